@@ -1,0 +1,35 @@
+# Every target builds from the sources of its own folder; new files join
+# without touching the build files.
+function(sw_sources out dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()
+
+# One test executable per folder under tests/, run by ctest with the
+# isolated environment of tests/support.
+function(sw_test name dir)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  sw_sources(_src ${dir})
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE sw_test_support ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()
+
+# A library of the sources in `dir`; a folder that holds no sources yet gives
+# an interface library, so that everything that links it still builds.
+function(sw_library name type dir)
+  sw_sources(_src ${dir})
+  list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  if(_src)
+    sw_sources(_all ${dir})
+    add_library(${name} ${type} ${_all})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    set(_scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    set(_scope INTERFACE)
+  endif()
+  set(SW_SCOPE ${_scope} PARENT_SCOPE)
+endfunction()

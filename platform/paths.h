@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace sw::platform {
+
+// The folder the executable lives in; the hashing library and "language.lng"
+// are looked up there.
+QString programFolder();
+void setProgramFolder(const QString &folder); // tests and tools; "" restores the real one
+
+// $XDG_DATA_HOME (default ~/.local/share) + "/Sumwright", without trailing "/".
+QString dataFolder();
+
+// Creates the data folder with its subfolders "Log" and "Tasks"; false when
+// any of them cannot be made.
+bool ensureDataFolder();
+
+// A private (0700) work folder of this process under the temp folder, made on
+// first use and removed when the process ends. Empty when it cannot be made.
+QString workFolder();
+
+// The per-user runtime folder for sockets and locks ($XDG_RUNTIME_DIR, or a
+// private folder in the temp folder when that is unset).
+QString runtimeFolder();
+
+} // namespace sw::platform

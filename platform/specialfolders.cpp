@@ -1,0 +1,75 @@
+#include "platform/specialfolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace sw::platform {
+
+SW_SERVICE_SLOT_DEFINE(SpecialFolders, SpecialFolders)
+
+QString SpecialFolders::path(int id) const
+{
+    switch (id) {
+    case Documents: {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return docs.isEmpty() ? QString() : QDir::cleanPath(docs);
+    }
+    case AppData: {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return data.isEmpty() ? QString() : QDir::cleanPath(data);
+    }
+    case Windows:
+        return QStringLiteral("/usr");
+    case System:
+        return QStringLiteral("/usr/bin");
+    default:
+        return {};
+    }
+}
+
+const QStringList &placeholderNames()
+{
+    static const QStringList names = {
+        QStringLiteral("{sysdir}"),    QStringLiteral("{sysdir32}"), QStringLiteral("{windir}"),
+        QStringLiteral("{mydocs}"),    QStringLiteral("{maindrive}"), QStringLiteral("{hosts}"),
+    };
+    return names;
+}
+
+QString placeholderFolder(const QString &placeholder)
+{
+    const QString key = placeholder.trimmed().toLower();
+    const SpecialFolders &folders = SpecialFolders::instance();
+    if (key == QLatin1String("{sysdir}"))
+        return folders.path(SpecialFolders::System);
+    if (key == QLatin1String("{sysdir32}"))
+        return QStringLiteral("/usr/lib32");
+    if (key == QLatin1String("{windir}"))
+        return folders.path(SpecialFolders::Windows);
+    if (key == QLatin1String("{mydocs}"))
+        return folders.path(SpecialFolders::Documents);
+    if (key == QLatin1String("{maindrive}"))
+        return QStringLiteral("/");
+    if (key == QLatin1String("{hosts}"))
+        return QStringLiteral("/etc");
+    return {};
+}
+
+QString resolvePlaceholders(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('{')))
+        return path;
+    const int close = path.indexOf(QLatin1Char('}'));
+    if (close < 0)
+        return path;
+    const QString folder = placeholderFolder(path.left(close + 1));
+    if (folder.isEmpty())
+        return path;
+    QString rest = path.mid(close + 1);
+    if (folder.endsWith(QLatin1Char('/')) && rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    return folder + rest;
+}
+
+} // namespace sw::platform

@@ -1,0 +1,62 @@
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace sw::platform {
+
+SW_SERVICE_SLOT_DEFINE(FileDialogs, FileDialogs)
+
+QString qtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns.trimmed() == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
+                                const QString &filter, int flags)
+{
+    QFileDialog dialog(owner, title, QString(), qtNameFilters(filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!(flags & OverwritePrompt))
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setFileMode((flags & AllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (!fileName.isEmpty()) {
+        const QFileInfo info(fileName);
+        if (info.isAbsolute())
+            dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return {};
+    if (files.size() == 1)
+        return files.first();
+    QString answer = QFileInfo(files.first()).absolutePath();
+    for (const QString &file : files)
+        answer += QChar(0) + QFileInfo(file).fileName();
+    return answer;
+}
+
+QString FileDialogs::chooseFolder(QWidget *owner, const QString &title)
+{
+    return QFileDialog::getExistingDirectory(owner, title, QDir::homePath());
+}
+
+} // namespace sw::platform

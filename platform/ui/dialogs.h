@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/service.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace sw::platform {
+
+// The open, save and folder dialogs.
+class FileDialogs
+{
+    SW_SERVICE_SLOT(FileDialogs)
+public:
+    // Open-file-name flag bits that the program passes.
+    enum Flags {
+        OverwritePrompt = 0x2,
+        AllowMultiSelect = 0x200,
+        FileMustExist = 0x1000,
+    };
+
+    virtual ~FileDialogs() = default;
+
+    // Shows the open dialog (save == false) or the save dialog. `filter` is a
+    // list of display texts and patterns, all separated by "|"
+    // ("Alle Dateien (*.*)|*.*"). The answer is empty when cancelled, one full
+    // path, or with AllowMultiSelect and several files: the folder, then each
+    // chosen name, separated by NUL characters.
+    virtual QString fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
+                               const QString &filter, int flags);
+
+    // The folder browser; the chosen folder, or an empty text when cancelled.
+    virtual QString chooseFolder(QWidget *owner, const QString &title);
+};
+
+// "Text (*.a;*.b)|*.a;*.b|..." turned into Qt's ";;"-separated name filters.
+QString qtNameFilters(const QString &filter);
+
+} // namespace sw::platform

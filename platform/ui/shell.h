@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/service.h"
+
+#include <QString>
+
+namespace sw::platform {
+
+// Opens a file or folder with the program the desktop associates with it.
+class Shell
+{
+    SW_SERVICE_SLOT(Shell)
+public:
+    virtual ~Shell() = default;
+    virtual bool open(const QString &path);
+};
+
+// The clipboard's text.
+class Clipboard
+{
+    SW_SERVICE_SLOT(Clipboard)
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString &text);
+    virtual QString text() const;
+};
+
+} // namespace sw::platform

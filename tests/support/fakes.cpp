@@ -1,0 +1,125 @@
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace sw::test {
+
+FakeMessageBox::FakeMessageBox()
+    : m_previous(platform::MessageBoxHook::installed())
+{
+    platform::MessageBoxHook::install(this);
+}
+
+FakeMessageBox::~FakeMessageBox()
+{
+    platform::MessageBoxHook::install(m_previous);
+    EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " scripted message box answer(s) were not used";
+}
+
+int FakeMessageBox::answer(const QString &prompt, int buttons, const QString &title)
+{
+    m_calls.push_back({prompt, buttons, title});
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << prompt.toStdString();
+        return (buttons & 7) == 0 ? 1 : 2;
+    }
+    const int code = m_answers.front();
+    m_answers.pop_front();
+    return code;
+}
+
+FakeFileDialogs::~FakeFileDialogs()
+{
+    install(nullptr);
+    EXPECT_TRUE(m_files.empty() && m_folders.empty()) << "scripted dialog answers were not used";
+}
+
+QString FakeFileDialogs::fileDialog(QWidget *, bool save, const QString &title, const QString &fileName,
+                                    const QString &filter, int flags)
+{
+    m_calls.push_back({false, save, title, fileName, filter, flags});
+    if (m_files.empty()) {
+        ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
+        return {};
+    }
+    const QString answer = m_files.front();
+    m_files.pop_front();
+    return answer;
+}
+
+QString FakeFileDialogs::chooseFolder(QWidget *, const QString &title)
+{
+    m_calls.push_back({true, false, title, {}, {}, 0});
+    if (m_folders.empty()) {
+        ADD_FAILURE() << "unexpected folder browser: " << title.toStdString();
+        return {};
+    }
+    const QString answer = m_folders.front();
+    m_folders.pop_front();
+    return answer;
+}
+
+FakeShell::~FakeShell()
+{
+    install(nullptr);
+    EXPECT_TRUE(m_results.empty()) << "expected shell opens did not happen";
+}
+
+bool FakeShell::open(const QString &path)
+{
+    m_opened << path;
+    if (m_results.empty()) {
+        ADD_FAILURE() << "unexpected shell open: " << path.toStdString();
+        return false;
+    }
+    const bool result = m_results.front();
+    m_results.pop_front();
+    return result;
+}
+
+QDateTime FakeClock::now() const
+{
+    if (!m_now.isValid()) {
+        ADD_FAILURE() << "the clock was read before the test set it";
+        return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    }
+    return m_now;
+}
+
+std::optional<platform::CpuSample> FakeCpuTimes::sample()
+{
+    if (m_samples.empty()) {
+        ADD_FAILURE() << "CPU times were read more often than scripted";
+        return std::nullopt;
+    }
+    const auto sample = m_samples.front();
+    m_samples.pop_front();
+    return sample;
+}
+
+QString FakeSpecialFolders::path(int id) const
+{
+    const auto it = m_paths.constFind(id);
+    if (it == m_paths.constEnd()) {
+        ADD_FAILURE() << "special folder " << id << " was asked for but not scripted";
+        return {};
+    }
+    return *it;
+}
+
+FakeTrayFactory::FakeTrayFactory()
+{
+    platform::TrayBackend::setFactory([this]() {
+        auto tray = std::make_unique<FakeTray>();
+        tray->available = available;
+        created.push_back(tray.get());
+        return std::unique_ptr<platform::TrayBackend>(std::move(tray));
+    });
+}
+
+FakeTrayFactory::~FakeTrayFactory()
+{
+    platform::TrayBackend::setFactory({});
+}
+
+} // namespace sw::test

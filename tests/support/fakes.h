@@ -1,0 +1,191 @@
+#pragma once
+
+// Fakes of the system services. Each installs itself for its lifetime and
+// restores the real service afterwards. A fake asked for something it was not
+// given an answer for fails the running test at once and answers "cancel",
+// so no test can hang on a modal window.
+
+#include "platform/clock.h"
+#include "platform/cpuload.h"
+#include "platform/specialfolders.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/messageboxhook.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/tray.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace sw::test {
+
+class FakeMessageBox : public platform::MessageBoxHook
+{
+public:
+    struct Call
+    {
+        QString prompt;
+        int buttons;
+        QString title;
+    };
+
+    FakeMessageBox();
+    ~FakeMessageBox() override;
+
+    // The next box is answered with `code` (1 OK ... 7 No).
+    void answerNext(int code) { m_answers.push_back(code); }
+    const std::vector<Call> &calls() const { return m_calls; }
+
+    int answer(const QString &prompt, int buttons, const QString &title) override;
+
+private:
+    std::deque<int> m_answers;
+    std::vector<Call> m_calls;
+    platform::MessageBoxHook *m_previous;
+};
+
+class FakeFileDialogs : public platform::FileDialogs
+{
+public:
+    struct Call
+    {
+        bool folder;
+        bool save;
+        QString title;
+        QString fileName;
+        QString filter;
+        int flags;
+    };
+
+    FakeFileDialogs() { install(this); }
+    ~FakeFileDialogs() override;
+
+    // Answers for the next open/save dialog and the next folder browser; an
+    // empty text is a cancel.
+    void answerFileDialog(const QString &answer) { m_files.push_back(answer); }
+    void answerFolder(const QString &answer) { m_folders.push_back(answer); }
+    const std::vector<Call> &calls() const { return m_calls; }
+
+    QString fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
+                       const QString &filter, int flags) override;
+    QString chooseFolder(QWidget *owner, const QString &title) override;
+
+private:
+    std::deque<QString> m_files;
+    std::deque<QString> m_folders;
+    std::vector<Call> m_calls;
+};
+
+class FakeShell : public platform::Shell
+{
+public:
+    FakeShell() { install(this); }
+    ~FakeShell() override;
+
+    // The next open request is allowed and answered with `result`.
+    void expectOpen(bool result = true) { m_results.push_back(result); }
+    const QStringList &opened() const { return m_opened; }
+
+    bool open(const QString &path) override;
+
+private:
+    std::deque<bool> m_results;
+    QStringList m_opened;
+};
+
+class FakeClipboard : public platform::Clipboard
+{
+public:
+    FakeClipboard() { install(this); }
+    ~FakeClipboard() override { install(nullptr); }
+    void setText(const QString &text) override { m_text = text; }
+    QString text() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class FakeClock : public platform::Clock
+{
+public:
+    FakeClock() { install(this); }
+    explicit FakeClock(const QDateTime &now) : m_now(now) { install(this); }
+    ~FakeClock() override { install(nullptr); }
+
+    void set(const QDateTime &now) { m_now = now; }
+    void advanceSeconds(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+
+    QDateTime now() const override;
+
+private:
+    QDateTime m_now;
+};
+
+class FakeCpuTimes : public platform::CpuTimes
+{
+public:
+    FakeCpuTimes() { install(this); }
+    ~FakeCpuTimes() override { install(nullptr); }
+
+    // The next reading; nullopt stands for a failed read.
+    void push(std::optional<platform::CpuSample> sample) { m_samples.push_back(sample); }
+    void push(quint64 busy, quint64 total) { m_samples.push_back(platform::CpuSample{busy, total}); }
+
+    std::optional<platform::CpuSample> sample() override;
+
+private:
+    std::deque<std::optional<platform::CpuSample>> m_samples;
+};
+
+class FakeSpecialFolders : public platform::SpecialFolders
+{
+public:
+    FakeSpecialFolders() { install(this); }
+    ~FakeSpecialFolders() override { install(nullptr); }
+
+    void set(int id, const QString &path) { m_paths.insert(id, path); }
+    QString path(int id) const override;
+
+private:
+    QMap<int, QString> m_paths;
+};
+
+// A tray icon that records what the program does with it.
+class FakeTray : public platform::TrayBackend
+{
+    Q_OBJECT
+public:
+    bool available = true;
+    QIcon icon;
+    QString toolTip;
+    bool visible = false;
+    QRect screenArea{0, 0, 1280, 1024};
+
+    bool isAvailable() const override { return available; }
+    void setIcon(const QIcon &i) override { icon = i; }
+    void setToolTip(const QString &text) override { toolTip = text; }
+    void setVisible(bool v) override { visible = v; }
+    bool isVisible() const override { return visible; }
+    QRect availableGeometry() const override { return screenArea; }
+
+    // What the user would do.
+    void activate(Activation how) { emit activated(how); }
+};
+
+// Makes every tray icon the program creates a FakeTray while it lives.
+class FakeTrayFactory
+{
+public:
+    FakeTrayFactory();
+    ~FakeTrayFactory();
+    bool available = true;
+    // The icons made so far, newest last (owned by the program).
+    std::vector<FakeTray *> created;
+};
+
+} // namespace sw::test

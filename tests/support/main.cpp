@@ -1,0 +1,131 @@
+// Test entry point: every test executable runs in a private sandbox. HOME,
+// the XDG folders and TMPDIR point into a temporary folder, the time zone is
+// fixed, the default locale is pinned before each test, and Qt paints off
+// screen. After the run it checks that nothing reached the real home folder.
+
+#include "environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#ifndef SW_SOURCE_ROOT
+#define SW_SOURCE_ROOT ""
+#endif
+
+namespace sw::test {
+
+namespace {
+QString g_root;
+
+// The real places the program writes to; a test must never touch them.
+struct Guard
+{
+    QString path;
+    bool existed = false;
+    qint64 modified = 0;
+};
+
+Guard guard(const QString &path)
+{
+    const QFileInfo info(path);
+    return {path, info.exists(), info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0};
+}
+
+bool unchanged(const Guard &g)
+{
+    const Guard now = guard(g.path);
+    return now.existed == g.existed && now.modified == g.modified;
+}
+
+class PinLocale : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+};
+
+void setEnv(const char *name, const QString &value)
+{
+    setenv(name, value.toLocal8Bit().constData(), 1);
+}
+} // namespace
+
+QString sandboxRoot()
+{
+    return g_root;
+}
+
+QString sourceRoot()
+{
+    return QStringLiteral(SW_SOURCE_ROOT);
+}
+
+} // namespace sw::test
+
+int main(int argc, char **argv)
+{
+    using namespace sw::test;
+
+    const char *realHomeEnv = getenv("HOME");
+    const QString realHome = QString::fromLocal8Bit(realHomeEnv ? realHomeEnv : "/root");
+    const Guard guards[] = {
+        guard(realHome + QStringLiteral("/.local/share/Sumwright")),
+        guard(realHome + QStringLiteral("/.config/autostart/Sumwright.desktop")),
+    };
+
+    char pattern[] = "/tmp/sw-test-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    g_root = QString::fromLocal8Bit(pattern);
+    const QString home = g_root + QStringLiteral("/home");
+    for (const char *sub : {"/home/.local/share", "/home/.config", "/home/.cache", "/home/.local/state",
+                            "/home/Documents", "/tmp", "/run"})
+        QDir().mkpath(g_root + QLatin1String(sub));
+    QFile::setPermissions(g_root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    setEnv("HOME", home);
+    setEnv("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    setEnv("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    setEnv("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    setEnv("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
+    setEnv("XDG_DOCUMENTS_DIR", home + QStringLiteral("/Documents"));
+    setEnv("XDG_RUNTIME_DIR", g_root + QStringLiteral("/run"));
+    setEnv("TMPDIR", g_root + QStringLiteral("/tmp"));
+    setEnv("TZ", QStringLiteral("Europe/Berlin"));
+    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    tzset();
+
+    int status;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Sumwright"));
+        ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PinLocale);
+        status = RUN_ALL_TESTS();
+    }
+
+    for (const Guard &g : guards) {
+        if (!unchanged(g)) {
+            std::fprintf(stderr, "FAILED: the test run changed %s in the real home folder\n",
+                         g.path.toLocal8Bit().constData());
+            status = 1;
+        }
+    }
+    if (!getenv("SW_KEEP_SANDBOX"))
+        QDir(g_root).removeRecursively();
+    return status;
+}
