@@ -1,0 +1,20 @@
+#include "app/core/autostart.h"
+
+#include "platform/autostart.h"
+
+#include <QCoreApplication>
+
+bool setAutostart(const QString &valueName, const QString &data)
+{
+    return sw::platform::writeAutostartEntry(valueName, data);
+}
+
+bool removeAutostart(const QString &valueName)
+{
+    return sw::platform::removeAutostartEntry(valueName);
+}
+
+QString autostartData()
+{
+    return sw::platform::autostartCommand(QCoreApplication::applicationFilePath());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Starting with the desktop session. `valueName` names the entry ("Sumwright"),
+// `data` is the command line that starts the program with "-s".
+
+// Writes the entry; true when it was written. A second write replaces the first.
+bool setAutostart(const QString &valueName, const QString &data);
+
+// Deletes the entry; true when it existed and was deleted.
+bool removeAutostart(const QString &valueName);
+
+// The command line of the entry for this program: its path in double quotes
+// followed by " -s".
+QString autostartData();
