@@ -1,0 +1,236 @@
+#include "environment.h"
+#include "fakes.h"
+
+#include "platform/autostart.h"
+#include "platform/cpuload.h"
+#include "platform/paths.h"
+#include "platform/specialfolders.h"
+#include "platform/sysinfo.h"
+#include "platform/ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace sw::platform;
+
+namespace {
+
+// Reads a desktop file's Exec line back into its arguments, by the Desktop
+// Entry rules: string escapes first, then quoting, then field codes.
+QStringList parseExec(const QString &value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar n = value[++i];
+            if (n == QLatin1Char('n')) unescaped += QLatin1Char('\n');
+            else if (n == QLatin1Char('t')) unescaped += QLatin1Char('\t');
+            else if (n == QLatin1Char('r')) unescaped += QLatin1Char('\r');
+            else if (n == QLatin1Char('s')) unescaped += QLatin1Char(' ');
+            else unescaped += n;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    QStringList args;
+    QString current;
+    bool quoted = false, inArg = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < unescaped.size()) {
+                current += unescaped[++i];
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = inArg = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inArg) args << current;
+            current.clear();
+            inArg = false;
+        } else {
+            current += c;
+            inArg = true;
+        }
+    }
+    if (inArg) args << current;
+    for (QString &arg : args)
+        arg.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return args;
+}
+
+QString execLineOf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Exec="))
+            return QString::fromUtf8(line.mid(5));
+    return {};
+}
+
+} // namespace
+
+TEST(Autostart, EntryStartsTheProgramWhateverItsPath)
+{
+    const QStringList paths = {
+        QStringLiteral("/opt/sumwright/sumwright"),
+        QStringLiteral("/home/user/My Programs/sumwright"),
+        QStringLiteral("/home/user/\"quoted\"/sumwright"),
+        QStringLiteral("/home/user/$HOME/sumwright"),
+        QStringLiteral("/home/user/`id`/sumwright"),
+        QStringLiteral("/home/user/back\\slash/sumwright"),
+        QStringLiteral("/home/user/100%/sum%fwright"),
+        QStringLiteral("/home/u ser/a\"b$c`d\\e%f/sumwright"),
+    };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"), autostartCommand(path)));
+        const QString file = autostartFile(QStringLiteral("Sumwright"));
+        EXPECT_TRUE(file.startsWith(sw::test::sandboxRoot()));
+        EXPECT_EQ(parseExec(execLineOf(file)), (QStringList{path, QStringLiteral("-s")}));
+    }
+}
+
+TEST(Autostart, ExecLineIsQuotedAndEscapedAsDesktopFilesWant)
+{
+    ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"),
+                                    autostartCommand(QStringLiteral("/a b/x\\y$z%"))));
+    // The backslash is escaped for the quoting and again for the string value.
+    EXPECT_EQ(execLineOf(autostartFile(QStringLiteral("Sumwright"))),
+              QStringLiteral("\"/a b/x\\\\\\\\y\\\\$z%%\" -s"));
+}
+
+TEST(Autostart, WriteTwiceKeepsOneEntryWithTheSecondData)
+{
+    const QString file = autostartFile(QStringLiteral("Sumwright"));
+    ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"), autostartCommand(QStringLiteral("/first"))));
+    ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"), autostartCommand(QStringLiteral("/second"))));
+    EXPECT_EQ(parseExec(execLineOf(file)).value(0), QStringLiteral("/second"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), QStringList{"Sumwright.desktop"});
+}
+
+TEST(Autostart, RemoveAnswersWhetherAnEntryWasThere)
+{
+    ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"), autostartCommand(QStringLiteral("/x"))));
+    EXPECT_TRUE(removeAutostartEntry(QStringLiteral("Sumwright")));
+    EXPECT_FALSE(QFile::exists(autostartFile(QStringLiteral("Sumwright"))));
+    EXPECT_FALSE(removeAutostartEntry(QStringLiteral("Sumwright")));
+}
+
+TEST(Autostart, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    for (const QString &name : {QStringLiteral("../evil"), QStringLiteral("a/b"), QString(), QStringLiteral("..")}) {
+        EXPECT_FALSE(writeAutostartEntry(name, QStringLiteral("x"))) << name.toStdString();
+        EXPECT_FALSE(removeAutostartEntry(name)) << name.toStdString();
+    }
+}
+
+TEST(Placeholders, ResolvedWithoutRegardToCase)
+{
+    sw::test::FakeSpecialFolders folders;
+    folders.set(SpecialFolders::Documents, QStringLiteral("/home/u/Dokumente"));
+    folders.set(SpecialFolders::System, QStringLiteral("/usr/bin"));
+    folders.set(SpecialFolders::Windows, QStringLiteral("/usr"));
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"{mydocs}", "/home/u/Dokumente"},
+        {"{MYDOCS}", "/home/u/Dokumente"},
+        {"{MyDocs}/Briefe", "/home/u/Dokumente/Briefe"},
+        {"{sysdir}", "/usr/bin"},
+        {"{SysDir32}", "/usr/lib32"},
+        {"{WINDIR}", "/usr"},
+        {"{maindrive}", "/"},
+        {"{MainDrive}/etc", "/etc"},
+        {"{hosts}", "/etc"},
+        {"{unknown}/x", "{unknown}/x"},
+        {"/plain/path", "/plain/path"},
+        {"{mydocs", "{mydocs"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(resolvePlaceholders(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(placeholderFolder(QStringLiteral("{nothing}")), QString());
+}
+
+TEST(Paths, DataFolderIsMadeWithItsSubfoldersInTheUsersDataHome)
+{
+    const QString root = dataFolder();
+    EXPECT_EQ(root, sw::test::sandboxRoot() + QStringLiteral("/home/.local/share/Sumwright"));
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(ensureDataFolder());
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Log")).isDir());
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Tasks")).isDir());
+    EXPECT_TRUE(ensureDataFolder()); // a second start finds them there
+}
+
+TEST(Paths, WorkFolderIsPrivateAndStaysTheSame)
+{
+    const QString work = workFolder();
+    ASSERT_FALSE(work.isEmpty());
+    EXPECT_TRUE(work.startsWith(sw::test::sandboxRoot() + QStringLiteral("/tmp/")));
+    EXPECT_EQ(QFileInfo(work).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(workFolder(), work);
+}
+
+TEST(CpuLoad, ParsesProcStatAndComputesTheLoadBetweenTwoSamples)
+{
+    const QByteArray first = "cpu  100 0 100 700 100 0 0 0 0 0\ncpu0 50 0 50 350 50 0 0 0 0 0\nintr 1\n";
+    const QByteArray second = "cpu  150 10 140 900 100 0 0 0 0 0\ncpu0 1 1 1 1 1 0 0 0 0 0\n";
+    const auto a = parseProcStat(first);
+    const auto b = parseProcStat(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->total, 1000u);
+    EXPECT_EQ(a->busy, 200u);
+    // 100 busy ticks out of 300 passed.
+    EXPECT_EQ(cpuLoadPercent(*a, *b), 33);
+    EXPECT_EQ(cpuLoadPercent(*b, *a), 0);
+    EXPECT_EQ(cpuLoadPercent(*a, *a), 0);
+}
+
+TEST(CpuLoad, MalformedTextGivesNoSample)
+{
+    for (const char *text : {"", "intr 5\n", "cpu  1 2 x 4\n", "cpu 1 2\n"})
+        EXPECT_FALSE(parseProcStat(text).has_value()) << text;
+}
+
+TEST(CpuLoad, RealReadingWorksOnThisMachine)
+{
+    const auto sample = CpuTimes::instance().sample();
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_GT(sample->total, 0u);
+    EXPECT_LE(sample->busy, sample->total);
+}
+
+TEST(SystemFacts, ReleaseNumbers)
+{
+    const struct
+    {
+        const char *release;
+        int major, minor, build;
+    } cases[] = {{"6.1.0-18-amd64", 6, 1, 0}, {"5.15.153.1-microsoft", 5, 15, 153}, {"6.8", 6, 8, 0}, {"x", 0, 0, 0}};
+    for (const auto &c : cases) {
+        int major, minor, build;
+        parseRelease(QString::fromLatin1(c.release), major, minor, build);
+        EXPECT_EQ(major, c.major) << c.release;
+        EXPECT_EQ(minor, c.minor) << c.release;
+        EXPECT_EQ(build, c.build) << c.release;
+    }
+}
+
+TEST(Dialogs, FilterListBecomesQtNameFilters)
+{
+    EXPECT_EQ(qtNameFilters(QStringLiteral("Alle Dateien (*.*)|*.*")), QStringLiteral("Alle Dateien (*.*) (*)"));
+    EXPECT_EQ(qtNameFilters(QStringLiteral("MD5-Dateien|*.md5|Text|*.txt;*.log")),
+              QStringLiteral("MD5-Dateien (*.md5);;Text (*.txt *.log)"));
+}
