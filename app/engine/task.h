@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/engine/filetype.h"
+#include "app/engine/handletype.h"
+#include "app/engine/timetype.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Unexpected failures inside the engine's classes are reported as one text:
+// the error number, a blank, the description, CR LF and a label such as
+// "cTask - loadFromFile()". The program installs a sink that shows the text
+// in a plain message box; without a sink the text goes to qWarning.
+using EngineErrorSink = std::function<void(const QString &text)>;
+void setEngineErrorSink(EngineErrorSink sink);
+void reportEngineError(int number, const QString &description, const QString &label);
+
+// A task definition: its locations and exceptions, what it records and
+// announces, and its schedule. It renders its task block for the engine to
+// write and reads the block back from a task file.
+class cTask
+{
+public:
+    enum : qint32 { elementLocation = 0, elementException = 1 };
+
+    // One element of the block as the reader sees it.
+    struct ParsedElement
+    {
+        QString tag; // upper-cased, blanks removed
+        QString value;
+        bool isGroup = false;
+    };
+
+    cTask();
+    ~cTask();
+    cTask(const cTask &) = delete;
+    cTask &operator=(const cTask &) = delete;
+
+    bool update() const { return m_update; }
+    void setUpdate(bool value) { m_update = value; }
+
+    QString logFile() const { return m_logFile; }
+    void setLogFile(const QString &value) { m_logFile = value; }
+
+    // The number of entries the task file records (its files= line).
+    qint32 fileCount() const { return m_fileCount; }
+
+    QString Filename() const { return m_filename; }
+    void setFilename(const QString &value) { m_filename = value; }
+
+    QString Description() const { return m_description; }
+    void setDescription(const QString &value) { m_description = value; }
+
+    QString Name() const { return m_name; }
+    void setName(const QString &value) { m_name = value; }
+
+    QString Created() const { return m_created; }
+    void setCreated(const QString &value) { m_created = value; }
+
+    QString Changed() const { return m_changed; }
+    void setChanged(const QString &value) { m_changed = value; }
+
+    // The stored elements themselves (not copies); index 0 .. count - 1.
+    std::shared_ptr<cFileType> locationList(qint32 index) const;
+    qint32 locationListCount() const { return qint32(m_locations.size()); }
+    std::shared_ptr<cFileType> exceptionList(qint32 index) const;
+    qint32 exceptionListCount() const { return qint32(m_exceptions.size()); }
+
+    // Made on first use and the same object on every later read.
+    std::shared_ptr<cHandleType> saveEvents() const;
+    std::shared_ptr<cHandleType> messages() const;
+    std::shared_ptr<cTimeType> startTime() const;
+
+    // Empties the locations and, unless noException, the exceptions.
+    void Clear(bool noException = false);
+
+    // Appends an exception when nElement is elementException, else a location.
+    void addElement(qint32 nElement, const QString &nName, qint32 nType,
+                    const QString &nFiles = QString(), bool nSubFolders = true,
+                    bool nHidden = true);
+
+    // Parses block text into the task (level 0 is a whole block).
+    void readHeader(const QString &source, const QString &del = QStringLiteral("\r\n"),
+                    qint16 Level = 0, const QString &parentTag = QString());
+
+    // Reads the task block of the file named by Filename; false when the file
+    // is no check file, carries no block, or cannot be read.
+    bool loadFromFile();
+
+    // Replaces both lists by one location: the folder of the plain check file
+    // named by Filename, all files, with the switches of its header.
+    void loadFolderSettings();
+
+    // The task block, every line ending in CR LF; with withoutHeader only the
+    // location and exception lines.
+    QString toString(bool withoutHeader = false) const;
+
+    // The value of one key="value" text.
+    QString getTagValue(const QString &source) const;
+
+    // The element parser of the block reader; throws cTaskError on a value
+    // too short to carry its enclosing characters.
+    static ParsedElement parseElement(const QString &p);
+
+private:
+    void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName,
+                        qint32 nType, const QString &nFiles, bool nSubFolders, bool nHidden);
+    void readElement(const ParsedElement &element, qint16 level, const QString &parentTag,
+                     bool lastItem);
+    void flushPendingElement();
+
+    bool m_update = false;
+    QString m_logFile;
+    qint32 m_fileCount = 0;
+    QString m_filename;
+    QString m_description;
+    QString m_name;
+    QString m_created;
+    QString m_changed;
+    QList<std::shared_ptr<cFileType>> m_locations;
+    QList<std::shared_ptr<cFileType>> m_exceptions;
+    mutable std::shared_ptr<cHandleType> m_saveEvents;
+    mutable std::shared_ptr<cHandleType> m_messages;
+    mutable std::shared_ptr<cTimeType> m_startTime;
+
+    // The location or exception being read from its group.
+    struct PendingElement
+    {
+        bool open = false;
+        qint32 kind = elementLocation;
+        QString name;
+        qint32 type = cFileType::typeFolder;
+        QString files;
+        bool subfolders = true;
+        bool hidden = true;
+    } m_pending;
+};
+
+// A failure of the block reader or of the file access inside cTask, with the
+// error number and description that the error report shows.
+struct cTaskError
+{
+    int number;
+    QString description;
+};
