@@ -1,6 +1,88 @@
 #pragma once
 
-// The functions of the hashing library, exported with C linkage.
-#define PTHASH_EXPORT extern "C" __attribute__((visibility("default")))
+// The hashing library: file digests over libcrypto, exported with C linkage
+// and bound by name at run time by the program (dlopen / dlsym).
+//
+// Every digest function returns a status code: 0 when all went well, else one
+// of the PTHASH_* codes below. A digest that did not complete leaves the result
+// buffer untouched (the caller hands it over zeroed).
 
-PTHASH_EXPORT const char *PTHashVersion(void);
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define PTHASH_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define PTHASH_EXPORT __attribute__((visibility("default")))
+#endif
+
+#define PTHASH_OK 0x00000000u
+#define PTHASH_INVALID_SIGNATURE 0x80000000u
+#define PTHASH_OPEN_FAILED 0x80000001u
+#define PTHASH_WRONG_SIGNATURE_LENGTH 0x80000002u
+#define PTHASH_READ_FAILED 0x80000003u
+#define PTHASH_UNKNOWN_ALGORITHM 0x80000004u
+#define PTHASH_CANCELLED 0x80000009u
+
+// Progress of a file digest, called on the caller's thread from inside the
+// digest call: once before the first block is read and once after every block.
+// `blockCnt` rises to `blockTot` (0 for an empty file). Setting `*cancel` to a
+// non-zero value stops the digest after this call; the digest then returns
+// PTHASH_CANCELLED. A non-zero result of the callback is ignored.
+typedef int32_t (*PTHashProgress)(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt,
+                                  int32_t blockTot, int32_t *cancel);
+
+// The version text. Called with (NULL, 0) it returns the text's length in
+// bytes (without the terminating NUL). Called with a buffer of `size` bytes it
+// copies at most `size` bytes of the text (with a NUL when there is room) and
+// returns the number of text bytes copied.
+PTHASH_EXPORT int32_t PTHashDescA(char *buffer, int32_t size);
+
+// Bytes a streaming context of each digest type takes.
+PTHASH_EXPORT int32_t PTMD5CtxLen(void);
+PTHASH_EXPORT int32_t PTSHA1CtxLen(void);
+PTHASH_EXPORT int32_t PTSHA224CtxLen(void);
+PTHASH_EXPORT int32_t PTSHA256CtxLen(void);
+PTHASH_EXPORT int32_t PTSHA384CtxLen(void);
+PTHASH_EXPORT int32_t PTSHA512CtxLen(void);
+
+// Digest length in bytes of each type.
+PTHASH_EXPORT int32_t PTMD5SigLen(void);
+PTHASH_EXPORT int32_t PTSHA1SigLen(void);
+PTHASH_EXPORT int32_t PTSHA224SigLen(void);
+PTHASH_EXPORT int32_t PTSHA256SigLen(void);
+PTHASH_EXPORT int32_t PTSHA384SigLen(void);
+PTHASH_EXPORT int32_t PTSHA512SigLen(void);
+
+// The size of one read from a file.
+PTHASH_EXPORT int32_t PTHashIOBlock(void);
+
+// Digest of one file. The W form takes the name as NUL-terminated UTF-16, the
+// A form as NUL-terminated bytes of the system's file-name encoding. `digest`
+// receives the type's digest length in bytes. `callback` may be NULL; it gets
+// `context` back on every call. `flags` is accepted and not used.
+// Only regular files are read: anything else (a folder, a pipe, a device) fails
+// at once with PTHASH_OPEN_FAILED and is never opened for reading.
+PTHASH_EXPORT uint32_t PTMD5FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
+                                      void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTMD5FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
+                                      void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA1FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
+                                       void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA1FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
+                                       void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA224FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA224FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA256FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA256FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA384FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA384FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA512FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA512FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
+                                         void *context, int32_t flags);

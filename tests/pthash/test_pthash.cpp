@@ -1,0 +1,267 @@
+// The hashing library, loaded at run time exactly as the program loads it.
+
+#include "environment.h"
+#include "platform/paths.h"
+#include "pthash/pthash.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using DescFn = int32_t (*)(char *, int32_t);
+using LenFn = int32_t (*)();
+using FileW = uint32_t (*)(const uint16_t *, uint8_t *, PTHashProgress, void *, int32_t);
+using FileA = uint32_t (*)(const char *, uint8_t *, PTHashProgress, void *, int32_t);
+
+void *library()
+{
+    static void *handle = [] {
+        const QString path = sw::platform::programFolder() + QStringLiteral("/libPTHash.so");
+        return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    return handle;
+}
+
+template <typename Fn>
+Fn bind(const char *name)
+{
+    void *lib = library();
+    return lib ? reinterpret_cast<Fn>(dlsym(lib, name)) : nullptr;
+}
+
+class PTHashTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(library(), nullptr) << "libPTHash.so not found next to the test: " << dlerror();
+        ASSERT_TRUE(dir.isValid());
+        block = bind<LenFn>("PTHashIOBlock")();
+        ASSERT_GT(block, 0);
+    }
+
+    QString writeFile(const QString &name, qint64 size)
+    {
+        QByteArray data(size, Qt::Uninitialized);
+        quint32 x = 2463534242u + quint32(size);
+        for (qint64 i = 0; i < size; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            data[i] = char(x);
+        }
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+
+    static QByteArray expected(const QString &path, QCryptographicHash::Algorithm algo)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QCryptographicHash h(algo);
+        h.addData(&f);
+        return h.result();
+    }
+
+    static QByteArray viaW(FileW fn, const QString &path, int length, uint32_t *status = nullptr)
+    {
+        std::vector<uint8_t> out(length, 0);
+        const uint32_t s = fn(reinterpret_cast<const uint16_t *>(path.utf16()), out.data(), nullptr, nullptr, 75);
+        if (status)
+            *status = s;
+        return QByteArray(reinterpret_cast<const char *>(out.data()), length);
+    }
+
+    QTemporaryDir dir;
+    int32_t block = 0;
+};
+
+TEST_F(PTHashTest, VersionTextInTwoCalls)
+{
+    auto desc = bind<DescFn>("PTHashDescA");
+    ASSERT_NE(desc, nullptr);
+    const int32_t n = desc(nullptr, 0);
+    ASSERT_GT(n, 0);
+    QByteArray buf(n, '\0');
+    EXPECT_EQ(desc(buf.data(), n), n);
+    EXPECT_TRUE(buf.startsWith("PTHash"));
+    EXPECT_EQ(buf.indexOf('\0'), -1); // the whole buffer is text
+
+    // A short buffer gets only what fits.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(desc(small, 3), 3);
+    EXPECT_EQ(QByteArray(small, 3), buf.left(3));
+}
+
+TEST_F(PTHashTest, LengthsOfTheSixTypes)
+{
+    const struct
+    {
+        const char *ctx;
+        const char *sig;
+        int32_t digest;
+    } table[] = {
+        {"PTMD5CtxLen", "PTMD5SigLen", 16},       {"PTSHA1CtxLen", "PTSHA1SigLen", 20},
+        {"PTSHA224CtxLen", "PTSHA224SigLen", 28}, {"PTSHA256CtxLen", "PTSHA256SigLen", 32},
+        {"PTSHA384CtxLen", "PTSHA384SigLen", 48}, {"PTSHA512CtxLen", "PTSHA512SigLen", 64},
+    };
+    for (const auto &row : table) {
+        auto ctx = bind<LenFn>(row.ctx);
+        auto sig = bind<LenFn>(row.sig);
+        ASSERT_NE(ctx, nullptr) << row.ctx;
+        ASSERT_NE(sig, nullptr) << row.sig;
+        EXPECT_GT(ctx(), row.digest) << row.ctx;
+        EXPECT_EQ(sig(), row.digest) << row.sig;
+    }
+}
+
+TEST_F(PTHashTest, Md5AroundBlockBoundaries)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto md5A = bind<FileA>("PTMD5FileProgA");
+    ASSERT_NE(md5W, nullptr);
+    ASSERT_NE(md5A, nullptr);
+    // The last sizes take the path that reads ahead on a second thread.
+    const qint64 sizes[] = {0,         1,         55,        64,        block - 1,    block,
+                            block + 1, 2 * block, 4 * block, 4 * block + 1, 5 * block - 7};
+    for (qint64 size : sizes) {
+        const QString path = writeFile(QStringLiteral("f%1 ä.bin").arg(size), size);
+        const QByteArray want = expected(path, QCryptographicHash::Md5);
+        uint32_t status = 1;
+        EXPECT_EQ(viaW(md5W, path, 16, &status), want) << "size " << size;
+        EXPECT_EQ(status, PTHASH_OK);
+
+        uint8_t out[16] = {};
+        EXPECT_EQ(md5A(QFile::encodeName(path).constData(), out, nullptr, nullptr, 75), PTHASH_OK);
+        EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), want) << "A form, size " << size;
+    }
+}
+
+TEST_F(PTHashTest, ShaTypesMatch)
+{
+    const struct
+    {
+        const char *fn;
+        QCryptographicHash::Algorithm algo;
+        int length;
+    } table[] = {
+        {"PTSHA1FileProgW", QCryptographicHash::Sha1, 20},     {"PTSHA224FileProgW", QCryptographicHash::Sha224, 28},
+        {"PTSHA256FileProgW", QCryptographicHash::Sha256, 32}, {"PTSHA384FileProgW", QCryptographicHash::Sha384, 48},
+        {"PTSHA512FileProgW", QCryptographicHash::Sha512, 64},
+    };
+    const QString path = writeFile(QStringLiteral("sha.bin"), block + 17);
+    for (const auto &row : table) {
+        auto fn = bind<FileW>(row.fn);
+        ASSERT_NE(fn, nullptr) << row.fn;
+        EXPECT_EQ(viaW(fn, path, row.length), expected(path, row.algo)) << row.fn;
+    }
+}
+
+struct Recorder
+{
+    std::vector<std::pair<int32_t, int32_t>> calls; // blockCnt, blockTot
+    int cancelAt = -1;                               // call index that asks to stop
+    int32_t cancelValue = -1;
+
+    static int32_t callback(void *ctx, int32_t, int32_t, int32_t cnt, int32_t tot, int32_t *cancel)
+    {
+        auto *self = static_cast<Recorder *>(ctx);
+        self->calls.emplace_back(cnt, tot);
+        if (int(self->calls.size()) - 1 == self->cancelAt)
+            *cancel = self->cancelValue;
+        return 0;
+    }
+};
+
+TEST_F(PTHashTest, ProgressRisesToTheTotal)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const struct
+    {
+        qint64 size;
+        int32_t total;
+    } table[] = {{0, 0}, {1, 1}, {block, 1}, {block + 1, 2}, {6 * block + 3, 7}};
+    for (const auto &row : table) {
+        const QString path = writeFile(QStringLiteral("p%1.bin").arg(row.size), row.size);
+        Recorder rec;
+        uint8_t out[16] = {};
+        EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Recorder::callback, &rec, 75),
+                  PTHASH_OK);
+        ASSERT_FALSE(rec.calls.empty()) << row.size;
+        EXPECT_EQ(rec.calls.front().first, 0);
+        EXPECT_EQ(rec.calls.back().first, row.total) << row.size;
+        for (size_t i = 0; i < rec.calls.size(); ++i) {
+            EXPECT_EQ(rec.calls[i].second, row.total);
+            if (i > 0) {
+                EXPECT_EQ(rec.calls[i].first, rec.calls[i - 1].first + 1) << "size " << row.size << " call " << i;
+            }
+        }
+        EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), expected(path, QCryptographicHash::Md5));
+    }
+}
+
+TEST_F(PTHashTest, CancelStopsADigestInProgress)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    // Both the plain and the read-ahead path; cancel before the first block
+    // and in the middle.
+    for (qint64 size : {qint64(3 * block + 5), qint64(8 * block)}) {
+        const QString path = writeFile(QStringLiteral("c%1.bin").arg(size), size);
+        for (int at : {0, 2}) {
+            Recorder rec;
+            rec.cancelAt = at;
+            uint8_t out[16] = {};
+            EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Recorder::callback, &rec, 75),
+                      PTHASH_CANCELLED);
+            EXPECT_EQ(int(rec.calls.size()), at + 1) << "no call after the cancel";
+            EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), QByteArray(16, '\0'));
+        }
+    }
+}
+
+TEST_F(PTHashTest, AnythingButARegularFileFailsAtOnce)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString unreadable = dir.filePath(QStringLiteral("missing/none.bin"));
+    const QString link = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), link));
+    for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), unreadable,
+                                link, QString()}) {
+        uint32_t status = 0;
+        EXPECT_EQ(viaW(md5W, path, 16, &status), QByteArray(16, '\0')) << path.toStdString();
+        EXPECT_EQ(status, PTHASH_OPEN_FAILED) << path.toStdString();
+    }
+    // A name that is not valid UTF-16 is refused, not mangled into another file.
+    const uint16_t lone[] = {'/', 't', 'm', 'p', '/', 0xD800, 0};
+    uint8_t out[16] = {};
+    EXPECT_EQ(md5W(lone, out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
+}
+
+TEST_F(PTHashTest, LinkToARegularFileIsRead)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const QString target = writeFile(QStringLiteral("target.bin"), 1000);
+    const QString link = dir.filePath(QStringLiteral("link.bin"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(viaW(md5W, link, 16), expected(target, QCryptographicHash::Md5));
+}
+
+} // namespace
