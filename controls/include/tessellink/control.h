@@ -1,0 +1,90 @@
+#pragma once
+
+// Base class of the library's visible controls.
+//
+// How a new control joins the library (see framexp.h / .cpp for a complete
+// small example):
+//
+//  1. Derive from tessellink::Control (a control that is invisible at run
+//     time, or a plain public class, derives from QObject and ComObject
+//     instead; see cpu.h). Declare its members as Q_PROPERTY / Q_INVOKABLE,
+//     its events as signals and its enumerations with Q_ENUM, under their
+//     interface names.
+//  2. Give it the one table of its identity: a static
+//         static const ClassInfo &staticClassInfo();
+//     holding the class id, the ids of its default and event interfaces, its
+//     OLE miscellaneous status, every member as {dispatch id, name, kind},
+//     its events {dispatch id, signal name} and its property-bag keys; and
+//         const ClassInfo &classInfo() const override { return staticClassInfo(); }
+//     ComObject::getProperty / setProperty / invoke then reach each member by
+//     dispatch id through that table (properties by Q_PROPERTY name, methods
+//     and indexed properties by Q_INVOKABLE name, see MemberKind).
+//  3. Register it in its .cpp file:
+//         TESSELLINK_REGISTER_CLASS(FrameXP)
+//     From then on the exported class factory creates it by class id
+//     (DllGetClassObject, tessellink::createObject) and DllRegisterServer
+//     lists it in the registration file.
+//  4. Override initProperties() (a new instance), readProperties() and
+//     writeProperties() with the keys of its table; read every key with its
+//     default and write with PropertyBag::write(key, value, default).
+//  5. Paint with GdiPainter into surface() (the persistent image that serves
+//     every repaint), then call present(). Setters that the host sees change
+//     call notifyPropertyChanged(bag key). Errors are thrown as
+//     tessellink::Error with their run-time error number. Timers are
+//     ControlTimer (interval 0 never fires; tests call fire()).
+
+#include "tessellink/colors.h"
+#include "tessellink/comobject.h"
+#include "tessellink/tessellink.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tessellink {
+
+class TESSELLINK_EXPORT Control : public QWidget, public ComObject
+{
+    Q_OBJECT
+public:
+    explicit Control(QWidget *parent = nullptr);
+    ~Control() override;
+
+    // The persistent image of the client area, as large as the widget and
+    // filled with surfaceColor() where nothing was drawn yet.
+    QImage &surface();
+    // Shows what was drawn into surface().
+    void present();
+
+    // The background colour of the control's own surface (an OLE colour).
+    // Setting it clears the surface to the new colour.
+    OleColor surfaceColor() const { return m_surfaceColor; }
+    void setSurfaceColor(OleColor colour);
+    // Fills the whole surface with surfaceColor().
+    void clearSurface();
+
+    // Width and height in twips, as the host's extender reports them.
+    double widthTwips() const;
+    double heightTwips() const;
+
+signals:
+    // The host is told that a persistent property changed; `name` is the
+    // property's bag key.
+    void propertyChanged(const QString &name);
+
+protected:
+    void notifyPropertyChanged(const QString &name);
+
+    // A plain modal message box (button and icon codes as the program's own
+    // message box takes them: 0 OK, 64 information, ...); answered by the
+    // installed sw::platform::MessageBoxHook when there is one. Returns the
+    // code of the button pressed (1 OK).
+    int messageBox(const QString &prompt, int buttons, const QString &title);
+
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_surface;
+    OleColor m_surfaceColor = kButtonFace;
+};
+
+} // namespace tessellink

@@ -1,0 +1,105 @@
+#include "tessellink/control.h"
+
+#include "tessellink/units.h"
+
+#include "platform/ui/messageboxhook.h"
+
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tessellink {
+
+Control::Control(QWidget *parent) : QWidget(parent), ComObject(this)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+Control::~Control() = default;
+
+QImage &Control::surface()
+{
+    const QSize wanted = size().expandedTo(QSize(1, 1));
+    if (m_surface.size() != wanted) {
+        QImage grown(wanted, QImage::Format_RGB32);
+        grown.fill(toQRgb(TranslateColor(m_surfaceColor)));
+        if (!m_surface.isNull()) {
+            QPainter copy(&grown);
+            copy.drawImage(0, 0, m_surface);
+        }
+        m_surface = grown;
+    }
+    return m_surface;
+}
+
+void Control::present()
+{
+    update();
+}
+
+void Control::setSurfaceColor(OleColor colour)
+{
+    m_surfaceColor = colour;
+    clearSurface();
+}
+
+void Control::clearSurface()
+{
+    surface().fill(toQRgb(TranslateColor(m_surfaceColor)));
+    present();
+}
+
+double Control::widthTwips() const
+{
+    return pixelsToTwipsX(width());
+}
+
+double Control::heightTwips() const
+{
+    return pixelsToTwipsY(height());
+}
+
+void Control::notifyPropertyChanged(const QString &name)
+{
+    emit propertyChanged(name);
+}
+
+int Control::messageBox(const QString &prompt, int buttons, const QString &title)
+{
+    if (sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed())
+        return hook->answer(prompt, buttons, title);
+
+    QMessageBox box(this);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(prompt);
+    box.setWindowTitle(title);
+    switch (buttons & 0x70) {
+    case 16:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case 32:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 48:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 64:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    // The controls only ever ask with an OK button.
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return 1;
+}
+
+void Control::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QImage &image = surface();
+    painter.drawImage(event->rect(), image, event->rect());
+}
+
+} // namespace tessellink
