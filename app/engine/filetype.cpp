@@ -1,11 +1,6 @@
 #include "app/engine/filetype.h"
 
-namespace {
-QString yesNo(bool value)
-{
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
-}
-} // namespace
+#include "app/engine/taskblock.h"
 
 void cFileType::setFileFiles(const QString &value)
 {
@@ -16,17 +11,18 @@ void cFileType::setFileFiles(const QString &value)
 
 QString cFileType::toString() const
 {
+    using taskblock::yesNo;
     QString type;
     if (m_fileType == typeFolder)
         type = QStringLiteral("folder");
     else if (m_fileType == typeFile)
         type = QStringLiteral("file");
-    QString text = QStringLiteral("name=\"") + m_filename + QStringLiteral("\", type=\"") + type
-                   + QLatin1Char('"');
+    QList<taskblock::Item> items{{QStringLiteral("name"), m_filename},
+                                 {QStringLiteral("type"), type}};
     if (m_fileType == typeFolder) {
-        text += QStringLiteral(", files=\"") + m_fileFiles + QStringLiteral("\", subfolders=\"")
-                + yesNo(m_fileSubfolders) + QStringLiteral("\", hidden=\"") + yesNo(m_fileHidden)
-                + QLatin1Char('"');
+        items << taskblock::Item{QStringLiteral("files"), m_fileFiles}
+              << taskblock::Item{QStringLiteral("subfolders"), yesNo(m_fileSubfolders)}
+              << taskblock::Item{QStringLiteral("hidden"), yesNo(m_fileHidden)};
     }
-    return text;
+    return taskblock::writeGroup(items);
 }

@@ -1,13 +1,181 @@
 #include "app/engine/task.h"
 
+#include "app/core/textcodec.h"
+#include "app/engine/taskblock.h"
+
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
 
 namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+enum ErrorNumber {
+    errInvalidArgument = 5,
+    errOverflow = 6,
+    errFileNotFound = 53,
+    errFileAccess = 75,
+};
+
 EngineErrorSink &errorSink()
 {
     static EngineErrorSink sink;
     return sink;
 }
+
+[[noreturn]] void fail(int number)
+{
+    switch (number) {
+    case errInvalidArgument:
+        throw cTaskError{number, QStringLiteral("Invalid procedure call or argument")};
+    case errOverflow:
+        throw cTaskError{number, QStringLiteral("Overflow")};
+    case errFileNotFound:
+        throw cTaskError{number, QStringLiteral("File not found")};
+    default:
+        throw cTaskError{errFileAccess, QStringLiteral("Path/File access error")};
+    }
+}
+
+// The number at the start of a text (blanks before it skipped, a sign,
+// digits, a fraction, an exponent); 0 when there is none.
+double leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < text.size() && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < text.size() && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
+            ++j;
+        if (j < text.size() && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9') {
+            while (j < text.size() && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9')
+                ++j;
+            i = j;
+        }
+    }
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+// The leading number rounded to the nearest integer (halves to even) within
+// [low, high]; outside it an overflow error.
+qint64 leadingInteger(const QString &text, qint64 low, qint64 high)
+{
+    const double value = leadingNumber(text);
+    if (!std::isfinite(value))
+        fail(errOverflow);
+    const double rounded = std::nearbyint(value);
+    if (rounded < double(low) || rounded > double(high))
+        fail(errOverflow);
+    return qint64(rounded);
+}
+
+// The lines of a text file; CR LF and LF both end a line.
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QFileInfo::exists(path) ? errFileAccess : errFileNotFound);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(errFileAccess);
+    QStringList lines = decodeAnsiText(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+// An entry line: a TAB, and exactly 32 characters before the first one.
+bool isEntryLine(const QString &line)
+{
+    return line.indexOf(QLatin1Char('\t')) == 32;
+}
+
+bool isBlank(const QString &line)
+{
+    for (const QChar c : line) {
+        if (c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+// The quick test of a check file: the first line begins with ";" and the
+// last line that is not blank is an entry line (and not the first line).
+bool looksLikeCheckFile(const QStringList &lines)
+{
+    if (lines.isEmpty() || !lines.first().startsWith(QLatin1Char(';')))
+        return false;
+    for (qsizetype i = lines.size() - 1; i > 0; --i) {
+        if (!isBlank(lines.at(i)))
+            return isEntryLine(lines.at(i));
+    }
+    return false;
+}
+
+// A task file whose run found no file: a header and a block, no entries.
+bool looksLikeEmptyTaskFile(const QStringList &lines)
+{
+    if (lines.isEmpty() || !lines.first().startsWith(QLatin1Char(';')))
+        return false;
+    for (const QString &line : lines) {
+        if (isEntryLine(line))
+            return false;
+    }
+    return true;
+}
+
+// The folder part of a path: an existing folder unchanged, "" without any
+// "/", otherwise the text before the last "/" ("/" for a file in the root).
+QString folderOf(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace
 
 void setEngineErrorSink(EngineErrorSink sink)
@@ -17,15 +185,17 @@ void setEngineErrorSink(EngineErrorSink sink)
 
 void reportEngineError(int number, const QString &description, const QString &label)
 {
-    const QString text = QString::number(number) + QLatin1Char(' ') + description
-                         + QStringLiteral("\r\n") + label;
+    const QString text = QString::number(number) + QLatin1Char(' ') + description + kCrLf + label;
     if (errorSink())
         errorSink()(text);
     else
         qWarning().noquote() << text;
 }
 
-cTask::cTask() = default;
+cTask::cTask()
+{
+    Clear(false);
+}
 
 cTask::~cTask()
 {
@@ -89,11 +259,262 @@ void cTask::appendFileType(QList<std::shared_ptr<cFileType>> &list, const QStrin
     list.append(element);
 }
 
-void cTask::readHeader(const QString &, const QString &, qint16, const QString &) {}
-bool cTask::loadFromFile() { return false; }
-void cTask::loadFolderSettings() {}
-QString cTask::toString(bool) const { return QString(); }
-QString cTask::getTagValue(const QString &) const { return QString(); }
-cTask::ParsedElement cTask::parseElement(const QString &) { return {}; }
-void cTask::readElement(const ParsedElement &, qint16, const QString &, bool) {}
-void cTask::flushPendingElement() {}
+cTask::ParsedElement cTask::parseElement(const QString &p)
+{
+    ParsedElement result;
+    const qsizetype equals = p.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return result;
+    result.tag = p.left(equals).remove(QLatin1Char(' ')).toUpper();
+    QString value = trimBlanks(p.mid(equals + 1));
+    result.isGroup = value.startsWith(QLatin1Char('(')) && value.endsWith(QLatin1Char(')'));
+    if (value.size() < 2)
+        fail(errInvalidArgument);
+    value = value.mid(1, value.size() - 2);
+    if (result.isGroup) {
+        // Keep the items of an inner group together when the group is split.
+        const qsizetype open = value.indexOf(QLatin1Char('('));
+        const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char(')'), open);
+        if (close > open) {
+            const QString inner = value.mid(open, close - open)
+                                      .replace(QLatin1Char(','), QStringLiteral("<%,%>"));
+            value = value.left(open) + inner + value.mid(close);
+        }
+    }
+    result.value = value;
+    return result;
+}
+
+void cTask::readHeader(const QString &source, const QString &del, qint16 Level,
+                       const QString &parentTag)
+{
+    try {
+        readBlock(source, del, Level, parentTag);
+    } catch (const cTaskError &error) {
+        reportEngineError(error.number, error.description, QStringLiteral("cTask - readHeader()"));
+    }
+}
+
+void cTask::readBlock(const QString &source, const QString &del, qint16 level,
+                      const QString &parentTag)
+{
+    using taskblock::decodeValue;
+    using taskblock::isYes;
+
+    const QStringList pieces = source.isEmpty() ? QStringList() : source.split(del);
+
+    // A location or exception group adds one element, built from its items.
+    const bool elementGroup = level == 1
+                              && (parentTag == QLatin1String("LOCATION")
+                                  || parentTag == QLatin1String("EXCEPTION"));
+    QString name;
+    QString files;
+    qint32 type = cFileType::typeFolder;
+    bool subfolders = true;
+    bool hidden = true;
+
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const ParsedElement e = parseElement(pieces.at(i));
+        const QString &tag = e.tag;
+        const QString value = e.isGroup ? e.value : decodeValue(e.value);
+
+        if (level == 0) {
+            if (tag == QLatin1String("FILES"))
+                m_fileCount = qint32(leadingInteger(value, std::numeric_limits<qint32>::min(),
+                                                    std::numeric_limits<qint32>::max()));
+            else if (tag == QLatin1String("CREATED"))
+                m_created = value;
+            else if (tag == QLatin1String("CHANGED"))
+                m_changed = value;
+            else if (tag == QLatin1String("NAME"))
+                m_name = value;
+            else if (tag == QLatin1String("DESCRIPTION"))
+                m_description = value;
+            else if (tag == QLatin1String("UPDATE"))
+                m_update = isYes(value);
+        } else if (level == 1 && parentTag == QLatin1String("START_TIME")) {
+            const std::shared_ptr<cTimeType> schedule = startTime();
+            if (tag == QLatin1String("TYPE")) {
+                const QString kind = value.toUpper();
+                if (kind == QLatin1String("ONCE"))
+                    schedule->setTimeType(cTimeType::scheduleOnce);
+                else if (kind == QLatin1String("SYSTEM_START"))
+                    schedule->setTimeType(cTimeType::scheduleAtStart);
+                else if (kind == QLatin1String("DAILY"))
+                    schedule->setTimeType(cTimeType::scheduleDaily);
+                else if (kind == QLatin1String("WEEKLY"))
+                    schedule->setTimeType(cTimeType::scheduleWeekly);
+                else if (kind == QLatin1String("INTERVAL"))
+                    schedule->setTimeType(cTimeType::scheduleInterval);
+            } else if (tag == QLatin1String("TIME")) {
+                schedule->setStartTime(value);
+            } else if (tag == QLatin1String("DATE")) {
+                schedule->setStartDate(value);
+            } else if (tag == QLatin1String("REPEAT")) {
+                schedule->setRepeat(isYes(value));
+            } else if (tag == QLatin1String("INTERVAL_DAYS")) {
+                schedule->setDays(qint32(leadingInteger(value, std::numeric_limits<qint32>::min(),
+                                                        std::numeric_limits<qint32>::max())));
+            } else if (tag == QLatin1String("HOURS")) {
+                schedule->setHours(qint16(leadingInteger(value, -32768, 32767)));
+            } else if (tag == QLatin1String("MINUTES")) {
+                schedule->setMinutes(qint16(leadingInteger(value, -32768, 32767)));
+            }
+        } else if (level == 1
+                   && (parentTag == QLatin1String("SAVE_EVENTS")
+                       || parentTag == QLatin1String("MESSAGES"))) {
+            const std::shared_ptr<cHandleType> switches =
+                parentTag == QLatin1String("SAVE_EVENTS") ? saveEvents() : messages();
+            if (tag == QLatin1String("NEW_FILES"))
+                switches->setNewFiles(isYes(value));
+            else if (tag == QLatin1String("CHANGED_FILES"))
+                switches->setChangedFiles(isYes(value));
+            else if (tag == QLatin1String("DELETED_FILES"))
+                switches->setDeletedFiles(isYes(value));
+        } else if (elementGroup) {
+            if (tag == QLatin1String("NAME"))
+                name = value;
+            else if (tag == QLatin1String("TYPE"))
+                type = value.toUpper() == QLatin1String("FOLDER") ? cFileType::typeFolder
+                                                                   : cFileType::typeFile;
+            else if (tag == QLatin1String("FILES"))
+                files = value;
+            else if (tag == QLatin1String("SUBFOLDERS"))
+                subfolders = isYes(value);
+            else if (tag == QLatin1String("HIDDEN"))
+                hidden = isYes(value);
+        } else if (level == 2 && parentTag == QLatin1String("DAYS")) {
+            const std::shared_ptr<cTimeType> schedule = startTime();
+            static const struct
+            {
+                const char *tag;
+                int day;
+            } kDays[] = {{"MON", Qt::Monday},   {"TUE", Qt::Tuesday}, {"WED", Qt::Wednesday},
+                         {"THU", Qt::Thursday}, {"FRI", Qt::Friday},  {"SAT", Qt::Saturday},
+                         {"SUN", Qt::Sunday}};
+            for (const auto &d : kDays) {
+                if (tag == QLatin1String(d.tag))
+                    schedule->setWeekday(d.day, isYes(value));
+            }
+        }
+
+        if (e.isGroup)
+            readBlock(e.value, level == 0 ? QStringLiteral(", ") : QStringLiteral("<%,%>"),
+                      level == 0 ? 1 : 2, tag);
+
+        if (elementGroup && i == pieces.size() - 1)
+            addElement(parentTag == QLatin1String("EXCEPTION") ? elementException
+                                                                : elementLocation,
+                       name, type, files, subfolders, hidden);
+    }
+}
+
+bool cTask::loadFromFile()
+{
+    Clear(false);
+    try {
+        if (!QFileInfo(m_filename).isFile())
+            return false;
+        const QStringList lines = readLines(m_filename);
+        if (!looksLikeCheckFile(lines) && !looksLikeEmptyTaskFile(lines))
+            return false;
+
+        QString block;
+        bool headerSeen = false;
+        bool headerEnded = false;
+        bool inBlock = false;
+        for (const QString &line : lines) {
+            if (inBlock) {
+                if (line.isEmpty() || line.contains(QLatin1Char('\t')))
+                    break;
+                block += line + kCrLf;
+            } else if (!headerEnded) {
+                if (line.startsWith(QLatin1Char(';')))
+                    headerSeen = true;
+                else if (line.isEmpty() && headerSeen)
+                    headerEnded = true;
+            } else if (line.left(5).toUpper() == QLatin1String("FILES")
+                       && !line.contains(QLatin1Char('\t'))) {
+                inBlock = true;
+                block += line + kCrLf;
+            }
+        }
+        readBlock(block, kCrLf, 0, QString());
+        return !block.isEmpty();
+    } catch (const cTaskError &error) {
+        reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFromFile()"));
+        return false;
+    }
+}
+
+void cTask::loadFolderSettings()
+{
+    bool subfolders = true;
+    bool hidden = true;
+    try {
+        const QStringList lines = readLines(m_filename);
+        bool semicolonSeen = false;
+        for (qsizetype n = 0; n < lines.size() && n < 50; ++n) {
+            const QString &line = lines.at(n);
+            if (line.startsWith(QLatin1Char(';'))) {
+                if (line.size() > 4) {
+                    const QString suffix = line.right(2).toUpper();
+                    if (suffix == QLatin1String("-S")) {
+                        hidden = false;
+                        break;
+                    }
+                    if (suffix == QLatin1String("-H")) {
+                        subfolders = false;
+                        break;
+                    }
+                    if (suffix == QLatin1String("-N")) {
+                        subfolders = false;
+                        hidden = false;
+                        break;
+                    }
+                }
+                semicolonSeen = true;
+            } else if (line.isEmpty() && semicolonSeen) {
+                break;
+            }
+        }
+    } catch (const cTaskError &error) {
+        reportEngineError(error.number, error.description,
+                          QStringLiteral("cTask - loadFolderSettings()"));
+        return;
+    }
+    Clear(false);
+    addElement(elementLocation, folderOf(m_filename), cFileType::typeFolder, QStringLiteral("*"),
+               subfolders, hidden);
+}
+
+QString cTask::toString(bool withoutHeader) const
+{
+    using taskblock::writeLine;
+    QString text;
+    if (!withoutHeader) {
+        text += QStringLiteral("files=\"\"") + QString(10, QLatin1Char(' ')) + kCrLf;
+        text += writeLine(QStringLiteral("created"), m_created) + kCrLf;
+        text += writeLine(QStringLiteral("changed"), m_changed) + kCrLf;
+        text += writeLine(QStringLiteral("name"), m_name) + kCrLf;
+        text += writeLine(QStringLiteral("description"), m_description) + kCrLf;
+        text += writeLine(QStringLiteral("update"), taskblock::yesNo(m_update)) + kCrLf;
+        text += QStringLiteral("start_time=(") + startTime()->toString() + QLatin1Char(')') + kCrLf;
+        text += QStringLiteral("save_events=(") + saveEvents()->toString() + QLatin1Char(')') + kCrLf;
+        text += QStringLiteral("messages=(") + messages()->toString() + QLatin1Char(')') + kCrLf;
+    }
+    for (const auto &location : m_locations)
+        text += QStringLiteral("location=(") + location->toString() + QLatin1Char(')') + kCrLf;
+    for (const auto &exception : m_exceptions)
+        text += QStringLiteral("exception=(") + exception->toString() + QLatin1Char(')') + kCrLf;
+    return text;
+}
+
+QString cTask::getTagValue(const QString &source) const
+{
+    try {
+        return parseElement(source).value;
+    } catch (const cTaskError &) {
+        return QString();
+    }
+}

@@ -82,7 +82,9 @@ public:
                     const QString &nFiles = QString(), bool nSubFolders = true,
                     bool nHidden = true);
 
-    // Parses block text into the task (level 0 is a whole block).
+    // Parses block text into the task (level 0 is a whole block). A malformed
+    // element ends the parse and is reported ("cTask - readHeader()"); what
+    // was read before it stays set.
     void readHeader(const QString &source, const QString &del = QStringLiteral("\r\n"),
                     qint16 Level = 0, const QString &parentTag = QString());
 
@@ -98,7 +100,7 @@ public:
     // location and exception lines.
     QString toString(bool withoutHeader = false) const;
 
-    // The value of one key="value" text.
+    // The value of one key="value" text; empty when it has none.
     QString getTagValue(const QString &source) const;
 
     // The element parser of the block reader; throws cTaskError on a value
@@ -108,9 +110,9 @@ public:
 private:
     void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName,
                         qint32 nType, const QString &nFiles, bool nSubFolders, bool nHidden);
-    void readElement(const ParsedElement &element, qint16 level, const QString &parentTag,
-                     bool lastItem);
-    void flushPendingElement();
+    // readHeader without its error report: throws cTaskError.
+    void readBlock(const QString &source, const QString &del, qint16 level,
+                   const QString &parentTag);
 
     bool m_update = false;
     QString m_logFile;
@@ -125,18 +127,6 @@ private:
     mutable std::shared_ptr<cHandleType> m_saveEvents;
     mutable std::shared_ptr<cHandleType> m_messages;
     mutable std::shared_ptr<cTimeType> m_startTime;
-
-    // The location or exception being read from its group.
-    struct PendingElement
-    {
-        bool open = false;
-        qint32 kind = elementLocation;
-        QString name;
-        qint32 type = cFileType::typeFolder;
-        QString files;
-        bool subfolders = true;
-        bool hidden = true;
-    } m_pending;
 };
 
 // A failure of the block reader or of the file access inside cTask, with the

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The run-time schedule state of one scheduled task. The main window, the
 // start-up code and the task editor reach its members by name (properties
@@ -72,10 +73,11 @@ public:
 
 private:
     static int todayTag(const QDateTime &now);
-    bool updateIntervalMinutes();
-    static qint64 minutesSince(const QString &key, const QDateTime &now);
+    void updateIntervalMinutes();
+    static std::optional<qint64> minutesSince(const QString &key, const QDateTime &now);
     static QString shiftMinute(const QString &hhmm, int step);
-    static bool inStartWindow(const QString &startKey, const QDateTime &now);
+    static bool inStartWindow(const QString &startHhmm, const QDateTime &now);
+    bool intervalDueLaterToday(const QDateTime &now) const;
 
     QString m_name;
     QString m_lastRun;

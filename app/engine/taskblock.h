@@ -1,0 +1,49 @@
+#pragma once
+
+// Low-level pieces of the task block shared by its writers and its reader.
+//
+// The block has no quoting of its own: a group's items are split at ", ", a
+// comma between the group's first "(" and the first ")" after it becomes
+// "<%,%>", and a line break or TAB ends the block. A value that would not
+// read back as written is therefore escaped, and only such a value: every
+// block whose values read back unchanged is written exactly as before.
+// The escapes are five characters long, "<%" code "%>":
+//   "<%,%>" comma      "<%(%>" "("       "<%)%>" ")"
+//   "<%r%>" CR         "<%n%>" LF        "<%t%>" TAB      "<%<%>" "<%"
+// The reader decodes them in every plain value; "<%,%>" is also what the
+// block's own rule leaves of a comma between parentheses, so such commas
+// come back too.
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace taskblock {
+
+// key and value of one item of a group, as written (value without quotes).
+using Item = std::pair<QString, QString>;
+
+// "yes" or "no".
+QString yesNo(bool value);
+
+// The block's yes test: the value upper-cased is "YES".
+bool isYes(const QString &value);
+
+// The value with every escape turned back into its characters; any other
+// "<%" stays as it is.
+QString decodeValue(const QString &value);
+
+// A group text of key="value" items joined by ", ", each value escaped as
+// far as needed for the reader to give back exactly `items`. `tail` (such
+// as the days group of a weekly schedule) is inserted before item
+// `tailBefore`, as ", " and the text, when not empty; it must read back by
+// itself and is never escaped.
+QString writeGroup(const QList<Item> &items, const QString &tail = QString(),
+                   int tailBefore = -1);
+
+// A level-0 line: key, "=", the value in double quotes, escaped only when
+// needed.
+QString writeLine(const QString &key, const QString &value);
+
+} // namespace taskblock
