@@ -1,0 +1,150 @@
+#include "app/core/files.h"
+
+#include "app/core/globals.h"
+#include "platform/specialfolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+bool is64BitWindows()
+{
+    return false;
+}
+
+QString getSpecialFolder(qint32 csidl)
+{
+    return sw::platform::SpecialFolders::instance().path(csidl);
+}
+
+bool isExistingFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    qint32 state = beginFileAccess();
+    const QFileInfo info(path);
+    const bool result = info.exists() && !info.isDir();
+    endFileAccess(state);
+    return result;
+}
+
+bool isExistingFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    qint32 state = beginFileAccess();
+    const bool result = QFileInfo(path).isDir();
+    endFileAccess(state);
+    return result;
+}
+
+bool isFolder(const QString &path)
+{
+    return isExistingFolder(path);
+}
+
+namespace {
+
+bool copyFile(const QString &source, const QString &target)
+{
+    const QFileInfo sourceInfo(source);
+    const QFileInfo targetInfo(target);
+    if (source.isEmpty() || target.isEmpty() || !sourceInfo.exists() || sourceInfo.isDir() || targetInfo.isDir())
+        return false;
+    // A read-only target stays as it is.
+    if (targetInfo.exists() && !(targetInfo.permissions() & QFileDevice::WriteOwner))
+        return false;
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+bool copyFileFailed(const QString &source, const QString &target)
+{
+    qint32 state = beginFileAccess();
+    const bool ok = copyFile(source, target);
+    endFileAccess(state);
+    return !ok;
+}
+
+QString splitPath(const QString &path, QString &parent)
+{
+    if (!path.contains(QLatin1Char('/')))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (!parent.isEmpty()) {
+        QString joined;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            joined += parts.at(i) + QLatin1Char('/');
+        if (joined.size() > 1)
+            joined.chop(1);
+        parent = joined;
+    }
+    return parts.last();
+}
+
+QStringList splitMultiSelection(const QString &answer)
+{
+    if (answer.isEmpty())
+        return {};
+    const QStringList parts = answer.split(QChar(0));
+    if (parts.size() == 1) {
+        const QString &path = parts.first();
+        return {path.left(path.lastIndexOf(QLatin1Char('/')) + 1), path};
+    }
+    QString folder = parts.first();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QStringList result{folder};
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        result.append(folder + parts.at(i));
+    return result;
+}
+
+QString getLongPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString utf8ToString(const QByteArray &bytes)
+{
+    // The decoder keeps a leading byte-order mark as a character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QString readUtf8File(const QString &path, bool *ok)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    const bool read = opened && file.error() == QFileDevice::NoError;
+    if (ok)
+        *ok = read;
+    return read ? utf8ToString(bytes) : QString();
+}

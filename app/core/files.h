@@ -1,0 +1,59 @@
+#pragma once
+
+// Small file-system routines shared by the start-up code, the list files, the
+// dialogs, the grid fillers and the windows. They answer plainly instead of
+// failing: false, an empty text or an empty list. Paths use "/"; a folder
+// path has no trailing "/" unless a routine says so (the root stays "/").
+// The routines that need the desktop (folder browser, file icons, opening a
+// file) are in app/core/ui/files_ui.h.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Always false: there is no 32-bit subsystem folder to look for here.
+bool is64BitWindows();
+
+// The special folder of the number (sw::platform::SpecialFolders::Id: 5
+// documents, 26 application data, 36 the system's own folder, 37 its
+// programs) without trailing "/"; an empty text when unknown.
+QString getSpecialFolder(qint32 csidl);
+
+// True for an existing file (anything but a folder); false for folders, the
+// empty text and anything that cannot be read.
+bool isExistingFile(const QString &path);
+// True for an existing folder.
+bool isExistingFolder(const QString &path);
+bool isFolder(const QString &path);
+
+// Copies the source file over the target (an existing target is replaced in
+// one step; a failure leaves it as it was). False when the copy succeeded,
+// true when it failed: a missing or unreadable source, a folder on either
+// side, a read-only target (no owner write permission), a failed write.
+bool copyFileFailed(const QString &source, const QString &target);
+
+// The last "/"-separated part of the path (empty when the path ends with "/");
+// the whole path when it holds no "/", and then `parent` is not touched.
+// Only when `parent` is not empty on entry it receives the earlier parts,
+// without a trailing "/" ("/a/b.txt" gives "/a"; "/b.txt" and "/" give "/").
+// Callers pass a single blank as `parent` when they want the parent.
+QString splitPath(const QString &path, QString &parent);
+
+// A dialog answer in the multi-select shape (the folder, then the file names,
+// separated by NUL characters; or one full path) as a list: element 0 the
+// folder with a trailing "/", elements 1 and up full paths. The empty answer
+// gives an empty list.
+QStringList splitMultiSelection(const QString &answer);
+
+// The absolute, cleaned form of an existing path ("." and ".." resolved, a
+// relative path taken from the working folder); an empty text when the path
+// does not exist.
+QString getLongPath(const QString &path);
+
+// The text that the bytes encode in UTF-8; a byte-order mark at the start
+// stays in the text.
+QString utf8ToString(const QByteArray &bytes);
+
+// The whole file decoded as UTF-8. `ok` (when given) becomes false when the
+// file cannot be read; the result is then empty.
+QString readUtf8File(const QString &path, bool *ok = nullptr);
