@@ -175,7 +175,7 @@ QByteArray setterName(const char *name)
 
 } // namespace
 
-QVariant ComObject::getProperty(DispId id, const QVariantList &index)
+QVariant ComObject::propertyGet(DispId id, const QVariantList &index)
 {
     const MemberInfo *member = classInfo().member(id);
     if (!member)
@@ -192,7 +192,7 @@ QVariant ComObject::getProperty(DispId id, const QVariantList &index)
     return property.read(m_self);
 }
 
-void ComObject::setProperty(DispId id, const QVariant &value, const QVariantList &index)
+void ComObject::propertyLet(DispId id, const QVariant &value, const QVariantList &index)
 {
     const MemberInfo *member = classInfo().member(id);
     if (!member)

@@ -97,8 +97,8 @@ public:
     // Late-bound access through the class table. An unknown dispatch id, or
     // a member of another kind, raises Error 438; wrong arguments raise 450
     // or 13; errors of the member itself pass through unchanged.
-    QVariant getProperty(DispId id, const QVariantList &index = {});
-    void setProperty(DispId id, const QVariant &value, const QVariantList &index = {});
+    QVariant propertyGet(DispId id, const QVariantList &index = {});
+    void propertyLet(DispId id, const QVariant &value, const QVariantList &index = {});
     QVariant invoke(DispId id, const QVariantList &args = {});
 
 private:

@@ -16,7 +16,7 @@
 //     OLE miscellaneous status, every member as {dispatch id, name, kind},
 //     its events {dispatch id, signal name} and its property-bag keys; and
 //         const ClassInfo &classInfo() const override { return staticClassInfo(); }
-//     ComObject::getProperty / setProperty / invoke then reach each member by
+//     ComObject::propertyGet / propertyLet / invoke then reach each member by
 //     dispatch id through that table (properties by Q_PROPERTY name, methods
 //     and indexed properties by Q_INVOKABLE name, see MemberKind).
 //  3. Register it in its .cpp file:

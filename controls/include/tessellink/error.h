@@ -20,7 +20,7 @@ enum ErrorNumber : int {
 };
 
 // A run-time error raised by a member of a library class. Members throw it;
-// the dispatch functions (ComObject::getProperty and friends) let it pass to
+// the dispatch functions (ComObject::propertyGet and friends) let it pass to
 // the host unchanged.
 class TESSELLINK_EXPORT Error : public std::runtime_error
 {
