@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app/engine/cfiles.h"
+#include "app/engine/chash.h"
+#include "app/engine/task.h"
+
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The hashing engine. One object performs one run at a time: the digest of one
+// file, a check file for a folder, a task file, the update of a task file, the
+// verification of a check file or task file and the run report after it. It
+// reports through its signals, raised synchronously from inside the run
+// method, and returns from a run only when the run is over.
+//
+// Work files live in the private work folder of the process (`tempFolder`).
+class cFileHash : public QObject
+{
+    Q_OBJECT
+public:
+    // The run kinds (`modus` of the events; 0 to 2 are HashFile's `process`).
+    enum : qint32 {
+        modusSingleFile = 0,
+        modusFolder = 1,
+        modusTask = 2,
+        modusVerifyCheckFile = 3,
+        modusVerifyTask = 4,
+        modusReport = 5,
+    };
+    // `Value` of the Status event.
+    enum : qint32 {
+        stepStarted = 1,
+        stepCollecting = 2,
+        stepCancelled = 3,
+        stepHashing = 4,
+        stepFileProgress = 5,
+        stepDone = 6,
+        stepReportStarted = 7,
+        stepReportLine = 8,
+        stepReportDone = 9,
+    };
+    // `errorType` of the Error event.
+    enum : qint32 { errorInvalidFile = 1, errorDigestFailed = 2 };
+    // `which` of the Changed event.
+    enum : qint32 { whichChanged = 0, whichDeleted = 1, whichNew = 2 };
+
+    explicit cFileHash(QObject *parent = nullptr);
+    ~cFileHash() override;
+
+    // The check file a folder run writes instead of "checksum.md5" in the
+    // folder; when not empty the root line is written. Never cleared by the engine.
+    void setCustomOutput(const QString &value) { m_customOutput = value; }
+    // Duration of the last run, "hh:mm:ss" (whole seconds, halves to even).
+    QString getTime() const;
+    // The owner's answer to SelectNewFolder: taken when a file can be created
+    // there, otherwise SelectNewFolder is raised again before this returns.
+    void letCustomFolder(const QString &value);
+    // The temporary check file of the last verification.
+    QString tempHash() const { return m_tempFolder + QStringLiteral("~tmpsdf7234_hash.md5"); }
+
+    QString logTextTask() const { return m_logTextTask; }
+    void setLogTextTask(const QString &v) { m_logTextTask = v; }
+    QString logTextDescription() const { return m_logTextDescription; }
+    void setLogTextDescription(const QString &v) { m_logTextDescription = v; }
+    QString logTextCreated() const { return m_logTextCreated; }
+    void setLogTextCreated(const QString &v) { m_logTextCreated = v; }
+    QString logTextExecuted() const { return m_logTextExecuted; }
+    void setLogTextExecuted(const QString &v) { m_logTextExecuted = v; }
+    QString logTextCompleted() const { return m_logTextCompleted; }
+    void setLogTextCompleted(const QString &v) { m_logTextCompleted = v; }
+    QString logTextCheckedFiles() const { return m_logTextCheckedFiles; }
+    void setLogTextCheckedFiles(const QString &v) { m_logTextCheckedFiles = v; }
+    QString logTextChangedFiles() const { return m_logTextChangedFiles; }
+    void setLogTextChangedFiles(const QString &v) { m_logTextChangedFiles = v; }
+    QString logTextDeletedFiles() const { return m_logTextDeletedFiles; }
+    void setLogTextDeletedFiles(const QString &v) { m_logTextDeletedFiles = v; }
+    QString logTextNewFiles() const { return m_logTextNewFiles; }
+    void setLogTextNewFiles(const QString &v) { m_logTextNewFiles = v; }
+    QString logTextErrors() const { return m_logTextErrors; }
+    void setLogTextErrors(const QString &v) { m_logTextErrors = v; }
+
+    qint32 currentFiles() const { return m_currentFiles; }
+    qint32 fileCount() const { return m_fileCount; }
+    // The header template with "<datetime>" and "<O>" (see checkFileHeader).
+    QString fileHeader() const { return m_fileHeader; }
+    void setFileHeader(const QString &v) { m_fileHeader = v; }
+    QString Filename() const { return m_filename; }
+    void setFilename(const QString &v) { m_filename = v; }
+    qint32 errors() const { return m_errors; }
+    qint32 newFiles() const { return m_newFiles; }
+    qint32 changedFiles() const { return m_changedFiles; }
+    qint32 deletedFiles() const { return m_deletedFiles; }
+
+    std::shared_ptr<cTask> task() const { return m_task; }
+    void setTask(std::shared_ptr<cTask> value) { m_task = std::move(value); }
+
+    // Stops the run in progress; passed on to the folder walk and the digest.
+    void setCancel(bool value);
+    QString currentFile() const { return m_currentFile; }
+    bool Active() const { return m_active; }
+
+    // process 0: the digest of location 0's file; 1: the check file of
+    // location 0's folder, returns its path; 2: the task file task.Filename
+    // with the task block, returns its path. "" when cancelled (and for a
+    // single file whose digest failed); "" at once while a run is active.
+    QString HashFile(qint32 process);
+    // Brings a task file up to date after its definition changed.
+    QString changeTask();
+    // Verifies the file named by task.Filename.
+    void checkFile();
+    // The folder the next verification resolves its entries against, without
+    // test or event ("" for the check file's own root).
+    void setCustomFolder(const QString &nValue) { m_customFolder = nValue; }
+    // A monotonic clock in seconds (four decimal places).
+    static double TimerEx();
+
+    // "hh:mm:ss" of whole seconds; hours may take more than two digits.
+    static QString formatElapsed(qint64 seconds);
+    // The pieces of a text between separators; the text itself when the
+    // separator does not occur.
+    static QStringList splitLines(const QString &text, const QString &separator);
+
+    // Names of the work files (full paths in tempFolder).
+    QString listFilePath() const { return m_tempFolder + QStringLiteral("~tmpfa816edb.dat"); }
+    QString scratchFilePath() const { return m_tempFolder + QStringLiteral("~tmp83e95bf0.dat"); }
+    QString eventLogPath() const { return m_tempFolder + QStringLiteral("~tmpc8da580b_log.dat"); }
+
+signals:
+    void Status(qint32 modus, qint32 Value, qint16 percent);
+    void FileStatus(qint32 modus, qint16 percent);
+    void Error(qint32 modus, qint32 errorType);
+    void Changed(qint32 which, const QString &file);
+    void SelectNewFolder(const QString &path);
+
+private:
+    void hashOBJ_Status(qint16 percent);
+    // Walks the task's locations into the file list and marks and purges the
+    // exceptions (and `excludePath`, the run's own output, when listed).
+    // Returns the number of files listed.
+    qint32 collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
+                            const QString &excludePath = QString());
+    // Writes the template's lines (every "<datetime>" and "<O>" replaced, each
+    // line ending in CR LF); `startPos` gets the 1-based byte position of the
+    // first line, 0 when the template is empty.
+    void writeHeader(QIODevice &out, const QString &text, const QString &option, qint64 &startPos);
+    // writeHeader without replacing anything in the text.
+    void writeLines(QIODevice &out, const QString &text, qint64 &startPos);
+    // The option suffix of the header for a folder's switches.
+    static QString optionSuffix(bool subfolders, bool hidden);
+    QString hashFileList(qint32 process, const QString &output, qint32 count, const QString &folder,
+                         const QString &rootLine);
+
+    std::shared_ptr<cTask> m_task;
+    bool m_cancel = false;
+    bool m_active = false;
+    qint32 m_currentModus = 0;
+    qint32 m_fileCount = 0;
+    qint32 m_currentFiles = 0;
+    qint32 m_newFiles = 0;
+    qint32 m_changedFiles = 0;
+    qint32 m_deletedFiles = 0;
+    qint32 m_errors = 0;
+    QString m_currentFile;
+    QString m_filename;
+    QString m_fileHeader;
+    QString m_customOutput;
+    QString m_customFolder;
+    QString m_logTextTask = QStringLiteral("Auftrag");
+    QString m_logTextDescription = QStringLiteral("Beschreibung");
+    QString m_logTextCreated = QStringLiteral("Erstellt");
+    QString m_logTextExecuted = QStringLiteral("Ausgeführt");
+    QString m_logTextCompleted = QStringLiteral("Abgeschlossen");
+    QString m_logTextCheckedFiles = QStringLiteral("Untersuchte Dateien");
+    QString m_logTextChangedFiles = QStringLiteral("Geänderte Dateien");
+    QString m_logTextDeletedFiles = QStringLiteral("Gelöschte Dateien");
+    QString m_logTextNewFiles = QStringLiteral("Neue Dateien");
+    QString m_logTextErrors = QStringLiteral("Fehler");
+    double m_elapsed = 0;
+    QString m_tempFolder;
+    bool m_folderAccepted = false;
+    bool m_useCustomRoot = false;
+    cFiles m_files;
+    cHash *hashOBJ = nullptr;
+};

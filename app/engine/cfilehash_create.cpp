@@ -1,0 +1,285 @@
+// Creating check files and task files: HashFile and the folder walk of a task.
+
+#include "app/core/datekeys.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/engineyield.h"
+#include "platform/specialfolders.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+namespace {
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QString kCheckFileName = QStringLiteral("checksum.md5");
+
+QString withSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString resolveLocation(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('{'))) {
+        const QString folder = sw::platform::placeholderFolder(name);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return name;
+}
+
+[[noreturn]] void failWrite(const QFileDevice &file, const QString &path)
+{
+    throw cFilesError{75, file.errorString() + QStringLiteral(": ") + path};
+}
+
+} // namespace
+
+QString cFileHash::optionSuffix(bool subfolders, bool hidden)
+{
+    if (!subfolders && hidden)
+        return QStringLiteral(" -h");
+    if (subfolders && !hidden)
+        return QStringLiteral(" -s");
+    if (!subfolders && !hidden)
+        return QStringLiteral(" -n");
+    return QString();
+}
+
+void cFileHash::writeHeader(QIODevice &out, const QString &text, const QString &option, qint64 &startPos)
+{
+    QString body = text;
+    body.replace(QStringLiteral("<datetime>"), formatDateTime(currentDateTime()));
+    body.replace(QStringLiteral("<O>"), option);
+    writeLines(out, body, startPos);
+}
+
+void cFileHash::writeLines(QIODevice &out, const QString &text, qint64 &startPos)
+{
+    startPos = 0;
+    if (text.isEmpty())
+        return;
+    startPos = out.pos() + 1;
+    QString body = text;
+    // Lines end in CR LF; a template that breaks its lines with LF alone is
+    // written the same way.
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QByteArray bytes;
+    for (const QString &line : splitLines(body, QStringLiteral("\r\n"))) {
+        bytes += line.toUtf8();
+        bytes += kCrLf;
+    }
+    if (out.write(bytes) != bytes.size())
+        throw cFilesError{57, out.errorString()};
+}
+
+qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
+                                   const QString &excludePath)
+{
+    const qint32 m = modus == -1 ? process : modus;
+    const QString list = listFilePath();
+    emit Status(m, stepCollecting, 0);
+
+    qint32 listed = 0;
+    const qint32 locations = task ? task->locationListCount() : 0;
+    if (m_useCustomRoot && locations > 0) {
+        const auto loc = task->locationList(0);
+        listed = m_files.addFiles(list, m_customFolder, loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(),
+                                  false);
+        engineYield();
+    } else {
+        const qint32 last = process == modusTask ? locations - 1 : qMin(locations - 1, 0);
+        for (qint32 i = 0; i <= last && !m_cancel; ++i) {
+            const auto loc = task->locationList(i);
+            listed = m_files.addFiles(list, loc->Filename(), loc->fileFiles(), loc->fileSubfolders(),
+                                      loc->fileHidden(), false);
+            engineYield();
+        }
+    }
+    emit Status(m, stepCollecting, 2);
+
+    qint32 marked = 0;
+    const qint32 exceptions = task ? task->exceptionListCount() : 0;
+    for (qint32 i = 0; i < exceptions && !m_cancel; ++i) {
+        const auto ex = task->exceptionList(i);
+        marked += m_files.addFiles(list, ex->Filename(), ex->fileFiles(), ex->fileSubfolders(), ex->fileHidden(),
+                                   true);
+        engineYield();
+    }
+    // The file being written is never one of its own entries.
+    if (!excludePath.isEmpty() && listed > 0 && !m_cancel) {
+        while (m_files.findInFile(list, cFiles::listLine(excludePath), 10240, true, QStringLiteral(">")))
+            ++marked;
+    }
+    emit Status(m, stepCollecting, 3);
+
+    if (marked == 0)
+        return listed;
+    return m_files.clearFile(list, scratchFilePath());
+}
+
+QString cFileHash::HashFile(qint32 process)
+{
+    if (m_active)
+        return QString();
+
+    const double start = TimerEx();
+    m_elapsed = 0;
+    m_useCustomRoot = false;
+    m_cancel = false;
+    m_folderAccepted = false;
+    m_active = true;
+    m_fileCount = 0;
+    m_currentFiles = 0;
+    m_currentModus = process;
+    // The run keeps its own reference: a handler may hand the engine another task.
+    const std::shared_ptr<cTask> task = m_task;
+    const auto location0 = task && task->locationListCount() > 0 ? task->locationList(0) : nullptr;
+
+    QString result;
+    try {
+        m_files.killFile(listFilePath());
+        m_files.killFile(scratchFilePath());
+
+        if (process == modusSingleFile) {
+            result = hashOBJ->getFileHash(location0 ? location0->Filename() : QString());
+            emit Status(process, stepDone, 100);
+        } else {
+            QString folder;
+            QString output;
+            QString rootLine;
+            if (process == modusFolder) {
+                folder = withSlash(resolveLocation(location0 ? location0->Filename() : QString()));
+                output = folder + kCheckFileName;
+                if (m_customOutput.isEmpty()) {
+                    if (!m_files.canSaveInFolder(folder)) {
+                        emit SelectNewFolder(folder);
+                        while (!m_folderAccepted && !m_cancel) {
+                            engineYieldNow();
+                            if (!m_folderAccepted && !m_cancel)
+                                QThread::msleep(10);
+                        }
+                        output = withSlash(m_customFolder) + kCheckFileName;
+                    }
+                } else {
+                    output = m_customOutput;
+                    rootLine = QStringLiteral("root=\"") + folder + QStringLiteral("\"\r\n");
+                }
+            } else {
+                output = task ? task->Filename() : QString();
+            }
+
+            emit Status(process, stepStarted, 0);
+            const qint32 count = collectTaskFiles(task, process, -1, output);
+            m_fileCount = count;
+            if (!m_cancel) {
+                emit Status(process, stepHashing, 5);
+                emit Status(process, stepFileProgress, 5);
+                if (count > 0 && m_files.fileExists(listFilePath()))
+                    hashFileList(process, output, count, folder, rootLine);
+                result = output;
+            }
+            if (m_cancel)
+                result.clear();
+        }
+    } catch (const cFilesError &error) {
+        reportEngineError(error.number, error.description, QStringLiteral("cFileHash - HashFile()"));
+        result.clear();
+    }
+
+    m_elapsed = TimerEx() - start;
+    m_active = false;
+    if (m_cancel)
+        emit Status(process, stepCancelled, 0);
+    return result;
+}
+
+// Hashes the files of the file list into the output. The output is written
+// to a temporary file beside it and takes the old file's place only when the
+// run completes: a cancel or a crash leaves an existing file as it was.
+QString cFileHash::hashFileList(qint32 process, const QString &output, qint32 count, const QString &folder,
+                                const QString &rootLine)
+{
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly))
+        failWrite(out, output);
+
+    const auto location0 = m_task && m_task->locationListCount() > 0 ? m_task->locationList(0) : nullptr;
+    const QString suffix = process == modusFolder && location0
+                               ? optionSuffix(location0->fileSubfolders(), location0->fileHidden())
+                               : QString();
+    qint64 position = 0;
+    qint64 blockStart = 0;
+    writeHeader(out, m_fileHeader, suffix, position);
+    if (process == modusTask) {
+        // The block and the root line carry names the user chose: they are
+        // written as they are, without replacing "<datetime>" or "<O>" in them.
+        writeLines(out, m_task ? m_task->toString(false) : QString(), blockStart);
+    } else if (!rootLine.isEmpty()) {
+        writeLines(out, rootLine, position);
+    }
+
+    QFile list(listFilePath());
+    if (!list.open(QIODevice::ReadOnly))
+        throw cFilesError{53, QStringLiteral("File not found: ") + listFilePath()};
+    if (!list.atEnd())
+        list.readLine(); // the count line
+
+    qint32 n = 0;
+    qint32 written = 0;
+    QByteArray line;
+    while (!list.atEnd() && !m_cancel) {
+        QByteArray raw = list.readLine();
+        if (raw.endsWith('\n'))
+            raw.chop(1);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        bool listable = true;
+        const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
+        ++n;
+        m_currentFile = path;
+        m_currentFiles = n;
+        emit Status(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
+        // A name with a line break in it cannot stand on a line of the file.
+        const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+        if (!digest.isEmpty()) {
+            // Relative to the hashed folder; a path outside it stays whole.
+            const QString relative =
+                !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size() ? path.mid(folder.size())
+                                                                                             : path;
+            line.clear();
+            line += digest.toLatin1();
+            line += '\t';
+            line += relative.toUtf8();
+            line += kCrLf;
+            if (out.write(line) != line.size())
+                failWrite(out, output);
+            ++written;
+        } else {
+            emit Error(process, errorDigestFailed);
+        }
+        engineYield();
+    }
+    list.close();
+
+    if (process == modusTask && blockStart > 0) {
+        // The number of entries goes into the block's first line: files="n".
+        const QByteArray number = QByteArray::number(written) + '"';
+        if (!out.seek(blockStart - 1 + 7) || out.write(number) != number.size())
+            failWrite(out, output);
+    }
+    m_files.killFile(listFilePath());
+
+    if (m_cancel) {
+        out.cancelWriting();
+        return QString();
+    }
+    if (!out.commit())
+        failWrite(out, output);
+    emit Status(process, stepDone, 100);
+    return output;
+}

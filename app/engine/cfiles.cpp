@@ -1,0 +1,639 @@
+#include "app/engine/cfiles.h"
+
+#include "app/core/globals.h"
+#include "app/core/textcodec.h"
+#include "app/engine/engineyield.h"
+#include "app/engine/task.h"
+#include "platform/paths.h"
+#include "platform/specialfolders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrDeviceIO = 57;
+constexpr int kErrPathAccess = 75;
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QByteArray kCountLine = QByteArrayLiteral("          \r\n"); // 10 blanks
+
+cFiles::FolderProbe &folderProbe()
+{
+    static cFiles::FolderProbe probe;
+    return probe;
+}
+
+[[noreturn]] void fail(int number, const QString &what, const QString &path)
+{
+    throw cFilesError{number, what + QStringLiteral(": ") + path};
+}
+
+// The leading decimal number of a count line; 0 when there is none.
+qint32 leadingNumber(const QByteArray &line)
+{
+    int i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    qint64 value = 0;
+    bool any = false;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+        value = value * 10 + (line[i] - '0');
+        any = true;
+        if (value > 2147483647)
+            return 0;
+        ++i;
+    }
+    return any ? qint32(value) : 0;
+}
+
+QByteArray chopLineEnd(QByteArray line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// Writes the count's digits over the start of the count line.
+void patchCount(const QString &listFile, qint32 count)
+{
+    QFile f(listFile);
+    if (!f.open(QIODevice::ReadWrite))
+        fail(kErrPathAccess, QStringLiteral("Path/File access error"), listFile);
+    if (f.write(QByteArray::number(count)) < 0)
+        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), listFile);
+}
+
+bool sameFileState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+// One walk of addFiles: where the entries go and which files pass.
+struct cFiles::Walk
+{
+    QString listFile;
+    QFile *list = nullptr; // list mode
+    QByteArray pending;
+    bool matchAll = false;
+    QSet<QString> extensions; // upper case
+    bool subfolders = false;
+    bool hidden = false;
+    bool mark = false;
+
+    void flush()
+    {
+        if (list && !pending.isEmpty()) {
+            if (list->write(pending) != pending.size())
+                fail(kErrDeviceIO, QStringLiteral("Device I/O error"), listFile);
+            pending.clear();
+        }
+    }
+};
+
+// The lines of one file, by text, with the byte offsets at which they start.
+struct cFiles::LineIndex
+{
+    QString file;
+    int fd = -1;
+    struct stat state{};
+    QHash<QString, QList<qint64>> lines;
+
+    ~LineIndex()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+cFiles::cFiles() = default;
+cFiles::~cFiles() = default;
+
+void cFiles::setFolderProbe(FolderProbe probe)
+{
+    folderProbe() = std::move(probe);
+}
+
+QString cFiles::listLine(const QString &path)
+{
+    if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')))
+        return QChar(0) + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    return path;
+}
+
+QString cFiles::pathOfListLine(const QString &line, bool *listable)
+{
+    const bool encoded = !line.isEmpty() && line.at(0) == QChar(0);
+    if (listable)
+        *listable = !encoded;
+    if (encoded)
+        return QUrl::fromPercentEncoding(line.mid(1).toLatin1());
+    return line;
+}
+
+void cFiles::dropIndex()
+{
+    m_index.reset();
+}
+
+void cFiles::killFile(const QString &nFile)
+{
+    beginFileAccess(m_fileAccess);
+    if (m_index && m_index->file == nFile)
+        dropIndex();
+    if (fileExists(nFile) && !QFile::remove(nFile)) {
+        endFileAccess(m_fileAccess);
+        fail(kErrPathAccess, QStringLiteral("Path/File access error"), nFile);
+    }
+    endFileAccess(m_fileAccess);
+}
+
+bool cFiles::fileExists(const QString &Filename) const
+{
+    if (Filename.isEmpty())
+        return false;
+    beginFileAccess(m_fileAccess);
+    const QFileInfo info(Filename);
+    const bool result = info.exists() && !info.isDir();
+    endFileAccess(m_fileAccess);
+    return result;
+}
+
+bool cFiles::dirExists(const QString &DirectoryName) const
+{
+    if (DirectoryName.isEmpty())
+        return false;
+    return QFileInfo(DirectoryName).isDir();
+}
+
+qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders,
+                        bool hidden, bool nException)
+{
+    m_cancel = false;
+    QString location = Name;
+    if (location.startsWith(QLatin1Char('{'))) {
+        const QString folder = sw::platform::placeholderFolder(location);
+        if (!folder.isEmpty())
+            location = folder;
+    }
+
+    Walk walk;
+    walk.listFile = tmpFile;
+    walk.subfolders = subfolders;
+    walk.hidden = hidden;
+    walk.mark = nException;
+
+    // The type filter: elements split at "," and ";", each without its "*.";
+    // no element, or "*", stands for every file.
+    const QStringList elements = files.trimmed().toUpper().split(QRegularExpression(QStringLiteral("[,;]")));
+    for (QString element : elements) {
+        element = element.trimmed();
+        if (element.startsWith(QLatin1String("*.")))
+            element = element.mid(2);
+        if (element == QLatin1String("*"))
+            walk.matchAll = true;
+        else if (!element.isEmpty())
+            walk.extensions.insert(element);
+    }
+    if (walk.extensions.isEmpty())
+        walk.matchAll = true;
+
+    qint32 count = 0;
+    QFile list(tmpFile);
+    if (!nException) {
+        if (m_index && m_index->file == tmpFile)
+            dropIndex();
+        if (list.open(QIODevice::ReadOnly)) {
+            count = leadingNumber(list.readLine(64));
+            list.close();
+        }
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Append))
+            fail(kErrPathAccess, QStringLiteral("Path/File access error"), tmpFile);
+        if (list.size() == 0 && list.write(kCountLine) != kCountLine.size())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), tmpFile);
+        walk.list = &list;
+    }
+
+    if (dirExists(location)) {
+        count += enumerateFolder(walk, location);
+    } else if (fileExists(location)) {
+        if (!nException) {
+            walk.pending += listLine(location).toUtf8() + kCrLf;
+            ++count;
+        } else {
+            while (findInFile(tmpFile, listLine(location), 10240, true, QStringLiteral(">")))
+                ++count;
+        }
+    }
+
+    if (!nException) {
+        walk.flush();
+        list.close();
+        patchCount(tmpFile, count);
+    }
+    return count;
+}
+
+qint32 cFiles::enumerateFolder(Walk &walk, const QString &folderIn)
+{
+    engineYield();
+    beginFileAccess(m_fileAccess);
+    QString folder = folderIn;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        endFileAccess(m_fileAccess);
+        return 0;
+    }
+    const int dfd = ::dirfd(dir);
+    qint32 count = 0;
+    try {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (m_cancel)
+                break;
+            const char *raw = entry->d_name;
+            if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+                continue;
+            if (raw[0] == '.' && !walk.hidden)
+                continue; // hidden files and whole hidden folders
+
+            bool isDir = false;
+            bool isFile = false;
+            struct stat st;
+            switch (entry->d_type) {
+            case DT_DIR:
+                isDir = true;
+                break;
+            case DT_REG:
+                isFile = true;
+                break;
+            case DT_LNK:
+                // A link counts as the regular file it leads to; a link to a
+                // folder is not followed.
+                isFile = ::fstatat(dfd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+                break;
+            case DT_UNKNOWN:
+                if (::fstatat(dfd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                    if (S_ISDIR(st.st_mode))
+                        isDir = true;
+                    else if (S_ISREG(st.st_mode))
+                        isFile = true;
+                    else if (S_ISLNK(st.st_mode))
+                        isFile = ::fstatat(dfd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+                }
+                break;
+            default:
+                break; // pipes, sockets, devices
+            }
+
+            if (isDir) {
+                if (walk.subfolders)
+                    count += enumerateFolder(walk, folder + QFile::decodeName(raw));
+                continue;
+            }
+            if (!isFile)
+                continue;
+
+            const QString name = QFile::decodeName(raw);
+            if (!walk.matchAll) {
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                const QString extension = dot < 0 ? name : name.mid(dot + 1);
+                if (!walk.extensions.contains(extension.toUpper()))
+                    continue;
+            }
+            const QString path = folder + name;
+            if (!walk.mark) {
+                walk.pending += listLine(path).toUtf8();
+                walk.pending += kCrLf;
+                ++count;
+                if (walk.pending.size() >= 256 * 1024)
+                    walk.flush();
+            } else {
+                while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
+                    ++count;
+            }
+        }
+    } catch (...) {
+        ::closedir(dir);
+        endFileAccess(m_fileAccess);
+        throw;
+    }
+    ::closedir(dir);
+    endFileAccess(m_fileAccess);
+    return count;
+}
+
+cFiles::LineIndex *cFiles::indexFor(const QString &file)
+{
+    const QByteArray local = QFile::encodeName(file);
+    struct stat now;
+    if (::stat(local.constData(), &now) != 0) {
+        // A missing file is created empty: the search finds nothing.
+        dropIndex();
+        QFile create(file);
+        if (!create.open(QIODevice::WriteOnly | QIODevice::Append))
+            fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+        create.close();
+        if (::stat(local.constData(), &now) != 0)
+            fail(kErrFileNotFound, QStringLiteral("File not found"), file);
+    }
+    if (m_index && m_index->file == file && sameFileState(m_index->state, now))
+        return m_index.get();
+
+    dropIndex();
+    auto index = std::make_unique<LineIndex>();
+    index->file = file;
+    index->fd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
+    if (index->fd < 0)
+        fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+    if (::fstat(index->fd, &index->state) != 0)
+        fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+
+    QByteArray data(qsizetype(index->state.st_size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(index->fd, data.data() + done, size_t(data.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    index->lines.reserve(data.count('\n') + 1);
+    qint64 start = 0;
+    while (start < data.size()) {
+        qint64 end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        qint64 textEnd = end;
+        if (textEnd > start && data[textEnd - 1] == '\r')
+            --textEnd;
+        index->lines[QString::fromUtf8(data.constData() + start, textEnd - start)].append(start);
+        start = end + 1;
+    }
+    m_index = std::move(index);
+    return m_index.get();
+}
+
+bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark,
+                        const QString &markSym)
+{
+    Q_UNUSED(Buffer);
+    m_cancel = false;
+    engineYield();
+    if (m_cancel)
+        return false;
+
+    LineIndex *index = indexFor(file);
+    auto it = index->lines.find(search);
+    if (it == index->lines.end() || it->isEmpty())
+        return false;
+    if (!mark || markSym.isEmpty())
+        return true;
+
+    const qint64 offset = it->takeFirst();
+    QByteArray lineBytes = search.toUtf8();
+    const QByteArray sym = markSym.toUtf8();
+    if (it->isEmpty())
+        index->lines.erase(it);
+    if (::pwrite(index->fd, sym.constData(), size_t(sym.size()), offset) != sym.size())
+        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+    // The marked line now reads differently.
+    lineBytes.replace(0, qMin(sym.size(), lineBytes.size()), sym);
+    QList<qint64> &marked = index->lines[QString::fromUtf8(lineBytes)];
+    marked.insert(std::lower_bound(marked.begin(), marked.end(), offset), offset);
+    ::fstat(index->fd, &index->state);
+    return true;
+}
+
+qint32 cFiles::clearFile(const QString &source, const QString &Temp)
+{
+    m_cancel = false;
+    try {
+        if (m_index && (m_index->file == source || m_index->file == Temp))
+            dropIndex();
+        killFile(Temp);
+        QFile out(Temp);
+        QFile in(source);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+            fail(kErrPathAccess, QStringLiteral("Path/File access error"), Temp);
+        if (!in.open(QIODevice::ReadOnly))
+            fail(kErrFileNotFound, QStringLiteral("File not found"), source);
+
+        qint32 count = 0;
+        if (!in.atEnd())
+            in.readLine();
+        if (out.write(kCountLine) != kCountLine.size())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+        QByteArray buffer;
+        while (!in.atEnd() && !m_cancel) {
+            const QByteArray line = chopLineEnd(in.readLine());
+            if (!line.startsWith('>')) {
+                buffer += line;
+                buffer += kCrLf;
+                ++count;
+                if (buffer.size() >= 256 * 1024) {
+                    if (out.write(buffer) != buffer.size())
+                        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+                    buffer.clear();
+                }
+            }
+            engineYield();
+        }
+        if (out.write(buffer) != buffer.size())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+        in.close();
+        if (!out.flush())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+        out.close();
+        patchCount(Temp, count);
+
+        // The purged list takes the place of the old one in one step.
+        if (::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(source).constData()) != 0)
+            fail(kErrPathAccess, QString::fromLocal8Bit(std::strerror(errno)), source);
+        killFile(Temp);
+        return count;
+    } catch (const cFilesError &error) {
+        reportEngineError(error.number, error.description, QStringLiteral("cFiles - clearFile()"));
+        return 0;
+    }
+}
+
+bool cFiles::isGoodFile(const QString &sFile)
+{
+    try {
+        if (!fileExists(sFile))
+            return false;
+        qint32 nth = 0;
+        const QString last = readLastLine(sFile, true, nth);
+        const qsizetype tab = last.indexOf(QLatin1Char('\t'));
+        if (tab != 32)
+            return false;
+        QFile f(sFile);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(kErrPathAccess, QStringLiteral("Path/File access error"), sFile);
+        return f.readLine(4).startsWith(';');
+    } catch (const cFilesError &error) {
+        reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
+        return false;
+    }
+}
+
+qint32 cFiles::fileLineCount(const QString &file, qint32 bufferSize)
+{
+    qint32 count = 0;
+    QFile f(file);
+    beginFileAccess(m_fileAccess);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    endFileAccess(m_fileAccess);
+    if (!opened)
+        return 0;
+    const qint64 chunk = bufferSize > 0 ? bufferSize : 16384;
+    for (;;) {
+        const QByteArray data = f.read(chunk);
+        if (data.isEmpty())
+            break;
+        count += qint32(data.count('\n'));
+    }
+    return count;
+}
+
+QString cFiles::getPath(const QString &file) const
+{
+    if (dirExists(file))
+        return file;
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    QString path = file.left(slash + 1);
+    if (path.endsWith(QLatin1Char('/')) && path.size() > 1)
+        path.chop(1);
+    return path;
+}
+
+QString cFiles::findRootTag(const QString &sFileName)
+{
+    m_cancel = false;
+    QFile f(sFileName);
+    beginFileAccess(m_fileAccess);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    endFileAccess(m_fileAccess);
+    if (!opened)
+        return QString();
+    while (!f.atEnd() && !m_cancel) {
+        const QString line = decodeAnsiText(chopLineEnd(f.readLine()));
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.toUpper().startsWith(QLatin1String("ROOT=\"")))
+                return trimmed;
+        } else if (tab == 32) {
+            break; // the entries have begun
+        }
+    }
+    return QString();
+}
+
+QString cFiles::readLastLine(const QString &sFileName, bool bTrimNullString, qint32 &nthLastLine)
+{
+    QFile f(sFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 length = f.size();
+    if (length <= 0)
+        return QString();
+
+    // Bytes are read backwards through a window of the file.
+    constexpr qint64 kChunk = 16384;
+    QByteArray window;
+    qint64 windowStart = length;
+    auto byteAt = [&](qint64 pos) -> char {
+        if (pos < windowStart) {
+            const qint64 start = qMax<qint64>(0, pos - kChunk + 1);
+            f.seek(start);
+            window = f.read(windowStart - start);
+            windowStart = start;
+            // keep only what was just read: the scan never goes forward again
+        }
+        return window.at(pos - windowStart);
+    };
+
+    // The line end after the last line is not part of it; a file without a
+    // final line end still gives its last line whole.
+    qint64 pos = length;
+    if (byteAt(length - 1) == '\n')
+        pos = length - 1;
+
+    QByteArray line;
+    while (nthLastLine >= 0) {
+        line.clear();
+        for (;;) {
+            if (pos == 0)
+                return QString(); // the scan passed the start of the file
+            const char b = byteAt(--pos);
+            if (b == '\n') {
+                if (bTrimNullString && line.trimmed().isEmpty()) {
+                    line.clear();
+                    continue;
+                }
+                break;
+            }
+            if (b == '\r')
+                continue;
+            line.append(b);
+        }
+        --nthLastLine;
+    }
+    std::reverse(line.begin(), line.end());
+    return decodeAnsiText(line);
+}
+
+QString cFiles::getTmpPath() const
+{
+    QString folder = sw::platform::workFolder();
+    if (folder.isEmpty())
+        folder = sw::platform::programFolder();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool cFiles::canSaveInFolder(const QString &path) const
+{
+    if (folderProbe())
+        return folderProbe()(path);
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    QString folder = path;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QTemporaryFile probe(folder + QStringLiteral("~sdfjd23984XXXXXX.tmp"));
+    if (!probe.open())
+        return false;
+    const bool written = probe.write("\r\n") == 2 && probe.flush();
+    probe.close();
+    return written && probe.remove();
+}

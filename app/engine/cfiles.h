@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A failing file operation inside the folder walk or the file list, handed to
+// the engine's run: the error number and its description.
+struct cFilesError
+{
+    int number;
+    QString description;
+};
+
+// The folder walk and the file list: collects a location's files into the
+// file list (a numbered text file in the work folder), marks entries of that
+// list, purges the marked ones, and offers the small file tests and check-file
+// probes that the engine uses.
+//
+// The file list: line 1 is the count of entries (decimal digits, then blanks
+// up to 10 characters); every further line is one full path. A marked entry
+// has its first character replaced by ">". Lines end with CR LF; text is UTF-8.
+// A path that holds CR or LF cannot stand on a line: it is listed as
+// `listLine` gives it, and `pathOfListLine` reads it back as unlistable.
+class cFiles
+{
+public:
+    cFiles();
+    ~cFiles();
+    cFiles(const cFiles &) = delete;
+    cFiles &operator=(const cFiles &) = delete;
+
+    // The cancel request; each operation that tests it clears it when it starts.
+    void setCancel(bool value) { m_cancel = value; }
+    bool cancelRequested() const { return m_cancel; }
+
+    // Deletes the file when it exists. Throws cFilesError when that fails.
+    void killFile(const QString &nFile);
+
+    // List mode (nException false): appends the location's files that pass the
+    // filter to the file list and returns the list's new total. Mark mode:
+    // marks the listed entries of the location's files and returns how many
+    // this call marked. `Name` is a folder, a file or a folder placeholder.
+    // Throws cFilesError when the file list cannot be written.
+    qint32 addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
+                    bool nException);
+
+    bool fileExists(const QString &Filename) const;
+    bool dirExists(const QString &DirectoryName) const;
+
+    // True when `search` is one whole line of `file`; with `mark`, `markSym` is
+    // written over the start of the first such line. Lookups go through an
+    // index of the file's lines kept in memory while the file is unchanged.
+    // `Buffer` (the chunk size of a plain scan) is accepted for the callers'
+    // sake and not needed. A missing file is created empty.
+    bool findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark,
+                    const QString &markSym);
+
+    // Rewrites the file list without its marked entries (through the scratch
+    // file `Temp`) and returns the new count; 0 after an error, which is reported.
+    qint32 clearFile(const QString &source, const QString &Temp);
+
+    // --- Check-file probes and paths ---
+
+    // True when the file looks like a check file: its last non-blank line has
+    // a TAB with exactly 32 characters before it, and its first line begins with ";".
+    bool isGoodFile(const QString &sFile);
+    // The number of lines (line ends) of the file; the count so far on an error.
+    qint32 fileLineCount(const QString &file, qint32 bufferSize);
+    // The folder part of a path: "/" for a file in the root, "/dir" for
+    // "/dir/a.txt", an existing folder unchanged, "" for a bare name.
+    QString getPath(const QString &file) const;
+    // The root line of a check file (trimmed), or "" when there is none before
+    // the first entry line.
+    QString findRootTag(const QString &sFileName);
+    // The n-th line from the end (0: the last), blank lines passed over when
+    // bTrimNullString; "" when the scan reaches the start of the file first.
+    QString readLastLine(const QString &sFileName, bool bTrimNullString, qint32 &nthLastLine);
+    // The private work folder, ending with "/".
+    QString getTmpPath() const;
+    // True when a file can be created and deleted in the folder.
+    bool canSaveInFolder(const QString &path) const;
+
+    // Replaces the writability test (tests run as root, where every folder is writable).
+    using FolderProbe = std::function<bool(const QString &path)>;
+    static void setFolderProbe(FolderProbe probe);
+
+    // How a path stands on a line of the file list.
+    static QString listLine(const QString &path);
+    // The path of a list line; `listable` is false for a path that holds CR or LF.
+    static QString pathOfListLine(const QString &line, bool *listable = nullptr);
+
+private:
+    struct Walk;
+    struct LineIndex;
+
+    qint32 enumerateFolder(Walk &walk, const QString &folder);
+    LineIndex *indexFor(const QString &file);
+    void dropIndex();
+
+    bool m_cancel = false;
+    qint32 m_fileAccess = 0;
+    std::unique_ptr<LineIndex> m_index;
+};

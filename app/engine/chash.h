@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/core/osversion.h"
+
+#include <QByteArray>
+#include <QLibrary>
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+// The engine's only gateway to the hashing library "PTHash" (libPTHash.so in
+// the program folder, bound by function name at run time). It computes the MD5
+// digest of one file, reports the progress of the digest through `Status`,
+// keeps the event loop running while the library reads, and hands a cancel
+// request back into the library.
+class cHash : public QObject
+{
+    Q_OBJECT
+public:
+    enum : qint32 {
+        hashLastUsed = -1,
+        hashMD5 = 1,
+        hashSHA1 = 2,
+        hashSHA224 = 3,
+        hashSHA256 = 4,
+        hashSHA384 = 5,
+        hashSHA512 = 6,
+    };
+
+    explicit cHash(QObject *parent = nullptr);
+    ~cHash() override;
+
+    // The library's progress callback: raises `Status`, yields to the event
+    // loop and sets the cancel word (-1 while a cancel is requested, else 0).
+    qint32 HashCallBack(qint32 FileCnt, qint32 FileTot, qint32 BlockCnt, qint32 BlockTot, qint32 &Cancel);
+
+    // The cancel request; cleared when the next file digest starts.
+    void setCancel(bool NewValue) { m_cancel = NewValue; }
+
+    qint32 HashType() const { return m_hashType; }
+    void setHashType(qint32 nValue) { m_hashType = nValue; }
+
+    // The digest of the file (a full path) as lower-case hexadecimal digits,
+    // or an empty text when the digest failed or was cancelled. Raises
+    // `Status` with 100 just before it returns, in every case.
+    QString getFileHash(const QString &file);
+
+    // The status code of the last library call (0: success).
+    qint64 lastStatus() const { return m_lastStatus; }
+    // The library's version text, or why it could not be loaded.
+    QString versionText();
+    bool libraryPresent();
+
+    // The text of a status code; -1 asks for the last status.
+    QString statusText(qint64 code = -1) const;
+    static QString typeName(qint32 type);
+
+signals:
+    void Status(qint16 percent);
+
+private:
+    using ProgressFn = qint32 (*)(void *, qint32, qint32, qint32, qint32, qint32 *);
+    using DescFn = qint32 (*)(char *, qint32);
+    using LenFn = qint32 (*)();
+    using FileWFn = quint32 (*)(const ushort *, uchar *, ProgressFn, void *, qint32);
+    using FileAFn = quint32 (*)(const char *, uchar *, ProgressFn, void *, qint32);
+
+    static qint32 trampoline(void *context, qint32 fileCnt, qint32 fileTot, qint32 blockCnt, qint32 blockTot,
+                             qint32 *cancel);
+    void startUp();
+    QByteArray fileDigest(qint32 type);
+    QFunctionPointer resolve(const char *name);
+
+    qint16 m_percent = 0;
+    qint32 m_fileAccess = 0;
+    bool m_ready = false;
+    OsVersionRecord m_os;
+    qint32 m_ioBlock = 0;
+    std::array<qint32, 7> m_contextSize{};
+    std::array<qint32, 7> m_digestSize{};
+    std::array<qint32, 7> m_hexLength{};
+    bool m_libraryPresent = false;
+    QString m_versionText;
+    qint64 m_lastStatus = 0;
+    bool m_cancel = false;
+    qint32 m_hashType = hashMD5;
+    QLibrary m_library;
+    QString m_currentFile;
+};

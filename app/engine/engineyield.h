@@ -1,0 +1,10 @@
+#pragma once
+
+// Lets the event loop run during a long engine run, so that windows repaint
+// and a cancel request can arrive. A yield is skipped when the last one was
+// less than about 20 ms ago: events still run often enough for the user, and
+// a run over many small files does not spend its time in the event loop.
+void engineYield();
+
+// Always runs the event loop once (for waits that depend on the owner's answer).
+void engineYieldNow();
