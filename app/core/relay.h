@@ -1,0 +1,82 @@
+#pragma once
+
+// The single-instance relay. The program runs once per user: the first
+// instance holds a per-user lock and listens on a user-only local socket in
+// the runtime folder. A second start writes its command into "command.dat" in
+// the data folder, sends the instance signal over the socket, waits until the
+// running instance has handled it (never longer than a time-out) and ends.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// How long a second start waits in all for the running instance to take and
+// handle the signal, in milliseconds.
+constexpr int relayTimeoutMs = 3000;
+
+// Writes `command` followed by CR LF as the only line of "command.dat" in the
+// data folder, replacing an earlier file. False when it could not be written.
+bool writeCommandFile(const QString &command);
+
+// True when "command.dat" existed: its first line is then in pendingCommand
+// and the file is gone.
+bool readCommandFile();
+
+// Deletes a "command.dat" left in the data folder.
+void deleteCommandFile();
+
+// Sends the instance signal to the running instance of the program named
+// `exeName` (the executable's file name) and waits until it has been handled.
+// True when the running instance confirmed it; false when there is none or it
+// did not answer within `timeoutMs`. `whenConnected` runs once the running
+// instance has taken the connection, before the signal is sent (the second
+// start writes "command.dat" there, so the running instance has already
+// cleared an old one).
+bool signalRunningInstances(const QString &exeName, int timeoutMs = relayTimeoutMs,
+                            const std::function<void()> &whenConnected = {});
+
+// The first instance's side of the relay.
+class InstanceRelay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit InstanceRelay(const QString &exeName, QObject *parent = nullptr);
+    ~InstanceRelay() override;
+
+    // Tries to become the running instance: takes the per-user lock (a lock
+    // left by a killed instance is taken over). True when this process now
+    // is the running instance; false when another instance holds the lock.
+    // When no lock can be made (no private runtime folder) the process runs
+    // on its own, without the relay: true, and listen() fails.
+    bool claim();
+
+    // Listens for second starts; a socket left by a killed instance is
+    // replaced. Only after a successful claim().
+    bool listen();
+
+    bool isListening() const;
+
+    // The paths of the lock and the socket for a program name.
+    static QString lockPath(const QString &exeName);
+    static QString socketPath(const QString &exeName);
+
+signals:
+    // A second start sent the instance signal. Receivers act on it at once;
+    // the second start waits until they have returned.
+    void signalled();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    bool m_claimed = false;
+};

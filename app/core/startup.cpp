@@ -1,0 +1,98 @@
+#include "app/core/startup.h"
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/relay.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+ShutdownWindows g_windows;
+
+// Runs one step of the clean-up; a failing step does not stop the next.
+template<typename F>
+void ignoringErrors(F &&step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+} // namespace
+
+QString commandLineText(const QStringList &arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+void readCommandLine(const QString &argumentText, const QString &workingFolder)
+{
+    autoStarted = false;
+    if (argumentText.isEmpty())
+        return;
+    if (argumentText == QLatin1String("-s")) {
+        autoStarted = true;
+        return;
+    }
+    QString path = argumentText;
+    path.remove(QLatin1Char('"'));
+    if (path.isEmpty())
+        return;
+    const QDir base(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder);
+    const QFileInfo info(base, path);
+    if (info.isFile())
+        pendingCommand = QDir::cleanPath(info.absoluteFilePath());
+}
+
+bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)
+{
+    if (relay.claim()) {
+        // Removed before anyone can connect: a second start writes its
+        // command only once it is connected.
+        deleteCommandFile();
+        relay.listen();
+        return false;
+    }
+    if (pendingCommand.isEmpty())
+        pendingCommand = QStringLiteral("-v");
+    bool written = false;
+    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(pendingCommand); });
+    // Without an answer the command still waits in the file for the running
+    // instance's next signal.
+    if (!written)
+        writeCommandFile(pendingCommand);
+    return true;
+}
+
+void prepareSharedState()
+{
+    isWin64 = false;
+    clockUsesAmPm = detectClockUsesAmPm();
+    loadProgramLanguage();
+    initSharedTexts();
+    recentReports.clear();
+    recentReportCount = 0;
+}
+
+void setShutdownWindows(ShutdownWindows windows)
+{
+    g_windows = std::move(windows);
+}
+
+void shutdownCleanup()
+{
+    ignoringErrors([] { clearDataTypes(); });
+    ignoringErrors([] {
+        if (g_windows.unloadTaskEditor)
+            g_windows.unloadTaskEditor();
+    });
+    ignoringErrors([] {
+        if (g_windows.unloadAbout)
+            g_windows.unloadAbout();
+    });
+    ignoringErrors([] { taskTimes.clear(); });
+    ignoringErrors([] { deleteCommandFile(); });
+    ignoringErrors([] { releaseLanguageTexts(); });
+}

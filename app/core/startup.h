@@ -1,0 +1,50 @@
+#pragma once
+
+// The start-up and the end of the program, as far as they need no window:
+// the command line, the hand-over to a running instance, the shared state the
+// windows use, and the clean-up at shutdown. `Main` (app/main.cpp) runs these
+// steps in order and loads the windows between them.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class InstanceRelay;
+
+// The command-line text: every argument after the program's path, joined by
+// single blanks (as the system hands over a command line that was not quoted).
+QString commandLineText(const QStringList &arguments);
+
+// Reads the command line. Exactly "-s" sets autoStarted; any other text loses
+// every double quote and, when it then names an existing file, its absolute
+// path becomes pendingCommand (a relative path counts from `workingFolder`,
+// by default the current folder); anything else is no command.
+void readCommandLine(const QString &argumentText, const QString &workingFolder = QString());
+
+// Decides whether this start is the running instance. When another instance
+// already runs, hands pendingCommand to it ("-v" when there is none) and
+// returns true: the program must end at once. Otherwise this process claims
+// the relay, removes a "command.dat" left from earlier, listens for second
+// starts and returns false.
+bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName);
+
+// Prepares what the windows share: the clock style, the language texts from
+// "language.lng" in the program folder, the file-type table, the check-file
+// header template, the placeholder names and the empty recent-reports list.
+void prepareSharedState();
+
+// The windows that the clean-up unloads. Main sets them once the windows are
+// loaded; an empty function is skipped.
+struct ShutdownWindows
+{
+    std::function<void()> unloadTaskEditor; // sets doUnload and unloads it for good
+    std::function<void()> unloadAbout;
+};
+void setShutdownWindows(ShutdownWindows windows);
+
+// The core's part of the shutdown, called once by the main window's shutdown:
+// erases the file-type table, unloads the task editor and the about window,
+// releases the schedule objects, deletes "command.dat" and forgets the
+// language texts. Every step runs even when an earlier one failed.
+void shutdownCleanup();

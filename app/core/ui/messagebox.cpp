@@ -1,0 +1,428 @@
+#include "app/core/ui/messagebox.h"
+
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/messagebox_button.h"
+#include "platform/ui/messageboxhook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+int g_openBoxes = 0;
+
+// msgOpen follows the number of open boxes: an inner box that closes leaves
+// it set while the outer one is still open.
+void boxOpened()
+{
+    ++g_openBoxes;
+    msgOpen = true;
+}
+
+void boxClosed()
+{
+    if (g_openBoxes > 0)
+        --g_openBoxes;
+    msgOpen = g_openBoxes > 0;
+}
+
+struct OpenBoxScope
+{
+    OpenBoxScope() { boxOpened(); }
+    ~OpenBoxScope() { boxClosed(); }
+};
+
+constexpr int labelLeft = 16;
+constexpr int labelTop = 24;
+constexpr int iconSize = 32;
+constexpr int barHeight = 48;
+constexpr int initialOuterWidth = 155;
+
+// The captions and result codes of a button set, index 0 being the rightmost.
+struct ButtonSpec
+{
+    const char *key;
+    const char *defaultText;
+    int result;
+};
+
+const ButtonSpec okButton{"MsgBox.OK", "OK", msgResultOK};
+const ButtonSpec cancelButton{"MsgBox.Cancel", "Abbrechen", msgResultCancel};
+const ButtonSpec abortButton{"MsgBox.Abort", "Abbrechen", msgResultAbort};
+const ButtonSpec retryButton{"MsgBox.Retry", "Wiederholen", msgResultRetry};
+const ButtonSpec ignoreButton{"MsgBox.Ignore", "Ignorieren", msgResultIgnore};
+const ButtonSpec yesButton{"MsgBox.Yes", "Ja", msgResultYes};
+const ButtonSpec noButton{"MsgBox.No", "Nein", msgResultNo};
+
+QString plainLines(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
+}
+
+} // namespace
+
+int msgBox(const QString &prompt, int buttons, const std::optional<QString> &title, QWidget *owner)
+{
+    const QString caption = hasValue(title) ? *title : QStringLiteral("Sumwright");
+    if (sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed()) {
+        int code;
+        {
+            OpenBoxScope open;
+            code = hook->answer(prompt, buttons, caption);
+        }
+        setMsgResult(code);
+        return code;
+    }
+    frmMsg box(owner);
+    box.setWindowTitle(caption);
+    box.setButtons(buttons);
+    box.setPrompt(prompt);
+    box.Init();
+    box.exec();
+    return box.answer();
+}
+
+void setMsgResult(int code)
+{
+    msgResult = code;
+}
+
+int openMsgBoxCount()
+{
+    return g_openBoxes;
+}
+
+bool forceForeground(QWidget *window)
+{
+    if (!window)
+        return false;
+    QWidget *top = window->window();
+    if (top->isMinimized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    top->raise();
+    top->activateWindow();
+    return top->isActiveWindow();
+}
+
+frmMsg::frmMsg(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowModality(Qt::ApplicationModal);
+    setWindowIcon(owner ? owner->window()->windowIcon() : QApplication::windowIcon());
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(false);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(9);
+    Label1->setFont(font);
+
+    const QStyle::StandardPixmap pixmaps[4] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
+                                               QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxInformation};
+    for (int i = 0; i < 4; ++i) {
+        auto *picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("Picture2_%1").arg(i));
+        picture->setGeometry(labelLeft, labelTop, iconSize, iconSize);
+        picture->setPixmap(style()->standardIcon(pixmaps[i], nullptr, this).pixmap(iconSize, iconSize));
+        picture->hide();
+        Picture2[i] = picture;
+    }
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette grey = Picture1->palette();
+    grey.setColor(QPalette::Window, QColor(240, 240, 240));
+    Picture1->setPalette(grey);
+    Picture1->setGeometry(0, 0, initialOuterWidth, barHeight);
+
+    for (int i = 0; i < 3; ++i) {
+        QAbstractButton *button = createMsgBoxButton(Picture1);
+        button->setObjectName(QStringLiteral("VistaButton1_%1").arg(i));
+        button->hide();
+        button->move(button->x(), (barHeight - button->height()) / 2);
+        button->installEventFilter(this);
+        connect(button, &QAbstractButton::clicked, this, [this, i] { buttonClicked(i); });
+        VistaButton1[i] = button;
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        Timer1->stop();
+        focusDefaultButton();
+    });
+
+    boxOpened();
+}
+
+frmMsg::~frmMsg()
+{
+    // A window destroyed without closing still counts as gone.
+    if (!m_unloaded) {
+        m_unloaded = true;
+        boxClosed();
+    }
+}
+
+void frmMsg::setInnerWidth(int w)
+{
+    setFixedSize(w, height());
+}
+
+void frmMsg::splitButtons()
+{
+    int rest = m_buttons;
+    if (rest < 256) {
+        m_defaultButtonCode = 0;
+    } else if (rest < 512) {
+        m_defaultButtonCode = 256;
+        rest -= 256;
+    } else if (rest < 768) {
+        m_defaultButtonCode = 512;
+        rest -= 512;
+    } else {
+        m_defaultButtonCode = 768;
+        rest -= 768;
+    }
+    if (rest < 6) {
+        m_buttonSet = rest;
+        m_iconCode = 0;
+    } else {
+        m_buttonSet = rest % 16;
+        m_iconCode = rest - m_buttonSet;
+    }
+    // A code outside the known values shows the OK button without an icon
+    // instead of failing half-way through the layout.
+    if (m_buttonSet < 0 || m_buttonSet > 5)
+        m_buttonSet = 0;
+    if (m_iconCode != 16 && m_iconCode != 32 && m_iconCode != 48 && m_iconCode != 64)
+        m_iconCode = 0;
+}
+
+void frmMsg::Init()
+{
+    // 1. The text.
+    Label1->setText(plainLines(m_prompt));
+    Label1->adjustSize();
+    Label1->move(labelLeft, labelTop);
+
+    // 2. The icon.
+    splitButtons();
+    if (m_iconCode != 0) {
+        Picture2[m_iconCode / 16 - 1]->show();
+        Label1->move(labelLeft + iconSize + 8, Label1->y());
+    }
+
+    // 3. The sound.
+    QApplication::beep();
+
+    // 4. Frame and start width; the inner area is white.
+    m_frameWidth = frameGeometry().width() - geometry().width();
+    m_frameHeight = frameGeometry().height() - geometry().height();
+    setFixedSize(initialOuterWidth - m_frameWidth, height());
+
+    // 5. Room for the text.
+    const int needed = Label1->x() + Label1->width() + 16;
+    if (needed > innerWidth())
+        setInnerWidth(needed);
+
+    // 6. The button bar below text and icon.
+    const int barTop = 2 * labelTop + qMax(iconSize, Label1->height());
+    Picture1->setGeometry(0, barTop, innerWidth(), barHeight);
+    setFixedSize(innerWidth(), barTop + barHeight);
+
+    // 7. A short text shares its middle with the icon.
+    if (m_iconCode != 0 && Label1->height() < iconSize)
+        Label1->move(Label1->x(), Label1->y() + (iconSize - Label1->height()) / 2);
+
+    // 8. The buttons.
+    createButtons();
+
+    // 9. The focus goes to the default button once the window is shown.
+    Timer1->start();
+}
+
+void frmMsg::createButtons()
+{
+    std::array<const ButtonSpec *, 3> specs{};
+    switch (m_buttonSet) {
+    case msgOKCancel:
+        specs = {&cancelButton, &okButton, nullptr};
+        m_closeResult = msgResultCancel;
+        m_closeRefused = false;
+        break;
+    case msgAbortRetryIgnore:
+        specs = {&ignoreButton, &retryButton, &abortButton};
+        m_closeRefused = true;
+        break;
+    case msgYesNoCancel:
+        specs = {&cancelButton, &noButton, &yesButton};
+        m_closeResult = msgResultCancel;
+        m_closeRefused = false;
+        break;
+    case msgYesNo:
+        specs = {&noButton, &yesButton, nullptr};
+        m_closeRefused = true;
+        break;
+    case msgRetryCancel:
+        specs = {&cancelButton, &retryButton, nullptr};
+        m_closeResult = msgResultCancel;
+        m_closeRefused = false;
+        break;
+    default:
+        specs = {&okButton, nullptr, nullptr};
+        m_closeResult = msgResultOK;
+        m_closeRefused = false;
+        break;
+    }
+    m_buttonCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!specs[i])
+            break;
+        QAbstractButton *button = VistaButton1[i];
+        button->setText(getText(QString::fromLatin1(specs[i]->key), QString::fromUtf8(specs[i]->defaultText)));
+        button->resize(m_buttonSet == msgOKOnly ? 73 : 80, button->height());
+        m_buttonResults[i] = specs[i]->result;
+        button->show();
+        ++m_buttonCount;
+    }
+
+    arrangeButtons();
+    QAbstractButton *leftmost = VistaButton1[m_buttonCount - 1];
+    if (leftmost->x() < 40) {
+        const int span = VistaButton1[0]->x() + VistaButton1[0]->width() - leftmost->x();
+        setInnerWidth(span + 50);
+        Picture1->resize(innerWidth(), barHeight);
+        arrangeButtons();
+    }
+}
+
+void frmMsg::arrangeButtons()
+{
+    QAbstractButton *first = VistaButton1[0];
+    first->move(Picture1->width() - first->width() - 10, first->y());
+    for (int i = 1; i < m_buttonCount; ++i) {
+        QAbstractButton *button = VistaButton1[i];
+        button->move(VistaButton1[i - 1]->x() - button->width() - 8, button->y());
+    }
+}
+
+void frmMsg::focusDefaultButton()
+{
+    if (m_buttonCount == 0)
+        return;
+    int index = m_buttonCount - 1 - m_defaultButtonCode / 256;
+    if (index < 0)
+        index = m_buttonCount - 1;
+    VistaButton1[index]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMsg::buttonClicked(int index)
+{
+    if (m_unloaded)
+        return;
+    m_closeRefused = false;
+    m_result = m_buttonResults[index];
+    m_clicked = true;
+    unload();
+}
+
+void frmMsg::reject()
+{
+    close();
+}
+
+void frmMsg::closeEvent(QCloseEvent *event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (m_closeRefused) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    unload();
+}
+
+void frmMsg::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not dismiss the box; only its buttons and its close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool frmMsg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    int index = -1;
+    for (int i = 0; i < m_buttonCount; ++i) {
+        if (VistaButton1[i] == watched)
+            index = i;
+    }
+    if (index < 0)
+        return QDialog::eventFilter(watched, event);
+
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Left:
+        VistaButton1[index + 1 < m_buttonCount ? index + 1 : 0]->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Right:
+        VistaButton1[index > 0 ? index - 1 : m_buttonCount - 1]->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        VistaButton1[index]->click();
+        return true;
+    case Qt::Key_Y:
+    case Qt::Key_J:
+    case Qt::Key_N:
+        if (m_buttonSet == msgYesNoCancel || m_buttonSet == msgYesNo) {
+            const int wanted = key->key() == Qt::Key_N ? msgResultNo : msgResultYes;
+            for (int i = 0; i < m_buttonCount; ++i) {
+                if (m_buttonResults[i] == wanted) {
+                    VistaButton1[i]->click();
+                    return true;
+                }
+            }
+        }
+        return false;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+void frmMsg::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (!m_clicked)
+        m_result = m_closeResult;
+    setMsgResult(m_result);
+    boxClosed();
+    done(m_result);
+}

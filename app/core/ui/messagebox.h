@@ -1,0 +1,130 @@
+#pragma once
+
+// The program's own message box. All questions and messages go through
+// msgBox, which takes the usual codes of a system message box (button set +
+// icon + default button) and returns the code of the button that closed it.
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QTimer;
+
+// Parts of the `buttons` code.
+enum MsgBoxStyle : int {
+    msgOKOnly = 0,
+    msgOKCancel = 1,
+    msgAbortRetryIgnore = 2,
+    msgYesNoCancel = 3,
+    msgYesNo = 4,
+    msgRetryCancel = 5,
+    msgCritical = 16,
+    msgQuestion = 32,
+    msgExclamation = 48,
+    msgInformation = 64,
+    msgDefaultButton1 = 0,
+    msgDefaultButton2 = 256,
+    msgDefaultButton3 = 512,
+    msgDefaultButton4 = 768,
+};
+
+// Result codes.
+enum MsgBoxResult : int {
+    msgResultOK = 1,
+    msgResultCancel = 2,
+    msgResultAbort = 3,
+    msgResultRetry = 4,
+    msgResultIgnore = 5,
+    msgResultYes = 6,
+    msgResultNo = 7,
+};
+
+// Shows `prompt` modally and returns the code of the button pressed. Without
+// a title the caption is the program's name. An installed message-box hook
+// answers in place of the window. msgOpen stays true while any box is open,
+// nested boxes included.
+int msgBox(const QString &prompt, int buttons = msgOKOnly, const std::optional<QString> &title = std::nullopt,
+           QWidget *owner = nullptr);
+
+// Stores the code of the last box that closed in msgResult.
+void setMsgResult(int code);
+
+// How many message boxes are open now (boxes can open while another one is
+// shown, from timers and signals).
+int openMsgBoxCount();
+
+// Brings a window to the front and gives it the input focus; true when it is
+// the active window afterwards.
+bool forceForeground(QWidget *window);
+
+// The message window. msgBox loads one for each message: caption, Buttons
+// and Prompt are set, then Init lays it out. Geometry is in pixels of the
+// inner area.
+class frmMsg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmMsg(QWidget *owner = nullptr);
+    ~frmMsg() override;
+
+    int Buttons() const { return m_buttons; }
+    void setButtons(int code) { m_buttons = code; }
+    QString Prompt() const { return m_prompt; }
+    void setPrompt(const QString &prompt) { m_prompt = prompt; }
+
+    void Init();
+
+    // The code handed back: the button's, or the one for closing otherwise.
+    int answer() const { return m_result; }
+    int buttonCount() const { return m_buttonCount; }
+    // Button `index`, 0 being the rightmost.
+    QAbstractButton *button(int index) const { return VistaButton1.at(index); }
+    bool closeRefused() const { return m_closeRefused; }
+
+    // Gives the focus to the default button (Init arranges this once the
+    // window is shown).
+    void focusDefaultButton();
+
+    QLabel *Label1 = nullptr;
+    std::array<QLabel *, 4> Picture2{};
+    QWidget *Picture1 = nullptr;
+    std::array<QAbstractButton *, 3> VistaButton1{};
+    QTimer *Timer1 = nullptr;
+
+public slots:
+    // Every way of dismissing a dialog goes through the close rules.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void splitButtons();
+    void createButtons();
+    void arrangeButtons();
+    void buttonClicked(int index);
+    void unload();
+    int innerWidth() const { return width(); }
+    void setInnerWidth(int w);
+
+    int m_buttons = 0;
+    QString m_prompt;
+    int m_buttonSet = 0;
+    int m_iconCode = 0;
+    int m_defaultButtonCode = 0;
+    bool m_closeRefused = false;
+    std::array<int, 3> m_buttonResults{};
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    int m_result = 1;
+    int m_closeResult = 2;
+    int m_buttonCount = 0;
+    bool m_clicked = false;
+    bool m_unloaded = false;
+};

@@ -1,0 +1,277 @@
+#include "app/core/globals.h"
+#include "app/core/relay.h"
+#include "app/core/startup.h"
+#include "environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTest>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class Relay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initDataFolder();
+        deleteCommandFile();
+        pendingCommand.clear();
+        // Each test has its own program name, so locks and sockets never meet.
+        name = QStringLiteral("relaytest-%1")
+                   .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+
+    QString commandFile() const { return dataFolder + QStringLiteral("/command.dat"); }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Runs `work` on another thread, as a second start would run in its own
+    // process, while this thread's event loop serves the running instance.
+    template<typename F>
+    auto asSecondStart(F work)
+    {
+        auto result = std::async(std::launch::async, work);
+        while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return result.get();
+    }
+
+    QString name;
+};
+
+TEST_F(Relay, CommandFileIsOneLineEndedByCrLf)
+{
+    const QString path = QStringLiteral("/home/benutzer/Prüfsummen/checksum.md5");
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("-v")));
+    ASSERT_TRUE(writeCommandFile(path)); // replaces the first
+    EXPECT_EQ(readAll(commandFile()), path.toUtf8() + "\r\n");
+
+    EXPECT_TRUE(readCommandFile());
+    EXPECT_EQ(pendingCommand, path);
+    EXPECT_FALSE(QFile::exists(commandFile()));
+}
+
+TEST_F(Relay, ReadingTakesTheFirstLineOfFilesFromEitherSystem)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString command;
+    };
+    const Case cases[] = {
+        {"-v\r\n", QStringLiteral("-v")},
+        {"/a/b.md5\r\n/c/d.md5\r\n", QStringLiteral("/a/b.md5")},
+        {"/a/b.md5\n", QStringLiteral("/a/b.md5")},
+        {"/a/b.md5", QStringLiteral("/a/b.md5")},
+        {"", QString()},
+        {"C:\\Pr\xfc" "fsummen\\x.md5\r\n", QStringLiteral("C:\\Prüfsummen\\x.md5")}, // Windows-1252
+    };
+    for (const Case &c : cases) {
+        QFile f(commandFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        pendingCommand = QStringLiteral("old");
+        EXPECT_TRUE(readCommandFile());
+        EXPECT_EQ(pendingCommand, c.command) << c.bytes.constData();
+        EXPECT_FALSE(QFile::exists(commandFile()));
+    }
+
+    pendingCommand = QStringLiteral("kept");
+    EXPECT_FALSE(readCommandFile());
+    EXPECT_EQ(pendingCommand, QStringLiteral("kept"));
+}
+
+TEST_F(Relay, OneSignalReachesTheRunningInstanceWhichReadsAndDeletesTheCommand)
+{
+    InstanceRelay first(name);
+    ASSERT_TRUE(first.claim());
+    ASSERT_TRUE(first.listen());
+    int signalCount = 0;
+    bool fileWasThere = false;
+    QObject::connect(&first, &InstanceRelay::signalled, [&] {
+        ++signalCount;
+        fileWasThere = readCommandFile();
+    });
+
+    const QString path = QStringLiteral("/srv/daten/checksum.md5");
+    const bool handled = asSecondStart([&] {
+        return signalRunningInstances(name, relayTimeoutMs, [&] { writeCommandFile(path); });
+    });
+
+    EXPECT_TRUE(handled) << "the second start waits for the running instance's answer";
+    EXPECT_EQ(signalCount, 1);
+    EXPECT_TRUE(fileWasThere) << "the command was written before the signal";
+    EXPECT_EQ(pendingCommand, path);
+    EXPECT_FALSE(QFile::exists(commandFile()));
+}
+
+TEST_F(Relay, TheLaterOfTwoCommandsWins)
+{
+    InstanceRelay first(name);
+    ASSERT_TRUE(first.claim());
+    ASSERT_TRUE(first.listen());
+    QStringList received;
+    QObject::connect(&first, &InstanceRelay::signalled, [&] {
+        if (readCommandFile())
+            received << pendingCommand;
+    });
+
+    // Two second starts write before the running instance reads.
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("/a/erste.md5")));
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("/a/zweite.md5")));
+    EXPECT_TRUE(asSecondStart([&] { return signalRunningInstances(name); }));
+    EXPECT_TRUE(asSecondStart([&] { return signalRunningInstances(name); }));
+    EXPECT_EQ(received, QStringList{QStringLiteral("/a/zweite.md5")});
+}
+
+TEST_F(Relay, ASecondStartHandsOverItsCommandOrShowAndEnds)
+{
+    InstanceRelay first(name);
+    ASSERT_FALSE(handOverToRunningInstance(first, name)) << "the first start keeps running";
+    ASSERT_TRUE(first.isListening());
+    QStringList received;
+    QObject::connect(&first, &InstanceRelay::signalled, [&] {
+        if (readCommandFile())
+            received << pendingCommand;
+    });
+
+    for (const QString &command : {QString(), QStringLiteral("/x/y.md5")}) {
+        pendingCommand = command;
+        InstanceRelay second(name);
+        EXPECT_TRUE(asSecondStart([&] { return handOverToRunningInstance(second, name); })) << "must end";
+    }
+    EXPECT_EQ(received, (QStringList{QStringLiteral("-v"), QStringLiteral("/x/y.md5")}));
+    EXPECT_FALSE(QFile::exists(commandFile()));
+}
+
+TEST_F(Relay, TheFirstInstanceClearsAnOldCommandFile)
+{
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("/alt.md5")));
+    InstanceRelay first(name);
+    EXPECT_FALSE(handOverToRunningInstance(first, name));
+    EXPECT_FALSE(QFile::exists(commandFile()));
+}
+
+TEST_F(Relay, ASecondStartGivesUpWhenTheRunningInstanceDoesNotAnswer)
+{
+    // The lock is held but nobody listens.
+    InstanceRelay first(name);
+    ASSERT_TRUE(first.claim());
+    EXPECT_FALSE(signalRunningInstances(name, 300));
+
+    // Somebody listens but never answers: this thread serves no events while
+    // the client waits.
+    QLocalServer::removeServer(InstanceRelay::socketPath(name));
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(InstanceRelay::socketPath(name)));
+    EXPECT_FALSE(signalRunningInstances(name, 300));
+
+    // A second start that gets no answer leaves its command in the file.
+    pendingCommand = QStringLiteral("/warte.md5");
+    mute.close();
+    InstanceRelay second(name);
+    EXPECT_TRUE(handOverToRunningInstance(second, name));
+    EXPECT_EQ(readAll(commandFile()), QByteArray("/warte.md5\r\n"));
+}
+
+TEST_F(Relay, OnlyOneInstanceHoldsTheClaim)
+{
+    InstanceRelay first(name);
+    InstanceRelay second(name);
+    EXPECT_TRUE(first.claim());
+    EXPECT_FALSE(second.claim());
+    EXPECT_FALSE(second.listen());
+}
+
+TEST_F(Relay, ALockAndSocketLeftByAKilledInstanceAreTakenOver)
+{
+    const QString lockPath = InstanceRelay::lockPath(name);
+    const QString socketPath = InstanceRelay::socketPath(name);
+
+    // A process takes the lock and dies without releasing it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(lockPath);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(lockPath));
+
+    // Its socket file stays behind too.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+    memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(socketPath));
+
+    InstanceRelay next(name);
+    ASSERT_TRUE(next.claim());
+    ASSERT_TRUE(next.listen());
+    int signalCount = 0;
+    QObject::connect(&next, &InstanceRelay::signalled, [&] { ++signalCount; });
+    EXPECT_TRUE(asSecondStart([&] { return signalRunningInstances(name); }));
+    EXPECT_EQ(signalCount, 1);
+}
+
+TEST_F(Relay, TheSocketIsForThisUserOnly)
+{
+    InstanceRelay first(name);
+    ASSERT_TRUE(first.claim());
+    ASSERT_TRUE(first.listen());
+    const QFile::Permissions perms = QFile::permissions(InstanceRelay::socketPath(name));
+    EXPECT_TRUE(perms & QFile::WriteOwner);
+    EXPECT_FALSE(perms & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadGroup | QFile::ReadOther));
+}
+
+TEST_F(Relay, AnythingButTheSignalIsIgnored)
+{
+    InstanceRelay first(name);
+    ASSERT_TRUE(first.claim());
+    ASSERT_TRUE(first.listen());
+    int signalCount = 0;
+    QObject::connect(&first, &InstanceRelay::signalled, [&] { ++signalCount; });
+
+    const QByteArray answer = asSecondStart([&] {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceRelay::socketPath(name));
+        if (!socket.waitForConnected(2000))
+            return QByteArray("no connection");
+        socket.write(QByteArray(100, 'x') + "\n");
+        socket.waitForBytesWritten(2000);
+        socket.waitForDisconnected(2000);
+        return socket.readAll();
+    });
+    EXPECT_EQ(signalCount, 0);
+    EXPECT_TRUE(answer.isEmpty());
+}
+
+} // namespace
