@@ -33,11 +33,11 @@ QString escapeValue(const QString &value, Escape level)
         } else if (c == QLatin1Char(',')
                    && (level == Escape::All
                        || (level == Escape::Splits && next == QLatin1Char(' ')))) {
-            out += QStringLiteral("<%,%>");
+            out += QStringLiteral("<%c%>");
         } else if (level == Escape::All && c == QLatin1Char('(')) {
-            out += QStringLiteral("<%(%>");
+            out += QStringLiteral("<%b%>");
         } else if (level == Escape::All && c == QLatin1Char(')')) {
-            out += QStringLiteral("<%)%>");
+            out += QStringLiteral("<%e%>");
         } else {
             out += c;
         }
@@ -64,6 +64,10 @@ QString joinGroup(const QList<Item> &items, const QString &tail, int tailBefore,
 bool readsBack(const QString &group, const QList<Item> &items, const QString &tail,
                int tailBefore)
 {
+    // A line break or TAB would end the block.
+    if (group.contains(QLatin1Char('\r')) || group.contains(QLatin1Char('\n'))
+        || group.contains(QLatin1Char('\t')))
+        return false;
     try {
         // The group as its line's parser leaves it.
         const cTask::ParsedElement line = cTask::parseElement(QStringLiteral("g=(") + group
@@ -118,11 +122,11 @@ QString decodeValue(const QString &value)
             && value.at(i + 4) == QLatin1Char('>')) {
             const QChar code = value.at(i + 2);
             QString decoded;
-            if (code == QLatin1Char(','))
+            if (code == QLatin1Char(',') || code == QLatin1Char('c'))
                 decoded = QStringLiteral(",");
-            else if (code == QLatin1Char('('))
+            else if (code == QLatin1Char('b'))
                 decoded = QStringLiteral("(");
-            else if (code == QLatin1Char(')'))
+            else if (code == QLatin1Char('e'))
                 decoded = QStringLiteral(")");
             else if (code == QLatin1Char('r'))
                 decoded = QStringLiteral("\r");

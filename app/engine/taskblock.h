@@ -7,12 +7,13 @@
 // "<%,%>", and a line break or TAB ends the block. A value that would not
 // read back as written is therefore escaped, and only such a value: every
 // block whose values read back unchanged is written exactly as before.
-// The escapes are five characters long, "<%" code "%>":
-//   "<%,%>" comma      "<%(%>" "("       "<%)%>" ")"
-//   "<%r%>" CR         "<%n%>" LF        "<%t%>" TAB      "<%<%>" "<%"
-// The reader decodes them in every plain value; "<%,%>" is also what the
-// block's own rule leaves of a comma between parentheses, so such commas
-// come back too.
+// The escapes are five characters long, "<%" code "%>", and hold no comma
+// or parenthesis themselves:
+//   "<%c%>" comma     "<%b%>" "("     "<%e%>" ")"
+//   "<%r%>" CR        "<%n%>" LF      "<%t%>" TAB     "<%<%>" "<%"
+// The reader decodes them in every plain value, and also "<%,%>", which is
+// what the block's own rule leaves of a comma between parentheses, so such
+// commas come back as commas.
 
 #include <QList>
 #include <QString>
