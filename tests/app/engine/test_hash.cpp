@@ -1,0 +1,154 @@
+// The hashing adapter over the hashing library in the program folder.
+
+#include "app/engine/chash.h"
+#include "platform/paths.h"
+#include "test_engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+using namespace enginetest;
+
+namespace {
+
+class HashAdapter : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { sw::platform::setProgramFolder(QString()); }
+
+    QString file(const QString &name, qint64 size) { return writeFile(dir.filePath(name), content(size)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(HashAdapter, DigestsAroundTheBlockBoundaries)
+{
+    cHash hash;
+    ASSERT_TRUE(hash.libraryPresent()) << hash.versionText().toStdString();
+    const qint64 block = 1 << 20; // the library's I/O block
+    for (qint64 size : {qint64(0) + 1, block - 1, block, block + 1, 5 * block + 3}) {
+        const QString path = file(QStringLiteral("f %1 ü.bin").arg(size), size);
+        EXPECT_EQ(hash.getFileHash(path), md5OfFile(path)) << "size " << size;
+    }
+    // An empty file: its digest is d41d8cd9..., never empty.
+    const QString empty = file(QStringLiteral("empty"), 0);
+    EXPECT_EQ(hash.getFileHash(empty), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+}
+
+TEST_F(HashAdapter, StatusRisesToOneHundredAndEndsWithIt)
+{
+    cHash hash;
+    std::vector<int> seen;
+    QObject::connect(&hash, &cHash::Status, [&](qint16 p) { seen.push_back(p); });
+    const QString path = file(QStringLiteral("big.bin"), (4 << 20) + 10); // 5 blocks
+    ASSERT_FALSE(hash.getFileHash(path).isEmpty());
+    // 0, 20, 40, 60, 80, 100 from the library, then 100 at the end.
+    EXPECT_EQ(seen, (std::vector<int>{0, 20, 40, 60, 80, 100, 100}));
+
+    seen.clear();
+    EXPECT_TRUE(hash.getFileHash(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    EXPECT_EQ(seen, std::vector<int>{100}) << "a failed digest still ends with 100";
+}
+
+TEST_F(HashAdapter, CallbackPercentAndCancelWord)
+{
+    cHash hash;
+    const struct
+    {
+        qint32 cnt, tot;
+        int percent;
+    } table[] = {{0, 0, 100}, {5, -1, 100}, {1, 8, 12}, {3, 8, 38}, {1, 3, 33}, {2, 3, 67}, {8, 8, 100}};
+    for (const auto &row : table) {
+        int percent = -1;
+        auto c = QObject::connect(&hash, &cHash::Status, [&](qint16 p) { percent = p; });
+        qint32 word = 99;
+        EXPECT_EQ(hash.HashCallBack(1, 1, row.cnt, row.tot, word), 0);
+        EXPECT_EQ(percent, row.percent) << row.cnt << "/" << row.tot;
+        EXPECT_EQ(word, 0);
+        QObject::disconnect(c);
+    }
+    hash.setCancel(true);
+    qint32 word = 0;
+    hash.HashCallBack(1, 1, 1, 2, word);
+    EXPECT_EQ(word, -1);
+}
+
+TEST_F(HashAdapter, CancelStopsTheDigestInProgressOnly)
+{
+    cHash hash;
+    const QString path = file(QStringLiteral("big.bin"), 6 << 20);
+    int calls = 0;
+    auto c = QObject::connect(&hash, &cHash::Status, [&](qint16) {
+        if (++calls == 2)
+            hash.setCancel(true);
+    });
+    EXPECT_TRUE(hash.getFileHash(path).isEmpty());
+    EXPECT_EQ(hash.lastStatus(), 0x80000009LL);
+    EXPECT_EQ(hash.statusText(), QStringLiteral("Computation Cancelled by User"));
+    EXPECT_LT(calls, 6) << "the library went on reading after the cancel";
+    QObject::disconnect(c);
+
+    // A request made before a digest starts is cleared by that digest.
+    hash.setCancel(true);
+    EXPECT_EQ(hash.getFileHash(path), md5OfFile(path));
+}
+
+TEST_F(HashAdapter, MissingLibraryGivesTheTextsAndRetries)
+{
+    QTemporaryDir emptyFolder;
+    sw::platform::setProgramFolder(emptyFolder.path());
+    cHash hash;
+    const QString path = file(QStringLiteral("a.txt"), 10);
+    std::vector<int> seen;
+    QObject::connect(&hash, &cHash::Status, [&](qint16 p) { seen.push_back(p); });
+    EXPECT_TRUE(hash.getFileHash(path).isEmpty());
+    EXPECT_TRUE(hash.getFileHash(path).isEmpty());
+    EXPECT_EQ(seen, (std::vector<int>{100, 100}));
+    EXPECT_FALSE(hash.libraryPresent());
+    EXPECT_EQ(hash.versionText(), QStringLiteral("File PTHash.dll is either missing, or not in correct directory.\r\n"
+                                                 "Reinstall this program to correct problem."));
+
+    // Start-up is tried again by every digest: once the library is there, it works.
+    sw::platform::setProgramFolder(QString());
+    EXPECT_EQ(hash.getFileHash(path), md5OfFile(path));
+    EXPECT_TRUE(hash.libraryPresent());
+    EXPECT_TRUE(hash.versionText().startsWith(QStringLiteral("PTHash")));
+}
+
+TEST_F(HashAdapter, UnknownTypeAndOtherTypes)
+{
+    cHash hash;
+    EXPECT_EQ(hash.HashType(), cHash::hashMD5);
+    const QString path = file(QStringLiteral("a.bin"), 1000);
+    hash.setHashType(7);
+    EXPECT_TRUE(hash.getFileHash(path).isEmpty());
+    EXPECT_EQ(hash.lastStatus(), 0x80000004LL);
+    EXPECT_EQ(hash.statusText(), QStringLiteral("Unrecognized Hash Algorithm (Formula)"));
+    hash.setHashType(cHash::hashSHA256);
+    EXPECT_EQ(hash.getFileHash(path),
+              QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(cHash::typeName(-1), QStringLiteral("None/Last Used"));
+    EXPECT_EQ(cHash::typeName(3), QStringLiteral("SHA-224"));
+    EXPECT_EQ(cHash::typeName(9), QStringLiteral("Unknown"));
+    EXPECT_EQ(hash.statusText(0x80000001LL), QStringLiteral("Could Not Open File"));
+    EXPECT_EQ(hash.statusText(0x12345), QStringLiteral("Unknown Error"));
+}
+
+TEST_F(HashAdapter, PipeFailsWithoutBlocking)
+{
+    cHash hash;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(hash.getFileHash(fifo).isEmpty());
+    EXPECT_EQ(hash.lastStatus(), 0x80000001LL);
+    EXPECT_TRUE(hash.getFileHash(dir.path()).isEmpty());
+}
+
+} // namespace
