@@ -1,11 +1,13 @@
 #include "app/engine/task.h"
 
 #include "app/core/textcodec.h"
+#include "app/engine/cfiles.h"
 #include "app/engine/taskblock.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QByteArray>
 #include <QStringList>
 
 #include <cmath>
@@ -94,75 +96,39 @@ qint64 leadingInteger(const QString &text, qint64 low, qint64 high)
     return qint64(rounded);
 }
 
-// The lines of a text file; CR LF and LF both end a line.
-QStringList readLines(const QString &path)
+// Reads a text file line by line; CR LF and LF both end a line. Lines come
+// as bytes: the caller decodes what it keeps.
+class LineReader
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QFileInfo::exists(path) ? errFileAccess : errFileNotFound);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(errFileAccess);
-    QStringList lines = decodeAnsiText(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+public:
+    explicit LineReader(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            fail(QFileInfo::exists(path) ? errFileAccess : errFileNotFound);
     }
-    return lines;
-}
+    bool next(QByteArray &line)
+    {
+        if (m_file.atEnd())
+            return false;
+        line = m_file.readLine();
+        if (line.isEmpty() && m_file.error() != QFileDevice::NoError)
+            fail(errFileAccess);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return true;
+    }
+
+private:
+    QFile m_file;
+};
 
 // An entry line: a TAB, and exactly 32 characters before the first one.
-bool isEntryLine(const QString &line)
+bool isEntryLine(const QByteArray &line)
 {
-    return line.indexOf(QLatin1Char('\t')) == 32;
-}
-
-bool isBlank(const QString &line)
-{
-    for (const QChar c : line) {
-        if (c != QLatin1Char(' '))
-            return false;
-    }
-    return true;
-}
-
-// The quick test of a check file: the first line begins with ";" and the
-// last line that is not blank is an entry line (and not the first line).
-bool looksLikeCheckFile(const QStringList &lines)
-{
-    if (lines.isEmpty() || !lines.first().startsWith(QLatin1Char(';')))
-        return false;
-    for (qsizetype i = lines.size() - 1; i > 0; --i) {
-        if (!isBlank(lines.at(i)))
-            return isEntryLine(lines.at(i));
-    }
-    return false;
-}
-
-// A task file whose run found no file: a header and a block, no entries.
-bool looksLikeEmptyTaskFile(const QStringList &lines)
-{
-    if (lines.isEmpty() || !lines.first().startsWith(QLatin1Char(';')))
-        return false;
-    for (const QString &line : lines) {
-        if (isEntryLine(line))
-            return false;
-    }
-    return true;
-}
-
-// The folder part of a path: an existing folder unchanged, "" without any
-// "/", otherwise the text before the last "/" ("/" for a file in the root).
-QString folderOf(const QString &path)
-{
-    if (QFileInfo(path).isDir())
-        return path;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const qsizetype tab = line.indexOf('\t');
+    return tab == 32 || (tab > 32 && decodeAnsiText(line.left(tab)).size() == 32);
 }
 
 QString trimBlanks(const QString &text)
@@ -415,31 +381,53 @@ bool cTask::loadFromFile()
     try {
         if (!QFileInfo(m_filename).isFile())
             return false;
-        const QStringList lines = readLines(m_filename);
-        if (!looksLikeCheckFile(lines) && !looksLikeEmptyTaskFile(lines))
-            return false;
+        // A task file whose run found no file has a header and a block but no
+        // entries, which the check-file probe alone would refuse.
+        const bool checkFile = cFiles().isGoodFile(m_filename);
 
-        QString block;
+        LineReader reader(m_filename);
+        QByteArray line;
+        QByteArray block;
+        bool first = true;
         bool headerSeen = false;
         bool headerEnded = false;
         bool inBlock = false;
-        for (const QString &line : lines) {
-            if (inBlock) {
-                if (line.isEmpty() || line.contains(QLatin1Char('\t')))
-                    break;
-                block += line + kCrLf;
+        bool blockEnded = false;
+        while (reader.next(line)) {
+            if (first && !checkFile && !line.startsWith(';'))
+                return false;
+            first = false;
+            if (blockEnded) {
+                // Only a file without a good last line gets here: it must hold
+                // no entry at all.
+                if (isEntryLine(line))
+                    return false;
+            } else if (inBlock) {
+                if (line.isEmpty() || line.contains('\t')) {
+                    blockEnded = true;
+                    if (checkFile)
+                        break;
+                    if (isEntryLine(line))
+                        return false;
+                } else {
+                    block += line + "\r\n";
+                }
             } else if (!headerEnded) {
-                if (line.startsWith(QLatin1Char(';')))
+                if (line.startsWith(';'))
                     headerSeen = true;
                 else if (line.isEmpty() && headerSeen)
                     headerEnded = true;
-            } else if (line.left(5).toUpper() == QLatin1String("FILES")
-                       && !line.contains(QLatin1Char('\t'))) {
+            } else if (line.left(5).toUpper() == "FILES" && !line.contains('\t')) {
                 inBlock = true;
-                block += line + kCrLf;
+                block += line + "\r\n";
+            } else if (isEntryLine(line)) {
+                // The entries have begun without a block: a plain check file.
+                return false;
             }
         }
-        readBlock(block, kCrLf, 0, QString());
+        if (first || (!checkFile && !inBlock))
+            return false;
+        readBlock(decodeAnsiText(block), kCrLf, 0, QString());
         return !block.isEmpty();
     } catch (const cTaskError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFromFile()"));
@@ -452,10 +440,11 @@ void cTask::loadFolderSettings()
     bool subfolders = true;
     bool hidden = true;
     try {
-        const QStringList lines = readLines(m_filename);
+        LineReader reader(m_filename);
+        QByteArray bytes;
         bool semicolonSeen = false;
-        for (qsizetype n = 0; n < lines.size() && n < 50; ++n) {
-            const QString &line = lines.at(n);
+        for (int n = 0; n < 50 && reader.next(bytes); ++n) {
+            const QString line = decodeAnsiText(bytes);
             if (line.startsWith(QLatin1Char(';'))) {
                 if (line.size() > 4) {
                     const QString suffix = line.right(2).toUpper();
@@ -484,8 +473,8 @@ void cTask::loadFolderSettings()
         return;
     }
     Clear(false);
-    addElement(elementLocation, folderOf(m_filename), cFileType::typeFolder, QStringLiteral("*"),
-               subfolders, hidden);
+    addElement(elementLocation, cFiles().getPath(m_filename), cFileType::typeFolder,
+               QStringLiteral("*"), subfolders, hidden);
 }
 
 QString cTask::toString(bool withoutHeader) const
