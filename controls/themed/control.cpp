@@ -4,11 +4,18 @@
 
 #include "platform/ui/messageboxhook.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace tessellink {
+
+bool IsMouseOver(const QWidget *window)
+{
+    return window && QApplication::widgetAt(QCursor::pos()) == window;
+}
 
 Control::Control(QWidget *parent) : QWidget(parent), ComObject(this)
 {

@@ -42,6 +42,10 @@
 
 namespace tessellink {
 
+// Whether the widget directly under the mouse pointer is `window` itself (a
+// child widget over it, or another window covering it, gives false).
+TESSELLINK_EXPORT bool IsMouseOver(const QWidget *window);
+
 class TESSELLINK_EXPORT Control : public QWidget, public ComObject
 {
     Q_OBJECT
@@ -61,6 +65,9 @@ public:
     void setSurfaceColor(OleColor colour);
     // Fills the whole surface with surfaceColor().
     void clearSurface();
+
+    // Whether the pointer is over this control itself.
+    bool IsMouseOver() const { return tessellink::IsMouseOver(this); }
 
     // Width and height in twips, as the host's extender reports them.
     double widthTwips() const;

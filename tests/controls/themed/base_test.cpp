@@ -453,3 +453,29 @@ TEST(ControlTimer, IntervalZeroNeverFires)
 } // namespace
 
 #include "base_test.moc"
+
+namespace {
+
+TEST(IsMouseOver, OnlyTheWidgetDirectlyUnderThePointer)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 200, 100);
+    QWidget child(&window);
+    child.setGeometry(10, 10, 50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QCursor::setPos(window.mapToGlobal(QPoint(150, 50)));
+    if (QCursor::pos() != window.mapToGlobal(QPoint(150, 50)))
+        GTEST_SKIP() << "this platform cannot move the pointer";
+    EXPECT_TRUE(IsMouseOver(&window));
+    EXPECT_FALSE(IsMouseOver(&child));
+    QCursor::setPos(child.mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(IsMouseOver(&child));
+    EXPECT_FALSE(IsMouseOver(&window)) << "a child over the window";
+    QCursor::setPos(QPoint(5, 5));
+    EXPECT_FALSE(IsMouseOver(&window));
+    EXPECT_FALSE(IsMouseOver(nullptr));
+}
+
+} // namespace
