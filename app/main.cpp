@@ -1,14 +1,79 @@
+#include "app/core/globals.h"
+#include "app/core/relay.h"
+#include "app/core/startup.h"
+#include "app/core/ui/messagebox.h"
 #include "app/ui/main/frmmain.h"
-#include "platform/paths.h"
+#include "app/ui/task/frmtask.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+struct Windows
+{
+    std::unique_ptr<frmTask> taskEditor;
+    std::unique_ptr<frmMain> mainWindow;
+};
+
+// The start procedure. False when the program ends before its windows run:
+// a second start, or a load that ended the program.
+bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Windows &windows)
+{
+    detailsVisible = true;
+    initDataFolder();
+    readCommandLine(commandLineText(app.arguments()));
+
+    // A second start hands its command to the running instance and ends
+    // without loading a window.
+    if (handOverToRunningInstance(relay, exeName))
+        return false;
+
+    prepareSharedState();
+
+    // The task editor is loaded hidden, then the main window.
+    windows.taskEditor = std::make_unique<frmTask>();
+    frmTask *taskEditor = windows.taskEditor.get();
+    setShutdownWindows({[taskEditor] {
+                            taskEditor->doUnload = true;
+                            taskEditor->close();
+                        },
+                        {}});
+    windows.mainWindow = std::make_unique<frmMain>();
+    frmMain *mainWindow = windows.mainWindow.get();
+    QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
+    try {
+        mainWindow->load();
+    } catch (...) {
+        // The window stays with what its load did.
+    }
+    if (mainWindow->hasEnded())
+        return false;
+
+    if (!autoStarted) {
+        mainWindow->show();
+        forceForeground(mainWindow);
+        mainWindow->raise();
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwright"));
-    sw::platform::ensureDataFolder();
-    frmMain window;
-    window.show();
+    // The program ends through the main window's shutdown, not when its last
+    // window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    InstanceRelay relay(exeName);
+    Windows windows;
+    if (!Main(app, relay, exeName, windows))
+        return 0;
     return app.exec();
 }

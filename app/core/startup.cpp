@@ -81,13 +81,16 @@ void setShutdownWindows(ShutdownWindows windows)
     g_windows = std::move(windows);
 }
 
+void unloadTaskEditor()
+{
+    if (g_windows.unloadTaskEditor)
+        g_windows.unloadTaskEditor();
+}
+
 void shutdownCleanup()
 {
     ignoringErrors([] { clearDataTypes(); });
-    ignoringErrors([] {
-        if (g_windows.unloadTaskEditor)
-            g_windows.unloadTaskEditor();
-    });
+    ignoringErrors([] { unloadTaskEditor(); });
     ignoringErrors([] {
         if (g_windows.unloadAbout)
             g_windows.unloadAbout();

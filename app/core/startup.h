@@ -43,6 +43,10 @@ struct ShutdownWindows
 };
 void setShutdownWindows(ShutdownWindows windows);
 
+// Unloads the task editor for good (the main window's shutdown does this
+// first, the clean-up again; the second time finds it gone).
+void unloadTaskEditor();
+
 // The core's part of the shutdown, called once by the main window's shutdown:
 // erases the file-type table, unloads the task editor and the about window,
 // releases the schedule objects, deletes "command.dat" and forgets the
