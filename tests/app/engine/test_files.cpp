@@ -1,0 +1,324 @@
+// The folder walk, the file list and the check-file probes.
+
+#include "app/engine/cfiles.h"
+#include "fakes.h"
+#include "test_engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using namespace enginetest;
+
+namespace {
+
+class FolderWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/tree/");
+        for (const char *name : {"a.txt", "B.TXT", "a.txt.bak", "README", "c.doc", "d.DOC", ".hidden.txt",
+                                 "sub/d.txt", "sub/deep/e.txt", "sub/.f.txt", ".hdir/g.txt", "x.exe"})
+            writeFile(root + QLatin1String(name), QByteArray(name));
+        // A link to a regular file counts as that file; a link to a folder is
+        // never followed (it would loop); pipes are no files.
+        QFile::link(root + QStringLiteral("a.txt"), root + QStringLiteral("link.txt"));
+        QFile::link(root, root + QStringLiteral("sub/loop"));
+        QFile::link(root + QStringLiteral("gone.txt"), root + QStringLiteral("dangling.txt"));
+        mkfifo(QFile::encodeName(root + QStringLiteral("pipe.txt")).constData(), 0600);
+        list = dir.path() + QStringLiteral("/list.dat");
+        scratch = dir.path() + QStringLiteral("/scratch.dat");
+    }
+
+    // The entries of the file list, relative to the tree, and its count line.
+    QSet<QString> entries(QString *countLine = nullptr) const
+    {
+        const QByteArray data = readAll(list);
+        const QList<QByteArray> lines = data.split('\n');
+        QSet<QString> out;
+        for (int i = 0; i < lines.size(); ++i) {
+            QByteArray line = lines[i];
+            if (line.isEmpty() && i == lines.size() - 1)
+                break;
+            EXPECT_TRUE(line.endsWith('\r')) << "line " << i << " does not end in CR LF";
+            line.chop(1);
+            if (i == 0) {
+                if (countLine)
+                    *countLine = QString::fromUtf8(line);
+                continue;
+            }
+            QString path = QString::fromUtf8(line);
+            if (path.startsWith(root))
+                path = path.mid(root.size());
+            out.insert(path);
+        }
+        return out;
+    }
+
+    static QSet<QString> set(std::initializer_list<const char *> names)
+    {
+        QSet<QString> out;
+        for (const char *n : names)
+            out.insert(QString::fromUtf8(n));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QString list;
+    QString scratch;
+};
+
+TEST_F(FolderWalk, FilterTable)
+{
+    const auto all = set({"a.txt", "B.TXT", "a.txt.bak", "README", "c.doc", "d.DOC", "x.exe", "link.txt"});
+    const auto allSub = all + set({"sub/d.txt", "sub/deep/e.txt"});
+    const auto hidden = set({".hidden.txt"});
+    const auto hiddenSub = set({"sub/.f.txt", ".hdir/g.txt"});
+    const struct
+    {
+        const char *filter;
+        bool subfolders;
+        bool hidden;
+        QSet<QString> expected;
+    } table[] = {
+        {"", false, false, all},
+        {"*", false, false, all},
+        {"*.*", false, false, all},
+        {"  *  ", false, false, all},
+        {"txt", false, false, set({"a.txt", "B.TXT", "link.txt"})},
+        {"*.txt", false, false, set({"a.txt", "B.TXT", "link.txt"})},
+        {"readme", false, false, set({"README"})},
+        {"txt,doc", false, false, set({"a.txt", "B.TXT", "link.txt", "c.doc", "d.DOC"})},
+        {"*.txt;*.doc", false, false, set({"a.txt", "B.TXT", "link.txt", "c.doc", "d.DOC"})},
+        {"*.exe, *.doc", false, false, set({"x.exe", "c.doc", "d.DOC"})},
+        {"bak", false, false, set({"a.txt.bak"})},
+        {"*", true, false, allSub},
+        {"*", false, true, all + hidden},
+        {"*", true, true, allSub + hidden + hiddenSub},
+        {"txt", true, true, set({"a.txt", "B.TXT", "link.txt", "sub/d.txt", "sub/deep/e.txt", ".hidden.txt",
+                                 "sub/.f.txt", ".hdir/g.txt"})},
+    };
+    for (const auto &row : table) {
+        QFile::remove(list);
+        cFiles files;
+        const qint32 n = files.addFiles(list, root, QString::fromUtf8(row.filter), row.subfolders, row.hidden, false);
+        QString countLine;
+        const QSet<QString> got = entries(&countLine);
+        EXPECT_EQ(got, row.expected) << "filter '" << row.filter << "' sub " << row.subfolders << " hidden "
+                                     << row.hidden;
+        EXPECT_EQ(n, row.expected.size());
+        EXPECT_EQ(countLine, QString::number(n).leftJustified(10, QLatin1Char(' ')));
+    }
+}
+
+TEST_F(FolderWalk, CountLineAcrossLocations)
+{
+    cFiles files;
+    // A first location without a match leaves "0" and nine blanks.
+    EXPECT_EQ(files.addFiles(list, root, QStringLiteral("zip"), true, true, false), 0);
+    EXPECT_EQ(readAll(list), QByteArray("0         \r\n"));
+    // A file location is listed as given, even hidden and against the filter.
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral(".hidden.txt"), QStringLiteral("doc"), false, false, false),
+              1);
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral("sub"), QStringLiteral("*"), false, false, false), 2);
+    // Overlapping locations list shared files twice.
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral("sub/"), QStringLiteral("*"), false, false, false), 3);
+    // Nothing there: the count line is written back unchanged.
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral("nothing"), QStringLiteral("*"), false, false, false), 3);
+    QString countLine;
+    entries(&countLine);
+    EXPECT_EQ(countLine, QStringLiteral("3         "));
+    EXPECT_TRUE(readAll(list).startsWith("3         \r\n" + (root + QStringLiteral(".hidden.txt\r\n")).toUtf8()));
+}
+
+TEST_F(FolderWalk, PlaceholderLocation)
+{
+    sw::test::FakeSpecialFolders folders;
+    folders.set(sw::platform::SpecialFolders::Documents, root + QStringLiteral("sub"));
+    cFiles files;
+    EXPECT_EQ(files.addFiles(list, QStringLiteral("{MyDocs}"), QStringLiteral("*"), false, false, false), 1);
+    EXPECT_EQ(entries(), set({"sub/d.txt"}));
+    // Only the whole name is a placeholder.
+    EXPECT_EQ(files.addFiles(list, QStringLiteral("{mydocs}/deep"), QStringLiteral("*"), false, false, false), 1);
+}
+
+TEST_F(FolderWalk, ExceptionsMarkExactlyTheirFiles)
+{
+    cFiles files;
+    const QString a = root + QStringLiteral("a.txt");
+    writeFile(root + QStringLiteral("a.txt.old"), "old");
+    ASSERT_EQ(files.addFiles(list, root, QStringLiteral("*"), true, false, false), 11);
+    ASSERT_EQ(files.addFiles(list, root + QStringLiteral("sub"), QStringLiteral("*"), false, false, false), 12);
+    const qint64 size = readAll(list).size();
+
+    // Another letter case names another file: nothing is marked.
+    writeFile(root + QStringLiteral("A.TXT"), "upper");
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral("A.TXT"), QString(), false, false, true), 0);
+    // The exact file only, never a path that merely begins like it.
+    EXPECT_EQ(files.addFiles(list, a, QString(), false, false, true), 1);
+    // A folder exception with its own filter; a file listed twice is marked twice.
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral("sub"), QStringLiteral("txt"), true, false, true), 3);
+
+    const QByteArray data = readAll(list);
+    EXPECT_EQ(data.size(), size) << "marking keeps every line's length";
+    EXPECT_TRUE(data.contains(">" + a.mid(1).toUtf8() + "\r\n"));
+    EXPECT_TRUE(data.contains((a + QStringLiteral(".old\r\n")).toUtf8()));
+    EXPECT_TRUE(data.contains((a + QStringLiteral(".bak\r\n")).toUtf8()));
+
+    EXPECT_EQ(files.clearFile(list, scratch), 8);
+    const auto left = entries();
+    EXPECT_FALSE(left.contains(QStringLiteral("a.txt")));
+    EXPECT_FALSE(left.contains(QStringLiteral("sub/d.txt")));
+    EXPECT_FALSE(left.contains(QStringLiteral("sub/deep/e.txt")));
+    EXPECT_TRUE(left.contains(QStringLiteral("a.txt.old")));
+    EXPECT_TRUE(left.contains(QStringLiteral("link.txt")));
+    EXPECT_FALSE(QFile::exists(scratch));
+}
+
+TEST_F(FolderWalk, FindInFileMatchesWholeLines)
+{
+    cFiles files;
+    writeFile(list, "2         \r\n/x/a.txt.old\r\n/x/a.txt\r\n/x/a.txt\r\n");
+    EXPECT_FALSE(files.findInFile(list, QStringLiteral("/x/a"), 10240, false, QStringLiteral(">")));
+    EXPECT_TRUE(files.findInFile(list, QStringLiteral("/x/a.txt"), 10240, true, QStringLiteral(">")));
+    EXPECT_EQ(readAll(list), QByteArray("2         \r\n/x/a.txt.old\r\n>x/a.txt\r\n/x/a.txt\r\n"));
+    EXPECT_TRUE(files.findInFile(list, QStringLiteral("/x/a.txt"), 10240, true, QStringLiteral(">")));
+    EXPECT_FALSE(files.findInFile(list, QStringLiteral("/x/a.txt"), 10240, true, QStringLiteral(">")));
+    EXPECT_TRUE(files.findInFile(list, QStringLiteral(">x/a.txt"), 10240, false, QString()));
+
+    // The index follows a file that changed behind its back.
+    writeFile(list, "1         \r\n/y/b.txt\r\n");
+    EXPECT_FALSE(files.findInFile(list, QStringLiteral("/x/a.txt.old"), 10240, false, QString()));
+    EXPECT_TRUE(files.findInFile(list, QStringLiteral("/y/b.txt"), 10240, false, QString()));
+
+    // A missing file is created empty and holds nothing.
+    const QString missing = dir.filePath(QStringLiteral("new.dat"));
+    EXPECT_FALSE(files.findInFile(missing, QStringLiteral("/x"), 10240, true, QStringLiteral(">")));
+    EXPECT_TRUE(QFile::exists(missing));
+}
+
+TEST_F(FolderWalk, ClearFileWithoutMarksKeepsTheLines)
+{
+    cFiles files;
+    writeFile(list, "7         \r\n/a\r\n/b c\r\n");
+    EXPECT_EQ(files.clearFile(list, scratch), 2);
+    EXPECT_EQ(readAll(list), QByteArray("2         \r\n/a\r\n/b c\r\n"));
+}
+
+TEST_F(FolderWalk, NamesWithLineBreaksAreListedEncoded)
+{
+    const QString odd = root + QStringLiteral("odd\nname.txt");
+    writeFile(odd, "x");
+    cFiles files;
+    ASSERT_EQ(files.addFiles(list, root, QStringLiteral("txt"), false, false, false), 4);
+    const QByteArray data = readAll(list);
+    EXPECT_EQ(data.count('\n'), 5) << "a name may not break a line of the list";
+    bool listable = true;
+    EXPECT_EQ(cFiles::pathOfListLine(cFiles::listLine(odd), &listable), odd);
+    EXPECT_FALSE(listable);
+    EXPECT_EQ(cFiles::pathOfListLine(root, &listable), root);
+    EXPECT_TRUE(listable);
+    // An exception still finds it.
+    EXPECT_EQ(files.addFiles(list, odd, QString(), false, false, true), 1);
+}
+
+TEST_F(FolderWalk, CancelStopsTheWalk)
+{
+    cFiles files;
+    QThread::msleep(30); // the walk's first yield is due
+    QTimer::singleShot(0, [&] { files.setCancel(true); });
+    EXPECT_EQ(files.addFiles(list, root, QStringLiteral("*"), true, true, false), 0);
+    EXPECT_EQ(readAll(list), QByteArray("0         \r\n"));
+    // The next operation clears the request.
+    EXPECT_EQ(files.addFiles(list, root, QStringLiteral("exe"), true, true, false), 1);
+}
+
+TEST_F(FolderWalk, ProbesOfCheckFiles)
+{
+    cFiles files;
+    const QString hex(32, QLatin1Char('a'));
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        bool good;
+        const char *last;
+        const char *root;
+        qint32 lines;
+    } table[] = {
+        {"plain", "; head\r\n\r\n" + hex.toLatin1() + "\tf.txt\r\n", true, "\tf.txt", "", 3},
+        {"blank end", "; head\r\n" + hex.toLatin1() + "\ta\r\n" + hex.toLatin1() + "\tb\r\n  \r\n\r\n", true, "\tb", "",
+         5},
+        {"no ;", "# head\r\n" + hex.toLatin1() + "\tf\r\n", false, "\tf", "", 2},
+        {"short digest", "; head\r\nabc\tf\r\n", false, "abc\tf", "", 2},
+        {"single line", "; " + hex.toLatin1() + "\tf\r\n", false, "", "", 1},
+        {"empty", "", false, "", "", 0},
+        {"no final line end", "; h\r\n" + hex.toLatin1() + "\tlast", true, "\tlast", "", 1},
+        {"LF only", "; h\n\n" + hex.toLatin1() + "\tf\n", true, "\tf", "", 3},
+        {"root", ";\r\n\r\n  Root=\"/data/\"  \r\n\r\n" + hex.toLatin1() + "\tf\r\n", true, "\tf", "Root=\"/data/\"", 5},
+        {"root after entries", ";\r\n" + hex.toLatin1() + "\tf\r\nroot=\"/x/\"\r\n", false, "root=\"/x/\"", "", 3},
+        {"tab before root", ";\r\nx\ty\r\nroot=\"/r/\"\r\n" + hex.toLatin1() + "\tf\r\n", true, "\tf", "root=\"/r/\"",
+         4},
+    };
+    for (const auto &row : table) {
+        const QString path = writeFile(dir.filePath(QString::fromUtf8(row.name)), row.data);
+        EXPECT_EQ(files.isGoodFile(path), row.good) << row.name;
+        qint32 nth = 0;
+        const QString last = files.readLastLine(path, true, nth);
+        if (QByteArray(row.last).isEmpty()) {
+            EXPECT_TRUE(last.isEmpty()) << row.name;
+        } else {
+            EXPECT_TRUE(last.endsWith(QString::fromUtf8(row.last))) << row.name << ": " << last.toStdString();
+        }
+        EXPECT_EQ(files.findRootTag(path), QString::fromUtf8(row.root)) << row.name;
+        EXPECT_EQ(files.fileLineCount(path, 16384), row.lines) << row.name;
+    }
+    EXPECT_FALSE(files.isGoodFile(dir.filePath(QStringLiteral("missing"))));
+    qint32 nth = 1;
+    const QString path = writeFile(dir.filePath(QStringLiteral("three")), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(files.readLastLine(path, true, nth), QStringLiteral("two"));
+}
+
+TEST_F(FolderWalk, PathsAndFolders)
+{
+    cFiles files;
+    const struct
+    {
+        QString in;
+        QString out;
+    } table[] = {
+        {QStringLiteral("/a.txt"), QStringLiteral("/")},
+        {QStringLiteral("/dir/a.txt"), QStringLiteral("/dir")},
+        {QStringLiteral("/x/y/z"), QStringLiteral("/x/y")},
+        {QStringLiteral("a.txt"), QString()},
+        {root, root},
+        {root + QStringLiteral("sub"), root + QStringLiteral("sub")},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(files.getPath(row.in), row.out) << row.in.toStdString();
+
+    EXPECT_TRUE(files.getTmpPath().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo(files.getTmpPath()).isDir());
+    EXPECT_TRUE(files.canSaveInFolder(root));
+    EXPECT_TRUE(files.canSaveInFolder(root + QStringLiteral("sub")));
+    EXPECT_FALSE(files.canSaveInFolder(root + QStringLiteral("nowhere")));
+    EXPECT_EQ(QDir(root).entryList(QStringList{QStringLiteral("~sdfjd*")}, QDir::Files | QDir::Hidden).size(), 0);
+
+    EXPECT_TRUE(files.fileExists(root + QStringLiteral("a.txt")));
+    EXPECT_FALSE(files.fileExists(root + QStringLiteral("sub")));
+    EXPECT_TRUE(files.dirExists(root + QStringLiteral("sub")));
+    EXPECT_FALSE(files.dirExists(root + QStringLiteral("a.txt")));
+    files.killFile(root + QStringLiteral("a.txt"));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("a.txt")));
+    files.killFile(root + QStringLiteral("a.txt")); // nothing there: no error
+}
+
+} // namespace
