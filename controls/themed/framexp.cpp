@@ -164,6 +164,14 @@ void FrameXP::resizeEvent(QResizeEvent *event)
     DrawFrame();
 }
 
+// A font the control takes from its parent is drawn with at once.
+void FrameXP::changeEvent(QEvent *event)
+{
+    Control::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        DrawFrame();
+}
+
 TESSELLINK_REGISTER_CLASS(FrameXP)
 
 } // namespace tessellink

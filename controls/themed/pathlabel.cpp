@@ -137,6 +137,14 @@ void PathLabel::resizeEvent(QResizeEvent *event)
     DrawPath();
 }
 
+// A font the control takes from its parent is drawn with at once.
+void PathLabel::changeEvent(QEvent *event)
+{
+    Control::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        DrawPath();
+}
+
 TESSELLINK_REGISTER_CLASS(PathLabel)
 
 } // namespace tessellink

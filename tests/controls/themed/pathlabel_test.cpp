@@ -223,3 +223,22 @@ TEST(PathLabel, PropertyBagAndDispatchIds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PathLabel, FontOfTheHostWindowIsTakenAtOnce)
+{
+    QWidget host;
+    auto *label = createControl<PathLabel>(&host);
+    QFont small = host.font();
+    small.setPixelSize(8);
+    const QFontMetrics fm(small);
+    label->resize(fm.horizontalAdvance(kPath) + 2, fm.height() + 1);
+    label->setCaption(kPath);
+    host.show();
+    EXPECT_NE(label->shownText(), kPath) << "too narrow in the larger default font";
+    host.setFont(small);
+    EXPECT_EQ(label->shownText(), kPath);
+}
+
+} // namespace
