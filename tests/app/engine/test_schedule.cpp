@@ -1,0 +1,370 @@
+// The schedule state: the daily test and the due test, run the way the
+// scheduler runs them (re-arm on a new day, then ask the armed objects),
+// over a fixed clock. 14 December 2026 is a Monday.
+
+#include "app/core/datekeys.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+#include <QVariant>
+
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QDate kMon(2026, 12, 14);
+const QDate kTue = kMon.addDays(1);
+const QDate kWed = kMon.addDays(2);
+const QDate kSun = kMon.addDays(-1);
+const QDate kSat = kMon.addDays(-2);
+
+QDateTime at(const QDate &day, int h, int m, int s = 0)
+{
+    return QDateTime(day, QTime(h, m, s));
+}
+
+QString key(const QDate &day, int h, int m, int s = 0)
+{
+    return dateTimeKey(at(day, h, m, s));
+}
+
+struct Tick
+{
+    QDateTime when;
+    bool due;
+};
+
+struct Case
+{
+    const char *label;
+    std::function<void(cTimeType &)> schedule;
+    QString lastRun;
+    QString creationDate;
+    QDateTime armedAt; // when the object is made and its schedule set
+    qint32 stateAfterArming;
+    std::vector<Tick> ticks;
+};
+
+void daily(cTimeType &s, int h, int m, bool repeat)
+{
+    s.setTimeType(cTimeType::scheduleDaily);
+    s.setStartTime(formatTimeWithKey(QTime(h, m)));
+    s.setRepeat(repeat);
+}
+
+void once(cTimeType &s, const QDate &day, int h, int m, bool repeat)
+{
+    s.setTimeType(cTimeType::scheduleOnce);
+    s.setStartDate(formatDateWithKey(day));
+    s.setStartTime(formatTimeWithKey(QTime(h, m)));
+    s.setRepeat(repeat);
+}
+
+std::function<void(cTimeType &)> interval(qint32 days, qint16 hours, qint16 minutes, bool repeat)
+{
+    return [=](cTimeType &s) {
+        s.setTimeType(cTimeType::scheduleInterval);
+        s.setDays(days);
+        s.setHours(hours);
+        s.setMinutes(minutes);
+        s.setRepeat(repeat);
+    };
+}
+
+// The scheduler's part: a new day re-arms the object, then an active object
+// that may still run today is asked whether it is due.
+class Scheduler
+{
+public:
+    Scheduler(sw::test::FakeClock &clock, cTaskTime &object, const QDate &today)
+        : m_clock(clock), m_object(object), m_day(today)
+    {
+    }
+    bool tick(const QDateTime &now)
+    {
+        m_clock.set(now);
+        if (now.date() != m_day) {
+            m_object.checkActive();
+            m_day = now.date();
+        }
+        if (!m_object.Active() || m_object.State() == cTaskTime::stateDone)
+            return false;
+        const qint32 answer = m_object.checkState();
+        EXPECT_TRUE(answer == cTaskTime::stateDue || answer == cTaskTime::stateNotDue) << answer;
+        return answer == cTaskTime::stateDue;
+    }
+
+private:
+    sw::test::FakeClock &m_clock;
+    cTaskTime &m_object;
+    QDate m_day;
+};
+
+const Case kCases[] = {
+    // Daily without catch-up: the start window is one minute either side.
+    {"daily 08:30, window", [](cTimeType &s) { daily(s, 8, 30, false); }, {}, {}, at(kMon, 8, 0), 1,
+     {{at(kMon, 8, 28), false}, {at(kMon, 8, 29), true}, {at(kMon, 8, 30), false}, {at(kMon, 8, 31), false},
+      {at(kTue, 8, 28), false}, {at(kTue, 8, 30), true}, {at(kTue, 8, 31), false}}},
+    {"daily 08:30 at 08:31", [](cTimeType &s) { daily(s, 8, 30, false); }, {}, {}, at(kMon, 8, 0), 1,
+     {{at(kMon, 8, 31, 59), true}}},
+    {"daily 08:30 at 08:32", [](cTimeType &s) { daily(s, 8, 30, false); }, {}, {}, at(kMon, 8, 0), 1,
+     {{at(kMon, 8, 32), false}, {at(kMon, 23, 59), false}}},
+    {"daily 00:00: 23:59 is in the window, and midnight is a new day",
+     [](cTimeType &s) { daily(s, 0, 0, false); }, {}, {}, at(kMon, 23, 0), 1,
+     {{at(kMon, 23, 58), false}, {at(kMon, 23, 59), true}, {at(kTue, 0, 0), true}, {at(kTue, 0, 1), false}}},
+    // Daily with catch-up.
+    {"daily 08:30 with catch-up, started at 11:00", [](cTimeType &s) { daily(s, 8, 30, true); }, {}, {},
+     at(kMon, 11, 0), 1,
+     {{at(kMon, 11, 0), true}, {at(kMon, 11, 1), false}, {at(kTue, 8, 29), false}, {at(kTue, 8, 30), true}}},
+    {"daily with catch-up, already run by hand today", [](cTimeType &s) { daily(s, 8, 30, true); },
+     key(kMon, 7, 0), {}, at(kMon, 11, 0), 1, {{at(kMon, 11, 0), false}, {at(kTue, 8, 30), true}}},
+    {"daily with catch-up, last run yesterday", [](cTimeType &s) { daily(s, 8, 30, true); }, key(kSun, 8, 30),
+     {}, at(kMon, 8, 0), 1, {{at(kMon, 8, 29, 59), false}, {at(kMon, 8, 30), true}}},
+    // Weekly: the weekday switch decides the day in the daily test.
+    {"weekly Monday 08:30 without catch-up",
+     [](cTimeType &s) {
+         daily(s, 8, 30, false);
+         s.setTimeType(cTimeType::scheduleWeekly);
+         s.setMonday(true);
+     },
+     {}, {}, at(kMon, 8, 0), 1, {{at(kMon, 8, 30), true}, {at(kTue, 8, 30), false}, {at(kMon.addDays(7), 8, 31), true}}},
+    {"weekly with catch-up on a day whose switch is not set",
+     [](cTimeType &s) {
+         daily(s, 8, 30, true);
+         s.setTimeType(cTimeType::scheduleWeekly);
+         s.setTuesday(true);
+         s.setSunday(true);
+     },
+     {}, {}, at(kMon, 9, 0), 2,
+     {{at(kMon, 9, 0), false}, {at(kMon, 23, 59), false}, {at(kTue, 0, 0), false}, {at(kTue, 8, 29), false},
+      {at(kTue, 8, 30), true}, {at(kWed, 9, 0), false}}},
+    {"weekly without any weekday is never due",
+     [](cTimeType &s) {
+         daily(s, 8, 30, true);
+         s.setTimeType(cTimeType::scheduleWeekly);
+     },
+     {}, {}, at(kMon, 8, 0), 2,
+     {{at(kMon, 8, 30), false}, {at(kTue, 8, 30), false}, {at(kSun.addDays(7), 8, 30), false}}},
+    // Once.
+    {"once tomorrow with catch-up", [](cTimeType &s) { once(s, kTue, 8, 30, true); }, {}, {}, at(kMon, 9, 0), 2,
+     {{at(kMon, 9, 0), false}, {at(kTue, 8, 0), false}, {at(kTue, 8, 30), true}, {at(kTue, 8, 31), false},
+      {at(kWed, 8, 30), false}}},
+    {"once today with catch-up, started after the start time", [](cTimeType &s) { once(s, kMon, 8, 30, true); },
+     {}, {}, at(kMon, 12, 0), 1, {{at(kMon, 12, 0), true}, {at(kTue, 12, 0), false}}},
+    {"once, a missed start date is not made up", [](cTimeType &s) { once(s, kSun, 8, 30, true); }, {}, {},
+     at(kMon, 8, 0), 2, {{at(kMon, 8, 30), false}, {at(kTue, 8, 30), false}}},
+    {"once today without catch-up", [](cTimeType &s) { once(s, kMon, 8, 30, false); }, {}, {}, at(kMon, 8, 0), 1,
+     {{at(kMon, 8, 27), false}, {at(kMon, 8, 31), true}}},
+    {"once today without catch-up, missed minute", [](cTimeType &s) { once(s, kMon, 8, 30, false); }, {}, {},
+     at(kMon, 8, 0), 1, {{at(kMon, 8, 32), false}}},
+    {"once that has already run", [](cTimeType &s) { once(s, kMon, 8, 30, true); }, key(kMon, 8, 0), {},
+     at(kMon, 8, 0), 1, {{at(kMon, 8, 30), false}, {at(kMon, 9, 30), false}}},
+    // After each start of the session.
+    {"after each start", [](cTimeType &s) { s.setTimeType(cTimeType::scheduleAtStart); }, {}, {},
+     at(kMon, 7, 0), 1, {{at(kMon, 7, 0), true}, {at(kMon, 7, 1), false}, {at(kTue, 7, 0), false}}},
+    // Interval counted from the last run (catch-up).
+    {"interval 60 min with catch-up, never run", interval(0, 1, 0, true), {}, {}, at(kMon, 10, 0, 40), 1,
+     {{at(kMon, 10, 0, 40), true}, {at(kMon, 10, 30), false}, {at(kMon, 10, 59, 59), false},
+      {at(kMon, 11, 0, 5), true}, {at(kMon, 11, 59), false}, {at(kMon, 12, 0), true}}},
+    {"interval with catch-up, last run that is no key", interval(0, 1, 0, true), QStringLiteral("gestern"), {},
+     at(kMon, 10, 0), 1, {{at(kMon, 10, 0), true}, {at(kMon, 10, 1), false}}},
+    // Interval counted from the reference time.
+    {"interval 60 min from 10:00", interval(0, 1, 0, false), {}, key(kMon, 10, 0, 30), at(kMon, 9, 0), 1,
+     {{at(kMon, 10, 30), false}, {at(kMon, 11, 0), true}, {at(kMon, 11, 1), false}, {at(kMon, 12, 0, 59), true},
+      {at(kTue, 13, 0), true}}},
+    {"interval of -1 day +24 h +1 min is one minute", interval(-1, 24, 1, false), {}, key(kMon, 10, 0),
+     at(kMon, 10, 0), 1, {{at(kMon, 10, 1), true}, {at(kMon, 10, 2), true}}},
+    {"interval without reference is never due", interval(0, 1, 0, false), {}, {}, at(kMon, 10, 0), 1,
+     {{at(kMon, 10, 0), false}, {at(kMon, 11, 0), false}}},
+    // Unusable intervals are never due, and nothing overflows.
+    {"interval zero", interval(0, 0, 0, true), {}, key(kMon, 10, 0), at(kMon, 10, 0), 2,
+     {{at(kMon, 10, 0), false}, {at(kTue, 10, 0), false}}},
+    {"interval zero without catch-up", interval(0, 0, 0, false), {}, key(kMon, 10, 0), at(kMon, 10, 0), 2,
+     {{at(kMon, 10, 0), false}}},
+    {"interval negative", interval(0, 0, -5, false), {}, key(kMon, 10, 0), at(kMon, 10, 0), 2,
+     {{at(kMon, 10, 5), false}}},
+    {"interval of the smallest parts", interval(std::numeric_limits<qint32>::min(), -32768, -32768, true), {},
+     key(kMon, 10, 0), at(kMon, 10, 0), 2, {{at(kMon, 10, 5), false}}},
+    {"interval of the largest parts, from the reference", interval(std::numeric_limits<qint32>::max(), 32767, 32767, false),
+     {}, key(kMon, 10, 0), at(kMon, 9, 0), 1, {{at(kMon, 10, 0), true}, {at(kTue, 10, 0), false}}},
+    {"interval of the largest parts, from the last run",
+     interval(std::numeric_limits<qint32>::max(), 32767, 32767, true), key(kSat, 10, 0), {}, at(kMon, 9, 0), 1,
+     {{at(kMon, 10, 0), false}, {at(kTue, 10, 0), false}}},
+    // Intervals longer than a day: held back on days without a due minute.
+    {"two days from Saturday 10:00: due Monday and Wednesday", interval(2, 0, 0, false), {}, key(kSat, 10, 0),
+     at(kMon, 0, 0), 1,
+     {{at(kMon, 9, 59), false}, {at(kMon, 10, 0), true}, {at(kTue, 0, 0), false}, {at(kTue, 10, 0), false},
+      {at(kWed, 0, 1), false}, {at(kWed, 10, 0), true}}},
+    {"two days after a run on Monday 10:00", interval(2, 0, 0, true), key(kMon, 10, 0), {}, at(kMon, 12, 0), 1,
+     {{at(kMon, 12, 0), false}, {at(kTue, 0, 0), false}, {at(kWed, 9, 59), false}, {at(kWed, 10, 0), true},
+      {at(kWed, 10, 1), false}}},
+};
+
+} // namespace
+
+class Schedule : public ::testing::Test
+{
+protected:
+    sw::test::FakeClock clock{at(kMon, 8, 0)};
+};
+
+TEST_F(Schedule, DueTestTable)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.label);
+        clock.set(c.armedAt);
+        auto schedule = std::make_shared<cTimeType>();
+        c.schedule(*schedule);
+        cTaskTime object;
+        EXPECT_EQ(object.State(), 0);
+        // Filled in the order the task list loader uses.
+        object.setCreationDate(c.creationDate);
+        object.setShowMessage(true);
+        object.setTaskTime(schedule);
+        object.setFilename(QStringLiteral("/tasks/a.md5"));
+        object.setActive(true);
+        object.setLastRun(c.lastRun);
+        object.setName(QStringLiteral("A"));
+        EXPECT_EQ(object.State(), c.stateAfterArming);
+
+        Scheduler scheduler(clock, object, c.armedAt.date());
+        for (const Tick &t : c.ticks) {
+            SCOPED_TRACE(t.when.toString(Qt::ISODate).toStdString());
+            const QString before = object.lastRun();
+            const bool due = scheduler.tick(t.when);
+            EXPECT_EQ(due, t.due);
+            // A due answer records the run; any other leaves it alone.
+            EXPECT_EQ(object.lastRun(), due ? dateTimeKey(t.when) : before);
+            if (due && schedule->timeType() != cTimeType::scheduleInterval)
+                EXPECT_EQ(object.State(), cTaskTime::stateDone);
+        }
+    }
+}
+
+TEST_F(Schedule, IntervalsOfUpToADayAreNeverHeldBack)
+{
+    for (const int minutes : {1, 5, 60, 1439, 1440}) {
+        SCOPED_TRACE(minutes);
+        for (const QDateTime &now : {at(kMon, 0, 0), at(kMon, 23, 59)}) {
+            clock.set(now);
+            cTaskTime object;
+            object.setCreationDate(key(kSun, 23, 59, 30));
+            auto s = std::make_shared<cTimeType>();
+            interval(0, 0, qint16(minutes), false)(*s);
+            object.setTaskTime(s);
+            EXPECT_EQ(object.State(), cTaskTime::stateWaiting);
+        }
+    }
+}
+
+TEST_F(Schedule, StartTextsWithoutKeysNeverMatch)
+{
+    // The initial texts of a new schedule ("hh:mm", "mm-dd-yyyy") carry no key.
+    for (const bool repeat : {false, true}) {
+        for (const qint32 type : {cTimeType::scheduleOnce, cTimeType::scheduleDaily}) {
+            SCOPED_TRACE(type * 10 + repeat);
+            clock.set(at(kMon, 8, 30));
+            auto s = std::make_shared<cTimeType>();
+            s->setTimeType(type);
+            s->setRepeat(repeat);
+            cTaskTime object;
+            object.setTaskTime(s);
+            object.setActive(true);
+            Scheduler scheduler(clock, object, kMon);
+            for (const QDateTime &now : {at(kMon, 8, 30), at(kMon, 8, 31), at(kMon, 23, 59)})
+                EXPECT_FALSE(scheduler.tick(now));
+        }
+    }
+}
+
+TEST_F(Schedule, ScheduleIsSharedWithTheTask)
+{
+    cTask task;
+    task.startTime()->setTimeType(cTimeType::scheduleDaily);
+    task.startTime()->setStartTime(formatTimeWithKey(QTime(8, 30)));
+    task.startTime()->setRepeat(false);
+    cTaskTime object;
+    object.setTaskTime(task.startTime());
+    EXPECT_EQ(object.taskTime(), task.startTime());
+    // A change through the task is seen by the due test.
+    task.startTime()->setStartTime(formatTimeWithKey(QTime(9, 0)));
+    clock.set(at(kMon, 9, 0));
+    EXPECT_EQ(object.checkState(), cTaskTime::stateDue);
+}
+
+TEST_F(Schedule, MembersAreReachedByName)
+{
+    cTaskTime object;
+    auto s = std::make_shared<cTimeType>();
+    s->setTimeType(cTimeType::scheduleAtStart);
+    EXPECT_TRUE(object.setProperty("taskTime", QVariant::fromValue(s)));
+    EXPECT_EQ(object.property("State").toInt(), cTaskTime::stateWaiting);
+    EXPECT_EQ(object.property("taskTime").value<std::shared_ptr<cTimeType>>(), s);
+    for (const char *name : {"Name", "lastRun", "creationDate", "Filename"}) {
+        EXPECT_TRUE(object.setProperty(name, QStringLiteral("v-") + QLatin1String(name)));
+        EXPECT_EQ(object.property(name).toString(), QStringLiteral("v-") + QLatin1String(name));
+    }
+    for (const char *name : {"Active", "showMessage"}) {
+        EXPECT_TRUE(object.setProperty(name, true));
+        EXPECT_TRUE(object.property(name).toBool());
+    }
+    // State is read only.
+    EXPECT_FALSE(object.setProperty("State", 1));
+    EXPECT_EQ(object.Name(), QStringLiteral("v-Name"));
+    EXPECT_TRUE(object.Active());
+
+    object.setLastRun(QString());
+    qint32 answer = -1;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&object, "checkState", Q_RETURN_ARG(qint32, answer)));
+    EXPECT_EQ(answer, cTaskTime::stateDue);
+    EXPECT_EQ(object.lastRun(), dateTimeKey(at(kMon, 8, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&object, "checkActive"));
+    EXPECT_EQ(object.State(), cTaskTime::stateDone); // the start was consumed
+}
+
+TEST_F(Schedule, SummaryText)
+{
+    cTaskTime object;
+    auto s = std::make_shared<cTimeType>();
+    s->setTimeType(cTimeType::scheduleAtStart);
+    object.setTaskTime(s);
+    object.setFilename(QStringLiteral("/t/a.md5"));
+    object.setCreationDate(QStringLiteral("20261214080000"));
+    object.setActive(true);
+    EXPECT_EQ(object.toString(), QStringLiteral("/t/a.md5\r\n20261214080000\r\nTrue\r\ntype=\"system_start\""));
+    object.mark();
+    EXPECT_EQ(object.State(), cTaskTime::stateDone);
+}
+
+TEST_F(Schedule, CollectionKeepsInsertionOrderAndUniqueKeys)
+{
+    cTaskTimes times;
+    const QStringList keys{QStringLiteral("/t/z.md5"), QStringLiteral("/t/a.md5"), QStringLiteral("/t/m.md5")};
+    for (const QString &k : keys) {
+        auto o = std::make_shared<cTaskTime>();
+        o->setFilename(k);
+        EXPECT_TRUE(times.add(k, o));
+    }
+    EXPECT_FALSE(times.add(keys.at(1), std::make_shared<cTaskTime>()));
+    EXPECT_TRUE(times.add(QStringLiteral("/t/A.md5"), std::make_shared<cTaskTime>())); // paths are case-sensitive
+    ASSERT_EQ(times.count(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(times.keyAt(i), keys.at(i));
+        EXPECT_EQ(times.at(i)->Filename(), keys.at(i));
+    }
+    EXPECT_EQ(times.item(keys.at(2)), times.at(2));
+    EXPECT_EQ(times.item(QStringLiteral("/t/none.md5")), nullptr);
+    EXPECT_TRUE(times.remove(keys.at(0)));
+    EXPECT_FALSE(times.remove(keys.at(0)));
+    EXPECT_EQ(times.keyAt(0), keys.at(1));
+    EXPECT_TRUE(times.add(keys.at(0), std::make_shared<cTaskTime>()));
+    EXPECT_EQ(times.keyAt(times.count() - 1), keys.at(0));
+    times.clear();
+    EXPECT_EQ(times.count(), 0);
+}
