@@ -1,0 +1,437 @@
+// Creating check files and task files through the engine.
+
+#include "app/engine/cfilehash.h"
+#include "fakes.h"
+#include "test_engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+using namespace enginetest;
+
+namespace {
+
+const QString kTemplate = QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n");
+// The fixed clock below, as the German locale writes it.
+const QByteArray kStamp = "05.03.26 14:07:09";
+
+struct Event
+{
+    char kind; // S Status, F FileStatus, E Error
+    int a;
+    int b;
+    int c;
+    bool operator==(const Event &o) const { return kind == o.kind && a == o.a && b == o.b && c == o.c; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Event &e)
+{
+    return os << e.kind << "(" << e.a << "," << e.b << "," << e.c << ")";
+}
+
+class CreateCheckFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        clock.set(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        folder = dir.path() + QStringLiteral("/data");
+        files = {{"a.txt", 10}, {"b c.txt", 2000}, {"sub/d.txt", 1 << 20}, {"sub/deep/e.bin", 5},
+                 {".hidden.txt", 7}, {"sub/.h/f.txt", 3}};
+        for (size_t i = 0; i < files.size(); ++i)
+            writeFile(folder + QLatin1Char('/') + QLatin1String(files[i].first),
+                      content(files[i].second, quint32(i + 1)));
+        hash = std::make_shared<cFileHash>();
+        hash->setFileHeader(kTemplate);
+        QObject::connect(hash.get(), &cFileHash::Status, [this](qint32 m, qint32 v, qint16 p) {
+            events.push_back({'S', m, v, p});
+            if (onStatus)
+                onStatus(m, v, p);
+        });
+        QObject::connect(hash.get(), &cFileHash::FileStatus, [this](qint32 m, qint16 p) {
+            events.push_back({'F', m, p, 0});
+            if (onFileStatus)
+                onFileStatus();
+        });
+        QObject::connect(hash.get(), &cFileHash::Error, [this](qint32 m, qint32 t) {
+            events.push_back({'E', m, t, 0});
+            errorFiles << hash->currentFile();
+        });
+    }
+
+    std::shared_ptr<cTask> folderTask(const QString &path, const QString &filter, bool subfolders, bool hidden)
+    {
+        auto task = std::make_shared<cTask>();
+        task->addElement(cTask::elementLocation, path, cFileType::typeFolder, filter, subfolders, hidden);
+        return task;
+    }
+
+    // Runs a folder run and returns its result.
+    QString runFolder(const QString &filter = QStringLiteral("*"), bool subfolders = true, bool hidden = true)
+    {
+        hash->setTask(folderTask(folder, filter, subfolders, hidden));
+        return hash->HashFile(cFileHash::modusFolder);
+    }
+
+    QList<QByteArray> lines(const QString &path) const
+    {
+        QByteArray data = readAll(path);
+        EXPECT_TRUE(data.endsWith("\r\n"));
+        data.chop(2);
+        return data.split('\n');
+    }
+
+    QString header(const char *suffix) const
+    {
+        return QString::fromUtf8("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; " + kStamp
+                                 + QByteArray(suffix) + "\r\n\r\n");
+    }
+
+    QSet<QByteArray> expectedEntries(bool subfolders, bool hidden, const QString &prefix = QString()) const
+    {
+        QSet<QByteArray> out;
+        for (const auto &f : files) {
+            const QString rel = QString::fromUtf8(f.first);
+            if (!subfolders && rel.contains(QLatin1Char('/')))
+                continue;
+            if (!hidden && (rel.startsWith(QLatin1Char('.')) || rel.contains(QStringLiteral("/."))))
+                continue;
+            out.insert((md5OfFile(folder + QLatin1Char('/') + rel) + QLatin1Char('\t') + prefix + rel).toUtf8());
+        }
+        return out;
+    }
+
+public:
+    sw::test::FakeClock clock;
+    QTemporaryDir dir;
+    QString folder;
+    std::vector<std::pair<const char *, qint64>> files;
+    std::shared_ptr<cFileHash> hash;
+    std::vector<Event> events;
+    QStringList errorFiles;
+    std::function<void(qint32, qint32, qint16)> onStatus;
+    std::function<void()> onFileStatus;
+};
+
+TEST_F(CreateCheckFile, SingleFileIsByteForByte)
+{
+    const QString one = dir.path() + QStringLiteral("/one");
+    writeFile(one + QStringLiteral("/x.txt"), "hello\n");
+    hash->setTask(folderTask(one, QStringLiteral("*"), true, false));
+    const QString out = hash->HashFile(cFileHash::modusFolder);
+    EXPECT_EQ(out, one + QStringLiteral("/checksum.md5"));
+    EXPECT_EQ(readAll(out), header(" -s").toUtf8() + "b1946ac92492d2347c6235b4d2611184\tx.txt\r\n");
+}
+
+TEST_F(CreateCheckFile, HeaderSuffixAndEntries)
+{
+    const struct
+    {
+        bool subfolders, hidden;
+        const char *suffix;
+    } table[] = {{false, true, " -h"}, {true, false, " -s"}, {false, false, " -n"}, {true, true, ""}};
+    for (const auto &row : table) {
+        const QString out = runFolder(QStringLiteral("*"), row.subfolders, row.hidden);
+        ASSERT_EQ(out, folder + QStringLiteral("/checksum.md5"));
+        const QByteArray data = readAll(out);
+        const QByteArray head = header(row.suffix).toUtf8();
+        ASSERT_TRUE(data.startsWith(head)) << row.suffix << "\n" << data.left(200).toStdString();
+        QList<QByteArray> entries = data.mid(head.size()).split('\n');
+        ASSERT_EQ(entries.takeLast(), QByteArray()) << "the last line ends in CR LF, nothing follows";
+        QSet<QByteArray> got;
+        for (QByteArray line : entries) {
+            ASSERT_TRUE(line.endsWith('\r'));
+            line.chop(1);
+            got.insert(line);
+        }
+        EXPECT_EQ(got, expectedEntries(row.subfolders, row.hidden)) << row.suffix;
+        EXPECT_EQ(hash->fileCount(), got.size());
+    }
+}
+
+TEST_F(CreateCheckFile, Md5sumAgreesWithEveryEntry)
+{
+    writeFile(folder + QStringLiteral("/back\\slash and  blanks.txt"), "x");
+    const QString out = runFolder();
+    QByteArray data = readAll(out);
+    const qsizetype start = data.indexOf("\r\n\r\n") + 4;
+    QByteArray sums = data.mid(start).replace("\r\n", "\n").replace('\t', "  ");
+    const QString sumFile = dir.path() + QStringLiteral("/sums.md5");
+    writeFile(sumFile, sums);
+    QProcess md5sum;
+    md5sum.setWorkingDirectory(folder);
+    md5sum.start(QStringLiteral("md5sum"), {QStringLiteral("-c"), QStringLiteral("--strict"), sumFile});
+    ASSERT_TRUE(md5sum.waitForFinished(30000));
+    const QByteArray said = md5sum.readAllStandardOutput();
+    EXPECT_EQ(md5sum.exitCode(), 0) << said.toStdString() << md5sum.readAllStandardError().toStdString();
+    EXPECT_EQ(said.count(": OK\n"), qsizetype(files.size() + 1)) << said.toStdString();
+}
+
+TEST_F(CreateCheckFile, RootLineWithChosenOutput)
+{
+    const QString out = dir.path() + QStringLiteral("/elsewhere/list.md5");
+    QDir().mkpath(dir.path() + QStringLiteral("/elsewhere"));
+    hash->setCustomOutput(out);
+    EXPECT_EQ(runFolder(QStringLiteral("txt"), false, false), out);
+    const QByteArray data = readAll(out);
+    const QByteArray expectedHead =
+        header(" -n").toUtf8() + "root=\"" + folder.toUtf8() + "/\"\r\n\r\n";
+    EXPECT_TRUE(data.startsWith(expectedHead)) << data.toStdString();
+    EXPECT_EQ(data.mid(expectedHead.size()).split('\n').size() - 1, 2); // a.txt and "b c.txt"
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/checksum.md5")));
+}
+
+TEST_F(CreateCheckFile, EventSequenceOfAFolderRun)
+{
+    ASSERT_FALSE(runFolder(QStringLiteral("txt"), false, false).isEmpty());
+    // Two files: a.txt and "b c.txt", each read in one block.
+    std::vector<Event> status;
+    int fileStatus = 0;
+    for (const Event &e : events) {
+        if (e.kind == 'S')
+            status.push_back(e);
+        else if (e.kind == 'F' && e.a == 1)
+            ++fileStatus;
+        else
+            ADD_FAILURE() << e;
+    }
+    const std::vector<Event> expected = {{'S', 1, 1, 0},  {'S', 1, 2, 0},  {'S', 1, 2, 2},  {'S', 1, 2, 3},
+                                         {'S', 1, 4, 5},  {'S', 1, 5, 5},  {'S', 1, 5, 52}, {'S', 1, 5, 100},
+                                         {'S', 1, 6, 100}};
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(fileStatus, 2 * 3); // 0 and 100 from the library, 100 at the end, per file
+    // The file progress of a file comes after its Status 5.
+    EXPECT_EQ(events[6].kind, 'S');
+    EXPECT_EQ(events[7].kind, 'F');
+    EXPECT_FALSE(hash->Active());
+    EXPECT_EQ(hash->currentFiles(), 2);
+    EXPECT_EQ(hash->fileCount(), 2);
+}
+
+TEST_F(CreateCheckFile, CancelLeavesTheOldFileByteForByte)
+{
+    const QString out = folder + QStringLiteral("/checksum.md5");
+    const QString copy = dir.path() + QStringLiteral("/before.md5");
+    const QByteArray old = "; old check file\r\n\r\n00000000000000000000000000000000\told.txt\r\n";
+    writeFile(out, old);
+    writeFile(copy, old);
+
+    const struct
+    {
+        const char *when;
+        std::function<void(CreateCheckFile *)> arm;
+    } table[] = {
+        {"walk",
+         [](CreateCheckFile *t) {
+             t->onStatus = [t](qint32, qint32 v, qint16 p) {
+                 if (v == cFileHash::stepCollecting && p == 0)
+                     t->hash->setCancel(true);
+             };
+         }},
+        {"hashing",
+         [](CreateCheckFile *t) {
+             t->onStatus = [t](qint32, qint32 v, qint16) {
+                 if (v == cFileHash::stepFileProgress && t->hash->currentFiles() == 3)
+                     t->hash->setCancel(true);
+             };
+         }},
+        {"digest",
+         [](CreateCheckFile *t) {
+             t->onFileStatus = [t] {
+                 if (t->hash->currentFiles() == 2)
+                     t->hash->setCancel(true);
+             };
+         }},
+    };
+    for (const auto &row : table) {
+        events.clear();
+        onStatus = nullptr;
+        onFileStatus = nullptr;
+        row.arm(this);
+        EXPECT_EQ(runFolder(), QString()) << row.when;
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepCancelled, 0})) << row.when;
+        for (const Event &e : events)
+            EXPECT_FALSE(e.kind == 'S' && e.b == cFileHash::stepDone) << row.when;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {out, copy}), 0) << row.when;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("checksum")),
+                  QStringList{QStringLiteral("checksum.md5")})
+            << "no temporary file is left behind (" << row.when << ")";
+        EXPECT_FALSE(hash->Active());
+    }
+    // The next run starts afresh and replaces the file.
+    onStatus = nullptr;
+    onFileStatus = nullptr;
+    EXPECT_EQ(runFolder(), out);
+    EXPECT_NE(readAll(out), old);
+}
+
+TEST_F(CreateCheckFile, NothingMatchesLeavesTheFileAlone)
+{
+    const QString out = folder + QStringLiteral("/checksum.md5");
+    EXPECT_EQ(runFolder(QStringLiteral("zip")), out);
+    EXPECT_FALSE(QFile::exists(out)) << "a new output is not created";
+    writeFile(out, "keep me");
+    EXPECT_EQ(runFolder(QStringLiteral("zip")), out);
+    EXPECT_EQ(readAll(out), QByteArray("keep me"));
+    for (const Event &e : events)
+        EXPECT_FALSE(e.kind == 'S' && e.b == cFileHash::stepDone);
+}
+
+TEST_F(CreateCheckFile, TheOutputIsNotItsOwnEntry)
+{
+    const QString out = folder + QStringLiteral("/checksum.md5");
+    writeFile(out, "; old\r\n");
+    ASSERT_EQ(runFolder(QStringLiteral("*"), false, false), out);
+    EXPECT_FALSE(readAll(out).contains("\tchecksum.md5")) << readAll(out).toStdString();
+    EXPECT_EQ(hash->fileCount(), 2);
+}
+
+TEST_F(CreateCheckFile, FailedDigestsAreReportedAndLeftOut)
+{
+    const QString odd = folder + QStringLiteral("/line\r\nbreak.txt");
+    writeFile(odd, "x");
+    const QString vanishing = folder + QStringLiteral("/b c.txt");
+    onStatus = [&](qint32, qint32 v, qint16 p) {
+        if (v == cFileHash::stepCollecting && p == 3)
+            QFile::remove(vanishing);
+    };
+    const QString out = runFolder(QStringLiteral("txt"), false, false);
+    ASSERT_EQ(out, folder + QStringLiteral("/checksum.md5"));
+    QSet<QString> failed(errorFiles.begin(), errorFiles.end());
+    EXPECT_EQ(failed, (QSet<QString>{odd, vanishing}));
+    int errorEvents = 0;
+    for (const Event &e : events)
+        errorEvents += e.kind == 'E' && e.a == 1 && e.b == cFileHash::errorDigestFailed;
+    EXPECT_EQ(errorEvents, 2);
+    const QList<QByteArray> all = lines(out);
+    EXPECT_EQ(all.size(), 5); // three header lines, an empty line, a.txt
+    EXPECT_TRUE(all.last().endsWith("\ta.txt"));
+    for (const QByteArray &line : all)
+        EXPECT_FALSE(line.contains("break")) << "a name with a line break is never written";
+}
+
+TEST_F(CreateCheckFile, TaskFileWithTwoLocationsAndExceptions)
+{
+    const QString other = dir.path() + QStringLiteral("/other");
+    writeFile(other + QStringLiteral("/o1.txt"), "1");
+    writeFile(other + QStringLiteral("/o2.txt"), "2");
+    auto task = std::make_shared<cTask>();
+    task->setName(QStringLiteral("Nightly"));
+    task->setFilename(dir.path() + QStringLiteral("/tasks/nightly.md5"));
+    QDir().mkpath(dir.path() + QStringLiteral("/tasks"));
+    task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("txt"), true, false);
+    task->addElement(cTask::elementLocation, other, cFileType::typeFolder, QStringLiteral("*"), false, false);
+    // The first exception covers listed files, the second none.
+    task->addElement(cTask::elementException, folder + QStringLiteral("/sub"), cFileType::typeFolder,
+                     QStringLiteral("*"), true, true);
+    task->addElement(cTask::elementException, dir.path() + QStringLiteral("/nowhere"), cFileType::typeFolder,
+                     QStringLiteral("*"), true, true);
+    hash->setTask(task);
+    EXPECT_EQ(hash->HashFile(cFileHash::modusTask), task->Filename());
+
+    const QByteArray data = readAll(task->Filename());
+    const QByteArray head = header("").toUtf8();
+    ASSERT_TRUE(data.startsWith(head));
+    const QByteArray rest = data.mid(head.size());
+    // files="", ten blanks: the count is written over its second quote and blanks.
+    EXPECT_TRUE(rest.startsWith("files=\"4\"         \r\n")) << rest.left(40).toStdString();
+    const QByteArray block = task->toString(false).toUtf8().mid(20);
+    EXPECT_EQ(rest.mid(20, block.size()), block);
+    EXPECT_EQ(rest.mid(20 + block.size(), 2), QByteArray("\r\n")) << "an empty line after the block";
+    const QList<QByteArray> entries = rest.mid(20 + block.size() + 2).split('\n');
+    ASSERT_EQ(entries.size(), 5);
+    QSet<QByteArray> got;
+    for (int i = 0; i < 4; ++i)
+        got.insert(entries[i].chopped(1));
+    QSet<QByteArray> want;
+    for (const QString &p : {folder + QStringLiteral("/a.txt"), folder + QStringLiteral("/b c.txt"),
+                             other + QStringLiteral("/o1.txt"), other + QStringLiteral("/o2.txt")})
+        want.insert((md5OfFile(p) + QLatin1Char('\t') + p).toUtf8());
+    EXPECT_EQ(got, want);
+    // The locations come in their order.
+    EXPECT_TRUE(entries[0].contains(folder.toUtf8()) && entries[1].contains(folder.toUtf8()));
+}
+
+TEST_F(CreateCheckFile, SingleFileDigest)
+{
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, folder + QStringLiteral("/a.txt"), cFileType::typeFile);
+    hash->setTask(task);
+    EXPECT_EQ(hash->HashFile(cFileHash::modusSingleFile), md5OfFile(folder + QStringLiteral("/a.txt")));
+    EXPECT_EQ(events.back(), (Event{'S', 0, cFileHash::stepDone, 100}));
+
+    events.clear();
+    task->locationList(0)->setFilename(folder + QStringLiteral("/missing.txt"));
+    EXPECT_EQ(hash->HashFile(cFileHash::modusSingleFile), QString());
+    EXPECT_EQ(events.back(), (Event{'S', 0, cFileHash::stepDone, 100}));
+    EXPECT_EQ(events.front(), (Event{'F', 0, 100, 0}));
+}
+
+TEST_F(CreateCheckFile, ASecondRunWhileActiveIsTurnedAway)
+{
+    QString nested = QStringLiteral("unset");
+    size_t eventsBefore = 0;
+    size_t eventsAfter = 0;
+    bool tried = false;
+    onStatus = [&](qint32, qint32 v, qint16) {
+        if (v == cFileHash::stepHashing && !tried) {
+            tried = true;
+            eventsBefore = events.size();
+            nested = hash->HashFile(cFileHash::modusFolder);
+            eventsAfter = events.size();
+        }
+    };
+    EXPECT_EQ(runFolder(), folder + QStringLiteral("/checksum.md5"));
+    EXPECT_EQ(nested, QString());
+    EXPECT_EQ(eventsBefore, eventsAfter);
+    EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepDone, 100}));
+}
+
+TEST_F(CreateCheckFile, FolderThatCannotBeWritten)
+{
+    const QString substitute = dir.path() + QStringLiteral("/substitute");
+    const QString readOnly = dir.path() + QStringLiteral("/readonly");
+    QDir().mkpath(substitute);
+    QDir().mkpath(readOnly);
+    cFiles::setFolderProbe([&](const QString &path) { return !path.startsWith(folder) && !path.startsWith(readOnly); });
+    QStringList asked;
+    auto answer = QObject::connect(hash.get(), &cFileHash::SelectNewFolder, [&](const QString &path) {
+        asked << path;
+        if (asked.size() == 1)
+            hash->letCustomFolder(readOnly); // not writable either: asked again at once
+        else if (asked.size() == 2)
+            hash->letCustomFolder(substitute + QLatin1Char('/'));
+    });
+    const QString out = runFolder(QStringLiteral("txt"), false, false);
+    EXPECT_EQ(asked, (QStringList{folder + QLatin1Char('/'), readOnly}));
+    EXPECT_EQ(out, substitute + QStringLiteral("/checksum.md5"));
+    const QByteArray data = readAll(out);
+    EXPECT_FALSE(data.contains("root=")) << "paths stay relative to the hashed folder";
+    EXPECT_TRUE(data.contains("\ta.txt\r\n"));
+
+    // Cancel in answer to the question: nothing written, the run is cancelled.
+    QFile::remove(out);
+    asked.clear();
+    QObject::disconnect(answer);
+    QObject::connect(hash.get(), &cFileHash::SelectNewFolder, [&](const QString &) {
+        QTimer::singleShot(30, [&] { hash->setCancel(true); });
+    });
+    events.clear();
+    EXPECT_EQ(runFolder(), QString());
+    EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepCancelled, 0}));
+    EXPECT_FALSE(QFile::exists(out));
+    cFiles::setFolderProbe(nullptr);
+}
+
+} // namespace
