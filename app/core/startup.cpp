@@ -1,12 +1,11 @@
 #include "app/core/startup.h"
 
 #include "app/core/datekeys.h"
+#include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/relay.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 ShutdownWindows g_windows;
@@ -27,7 +26,7 @@ QString commandLineText(const QStringList &arguments)
     return arguments.mid(1).join(QLatin1Char(' '));
 }
 
-void readCommandLine(const QString &argumentText, const QString &workingFolder)
+void readCommandLine(const QString &argumentText)
 {
     autoStarted = false;
     if (argumentText.isEmpty())
@@ -38,12 +37,10 @@ void readCommandLine(const QString &argumentText, const QString &workingFolder)
     }
     QString path = argumentText;
     path.remove(QLatin1Char('"'));
-    if (path.isEmpty())
-        return;
-    const QDir base(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder);
-    const QFileInfo info(base, path);
-    if (info.isFile())
-        pendingCommand = QDir::cleanPath(info.absoluteFilePath());
+    // Made absolute here, so the running instance verifies the file that was
+    // meant whatever its own working folder is.
+    if (isExistingFile(path))
+        pendingCommand = getLongPath(path);
 }
 
 bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)

@@ -18,9 +18,9 @@ QString commandLineText(const QStringList &arguments);
 
 // Reads the command line. Exactly "-s" sets autoStarted; any other text loses
 // every double quote and, when it then names an existing file, its absolute
-// path becomes pendingCommand (a relative path counts from `workingFolder`,
-// by default the current folder); anything else is no command.
-void readCommandLine(const QString &argumentText, const QString &workingFolder = QString());
+// path (a relative path taken from the working folder) becomes
+// pendingCommand; anything else is no command.
+void readCommandLine(const QString &argumentText);
 
 // Decides whether this start is the running instance. When another instance
 // already runs, hands pendingCommand to it ("-v" when there is none) and

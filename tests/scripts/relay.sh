@@ -79,12 +79,19 @@ wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 1 ]" 5 || fa
 second_start "$sandbox/fourth.log" "$sandbox/work/missing.md5"
 wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 2 ]" 5 || fail "a missing file did not relay -v"
 
-# 4. The first instance is killed: lock and socket stay behind.
+# 4. A running instance that does not answer (stopped) does not hold up a
+#    second start; the command waits in "command.dat".
+kill -STOP "$first"
+second_start "$sandbox/stopped.log" "$sandbox/work/sub/check sum.md5"
+grep -qF "$sandbox/work/sub/check sum.md5" "$data/command.dat" || fail "the command was not left in command.dat"
+kill -CONT "$first"
+
+# 5. The first instance is killed: lock and socket stay behind.
 kill -9 "$first"
 wait "$first" 2>/dev/null
 [ -S "$socket" ] || fail "expected the killed instance's socket to remain"
 
-# 5. The next start takes over and becomes the running instance.
+# 6. The next start takes over and becomes the running instance.
 "$prog" >"$sandbox/next.log" 2>&1 &
 next=$!
 pids+=("$next")

@@ -57,8 +57,10 @@ void setMsgResult(int code);
 // shown, from timers and signals).
 int openMsgBoxCount();
 
-// Brings a window to the front and gives it the input focus; true when it is
-// the active window afterwards.
+// Brings a window (or the window that holds a widget) to the front, restored
+// when it was minimised, and asks the window system to activate it. True when
+// it is the active window on return; the window system may activate it a
+// moment later.
 bool forceForeground(QWidget *window);
 
 // The message window. msgBox loads one for each message: caption, Buttons

@@ -373,3 +373,25 @@ TEST(MessageBoxState, CaptionsComeFromTheLanguageTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Foreground, RestoresAMinimisedWindowAndActivatesIt)
+{
+    EXPECT_FALSE(forceForeground(nullptr));
+    QWidget other;
+    other.show();
+    QWidget window;
+    window.show();
+    window.showMinimized();
+    QWidget *child = new QWidget(&window);
+    other.activateWindow();
+    QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000);
+
+    forceForeground(child); // the child's window is meant
+    EXPECT_FALSE(window.isMinimized());
+    QTest::qWaitFor([&] { return window.isActiveWindow(); }, 1000);
+    EXPECT_TRUE(window.isActiveWindow());
+}
+
+} // namespace
