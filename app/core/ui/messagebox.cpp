@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 
@@ -82,13 +83,19 @@ int msgBox(const QString &prompt, int buttons, const std::optional<QString> &tit
         setMsgResult(code);
         return code;
     }
-    frmMsg box(owner);
-    box.setWindowTitle(caption);
-    box.setButtons(buttons);
-    box.setPrompt(prompt);
-    box.Init();
-    box.exec();
-    return box.answer();
+    // On the heap: an owner that goes away while the box is open takes the
+    // box with it.
+    QPointer<frmMsg> box = new frmMsg(owner);
+    box->setWindowTitle(caption);
+    box->setButtons(buttons);
+    box->setPrompt(prompt);
+    box->Init();
+    box->exec();
+    if (!box)
+        return msgResult;
+    const int code = box->answer();
+    delete box;
+    return code;
 }
 
 void setMsgResult(int code)
@@ -174,9 +181,12 @@ frmMsg::frmMsg(QWidget *owner)
 
 frmMsg::~frmMsg()
 {
-    // A window destroyed without closing still counts as gone.
+    // A window destroyed without closing counts as closed otherwise.
     if (!m_unloaded) {
         m_unloaded = true;
+        if (!m_clicked)
+            m_result = m_closeResult;
+        setMsgResult(m_result);
         boxClosed();
     }
 }

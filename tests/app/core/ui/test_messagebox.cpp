@@ -298,12 +298,18 @@ TEST(MessageBoxState, OpenStateIsCountedAcrossNestedBoxes)
     EXPECT_FALSE(msgOpen);
     EXPECT_EQ(openMsgBoxCount(), 0);
 
-    // A box that is destroyed without being closed is no longer open.
+    // A box that is destroyed without being closed (its owner went away)
+    // is no longer open and counts as closed by its close box.
     {
-        auto dropped = showBox(0);
+        QWidget owner;
+        auto *dropped = new frmMsg(&owner);
+        dropped->setButtons(3);
+        dropped->Init();
         EXPECT_TRUE(msgOpen);
+        msgResult = 0;
     }
     EXPECT_FALSE(msgOpen);
+    EXPECT_EQ(msgResult, 2);
 }
 
 // A hook that opens a second box from inside the first, as a timer or a
