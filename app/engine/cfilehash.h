@@ -153,6 +153,9 @@ private:
     static QString optionSuffix(bool subfolders, bool hidden);
     QString hashFileList(qint32 process, const QString &output, qint32 count, const QString &folder,
                          const QString &rootLine);
+    // Appends the run report of the verified task file to task.logFile;
+    // `runStart` is the run's start as the report shows it.
+    void writeLog(const QString &runStart);
 
     std::shared_ptr<cTask> m_task;
     bool m_cancel = false;
