@@ -1,5 +1,6 @@
 #include "app/engine/task.h"
 
+#include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/taskblock.h"
@@ -103,7 +104,10 @@ class LineReader
 public:
     explicit LineReader(const QString &path) : m_file(path)
     {
-        if (!m_file.open(QIODevice::ReadOnly))
+        beginFileAccess();
+        const bool opened = m_file.open(QIODevice::ReadOnly);
+        endFileAccess();
+        if (!opened)
             fail(QFileInfo::exists(path) ? errFileAccess : errFileNotFound);
     }
     bool next(QByteArray &line)

@@ -52,10 +52,25 @@ void cTaskTime::updateIntervalMinutes()
 
 std::optional<qint64> cTaskTime::minutesSince(const QString &key, const QDateTime &now)
 {
-    const QDateTime moment = parseDateTimeKey(key);
-    if (!moment.isValid())
+    // The key read by the rules of parseDateTimeKey, but as a wall-clock time:
+    // a start that falls into the hour skipped at the change to summer time
+    // is still a moment the day has passed.
+    if (key.size() < 8)
         return std::nullopt;
-    return wallClockMinute(now) - wallClockMinute(moment);
+    for (qsizetype i = 0; i < 8; ++i) {
+        if (key.at(i) < QLatin1Char('0') || key.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const QDate date(key.left(4).toInt(), key.mid(4, 2).toInt(), key.mid(6, 2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (key.size() == 12 || key.size() == 14) {
+        time = parseTimeKey(key.mid(8));
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return wallClockMinute(now) - wallClockMinute(QDateTime(date, time, Qt::UTC));
 }
 
 QString cTaskTime::shiftMinute(const QString &hhmm, int step)

@@ -126,6 +126,9 @@ const Case kCases[] = {
      key(kMon, 7, 0), {}, at(kMon, 11, 0), 1, {{at(kMon, 11, 0), false}, {at(kTue, 8, 30), true}}},
     {"daily with catch-up, last run yesterday", [](cTimeType &s) { daily(s, 8, 30, true); }, key(kSun, 8, 30),
      {}, at(kMon, 8, 0), 1, {{at(kMon, 8, 29, 59), false}, {at(kMon, 8, 30), true}}},
+    {"daily 02:30 with catch-up on the day the clocks skip 02:00 to 03:00",
+     [](cTimeType &s) { daily(s, 2, 30, true); }, {}, {}, at(QDate(2026, 3, 29), 1, 0), 1,
+     {{at(QDate(2026, 3, 29), 1, 59), false}, {at(QDate(2026, 3, 29), 3, 0), true}}},
     // Weekly: the weekday switch decides the day in the daily test.
     {"weekly Monday 08:30 without catch-up",
      [](cTimeType &s) {
