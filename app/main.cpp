@@ -10,9 +10,8 @@
 
 #include <memory>
 
-namespace {
-
-struct Windows
+// The windows Main loads; they live until the program ends.
+struct ProgramWindows
 {
     std::unique_ptr<frmTask> taskEditor;
     std::unique_ptr<frmMain> mainWindow;
@@ -20,7 +19,7 @@ struct Windows
 
 // The start procedure. False when the program ends before its windows run:
 // a second start, or a load that ended the program.
-bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Windows &windows)
+bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, ProgramWindows &windows)
 {
     detailsVisible = true;
     initDataFolder();
@@ -60,8 +59,6 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Windo
     return true;
 }
 
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -72,7 +69,7 @@ int main(int argc, char **argv)
 
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     InstanceRelay relay(exeName);
-    Windows windows;
+    ProgramWindows windows;
     if (!Main(app, relay, exeName, windows))
         return 0;
     return app.exec();
