@@ -247,11 +247,9 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     if (!path || !digest || !*path)
         return PTHASH_OPEN_FAILED;
 
-    // Only regular files are read; a pipe or a device is never opened, so it
-    // can neither block nor be disturbed by the open.
-    struct stat before;
-    if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode))
-        return PTHASH_OPEN_FAILED;
+    // Only regular files are read. The open does not wait for a pipe's
+    // writer (O_NONBLOCK, which changes nothing for a regular file), and
+    // anything that is not a regular file is closed again unread.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return PTHASH_OPEN_FAILED;
@@ -260,11 +258,8 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         ::close(fd);
         return PTHASH_OPEN_FAILED;
     }
-    // Back to blocking reads for the regular file.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (st.st_size > kBlockSize)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const EVP_MD *md = digestOf(type);
     thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctxHolder(EVP_MD_CTX_new());

@@ -34,9 +34,9 @@ cHash::~cHash()
     // adapter may still hold its functions gains nothing.
 }
 
-QFunctionPointer cHash::resolve(const char *name)
+QFunctionPointer cHash::resolve(const QByteArray &name)
 {
-    return m_library.isLoaded() ? m_library.resolve(name) : nullptr;
+    return m_library.isLoaded() ? m_library.resolve(name.constData()) : nullptr;
 }
 
 void cHash::startUp()
@@ -68,15 +68,15 @@ void cHash::startUp()
 
     // A function that cannot be found leaves its value as it was.
     for (int type = 1; type <= 6; ++type) {
-        if (auto fn = reinterpret_cast<LenFn>(resolve((QByteArray("PT") + kTypeShort[type] + "CtxLen").constData())))
+        if (auto fn = reinterpret_cast<LenFn>(resolve(QByteArray("PT") + kTypeShort[type] + "CtxLen")))
             m_contextSize[type] = fn() - 1;
     }
     for (int type = 1; type <= 6; ++type) {
-        if (auto fn = reinterpret_cast<LenFn>(resolve((QByteArray("PT") + kTypeShort[type] + "SigLen").constData())))
+        if (auto fn = reinterpret_cast<LenFn>(resolve(QByteArray("PT") + kTypeShort[type] + "SigLen")))
             m_digestSize[type] = fn() - 1;
     }
     for (int type = 1; type <= 6; ++type) {
-        if (auto fn = reinterpret_cast<LenFn>(resolve((QByteArray("PT") + kTypeShort[type] + "SigLen").constData())))
+        if (auto fn = reinterpret_cast<LenFn>(resolve(QByteArray("PT") + kTypeShort[type] + "SigLen")))
             m_hexLength[type] = fn() * 2;
     }
     if (auto fn = reinterpret_cast<LenFn>(resolve("PTHashIOBlock")))
@@ -95,29 +95,29 @@ QByteArray cHash::fileDigest(qint32 type)
     if (!m_ready)
         return {}; // the library is missing: the call cannot be made
 
-    const QByteArray suffix = m_os.hasWideApi ? "FileProgW" : "FileProgA";
-    const QByteArray name = QByteArray("PT") + kTypeShort[type] + suffix;
     QByteArray result(m_digestSize[type] + 1, '\0');
     m_fileAccess = 0;
     beginFileAccess(m_fileAccess);
     if (m_os.hasWideApi) {
-        auto fn = reinterpret_cast<FileWFn>(resolve(name.constData()));
-        if (!fn) {
+        if (!m_fileW[type])
+            m_fileW[type] = reinterpret_cast<FileWFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgW"));
+        if (!m_fileW[type]) {
             endFileAccess(m_fileAccess);
             return {};
         }
         // QString's data is NUL-terminated UTF-16.
-        m_lastStatus = fn(m_currentFile.utf16(), reinterpret_cast<uchar *>(result.data()), &cHash::trampoline, this,
-                          kProgressFlags);
+        m_lastStatus = m_fileW[type](m_currentFile.utf16(), reinterpret_cast<uchar *>(result.data()),
+                                     &cHash::trampoline, this, kProgressFlags);
     } else {
-        auto fn = reinterpret_cast<FileAFn>(resolve(name.constData()));
-        if (!fn) {
+        if (!m_fileA[type])
+            m_fileA[type] = reinterpret_cast<FileAFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgA"));
+        if (!m_fileA[type]) {
             endFileAccess(m_fileAccess);
             return {};
         }
         const QByteArray local = QFile::encodeName(m_currentFile);
-        m_lastStatus = fn(local.constData(), reinterpret_cast<uchar *>(result.data()), &cHash::trampoline, this,
-                          kProgressFlags);
+        m_lastStatus = m_fileA[type](local.constData(), reinterpret_cast<uchar *>(result.data()),
+                                     &cHash::trampoline, this, kProgressFlags);
     }
     endFileAccess(m_fileAccess);
     return result;

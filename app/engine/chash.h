@@ -70,7 +70,7 @@ private:
                              qint32 *cancel);
     void startUp();
     QByteArray fileDigest(qint32 type);
-    QFunctionPointer resolve(const char *name);
+    QFunctionPointer resolve(const QByteArray &name);
 
     qint16 m_percent = 0;
     qint32 m_fileAccess = 0;
@@ -86,5 +86,8 @@ private:
     bool m_cancel = false;
     qint32 m_hashType = hashMD5;
     QLibrary m_library;
+    // Bound at their first call, by type.
+    std::array<FileWFn, 7> m_fileW{};
+    std::array<FileAFn, 7> m_fileA{};
     QString m_currentFile;
 };
