@@ -174,12 +174,12 @@ cTask::~cTask()
 
 std::shared_ptr<cFileType> cTask::locationList(qint32 index) const
 {
-    return m_locations.at(index);
+    return m_locations.value(index);
 }
 
 std::shared_ptr<cFileType> cTask::exceptionList(qint32 index) const
 {
-    return m_exceptions.at(index);
+    return m_exceptions.value(index);
 }
 
 std::shared_ptr<cHandleType> cTask::saveEvents() const

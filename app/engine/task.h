@@ -63,7 +63,8 @@ public:
     QString Changed() const { return m_changed; }
     void setChanged(const QString &value) { m_changed = value; }
 
-    // The stored elements themselves (not copies); index 0 .. count - 1.
+    // The stored elements themselves (not copies); index 0 .. count - 1, null
+    // for any other index.
     std::shared_ptr<cFileType> locationList(qint32 index) const;
     qint32 locationListCount() const { return qint32(m_locations.size()); }
     std::shared_ptr<cFileType> exceptionList(qint32 index) const;

@@ -473,6 +473,20 @@ TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
     }
 }
 
+TEST_F(TaskBlock, ReadHeaderReportsItsOwnFailures)
+{
+    setEngineErrorSink(nullptr);
+    ErrorSink expected(true);
+    cTask t;
+    t.readHeader(QStringLiteral("name=\"A\"\r\nstart_time=(type=\"interval\", minutes=\"-40000\")\r\nname=\"B\"\r\n"));
+    ASSERT_EQ(expected.texts.size(), 1);
+    EXPECT_EQ(expected.texts.first(), QStringLiteral("6 Overflow\r\ncTask - readHeader()"));
+    EXPECT_EQ(t.Name(), QStringLiteral("A"));
+    EXPECT_EQ(t.startTime()->timeType(), cTimeType::scheduleInterval);
+    EXPECT_EQ(t.locationList(0), nullptr);
+    EXPECT_EQ(t.exceptionList(-1), nullptr);
+}
+
 TEST_F(TaskBlock, LoadFromFileTellsTaskFilesFromOtherFiles)
 {
     cTask source;
@@ -493,6 +507,7 @@ TEST_F(TaskBlock, LoadFromFileTellsTaskFilesFromOtherFiles)
         {"first line without ';'", QStringLiteral("x\r\n") + kHeader + source.toString() + QStringLiteral("\r\n") + kEntry, false},
         {"last line no entry", kHeader + source.toString() + QStringLiteral("\r\n") + kEntry + QStringLiteral("trailing\r\n"), false},
         {"empty file", QString(), false},
+        {"block after the entries", kHeader + kEntry + source.toString() + QStringLiteral("\r\n") + kEntry, false},
         {"block before the header's end", QStringLiteral("; a\r\n") + source.toString() + QStringLiteral("\r\n") + kEntry, false},
     };
     for (const auto &c : cases) {
