@@ -151,8 +151,8 @@ private:
     void writeLines(QIODevice &out, const QString &text, qint64 &startPos);
     // The option suffix of the header for a folder's switches.
     static QString optionSuffix(bool subfolders, bool hidden);
-    QString hashFileList(qint32 process, const QString &output, qint32 count, const QString &folder,
-                         const QString &rootLine);
+    QString hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
+                         const QString &folder, const QString &rootLine);
     // Appends the run report of the verified task file to task.logFile;
     // `runStart` is the run's start as the report shows it.
     void writeLog(const QString &runStart);

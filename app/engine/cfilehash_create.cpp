@@ -180,7 +180,7 @@ QString cFileHash::HashFile(qint32 process)
                 emit Status(process, stepHashing, 5);
                 emit Status(process, stepFileProgress, 5);
                 if (count > 0 && m_files.fileExists(listFilePath()))
-                    hashFileList(process, output, count, folder, rootLine);
+                    hashFileList(task, process, output, count, folder, rootLine);
                 result = output;
             }
             if (m_cancel)
@@ -201,14 +201,14 @@ QString cFileHash::HashFile(qint32 process)
 // Hashes the files of the file list into the output. The output is written
 // to a temporary file beside it and takes the old file's place only when the
 // run completes: a cancel or a crash leaves an existing file as it was.
-QString cFileHash::hashFileList(qint32 process, const QString &output, qint32 count, const QString &folder,
-                                const QString &rootLine)
+QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output,
+                                qint32 count, const QString &folder, const QString &rootLine)
 {
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly))
         failWrite(out, output);
 
-    const auto location0 = m_task && m_task->locationListCount() > 0 ? m_task->locationList(0) : nullptr;
+    const auto location0 = task && task->locationListCount() > 0 ? task->locationList(0) : nullptr;
     const QString suffix = process == modusFolder && location0
                                ? optionSuffix(location0->fileSubfolders(), location0->fileHidden())
                                : QString();
@@ -218,7 +218,7 @@ QString cFileHash::hashFileList(qint32 process, const QString &output, qint32 co
     if (process == modusTask) {
         // The block and the root line carry names the user chose: they are
         // written as they are, without replacing "<datetime>" or "<O>" in them.
-        writeLines(out, m_task ? m_task->toString(false) : QString(), blockStart);
+        writeLines(out, task ? task->toString(false) : QString(), blockStart);
     } else if (!rootLine.isEmpty()) {
         writeLines(out, rootLine, position);
     }

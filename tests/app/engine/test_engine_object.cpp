@@ -1,0 +1,124 @@
+// The engine object itself: its defaults, work files, folder answers and how
+// a run that fails ends.
+
+#include "app/engine/cfilehash.h"
+#include "test_engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+TEST(EngineObject, NewObjectDefaults)
+{
+    cFileHash hash;
+    EXPECT_EQ(hash.logTextTask(), QStringLiteral("Auftrag"));
+    EXPECT_EQ(hash.logTextDescription(), QStringLiteral("Beschreibung"));
+    EXPECT_EQ(hash.logTextCreated(), QStringLiteral("Erstellt"));
+    EXPECT_EQ(hash.logTextExecuted(), QStringLiteral("Ausgeführt"));
+    EXPECT_EQ(hash.logTextCompleted(), QStringLiteral("Abgeschlossen"));
+    EXPECT_EQ(hash.logTextCheckedFiles(), QStringLiteral("Untersuchte Dateien"));
+    EXPECT_EQ(hash.logTextChangedFiles(), QStringLiteral("Geänderte Dateien"));
+    EXPECT_EQ(hash.logTextDeletedFiles(), QStringLiteral("Gelöschte Dateien"));
+    EXPECT_EQ(hash.logTextNewFiles(), QStringLiteral("Neue Dateien"));
+    EXPECT_EQ(hash.logTextErrors(), QStringLiteral("Fehler"));
+    EXPECT_FALSE(hash.Active());
+    EXPECT_EQ(hash.getTime(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(hash.fileCount(), 0);
+    EXPECT_TRUE(hash.currentFile().isEmpty());
+}
+
+TEST(EngineObject, WorkFilesLiveInThePrivateWorkFolder)
+{
+    cFileHash hash;
+    const QFileInfo temp(hash.tempHash());
+    EXPECT_EQ(temp.fileName(), QStringLiteral("~tmpsdf7234_hash.md5"));
+    const QFileInfo folder(temp.absolutePath());
+    ASSERT_TRUE(folder.isDir());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(hash.listFilePath()).absolutePath(), folder.absoluteFilePath());
+
+    // A folder run leaves no file list behind.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, dir.path(), cFileType::typeFolder);
+    hash.setTask(task);
+    EXPECT_FALSE(hash.HashFile(cFileHash::modusFolder).isEmpty());
+    EXPECT_FALSE(QFile::exists(hash.listFilePath()));
+    EXPECT_FALSE(QFile::exists(hash.scratchFilePath()));
+}
+
+TEST(EngineObject, ElapsedTimeTexts)
+{
+    const struct
+    {
+        qint64 seconds;
+        const char *text;
+    } table[] = {{0, "00:00:00"}, {59, "00:00:59"}, {61, "00:01:01"}, {3600, "01:00:00"},
+                 {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
+    for (const auto &row : table)
+        EXPECT_EQ(cFileHash::formatElapsed(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
+}
+
+TEST(EngineObject, SplitLines)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    EXPECT_EQ(cFileHash::splitLines(QStringLiteral("abc"), crlf), QStringList{QStringLiteral("abc")});
+    EXPECT_EQ(cFileHash::splitLines(QString(), crlf), QStringList{QString()});
+    EXPECT_EQ(cFileHash::splitLines(QStringLiteral("a\r\nb\r\n"), crlf),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(cFileHash::splitLines(QStringLiteral("a\nb"), crlf), QStringList{QStringLiteral("a\nb")});
+}
+
+TEST(EngineObject, CustomFolderAnswer)
+{
+    QTemporaryDir dir;
+    cFileHash hash;
+    QStringList asked;
+    QObject::connect(&hash, &cFileHash::SelectNewFolder, [&](const QString &p) { asked << p; });
+    hash.letCustomFolder(dir.path());
+    EXPECT_TRUE(asked.isEmpty());
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    hash.letCustomFolder(missing);
+    EXPECT_EQ(asked, QStringList{missing}) << "asked again before the write returns";
+    cFiles::setFolderProbe([](const QString &) { return false; });
+    hash.letCustomFolder(dir.path());
+    cFiles::setFolderProbe(nullptr);
+    EXPECT_EQ(asked, (QStringList{missing, dir.path()}));
+}
+
+TEST(EngineObject, AWriteFailureEndsTheRunAndTheNextRunWorks)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+    QStringList reported;
+    setEngineErrorSink([&](const QString &text) { reported << text; });
+    cFileHash hash;
+    hash.setFileHeader(QStringLiteral("; <datetime><O>\r\n"));
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, dir.path(), cFileType::typeFolder);
+    hash.setTask(task);
+    // The chosen output's folder does not exist: the file cannot be written.
+    hash.setCustomOutput(dir.filePath(QStringLiteral("no/such/folder/out.md5")));
+    int done = 0;
+    QObject::connect(&hash, &cFileHash::Status, [&](qint32, qint32 v, qint16) { done += v == cFileHash::stepDone; });
+    EXPECT_EQ(hash.HashFile(cFileHash::modusFolder), QString());
+    setEngineErrorSink(nullptr);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].endsWith(QStringLiteral("\r\ncFileHash - HashFile()"))) << reported[0].toStdString();
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(hash.Active());
+
+    hash.setCustomOutput(dir.filePath(QStringLiteral("out.md5")));
+    EXPECT_EQ(hash.HashFile(cFileHash::modusFolder), dir.filePath(QStringLiteral("out.md5")));
+    EXPECT_EQ(done, 1);
+}
+
+} // namespace
