@@ -1,0 +1,330 @@
+// Bringing a task file up to date after its definition was edited: changeTask.
+//
+// Everything is decided in memory; the task file is written through a
+// QSaveFile beside it and replaced only when the update completes, so a
+// cancel, a failure or a crash leaves it byte for byte as it was.
+
+#include "app/core/textcodec.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/engineyield.h"
+#include "app/engine/runfiles.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <exception>
+
+using namespace runfiles;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The element lines of a block text (locations and exceptions), in order.
+QStringList elementLines(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(kCrLf))
+        if (!line.isEmpty())
+            lines << line;
+    return lines;
+}
+
+// The one element of a location or exception line, read by the block reader.
+std::shared_ptr<cFileType> elementOf(const QString &line, bool *isException)
+{
+    cTask reader;
+    reader.readHeader(line, kCrLf);
+    if (reader.locationListCount() == 1 && reader.exceptionListCount() == 0) {
+        *isException = false;
+        return reader.locationList(0);
+    }
+    if (reader.exceptionListCount() == 1 && reader.locationListCount() == 0) {
+        *isException = true;
+        return reader.exceptionList(0);
+    }
+    return nullptr;
+}
+
+// The location and exception lines that name single files.
+struct FileEntries
+{
+    QStringList locations;
+    QStringList exceptions;
+};
+
+FileEntries splitFileEntries(const QStringList &lines)
+{
+    FileEntries result;
+    for (const QString &line : lines) {
+        bool isException = false;
+        const auto element = elementOf(line, &isException);
+        if (!element || element->fileType() != cFileType::typeFile)
+            continue;
+        (isException ? result.exceptions : result.locations) << line;
+    }
+    return result;
+}
+
+// The lines of a that have no equal line in b, in the order of a.
+QStringList diffLines(const QStringList &a, const QStringList &b)
+{
+    QStringList result;
+    for (const QString &line : a)
+        if (!b.contains(line))
+            result << line;
+    return result;
+}
+
+// A folder element of the old definition that the new one no longer has
+// (letter case aside): its files can only be known by hashing anew.
+bool needsFullRehash(const QStringList &oldLines, const QStringList &newLines)
+{
+    for (const QString &line : oldLines) {
+        if (!line.contains(QStringLiteral("type=\"folder\"")))
+            continue;
+        if (!newLines.contains(line, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool isEntryText(const QString &text)
+{
+    return text.indexOf(QLatin1Char('\t')) == 32;
+}
+
+// Reads the task file's lines from its first entry line on.
+class EntryReader
+{
+public:
+    explicit EntryReader(const QString &path) : m_file(path) { openOrFail(m_file, QIODevice::ReadOnly); }
+
+    bool next(QString &text)
+    {
+        while (!m_file.atEnd()) {
+            const QByteArray raw = m_file.readLine();
+            if (raw.isEmpty() && m_file.error() != QFileDevice::NoError)
+                throw cFilesError{57, QStringLiteral("Device I/O error: ") + m_file.fileName()};
+            text = decodeAnsiText(chopLineEnd(raw));
+            if (!m_started && !isEntryText(text))
+                continue;
+            m_started = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QFile m_file;
+    bool m_started = false;
+};
+
+// Writes the number of entries into the block's first line: files="n".
+void patchCount(QSaveFile &out, qint64 blockStart, qint64 count, const QString &path)
+{
+    if (blockStart <= 0)
+        return;
+    const qint64 end = out.pos();
+    const QByteArray number = QByteArray::number(count) + '"';
+    if (!out.seek(blockStart - 1 + 7))
+        throw cFilesError{57, QStringLiteral("Device I/O error: ") + path};
+    put(out, number, path);
+    out.seek(end);
+}
+
+} // namespace
+
+QString cFileHash::changeTask()
+{
+    if (m_active)
+        return QString();
+    const double start = TimerEx();
+    m_elapsed = 0;
+    m_currentModus = modusTask;
+    m_currentFiles = 0;
+    const std::shared_ptr<cTask> task = m_task;
+    if (!task) {
+        emit Error(modusTask, errorInvalidFile);
+        return QString();
+    }
+    const QString newText = task->toString(true);
+
+    // The definition as the file has it now.
+    auto stored = std::make_shared<cTask>();
+    stored->setFilename(task->Filename());
+    if (!stored->loadFromFile()) {
+        emit Error(modusTask, errorInvalidFile);
+        m_elapsed = TimerEx() - start;
+        return QString();
+    }
+    const qint32 oldCount = stored->fileCount();
+    const QString output = stored->Filename();
+    m_active = true;
+    m_cancel = false;
+    m_fileCount = 0;
+    const QStringList oldLines = elementLines(stored->toString(true));
+    const QStringList newLines = elementLines(newText);
+
+    QString result;
+    bool rehash = false;
+    try {
+        QSaveFile out(output);
+        qint64 blockStart = 0;
+        auto beginOutput = [&]() {
+            openOrFail(out, QIODevice::WriteOnly);
+            qint64 position = 0;
+            writeHeader(out, m_fileHeader, QString(), position);
+            // The block carries names the user chose: written as they are.
+            writeLines(out, task->toString(false), blockStart);
+        };
+        auto endOutput = [&](qint64 count) {
+            patchCount(out, blockStart, count, output);
+            if (m_cancel) {
+                out.cancelWriting();
+                emit Status(modusTask, stepCancelled, 0);
+                return QString();
+            }
+            if (!out.commit())
+                throw cFilesError{57, QStringLiteral("Device I/O error: ") + output + QStringLiteral(" (")
+                                          + out.errorString() + QLatin1Char(')')};
+            emit Status(modusTask, stepDone, 100);
+            return output;
+        };
+
+        if (oldLines == newLines) {
+            // Only the header, name, description, schedule or switches changed.
+            m_currentFile = QStringLiteral("-");
+            emit Status(modusTask, stepCollecting, 0);
+            const qint32 total = task->fileCount() > 0 ? task->fileCount() : oldCount;
+            m_currentFiles = total;
+            beginOutput();
+            EntryReader reader(output);
+            QString text;
+            qint64 n = 0;
+            qint64 entries = 0;
+            while (!m_cancel && reader.next(text)) {
+                ++n;
+                m_currentFiles = qint32(n);
+                emit Status(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
+                putLine(out, text, output);
+                if (text.contains(QLatin1Char('\t')))
+                    ++entries;
+                engineYield();
+            }
+            // The count is that of the entries copied: a count remembered
+            // from an older state of the file would mislead its verification.
+            result = endOutput(entries);
+        } else if (needsFullRehash(oldLines, newLines)) {
+            rehash = true;
+        } else {
+            // Only single-file locations or exceptions were added or removed.
+            emit Status(modusTask, stepCollecting, 0);
+            const FileEntries oldFiles = splitFileEntries(oldLines);
+            const FileEntries newFiles = splitFileEntries(newLines);
+            const QStringList removedLocations = diffLines(oldFiles.locations, newFiles.locations);
+            const QStringList addedLocations = diffLines(newFiles.locations, oldFiles.locations);
+            const QStringList removedExceptions = diffLines(oldFiles.exceptions, newFiles.exceptions);
+            const QStringList addedExceptions = diffLines(newFiles.exceptions, oldFiles.exceptions);
+            const QStringList keptExceptions = diffLines(oldFiles.exceptions, removedExceptions);
+
+            // Files to add: the new locations and what a removed exception
+            // had kept out, less what the exceptions still exclude.
+            QString walk;
+            auto addWalk = [&walk](QString line) {
+                if (line.size() > 3)
+                    walk += line + kCrLf;
+            };
+            for (const QString &line : addedLocations)
+                addWalk(line);
+            for (QString line : removedExceptions)
+                addWalk(line.replace(QStringLiteral("exception=("), QStringLiteral("location=(")));
+            for (const QString &line : addedExceptions)
+                addWalk(line);
+            for (const QString &line : keptExceptions)
+                addWalk(line);
+
+            // Entries to drop: files newly excepted and removed file locations.
+            QStringList drop;
+            for (const QStringList *lines : {&addedExceptions, &removedLocations}) {
+                for (const QString &line : *lines) {
+                    bool isException = false;
+                    if (const auto element = elementOf(line, &isException))
+                        drop << element->Filename();
+                }
+            }
+
+            m_files.killFile(listFilePath());
+            stored->Clear(false);
+            stored->readHeader(walk, kCrLf);
+            const qint32 listed = collectTaskFiles(stored, modusTask, -1);
+            m_fileCount = oldCount + listed;
+
+            beginOutput();
+            qint64 n = 0;
+            qint64 written = 0;
+            {
+                EntryReader reader(output);
+                QString text;
+                while (!m_cancel && reader.next(text)) {
+                    ++n;
+                    m_currentFiles = qint32(n);
+                    emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+                    // A whole path is compared, never a part of a longer one.
+                    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+                    if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
+                        engineYield();
+                        continue;
+                    }
+                    putLine(out, text, output);
+                    if (tab >= 0)
+                        ++written;
+                    engineYield();
+                }
+            }
+
+            QFile list(listFilePath());
+            if (!m_cancel && list.open(QIODevice::ReadOnly)) {
+                if (!list.atEnd())
+                    list.readLine(); // the count line
+                while (!list.atEnd() && !m_cancel) {
+                    const QByteArray raw = chopLineEnd(list.readLine());
+                    if (raw.isEmpty())
+                        continue;
+                    bool listable = true;
+                    const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
+                    ++n;
+                    m_currentFile = path;
+                    m_currentFiles = qint32(n);
+                    emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+                    // A name with a line break cannot stand on a line of the file.
+                    const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+                    if (digest.isEmpty()) {
+                        if (!m_cancel)
+                            emit Error(modusTask, errorDigestFailed);
+                    } else {
+                        putLine(out, digest + QLatin1Char('\t') + path, output);
+                        ++written;
+                    }
+                    engineYield();
+                }
+                list.close();
+            }
+            result = endOutput(written);
+            m_files.killFile(listFilePath());
+        }
+    } catch (const cFilesError &error) {
+        reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
+        result.clear();
+    } catch (const std::exception &error) {
+        reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - changeTask()"));
+        result.clear();
+    }
+
+    stored.reset();
+    m_active = false;
+    if (rehash)
+        result = HashFile(modusTask);
+    m_elapsed = TimerEx() - start;
+    return result;
+}
