@@ -152,8 +152,11 @@ QString cFileHash::HashFile(qint32 process)
             QString folder;
             QString output;
             QString rootLine;
-            if (process == modusFolder) {
-                folder = withSlash(resolveLocation(location0 ? location0->Filename() : QString()));
+            const QString location = location0 ? resolveLocation(location0->Filename()) : QString();
+            if (process == modusFolder && location.isEmpty()) {
+                // No folder given: nothing to walk (an empty name is never the root folder).
+            } else if (process == modusFolder) {
+                folder = withSlash(location);
                 output = folder + kCheckFileName;
                 if (m_customOutput.isEmpty()) {
                     if (!m_files.canSaveInFolder(folder)) {

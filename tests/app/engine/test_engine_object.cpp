@@ -94,6 +94,25 @@ TEST(EngineObject, CustomFolderAnswer)
     EXPECT_EQ(asked, (QStringList{missing, dir.path()}));
 }
 
+TEST(EngineObject, AFolderRunWithoutAFolderWalksNothing)
+{
+    cFileHash hash;
+    int listed = -1;
+    QObject::connect(&hash, &cFileHash::Status, [&](qint32, qint32 v, qint16) {
+        if (v == cFileHash::stepHashing)
+            listed = hash.fileCount();
+    });
+    for (bool withLocation : {false, true}) {
+        auto task = std::make_shared<cTask>();
+        if (withLocation)
+            task->addElement(cTask::elementLocation, QString(), cFileType::typeFolder);
+        hash.setTask(task);
+        EXPECT_EQ(hash.HashFile(cFileHash::modusFolder), QString());
+        EXPECT_EQ(listed, 0) << "an empty folder name is never the root folder";
+        listed = -1;
+    }
+}
+
 TEST(EngineObject, AWriteFailureEndsTheRunAndTheNextRunWorks)
 {
     QTemporaryDir dir;
