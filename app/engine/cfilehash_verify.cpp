@@ -129,11 +129,13 @@ void cFileHash::checkFile()
             }
             // A check file of full paths (such as the hash list export): its
             // paths are used as they stand and there is no folder to search.
+            // A relative path never begins with "/", so the last entry tells,
+            // whether or not its file is still there.
             qint32 nth = 0;
             const QString last = m_files.readLastLine(checkPath, true, nth);
             const qsizetype lastTab = last.indexOf(QLatin1Char('\t'));
             const QString lastPath = lastTab < 0 ? QString() : last.mid(lastTab + 1);
-            const bool fullPaths = lastPath.startsWith(QLatin1Char('/')) && m_files.fileExists(lastPath);
+            const bool fullPaths = lastPath.startsWith(QLatin1Char('/'));
             if (fullPaths)
                 root.clear();
             searchDeleted = task->saveEvents()->deletedFiles();

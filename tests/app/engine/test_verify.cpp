@@ -1,0 +1,454 @@
+// Verifying check files and task files.
+
+#include "app/core/files.h"
+#include "test_verify_support.h"
+
+#include <QCryptographicHash>
+
+using namespace verifytest;
+
+namespace {
+
+class Verification : public EngineWorld
+{
+};
+
+enum class Kind { Plain, RootLineMoved, FullPaths, TaskFile };
+
+// After one changed, one deleted and one added file, each kind of file to
+// verify names exactly those files in its lists.
+TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
+{
+    const struct
+    {
+        const char *name;
+        Kind kind;
+    } cases[] = {
+        {"plain check file", Kind::Plain},
+        {"check file with a root line, moved elsewhere", Kind::RootLineMoved},
+        {"check file of full paths", Kind::FullPaths},
+        {"task file", Kind::TaskFile},
+    };
+
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = dir.path() + QStringLiteral("/case%1/tree/").arg(++n);
+        const QString side = dir.path() + QStringLiteral("/case%1/side/").arg(n);
+        makeTree(base);
+        QDir().mkpath(side);
+
+        QString file;
+        QString report;
+        switch (c.kind) {
+        case Kind::Plain:
+            file = createCheckFile(base);
+            ASSERT_EQ(file, base + QStringLiteral("checksum.md5"));
+            break;
+        case Kind::RootLineMoved: {
+            const QString made = createCheckFile(base, side + QStringLiteral("list.md5"));
+            ASSERT_FALSE(made.isEmpty());
+            file = dir.path() + QStringLiteral("/case%1/moved/list.md5").arg(n);
+            QDir().mkpath(QFileInfo(file).path());
+            ASSERT_TRUE(QFile::rename(made, file));
+            // A file beside the moved list is no file of the verified folder.
+            writeFile(QFileInfo(file).path() + QStringLiteral("/stray.txt"), "not watched");
+            break;
+        }
+        case Kind::FullPaths: {
+            // The hash list export: header, then digest, TAB and full path.
+            // Its last file is deleted by the change below.
+            QByteArray text = "; Hash-Liste\r\n\r\n";
+            for (const char *name : {"a.txt", "b.txt", "sub/d.txt", "sub/deep/e.bin", "sub/c.txt"}) {
+                const QString path = base + QLatin1String(name);
+                text += (md5OfFile(path) + QLatin1Char('\t') + path).toUtf8() + "\r\n";
+            }
+            file = writeFile(side + QStringLiteral("full.md5"), text);
+            break;
+        }
+        case Kind::TaskFile:
+            report = side + QStringLiteral("report.txt");
+            file = createTaskFile(folderTask(side + QStringLiteral("task.md5"), base));
+            ASSERT_EQ(file, side + QStringLiteral("task.md5"));
+            break;
+        }
+
+        changeTree(base);
+        const auto task = verify(file, true, true, QString(), report);
+
+        const QSet<QString> changed = paths({"a.txt"}, base);
+        const QSet<QString> deleted = paths({"sub/c.txt"}, base);
+        // A list of full paths names no folder: nothing is searched for new files.
+        const QSet<QString> added = c.kind == Kind::FullPaths ? QSet<QString>() : paths({"sub/new.txt"}, base);
+
+        EXPECT_EQ(hash->changedFiles(), 1);
+        EXPECT_EQ(hash->deletedFiles(), 1);
+        EXPECT_EQ(hash->newFiles(), qint32(added.size()));
+        EXPECT_EQ(hash->errors(), 0);
+        EXPECT_EQ(hash->fileCount(), 5);
+        EXPECT_FALSE(hash->Active());
+        EXPECT_EQ(events.back(), (Event{'S', c.kind == Kind::TaskFile ? 4 : 3, cFileHash::stepDone, 100}));
+
+        if (c.kind == Kind::TaskFile) {
+            // A task run reports through its report, never through Changed.
+            EXPECT_TRUE(changedEvents.empty());
+            const auto sections = reportSections(report);
+            EXPECT_EQ(sections.at(QStringLiteral("Geänderte Dateien")), changed);
+            EXPECT_EQ(sections.at(QStringLiteral("Gelöschte Dateien")), deleted);
+            EXPECT_EQ(sections.at(QStringLiteral("Neue Dateien")), added);
+            EXPECT_EQ(sections.size(), 3u);
+        } else {
+            EXPECT_EQ(changedPaths(cFileHash::whichChanged), changed);
+            EXPECT_EQ(changedPaths(cFileHash::whichDeleted), deleted);
+            EXPECT_EQ(changedPaths(cFileHash::whichNew), added);
+            const auto log = eventLog();
+            EXPECT_EQ(log.at(QStringLiteral("CHA")), changed);
+            EXPECT_EQ(log.at(QStringLiteral("DEL")), deleted);
+            EXPECT_EQ(log.count(QStringLiteral("NEW")) ? log.at(QStringLiteral("NEW")) : QSet<QString>(), added);
+            EXPECT_EQ(log.count(QStringLiteral("ERR")), 0u);
+            // Changed carries the new digest, Deleted the stored one.
+            EXPECT_EQ(changedEvents[cFileHash::whichChanged].value(0),
+                      md5Of("changed content") + QLatin1Char('\t') + base + QStringLiteral("a.txt"));
+            EXPECT_TRUE(changedEvents[cFileHash::whichDeleted].value(0).startsWith(
+                md5Of(content(100 + 9 * 37, qHash(QByteArray("sub/c.txt")))) + QLatin1Char('\t')));
+        }
+    }
+}
+
+// The rewritten check file keeps the layout of the verified one with fresh
+// digests; copied over it, the next verification finds nothing.
+TEST_F(Verification, RewrittenCheckFileUpdatesTheCheckFile)
+{
+    const QString file = createCheckFile(root);
+    const QStringList before = textLines(file);
+    changeTree(root);
+    verify(file);
+
+    const QStringList after = textLines(hash->tempHash());
+    ASSERT_GE(after.size(), 5);
+    EXPECT_EQ(after.mid(0, 4), before.mid(0, 4)); // the header and its empty line, as they were
+    QStringList expected;
+    for (const QString &line : before.mid(4)) {
+        const QString path = line.mid(33);
+        if (path == QLatin1String("sub/c.txt"))
+            continue;
+        expected << md5OfFile(root + path) + QLatin1Char('\t') + path;
+    }
+    expected << md5OfFile(root + QStringLiteral("sub/new.txt")) + QStringLiteral("\tsub/new.txt");
+    EXPECT_EQ(after.mid(4), expected);
+    EXPECT_TRUE(readAll(hash->tempHash()).endsWith("\tsub/new.txt\r\n"));
+
+    ASSERT_FALSE(copyFileFailed(hash->tempHash(), file));
+    verify(file);
+    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+    EXPECT_TRUE(changedEvents.empty());
+    EXPECT_EQ(hash->fileCount(), 5);
+}
+
+TEST_F(Verification, TaskFileCountFollowsTheRewrittenEntries)
+{
+    const QString taskFile = createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root));
+    ASSERT_FALSE(taskFile.isEmpty());
+    ASSERT_TRUE(textLines(taskFile).contains(QStringLiteral("files=\"5\"         ")));
+    QFile::remove(root + QStringLiteral("b.txt"));
+    QFile::remove(root + QStringLiteral("sub/c.txt"));
+    verify(taskFile);
+
+    EXPECT_TRUE(textLines(hash->tempHash()).contains(QStringLiteral("files=\"3\"         ")));
+    cTask reread;
+    reread.setFilename(hash->tempHash());
+    ASSERT_TRUE(reread.loadFromFile());
+    EXPECT_EQ(reread.fileCount(), 3);
+    EXPECT_EQ(reread.Name(), QStringLiteral("Sicherung"));
+
+    // A count that shrinks by a digit keeps the old closing quote behind the
+    // new one and still reads back.
+    ASSERT_FALSE(copyFileFailed(hash->tempHash(), taskFile));
+    for (int i = 0; i < 8; ++i)
+        writeFile(root + QStringLiteral("more/%1.txt").arg(i), QByteArray::number(i));
+    verify(taskFile);
+    ASSERT_FALSE(copyFileFailed(hash->tempHash(), taskFile));
+    EXPECT_TRUE(textLines(taskFile).contains(QStringLiteral("files=\"11\"        ")));
+    QFile::remove(root + QStringLiteral("more/0.txt"));
+    QFile::remove(root + QStringLiteral("more/1.txt"));
+    verify(taskFile);
+    EXPECT_TRUE(textLines(hash->tempHash()).contains(QStringLiteral("files=\"9\"\"        ")));
+    reread.setFilename(hash->tempHash());
+    ASSERT_TRUE(reread.loadFromFile());
+    EXPECT_EQ(reread.fileCount(), 9);
+}
+
+// The verify page's switches: without them only changes are reported, and
+// missing files drop out of the rewritten check file.
+TEST_F(Verification, SwitchesOfTheVerifyPage)
+{
+    const QString file = createCheckFile(root);
+    changeTree(root);
+    verify(file, false, false);
+
+    EXPECT_EQ(changedPaths(cFileHash::whichChanged), paths({"a.txt"}, root));
+    EXPECT_EQ(changedEvents.size(), 1u);
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_EQ(eventLog().size(), 1u);
+    EXPECT_FALSE(hasStatus(3, cFileHash::stepCollecting)); // no walk without the new-file search
+    const QByteArray rewritten = readAll(hash->tempHash());
+    EXPECT_FALSE(rewritten.contains("sub/c.txt"));
+    EXPECT_FALSE(rewritten.contains("sub/new.txt"));
+    EXPECT_TRUE(rewritten.contains("\tsub/d.txt\r\n"));
+}
+
+// A task's own switches decide: what its report or its message records is
+// searched, the verify page's switches do not count.
+TEST_F(Verification, SwitchesOfATask)
+{
+    auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root);
+    task->saveEvents()->setNewFiles(false);
+    task->messages()->setNewFiles(false);
+    task->saveEvents()->setDeletedFiles(false); // still searched: the message announces them
+    const QString taskFile = createTaskFile(task);
+    changeTree(root);
+    verify(taskFile, true, false);
+
+    EXPECT_EQ(hash->changedFiles(), 1);
+    EXPECT_EQ(hash->deletedFiles(), 1);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_FALSE(hash->task()->saveEvents()->newFiles()); // the task was read from its file
+    EXPECT_FALSE(readAll(hash->tempHash()).contains("new.txt"));
+}
+
+// A listed file that exists but cannot be read is an error: recorded, not
+// taken for a change, and its stored line stays in the rewritten check file.
+TEST_F(Verification, UnreadableListedFileKeepsItsLine)
+{
+    const QString file = createCheckFile(root);
+    const QString storedLine = textLines(file).filter(QStringLiteral("\tb.txt")).value(0);
+    ASSERT_FALSE(storedLine.isEmpty());
+    makeUnreadable(root + QStringLiteral("b.txt"));
+    verify(file);
+
+    EXPECT_EQ(hash->errors(), 1);
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_TRUE(changedEvents.empty());
+    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), paths({"b.txt"}, root));
+    EXPECT_TRUE(textLines(hash->tempHash()).contains(storedLine));
+    EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+}
+
+// A new file that cannot be read is reported as an error, never dropped
+// without a word, and gets no line.
+TEST_F(Verification, UnreadableNewFileIsReported)
+{
+    const QString file = createCheckFile(root);
+    const QString fresh = root + QStringLiteral("sub/new.txt");
+    writeFile(fresh, "new");
+    onStatus = [&](qint32, qint32 value, qint16) {
+        if (value == cFileHash::stepFileProgress && hash->currentFile() == fresh && QFileInfo(fresh).isFile())
+            makeUnreadable(fresh);
+    };
+    verify(file);
+
+    EXPECT_EQ(hash->errors(), 1);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_TRUE(changedEvents.empty());
+    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), QSet<QString>{fresh});
+    EXPECT_FALSE(readAll(hash->tempHash()).contains("new.txt"));
+}
+
+// A check file that lists itself: its entry gets the fresh digest, and it is
+// never reported as changed, deleted or new.
+TEST_F(Verification, CheckFileListingItself)
+{
+    const QString file = createCheckFile(root);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(32, '0') + "\tchecksum.md5\r\n");
+    f.close();
+    const QString digestWhenVerified = md5OfFile(file);
+    verify(file);
+
+    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+    EXPECT_TRUE(changedEvents.empty());
+    EXPECT_TRUE(textLines(hash->tempHash()).contains(digestWhenVerified + QStringLiteral("\tchecksum.md5")));
+}
+
+// A check file made on Windows: its folders are separated by backslashes, and
+// a digest in capitals differs from the fresh one.
+TEST_F(Verification, CheckFileMadeOnWindows)
+{
+    QByteArray text = "; MD5 checksums\r\n; 01.12.2026 08:00:00\r\n\r\n";
+    text += md5OfFile(root + QStringLiteral("a.txt")).toUpper().toLatin1() + "\ta.txt\r\n";
+    for (const char *name : {"b.txt", "sub\\c.txt", "sub\\d.txt", "sub\\deep\\e.bin"}) {
+        const QString path = root + QString::fromLatin1(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        text += md5OfFile(path).toLatin1() + '\t' + name + "\r\n";
+    }
+    const QString file = writeFile(root + QStringLiteral("win.md5"), text);
+    verify(file);
+
+    EXPECT_EQ(changedPaths(cFileHash::whichChanged), paths({"a.txt"}, root));
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_EQ(hash->newFiles(), 0);
+    // The rewritten file keeps the entries as they were written.
+    EXPECT_TRUE(readAll(hash->tempHash()).contains("\tsub\\deep\\e.bin\r\n"));
+}
+
+// A folder chosen for the run takes the place of the check file's own.
+TEST_F(Verification, CustomFolderIsVerifiedInstead)
+{
+    const QString file = createCheckFile(root);
+    const QString copy = dir.path() + QStringLiteral("/copy/");
+    makeTree(copy);
+    writeFile(copy + QStringLiteral("extra.txt"), "only in the copy");
+    writeFile(copy + QStringLiteral("b.txt"), "differs in the copy");
+    verify(file, true, true, copy);
+
+    EXPECT_EQ(changedPaths(cFileHash::whichChanged), paths({"b.txt"}, copy));
+    EXPECT_EQ(changedPaths(cFileHash::whichNew), paths({"extra.txt"}, copy));
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_TRUE(readAll(hash->tempHash()).contains("\textra.txt\r\n"));
+}
+
+// The events of a plain verification: progress up to 92 per cent over the
+// entries (97 with the last), the new files from 97 to 100.
+TEST_F(Verification, EventsOfAPlainVerification)
+{
+    const QString file = createCheckFile(root);
+    writeFile(root + QStringLiteral("z.txt"), "new");
+    verify(file, false, true);
+    const std::vector<Event> plain = {
+        {'S', 3, cFileHash::stepStarted, 0},      {'S', 3, cFileHash::stepHashing, 5},
+        {'S', 3, cFileHash::stepFileProgress, 24}, {'S', 3, cFileHash::stepFileProgress, 43},
+        {'S', 3, cFileHash::stepFileProgress, 62}, {'S', 3, cFileHash::stepFileProgress, 81},
+        {'S', 3, cFileHash::stepFileProgress, 100}, {'S', 3, cFileHash::stepDone, 100},
+    };
+    EXPECT_EQ(events, plain);
+
+    // With the new-file search the walk also finds the check file itself,
+    // which is passed over: two files after the five entries.
+    verify(file);
+    std::vector<Event> progress;
+    for (const Event &e : events)
+        if (e.value == cFileHash::stepFileProgress)
+            progress.push_back(e);
+    ASSERT_EQ(progress.size(), 7u);
+    EXPECT_EQ(progress[4].percent, 97);
+    EXPECT_EQ(progress[5].percent, 98);
+    EXPECT_EQ(progress[6].percent, 100);
+    EXPECT_EQ(hash->currentFiles(), 7);
+    EXPECT_EQ(changedPaths(cFileHash::whichNew), paths({"z.txt"}, root));
+    EXPECT_TRUE(hasStatus(3, cFileHash::stepCollecting));
+    EXPECT_EQ(events.front(), (Event{'S', 3, cFileHash::stepStarted, 0}));
+    EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+}
+
+// A list of full paths whose last file is gone is still a list of full
+// paths: the other entries are found where they are.
+TEST_F(Verification, FullPathListWhoseLastFileIsGone)
+{
+    QByteArray text = "; Hash-Liste\r\n\r\n";
+    for (const char *name : {"a.txt", "b.txt"}) {
+        const QString path = root + QLatin1String(name);
+        text += (md5OfFile(path) + QLatin1Char('\t') + path).toUtf8() + "\r\n";
+    }
+    const QString file = writeFile(dir.path() + QStringLiteral("/list.md5"), text);
+    QFile::remove(root + QStringLiteral("b.txt"));
+    verify(file);
+
+    EXPECT_EQ(changedPaths(cFileHash::whichDeleted), paths({"b.txt"}, root));
+    EXPECT_EQ(hash->changedFiles() + hash->newFiles() + hash->errors(), 0);
+}
+
+// Runs that end early leave the engine ready for the next run.
+TEST_F(Verification, RunsThatEndEarlyLeaveTheEngineReady)
+{
+    const QString good = createCheckFile(root);
+
+    // Neither a check file nor a task file.
+    for (const QByteArray &bad : {QByteArray("no check file\r\n"),
+                                  QByteArray("not a comment\r\n" + QByteArray(32, 'a') + "\tb.txt\r\n")}) {
+        const QString file = writeFile(dir.path() + QStringLiteral("/bad.md5"), bad);
+        verify(file);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, 'E');
+        EXPECT_EQ(events[0].value, cFileHash::errorInvalidFile);
+        EXPECT_FALSE(hash->Active());
+        verify(good);
+        EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+    }
+
+    // A file that cannot be written during the run: reported, no further event.
+    {
+        ErrorReports reports;
+        QFile::remove(hash->tempHash());
+        ASSERT_TRUE(QDir().mkpath(hash->tempHash()));
+        verify(good);
+        QDir().rmdir(hash->tempHash());
+        ASSERT_EQ(reports.texts.size(), 1);
+        EXPECT_TRUE(reports.texts[0].endsWith(QStringLiteral("\r\ncFileHash - checkFile() - ")));
+        EXPECT_FALSE(hasStatus(3, cFileHash::stepDone));
+        EXPECT_FALSE(hash->Active());
+    }
+    verify(good);
+    EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+
+    // Cancelled during the entries: the run ends with stepCancelled.
+    onStatus = [&](qint32, qint32 value, qint16) {
+        if (value == cFileHash::stepFileProgress && hash->currentFiles() == 2)
+            hash->setCancel(true);
+    };
+    verify(good);
+    onStatus = nullptr;
+    EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepCancelled, 0}));
+    EXPECT_FALSE(hasStatus(3, cFileHash::stepDone));
+    EXPECT_FALSE(hash->Active());
+    verify(good);
+    EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+    EXPECT_EQ(hash->fileCount(), 5);
+}
+
+// A second run while one is active is turned away without a word.
+TEST_F(Verification, SecondRunWhileActiveIsTurnedAway)
+{
+    const QString good = createCheckFile(root);
+    int nested = 0;
+    onStatus = [&](qint32, qint32 value, qint16) {
+        if (value == cFileHash::stepHashing) {
+            const size_t before = events.size();
+            hash->checkFile();
+            EXPECT_EQ(hash->changeTask(), QString());
+            EXPECT_EQ(events.size(), before);
+            ++nested;
+        }
+    };
+    verify(good);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+}
+
+// A task file that lists no file (all its files were gone when it was last
+// updated): once files are there again, its verification finds them.
+TEST_F(Verification, TaskFileWithoutEntries)
+{
+    const QString empty = dir.path() + QStringLiteral("/empty/");
+    writeFile(empty + QStringLiteral("only.txt"), "only");
+    const QString taskFile = createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), empty));
+    QFile::remove(empty + QStringLiteral("only.txt"));
+    verify(taskFile);
+    EXPECT_EQ(hash->deletedFiles(), 1);
+    ASSERT_FALSE(copyFileFailed(hash->tempHash(), taskFile));
+    ASSERT_TRUE(textLines(taskFile).contains(QStringLiteral("files=\"0\"         ")));
+
+    writeFile(empty + QStringLiteral("first.txt"), "first");
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    verify(taskFile, true, true, QString(), report);
+
+    EXPECT_EQ(hash->newFiles(), 1);
+    EXPECT_FALSE(hash->Active());
+    EXPECT_EQ(events.back(), (Event{'S', 4, cFileHash::stepDone, 100}));
+    EXPECT_TRUE(textLines(hash->tempHash()).contains(QStringLiteral("files=\"1\"         ")));
+    EXPECT_EQ(reportSections(report).at(QStringLiteral("Neue Dateien")), paths({"first.txt"}, empty));
+}
+
+} // namespace
