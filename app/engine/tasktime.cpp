@@ -240,39 +240,3 @@ QString cTaskTime::toString() const
            + (m_taskTime ? m_taskTime->toString() : QString());
 }
 
-bool cTaskTimes::add(const QString &key, const std::shared_ptr<cTaskTime> &item)
-{
-    if (indexOf(key) >= 0)
-        return false;
-    m_items.append({key, item});
-    return true;
-}
-
-bool cTaskTimes::contains(const QString &key) const
-{
-    return indexOf(key) >= 0;
-}
-
-std::shared_ptr<cTaskTime> cTaskTimes::item(const QString &key) const
-{
-    const qint32 i = indexOf(key);
-    return i >= 0 ? m_items.at(i).second : nullptr;
-}
-
-bool cTaskTimes::remove(const QString &key)
-{
-    const qint32 i = indexOf(key);
-    if (i < 0)
-        return false;
-    m_items.removeAt(i);
-    return true;
-}
-
-qint32 cTaskTimes::indexOf(const QString &key) const
-{
-    for (qint32 i = 0; i < m_items.size(); ++i) {
-        if (m_items.at(i).first == key)
-            return i;
-    }
-    return -1;
-}

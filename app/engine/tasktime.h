@@ -95,24 +95,3 @@ private:
 
 Q_DECLARE_METATYPE(std::shared_ptr<cTimeType>)
 
-// The schedule objects of the program, keyed by task file path and visited
-// in the order in which they were added.
-class cTaskTimes
-{
-public:
-    // False (and nothing added) when the key is already taken.
-    bool add(const QString &key, const std::shared_ptr<cTaskTime> &item);
-    bool contains(const QString &key) const;
-    // The object under the key, or null.
-    std::shared_ptr<cTaskTime> item(const QString &key) const;
-    // The object at a 0-based position.
-    std::shared_ptr<cTaskTime> at(qint32 index) const { return m_items.at(index).second; }
-    QString keyAt(qint32 index) const { return m_items.at(index).first; }
-    bool remove(const QString &key);
-    qint32 count() const { return qint32(m_items.size()); }
-    void clear() { m_items.clear(); }
-
-private:
-    qint32 indexOf(const QString &key) const;
-    QList<std::pair<QString, std::shared_ptr<cTaskTime>>> m_items;
-};

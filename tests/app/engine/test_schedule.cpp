@@ -3,6 +3,7 @@
 // over a fixed clock. 14 December 2026 is a Monday.
 
 #include "app/core/datekeys.h"
+#include "app/core/globals.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "fakes.h"
@@ -347,7 +348,7 @@ TEST_F(Schedule, SummaryText)
 
 TEST_F(Schedule, CollectionKeepsInsertionOrderAndUniqueKeys)
 {
-    cTaskTimes times;
+    TaskTimeCollection times; // the program's `taskTimes`
     const QStringList keys{QStringLiteral("/t/z.md5"), QStringLiteral("/t/a.md5"), QStringLiteral("/t/m.md5")};
     for (const QString &k : keys) {
         auto o = std::make_shared<cTaskTime>();
