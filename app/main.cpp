@@ -4,9 +4,11 @@
 #include "app/core/ui/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/task/frmtask.h"
+#include "app/engine/task.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -31,6 +33,13 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Progr
         return false;
 
     prepareSharedState();
+
+    // Unexpected failures inside the engine are shown in a plain message box
+    // with the program's title.
+    setEngineErrorSink([](const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Sumwright"), text, QMessageBox::Ok);
+        box.exec();
+    });
 
     // The task editor is loaded hidden, then the main window.
     windows.taskEditor = std::make_unique<frmTask>();
