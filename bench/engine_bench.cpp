@@ -4,10 +4,13 @@
 //                              hidden files) and prints files, bytes, seconds, MB/s
 //   engine_bench compare DIR   the same, then md5sum over the same files, on a warm
 //                              page cache, best of several rounds; prints both times,
-//                              their ratio, and whether every digest agrees
+//                              their ratio, and whether every digest agrees; then
+//                              times the verification against md5sum -c
+//   engine_bench verify FILE   verifies a check file or task file (see verify_modes.h)
 
 #include "app/core/globals.h"
 #include "app/engine/cfilehash.h"
+#include "bench/verify_modes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +34,8 @@ struct Entries
 
 int usage()
 {
-    std::fprintf(stderr, "usage: engine_bench create DIR | engine_bench compare [--rounds N] DIR\n");
+    std::fprintf(stderr, "usage: engine_bench create DIR | engine_bench compare [--rounds N] DIR | "
+                         "engine_bench verify FILE\n");
     return 2;
 }
 
@@ -117,6 +121,8 @@ int main(int argc, char **argv)
     if (args.size() < 2)
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("verify"))
+        return args.size() == 1 ? verifymodes::verifyCommand(args[0]) : usage();
     int rounds = 3;
     if (args.size() >= 3 && args[0] == QLatin1String("--rounds")) {
         rounds = qMax(1, args[1].toInt());
@@ -179,5 +185,6 @@ int main(int argc, char **argv)
                 disagree ? "DIFFER" : "agree");
     if (disagree)
         std::printf("%lld digests differ\n", (long long)disagree);
-    return disagree || failed ? 1 : 0;
+    const int verifyFailed = verifymodes::compareVerification(engine, folder, out, rounds);
+    return disagree || failed || verifyFailed ? 1 : 0;
 }

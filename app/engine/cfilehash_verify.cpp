@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
-#include <cmath>
 #include <exception>
+
+#include <sys/stat.h>
 
 using namespace runfiles;
 
@@ -48,6 +50,14 @@ void patchCount(const QString &path, const CountPatch &patch, qint64 count)
     data.replace(patch.offset, patch.room, text);
     openOrFail(file, QIODevice::WriteOnly | QIODevice::Truncate);
     put(file, data, path);
+}
+
+// An existing file (anything but a folder), found with one system call: it is
+// asked once for every entry of the check file.
+bool existingFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool samePath(const QString &a, const QString &b)
@@ -157,8 +167,9 @@ void cFileHash::checkFile()
         m_deletedFiles = 0;
         m_newFiles = 0;
         m_errors = 0;
-        qint32 markCounter = 0;
-        qint32 purgeInterval = 0;
+        // The verified files, each as often as it was verified: what the walk
+        // found beyond them are the new files.
+        QHash<QString, qint32> verified;
         m_files.killFile(eventLogPath());
         m_files.killFile(tempHash());
 
@@ -211,7 +222,7 @@ void cFileHash::checkFile()
                     total = total - lineIndex + 1;
                 lineIndex = 1;
                 if (searchNew)
-                    purgeInterval = qint32(std::nearbyint(double(total) / 30.0));
+                    verified.reserve(qsizetype(qBound(qint64(0), total, qint64(1) << 24)));
                 m_fileCount = qint32(total);
                 emit Status(m, stepHashing, 5);
             }
@@ -223,11 +234,11 @@ void cFileHash::checkFile()
             const QString stored = text.left(tab);
             const QString pathText = text.mid(tab + 1);
             QString fullPath = root + pathText;
-            bool exists = m_files.fileExists(fullPath);
+            bool exists = existingFile(fullPath);
             if (!exists && pathText.contains(QLatin1Char('\\'))) {
                 // Made on Windows: its folders are separated by backslashes.
                 fullPath = root + QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'));
-                exists = m_files.fileExists(fullPath);
+                exists = existingFile(fullPath);
             }
             m_currentFiles = qint32(lineIndex);
             m_currentFile = fullPath;
@@ -254,13 +265,8 @@ void cFileHash::checkFile()
                     putLine(out, digest + kTab + pathText, tempHash());
                     ++written;
                 }
-                if (searchNew && !m_cancel) {
-                    m_files.findInFile(listFilePath(), cFiles::listLine(fullPath), 10240, true, QStringLiteral(">"));
-                    if (++markCounter == purgeInterval) {
-                        markCounter = 0;
-                        m_files.clearFile(listFilePath(), scratchFilePath());
-                    }
-                }
+                if (searchNew)
+                    ++verified[fullPath];
             } else if (searchDeleted && !isCheckFile(fullPath)) {
                 logFinding("DEL", fullPath);
                 ++m_deletedFiles;
@@ -275,45 +281,60 @@ void cFileHash::checkFile()
 
         // What the walk found and no entry named are the new files.
         if (searchNew && !m_cancel) {
-            m_files.clearFile(listFilePath(), scratchFilePath());
+            QStringList fresh;
             QFile list(listFilePath());
             if (list.open(QIODevice::ReadOnly)) {
-                const qint64 newCount = chopLineEnd(list.readLine()).trimmed().toLongLong();
-                const qint64 base = entries ? lineIndex : 0;
-                qint64 k = 0;
-                while (!list.atEnd() && !m_cancel) {
+                if (!list.atEnd())
+                    list.readLine(); // the count line
+                while (!list.atEnd()) {
                     const QByteArray raw = chopLineEnd(list.readLine());
                     if (raw.isEmpty())
                         continue;
-                    bool listable = true;
-                    const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
-                    ++k;
-                    m_currentFiles = qint32(base + k);
-                    m_currentFile = path;
-                    emit Status(m, stepFileProgress, progress(double(k), double(newCount), 3, 97));
-                    if (isCheckFile(path)) {
-                        engineYield();
+                    QString path = QString::fromUtf8(raw);
+                    const auto it = verified.find(cFiles::pathOfListLine(path));
+                    if (it != verified.end() && it.value() > 0) {
+                        --it.value();
                         continue;
                     }
-                    // A name with a line break cannot stand on a line of the file.
-                    const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
-                    if (digest.isEmpty()) {
-                        if (!m_cancel) {
-                            logFinding("ERR", path);
-                            ++m_errors;
-                        }
-                    } else {
-                        logFinding("NEW", path);
-                        ++m_newFiles;
-                        if (!isTask)
-                            emit Changed(whichNew, digest + kTab + path);
-                        const QString relative =
-                            !root.isEmpty() && path.startsWith(root) ? path.mid(root.size()) : path;
-                        putLine(out, digest + kTab + relative, tempHash());
-                        ++written;
-                    }
-                    engineYield();
+                    fresh << path;
                 }
+                list.close();
+            }
+            verified.clear();
+            const qint64 newCount = fresh.size();
+            const qint64 base = entries ? lineIndex : 0;
+            qint64 k = 0;
+            for (const QString &line : std::as_const(fresh)) {
+                if (m_cancel)
+                    break;
+                bool listable = true;
+                const QString path = cFiles::pathOfListLine(line, &listable);
+                ++k;
+                m_currentFiles = qint32(base + k);
+                m_currentFile = path;
+                emit Status(m, stepFileProgress, progress(double(k), double(newCount), 3, 97));
+                if (isCheckFile(path)) {
+                    engineYield();
+                    continue;
+                }
+                // A name with a line break cannot stand on a line of the file.
+                const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+                if (digest.isEmpty()) {
+                    if (!m_cancel) {
+                        logFinding("ERR", path);
+                        ++m_errors;
+                    }
+                } else {
+                    logFinding("NEW", path);
+                    ++m_newFiles;
+                    if (!isTask)
+                        emit Changed(whichNew, digest + kTab + path);
+                    const QString relative =
+                        !root.isEmpty() && path.startsWith(root) ? path.mid(root.size()) : path;
+                    putLine(out, digest + kTab + relative, tempHash());
+                    ++written;
+                }
+                engineYield();
             }
         }
         out.close();
