@@ -1,0 +1,230 @@
+#pragma once
+
+#include "tessellink/control.h"
+#include "tessellink/dataobject.h"
+
+#include <QFont>
+#include <QString>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QProxyStyle;
+
+namespace tessellink {
+
+// The flat text box: a text field inside a one-pixel border in BorderColor,
+// with its own colour pair while disabled. It holds two boxes, Text1 (one
+// line) and Text2 (several lines, with optional scroll bars), of which the
+// one MultiLine chooses is shown; the control keeps their settings in step
+// and raises their events as its own.
+//
+// Line breaks: Text, SelText and the positions of SelStart and SelLength
+// count a line break of the multi-line box as CR LF (two characters), and
+// MaxLength counts it the same way; a text set with CR LF or LF breaks reads
+// back with CR LF.
+//
+// MaxLength limits what the user types, pastes or drops; a text set from
+// code is kept whole.
+class TESSELLINK_EXPORT XPText : public Control
+{
+    Q_OBJECT
+    Q_PROPERTY(qint32 OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
+    Q_PROPERTY(qint32 ScrollBars READ ScrollBars WRITE setScrollBars)
+    Q_PROPERTY(qint16 LineStyle READ LineStyle WRITE setLineStyle)
+    Q_PROPERTY(quint32 LineColor READ LineColor WRITE setLineColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(quint32 DisabledBorderColor READ DisabledBorderColor WRITE setDisabledBorderColor)
+    Q_PROPERTY(quint32 DisabledBackColor READ DisabledBackColor WRITE setDisabledBackColor)
+    Q_PROPERTY(qint16 Alignment READ Alignment WRITE setAlignment)
+    Q_PROPERTY(QString PasswordChar READ PasswordChar WRITE setPasswordChar)
+    Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+    Q_PROPERTY(qint32 MaxLength READ MaxLength WRITE setMaxLength)
+    Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE setBorderColor)
+    Q_PROPERTY(QString Text READ Text WRITE setText)
+    Q_PROPERTY(QFont Font READ Font WRITE setFont)
+    Q_PROPERTY(QString SelText READ SelText WRITE setSelText)
+    Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(bool MultiLine READ MultiLine WRITE setMultiLine)
+
+public:
+    enum : DispId {
+        DISPID_MultiLine = 0x68030000,
+        DISPID_BackColor = 0x68030001,
+        DISPID_SelText = 0x68030002,
+        DISPID_Font = 0x68030003,
+        DISPID_Text = 0x68030004,
+        DISPID_SelLength = 0x68030005,
+        DISPID_SelStart = 0x68030006,
+        DISPID_BorderColor = 0x68030007,
+        DISPID_MaxLength = 0x68030008,
+        DISPID_Locked = 0x68030009,
+        DISPID_PasswordChar = 0x6803000A,
+        DISPID_Alignment = 0x6803000B,
+        DISPID_DisabledBackColor = 0x6803000C,
+        DISPID_DisabledBorderColor = 0x6803000D,
+        DISPID_Enabled = 0x6803000E,
+        DISPID_LineColor = 0x6803000F,
+        DISPID_LineStyle = 0x68030010,
+        DISPID_ScrollBars = 0x68030011,
+        DISPID_OLEDropMode = 0x68030012,
+    };
+
+    // Dispatch ids of the events.
+    enum : DispId {
+        DISPID_Change = 1,
+        DISPID_Click = 2,
+        DISPID_DblClick = 3,
+        DISPID_KeyDown = 4,
+        DISPID_KeyPress = 5,
+        DISPID_KeyUp = 6,
+        DISPID_MouseDown = 7,
+        DISPID_MouseMove = 8,
+        DISPID_MouseUp = 9,
+        DISPID_Resize = 10,
+        DISPID_OLEDragDrop = 11,
+    };
+
+    enum ScrollBarsEnum : qint32 {
+        None = 0,
+        Horizontal = 1,
+        Vertical = 2,
+        both = 3,
+    };
+    Q_ENUM(ScrollBarsEnum)
+
+    enum txOLEDropConstants : qint32 {
+        txOLEDropNone = 0,
+        txOLEDropManual = 1,
+    };
+    Q_ENUM(txOLEDropConstants)
+
+    explicit XPText(QWidget *parent = nullptr);
+    ~XPText() override;
+
+    static const ClassInfo &staticClassInfo();
+    const ClassInfo &classInfo() const override { return staticClassInfo(); }
+
+    qint32 OLEDropMode() const { return m_oleDropMode; }
+    void setOLEDropMode(qint32 mode);
+    qint32 ScrollBars() const { return m_scrollBars; }
+    void setScrollBars(qint32 bars);
+    // Kept and saved; nothing draws with them.
+    qint16 LineStyle() const { return m_lineStyle; }
+    void setLineStyle(qint16 style) { m_lineStyle = style; }
+    OleColor LineColor() const { return m_lineColor; }
+    void setLineColor(OleColor colour) { m_lineColor = colour; }
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool value);
+    OleColor DisabledBorderColor() const { return m_disabledBorderColor; }
+    void setDisabledBorderColor(OleColor colour);
+    OleColor DisabledBackColor() const { return m_disabledBackColor; }
+    void setDisabledBackColor(OleColor colour);
+    // 0 left, 1 right, 2 centre.
+    qint16 Alignment() const;
+    void setAlignment(qint16 alignment);
+    // The character shown for every character of the one-line box; empty
+    // for plain text.
+    QString PasswordChar() const { return m_passwordChar; }
+    void setPasswordChar(const QString &character);
+    bool Locked() const;
+    void setLocked(bool value);
+    // 0: no limit.
+    qint32 MaxLength() const { return m_maxLength; }
+    void setMaxLength(qint32 length);
+    OleColor BorderColor() const { return m_borderColor; }
+    void setBorderColor(OleColor colour);
+    // Caret position and selection length of both boxes; set only (the
+    // host cannot read them back through the interface).
+    Q_INVOKABLE void setSelStart(qint32 start);
+    Q_INVOKABLE void setSelLength(qint32 length);
+    QString Text() const;
+    void setText(const QString &text);
+    QFont Font() const;
+    void setFont(const QFont &font);
+    QString SelText() const;
+    void setSelText(const QString &text);
+    OleColor BackColor() const { return m_backColor; }
+    void setBackColor(OleColor colour);
+    bool MultiLine() const { return m_multiLine; }
+    void setMultiLine(bool value);
+
+    void initProperties() override;
+    void readProperties(const PropertyBag &bag) override;
+    void writeProperties(PropertyBag &bag) const override;
+
+    // The two boxes.
+    QLineEdit *text1() const { return m_text1; }
+    QPlainTextEdit *text2() const { return m_text2; }
+    // Selection of the box shown, counted as Text counts.
+    qint32 selectionStart() const;
+    qint32 selectionLength() const;
+
+    // Colours, layout, Resize event and border; runs on every resize and
+    // after each colour, Enabled and MultiLine change.
+    void resizeHandling();
+    void ApplyScrollBars();
+
+signals:
+    void Change();
+    void Click();
+    void DblClick();
+    void KeyDown(qint16 &KeyCode, qint16 &Shift);
+    // A handler that sets KeyAscii to 0 cancels the character; another
+    // value types that character instead.
+    void KeyPress(qint16 &KeyAscii);
+    void KeyUp(qint16 &KeyCode, qint16 &Shift);
+    // X and Y in twips, in the coordinates of the box.
+    void MouseDown(qint16 &Button, qint16 &Shift, float &X, float &Y);
+    void MouseMove(qint16 &Button, qint16 &Shift, float &X, float &Y);
+    void MouseUp(qint16 &Button, qint16 &Shift, float &X, float &Y);
+    void Resize();
+    // Only with OLEDropMode txOLEDropManual.
+    void OLEDragDrop(tessellink::DataObject *Data, qint32 &Effect, qint16 &Button, qint16 &Shift, float &X, float &Y);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QWidget *shownBox() const;
+    bool boxKey(QWidget *box, QKeyEvent *event);
+    bool boxMouse(QWidget *box, QObject *watched, QMouseEvent *event);
+    bool boxDrop(QObject *watched, QEvent *event);
+    void raiseDrop(QDropEvent *event, const QPointF &pos);
+    void text2Changed();
+    void text2ContentsChange(int position, int removed, int added);
+    int text1Height() const;
+
+    QLineEdit *m_text1;
+    QPlainTextEdit *m_text2;
+    QProxyStyle *m_passwordStyle = nullptr;
+    class LengthValidator *m_validator;
+
+    bool m_multiLine = false;
+    OleColor m_disabledBorderColor = 0x00BAC7C9;
+    OleColor m_disabledBackColor = 0x00FFFFFF;
+    OleColor m_borderColor = 0;
+    // White, not black: a new box is readable before its colours are set.
+    OleColor m_backColor = 0x00FFFFFF;
+    OleColor m_lineColor = 0;
+    qint16 m_lineStyle = 0;
+    qint32 m_scrollBars = None;
+    qint32 m_oleDropMode = txOLEDropNone;
+    bool m_enabled = true;
+    qint32 m_maxLength = 0;
+    QString m_passwordChar;
+
+    QString m_text2Last;       // text of Text2 at its last Change
+    bool m_settingText = false; // a text set from code: no length limit
+    bool m_trimming = false;
+    int m_changePos = 0;
+    int m_changeAdded = 0;
+    int m_changeRemoved = 0;
+    bool m_forwardingKey = false;
+    bool m_afterDoubleClick = false;
+};
+
+} // namespace tessellink

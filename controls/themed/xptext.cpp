@@ -1,0 +1,812 @@
+#include "tessellink/xptext.h"
+
+#include "tessellink/classfactory.h"
+#include "tessellink/gdipainter.h"
+#include "tessellink/inputcodes.h"
+#include "tessellink/units.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QValidator>
+
+#include <climits>
+
+namespace tessellink {
+
+namespace {
+const char kFont[] = "Font";
+const char kBorderColor[] = "BorderColor";
+const char kDisabledBorderColor[] = "DisabledBorderColor";
+const char kDisabledBackColor[] = "DisabledBackColor";
+const char kText[] = "Text";
+const char kMaxLength[] = "MaxLength";
+const char kMultiLine[] = "MultiLine";
+const char kBackColor[] = "BackColor";
+const char kLocked[] = "Locked";
+const char kAlignment[] = "Alignment";
+const char kPasswordChar[] = "PasswordChar";
+const char kEnabled[] = "Enabled";
+const char kLineColor[] = "LineColor";
+const char kLineStyle[] = "LineStyle";
+const char kScrollBars[] = "ScrollBars";
+const char kOLEDropMode[] = "OLEDropMode";
+
+constexpr OleColor kDefaultDisabledBorder = 0x00BAC7C9;
+constexpr OleColor kWhite = 0x00FFFFFF;
+constexpr int kText1HeightTwips = 245;
+
+// Text as the multi-line box holds it (LF) and as the host sees it (CR LF).
+QString toBox(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
+QString fromBox(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return out;
+}
+
+// Length of box text counted with CR LF breaks.
+int hostLength(const QString &boxText)
+{
+    return int(boxText.size() + boxText.count(QLatin1Char('\n')));
+}
+
+// A position counted with CR LF breaks, as a position in the box text.
+int toBoxPosition(const QString &boxText, qint64 hostPosition)
+{
+    qint64 host = 0;
+    for (int i = 0; i < boxText.size(); ++i) {
+        if (host >= hostPosition)
+            return i;
+        host += boxText.at(i) == QLatin1Char('\n') ? 2 : 1;
+        if (host > hostPosition) // inside a CR LF pair: before the break
+            return i;
+    }
+    return int(boxText.size());
+}
+
+int toHostPosition(const QString &boxText, int boxPosition)
+{
+    return boxPosition + int(boxText.left(boxPosition).count(QLatin1Char('\n')));
+}
+
+Qt::Alignment qtAlignment(qint16 alignment)
+{
+    switch (alignment) {
+    case 1:
+        return Qt::AlignRight;
+    case 2:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+// The password character of the one-line box.
+class PasswordStyle : public QProxyStyle
+{
+public:
+    QChar character;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return character.unicode();
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+// The length limit of the one-line box for what the user enters: an edit
+// that would make the text longer than the limit keeps only what fits. A
+// longer text set from code stays; it may only shrink by editing.
+class LengthValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    int maxLength = 0;
+    int lastLength = 0;
+    bool fromCode = false; // the host sets the text: no limit
+
+    State validate(QString &input, int &pos) const override
+    {
+        const int length = int(input.size());
+        if (fromCode || maxLength <= 0 || length <= maxLength || length <= lastLength)
+            return Acceptable;
+        const int allowed = std::max(maxLength, lastLength);
+        int excess = length - allowed;
+        // What was typed or pasted ends at the cursor: cut from its end.
+        const int end = std::clamp(pos, 0, length);
+        const int cut = std::min(excess, end);
+        input.remove(end - cut, cut);
+        pos = end - cut;
+        excess -= cut;
+        if (excess > 0)
+            input.chop(excess);
+        return Acceptable;
+    }
+};
+
+const ClassInfo &XPText::staticClassInfo()
+{
+    static const ClassInfo info{
+        "XPText",
+        QUuid(QStringLiteral("{E47AA450-C024-4080-9878-F869E2CB20D8}")),
+        QUuid(QStringLiteral("{E3644274-E3E1-485D-A055-30E8643E33F8}")),
+        QUuid(QStringLiteral("{EE575D9D-1807-4BBC-8969-F83123C8A0AD}")),
+        0x30191,
+        {
+            {DISPID_OLEDropMode, "OLEDropMode"},
+            {DISPID_ScrollBars, "ScrollBars"},
+            {DISPID_LineStyle, "LineStyle"},
+            {DISPID_LineColor, "LineColor"},
+            {DISPID_Enabled, "Enabled"},
+            {DISPID_DisabledBorderColor, "DisabledBorderColor"},
+            {DISPID_DisabledBackColor, "DisabledBackColor"},
+            {DISPID_Alignment, "Alignment"},
+            {DISPID_PasswordChar, "PasswordChar"},
+            {DISPID_Locked, "Locked"},
+            {DISPID_MaxLength, "MaxLength"},
+            {DISPID_BorderColor, "BorderColor"},
+            // Set only: reached through setSelStart / setSelLength.
+            {DISPID_SelStart, "SelStart", MemberKind::IndexedProperty},
+            {DISPID_SelLength, "SelLength", MemberKind::IndexedProperty},
+            {DISPID_Text, "Text"},
+            {DISPID_Font, "Font"},
+            {DISPID_SelText, "SelText"},
+            {DISPID_BackColor, "BackColor"},
+            {DISPID_MultiLine, "MultiLine"},
+        },
+        {
+            {DISPID_Change, "Change"},
+            {DISPID_Click, "Click"},
+            {DISPID_DblClick, "DblClick"},
+            {DISPID_KeyDown, "KeyDown"},
+            {DISPID_KeyPress, "KeyPress"},
+            {DISPID_KeyUp, "KeyUp"},
+            {DISPID_MouseDown, "MouseDown"},
+            {DISPID_MouseMove, "MouseMove"},
+            {DISPID_MouseUp, "MouseUp"},
+            {DISPID_Resize, "Resize"},
+            {DISPID_OLEDragDrop, "OLEDragDrop"},
+        },
+        {kFont, kBorderColor, kDisabledBorderColor, kDisabledBackColor, kText, kMaxLength, kMultiLine, kBackColor,
+         kLocked, kAlignment, kPasswordChar, kEnabled, kLineColor, kLineStyle, kScrollBars, kOLEDropMode},
+    };
+    return info;
+}
+
+XPText::XPText(QWidget *parent)
+    : Control(parent), m_text1(new QLineEdit(this)), m_text2(new QPlainTextEdit(this)),
+      m_validator(new LengthValidator(this))
+{
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setFrame(false);
+    // The box holds any text the host sets; the user's limit is MaxLength.
+    m_text1->setMaxLength(INT_MAX);
+    m_text1->setValidator(m_validator);
+    m_text1->setText(QStringLiteral("Text1"));
+    m_text1->setMouseTracking(true);
+    m_text1->installEventFilter(this);
+
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setFrameShape(QFrame::NoFrame);
+    m_text2->setTabChangesFocus(true);
+    m_text2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text2->installEventFilter(this);
+    m_text2->viewport()->installEventFilter(this);
+    m_text2->viewport()->setMouseTracking(true);
+
+    m_validator->lastLength = int(m_text1->text().size());
+    connect(m_text1, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_validator->lastLength = int(text.size());
+        emit Change();
+    });
+    connect(m_text2->document(), &QTextDocument::contentsChange, this, &XPText::text2ContentsChange);
+    connect(m_text2, &QPlainTextEdit::textChanged, this, &XPText::text2Changed);
+
+    setFocusPolicy(Qt::StrongFocus);
+    setOLEDropMode(txOLEDropNone);
+    ApplyScrollBars();
+    resizeHandling();
+}
+
+XPText::~XPText() = default;
+
+// ---- properties --------------------------------------------------------------
+
+void XPText::setOLEDropMode(qint32 mode)
+{
+    m_oleDropMode = mode;
+    const bool accept = mode == txOLEDropManual;
+    setAcceptDrops(accept);
+    m_text1->setAcceptDrops(accept);
+    m_text2->setAcceptDrops(accept);
+    m_text2->viewport()->setAcceptDrops(accept);
+}
+
+void XPText::setScrollBars(qint32 bars)
+{
+    m_scrollBars = bars;
+    ApplyScrollBars();
+}
+
+void XPText::ApplyScrollBars()
+{
+    const bool horizontal = m_scrollBars == Horizontal || m_scrollBars == both;
+    const bool vertical = m_scrollBars == Vertical || m_scrollBars == both;
+    m_text2->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_text2->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Lines run on under a horizontal scroll bar; without one they wrap.
+    m_text2->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+void XPText::setEnabled(bool value)
+{
+    m_enabled = value;
+    QWidget::setEnabled(value);
+    resizeHandling();
+}
+
+void XPText::setDisabledBorderColor(OleColor colour)
+{
+    m_disabledBorderColor = colour;
+    resizeHandling();
+}
+
+void XPText::setDisabledBackColor(OleColor colour)
+{
+    m_disabledBackColor = colour;
+    resizeHandling();
+}
+
+qint16 XPText::Alignment() const
+{
+    const Qt::Alignment a = m_text1->alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        return 1;
+    if (a & Qt::AlignHCenter)
+        return 2;
+    return 0;
+}
+
+void XPText::setAlignment(qint16 alignment)
+{
+    const Qt::Alignment a = qtAlignment(alignment);
+    m_text1->setAlignment(a | Qt::AlignVCenter);
+    QTextOption option = m_text2->document()->defaultTextOption();
+    option.setAlignment(a);
+    m_text2->document()->setDefaultTextOption(option);
+}
+
+void XPText::setPasswordChar(const QString &character)
+{
+    m_passwordChar = character;
+    if (character.isEmpty()) {
+        m_text1->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    if (!m_passwordStyle) {
+        auto *style = new PasswordStyle;
+        style->setParent(this);
+        m_passwordStyle = style;
+    }
+    static_cast<PasswordStyle *>(m_passwordStyle)->character = character.at(0);
+    m_text1->setStyle(m_passwordStyle);
+    m_text1->setEchoMode(QLineEdit::Password);
+    m_text1->update();
+}
+
+bool XPText::Locked() const
+{
+    return m_text1->isReadOnly();
+}
+
+void XPText::setLocked(bool value)
+{
+    m_text1->setReadOnly(value);
+    m_text2->setReadOnly(value);
+}
+
+void XPText::setMaxLength(qint32 length)
+{
+    m_maxLength = length;
+    m_validator->maxLength = length;
+}
+
+void XPText::setBorderColor(OleColor colour)
+{
+    m_borderColor = colour;
+    resizeHandling();
+}
+
+void XPText::setSelStart(qint32 start)
+{
+    if (start < 0)
+        throw Error(ErrInvalidCall, QStringLiteral("SelStart below 0"));
+    m_text1->setCursorPosition(std::min<qint32>(start, qint32(m_text1->text().size())));
+    const QString box = m_text2->toPlainText();
+    QTextCursor cursor = m_text2->textCursor();
+    cursor.setPosition(toBoxPosition(box, start));
+    m_text2->setTextCursor(cursor);
+}
+
+void XPText::setSelLength(qint32 length)
+{
+    if (length < 0)
+        throw Error(ErrInvalidCall, QStringLiteral("SelLength below 0"));
+    const int size1 = int(m_text1->text().size());
+    const int start1 = m_text1->hasSelectedText() ? m_text1->selectionStart() : m_text1->cursorPosition();
+    m_text1->setSelection(start1, std::min<int>(length, size1 - start1));
+
+    const QString box = m_text2->toPlainText();
+    QTextCursor cursor = m_text2->textCursor();
+    const int start2 = cursor.selectionStart();
+    const int hostStart = toHostPosition(box, start2);
+    const int end2 = toBoxPosition(box, qint64(hostStart) + length);
+    cursor.setPosition(start2);
+    cursor.setPosition(end2, QTextCursor::KeepAnchor);
+    m_text2->setTextCursor(cursor);
+}
+
+qint32 XPText::selectionStart() const
+{
+    if (shownBox() == m_text1)
+        return m_text1->hasSelectedText() ? m_text1->selectionStart() : m_text1->cursorPosition();
+    return toHostPosition(m_text2->toPlainText(), m_text2->textCursor().selectionStart());
+}
+
+qint32 XPText::selectionLength() const
+{
+    if (shownBox() == m_text1)
+        return qint32(m_text1->selectedText().size());
+    const QTextCursor cursor = m_text2->textCursor();
+    const QString box = m_text2->toPlainText();
+    return toHostPosition(box, cursor.selectionEnd()) - toHostPosition(box, cursor.selectionStart());
+}
+
+QString XPText::Text() const
+{
+    if (m_multiLine)
+        return fromBox(m_text2->toPlainText());
+    return m_text1->text();
+}
+
+void XPText::setText(const QString &text)
+{
+    m_settingText = true;
+    m_validator->fromCode = true;
+    if (m_text1->text() != text)
+        m_text1->setText(text);
+    m_validator->fromCode = false;
+    const QString box = toBox(text);
+    if (m_text2->toPlainText() != box)
+        m_text2->setPlainText(box);
+    m_settingText = false;
+}
+
+QFont XPText::Font() const
+{
+    return m_text1->font();
+}
+
+void XPText::setFont(const QFont &font)
+{
+    m_text1->setFont(font);
+    m_text2->setFont(font);
+    resizeHandling();
+}
+
+QString XPText::SelText() const
+{
+    if (shownBox() == m_text1)
+        return m_text1->selectedText();
+    return fromBox(m_text2->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void XPText::setSelText(const QString &text)
+{
+    // Replaces the selection as if typed, so the length limit holds.
+    if (shownBox() == m_text1) {
+        m_text1->insert(text);
+        return;
+    }
+    m_text2->textCursor().insertText(toBox(text));
+}
+
+void XPText::setBackColor(OleColor colour)
+{
+    m_backColor = colour;
+    resizeHandling();
+}
+
+void XPText::setMultiLine(bool value)
+{
+    m_multiLine = value;
+    resizeHandling();
+}
+
+// ---- property bag ---------------------------------------------------------
+
+void XPText::initProperties()
+{
+    // A new instance keeps what construction gave it.
+}
+
+void XPText::readProperties(const PropertyBag &bag)
+{
+    // A bag without a font (or with anything else under the key) leaves the
+    // host's font.
+    const QFont font = bag.read<QFont>(QLatin1String(kFont), ambient().font);
+    m_text1->setFont(font);
+    m_text2->setFont(font);
+    m_disabledBorderColor = bag.read<OleColor>(QLatin1String(kDisabledBorderColor), kDefaultDisabledBorder);
+    m_disabledBackColor = bag.read<OleColor>(QLatin1String(kDisabledBackColor), kWhite);
+    m_borderColor = bag.read<OleColor>(QLatin1String(kBorderColor), 0);
+    m_settingText = true;
+    m_validator->fromCode = true;
+    m_text1->setText(bag.read<QString>(QLatin1String(kText), QString()));
+    m_validator->fromCode = false;
+    m_settingText = false;
+    setMaxLength(bag.read<qint32>(QLatin1String(kMaxLength), 0));
+    m_multiLine = bag.read<bool>(QLatin1String(kMultiLine), false);
+    setAlignment(bag.read<qint16>(QLatin1String(kAlignment), 0));
+    m_enabled = bag.read<bool>(QLatin1String(kEnabled), true);
+    QWidget::setEnabled(m_enabled);
+    m_backColor = bag.read<OleColor>(QLatin1String(kBackColor), kWhite);
+    m_lineColor = bag.read<OleColor>(QLatin1String(kLineColor), 0);
+    m_lineStyle = bag.read<qint16>(QLatin1String(kLineStyle), 0);
+    m_scrollBars = bag.read<qint32>(QLatin1String(kScrollBars), 0);
+    setOLEDropMode(bag.read<qint32>(QLatin1String(kOLEDropMode), 0));
+    ApplyScrollBars();
+    m_settingText = true;
+    const QString box = toBox(m_text1->text());
+    if (m_text2->toPlainText() != box)
+        m_text2->setPlainText(box);
+    m_settingText = false;
+    setLocked(bag.read<bool>(QLatin1String(kLocked), false));
+    setPasswordChar(bag.read<QString>(QLatin1String(kPasswordChar), QString()));
+    resizeHandling();
+}
+
+void XPText::writeProperties(PropertyBag &bag) const
+{
+    bag.append(QLatin1String(kFont), QVariant::fromValue(m_text1->font()));
+    bag.write<OleColor>(QLatin1String(kBorderColor), m_borderColor, 0);
+    bag.write<OleColor>(QLatin1String(kDisabledBorderColor), m_disabledBorderColor, kDefaultDisabledBorder);
+    bag.write<OleColor>(QLatin1String(kDisabledBackColor), m_disabledBackColor, kWhite);
+    bag.write<QString>(QLatin1String(kText), m_text1->text(), QString());
+    bag.write<qint32>(QLatin1String(kMaxLength), m_maxLength, 0);
+    bag.write<bool>(QLatin1String(kMultiLine), m_multiLine, false);
+    bag.write<OleColor>(QLatin1String(kBackColor), m_backColor, kWhite);
+    bag.write<bool>(QLatin1String(kLocked), m_text1->isReadOnly(), false);
+    bag.write<qint16>(QLatin1String(kAlignment), Alignment(), 0);
+    bag.write<QString>(QLatin1String(kPasswordChar), m_passwordChar, QString());
+    bag.write<bool>(QLatin1String(kEnabled), m_enabled, true);
+    bag.write<OleColor>(QLatin1String(kLineColor), m_lineColor, 0);
+    bag.write<qint16>(QLatin1String(kLineStyle), m_lineStyle, 0);
+    bag.append(QLatin1String(kScrollBars), QVariant::fromValue<qint32>(m_scrollBars));
+    bag.write<qint32>(QLatin1String(kOLEDropMode), m_oleDropMode, 0);
+}
+
+// ---- layout and drawing -----------------------------------------------------
+
+int XPText::text1Height() const
+{
+    // 245 twips, or what the font needs.
+    const int designed = roundHalfEven(twipsToPixelsY(kText1HeightTwips));
+    return std::max(designed, m_text1->fontMetrics().height() + 2);
+}
+
+QWidget *XPText::shownBox() const
+{
+    return m_text2->isVisibleTo(this) ? static_cast<QWidget *>(m_text2) : static_cast<QWidget *>(m_text1);
+}
+
+void XPText::resizeHandling()
+{
+    // 1. Colours.
+    const QColor text = m_enabled ? QColor(Qt::black) : oleToQColor(m_disabledBorderColor);
+    const QColor back = oleToQColor(m_enabled ? m_backColor : m_disabledBackColor);
+    for (QWidget *box : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2)}) {
+        QPalette palette = box->palette();
+        if (palette.color(QPalette::Text) != text || palette.color(QPalette::Base) != back) {
+            palette.setColor(QPalette::Text, text);
+            palette.setColor(QPalette::Base, back);
+            palette.setColor(QPalette::Window, back);
+            box->setPalette(palette);
+        }
+    }
+
+    // 2./3. Layout in twips.
+    const double w = widthTwips();
+    const double h = heightTwips();
+    if (!m_multiLine) {
+        const int boxHeight = text1Height();
+        const double top = (h - pixelsToTwipsY(boxHeight)) / 2 + 15;
+        m_text1->setGeometry(roundHalfEven(twipsToPixelsX(30)), roundHalfEven(twipsToPixelsY(top)),
+                             std::max(0, roundHalfEven(twipsToPixelsX(w - 45))), boxHeight);
+        m_text1->show();
+        m_text2->hide();
+        setFocusProxy(m_text1);
+    } else {
+        m_text1->hide();
+        m_text2->setGeometry(roundHalfEven(twipsToPixelsX(30)), roundHalfEven(twipsToPixelsY(30)),
+                             std::max(0, roundHalfEven(twipsToPixelsX(w - 45))),
+                             std::max(0, roundHalfEven(twipsToPixelsY(h - 45))));
+        m_text2->show();
+        setFocusProxy(m_text2);
+    }
+
+    // 4. The surface takes the background of the box shown.
+    setSurfaceColor(m_enabled ? m_backColor : m_disabledBackColor);
+
+    // 5.
+    emit Resize();
+
+    // 6. The border on the outermost ring of pixels.
+    {
+        GdiPainter dc(surface());
+        const RgbColor border = TranslateColor(m_enabled ? m_borderColor : m_disabledBorderColor);
+        const int right = width() - 1;
+        const int bottom = height() - 1;
+        dc.fillRect(GdiRect{0, 0, right + 1, 1}, border);
+        dc.fillRect(GdiRect{0, bottom, right + 1, bottom + 1}, border);
+        dc.fillRect(GdiRect{0, 0, 1, bottom + 1}, border);
+        dc.fillRect(GdiRect{right, 0, right + 1, bottom + 1}, border);
+    }
+    // 7.
+    present();
+}
+
+void XPText::resizeEvent(QResizeEvent *event)
+{
+    Control::resizeEvent(event);
+    resizeHandling();
+}
+
+// ---- the multi-line box's text --------------------------------------------
+
+void XPText::text2ContentsChange(int position, int removed, int added)
+{
+    m_changePos = position;
+    m_changeRemoved = removed;
+    m_changeAdded = added;
+}
+
+void XPText::text2Changed()
+{
+    if (m_trimming)
+        return;
+    QString now = m_text2->toPlainText();
+    if (now == m_text2Last)
+        return;
+    if (!m_settingText && m_maxLength > 0) {
+        const int before = hostLength(m_text2Last);
+        int excess = hostLength(now) - std::max(m_maxLength, before);
+        if (excess > 0 && hostLength(now) > before) {
+            // Cut what does not fit from the end of what was just entered.
+            const int start = std::clamp(m_changePos, 0, int(now.size()));
+            int end = std::clamp(m_changePos + m_changeAdded, start, int(now.size()));
+            int cut = end;
+            while (excess > 0 && cut > start) {
+                excess -= now.at(cut - 1) == QLatin1Char('\n') ? 2 : 1;
+                --cut;
+            }
+            m_trimming = true;
+            QTextCursor cursor(m_text2->document());
+            cursor.setPosition(cut);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            m_trimming = false;
+            now = m_text2->toPlainText();
+            if (now == m_text2Last)
+                return;
+        }
+    }
+    m_text2Last = now;
+    emit Change();
+}
+
+// ---- events of the boxes ------------------------------------------------------
+
+bool XPText::boxKey(QWidget *box, QKeyEvent *event)
+{
+    if (m_forwardingKey)
+        return false;
+    qint16 keyCode = keyCodeOf(event);
+    qint16 shift = shiftStateOf(event->modifiers());
+    if (event->type() == QEvent::KeyRelease) {
+        emit KeyUp(keyCode, shift);
+        return false;
+    }
+    emit KeyDown(keyCode, shift);
+    const qint16 typed = keyAsciiOf(event);
+    if (typed == 0)
+        return false;
+    qint16 keyAscii = typed;
+    emit KeyPress(keyAscii);
+    // Enter never reaches the one-line box.
+    if (box == m_text1 && keyAscii == 13)
+        keyAscii = 0;
+    if (keyAscii == 0)
+        return true;
+    if (keyAscii == typed)
+        return false;
+    // The handler changed the character: the box gets that one instead.
+    QKeyEvent changed(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(char16_t(keyAscii))));
+    m_forwardingKey = true;
+    QApplication::sendEvent(box, &changed);
+    m_forwardingKey = false;
+    return true;
+}
+
+bool XPText::boxMouse(QWidget *box, QObject *watched, QMouseEvent *event)
+{
+    // Positions in the box's own coordinates.
+    QPointF pos = event->position();
+    if (watched != box)
+        pos = static_cast<QWidget *>(watched)->mapTo(box, pos.toPoint());
+    qint16 button = event->type() == QEvent::MouseMove ? buttonCodesOf(event->buttons())
+                                                       : buttonCodeOf(event->button());
+    qint16 shift = shiftStateOf(event->modifiers());
+    float x = float(pixelsToTwipsX(pos.x()));
+    float y = float(pixelsToTwipsY(pos.y()));
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The second press of a double click comes as the double click.
+        if (event->flags() & Qt::MouseEventCreatedDoubleClick)
+            break;
+        m_afterDoubleClick = false;
+        emit MouseDown(button, shift, x, y);
+        break;
+    case QEvent::MouseButtonDblClick:
+        m_afterDoubleClick = true;
+        emit DblClick();
+        break;
+    case QEvent::MouseMove:
+        emit MouseMove(button, shift, x, y);
+        break;
+    case QEvent::MouseButtonRelease: {
+        const bool click = event->button() == Qt::LeftButton && !m_afterDoubleClick
+                           && QRectF(QPointF(0, 0), QSizeF(box->size())).contains(pos);
+        m_afterDoubleClick = false;
+        emit MouseUp(button, shift, x, y);
+        if (click)
+            emit Click();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+void XPText::raiseDrop(QDropEvent *event, const QPointF &pos)
+{
+    DataObject data(event->mimeData());
+    qint32 effect = 0;
+    switch (event->dropAction()) {
+    case Qt::CopyAction:
+        effect = 1;
+        break;
+    case Qt::MoveAction:
+        effect = 2;
+        break;
+    case Qt::LinkAction:
+        effect = 4;
+        break;
+    default:
+        break;
+    }
+    qint16 button = buttonCodesOf(event->buttons());
+    qint16 shift = shiftStateOf(event->modifiers());
+    float x = float(pixelsToTwipsX(pos.x()));
+    float y = float(pixelsToTwipsY(pos.y()));
+    emit OLEDragDrop(&data, effect, button, shift, x, y);
+}
+
+bool XPText::boxDrop(QObject *watched, QEvent *event)
+{
+    if (m_oleDropMode != txOLEDropManual)
+        return false;
+    // With manual drops the boxes take nothing themselves: the host decides.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        static_cast<QDropEvent *>(event)->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        QWidget *box = watched == m_text1 ? static_cast<QWidget *>(m_text1) : static_cast<QWidget *>(m_text2);
+        QPointF pos = drop->position();
+        if (watched != box)
+            pos = static_cast<QWidget *>(watched)->mapTo(box, pos.toPoint());
+        drop->acceptProposedAction();
+        raiseDrop(drop, pos);
+        return true;
+    }
+    return false;
+}
+
+bool XPText::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *box = nullptr;
+    if (watched == m_text1)
+        box = m_text1;
+    else if (watched == m_text2 || watched == m_text2->viewport())
+        box = m_text2;
+    if (!box)
+        return Control::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (watched == m_text2->viewport())
+            return false;
+        return boxKey(box, static_cast<QKeyEvent *>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        // The multi-line box gets its mouse through its viewport.
+        if (watched == m_text2)
+            return false;
+        return boxMouse(box, watched, static_cast<QMouseEvent *>(event));
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return boxDrop(watched, event);
+    case QEvent::FocusIn:
+        // In multi-line mode the focus belongs to Text2.
+        if (watched == m_text1 && m_multiLine)
+            m_text2->setFocus(static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    default:
+        return false;
+    }
+}
+
+void XPText::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_oleDropMode == txOLEDropManual)
+        event->acceptProposedAction();
+}
+
+void XPText::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_oleDropMode == txOLEDropManual)
+        event->acceptProposedAction();
+}
+
+void XPText::dropEvent(QDropEvent *event)
+{
+    if (m_oleDropMode != txOLEDropManual)
+        return;
+    event->acceptProposedAction();
+    raiseDrop(event, event->position());
+}
+
+TESSELLINK_REGISTER_CLASS(XPText)
+
+} // namespace tessellink

@@ -1,0 +1,501 @@
+// The text box: typing, Enter, the length limit, the read-only state,
+// selection, the two boxes of the one-line and multi-line modes, colours
+// and border, drops, events and the property bag.
+
+#include "tessellink/classfactory.h"
+#include "tessellink/units.h"
+#include "tessellink/xptext.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace tessellink;
+
+namespace {
+
+RgbColor at(const QImage &image, int x, int y)
+{
+    return fromQRgb(image.pixel(x, y));
+}
+
+QImage render(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+Ambient hostAmbient()
+{
+    Ambient ambient;
+    ambient.displayName = QStringLiteral("txtName");
+    ambient.font = QFont(QStringLiteral("DejaVu Sans"), 8);
+    return ambient;
+}
+
+std::unique_ptr<XPText> newText(QWidget *parent = nullptr, const PropertyBag *bag = nullptr)
+{
+    std::unique_ptr<XPText> t(createControl<XPText>(parent, hostAmbient(), bag));
+    t->resize(200, 21);
+    return t;
+}
+
+// A text box shown in a window and focused.
+struct Shown
+{
+    QWidget window;
+    std::unique_ptr<XPText> text;
+
+    explicit Shown(const PropertyBag *bag = nullptr)
+    {
+        window.setGeometry(100, 100, 300, 200);
+        text = newText(&window, bag);
+        text->move(10, 10);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+        text->setFocus();
+        QApplication::processEvents();
+    }
+    QWidget *box() const { return text->MultiLine() ? static_cast<QWidget *>(text->text2()) : text->text1(); }
+};
+
+TEST(XPText, NewInstanceIsReadableAndShowsItsDesignText)
+{
+    auto t = newText();
+    EXPECT_EQ(t->Text(), QStringLiteral("Text1"));
+    EXPECT_EQ(t->BackColor(), 0x00FFFFFFu);
+    EXPECT_EQ(t->BorderColor(), 0u);
+    EXPECT_EQ(t->DisabledBorderColor(), 0x00BAC7C9u);
+    EXPECT_EQ(t->DisabledBackColor(), 0x00FFFFFFu);
+    EXPECT_FALSE(t->MultiLine());
+    EXPECT_TRUE(t->Enabled());
+    EXPECT_EQ(t->classInfo().progId(), QStringLiteral("Tessellink.XPText"));
+
+    const QImage img = render(*t);
+    EXPECT_EQ(at(img, 0, 10), 0u) << "black border";
+    EXPECT_EQ(at(img, 199, 20), 0u);
+    EXPECT_EQ(at(img, 1, 1), rgb(255, 255, 255));
+    // Dark text on the white box.
+    int dark = 0;
+    for (int y = 1; y < 20; ++y)
+        for (int x = 2; x < 60; ++x)
+            dark += redOf(at(img, x, y)) < 0x60;
+    EXPECT_GT(dark, 5);
+}
+
+TEST(XPText, LayoutOfTheTwoBoxes)
+{
+    auto t = newText();
+    t->resize(200, 30);
+    render(*t);
+    // Text1: left 2 px, width W - 3, centred 1 px low.
+    const QRect r1 = t->text1()->geometry();
+    EXPECT_EQ(r1.left(), 2);
+    EXPECT_EQ(r1.width(), 197);
+    EXPECT_EQ(r1.top(), roundHalfEven((30 - r1.height()) / 2.0 + 1));
+    EXPECT_TRUE(t->text1()->isVisibleTo(t.get()));
+    EXPECT_FALSE(t->text2()->isVisibleTo(t.get()));
+    t->setMultiLine(true);
+    EXPECT_EQ(t->text2()->geometry(), QRect(2, 2, 197, 27));
+    EXPECT_FALSE(t->text1()->isVisibleTo(t.get()));
+    EXPECT_TRUE(t->text2()->isVisibleTo(t.get()));
+}
+
+TEST(XPText, TypingRaisesKeysAndChange)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setText(QString());
+    QStringList log;
+    QObject::connect(&t, &XPText::Change, [&] { log << QStringLiteral("Change"); });
+    QObject::connect(&t, &XPText::KeyDown, [&](qint16 &k, qint16 &sh) { log << QStringLiteral("KeyDown(%1,%2)").arg(k).arg(sh); });
+    QObject::connect(&t, &XPText::KeyPress, [&](qint16 &k) { log << QStringLiteral("KeyPress(%1)").arg(k); });
+    QObject::connect(&t, &XPText::KeyUp, [&](qint16 &k, qint16 &sh) { log << QStringLiteral("KeyUp(%1,%2)").arg(k).arg(sh); });
+    QTest::keyClicks(s.box(), QStringLiteral("ab"));
+    EXPECT_EQ(t.Text(), QStringLiteral("ab"));
+    EXPECT_EQ(log.join(' '), QStringLiteral("KeyDown(65,0) KeyPress(97) Change KeyUp(65,0) "
+                                             "KeyDown(66,0) KeyPress(98) Change KeyUp(66,0)"));
+    log.clear();
+    QTest::keyClick(s.box(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_TRUE(log.contains(QStringLiteral("KeyDown(37,1)"))) << log.join(' ').toStdString();
+}
+
+TEST(XPText, EnterTypesNothingInOneLineAndBreaksTheLineInMultiLine)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setText(QStringLiteral("ab"));
+    QList<int> pressed;
+    QObject::connect(&t, &XPText::KeyPress, [&](qint16 &k) { pressed << k; });
+    QTest::keyClick(s.box(), Qt::Key_Return);
+    EXPECT_EQ(pressed, QList<int>{13});
+    EXPECT_EQ(t.Text(), QStringLiteral("ab"));
+
+    t.setMultiLine(true);
+    t.setFocus();
+    t.setSelStart(2);
+    QTest::keyClick(s.box(), Qt::Key_Return);
+    QTest::keyClicks(s.box(), QStringLiteral("cd"));
+    EXPECT_EQ(t.Text(), QStringLiteral("ab\r\ncd"));
+}
+
+TEST(XPText, KeyPressHandlerCanCancelOrChangeTheCharacter)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setText(QString());
+    QObject::connect(&t, &XPText::KeyPress, [](qint16 &k) {
+        if (k == 'x')
+            k = 0;
+        else if (k >= 'a' && k <= 'z')
+            k = qint16(k - 32);
+    });
+    QTest::keyClicks(s.box(), QStringLiteral("axb"));
+    EXPECT_EQ(t.Text(), QStringLiteral("AB"));
+}
+
+TEST(XPText, SettingTextRaisesChangeOnceForEachBoxThatChanges)
+{
+    auto t = newText();
+    QSignalSpy changes(t.get(), &XPText::Change);
+    t->setText(QStringLiteral("neu"));
+    EXPECT_EQ(changes.count(), 2);
+    t->setText(QStringLiteral("neu"));
+    EXPECT_EQ(changes.count(), 2);
+    t->setMultiLine(true);
+    t->setText(QStringLiteral("neu"));
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(XPText, MultiLineShowsTheTextLastSetNotLaterTyping)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setText(QStringLiteral("gesetzt"));
+    t.setSelStart(7);
+    QTest::keyClicks(s.box(), QStringLiteral("!"));
+    EXPECT_EQ(t.Text(), QStringLiteral("gesetzt!"));
+    t.setMultiLine(true);
+    EXPECT_EQ(t.Text(), QStringLiteral("gesetzt"));
+}
+
+TEST(XPText, MaxLengthLimitsTypingAndPastingButNotCode)
+{
+    struct Case
+    {
+        bool multiLine;
+        QString start;
+        int selStart;
+        QString typed;
+        QString pasted;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("abc"), 3, QStringLiteral("defg"), QString(), QStringLiteral("abcde")},
+        {false, QStringLiteral("abc"), 1, QString(), QStringLiteral("XYZ"), QStringLiteral("aXYbc")},
+        {true, QStringLiteral("ab"), 2, QString(), QStringLiteral("\r\nxyz"), QStringLiteral("ab\r\nx")},
+        {true, QStringLiteral("a"), 1, QStringLiteral("bcdef"), QString(), QStringLiteral("abcde")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        Shown s;
+        XPText &t = *s.text;
+        t.setMultiLine(c.multiLine);
+        t.setMaxLength(5);
+        t.setText(c.start);
+        t.setFocus();
+        t.setSelStart(c.selStart);
+        if (!c.typed.isEmpty())
+            QTest::keyClicks(s.box(), c.typed);
+        if (!c.pasted.isEmpty())
+            t.setSelText(c.pasted);
+        EXPECT_EQ(t.Text(), c.expected);
+    }
+
+    // A longer text from code stays whole; it can shrink but not grow.
+    Shown s;
+    XPText &t = *s.text;
+    t.setMaxLength(5);
+    t.setText(QStringLiteral("/home/user/Dokumente"));
+    EXPECT_EQ(t.Text(), QStringLiteral("/home/user/Dokumente"));
+    t.setSelStart(20);
+    QTest::keyClicks(s.box(), QStringLiteral("x"));
+    EXPECT_EQ(t.Text(), QStringLiteral("/home/user/Dokumente"));
+    QTest::keyClick(s.box(), Qt::Key_Backspace);
+    EXPECT_EQ(t.Text(), QStringLiteral("/home/user/Dokument"));
+}
+
+TEST(XPText, LockedTakesNoTypingButCodeStillSetsTheText)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setLocked(true);
+    EXPECT_TRUE(t.Locked());
+    t.setText(QStringLiteral("fest"));
+    t.setSelStart(4);
+    QTest::keyClicks(s.box(), QStringLiteral("xy"));
+    QTest::keyClick(s.box(), Qt::Key_Backspace);
+    EXPECT_EQ(t.Text(), QStringLiteral("fest"));
+    t.setMultiLine(true);
+    t.setFocus();
+    QTest::keyClicks(s.box(), QStringLiteral("xy"));
+    EXPECT_EQ(t.Text(), QStringLiteral("fest"));
+    EXPECT_TRUE(t.text2()->isReadOnly());
+}
+
+TEST(XPText, SelStartAndSelLengthSelectInBothModes)
+{
+    auto t = newText();
+    t->setText(QStringLiteral("Hallo Welt"));
+    t->propertyLet(XPText::DISPID_SelStart, 6);
+    t->propertyLet(XPText::DISPID_SelLength, 4);
+    EXPECT_EQ(t->SelText(), QStringLiteral("Welt"));
+    EXPECT_EQ(t->selectionStart(), 6);
+    EXPECT_EQ(t->selectionLength(), 4);
+    t->setSelStart(8);
+    t->setSelLength(100);
+    EXPECT_EQ(t->SelText(), QStringLiteral("lt")) << "cut at the end of the text";
+    t->setSelStart(50);
+    EXPECT_EQ(t->selectionStart(), 10);
+
+    // Multi-line positions count a line break as two characters.
+    t->setMultiLine(true);
+    t->setText(QStringLiteral("ab\r\ncd\r\nef"));
+    t->setSelStart(4);
+    t->setSelLength(2);
+    EXPECT_EQ(t->SelText(), QStringLiteral("cd"));
+    t->setSelStart(0);
+    t->setSelLength(10);
+    EXPECT_EQ(t->SelText(), QStringLiteral("ab\r\ncd\r\nef"));
+    EXPECT_EQ(t->selectionLength(), 10);
+
+    EXPECT_THROW(t->propertyGet(XPText::DISPID_SelStart), Error) << "set only";
+    try {
+        t->setSelStart(-1);
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.number(), ErrInvalidCall);
+    }
+}
+
+TEST(XPText, DisabledColoursAndBorder)
+{
+    auto t = newText();
+    t->setBorderColor(0x00B99D7F);
+    t->setBackColor(0x00E0FFFF);
+    QImage img = render(*t);
+    EXPECT_EQ(at(img, 0, 0), TranslateColor(0x00B99D7F));
+    EXPECT_EQ(at(img, 199, 20), TranslateColor(0x00B99D7F));
+    EXPECT_EQ(at(img, 1, 1), TranslateColor(0x00E0FFFF));
+    EXPECT_EQ(t->text1()->palette().color(QPalette::Base), oleToQColor(0x00E0FFFF));
+    EXPECT_EQ(t->text1()->palette().color(QPalette::Text), QColor(Qt::black));
+
+    t->setEnabled(false);
+    img = render(*t);
+    EXPECT_EQ(at(img, 0, 10), TranslateColor(0x00BAC7C9));
+    EXPECT_EQ(at(img, 1, 1), rgb(255, 255, 255));
+    EXPECT_EQ(t->text1()->palette().color(QPalette::Text), oleToQColor(0x00BAC7C9));
+    EXPECT_EQ(t->text2()->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_FALSE(t->text1()->isEnabled());
+
+    t->setEnabled(true);
+    img = render(*t);
+    EXPECT_EQ(at(img, 0, 10), TranslateColor(0x00B99D7F));
+    EXPECT_EQ(t->text1()->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+TEST(XPText, ScrollBarsOfTheMultiLineBox)
+{
+    auto t = newText();
+    t->setMultiLine(true);
+    struct Case
+    {
+        qint32 bars;
+        Qt::ScrollBarPolicy horizontal, vertical;
+    };
+    const Case cases[] = {{XPText::None, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff},
+                          {XPText::Horizontal, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOff},
+                          {XPText::Vertical, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn},
+                          {XPText::both, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn}};
+    for (const Case &c : cases) {
+        t->setScrollBars(c.bars);
+        EXPECT_EQ(t->text2()->horizontalScrollBarPolicy(), c.horizontal) << c.bars;
+        EXPECT_EQ(t->text2()->verticalScrollBarPolicy(), c.vertical) << c.bars;
+    }
+}
+
+TEST(XPText, MouseEventsOfTheBoxInTwips)
+{
+    Shown s;
+    XPText &t = *s.text;
+    QStringList log;
+    auto mouse = [&](const char *name) {
+        return [&log, name](qint16 &b, qint16 &sh, float &x, float &y) {
+            log << QStringLiteral("%1(%2,%3,%4,%5)").arg(QLatin1String(name)).arg(b).arg(sh).arg(x).arg(y);
+        };
+    };
+    QObject::connect(&t, &XPText::MouseDown, mouse("MouseDown"));
+    QObject::connect(&t, &XPText::MouseUp, mouse("MouseUp"));
+    QObject::connect(&t, &XPText::Click, [&] { log << QStringLiteral("Click"); });
+    QObject::connect(&t, &XPText::DblClick, [&] { log << QStringLiteral("DblClick"); });
+    QTest::mouseClick(t.text1(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 5));
+    EXPECT_EQ(log.join(' '), QStringLiteral("MouseDown(1,0,60,75) MouseUp(1,0,60,75) Click"));
+    log.clear();
+    QTest::mouseDClick(t.text1(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 5));
+    QTest::mouseRelease(t.text1(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 5));
+    EXPECT_EQ(log.join(' '), QStringLiteral("DblClick MouseUp(1,0,60,75)"));
+}
+
+TEST(XPText, DropsReachTheHostOnlyInManualMode)
+{
+    Shown s;
+    XPText &t = *s.text;
+    QStringList files;
+    int drops = 0;
+    QObject::connect(&t, &XPText::OLEDragDrop,
+                     [&](DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
+                         ++drops;
+                         if (data->GetFormat(DataObject::vbCFFiles))
+                             files = data->Files();
+                     });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.md5")), QUrl::fromLocalFile(QStringLiteral("/tmp/c"))});
+    auto dropOn = [&](QWidget *target, QPoint at) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return enter.isAccepted();
+    };
+    EXPECT_FALSE(dropOn(t.text1(), QPoint(5, 5)));
+    EXPECT_EQ(drops, 0);
+    const QString before = t.Text();
+
+    t.setOLEDropMode(XPText::txOLEDropManual);
+    EXPECT_TRUE(dropOn(t.text1(), QPoint(5, 5)));
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(files, (QStringList{"/tmp/a b.md5", "/tmp/c"}));
+    EXPECT_EQ(t.Text(), before) << "the box takes nothing by itself";
+    EXPECT_TRUE(dropOn(&t, QPoint(0, 0))) << "the border";
+    EXPECT_EQ(drops, 2);
+    t.setMultiLine(true);
+    EXPECT_TRUE(dropOn(t.text2()->viewport(), QPoint(5, 5)));
+    EXPECT_EQ(drops, 3);
+}
+
+TEST(XPText, ResizeEventDuringEveryResizeHandling)
+{
+    auto t = newText();
+    QSignalSpy resized(t.get(), &XPText::Resize);
+    t->setBorderColor(0x00908782);
+    t->setMultiLine(true);
+    EXPECT_EQ(resized.count(), 2);
+}
+
+TEST(XPText, FocusGoesToTheBoxShown)
+{
+    Shown s;
+    XPText &t = *s.text;
+    EXPECT_TRUE(t.text1()->hasFocus());
+    t.setMultiLine(true);
+    t.setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(t.text2()->hasFocus());
+}
+
+TEST(XPText, PropertyBagRoundTripStoresOnlyWhatDiffers)
+{
+    auto fresh = newText();
+    fresh->setText(QString());
+    PropertyBag defaults;
+    fresh->writeProperties(defaults);
+    EXPECT_EQ(defaults.keys(), (QStringList{"Font", "ScrollBars"})) << "both are always stored";
+
+    auto t = newText();
+    const QFont font(QStringLiteral("DejaVu Serif"), 10);
+    t->setFont(font);
+    t->setBorderColor(0x00B99D7F);
+    t->setDisabledBorderColor(0x00112233);
+    t->setDisabledBackColor(0x00445566);
+    t->setText(QStringLiteral("Prüfsummen"));
+    t->setMaxLength(250);
+    t->setMultiLine(true);
+    t->setBackColor(0x00F0F0F0);
+    t->setLocked(true);
+    t->setAlignment(2);
+    t->setPasswordChar(QStringLiteral("*"));
+    t->setEnabled(false);
+    t->setLineColor(0x00AA0000);
+    t->setLineStyle(3);
+    t->setScrollBars(XPText::Vertical);
+    t->setOLEDropMode(XPText::txOLEDropManual);
+    PropertyBag bag;
+    t->writeProperties(bag);
+    EXPECT_EQ(bag.keys(), (QStringList{"Font", "BorderColor", "DisabledBorderColor", "DisabledBackColor", "Text",
+                                       "MaxLength", "MultiLine", "BackColor", "Locked", "Alignment", "PasswordChar",
+                                       "Enabled", "LineColor", "LineStyle", "ScrollBars", "OLEDropMode"}));
+
+    auto r = newText(nullptr, &bag);
+    EXPECT_EQ(r->Font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(r->text2()->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(r->BorderColor(), 0x00B99D7Fu);
+    EXPECT_EQ(r->DisabledBorderColor(), 0x00112233u);
+    EXPECT_EQ(r->DisabledBackColor(), 0x00445566u);
+    EXPECT_EQ(r->Text(), QStringLiteral("Prüfsummen")) << "the multi-line box has the text too";
+    EXPECT_EQ(r->MaxLength(), 250);
+    EXPECT_TRUE(r->MultiLine());
+    EXPECT_EQ(r->BackColor(), 0x00F0F0F0u);
+    EXPECT_TRUE(r->Locked());
+    EXPECT_TRUE(r->text2()->isReadOnly());
+    EXPECT_EQ(r->Alignment(), 2);
+    EXPECT_EQ(r->PasswordChar(), QStringLiteral("*"));
+    EXPECT_EQ(r->text1()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(r->Enabled());
+    EXPECT_EQ(r->LineColor(), 0x00AA0000u);
+    EXPECT_EQ(r->LineStyle(), 3);
+    EXPECT_EQ(r->ScrollBars(), XPText::Vertical);
+    EXPECT_EQ(r->text2()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(r->OLEDropMode(), XPText::txOLEDropManual);
+    EXPECT_TRUE(r->text1()->acceptDrops());
+}
+
+TEST(XPText, BagWithoutFontOrWithoutColoursLoadsReadably)
+{
+    for (const PropertyBag &bag : {PropertyBag{{QStringLiteral("Text"), QStringLiteral("ohne Schrift")}},
+                                   PropertyBag{{QStringLiteral("Font"), 0}, {QStringLiteral("Text"), QStringLiteral("ohne Schrift")}}}) {
+        auto t = newText(nullptr, &bag);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Font().family(), QStringLiteral("DejaVu Sans")) << "the host's font";
+        EXPECT_EQ(t->Text(), QStringLiteral("ohne Schrift"));
+        EXPECT_EQ(t->BackColor(), 0x00FFFFFFu);
+        EXPECT_EQ(t->text1()->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(t->text1()->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+}
+
+TEST(XPText, MembersByDispatchId)
+{
+    auto t = newText();
+    t->propertyLet(XPText::DISPID_Text, QStringLiteral("abc"));
+    EXPECT_EQ(t->propertyGet(XPText::DISPID_Text).toString(), QStringLiteral("abc"));
+    t->propertyLet(XPText::DISPID_MultiLine, true);
+    t->propertyLet(XPText::DISPID_MaxLength, 30);
+    EXPECT_EQ(t->propertyGet(XPText::DISPID_MaxLength).toInt(), 30);
+    t->propertyLet(XPText::DISPID_BorderColor, QVariant::fromValue<quint32>(0x00908782));
+    EXPECT_EQ(t->BorderColor(), 0x00908782u);
+    EXPECT_EQ(t->classInfo().event(1)->name, std::string("Change"));
+    EXPECT_EQ(t->classInfo().event(11)->name, std::string("OLEDragDrop"));
+}
+
+} // namespace
