@@ -460,6 +460,20 @@ TEST(VistaButton, FocusLooks)
     EXPECT_EQ(at(render(b), 20, 2), hex(0xF2F2F2));
 }
 
+TEST(VistaButton, PropertiesSetFromCodeRaiseNoEvents)
+{
+    Shown s;
+    VistaButton &b = *s.button;
+    EventLog log(b);
+    b.setCaption(QStringLiteral("Abbrechen"));
+    b.setEnabled(false);
+    b.setEnabled(true);
+    b.setBackColor(0x00F0F0F0);
+    b.setForeColor(0x000000FF);
+    b.setPictures(1);
+    EXPECT_TRUE(log.entries.isEmpty()) << log.joined().toStdString();
+}
+
 // ---- pictures ----------------------------------------------------------------
 
 // A 32 x 16 strip: frame 0 red, frame 1 blue, each with a green (mask) border.
@@ -511,6 +525,23 @@ TEST(VistaButton, PictureMovesByItsOffsetWhilePressed)
     EXPECT_NE(at(img, 5, 5), rgb(255, 0, 0));
     EXPECT_EQ(at(img, 6, 6), rgb(255, 0, 0));
     EXPECT_EQ(at(img, 17, 17), rgb(255, 0, 0));
+    QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+}
+
+TEST(VistaButton, PictureOffsetTakesEffectAtTheNextRepaint)
+{
+    Shown s;
+    VistaButton &b = *s.button;
+    b.resize(22, 22);
+    b.setCaption(QString());
+    b.setPicture(strip());
+    QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    const QImage before = b.surface().copy();
+    b.setPictureOffset(2);
+    EXPECT_EQ(b.surface(), before) << "no repaint";
+    b.setMaskColor(0x0000FF00); // any other write repaints
+    EXPECT_EQ(at(b.surface(), 7, 7), rgb(255, 0, 0));
+    EXPECT_NE(at(b.surface(), 5, 5), rgb(255, 0, 0));
     QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
 }
 
