@@ -234,18 +234,19 @@ void cFileHash::checkFile()
             const QString stored = text.left(tab);
             const QString pathText = text.mid(tab + 1);
             QString fullPath = root + pathText;
-            bool exists = existingFile(fullPath);
-            if (!exists && pathText.contains(QLatin1Char('\\'))) {
+            if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
                 // Made on Windows: its folders are separated by backslashes.
                 fullPath = root + QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'));
-                exists = existingFile(fullPath);
             }
             m_currentFiles = qint32(lineIndex);
             m_currentFile = fullPath;
             emit Status(m, stepFileProgress, progress(double(lineIndex), double(total), scale, 5));
 
+            // The digest of a missing file fails at once; whether the file is
+            // there is asked only then (one system call less for every entry).
+            const QString digest = hashOBJ->getFileHash(fullPath);
+            const bool exists = !digest.isEmpty() || existingFile(fullPath);
             if (exists) {
-                const QString digest = hashOBJ->getFileHash(fullPath);
                 if (digest.isEmpty()) {
                     if (!m_cancel) {
                         // The file could not be read: reported, and its stored
