@@ -152,8 +152,8 @@ void cFileHash::checkFile()
             searchNew = task->saveEvents()->newFiles() && !fullPaths;
         }
 
-        // A task file that lists no files yet (its folders were empty when it
-        // was made) is verified like any other: its folders may have files now.
+        // A task file that lists no files (all were gone when it was last
+        // updated) is verified like any other: its folders may have files again.
         emit Status(m, stepStarted, 0);
         double scale = 95;
         if (searchNew) {
