@@ -163,6 +163,7 @@ QString cFileHash::changeTask()
     m_active = true;
     m_cancel = false;
     m_fileCount = 0;
+    m_useCustomRoot = false; // a folder chosen for an earlier verification has no say here
     const QStringList oldLines = elementLines(stored->toString(true));
     const QStringList newLines = elementLines(newText);
 

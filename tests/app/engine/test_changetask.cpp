@@ -282,4 +282,21 @@ TEST_F(ChangeTask, FailuresEndTheRunCleanly)
     EXPECT_EQ(loaded()->fileCount(), listed.size() + 1);
 }
 
+// The folder a verification took from a root line does not carry over into
+// the files an update adds.
+TEST_F(ChangeTask, EarlierVerificationLeavesNoTrace)
+{
+    ASSERT_EQ(createTaskFile(folderTask(taskFile, root)), taskFile);
+    QDir().mkpath(dir.path() + QStringLiteral("/lists"));
+    const QString listed = createCheckFile(root, dir.path() + QStringLiteral("/lists/list.md5"));
+    verify(listed);
+    ASSERT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+
+    const QStringList before = entries(taskFile);
+    auto edited = loaded();
+    edited->addElement(cTask::elementLocation, outside + QStringLiteral("x.txt"), cFileType::typeFile);
+    EXPECT_EQ(change(edited), taskFile);
+    EXPECT_EQ(entries(taskFile), before + QStringList{entry(outside + QStringLiteral("x.txt"))});
+}
+
 } // namespace
