@@ -4,8 +4,8 @@
 #include "app/core/language.h"
 #include "app/core/ui/messagebox_button.h"
 #include "platform/ui/messageboxhook.h"
+#include "tessellink/vistabutton.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -159,12 +159,15 @@ frmMsg::frmMsg(QWidget *owner)
     Picture1->setGeometry(0, 0, initialOuterWidth, barHeight);
 
     for (int i = 0; i < 3; ++i) {
-        QAbstractButton *button = createMsgBoxButton(Picture1);
+        tessellink::VistaButton *button = createMsgBoxButton(Picture1);
         button->setObjectName(QStringLiteral("VistaButton1_%1").arg(i));
         button->hide();
         button->move(button->x(), (barHeight - button->height()) / 2);
-        button->installEventFilter(this);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { buttonClicked(i); });
+        // Click comes from the mouse and from Space; the box's own keys
+        // arrive through KeyDown.
+        connect(button, &tessellink::VistaButton::Click, this, [this, i] { buttonClicked(i); });
+        connect(button, &tessellink::VistaButton::KeyDown, this,
+                [this, i](qint16 &keyCode, qint16 &) { buttonKeyDown(i, keyCode); });
         VistaButton1[i] = button;
     }
 
@@ -306,8 +309,8 @@ void frmMsg::createButtons()
     for (int i = 0; i < 3; ++i) {
         if (!specs[i])
             break;
-        QAbstractButton *button = VistaButton1[i];
-        button->setText(getText(QString::fromLatin1(specs[i]->key), QString::fromUtf8(specs[i]->defaultText)));
+        tessellink::VistaButton *button = VistaButton1[i];
+        button->setCaption(getText(QString::fromLatin1(specs[i]->key), QString::fromUtf8(specs[i]->defaultText)));
         button->resize(m_buttonSet == msgOKOnly ? 73 : 80, button->height());
         m_buttonResults[i] = specs[i]->result;
         button->show();
@@ -315,7 +318,7 @@ void frmMsg::createButtons()
     }
 
     arrangeButtons();
-    QAbstractButton *leftmost = VistaButton1[m_buttonCount - 1];
+    tessellink::VistaButton *leftmost = VistaButton1[m_buttonCount - 1];
     if (leftmost->x() < 40) {
         const int span = VistaButton1[0]->x() + VistaButton1[0]->width() - leftmost->x();
         setInnerWidth(span + 50);
@@ -326,10 +329,10 @@ void frmMsg::createButtons()
 
 void frmMsg::arrangeButtons()
 {
-    QAbstractButton *first = VistaButton1[0];
+    tessellink::VistaButton *first = VistaButton1[0];
     first->move(Picture1->width() - first->width() - 10, first->y());
     for (int i = 1; i < m_buttonCount; ++i) {
-        QAbstractButton *button = VistaButton1[i];
+        tessellink::VistaButton *button = VistaButton1[i];
         button->move(VistaButton1[i - 1]->x() - button->width() - 8, button->y());
     }
 }
@@ -383,45 +386,44 @@ void frmMsg::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool frmMsg::eventFilter(QObject *watched, QEvent *event)
+void frmMsg::buttonKeyDown(int index, int keyCode)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    int index = -1;
-    for (int i = 0; i < m_buttonCount; ++i) {
-        if (VistaButton1[i] == watched)
-            index = i;
-    }
-    if (index < 0)
-        return QDialog::eventFilter(watched, event);
+    if (m_unloaded || index >= m_buttonCount)
+        return;
+    // Key codes of the virtual-key table, as the button reports them.
+    constexpr int keyEnter = 13;
+    constexpr int keyLeft = 37;
+    constexpr int keyRight = 39;
+    constexpr int keyJ = 74;
+    constexpr int keyN = 78;
+    constexpr int keyY = 89;
 
-    const auto *key = static_cast<QKeyEvent *>(event);
-    switch (key->key()) {
-    case Qt::Key_Left:
+    switch (keyCode) {
+    case keyLeft:
         VistaButton1[index + 1 < m_buttonCount ? index + 1 : 0]->setFocus(Qt::OtherFocusReason);
-        return true;
-    case Qt::Key_Right:
+        break;
+    case keyRight:
         VistaButton1[index > 0 ? index - 1 : m_buttonCount - 1]->setFocus(Qt::OtherFocusReason);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        VistaButton1[index]->click();
-        return true;
-    case Qt::Key_Y:
-    case Qt::Key_J:
-    case Qt::Key_N:
+        break;
+    case keyEnter:
+        // The button does nothing on Enter itself.
+        buttonClicked(index);
+        break;
+    case keyY:
+    case keyJ:
+    case keyN:
         if (m_buttonSet == msgYesNoCancel || m_buttonSet == msgYesNo) {
-            const int wanted = key->key() == Qt::Key_N ? msgResultNo : msgResultYes;
+            const int wanted = keyCode == keyN ? msgResultNo : msgResultYes;
             for (int i = 0; i < m_buttonCount; ++i) {
                 if (m_buttonResults[i] == wanted) {
-                    VistaButton1[i]->click();
-                    return true;
+                    buttonClicked(i);
+                    break;
                 }
             }
         }
-        return false;
+        break;
     default:
-        return QDialog::eventFilter(watched, event);
+        break;
     }
 }
 

@@ -10,9 +10,12 @@
 #include <array>
 #include <optional>
 
-class QAbstractButton;
 class QLabel;
 class QTimer;
+
+namespace tessellink {
+class VistaButton;
+}
 
 // Parts of the `buttons` code.
 enum MsgBoxStyle : int {
@@ -84,7 +87,7 @@ public:
     int answer() const { return m_result; }
     int buttonCount() const { return m_buttonCount; }
     // Button `index`, 0 being the rightmost.
-    QAbstractButton *button(int index) const { return VistaButton1.at(index); }
+    tessellink::VistaButton *button(int index) const { return VistaButton1.at(index); }
     bool closeRefused() const { return m_closeRefused; }
 
     // Gives the focus to the default button (Init arranges this once the
@@ -94,7 +97,7 @@ public:
     QLabel *Label1 = nullptr;
     std::array<QLabel *, 4> Picture2{};
     QWidget *Picture1 = nullptr;
-    std::array<QAbstractButton *, 3> VistaButton1{};
+    std::array<tessellink::VistaButton *, 3> VistaButton1{};
     QTimer *Timer1 = nullptr;
 
 public slots:
@@ -104,13 +107,13 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void splitButtons();
     void createButtons();
     void arrangeButtons();
     void buttonClicked(int index);
+    void buttonKeyDown(int index, int keyCode);
     void unload();
     int innerWidth() const { return width(); }
     void setInnerWidth(int w);

@@ -1,14 +1,18 @@
 #include "app/core/ui/messagebox_button.h"
 
-#include <QPushButton>
+#include "tessellink/classfactory.h"
+#include "tessellink/vistabutton.h"
 
-QAbstractButton *createMsgBoxButton(QWidget *parent)
+tessellink::VistaButton *createMsgBoxButton(QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
-    // The box handles Enter itself, on the focused button only.
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    // The name the box gives its buttons; a new instance starts enabled, in
+    // Arial, with this name as caption until the box sets its own.
+    tessellink::Ambient ambient;
+    ambient.displayName = QStringLiteral("VistaButton1");
+    auto *button = tessellink::createControl<tessellink::VistaButton>(parent, ambient);
     button->resize(80, msgBoxButtonHeight());
+    // Wherever the face leaves the surface uncovered, the bar's grey shows.
+    button->setBackColor(0x00F0F0F0);
     return button;
 }
 

@@ -1,10 +1,10 @@
 #include "app/core/globals.h"
 #include "app/core/ui/messagebox.h"
 #include "fakes.h"
+#include "tessellink/vistabutton.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +61,7 @@ TEST_P(ButtonSets, CaptionsOrderFocusResultsAndCloseBox)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(box->button(i)->isVisible(), i < n) << "button " << i;
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(box->button(i)->text(), c.captions[i]) << "button " << i;
+        EXPECT_EQ(box->button(i)->Caption(), c.captions[i]) << "button " << i;
         if (i > 0) // right to left in index order, 8 pixels apart
             EXPECT_EQ(box->button(i)->x() + box->button(i)->width() + 8, box->button(i - 1)->x());
     }
@@ -176,6 +176,26 @@ TEST(MessageBoxKeys, ArrowsMoveTheFocusRoundAndEnterClicksTheFocusedButton)
     EXPECT_EQ(ok->answer(), 1);
 }
 
+TEST(MessageBoxKeys, SpaceAnswersWithTheFocusedButtonWhenReleased)
+{
+    auto box = showBox(3); // Yes (2) has the focus
+    QTest::keyClick(box->focusWidget(), Qt::Key_Right);
+    ASSERT_EQ(focusedIndex(*box), 1);
+    QWidget *no = box->focusWidget();
+    QTest::keyPress(no, Qt::Key_Space);
+    EXPECT_TRUE(box->isVisible()) << "the press alone does not answer";
+    QTest::keyRelease(no, Qt::Key_Space);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->answer(), 7);
+
+    // A set without Yes and No: Space on its default button.
+    auto retry = showBox(5);
+    ASSERT_EQ(focusedIndex(*retry), 1);
+    QTest::keyClick(retry->focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(retry->isVisible());
+    EXPECT_EQ(retry->answer(), 4);
+}
+
 TEST(MessageBoxKeys, EscapeDoesNotDismissTheBox)
 {
     for (int code : {0, 1, 3, 4}) {
@@ -200,7 +220,7 @@ TEST(MessageBoxLayout, ShortPromptsKeepTheStartWidthOrWidenForTheButtons)
         auto box = showBox(c.code, QStringLiteral("Hi"));
         EXPECT_EQ(box->width(), c.innerWidth) << c.code;
         EXPECT_EQ(box->Picture1->width(), c.innerWidth);
-        QAbstractButton *rightmost = box->button(0);
+        tessellink::VistaButton *rightmost = box->button(0);
         EXPECT_EQ(rightmost->width(), c.buttonWidth);
         EXPECT_EQ(rightmost->x() + rightmost->width(), c.innerWidth - 10);
         if (box->buttonCount() > 1)
@@ -371,8 +391,8 @@ TEST(MessageBoxState, CaptionsComeFromTheLanguageTexts)
     auto box = showBox(4);
     languageTexts.clear();
     languageLoaded = false;
-    EXPECT_EQ(box->button(0)->text(), QStringLiteral("No"));
-    EXPECT_EQ(box->button(1)->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(box->button(0)->Caption(), QStringLiteral("No"));
+    EXPECT_EQ(box->button(1)->Caption(), QStringLiteral("Yes"));
     // The letters still answer.
     QTest::keyClick(box->focusWidget(), 'n');
     EXPECT_EQ(box->answer(), 7);
