@@ -16,17 +16,6 @@ namespace {
 constexpr char kDefaultKey[] = "q7c2m9x4t1v8k3n6w5p0r2z8";
 constexpr std::uint8_t kMask = 0x5A;
 
-QString trimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -96,7 +85,7 @@ void scrambleBytes(QByteArray &bytes, const QString &key)
 
 QString decipherLanguageText(const QString &text, const QString &key)
 {
-    QString protectedText = trimSpaces(text);
+    QString protectedText = trimBlanks(text);
     // CR LF and LF line ends are both line ends, wherever they stand.
     protectedText.remove(QLatin1String("\r\n"));
     protectedText.remove(QLatin1Char('\n'));
@@ -145,9 +134,9 @@ bool loadLanguageFile(const QString &path, QHash<QString, QString> &texts, const
     for (const QString &raw : lines) {
         if (raw.size() <= 2)
             continue;
-        const QString line = trimSpaces(raw).toUpper();
+        const QString line = trimBlanks(raw).toUpper();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = trimSpaces(line.mid(1, line.size() - 2));
+            section = trimBlanks(line.mid(1, line.size() - 2));
             continue;
         }
         if (line.startsWith(QLatin1Char(';')))
@@ -155,8 +144,8 @@ bool loadLanguageFile(const QString &path, QHash<QString, QString> &texts, const
         const qsizetype equals = raw.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        const QString name = trimSpaces(raw.left(equals)).toUpper();
-        const QString value = trimSpaces(raw.mid(equals + 1));
+        const QString name = trimBlanks(raw.left(equals)).toUpper();
+        const QString value = trimBlanks(raw.mid(equals + 1));
         const QString entryKey = section.isEmpty() ? name : section + QLatin1Char('.') + name;
         if (texts.contains(entryKey))
             return false;

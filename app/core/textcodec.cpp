@@ -67,3 +67,14 @@ QString decodeAnsiText(const QByteArray &bytes)
     const QString text = decoder.decode(bytes);
     return decoder.hasError() ? fromWindows1252(bytes) : text;
 }
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}

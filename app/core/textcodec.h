@@ -22,3 +22,7 @@ bool isValidUtf8(const QByteArray &bytes);
 
 // UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString decodeAnsiText(const QByteArray &bytes);
+
+// The text without the blanks (" ", not tabs or line breaks) at its ends, as
+// the program's text files are trimmed.
+QString trimBlanks(const QString &text);

@@ -70,3 +70,14 @@ QStringList cFileHash::splitLines(const QString &text, const QString &separator)
         return QStringList{text};
     return text.split(separator);
 }
+
+double cFileHash::beginRun()
+{
+    m_elapsed = 0;
+    m_active = true;
+    m_cancel = false;
+    m_fileCount = 0;
+    m_currentFiles = 0;
+    m_useCustomRoot = false;
+    return TimerEx();
+}

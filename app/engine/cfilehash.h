@@ -137,6 +137,8 @@ signals:
     void SelectNewFolder(const QString &path);
 
 private:
+    // Marks a run as active with its counters cleared; returns its start time.
+    double beginRun();
     void hashOBJ_Status(qint16 percent);
     // Walks the task's locations into the file list and marks and purges the
     // exceptions (and `excludePath`, the run's own output, when listed).

@@ -127,14 +127,8 @@ QString cFileHash::HashFile(qint32 process)
     if (m_active)
         return QString();
 
-    const double start = TimerEx();
-    m_elapsed = 0;
-    m_useCustomRoot = false;
-    m_cancel = false;
+    const double start = beginRun();
     m_folderAccepted = false;
-    m_active = true;
-    m_fileCount = 0;
-    m_currentFiles = 0;
     m_currentModus = process;
     // The run keeps its own reference: a handler may hand the engine another task.
     const std::shared_ptr<cTask> task = m_task;

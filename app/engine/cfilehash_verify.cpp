@@ -72,13 +72,7 @@ void cFileHash::checkFile()
     if (m_active)
         return;
 
-    const double start = TimerEx();
-    m_elapsed = 0;
-    m_active = true;
-    m_cancel = false;
-    m_fileCount = 0;
-    m_currentFiles = 0;
-    m_useCustomRoot = false;
+    const double start = beginRun();
     // The run keeps its own reference: a handler may hand the engine another task.
     const std::shared_ptr<cTask> task = m_task;
 

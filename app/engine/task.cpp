@@ -135,17 +135,6 @@ bool isEntryLine(const QByteArray &line)
     return tab == 32 || (tab > 32 && decodeAnsiText(line.left(tab)).size() == 32);
 }
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 void setEngineErrorSink(EngineErrorSink sink)

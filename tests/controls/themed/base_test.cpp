@@ -9,6 +9,7 @@
 #include "tessellink/gdipainter.h"
 #include "tessellink/propertybag.h"
 #include "tessellink/units.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace tessellink;
+using namespace rendertest;
 
 // A small class of the test program that uses every kind of member.
 class Probe : public QObject, public ComObject
@@ -328,11 +330,6 @@ QImage blank(int w, int h)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
-}
-
-RgbColor at(const QImage &image, int x, int y)
-{
-    return fromQRgb(image.pixel(x, y));
 }
 
 TEST(GdiPainter, LinesLeaveOutTheirEndPoint)

@@ -7,6 +7,7 @@
 #include "tessellink/units.h"
 
 #include "fakes.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,12 @@
 #include <memory>
 
 using namespace tessellink;
+using namespace rendertest;
 
 namespace {
 
 constexpr RgbColor kFace = rgb(240, 240, 240);
 constexpr RgbColor kBlue = rgb(0, 0, 255);
-
-RgbColor at(const QImage &image, int x, int y)
-{
-    return fromQRgb(image.pixel(x, y));
-}
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 struct Metrics
 {

@@ -3,6 +3,7 @@
 
 #include "tessellink/classfactory.h"
 #include "tessellink/pathlabel.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 using namespace tessellink;
+using namespace rendertest;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -39,14 +41,6 @@ int widthOf(const PathLabel &label, const QString &text)
 int lineHeight(const PathLabel &label)
 {
     return QFontMetrics(label.font()).height();
-}
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
 }
 
 // Columns that hold a pixel other than the background colour.

@@ -5,6 +5,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/units.h"
 #include "tessellink/vistabutton.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,13 @@
 #include <memory>
 
 using namespace tessellink;
+using namespace rendertest;
 
 namespace {
 
 constexpr RgbColor hex(quint32 rrggbb)
 {
     return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
-RgbColor at(const QImage &image, int x, int y)
-{
-    return fromQRgb(image.pixel(x, y));
-}
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
 }
 
 // The darkest pixel inside `area`, by the sum of its channels.

@@ -5,6 +5,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/units.h"
 #include "tessellink/xptext.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,9 @@
 #include <memory>
 
 using namespace tessellink;
+using namespace rendertest;
 
 namespace {
-
-RgbColor at(const QImage &image, int x, int y)
-{
-    return fromQRgb(image.pixel(x, y));
-}
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 Ambient hostAmbient()
 {
