@@ -14,6 +14,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,217 @@ struct Progress
         callback(context, 1, 1, cnt, blockTot, &cancel);
         return cancel != 0;
     }
+};
+
+// Read-ahead of the next small file. The caller names the file it will ask
+// for next (PTHashPrefetchA/W) before it asks for the current one; a helper
+// thread reads that file into one of two buffers while the caller hashes.
+// The digest call still opens the file itself and uses the bytes read ahead
+// only when its own fstat shows the very same, unchanged file (device, inode,
+// size, change and modification times); in every other case it reads the
+// file as before. Only files of one block are read ahead.
+class Prefetcher
+{
+public:
+    static Prefetcher &instance()
+    {
+        // Never destroyed: the helper may still wait when the process exits.
+        static Prefetcher *p = new Prefetcher;
+        return *p;
+    }
+
+    void request(const char *path)
+    {
+        std::unique_lock lock(m_mutex);
+        for (Slot &s : m_slots) {
+            const State state = s.state.load(std::memory_order_relaxed);
+            if ((state == Queued || state == Reading || state == Ready) && s.path == path)
+                return; // already asked for
+        }
+        Slot *target = nullptr;
+        for (Slot &s : m_slots) {
+            const State state = s.state.load(std::memory_order_relaxed);
+            if (state == Reading || state == Taken)
+                continue;
+            if (!target || s.seq < target->seq)
+                target = &s;
+        }
+        if (!target)
+            return;
+        if (!target->buffer) {
+            target->buffer = makeBuffer();
+            if (!target->buffer)
+                return;
+        }
+        target->path = path;
+        target->seq = ++m_seq;
+        target->state.store(Queued, std::memory_order_relaxed);
+        m_queued.fetch_add(1, std::memory_order_release);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+        const bool wake = m_sleeping;
+        lock.unlock();
+        if (wake)
+            m_work.notify_one();
+    }
+
+    struct Taken_
+    {
+        const unsigned char *data;
+        size_t size;
+        int slot;
+    };
+
+    // The bytes read ahead for `path` when `st` (the caller's fstat of its
+    // own open file) shows the same, unchanged file. A slot taken must be
+    // handed back with release().
+    bool take(const char *path, const struct stat &st, Taken_ *out)
+    {
+        std::unique_lock lock(m_mutex);
+        for (int i = 0; i < 2; ++i) {
+            Slot &s = m_slots[i];
+            const State state = s.state.load(std::memory_order_relaxed);
+            if (state == Idle || state == Taken || s.path != path)
+                continue;
+            if (state == Queued) {
+                // Not begun: the caller reads the file itself.
+                s.state.store(Idle, std::memory_order_relaxed);
+                m_queued.fetch_sub(1, std::memory_order_relaxed);
+                return false;
+            }
+            if (state == Reading) {
+                // A read of one small block: wait for it briefly, then sleep.
+                lock.unlock();
+                for (int spin = 0; spin < 4000 && s.state.load(std::memory_order_acquire) == Reading; ++spin)
+                    pause();
+                lock.lock();
+                ++m_takers;
+                m_done.wait(lock, [&] { return s.state.load(std::memory_order_relaxed) != Reading; });
+                --m_takers;
+                if (s.state.load(std::memory_order_relaxed) != Ready || s.path != path)
+                    return false;
+            }
+            if (!s.ok || !sameFile(s.st, st) || s.size != size_t(st.st_size)) {
+                s.state.store(Idle, std::memory_order_relaxed);
+                return false;
+            }
+            s.state.store(Taken, std::memory_order_relaxed);
+            *out = Taken_{s.buffer.get(), s.size, i};
+            return true;
+        }
+        return false;
+    }
+
+    void release(int slot)
+    {
+        std::lock_guard lock(m_mutex);
+        m_slots[slot].state.store(Idle, std::memory_order_relaxed);
+    }
+
+private:
+    enum State { Idle, Queued, Reading, Ready, Taken };
+    struct Slot
+    {
+        std::string path;
+        std::atomic<State> state{Idle};
+        uint64_t seq = 0;
+        Buffer buffer;
+        struct stat st = {};
+        size_t size = 0;
+        bool ok = false;
+    };
+
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    // True when the file's last change lies safely before `now`.
+    static bool settled(const struct stat &st, const struct timespec &now)
+    {
+        constexpr time_t kMargin = 2; // seconds
+        return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
+    }
+
+    static bool sameFile(const struct stat &a, const struct stat &b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            Slot *next = nullptr;
+            for (Slot &s : m_slots) {
+                if (s.state.load(std::memory_order_relaxed) == Queued && (!next || s.seq < next->seq))
+                    next = &s;
+            }
+            if (!next) {
+                // Requests come one file apart: look for the next one a little
+                // while before going to sleep.
+                lock.unlock();
+                for (int spin = 0; spin < 20000 && m_queued.load(std::memory_order_acquire) == 0; ++spin)
+                    pause();
+                lock.lock();
+                if (m_queued.load(std::memory_order_relaxed) == 0) {
+                    m_sleeping = true;
+                    m_work.wait(lock, [&] { return m_queued.load(std::memory_order_relaxed) != 0; });
+                    m_sleeping = false;
+                }
+                continue;
+            }
+            next->state.store(Reading, std::memory_order_relaxed);
+            m_queued.fetch_sub(1, std::memory_order_relaxed);
+            const std::string path = next->path;
+            unsigned char *buf = next->buffer.get();
+            lock.unlock();
+
+            struct stat st = {};
+            bool ok = false;
+            ssize_t n = -1;
+            struct timespec now = {};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd >= 0) {
+                // A file changed shortly before it was read might change again
+                // without a new change time (file times have the coarse clock's
+                // resolution): such a file is left to the caller.
+                if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kBlockSize
+                    && settled(st, now)) {
+                    n = readFull(fd, buf, kBlockSize);
+                    ok = n == ssize_t(st.st_size);
+                }
+                ::close(fd);
+            }
+
+            lock.lock();
+            next->st = st;
+            next->size = ok ? size_t(n) : 0;
+            next->ok = ok;
+            next->state.store(Ready, std::memory_order_release);
+            if (m_takers > 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work; // the helper waits for requests
+    std::condition_variable m_done; // callers wait for a read to end
+    Slot m_slots[2];
+    std::atomic<int> m_queued{0};
+    uint64_t m_seq = 0;
+    int m_takers = 0;
+    bool m_sleeping = false;
+    bool m_started = false;
 };
 
 struct MdCtxFree
@@ -277,7 +489,16 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         status = PTHASH_CANCELLED;
     else if (st.st_size >= kPipelineFrom)
         status = digestPipelined(fd, ctx, progress);
-    else
+    else if (Prefetcher::Taken_ ahead; st.st_size > 0 && st.st_size < kBlockSize
+                                       && Prefetcher::instance().take(path, st, &ahead)) {
+        // The file's one block, read ahead: the same steps as a sequential
+        // read of it.
+        if (EVP_DigestUpdate(ctx, ahead.data, ahead.size) != 1)
+            status = PTHASH_READ_FAILED;
+        else if (progress.report(1))
+            status = PTHASH_CANCELLED;
+        Prefetcher::instance().release(ahead.slot);
+    } else
         status = digestSequential(fd, ctx, progress);
     ::close(fd);
 
@@ -303,7 +524,25 @@ uint32_t fileDigestW(DigestType type, const uint16_t *name, uint8_t *digest, PTH
     return fileDigest(type, path.c_str(), digest, callback, context);
 }
 
+void prefetch(const char *path)
+{
+    if (path && *path)
+        Prefetcher::instance().request(path);
+}
+
 } // namespace
+
+PTHASH_EXPORT void PTHashPrefetchA(const char *fileName) { prefetch(fileName); }
+
+PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName)
+{
+    if (!fileName)
+        return;
+    bool ok = false;
+    const std::string path = utf16ToUtf8(fileName, &ok);
+    if (ok)
+        prefetch(path.c_str());
+}
 
 PTHASH_EXPORT int32_t PTHashDescA(char *buffer, int32_t size)
 {

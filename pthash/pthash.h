@@ -56,6 +56,15 @@ PTHASH_EXPORT int32_t PTSHA512SigLen(void);
 // The size of one read from a file.
 PTHASH_EXPORT int32_t PTHashIOBlock(void);
 
+// Names the file that will be asked for next (A: bytes of the system's
+// file-name encoding, W: UTF-16, both NUL-terminated). A small file may then
+// be read on a helper thread while the caller hashes the current one; the
+// later digest call uses those bytes only when its own open finds the very
+// same, unchanged file, and otherwise reads the file itself. Only a hint:
+// results, status codes and progress calls are the same with or without it.
+PTHASH_EXPORT void PTHashPrefetchA(const char *fileName);
+PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
+
 // Digest of one file. The W form takes the name as NUL-terminated UTF-16, the
 // A form as NUL-terminated bytes of the system's file-name encoding. `digest`
 // receives the type's digest length in bytes. `callback` may be NULL; it gets

@@ -187,11 +187,43 @@ void cFileHash::checkFile()
         qint64 lineIndex = 0;
         bool entries = false;
 
-        while (!in.atEnd() && !m_cancel) {
+        // The lines are read one ahead: the file of the next entry is named to
+        // the library while the current one is hashed. A line that could not
+        // be read fails the run only when its turn comes, as before.
+        struct Line
+        {
+            QString text;
+            bool failed = false;
+        };
+        auto readLine = [&](Line &line) {
+            if (in.atEnd())
+                return false;
             const QByteArray raw = in.readLine();
-            if (raw.isEmpty() && in.error() != QFileDevice::NoError)
+            line.failed = raw.isEmpty() && in.error() != QFileDevice::NoError;
+            line.text = line.failed ? QString() : decodeAnsiText(chopLineEnd(raw));
+            return true;
+        };
+        // The full path of the next entry's file, for the read-ahead only.
+        auto prefetchNext = [&](const Line &line) {
+            if (line.failed)
+                return;
+            const qsizetype t = line.text.indexOf(QLatin1Char('\t'));
+            if (t < 0)
+                return;
+            QString path = root;
+            path += QStringView(line.text).mid(t + 1);
+            if (!path.contains(QLatin1Char('\\')))
+                hashOBJ->prefetch(path);
+        };
+        Line next;
+        bool haveNext = readLine(next);
+
+        while (haveNext && !m_cancel) {
+            const Line current = std::move(next);
+            if (current.failed)
                 throw cFilesError{57, QStringLiteral("Device I/O error: ") + checkPath};
-            const QString text = decodeAnsiText(chopLineEnd(raw));
+            haveNext = readLine(next);
+            const QString &text = current.text;
             ++lineIndex;
             const qsizetype tab = text.indexOf(QLatin1Char('\t'));
 
@@ -236,6 +268,8 @@ void cFileHash::checkFile()
             m_currentFile = fullPath;
             emit Status(m, stepFileProgress, progress(double(lineIndex), double(total), scale, 5));
 
+            if (haveNext)
+                prefetchNext(next);
             // The digest of a missing file fails at once; whether the file is
             // there is asked only then (one system call less for every entry).
             const QString digest = hashOBJ->getFileHash(fullPath);
@@ -311,6 +345,12 @@ void cFileHash::checkFile()
                 if (isCheckFile(path)) {
                     engineYield();
                     continue;
+                }
+                if (k < newCount) {
+                    bool nextListable = true;
+                    const QString nextPath = cFiles::pathOfListLine(fresh.at(k), &nextListable);
+                    if (nextListable)
+                        hashOBJ->prefetch(nextPath);
                 }
                 // A name with a line break cannot stand on a line of the file.
                 const QString digest = listable ? hashOBJ->getFileHash(path) : QString();

@@ -81,6 +81,8 @@ void cHash::startUp()
     }
     if (auto fn = reinterpret_cast<LenFn>(resolve("PTHashIOBlock")))
         m_ioBlock = fn();
+    m_prefetchW = reinterpret_cast<PrefetchWFn>(resolve("PTHashPrefetchW"));
+    m_prefetchA = reinterpret_cast<PrefetchAFn>(resolve("PTHashPrefetchA"));
 
     m_cancel = false;
     m_lastStatus = 0;
@@ -121,6 +123,18 @@ QByteArray cHash::fileDigest(qint32 type)
     }
     endFileAccess(m_fileAccess);
     return result;
+}
+
+void cHash::prefetch(const QString &file)
+{
+    if (!m_ready || file.isEmpty() || m_hashType < hashMD5 || m_hashType > hashSHA512)
+        return;
+    if (m_os.hasWideApi) {
+        if (m_prefetchW)
+            m_prefetchW(file.utf16());
+    } else if (m_prefetchA) {
+        m_prefetchA(QFile::encodeName(file).constData());
+    }
 }
 
 QString cHash::getFileHash(const QString &file)

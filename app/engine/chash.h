@@ -46,6 +46,11 @@ public:
     // `Status` with 100 just before it returns, in every case.
     QString getFileHash(const QString &file);
 
+    // Names the file whose digest will be asked for next, so that the library
+    // may read it ahead while the current one is hashed. Only a hint: it
+    // changes no result and raises no event.
+    void prefetch(const QString &file);
+
     // The status code of the last library call (0: success).
     qint64 lastStatus() const { return m_lastStatus; }
     // The library's version text, or why it could not be loaded.
@@ -65,6 +70,8 @@ private:
     using LenFn = qint32 (*)();
     using FileWFn = quint32 (*)(const ushort *, uchar *, ProgressFn, void *, qint32);
     using FileAFn = quint32 (*)(const char *, uchar *, ProgressFn, void *, qint32);
+    using PrefetchWFn = void (*)(const ushort *);
+    using PrefetchAFn = void (*)(const char *);
 
     static qint32 trampoline(void *context, qint32 fileCnt, qint32 fileTot, qint32 blockCnt, qint32 blockTot,
                              qint32 *cancel);
@@ -89,5 +96,8 @@ private:
     // Bound at their first call, by type.
     std::array<FileWFn, 7> m_fileW{};
     std::array<FileAFn, 7> m_fileA{};
+    // Null when the library has no read-ahead.
+    PrefetchWFn m_prefetchW = nullptr;
+    PrefetchAFn m_prefetchA = nullptr;
     QString m_currentFile;
 };
