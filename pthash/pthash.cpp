@@ -198,13 +198,14 @@ public:
     {
         const unsigned char *data;
         size_t size;
+        const struct stat *st; // as the helper found the file
         int slot;
     };
 
-    // The bytes read ahead for `path` when `st` (the caller's fstat of its
-    // own open file) shows the same, unchanged file. A slot taken must be
-    // handed back with release().
-    bool take(const char *path, const struct stat &st, Taken_ *out)
+    // The bytes read ahead for `path`, with the helper's fstat of the file
+    // it read; the caller checks that the name still leads to that file. A
+    // slot taken must be handed back with release().
+    bool take(const char *path, Taken_ *out)
     {
         std::unique_lock lock(m_mutex);
         for (int i = 0; i < 2; ++i) {
@@ -230,15 +231,23 @@ public:
                 if (s.state.load(std::memory_order_relaxed) != Ready || s.path != path)
                     return false;
             }
-            if (!s.ok || !sameFile(s.st, st) || s.size != size_t(st.st_size)) {
+            if (!s.ok) {
                 s.state.store(Idle, std::memory_order_relaxed);
                 return false;
             }
             s.state.store(Taken, std::memory_order_relaxed);
-            *out = Taken_{s.buffer.get(), s.size, i};
+            *out = Taken_{s.buffer.get(), s.size, &s.st, i};
             return true;
         }
         return false;
+    }
+
+    // The same file (device and inode), unchanged in size and times.
+    static bool sameFile(const struct stat &a, const struct stat &b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
     }
 
     void release(int slot)
@@ -274,13 +283,6 @@ private:
     {
         constexpr time_t kMargin = 2; // seconds
         return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
-    }
-
-    static bool sameFile(const struct stat &a, const struct stat &b)
-    {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
     }
 
     void run()
@@ -459,25 +461,44 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     if (!path || !digest || !*path)
         return PTHASH_OPEN_FAILED;
 
+    // A small file read ahead was opened and read by the helper already; a
+    // stat by name tells whether the name still leads to that very file,
+    // unchanged. Then neither an open nor a read is needed here.
+    struct stat st;
+    Prefetcher::Taken_ ahead{};
+    bool readAhead = Prefetcher::instance().take(path, &ahead);
+    if (readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && Prefetcher::sameFile(*ahead.st, st))) {
+        Prefetcher::instance().release(ahead.slot);
+        readAhead = false;
+    }
+
     // Only regular files are read. The open does not wait for a pipe's
     // writer (O_NONBLOCK, which changes nothing for a regular file), and
     // anything that is not a regular file is closed again unread.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return PTHASH_OPEN_FAILED;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return PTHASH_OPEN_FAILED;
+    int fd = -1;
+    if (!readAhead) {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return PTHASH_OPEN_FAILED;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return PTHASH_OPEN_FAILED;
+        }
+        if (st.st_size > kBlockSize)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
-    if (st.st_size > kBlockSize)
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    auto done = [&] {
+        if (readAhead)
+            Prefetcher::instance().release(ahead.slot);
+        else
+            ::close(fd);
+    };
 
     const EVP_MD *md = digestOf(type);
     thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctxHolder(EVP_MD_CTX_new());
     EVP_MD_CTX *ctx = ctxHolder.get();
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
-        ::close(fd);
+        done();
         return PTHASH_READ_FAILED;
     }
 
@@ -485,22 +506,20 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     const Progress progress{callback, context, int32_t(blockTot64 > INT32_MAX ? INT32_MAX : blockTot64)};
 
     uint32_t status = PTHASH_OK;
-    if (progress.report(0))
+    if (progress.report(0)) {
         status = PTHASH_CANCELLED;
-    else if (st.st_size >= kPipelineFrom)
-        status = digestPipelined(fd, ctx, progress);
-    else if (Prefetcher::Taken_ ahead; st.st_size > 0 && st.st_size < kBlockSize
-                                       && Prefetcher::instance().take(path, st, &ahead)) {
-        // The file's one block, read ahead: the same steps as a sequential
-        // read of it.
+    } else if (readAhead) {
+        // The file's one block: the same steps as a sequential read of it.
         if (EVP_DigestUpdate(ctx, ahead.data, ahead.size) != 1)
             status = PTHASH_READ_FAILED;
         else if (progress.report(1))
             status = PTHASH_CANCELLED;
-        Prefetcher::instance().release(ahead.slot);
-    } else
+    } else if (st.st_size >= kPipelineFrom) {
+        status = digestPipelined(fd, ctx, progress);
+    } else {
         status = digestSequential(fd, ctx, progress);
-    ::close(fd);
+    }
+    done();
 
     if (status != PTHASH_OK)
         return status;
