@@ -229,18 +229,38 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     qint32 n = 0;
     qint32 written = 0;
     QByteArray line;
-    while (!list.atEnd() && !m_cancel) {
+    // The list is read one line ahead: the next file is named to the library,
+    // which may read it while the current one is hashed.
+    struct Entry
+    {
+        QString path;
+        bool listable = true;
+    };
+    auto readEntry = [&](Entry &entry) {
+        if (list.atEnd())
+            return false;
         QByteArray raw = list.readLine();
         if (raw.endsWith('\n'))
             raw.chop(1);
         if (raw.endsWith('\r'))
             raw.chop(1);
-        bool listable = true;
-        const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
+        entry.listable = true;
+        entry.path = cFiles::pathOfListLine(QString::fromUtf8(raw), &entry.listable);
+        return true;
+    };
+    Entry next;
+    bool haveNext = readEntry(next);
+    while (haveNext && !m_cancel) {
+        const Entry current = std::move(next);
+        haveNext = readEntry(next);
+        const QString &path = current.path;
+        const bool listable = current.listable;
         ++n;
         m_currentFile = path;
         m_currentFiles = n;
         emit Status(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
+        if (haveNext && next.listable)
+            hashOBJ->prefetch(next.path);
         // A name with a line break in it cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {
