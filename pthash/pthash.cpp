@@ -157,7 +157,16 @@ public:
         return *p;
     }
 
-    void request(const char *path)
+    // Only a hint: when memory or a thread cannot be had, nothing is read ahead.
+    void request(const char *path) noexcept
+    {
+        try {
+            queue(path);
+        } catch (...) {
+        }
+    }
+
+    void queue(const char *path)
     {
         std::unique_lock lock(m_mutex);
         for (Slot &s : m_slots) {
@@ -180,14 +189,15 @@ public:
             if (!target->buffer)
                 return;
         }
+        if (!m_started) {
+            std::thread([this] { run(); }).detach();
+            m_started = true;
+        }
         target->path = path;
         target->seq = ++m_seq;
+        if (target->state.load(std::memory_order_relaxed) != Queued)
+            m_queued.fetch_add(1, std::memory_order_release);
         target->state.store(Queued, std::memory_order_relaxed);
-        m_queued.fetch_add(1, std::memory_order_release);
-        if (!m_started) {
-            m_started = true;
-            std::thread([this] { run(); }).detach();
-        }
         const bool wake = m_sleeping;
         lock.unlock();
         if (wake)
