@@ -143,10 +143,11 @@ struct Progress
 // Read-ahead of the next small file. The caller names the file it will ask
 // for next (PTHashPrefetchA/W) before it asks for the current one; a helper
 // thread reads that file into one of two buffers while the caller hashes.
-// The digest call still opens the file itself and uses the bytes read ahead
-// only when its own fstat shows the very same, unchanged file (device, inode,
-// size, change and modification times); in every other case it reads the
-// file as before. Only files of one block are read ahead.
+// The digest call uses the bytes read ahead only when a stat of the name
+// shows the very same, unchanged file (device, inode, size, change and
+// modification times); in every other case it opens and reads the file as
+// before. Only regular files of one block, not changed in the last seconds,
+// are read ahead.
 class Prefetcher
 {
 public:
@@ -329,7 +330,10 @@ private:
             ssize_t n = -1;
             struct timespec now = {};
             ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            // Anything but a regular file is not even opened here: opening a
+            // device may do something, and the caller decides on that.
+            const bool candidate = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            const int fd = candidate ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
             if (fd >= 0) {
                 // A file changed shortly before it was read might change again
                 // without a new change time (file times have the coarse clock's
