@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -265,3 +267,66 @@ TEST_F(PTHashTest, LinkToARegularFileIsRead)
 }
 
 } // namespace
+
+// Naming the next file lets the library read it ahead; a digest must come out
+// the same whatever happens to the file between the hint and the digest. The
+// library does not read ahead files changed in the last two seconds, so the
+// files are left to age first.
+TEST_F(PTHashTest, ReadAheadNeverChangesADigest)
+{
+    using HintW = void (*)(const uint16_t *);
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto hintW = bind<HintW>("PTHashPrefetchW");
+    ASSERT_NE(md5W, nullptr);
+    ASSERT_NE(hintW, nullptr);
+    const QString a = writeFile(QStringLiteral("a.bin"), 40000);
+    const QString b = writeFile(QStringLiteral("b.bin"), 30000);
+    const QString small = writeFile(QStringLiteral("small.bin"), 100);
+    const QString empty = writeFile(QStringLiteral("empty.bin"), 0);
+    const QString gone = writeFile(QStringLiteral("gone.bin"), 500);
+    const QString target = writeFile(QStringLiteral("target.bin"), 30001);
+    QThread::msleep(2200);
+
+    const auto md5 = QCryptographicHash::Md5;
+    auto hint = [&](const QString &path) { hintW(reinterpret_cast<const uint16_t *>(path.utf16())); };
+    // Time for the helper to have read the named file.
+    auto settle = [] { QThread::msleep(100); };
+
+    for (const QString &path : {a, b, small, empty}) {
+        hint(path);
+        settle();
+        EXPECT_EQ(viaW(md5W, path, 16), expected(path, md5)) << path.toStdString();
+    }
+
+    // The hint named another file than the one asked for.
+    hint(a);
+    settle();
+    EXPECT_EQ(viaW(md5W, b, 16), expected(b, md5));
+    EXPECT_EQ(viaW(md5W, a, 16), expected(a, md5));
+
+    // Rewritten in place, same size, after it was read ahead.
+    hint(a);
+    settle();
+    {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(40000, 'z'));
+    }
+    EXPECT_EQ(viaW(md5W, a, 16), expected(a, md5));
+    EXPECT_EQ(expected(a, md5), QCryptographicHash::hash(QByteArray(40000, 'z'), md5));
+
+    // Deleted after it was read ahead.
+    hint(gone);
+    settle();
+    ASSERT_TRUE(QFile::remove(gone));
+    uint32_t status = 0;
+    viaW(md5W, gone, 16, &status);
+    EXPECT_NE(status, 0u);
+
+    // Replaced by another file under the same name.
+    const QByteArray bDigest = expected(b, md5);
+    hint(target);
+    settle();
+    ASSERT_EQ(::rename(QFile::encodeName(b).constData(), QFile::encodeName(target).constData()), 0);
+    EXPECT_EQ(viaW(md5W, target, 16), bDigest);
+}
