@@ -3,6 +3,7 @@
 #include "app/core/datekeys.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/runfiles.h"
 #include "platform/specialfolders.h"
 
 #include <QFile>
@@ -239,13 +240,8 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     auto readEntry = [&](Entry &entry) {
         if (list.atEnd())
             return false;
-        QByteArray raw = list.readLine();
-        if (raw.endsWith('\n'))
-            raw.chop(1);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
         entry.listable = true;
-        entry.path = cFiles::pathOfListLine(QString::fromUtf8(raw), &entry.listable);
+        entry.path = cFiles::pathOfListLine(QString::fromUtf8(runfiles::chopLineEnd(list.readLine())), &entry.listable);
         return true;
     };
     Entry next;
