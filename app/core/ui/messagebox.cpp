@@ -108,18 +108,6 @@ int openMsgBoxCount()
     return g_openBoxes;
 }
 
-bool forceForeground(QWidget *window)
-{
-    if (!window)
-        return false;
-    QWidget *top = window->window();
-    if (top->isMinimized())
-        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
-    top->raise();
-    top->activateWindow();
-    return top->isActiveWindow();
-}
-
 frmMsg::frmMsg(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)

@@ -60,12 +60,6 @@ void setMsgResult(int code);
 // shown, from timers and signals).
 int openMsgBoxCount();
 
-// Brings a window (or the window that holds a widget) to the front, restored
-// when it was minimised, and asks the window system to activate it. True when
-// it is the active window on return; the window system may activate it a
-// moment later.
-bool forceForeground(QWidget *window);
-
 // The message window. msgBox loads one for each message: caption, Buttons
 // and Prompt are set, then Init lays it out. Geometry is in pixels of the
 // inner area.

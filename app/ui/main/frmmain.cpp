@@ -3,7 +3,7 @@
 #include "app/core/globals.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
-#include "app/core/ui/messagebox.h"
+#include "app/core/ui/foreground.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

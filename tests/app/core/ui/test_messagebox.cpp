@@ -1,4 +1,5 @@
 #include "app/core/globals.h"
+#include "app/core/ui/foreground.h"
 #include "app/core/ui/messagebox.h"
 #include "fakes.h"
 #include "tessellink/vistabutton.h"

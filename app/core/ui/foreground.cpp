@@ -1,0 +1,15 @@
+#include "app/core/ui/foreground.h"
+
+#include <QWidget>
+
+bool forceForeground(QWidget *window)
+{
+    if (!window)
+        return false;
+    QWidget *top = window->window();
+    if (top->isMinimized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    top->raise();
+    top->activateWindow();
+    return top->isActiveWindow();
+}
