@@ -51,28 +51,10 @@ struct Log
 };
 
 // A check box shown in a window, with the pointer parked away from it.
-struct Shown
+struct Shown : ShownControl<Check>
 {
-    QWidget window;
-    QWidget other;
-    std::unique_ptr<Check> check;
-    bool pointerMoves = false;
-
-    Shown()
-    {
-        window.setGeometry(100, 100, 300, 100);
-        check = newCheck(&window);
-        check->move(20, 20);
-        other.setParent(&window);
-        other.setFocusPolicy(Qt::StrongFocus);
-        other.setGeometry(250, 0, 10, 10);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-        other.setFocus();
-        pointerAway();
-        pointerMoves = QCursor::pos() == window.mapToGlobal(QPoint(290, 90));
-    }
-    void pointerAway() { QCursor::setPos(window.mapToGlobal(QPoint(290, 90))); }
+    Shown() : ShownControl(300, [](QWidget *window) { return newCheck(window); }) {}
+    Check *const check = control.get();
     void pointerOver() { QCursor::setPos(check->mapToGlobal(QPoint(6, 8))); }
     QPoint glyph() const { return check->glyphRect().center(); }
 };

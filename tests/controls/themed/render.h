@@ -4,8 +4,13 @@
 
 #include "tessellink/colors.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 namespace rendertest {
 
@@ -23,5 +28,36 @@ inline QImage render(QWidget &widget)
     widget.render(&image);
     return image;
 }
+
+// A control shown in a window of the given width, beside a small widget that
+// holds the focus, with the pointer parked in the window's far corner.
+// `pointerMoves` is false where the platform cannot move the pointer.
+template <class Control>
+struct ShownControl
+{
+    QWidget window;
+    QWidget other;
+    std::unique_ptr<Control> control;
+    bool pointerMoves = false;
+
+    template <class Make>
+    ShownControl(int width, Make make)
+    {
+        window.setGeometry(100, 100, width, 100);
+        control = make(&window);
+        control->move(20, 20);
+        other.setParent(&window);
+        other.setFocusPolicy(Qt::StrongFocus);
+        other.setGeometry(width - 50, 0, 10, 10);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+        other.setFocus();
+        QApplication::processEvents();
+        pointerAway();
+        pointerMoves = QCursor::pos() == parking();
+    }
+    QPoint parking() const { return window.mapToGlobal(QPoint(window.width() - 10, 90)); }
+    void pointerAway() { QCursor::setPos(parking()); }
+};
 
 } // namespace rendertest

@@ -86,29 +86,10 @@ struct EventLog
 };
 
 // A shown button in a window, with the pointer parked outside it.
-struct Shown
+struct Shown : ShownControl<VistaButton>
 {
-    QWidget window;
-    QWidget other; // holds the focus
-    std::unique_ptr<VistaButton> button;
-    bool pointerMoves = false;
-
-    Shown()
-    {
-        window.setGeometry(100, 100, 200, 100);
-        button = newButton(&window);
-        button->move(20, 20);
-        other.setParent(&window);
-        other.setFocusPolicy(Qt::StrongFocus);
-        other.setGeometry(150, 0, 10, 10);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-        other.setFocus();
-        QApplication::processEvents();
-        pointerAway();
-        pointerMoves = QCursor::pos() == window.mapToGlobal(QPoint(190, 90));
-    }
-    void pointerAway() { QCursor::setPos(window.mapToGlobal(QPoint(190, 90))); }
+    Shown() : ShownControl(200, [](QWidget *window) { return newButton(window); }) {}
+    VistaButton *const button = control.get();
     void pointerOver() { QCursor::setPos(button->mapToGlobal(QPoint(10, 10))); }
 };
 
