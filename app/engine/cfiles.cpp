@@ -3,6 +3,7 @@
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/runfiles.h"
 #include "app/engine/task.h"
 #include "platform/paths.h"
 #include "platform/specialfolders.h"
@@ -60,15 +61,6 @@ qint32 leadingNumber(const QByteArray &line)
         ++i;
     }
     return any ? qint32(value) : 0;
-}
-
-QByteArray chopLineEnd(QByteArray line)
-{
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
 }
 
 // Writes the count's digits over the start of the count line.
@@ -450,7 +442,7 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp)
             fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
         QByteArray buffer;
         while (!in.atEnd() && !m_cancel) {
-            const QByteArray line = chopLineEnd(in.readLine());
+            const QByteArray line = runfiles::chopLineEnd(in.readLine());
             if (!line.startsWith('>')) {
                 buffer += line;
                 buffer += kCrLf;
@@ -544,7 +536,7 @@ QString cFiles::findRootTag(const QString &sFileName)
     if (!opened)
         return QString();
     while (!f.atEnd() && !m_cancel) {
-        const QString line = decodeAnsiText(chopLineEnd(f.readLine()));
+        const QString line = decodeAnsiText(runfiles::chopLineEnd(f.readLine()));
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0) {
             const QString trimmed = line.trimmed();

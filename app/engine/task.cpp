@@ -3,6 +3,7 @@
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/runfiles.h"
 #include "app/engine/taskblock.h"
 
 #include <QDebug>
@@ -117,10 +118,7 @@ public:
         line = m_file.readLine();
         if (line.isEmpty() && m_file.error() != QFileDevice::NoError)
             fail(errFileAccess);
-        if (line.endsWith('\n'))
-            line.chop(1);
-        if (line.endsWith('\r'))
-            line.chop(1);
+        line = runfiles::chopLineEnd(line);
         return true;
     }
 
