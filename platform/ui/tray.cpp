@@ -18,8 +18,8 @@ class RealTrayBackend : public TrayBackend
 {
 public:
     RealTrayBackend()
+        : m_icon(new QSystemTrayIcon(this))
     {
-        m_icon = new QSystemTrayIcon(this);
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
             case QSystemTrayIcon::Trigger: emit activated(Click); break;
@@ -30,6 +30,21 @@ public:
             }
         });
     }
+
+    bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    void setIcon(const QIcon &icon) override { m_icon->setIcon(icon); }
+    void setToolTip(const QString &text) override { m_icon->setToolTip(text); }
+    void setVisible(bool visible) override { m_icon->setVisible(visible); }
+    bool isVisible() const override { return m_icon->isVisible(); }
+    QRect availableGeometry() const override
+    {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            return screen->availableGeometry();
+        return {};
+    }
+
+private:
+    QSystemTrayIcon *m_icon;
 };
 
 std::unique_ptr<TrayBackend> TrayBackend::create()
@@ -45,40 +60,5 @@ void TrayBackend::setFactory(Factory factory)
 }
 
 TrayBackend::~TrayBackend() = default;
-
-bool TrayBackend::isAvailable() const
-{
-    return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-void TrayBackend::setIcon(const QIcon &icon)
-{
-    if (m_icon)
-        m_icon->setIcon(icon);
-}
-
-void TrayBackend::setToolTip(const QString &text)
-{
-    if (m_icon)
-        m_icon->setToolTip(text);
-}
-
-void TrayBackend::setVisible(bool visible)
-{
-    if (m_icon)
-        m_icon->setVisible(visible);
-}
-
-bool TrayBackend::isVisible() const
-{
-    return m_icon && m_icon->isVisible();
-}
-
-QRect TrayBackend::availableGeometry() const
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        return screen->availableGeometry();
-    return {};
-}
 
 } // namespace sw::platform

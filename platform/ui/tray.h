@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-class QSystemTrayIcon;
-
 namespace sw::platform {
 
 // The notification-area icon. The real one sits on QSystemTrayIcon; tests
@@ -31,23 +29,19 @@ public:
 
     // False when the desktop has no notification area: the program then
     // keeps its window reachable.
-    virtual bool isAvailable() const;
-    virtual void setIcon(const QIcon &icon);
-    virtual void setToolTip(const QString &text);
-    virtual void setVisible(bool visible);
-    virtual bool isVisible() const;
+    virtual bool isAvailable() const = 0;
+    virtual void setIcon(const QIcon &icon) = 0;
+    virtual void setToolTip(const QString &text) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
     // The screen area free of panels, for placing popups in its corner.
-    virtual QRect availableGeometry() const;
+    virtual QRect availableGeometry() const = 0;
 
 signals:
     void activated(sw::platform::TrayBackend::Activation how);
 
 protected:
     TrayBackend() = default;
-
-private:
-    QSystemTrayIcon *m_icon = nullptr;
-    friend class RealTrayBackend;
 };
 
 } // namespace sw::platform
