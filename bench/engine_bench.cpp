@@ -27,7 +27,7 @@ namespace {
 
 struct Entries
 {
-    QStringList paths;           // relative to the folder
+    QStringList paths; // relative to the folder
     QHash<QString, QString> sum; // path -> digest
     qint64 bytes = 0;
 };

@@ -31,8 +31,8 @@ QString SpecialFolders::path(int id) const
 const QStringList &placeholderNames()
 {
     static const QStringList names = {
-        QStringLiteral("{sysdir}"),    QStringLiteral("{sysdir32}"), QStringLiteral("{windir}"),
-        QStringLiteral("{mydocs}"),    QStringLiteral("{maindrive}"), QStringLiteral("{hosts}"),
+        QStringLiteral("{sysdir}"), QStringLiteral("{sysdir32}"),  QStringLiteral("{windir}"),
+        QStringLiteral("{mydocs}"), QStringLiteral("{maindrive}"), QStringLiteral("{hosts}"),
     };
     return names;
 }

@@ -12,10 +12,10 @@ class SpecialFolders
     SW_SERVICE_SLOT(SpecialFolders)
 public:
     enum Id {
-        Documents = 5,  // the user's documents folder
-        AppData = 26,   // roaming application data: $XDG_DATA_HOME
-        Windows = 36,   // the system's own folder: "/usr"
-        System = 37,    // the system's programs: "/usr/bin"
+        Documents = 5, // the user's documents folder
+        AppData = 26, // roaming application data: $XDG_DATA_HOME
+        Windows = 36, // the system's own folder: "/usr"
+        System = 37, // the system's programs: "/usr/bin"
     };
     virtual ~SpecialFolders() = default;
     // The folder's path without trailing "/" (the root stays "/"); empty when unknown.

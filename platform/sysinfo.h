@@ -7,11 +7,11 @@ namespace sw::platform {
 // What the running system says of itself (uname).
 struct SystemFacts
 {
-    QString systemName;  // "Linux"
-    QString release;     // "6.1.0-18-amd64"
+    QString systemName; // "Linux"
+    QString release; // "6.1.0-18-amd64"
     int major = 0;
     int minor = 0;
-    int build = 0;       // the third number of the release, 0 when absent
+    int build = 0; // the third number of the release, 0 when absent
 };
 
 SystemFacts systemFacts();

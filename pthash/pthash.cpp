@@ -26,7 +26,15 @@ constexpr int32_t kBlockSize = 1 << 20;
 // of the digest, so that copying from the page cache overlaps hashing.
 constexpr int64_t kPipelineFrom = 4 * int64_t(kBlockSize);
 
-enum DigestType { MD5 = 0, SHA1, SHA224, SHA256, SHA384, SHA512, TypeCount };
+enum DigestType {
+    MD5 = 0,
+    SHA1,
+    SHA224,
+    SHA256,
+    SHA384,
+    SHA512,
+    TypeCount
+};
 
 const char *const kDigestNames[TypeCount] = {"MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512"};
 const int32_t kDigestLengths[TypeCount] = {16, 20, 28, 32, 48, 64};
@@ -257,8 +265,8 @@ public:
     static bool sameFile(const struct stat &a, const struct stat &b)
     {
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+               && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
     }
 
     void release(int slot)
@@ -268,7 +276,13 @@ public:
     }
 
 private:
-    enum State { Idle, Queued, Reading, Ready, Taken };
+    enum State {
+        Idle,
+        Queued,
+        Reading,
+        Ready,
+        Taken
+    };
     struct Slot
     {
         std::string path;
@@ -545,8 +559,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     return PTHASH_OK;
 }
 
-uint32_t fileDigestW(DigestType type, const uint16_t *name, uint8_t *digest, PTHashProgress callback,
-                     void *context)
+uint32_t fileDigestW(DigestType type, const uint16_t *name, uint8_t *digest, PTHashProgress callback, void *context)
 {
     if (!name)
         return PTHASH_OPEN_FAILED;
@@ -565,7 +578,10 @@ void prefetch(const char *path)
 
 } // namespace
 
-PTHASH_EXPORT void PTHashPrefetchA(const char *fileName) { prefetch(fileName); }
+PTHASH_EXPORT void PTHashPrefetchA(const char *fileName)
+{
+    prefetch(fileName);
+}
 
 PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName)
 {
@@ -589,32 +605,71 @@ PTHASH_EXPORT int32_t PTHashDescA(char *buffer, int32_t size)
     return copied;
 }
 
-PTHASH_EXPORT int32_t PTMD5CtxLen(void) { return kContextLengths[MD5]; }
-PTHASH_EXPORT int32_t PTSHA1CtxLen(void) { return kContextLengths[SHA1]; }
-PTHASH_EXPORT int32_t PTSHA224CtxLen(void) { return kContextLengths[SHA224]; }
-PTHASH_EXPORT int32_t PTSHA256CtxLen(void) { return kContextLengths[SHA256]; }
-PTHASH_EXPORT int32_t PTSHA384CtxLen(void) { return kContextLengths[SHA384]; }
-PTHASH_EXPORT int32_t PTSHA512CtxLen(void) { return kContextLengths[SHA512]; }
+PTHASH_EXPORT int32_t PTMD5CtxLen(void)
+{
+    return kContextLengths[MD5];
+}
+PTHASH_EXPORT int32_t PTSHA1CtxLen(void)
+{
+    return kContextLengths[SHA1];
+}
+PTHASH_EXPORT int32_t PTSHA224CtxLen(void)
+{
+    return kContextLengths[SHA224];
+}
+PTHASH_EXPORT int32_t PTSHA256CtxLen(void)
+{
+    return kContextLengths[SHA256];
+}
+PTHASH_EXPORT int32_t PTSHA384CtxLen(void)
+{
+    return kContextLengths[SHA384];
+}
+PTHASH_EXPORT int32_t PTSHA512CtxLen(void)
+{
+    return kContextLengths[SHA512];
+}
 
-PTHASH_EXPORT int32_t PTMD5SigLen(void) { return kDigestLengths[MD5]; }
-PTHASH_EXPORT int32_t PTSHA1SigLen(void) { return kDigestLengths[SHA1]; }
-PTHASH_EXPORT int32_t PTSHA224SigLen(void) { return kDigestLengths[SHA224]; }
-PTHASH_EXPORT int32_t PTSHA256SigLen(void) { return kDigestLengths[SHA256]; }
-PTHASH_EXPORT int32_t PTSHA384SigLen(void) { return kDigestLengths[SHA384]; }
-PTHASH_EXPORT int32_t PTSHA512SigLen(void) { return kDigestLengths[SHA512]; }
+PTHASH_EXPORT int32_t PTMD5SigLen(void)
+{
+    return kDigestLengths[MD5];
+}
+PTHASH_EXPORT int32_t PTSHA1SigLen(void)
+{
+    return kDigestLengths[SHA1];
+}
+PTHASH_EXPORT int32_t PTSHA224SigLen(void)
+{
+    return kDigestLengths[SHA224];
+}
+PTHASH_EXPORT int32_t PTSHA256SigLen(void)
+{
+    return kDigestLengths[SHA256];
+}
+PTHASH_EXPORT int32_t PTSHA384SigLen(void)
+{
+    return kDigestLengths[SHA384];
+}
+PTHASH_EXPORT int32_t PTSHA512SigLen(void)
+{
+    return kDigestLengths[SHA512];
+}
 
-PTHASH_EXPORT int32_t PTHashIOBlock(void) { return kBlockSize; }
+PTHASH_EXPORT int32_t PTHashIOBlock(void)
+{
+    return kBlockSize;
+}
 
-#define PTHASH_FILE_FUNCTIONS(NAME, TYPE)                                                                  \
-    PTHASH_EXPORT uint32_t PT##NAME##FileProgW(const uint16_t *fileName, uint8_t *digest,                 \
-                                               PTHashProgress callback, void *context, int32_t)          \
-    {                                                                                                      \
-        return fileDigestW(TYPE, fileName, digest, callback, context);                                     \
-    }                                                                                                      \
-    PTHASH_EXPORT uint32_t PT##NAME##FileProgA(const char *fileName, uint8_t *digest,                     \
-                                               PTHashProgress callback, void *context, int32_t)          \
-    {                                                                                                      \
-        return fileDigest(TYPE, fileName, digest, callback, context);                                      \
+#define PTHASH_FILE_FUNCTIONS(NAME, TYPE)                                                                              \
+    PTHASH_EXPORT uint32_t PT##NAME##FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,     \
+                                               void *context, int32_t)                                                 \
+    {                                                                                                                  \
+        return fileDigestW(TYPE, fileName, digest, callback, context);                                                 \
+    }                                                                                                                  \
+    PTHASH_EXPORT uint32_t PT##NAME##FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,         \
+                                               void *context, int32_t)                                                 \
+    {                                                                                                                  \
+        return fileDigest(TYPE, fileName, digest, callback, context);                                                  \
     }
 
 PTHASH_FILE_FUNCTIONS(MD5, MD5)

@@ -28,8 +28,8 @@
 // `blockCnt` rises to `blockTot` (0 for an empty file). Setting `*cancel` to a
 // non-zero value stops the digest after this call; the digest then returns
 // PTHASH_CANCELLED. A non-zero result of the callback is ignored.
-typedef int32_t (*PTHashProgress)(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt,
-                                  int32_t blockTot, int32_t *cancel);
+typedef int32_t (*PTHashProgress)(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt, int32_t blockTot,
+                                  int32_t *cancel);
 
 // The version text. Called with (NULL, 0) it returns the text's length in
 // bytes (without the terminating NUL). Called with a buffer of `size` bytes it
@@ -71,27 +71,27 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 // `context` back on every call. `flags` is accepted and not used.
 // Only regular files are read: anything else (a folder, a pipe, a device) fails
 // at once with PTHASH_OPEN_FAILED, without waiting and without being read.
-PTHASH_EXPORT uint32_t PTMD5FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
-                                      void *context, int32_t flags);
-PTHASH_EXPORT uint32_t PTMD5FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
-                                      void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTMD5FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                      int32_t flags);
+PTHASH_EXPORT uint32_t PTMD5FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                      int32_t flags);
 PTHASH_EXPORT uint32_t PTSHA1FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
                                        void *context, int32_t flags);
-PTHASH_EXPORT uint32_t PTSHA1FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
-                                       void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA1FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                       int32_t flags);
 PTHASH_EXPORT uint32_t PTSHA224FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
                                          void *context, int32_t flags);
-PTHASH_EXPORT uint32_t PTSHA224FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
-                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA224FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                         int32_t flags);
 PTHASH_EXPORT uint32_t PTSHA256FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
                                          void *context, int32_t flags);
-PTHASH_EXPORT uint32_t PTSHA256FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
-                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA256FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                         int32_t flags);
 PTHASH_EXPORT uint32_t PTSHA384FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
                                          void *context, int32_t flags);
-PTHASH_EXPORT uint32_t PTSHA384FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
-                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA384FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                         int32_t flags);
 PTHASH_EXPORT uint32_t PTSHA512FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,
                                          void *context, int32_t flags);
-PTHASH_EXPORT uint32_t PTSHA512FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,
-                                         void *context, int32_t flags);
+PTHASH_EXPORT uint32_t PTSHA512FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,
+                                         int32_t flags);

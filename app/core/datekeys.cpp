@@ -160,8 +160,7 @@ QString formatDateTimeWithKey(const QDateTime &moment)
 
 QString formatDateWithKey(const QDate &date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" [") + dateKey(date)
-           + QLatin1Char(']');
+    return QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" [") + dateKey(date) + QLatin1Char(']');
 }
 
 QString formatDateWithKey(const QDateTime &moment)

@@ -116,8 +116,8 @@ void cMD5::md5Final()
     else
         md5Update(pad, 120 - n);
 
-    const std::uint8_t length[8] = {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16),
-                                    std::uint8_t(bits >> 24), 0, 0, 0, 0};
+    const std::uint8_t length[8] = {
+        std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24), 0, 0, 0, 0};
     md5Update(length, 8);
 }
 

@@ -8,15 +8,15 @@
 // the system and the hashing library as full Unicode.
 struct OsVersionRecord
 {
-    QString versionText;   // system name, " v", major.minor.build
-    int versionLevel = 0;  // major * 100 + minor
+    QString versionText; // system name, " v", major.minor.build
+    int versionLevel = 0; // major * 100 + minor
     int ntLevel = 0;
     int win9xLevel = 0;
     int majorVersion = 0;
     int minorVersion = 0;
     int buildNumber = 0;
     QString servicePackText;
-    int platformId = 0;    // 2: the Unicode calls are available
+    int platformId = 0; // 2: the Unicode calls are available
     bool isWin32s = false;
     bool isWin9x = false;
     bool isNT = false;

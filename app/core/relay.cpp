@@ -43,7 +43,8 @@ QString endpointName(const QString &exeName)
 // True when the process at the other end of the socket runs as this user.
 bool peerIsSameUser(const QLocalSocket *socket)
 {
-    struct ucred cred {};
+    struct ucred cred
+    {};
     socklen_t length = sizeof(cred);
     const int fd = int(socket->socketDescriptor());
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-cFileHash::cFileHash(QObject *parent) : QObject(parent)
+cFileHash::cFileHash(QObject *parent)
+    : QObject(parent)
 {
     hashOBJ = new cHash(this);
     connect(hashOBJ, &cHash::Status, this, &cFileHash::hashOBJ_Status);

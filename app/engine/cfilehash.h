@@ -44,9 +44,16 @@ public:
         stepReportDone = 9,
     };
     // `errorType` of the Error event.
-    enum : qint32 { errorInvalidFile = 1, errorDigestFailed = 2 };
+    enum : qint32 {
+        errorInvalidFile = 1,
+        errorDigestFailed = 2
+    };
     // `which` of the Changed event.
-    enum : qint32 { whichChanged = 0, whichDeleted = 1, whichNew = 2 };
+    enum : qint32 {
+        whichChanged = 0,
+        whichDeleted = 1,
+        whichNew = 2
+    };
 
     explicit cFileHash(QObject *parent = nullptr);
     ~cFileHash() override;

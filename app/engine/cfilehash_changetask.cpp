@@ -98,7 +98,11 @@ bool isEntryText(const QString &text)
 class EntryReader
 {
 public:
-    explicit EntryReader(const QString &path) : m_file(path) { openOrFail(m_file, QIODevice::ReadOnly); }
+    explicit EntryReader(const QString &path)
+        : m_file(path)
+    {
+        openOrFail(m_file, QIODevice::ReadOnly);
+    }
 
     bool next(QString &text)
     {

@@ -89,15 +89,15 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     const qint32 locations = task ? task->locationListCount() : 0;
     if (m_useCustomRoot && locations > 0) {
         const auto loc = task->locationList(0);
-        listed = m_files.addFiles(list, m_customFolder, loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(),
-                                  false);
+        listed =
+            m_files.addFiles(list, m_customFolder, loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(), false);
         engineYield();
     } else {
         const qint32 last = process == modusTask ? locations - 1 : qMin(locations - 1, 0);
         for (qint32 i = 0; i <= last && !m_cancel; ++i) {
             const auto loc = task->locationList(i);
-            listed = m_files.addFiles(list, loc->Filename(), loc->fileFiles(), loc->fileSubfolders(),
-                                      loc->fileHidden(), false);
+            listed = m_files.addFiles(list, loc->Filename(), loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(),
+                                      false);
             engineYield();
         }
     }
@@ -107,8 +107,7 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     const qint32 exceptions = task ? task->exceptionListCount() : 0;
     for (qint32 i = 0; i < exceptions && !m_cancel; ++i) {
         const auto ex = task->exceptionList(i);
-        marked += m_files.addFiles(list, ex->Filename(), ex->fileFiles(), ex->fileSubfolders(), ex->fileHidden(),
-                                   true);
+        marked += m_files.addFiles(list, ex->Filename(), ex->fileFiles(), ex->fileSubfolders(), ex->fileHidden(), true);
         engineYield();
     }
     // The file being written is never one of its own entries.
@@ -199,8 +198,8 @@ QString cFileHash::HashFile(qint32 process)
 // Hashes the files of the file list into the output. The output is written
 // to a temporary file beside it and takes the old file's place only when the
 // run completes: a cancel or a crash leaves an existing file as it was.
-QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output,
-                                qint32 count, const QString &folder, const QString &rootLine)
+QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
+                                const QString &folder, const QString &rootLine)
 {
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly))
@@ -261,9 +260,9 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {
             // Relative to the hashed folder; a path outside it stays whole.
-            const QString relative =
-                !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size() ? path.mid(folder.size())
-                                                                                             : path;
+            const QString relative = !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size()
+                                         ? path.mid(folder.size())
+                                         : path;
             line.clear();
             line += digest.toLatin1();
             line += '\t';

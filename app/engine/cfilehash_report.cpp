@@ -36,11 +36,11 @@ void cFileHash::writeLog(const QString &runStart)
         text += QLatin1Char(' ') + m_logTextTask + QStringLiteral(": ") + (task ? task->Name() : QString()) + crLf;
         text += QLatin1Char(' ') + m_logTextDescription + QStringLiteral(": ")
                 + (task ? task->Description() : QString()) + crLf;
-        text += QLatin1Char(' ') + m_logTextCreated + QStringLiteral(": ") + (task ? task->Created() : QString())
-                + crLf;
+        text +=
+            QLatin1Char(' ') + m_logTextCreated + QStringLiteral(": ") + (task ? task->Created() : QString()) + crLf;
         text += QLatin1Char(' ') + m_logTextExecuted + QStringLiteral(": ") + runStart + crLf;
-        text += QLatin1Char(' ') + m_logTextCompleted + QStringLiteral(": ")
-                + formatDateTimeWithKey(currentDateTime()) + crLf;
+        text += QLatin1Char(' ') + m_logTextCompleted + QStringLiteral(": ") + formatDateTimeWithKey(currentDateTime())
+                + crLf;
         text += dashes + crLf;
         text += crLf;
         text += m_logTextCheckedFiles + QStringLiteral(": ") + QString::number(m_fileCount) + crLf;

@@ -25,7 +25,7 @@ const QString kTab = QStringLiteral("\t");
 struct CountPatch
 {
     qint64 offset = -1; // byte offset of the text files="<total>"
-    qint64 room = 0;    // bytes from there to the end of its line
+    qint64 room = 0; // bytes from there to the end of its line
 };
 
 // Writes "files=", a double quote, the number and a double quote over the
@@ -364,8 +364,7 @@ void cFileHash::checkFile()
                     ++m_newFiles;
                     if (!isTask)
                         emit Changed(whichNew, digest + kTab + path);
-                    const QString relative =
-                        !root.isEmpty() && path.startsWith(root) ? path.mid(root.size()) : path;
+                    const QString relative = !root.isEmpty() && path.startsWith(root) ? path.mid(root.size()) : path;
                     putLine(out, digest + kTab + relative, tempHash());
                     ++written;
                 }

@@ -108,7 +108,8 @@ struct cFiles::LineIndex
 {
     QString file;
     int fd = -1;
-    struct stat state{};
+    struct stat state
+    {};
     QHash<QString, QList<qint64>> lines;
 
     ~LineIndex()
@@ -178,8 +179,8 @@ bool cFiles::dirExists(const QString &DirectoryName) const
     return QFileInfo(DirectoryName).isDir();
 }
 
-qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders,
-                        bool hidden, bool nException)
+qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
+                        bool nException)
 {
     m_cancel = false;
     QString location = Name;
@@ -390,8 +391,7 @@ cFiles::LineIndex *cFiles::indexFor(const QString &file)
     return m_index.get();
 }
 
-bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark,
-                        const QString &markSym)
+bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark, const QString &markSym)
 {
     Q_UNUSED(Buffer);
     m_cancel = false;

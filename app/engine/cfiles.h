@@ -57,8 +57,7 @@ public:
     // index of the file's lines kept in memory while the file is unchanged.
     // `Buffer` (the chunk size of a plain scan) is accepted for the callers'
     // sake and not needed. A missing file is created empty.
-    bool findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark,
-                    const QString &markSym);
+    bool findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark, const QString &markSym);
 
     // Rewrites the file list without its marked entries (through the scratch
     // file `Temp`) and returns the new count; 0 after an error, which is reported.

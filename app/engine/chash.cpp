@@ -23,7 +23,8 @@ QString libraryPath()
 
 } // namespace
 
-cHash::cHash(QObject *parent) : QObject(parent)
+cHash::cHash(QObject *parent)
+    : QObject(parent)
 {
     m_hashType = hashMD5;
 }
@@ -118,8 +119,8 @@ QByteArray cHash::fileDigest(qint32 type)
             return {};
         }
         const QByteArray local = QFile::encodeName(m_currentFile);
-        m_lastStatus = m_fileA[type](local.constData(), reinterpret_cast<uchar *>(result.data()),
-                                     &cHash::trampoline, this, kProgressFlags);
+        m_lastStatus = m_fileA[type](local.constData(), reinterpret_cast<uchar *>(result.data()), &cHash::trampoline,
+                                     this, kProgressFlags);
     }
     endFileAccess(m_fileAccess);
     return result;

@@ -17,8 +17,7 @@ QString cFileType::toString() const
         type = QStringLiteral("folder");
     else if (m_fileType == typeFile)
         type = QStringLiteral("file");
-    QList<taskblock::Item> items{{QStringLiteral("name"), m_filename},
-                                 {QStringLiteral("type"), type}};
+    QList<taskblock::Item> items{{QStringLiteral("name"), m_filename}, {QStringLiteral("type"), type}};
     if (m_fileType == typeFolder) {
         items << taskblock::Item{QStringLiteral("files"), m_fileFiles}
               << taskblock::Item{QStringLiteral("subfolders"), yesNo(m_fileSubfolders)}

@@ -7,7 +7,10 @@
 class cFileType
 {
 public:
-    enum : qint32 { typeFolder = 0, typeFile = 1 };
+    enum : qint32 {
+        typeFolder = 0,
+        typeFile = 1
+    };
 
     QString Filename() const { return m_filename; }
     void setFilename(const QString &value) { m_filename = value; }

@@ -9,6 +9,6 @@ QString yesNo(bool value)
 
 QString cHandleType::toString() const
 {
-    return QStringLiteral("new_files=") + yesNo(m_newFiles) + QStringLiteral(", changed_files=")
-           + yesNo(m_changedFiles) + QStringLiteral(", deleted_files=") + yesNo(m_deletedFiles);
+    return QStringLiteral("new_files=") + yesNo(m_newFiles) + QStringLiteral(", changed_files=") + yesNo(m_changedFiles)
+           + QStringLiteral(", deleted_files=") + yesNo(m_deletedFiles);
 }

@@ -7,8 +7,7 @@ constexpr qsizetype kMaxNameBytes = 255;
 
 } // namespace
 
-QString reportFilePath(const QString &logFolder, const QDateTime &start, const QString &taskName,
-                       qint32 reportCount)
+QString reportFilePath(const QString &logFolder, const QDateTime &start, const QString &taskName, qint32 reportCount)
 {
     QString name;
     name.reserve(taskName.size());

@@ -10,5 +10,4 @@
 // The task name is the user's: it is made to stand as a part of one file name
 // in that folder. "/" and control characters become "_", and a name too long
 // for the file system is shortened, so the path never leaves `logFolder`.
-QString reportFilePath(const QString &logFolder, const QDateTime &start, const QString &taskName,
-                       qint32 reportCount);
+QString reportFilePath(const QString &logFolder, const QDateTime &start, const QString &taskName, qint32 reportCount);

@@ -34,8 +34,8 @@ inline QByteArray chopLineEnd(QByteArray line)
 inline void put(QIODevice &out, const QByteArray &bytes, const QString &path)
 {
     if (out.write(bytes) != bytes.size())
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + path + QStringLiteral(" (")
-                                  + out.errorString() + QLatin1Char(')')};
+        throw cFilesError{57, QStringLiteral("Device I/O error: ") + path + QStringLiteral(" (") + out.errorString()
+                                  + QLatin1Char(')')};
 }
 
 // Writes one line of text (UTF-8) followed by CR LF.

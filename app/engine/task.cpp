@@ -103,7 +103,8 @@ qint64 leadingInteger(const QString &text, qint64 low, qint64 high)
 class LineReader
 {
 public:
-    explicit LineReader(const QString &path) : m_file(path)
+    explicit LineReader(const QString &path)
+        : m_file(path)
     {
         beginFileAccess();
         const bool opened = m_file.open(QIODevice::ReadOnly);
@@ -197,15 +198,15 @@ void cTask::Clear(bool noException)
         m_exceptions.clear();
 }
 
-void cTask::addElement(qint32 nElement, const QString &nName, qint32 nType, const QString &nFiles,
-                       bool nSubFolders, bool nHidden)
+void cTask::addElement(qint32 nElement, const QString &nName, qint32 nType, const QString &nFiles, bool nSubFolders,
+                       bool nHidden)
 {
-    appendFileType(nElement == elementException ? m_exceptions : m_locations, nName, nType, nFiles,
-                   nSubFolders, nHidden);
+    appendFileType(nElement == elementException ? m_exceptions : m_locations, nName, nType, nFiles, nSubFolders,
+                   nHidden);
 }
 
-void cTask::appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName,
-                           qint32 nType, const QString &nFiles, bool nSubFolders, bool nHidden)
+void cTask::appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName, qint32 nType,
+                           const QString &nFiles, bool nSubFolders, bool nHidden)
 {
     auto element = std::make_shared<cFileType>();
     element->setFileFiles(nFiles);
@@ -233,8 +234,7 @@ cTask::ParsedElement cTask::parseElement(const QString &p)
         const qsizetype open = value.indexOf(QLatin1Char('('));
         const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char(')'), open);
         if (close > open) {
-            const QString inner = value.mid(open, close - open)
-                                      .replace(QLatin1Char(','), QStringLiteral("<%,%>"));
+            const QString inner = value.mid(open, close - open).replace(QLatin1Char(','), QStringLiteral("<%,%>"));
             value = value.left(open) + inner + value.mid(close);
         }
     }
@@ -242,8 +242,7 @@ cTask::ParsedElement cTask::parseElement(const QString &p)
     return result;
 }
 
-void cTask::readHeader(const QString &source, const QString &del, qint16 Level,
-                       const QString &parentTag)
+void cTask::readHeader(const QString &source, const QString &del, qint16 Level, const QString &parentTag)
 {
     try {
         readBlock(source, del, Level, parentTag);
@@ -252,8 +251,7 @@ void cTask::readHeader(const QString &source, const QString &del, qint16 Level,
     }
 }
 
-void cTask::readBlock(const QString &source, const QString &del, qint16 level,
-                      const QString &parentTag)
+void cTask::readBlock(const QString &source, const QString &del, qint16 level, const QString &parentTag)
 {
     using taskblock::decodeValue;
     using taskblock::isYes;
@@ -261,9 +259,8 @@ void cTask::readBlock(const QString &source, const QString &del, qint16 level,
     const QStringList pieces = source.isEmpty() ? QStringList() : source.split(del);
 
     // A location or exception group adds one element, built from its items.
-    const bool elementGroup = level == 1
-                              && (parentTag == QLatin1String("LOCATION")
-                                  || parentTag == QLatin1String("EXCEPTION"));
+    const bool elementGroup =
+        level == 1 && (parentTag == QLatin1String("LOCATION") || parentTag == QLatin1String("EXCEPTION"));
     QString name;
     QString files;
     qint32 type = cFileType::typeFolder;
@@ -277,8 +274,8 @@ void cTask::readBlock(const QString &source, const QString &del, qint16 level,
 
         if (level == 0) {
             if (tag == QLatin1String("FILES"))
-                m_fileCount = qint32(leadingInteger(value, std::numeric_limits<qint32>::min(),
-                                                    std::numeric_limits<qint32>::max()));
+                m_fileCount = qint32(
+                    leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
             else if (tag == QLatin1String("CREATED"))
                 m_created = value;
             else if (tag == QLatin1String("CHANGED"))
@@ -310,16 +307,15 @@ void cTask::readBlock(const QString &source, const QString &del, qint16 level,
             } else if (tag == QLatin1String("REPEAT")) {
                 schedule->setRepeat(isYes(value));
             } else if (tag == QLatin1String("INTERVAL_DAYS")) {
-                schedule->setDays(qint32(leadingInteger(value, std::numeric_limits<qint32>::min(),
-                                                        std::numeric_limits<qint32>::max())));
+                schedule->setDays(qint32(
+                    leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
             } else if (tag == QLatin1String("HOURS")) {
                 schedule->setHours(qint16(leadingInteger(value, -32768, 32767)));
             } else if (tag == QLatin1String("MINUTES")) {
                 schedule->setMinutes(qint16(leadingInteger(value, -32768, 32767)));
             }
         } else if (level == 1
-                   && (parentTag == QLatin1String("SAVE_EVENTS")
-                       || parentTag == QLatin1String("MESSAGES"))) {
+                   && (parentTag == QLatin1String("SAVE_EVENTS") || parentTag == QLatin1String("MESSAGES"))) {
             const std::shared_ptr<cHandleType> switches =
                 parentTag == QLatin1String("SAVE_EVENTS") ? saveEvents() : messages();
             if (tag == QLatin1String("NEW_FILES"))
@@ -332,8 +328,7 @@ void cTask::readBlock(const QString &source, const QString &del, qint16 level,
             if (tag == QLatin1String("NAME"))
                 name = value;
             else if (tag == QLatin1String("TYPE"))
-                type = value.toUpper() == QLatin1String("FOLDER") ? cFileType::typeFolder
-                                                                   : cFileType::typeFile;
+                type = value.toUpper() == QLatin1String("FOLDER") ? cFileType::typeFolder : cFileType::typeFile;
             else if (tag == QLatin1String("FILES"))
                 files = value;
             else if (tag == QLatin1String("SUBFOLDERS"))
@@ -346,9 +341,8 @@ void cTask::readBlock(const QString &source, const QString &del, qint16 level,
             {
                 const char *tag;
                 int day;
-            } kDays[] = {{"MON", Qt::Monday},   {"TUE", Qt::Tuesday}, {"WED", Qt::Wednesday},
-                         {"THU", Qt::Thursday}, {"FRI", Qt::Friday},  {"SAT", Qt::Saturday},
-                         {"SUN", Qt::Sunday}};
+            } kDays[] = {{"MON", Qt::Monday}, {"TUE", Qt::Tuesday},  {"WED", Qt::Wednesday}, {"THU", Qt::Thursday},
+                         {"FRI", Qt::Friday}, {"SAT", Qt::Saturday}, {"SUN", Qt::Sunday}};
             for (const auto &d : kDays) {
                 if (tag == QLatin1String(d.tag))
                     schedule->setWeekday(d.day, isYes(value));
@@ -356,13 +350,11 @@ void cTask::readBlock(const QString &source, const QString &del, qint16 level,
         }
 
         if (e.isGroup)
-            readBlock(e.value, level == 0 ? QStringLiteral(", ") : QStringLiteral("<%,%>"),
-                      level == 0 ? 1 : 2, tag);
+            readBlock(e.value, level == 0 ? QStringLiteral(", ") : QStringLiteral("<%,%>"), level == 0 ? 1 : 2, tag);
 
         if (elementGroup && i == pieces.size() - 1)
-            addElement(parentTag == QLatin1String("EXCEPTION") ? elementException
-                                                                : elementLocation,
-                       name, type, files, subfolders, hidden);
+            addElement(parentTag == QLatin1String("EXCEPTION") ? elementException : elementLocation, name, type, files,
+                       subfolders, hidden);
     }
 }
 
@@ -459,13 +451,12 @@ void cTask::loadFolderSettings()
             }
         }
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, error.description,
-                          QStringLiteral("cTask - loadFolderSettings()"));
+        reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFolderSettings()"));
         return;
     }
     Clear(false);
-    addElement(elementLocation, cFiles().getPath(m_filename), cFileType::typeFolder,
-               QStringLiteral("*"), subfolders, hidden);
+    addElement(elementLocation, cFiles().getPath(m_filename), cFileType::typeFolder, QStringLiteral("*"), subfolders,
+               hidden);
 }
 
 QString cTask::toString(bool withoutHeader) const

@@ -24,7 +24,10 @@ void reportEngineError(int number, const QString &description, const QString &la
 class cTask
 {
 public:
-    enum : qint32 { elementLocation = 0, elementException = 1 };
+    enum : qint32 {
+        elementLocation = 0,
+        elementException = 1
+    };
 
     // One element of the block as the reader sees it.
     struct ParsedElement
@@ -79,15 +82,14 @@ public:
     void Clear(bool noException = false);
 
     // Appends an exception when nElement is elementException, else a location.
-    void addElement(qint32 nElement, const QString &nName, qint32 nType,
-                    const QString &nFiles = QString(), bool nSubFolders = true,
-                    bool nHidden = true);
+    void addElement(qint32 nElement, const QString &nName, qint32 nType, const QString &nFiles = QString(),
+                    bool nSubFolders = true, bool nHidden = true);
 
     // Parses block text into the task (level 0 is a whole block). A malformed
     // element ends the parse and is reported ("cTask - readHeader()"); what
     // was read before it stays set.
-    void readHeader(const QString &source, const QString &del = QStringLiteral("\r\n"),
-                    qint16 Level = 0, const QString &parentTag = QString());
+    void readHeader(const QString &source, const QString &del = QStringLiteral("\r\n"), qint16 Level = 0,
+                    const QString &parentTag = QString());
 
     // Reads the task block of the file named by Filename; false when the file
     // is no check file, carries no block, or cannot be read.
@@ -109,11 +111,10 @@ public:
     static ParsedElement parseElement(const QString &p);
 
 private:
-    void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName,
-                        qint32 nType, const QString &nFiles, bool nSubFolders, bool nHidden);
+    void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName, qint32 nType,
+                        const QString &nFiles, bool nSubFolders, bool nHidden);
     // readHeader without its error report: throws cTaskError.
-    void readBlock(const QString &source, const QString &del, qint16 level,
-                   const QString &parentTag);
+    void readBlock(const QString &source, const QString &del, qint16 level, const QString &parentTag);
 
     bool m_update = false;
     QString m_logFile;

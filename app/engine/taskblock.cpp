@@ -9,9 +9,9 @@ namespace {
 const QString kSeparator = QStringLiteral(", ");
 
 enum class Escape {
-    Lines,   // "<%", CR, LF, TAB
-    Splits,  // and every comma followed by a blank
-    All,     // and every comma and parenthesis
+    Lines, // "<%", CR, LF, TAB
+    Splits, // and every comma followed by a blank
+    All, // and every comma and parenthesis
 };
 
 QString escapeValue(const QString &value, Escape level)
@@ -31,8 +31,7 @@ QString escapeValue(const QString &value, Escape level)
         } else if (c == QLatin1Char('\t')) {
             out += QStringLiteral("<%t%>");
         } else if (c == QLatin1Char(',')
-                   && (level == Escape::All
-                       || (level == Escape::Splits && next == QLatin1Char(' ')))) {
+                   && (level == Escape::All || (level == Escape::Splits && next == QLatin1Char(' ')))) {
             out += QStringLiteral("<%c%>");
         } else if (level == Escape::All && c == QLatin1Char('(')) {
             out += QStringLiteral("<%b%>");
@@ -45,8 +44,7 @@ QString escapeValue(const QString &value, Escape level)
     return out;
 }
 
-QString joinGroup(const QList<Item> &items, const QString &tail, int tailBefore,
-                  const QList<QString> &values)
+QString joinGroup(const QList<Item> &items, const QString &tail, int tailBefore, const QList<QString> &values)
 {
     QStringList pieces;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -61,19 +59,15 @@ QString joinGroup(const QList<Item> &items, const QString &tail, int tailBefore,
 
 // Reads a group text the way the block reader does and tells whether it
 // gives back the items (and the tail as one group piece).
-bool readsBack(const QString &group, const QList<Item> &items, const QString &tail,
-               int tailBefore)
+bool readsBack(const QString &group, const QList<Item> &items, const QString &tail, int tailBefore)
 {
     // A line break or TAB would end the block.
-    if (group.contains(QLatin1Char('\r')) || group.contains(QLatin1Char('\n'))
-        || group.contains(QLatin1Char('\t')))
+    if (group.contains(QLatin1Char('\r')) || group.contains(QLatin1Char('\n')) || group.contains(QLatin1Char('\t')))
         return false;
     try {
         // The group as its line's parser leaves it.
-        const cTask::ParsedElement line = cTask::parseElement(QStringLiteral("g=(") + group
-                                                              + QLatin1Char(')'));
-        const QStringList pieces = line.value.isEmpty() ? QStringList()
-                                                        : line.value.split(kSeparator);
+        const cTask::ParsedElement line = cTask::parseElement(QStringLiteral("g=(") + group + QLatin1Char(')'));
+        const QStringList pieces = line.value.isEmpty() ? QStringList() : line.value.split(kSeparator);
         const bool hasTail = !tail.isEmpty();
         if (pieces.size() != items.size() + (hasTail ? 1 : 0))
             return false;
@@ -88,8 +82,7 @@ bool readsBack(const QString &group, const QList<Item> &items, const QString &ta
             if (i == items.size())
                 break;
             const cTask::ParsedElement e = cTask::parseElement(pieces.at(p++));
-            if (e.isGroup || e.tag != items.at(i).first.toUpper()
-                || decodeValue(e.value) != items.at(i).second)
+            if (e.isGroup || e.tag != items.at(i).first.toUpper() || decodeValue(e.value) != items.at(i).second)
                 return false;
         }
         return true;
@@ -117,9 +110,8 @@ QString decodeValue(const QString &value)
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value.at(i) == QLatin1Char('<') && i + 4 < value.size()
-            && value.at(i + 1) == QLatin1Char('%') && value.at(i + 3) == QLatin1Char('%')
-            && value.at(i + 4) == QLatin1Char('>')) {
+        if (value.at(i) == QLatin1Char('<') && i + 4 < value.size() && value.at(i + 1) == QLatin1Char('%')
+            && value.at(i + 3) == QLatin1Char('%') && value.at(i + 4) == QLatin1Char('>')) {
             const QChar code = value.at(i + 2);
             QString decoded;
             if (code == QLatin1Char(',') || code == QLatin1Char('c'))
@@ -159,12 +151,9 @@ QString writeGroup(const QList<Item> &items, const QString &tail, int tailBefore
     for (Escape level : {Escape::Splits, Escape::All}) {
         values.clear();
         for (const Item &item : items) {
-            const bool plain = !item.second.contains(QLatin1Char(','))
-                               && !item.second.contains(QLatin1Char('('))
-                               && !item.second.contains(QLatin1Char(')'))
-                               && !item.second.contains(QLatin1Char('\r'))
-                               && !item.second.contains(QLatin1Char('\n'))
-                               && !item.second.contains(QLatin1Char('\t'))
+            const bool plain = !item.second.contains(QLatin1Char(',')) && !item.second.contains(QLatin1Char('('))
+                               && !item.second.contains(QLatin1Char(')')) && !item.second.contains(QLatin1Char('\r'))
+                               && !item.second.contains(QLatin1Char('\n')) && !item.second.contains(QLatin1Char('\t'))
                                && !item.second.contains(QLatin1String("<%"));
             values << (plain ? item.second : escapeValue(item.second, level));
         }
@@ -179,8 +168,7 @@ QString writeLine(const QString &key, const QString &value)
 {
     const bool plain = !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'))
                        && !value.contains(QLatin1Char('\t')) && decodeValue(value) == value;
-    return key + QStringLiteral("=\"") + (plain ? value : escapeValue(value, Escape::Lines))
-           + QLatin1Char('"');
+    return key + QStringLiteral("=\"") + (plain ? value : escapeValue(value, Escape::Lines)) + QLatin1Char('"');
 }
 
 } // namespace taskblock

@@ -40,8 +40,7 @@ QString decodeValue(const QString &value);
 // as the days group of a weekly schedule) is inserted before item
 // `tailBefore`, as ", " and the text, when not empty; it must read back by
 // itself and is never escaped.
-QString writeGroup(const QList<Item> &items, const QString &tail = QString(),
-                   int tailBefore = -1);
+QString writeGroup(const QList<Item> &items, const QString &tail = QString(), int tailBefore = -1);
 
 // A level-0 line: key, "=", the value in double quotes, escaped only when
 // needed.

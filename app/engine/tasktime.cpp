@@ -13,8 +13,7 @@ constexpr qint64 kMinutesPerDay = 1440;
 // time-zone shifts, so that keys and "now" compare minute for minute.
 qint64 wallClockMinute(const QDateTime &moment)
 {
-    const QDateTime naive(moment.date(), QTime(moment.time().hour(), moment.time().minute()),
-                          Qt::UTC);
+    const QDateTime naive(moment.date(), QTime(moment.time().hour(), moment.time().minute()), Qt::UTC);
     return naive.toSecsSinceEpoch() / 60;
 }
 
@@ -25,7 +24,10 @@ QString startTimeKey(const cTimeType &schedule)
 
 } // namespace
 
-cTaskTime::cTaskTime(QObject *parent) : QObject(parent) {}
+cTaskTime::cTaskTime(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void cTaskTime::setTaskTime(const std::shared_ptr<cTimeType> &value)
 {
@@ -43,8 +45,7 @@ void cTaskTime::updateIntervalMinutes()
     m_intervalMinutes = 0;
     if (!m_taskTime)
         return;
-    const qint64 minutes = (qint64(m_taskTime->days()) * 24 + m_taskTime->hours()) * 60
-                           + m_taskTime->minutes();
+    const qint64 minutes = (qint64(m_taskTime->days()) * 24 + m_taskTime->hours()) * 60 + m_taskTime->minutes();
     // An interval under a minute cannot be counted in minutes: never due.
     if (minutes >= 1)
         m_intervalMinutes = minutes;
@@ -94,8 +95,7 @@ QString cTaskTime::shiftMinute(const QString &hhmm, int step)
 bool cTaskTime::inStartWindow(const QString &startHhmm, const QDateTime &now)
 {
     const QString current = timeKey(now).left(4);
-    return startHhmm == shiftMinute(current, -1) || startHhmm == current
-           || startHhmm == shiftMinute(current, 1);
+    return startHhmm == shiftMinute(current, -1) || startHhmm == current || startHhmm == shiftMinute(current, 1);
 }
 
 // Whether an interval schedule of more than a day still has a due minute
@@ -178,10 +178,8 @@ qint32 cTaskTime::checkState()
         if (!m_lastRun.isEmpty())
             break; // a once task runs only once
         if (m_taskTime->repeat()) {
-            const QString start = extractKey(m_taskTime->startDate()) + startHhmm
-                                  + QStringLiteral("00");
-            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now)
-                                                                   : std::nullopt;
+            const QString start = extractKey(m_taskTime->startDate()) + startHhmm + QStringLiteral("00");
+            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
             due = since && *since >= 0;
         } else {
             due = extractKey(m_taskTime->startDate()) == today && inStartWindow(startHhmm, now);
@@ -196,8 +194,7 @@ qint32 cTaskTime::checkState()
             break; // has run today
         if (m_taskTime->repeat()) {
             const QString start = today + startHhmm + QStringLiteral("00");
-            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now)
-                                                                   : std::nullopt;
+            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
             due = since && *since >= 0;
         } else {
             due = inStartWindow(startHhmm, now);
@@ -235,8 +232,6 @@ qint32 cTaskTime::checkState()
 QString cTaskTime::toString() const
 {
     const QString crLf = QStringLiteral("\r\n");
-    return m_filename + crLf + m_creationDate + crLf
-           + (m_active ? QStringLiteral("True") : QStringLiteral("False")) + crLf
-           + (m_taskTime ? m_taskTime->toString() : QString());
+    return m_filename + crLf + m_creationDate + crLf + (m_active ? QStringLiteral("True") : QStringLiteral("False"))
+           + crLf + (m_taskTime ? m_taskTime->toString() : QString());
 }
-

@@ -94,4 +94,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<cTimeType>)
-

@@ -15,28 +15,51 @@ cTimeType::cTimeType()
 bool cTimeType::weekday(int dayOfWeek) const
 {
     switch (dayOfWeek) {
-    case Qt::Monday: return m_monday;
-    case Qt::Tuesday: return m_tuesday;
-    case Qt::Wednesday: return m_wednesday;
-    case Qt::Thursday: return m_thursday;
-    case Qt::Friday: return m_friday;
-    case Qt::Saturday: return m_saturday;
-    case Qt::Sunday: return m_sunday;
-    default: return false;
+    case Qt::Monday:
+        return m_monday;
+    case Qt::Tuesday:
+        return m_tuesday;
+    case Qt::Wednesday:
+        return m_wednesday;
+    case Qt::Thursday:
+        return m_thursday;
+    case Qt::Friday:
+        return m_friday;
+    case Qt::Saturday:
+        return m_saturday;
+    case Qt::Sunday:
+        return m_sunday;
+    default:
+        return false;
     }
 }
 
 void cTimeType::setWeekday(int dayOfWeek, bool value)
 {
     switch (dayOfWeek) {
-    case Qt::Monday: m_monday = value; break;
-    case Qt::Tuesday: m_tuesday = value; break;
-    case Qt::Wednesday: m_wednesday = value; break;
-    case Qt::Thursday: m_thursday = value; break;
-    case Qt::Friday: m_friday = value; break;
-    case Qt::Saturday: m_saturday = value; break;
-    case Qt::Sunday: m_sunday = value; break;
-    default: break;
+    case Qt::Monday:
+        m_monday = value;
+        break;
+    case Qt::Tuesday:
+        m_tuesday = value;
+        break;
+    case Qt::Wednesday:
+        m_wednesday = value;
+        break;
+    case Qt::Thursday:
+        m_thursday = value;
+        break;
+    case Qt::Friday:
+        m_friday = value;
+        break;
+    case Qt::Saturday:
+        m_saturday = value;
+        break;
+    case Qt::Sunday:
+        m_sunday = value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -62,18 +85,15 @@ QString cTimeType::toString() const
         {
             int day;
             const char *key;
-        } kDays[] = {{Qt::Monday, "mon"},   {Qt::Tuesday, "tue"},  {Qt::Wednesday, "wed"},
-                     {Qt::Thursday, "thu"}, {Qt::Friday, "fri"},   {Qt::Saturday, "sat"},
-                     {Qt::Sunday, "sun"}};
+        } kDays[] = {{Qt::Monday, "mon"}, {Qt::Tuesday, "tue"},  {Qt::Wednesday, "wed"}, {Qt::Thursday, "thu"},
+                     {Qt::Friday, "fri"}, {Qt::Saturday, "sat"}, {Qt::Sunday, "sun"}};
         QStringList days;
         for (const auto &d : kDays) {
             if (weekday(d.day))
                 days << QString::fromLatin1(d.key) + QStringLiteral("=\"yes\"");
         }
-        const QString daysGroup = days.isEmpty()
-                                      ? QString()
-                                      : QStringLiteral("days=(") + days.join(QStringLiteral(", "))
-                                            + QLatin1Char(')');
+        const QString daysGroup =
+            days.isEmpty() ? QString() : QStringLiteral("days=(") + days.join(QStringLiteral(", ")) + QLatin1Char(')');
         return taskblock::writeGroup({{QStringLiteral("type"), QStringLiteral("weekly")},
                                       {QStringLiteral("time"), m_startTime},
                                       {QStringLiteral("repeat"), repeatText}},

@@ -26,7 +26,7 @@ const char kDisabledColor[] = "DisabledColor";
 
 constexpr OleColor kSilver = 0x00C0C0C0;
 constexpr int kGlyphSize = 13;
-constexpr int kGlyphLeft = 2;   // 30 twips
+constexpr int kGlyphLeft = 2; // 30 twips
 constexpr int kCaptionLeft = 2; // 30 twips
 // The caption text starts right of the caption box's own check square.
 constexpr int kTextLeft = kCaptionLeft + kGlyphSize + 4;
@@ -111,7 +111,12 @@ void dot(Image &img, QRgb c)
     }
 }
 
-enum class Look { Idle, Mouseover, Pushed, Disabled };
+enum class Look {
+    Idle,
+    Mouseover,
+    Pushed,
+    Disabled
+};
 
 const QRgb kGreen = qRgb(0, 255, 0);
 
@@ -253,9 +258,9 @@ Image style3(Look look, bool checked)
 
 Image makeGlyph(Check::GlyphSet set, int style)
 {
-    static const Look looks[] = {Look::Idle,   Look::Idle,   Look::Idle,     Look::Mouseover,
-                                 Look::Mouseover, Look::Mouseover, Look::Pushed, Look::Pushed,
-                                 Look::Pushed, Look::Disabled, Look::Disabled, Look::Disabled};
+    static const Look looks[] = {Look::Idle,      Look::Idle,      Look::Idle,     Look::Mouseover,
+                                 Look::Mouseover, Look::Mouseover, Look::Pushed,   Look::Pushed,
+                                 Look::Pushed,    Look::Disabled,  Look::Disabled, Look::Disabled};
     const Look look = looks[set];
     const int value = set % 3;
     if (value == 2)
@@ -320,7 +325,9 @@ QImage Check::glyphPicture(GlyphSet set, int style)
     return slot;
 }
 
-Check::Check(QWidget *parent) : Control(parent), m_timer(new ControlTimer(this))
+Check::Check(QWidget *parent)
+    : Control(parent)
+    , m_timer(new ControlTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(10);
@@ -472,8 +479,8 @@ void Check::PaintCorners()
     if (m_style != 3)
         return;
     static const int boxes[12][4] = {
-        {0, 0, 0, 3},   {1, 0, 0, 1},   {2, 0, 3, 0},   {9, 0, 10, 0},   {11, 0, 11, 1},  {12, 0, 12, 3},
-        {0, 9, 0, 12},  {1, 11, 1, 12}, {2, 12, 3, 12}, {9, 12, 10, 12}, {11, 11, 11, 12}, {12, 9, 12, 12},
+        {0, 0, 0, 3},  {1, 0, 0, 1},   {2, 0, 3, 0},   {9, 0, 10, 0},   {11, 0, 11, 1},   {12, 0, 12, 3},
+        {0, 9, 0, 12}, {1, 11, 1, 12}, {2, 12, 3, 12}, {9, 12, 10, 12}, {11, 11, 11, 12}, {12, 9, 12, 12},
     };
     QImage &image = surface();
     GdiPainter dc(image);

@@ -95,7 +95,11 @@ bool writeLines(const QStringList &lines)
 
 } // namespace
 
-ClassFactory::ClassFactory(const ClassInfo &info, CreateFunction create) : m_info(info), m_create(create) {}
+ClassFactory::ClassFactory(const ClassInfo &info, CreateFunction create)
+    : m_info(info)
+    , m_create(create)
+{
+}
 
 ComObject *ClassFactory::createInstance(QObject *parent) const
 {
@@ -154,8 +158,8 @@ ComObject *createObject(const QUuid &classId, QObject *parent, const Ambient &am
 
 QString registrationFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Tessellink/classes.txt");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Tessellink/classes.txt");
 }
 
 } // namespace tessellink

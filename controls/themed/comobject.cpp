@@ -74,7 +74,8 @@ bool ClassInfo::hasBagKey(const QString &key) const
     return false;
 }
 
-ComObject::ComObject(QObject *self) : m_self(self)
+ComObject::ComObject(QObject *self)
+    : m_self(self)
 {
     ++g_liveObjects;
 }
@@ -88,7 +89,8 @@ namespace {
 
 [[noreturn]] void notSupported(DispId id)
 {
-    throw Error(ErrNotSupported, QStringLiteral("no member with dispatch id 0x%1").arg(quint32(id), 8, 16, QLatin1Char('0')));
+    throw Error(ErrNotSupported,
+                QStringLiteral("no member with dispatch id 0x%1").arg(quint32(id), 8, 16, QLatin1Char('0')));
 }
 
 const MemberInfo &memberOf(const ComObject &object, DispId id, MemberKind kind)

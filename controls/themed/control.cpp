@@ -17,7 +17,9 @@ bool IsMouseOver(const QWidget *window)
     return window && QApplication::widgetAt(QCursor::pos()) == window;
 }
 
-Control::Control(QWidget *parent) : QWidget(parent), ComObject(this)
+Control::Control(QWidget *parent)
+    : QWidget(parent)
+    , ComObject(this)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

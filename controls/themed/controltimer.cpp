@@ -4,7 +4,8 @@
 
 namespace tessellink {
 
-ControlTimer::ControlTimer(QObject *parent) : QObject(parent)
+ControlTimer::ControlTimer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_timer, &QTimer::timeout, this, &ControlTimer::fire);
 }

@@ -26,7 +26,9 @@ const ClassInfo &clsCPULoad::staticClassInfo()
     return info;
 }
 
-clsCPULoad::clsCPULoad(QObject *parent) : QObject(parent), ComObject(this)
+clsCPULoad::clsCPULoad(QObject *parent)
+    : QObject(parent)
+    , ComObject(this)
 {
     m_samples.fill(0, m_stackSize);
 }
@@ -89,7 +91,9 @@ const ClassInfo &CPU::staticClassInfo()
     return info;
 }
 
-CPU::CPU(QObject *parent) : QObject(parent), ComObject(this)
+CPU::CPU(QObject *parent)
+    : QObject(parent)
+    , ComObject(this)
 {
     m_load = new clsCPULoad(this);
     m_load->setStackSize(10);

@@ -5,7 +5,10 @@
 
 namespace tessellink {
 
-DataObject::DataObject(const QMimeData *data) : m_data(data) {}
+DataObject::DataObject(const QMimeData *data)
+    : m_data(data)
+{
+}
 
 QStringList DataObject::Files() const
 {

@@ -43,7 +43,8 @@ const ClassInfo &FrameXP::staticClassInfo()
     return info;
 }
 
-FrameXP::FrameXP(QWidget *parent) : Control(parent)
+FrameXP::FrameXP(QWidget *parent)
+    : Control(parent)
 {
     setSurfaceColor(m_backColor);
     DrawFrame();

@@ -10,7 +10,9 @@ namespace tessellink {
 
 using namespace gdi;
 
-GdiPainter::GdiPainter(QImage &image) : m_image(image), m_painter(&image)
+GdiPainter::GdiPainter(QImage &image)
+    : m_image(image)
+    , m_painter(&image)
 {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -35,7 +35,8 @@ const ClassInfo &PathLabel::staticClassInfo()
     return info;
 }
 
-PathLabel::PathLabel(QWidget *parent) : Control(parent)
+PathLabel::PathLabel(QWidget *parent)
+    : Control(parent)
 {
     setSurfaceColor(kButtonFace);
     m_caption = ambient().displayName;
@@ -93,7 +94,8 @@ void PathLabel::DrawPath()
     dc.setFont(font());
 
     // File names are shown as they are: "&" is no mnemonic here.
-    const unsigned format = (m_align == 0 ? gdi::DT_WORDBREAK | gdi::DT_WORD_ELLIPSIS : gdi::DT_RIGHT) | gdi::DT_NOPREFIX;
+    const unsigned format =
+        (m_align == 0 ? gdi::DT_WORDBREAK | gdi::DT_WORD_ELLIPSIS : gdi::DT_RIGHT) | gdi::DT_NOPREFIX;
     auto measure = [&](const QString &text, int *tw, int *th) {
         GdiRect calc = r;
         *th = dc.drawText(text, calc, format | gdi::DT_CALCRECT, 0);

@@ -4,7 +4,10 @@
 
 namespace tessellink {
 
-PropertyBag::PropertyBag(std::initializer_list<Entry> entries) : m_entries(entries) {}
+PropertyBag::PropertyBag(std::initializer_list<Entry> entries)
+    : m_entries(entries)
+{
+}
 
 QVariant PropertyBag::read(const QString &key, const QVariant &defaultValue) const
 {

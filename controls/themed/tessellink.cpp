@@ -10,8 +10,9 @@ const char *libraryVersion()
 }
 
 Error::Error(int number, const QString &description)
-    : std::runtime_error(QStringLiteral("run-time error %1: %2").arg(number).arg(description).toStdString()),
-      m_number(number), m_description(description)
+    : std::runtime_error(QStringLiteral("run-time error %1: %2").arg(number).arg(description).toStdString())
+    , m_number(number)
+    , m_description(description)
 {
 }
 

@@ -139,7 +139,9 @@ const ClassInfo &VistaButton::staticClassInfo()
     return info;
 }
 
-VistaButton::VistaButton(QWidget *parent) : Control(parent), m_hWnd(g_nextHandle.fetch_add(1))
+VistaButton::VistaButton(QWidget *parent)
+    : Control(parent)
+    , m_hWnd(g_nextHandle.fetch_add(1))
 {
     // The surface: white, no drops, 8.25 pt regular in its own font.
     setAcceptDrops(false);
@@ -562,7 +564,7 @@ void VistaButton::DrawButton(qint32 state)
     {
         int x, y, entry;
     };
-    static constexpr Corner top[] = {{1, 0, 2}, {2, 0, 3}, {0, 1, 4}, {1, 1, 5}, {2, 1, 6},
+    static constexpr Corner top[] = {{1, 0, 2}, {2, 0, 3}, {0, 1, 4}, {1, 1, 5},  {2, 1, 6},
                                      {0, 2, 7}, {1, 2, 8}, {2, 2, 9}, {0, 3, 10}, {1, 3, 11}};
     static constexpr Corner bottom[] = {{1, 0, 12}, {2, 0, 13}, {0, 1, 14}, {1, 1, 15},
                                         {2, 1, 16}, {0, 2, 17}, {1, 2, 18}, {2, 2, 19}};

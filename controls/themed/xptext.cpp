@@ -198,8 +198,10 @@ const ClassInfo &XPText::staticClassInfo()
 }
 
 XPText::XPText(QWidget *parent)
-    : Control(parent), m_text1(new QLineEdit(this)), m_text2(new QPlainTextEdit(this)),
-      m_validator(new LengthValidator(this))
+    : Control(parent)
+    , m_text1(new QLineEdit(this))
+    , m_text2(new QPlainTextEdit(this))
+    , m_validator(new LengthValidator(this))
 {
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setFrame(false);
@@ -668,8 +670,8 @@ bool XPText::boxMouse(QWidget *box, QObject *watched, QMouseEvent *event)
     QPointF pos = event->position();
     if (watched != box)
         pos = static_cast<QWidget *>(watched)->mapTo(box, pos.toPoint());
-    qint16 button = event->type() == QEvent::MouseMove ? buttonCodesOf(event->buttons())
-                                                       : buttonCodeOf(event->button());
+    qint16 button =
+        event->type() == QEvent::MouseMove ? buttonCodesOf(event->buttons()) : buttonCodeOf(event->button());
     qint16 shift = shiftStateOf(event->modifiers());
     float x = float(pixelsToTwipsX(pos.x()));
     float y = float(pixelsToTwipsY(pos.y()));

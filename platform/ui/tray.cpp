@@ -22,11 +22,20 @@ public:
     {
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
-            case QSystemTrayIcon::Trigger: emit activated(Click); break;
-            case QSystemTrayIcon::DoubleClick: emit activated(DoubleClick); break;
-            case QSystemTrayIcon::Context: emit activated(Context); break;
-            case QSystemTrayIcon::MiddleClick: emit activated(MiddleClick); break;
-            default: break;
+            case QSystemTrayIcon::Trigger:
+                emit activated(Click);
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                emit activated(DoubleClick);
+                break;
+            case QSystemTrayIcon::Context:
+                emit activated(Context);
+                break;
+            case QSystemTrayIcon::MiddleClick:
+                emit activated(MiddleClick);
+                break;
+            default:
+                break;
             }
         });
     }

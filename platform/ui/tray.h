@@ -16,7 +16,12 @@ class TrayBackend : public QObject
 {
     Q_OBJECT
 public:
-    enum Activation { Click, DoubleClick, Context, MiddleClick };
+    enum Activation {
+        Click,
+        DoubleClick,
+        Context,
+        MiddleClick
+    };
     Q_ENUM(Activation)
 
     using Factory = std::function<std::unique_ptr<TrayBackend>()>;

@@ -31,7 +31,12 @@ TEST(Fakes, ScriptedAnswersAreGivenInOrderAndUnusedOnesFail)
         ASSERT_EQ(box.calls().size(), 2u);
         EXPECT_EQ(box.calls()[1].prompt, QStringLiteral("b"));
     }
-    EXPECT_NONFATAL_FAILURE({ FakeMessageBox box; box.answerNext(1); }, "not used");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeMessageBox box;
+            box.answerNext(1);
+        },
+        "not used");
 }
 
 TEST(Fakes, EveryOtherFakeFailsWhenUnscripted)
@@ -48,11 +53,30 @@ TEST(Fakes, EveryOtherFakeFailsWhenUnscripted)
             EXPECT_EQ(sw::platform::FileDialogs::instance().chooseFolder(nullptr, "t"), QString());
         },
         "unexpected folder browser");
-    EXPECT_NONFATAL_FAILURE({ FakeShell shell; sw::platform::Shell::instance().open("/x"); }, "unexpected shell open");
-    EXPECT_NONFATAL_FAILURE({ FakeClock clock; sw::platform::Clock::instance().now(); }, "before the test set it");
-    EXPECT_NONFATAL_FAILURE({ FakeCpuTimes cpu; sw::platform::CpuTimes::instance().sample(); }, "more often");
-    EXPECT_NONFATAL_FAILURE({ FakeSpecialFolders f; sw::platform::SpecialFolders::instance().path(5); },
-                            "not scripted");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeShell shell;
+            sw::platform::Shell::instance().open("/x");
+        },
+        "unexpected shell open");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeClock clock;
+            sw::platform::Clock::instance().now();
+        },
+        "before the test set it");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeCpuTimes cpu;
+            sw::platform::CpuTimes::instance().sample();
+        },
+        "more often");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeSpecialFolders f;
+            sw::platform::SpecialFolders::instance().path(5);
+        },
+        "not scripted");
 }
 
 TEST(Fakes, ReplacedServicesComeBackAfterwards)

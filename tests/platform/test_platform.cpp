@@ -26,11 +26,16 @@ QStringList parseExec(const QString &value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
             const QChar n = value[++i];
-            if (n == QLatin1Char('n')) unescaped += QLatin1Char('\n');
-            else if (n == QLatin1Char('t')) unescaped += QLatin1Char('\t');
-            else if (n == QLatin1Char('r')) unescaped += QLatin1Char('\r');
-            else if (n == QLatin1Char('s')) unescaped += QLatin1Char(' ');
-            else unescaped += n;
+            if (n == QLatin1Char('n'))
+                unescaped += QLatin1Char('\n');
+            else if (n == QLatin1Char('t'))
+                unescaped += QLatin1Char('\t');
+            else if (n == QLatin1Char('r'))
+                unescaped += QLatin1Char('\r');
+            else if (n == QLatin1Char('s'))
+                unescaped += QLatin1Char(' ');
+            else
+                unescaped += n;
         } else {
             unescaped += value[i];
         }
@@ -51,7 +56,8 @@ QStringList parseExec(const QString &value)
         } else if (c == QLatin1Char('"')) {
             quoted = inArg = true;
         } else if (c == QLatin1Char(' ')) {
-            if (inArg) args << current;
+            if (inArg)
+                args << current;
             current.clear();
             inArg = false;
         } else {
@@ -59,7 +65,8 @@ QStringList parseExec(const QString &value)
             inArg = true;
         }
     }
-    if (inArg) args << current;
+    if (inArg)
+        args << current;
     for (QString &arg : args)
         arg.replace(QStringLiteral("%%"), QStringLiteral("%"));
     return args;
@@ -81,14 +88,10 @@ QString execLineOf(const QString &file)
 TEST(Autostart, EntryStartsTheProgramWhateverItsPath)
 {
     const QStringList paths = {
-        QStringLiteral("/opt/sumwright/sumwright"),
-        QStringLiteral("/home/user/My Programs/sumwright"),
-        QStringLiteral("/home/user/\"quoted\"/sumwright"),
-        QStringLiteral("/home/user/$HOME/sumwright"),
-        QStringLiteral("/home/user/`id`/sumwright"),
-        QStringLiteral("/home/user/back\\slash/sumwright"),
-        QStringLiteral("/home/user/100%/sum%fwright"),
-        QStringLiteral("/home/u ser/a\"b$c`d\\e%f/sumwright"),
+        QStringLiteral("/opt/sumwright/sumwright"),        QStringLiteral("/home/user/My Programs/sumwright"),
+        QStringLiteral("/home/user/\"quoted\"/sumwright"), QStringLiteral("/home/user/$HOME/sumwright"),
+        QStringLiteral("/home/user/`id`/sumwright"),       QStringLiteral("/home/user/back\\slash/sumwright"),
+        QStringLiteral("/home/user/100%/sum%fwright"),     QStringLiteral("/home/u ser/a\"b$c`d\\e%f/sumwright"),
     };
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
@@ -101,11 +104,9 @@ TEST(Autostart, EntryStartsTheProgramWhateverItsPath)
 
 TEST(Autostart, ExecLineIsQuotedAndEscapedAsDesktopFilesWant)
 {
-    ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"),
-                                    autostartCommand(QStringLiteral("/a b/x\\y$z%"))));
+    ASSERT_TRUE(writeAutostartEntry(QStringLiteral("Sumwright"), autostartCommand(QStringLiteral("/a b/x\\y$z%"))));
     // The backslash is escaped for the quoting and again for the string value.
-    EXPECT_EQ(execLineOf(autostartFile(QStringLiteral("Sumwright"))),
-              QStringLiteral("\"/a b/x\\\\\\\\y\\\\$z%%\" -s"));
+    EXPECT_EQ(execLineOf(autostartFile(QStringLiteral("Sumwright"))), QStringLiteral("\"/a b/x\\\\\\\\y\\\\$z%%\" -s"));
 }
 
 TEST(Autostart, WriteTwiceKeepsOneEntryWithTheSecondData)

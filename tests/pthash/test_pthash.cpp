@@ -37,7 +37,7 @@ void *library()
     return handle;
 }
 
-template <typename Fn>
+template<typename Fn>
 Fn bind(const char *name)
 {
     void *lib = library();
@@ -140,8 +140,8 @@ TEST_F(PTHashTest, Md5AroundBlockBoundaries)
     ASSERT_NE(md5W, nullptr);
     ASSERT_NE(md5A, nullptr);
     // The last sizes take the path that reads ahead on a second thread.
-    const qint64 sizes[] = {0,         1,         55,        64,        block - 1,    block,
-                            block + 1, 2 * block, 4 * block, 4 * block + 1, 5 * block - 7};
+    const qint64 sizes[] = {
+        0, 1, 55, 64, block - 1, block, block + 1, 2 * block, 4 * block, 4 * block + 1, 5 * block - 7};
     for (qint64 size : sizes) {
         const QString path = writeFile(QStringLiteral("f%1 ä.bin").arg(size), size);
         const QByteArray want = expected(path, QCryptographicHash::Md5);
@@ -178,7 +178,7 @@ TEST_F(PTHashTest, ShaTypesMatch)
 struct Recorder
 {
     std::vector<std::pair<int32_t, int32_t>> calls; // blockCnt, blockTot
-    int cancelAt = -1;                               // call index that asks to stop
+    int cancelAt = -1; // call index that asks to stop
     int32_t cancelValue = -1;
 
     static int32_t callback(void *ctx, int32_t, int32_t, int32_t cnt, int32_t tot, int32_t *cancel)
@@ -245,8 +245,8 @@ TEST_F(PTHashTest, AnythingButARegularFileFailsAtOnce)
     const QString unreadable = dir.filePath(QStringLiteral("missing/none.bin"));
     const QString link = dir.filePath(QStringLiteral("dangling"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), link));
-    for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), unreadable,
-                                link, QString()}) {
+    for (const QString &path :
+         {fifo, dir.path(), QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), unreadable, link, QString()}) {
         uint32_t status = 0;
         EXPECT_EQ(viaW(md5W, path, 16, &status), QByteArray(16, '\0')) << path.toStdString();
         EXPECT_EQ(status, PTHASH_OPEN_FAILED) << path.toStdString();

@@ -71,8 +71,8 @@ public:
     void answerFolder(const QString &answer) { m_folders.push_back(answer); }
     const std::vector<Call> &calls() const { return m_calls; }
 
-    QString fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
-                       const QString &filter, int flags) override;
+    QString fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName, const QString &filter,
+                       int flags) override;
     QString chooseFolder(QWidget *owner, const QString &title) override;
 
 private:
@@ -114,7 +114,11 @@ class FakeClock : public platform::Clock
 {
 public:
     FakeClock() { install(this); }
-    explicit FakeClock(const QDateTime &now) : m_now(now) { install(this); }
+    explicit FakeClock(const QDateTime &now)
+        : m_now(now)
+    {
+        install(this);
+    }
     ~FakeClock() override { install(nullptr); }
 
     void set(const QDateTime &now) { m_now = now; }

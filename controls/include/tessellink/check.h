@@ -146,8 +146,17 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    enum class Part { None, Glyph, Caption };
-    enum class Look { Idle, Mouseover, Pushed, Disabled };
+    enum class Part {
+        None,
+        Glyph,
+        Caption
+    };
+    enum class Look {
+        Idle,
+        Mouseover,
+        Pushed,
+        Disabled
+    };
 
     void showGlyph(Look look, qint32 value);
     void startHover();

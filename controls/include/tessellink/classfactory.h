@@ -116,8 +116,8 @@ TESSELLINK_EXPORT QString registrationFile();
 
 } // namespace tessellink
 
-#define TESSELLINK_REGISTER_CLASS(Class)                                                               \
-    namespace {                                                                                        \
-    [[maybe_unused]] const bool tessellinkRegistered_##Class =                                         \
-        ::tessellink::registerClass(Class::staticClassInfo(), &::tessellink::createFor<Class>);        \
+#define TESSELLINK_REGISTER_CLASS(Class)                                                                               \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool tessellinkRegistered_##Class =                                                         \
+        ::tessellink::registerClass(Class::staticClassInfo(), &::tessellink::createFor<Class>);                        \
     }

@@ -32,16 +32,28 @@ enum SysColorIndex : int {
     ColorMenuBar = 30,
 };
 
-constexpr OleColor systemColor(int index) { return 0x80000000u | quint32(index); }
+constexpr OleColor systemColor(int index)
+{
+    return 0x80000000u | quint32(index);
+}
 constexpr OleColor kButtonFace = 0x8000000Fu;
 
 constexpr RgbColor rgb(int red, int green, int blue)
 {
     return RgbColor(red & 0xFF) | (RgbColor(green & 0xFF) << 8) | (RgbColor(blue & 0xFF) << 16);
 }
-constexpr int redOf(RgbColor c) { return int(c & 0xFF); }
-constexpr int greenOf(RgbColor c) { return int((c >> 8) & 0xFF); }
-constexpr int blueOf(RgbColor c) { return int((c >> 16) & 0xFF); }
+constexpr int redOf(RgbColor c)
+{
+    return int(c & 0xFF);
+}
+constexpr int greenOf(RgbColor c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int blueOf(RgbColor c)
+{
+    return int((c >> 16) & 0xFF);
+}
 
 // RGB of a system colour index from the library's fixed colour scheme; an
 // index the scheme does not know gives 0 (black).
@@ -58,11 +70,23 @@ TESSELLINK_EXPORT RgbColor TranslateColor(OleColor colour);
 TESSELLINK_EXPORT qint32 TranslateColor(OleColor colour, quintptr palette);
 
 // An RGB colour as QColor / QRgb and back.
-inline QColor toQColor(RgbColor c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-inline QRgb toQRgb(RgbColor c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
-inline RgbColor fromQRgb(QRgb c) { return rgb(qRed(c), qGreen(c), qBlue(c)); }
+inline QColor toQColor(RgbColor c)
+{
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+inline QRgb toQRgb(RgbColor c)
+{
+    return qRgb(redOf(c), greenOf(c), blueOf(c));
+}
+inline RgbColor fromQRgb(QRgb c)
+{
+    return rgb(qRed(c), qGreen(c), qBlue(c));
+}
 // An OLE colour resolved and turned into a QColor.
-inline QColor oleToQColor(OleColor c) { return toQColor(TranslateColor(c)); }
+inline QColor oleToQColor(OleColor c)
+{
+    return toQColor(TranslateColor(c));
+}
 
 // The colour part of a gradient vertex: each 8-bit channel c held as the
 // 16-bit pattern c * 256, read as signed.

@@ -18,8 +18,8 @@ namespace tessellink {
 using DispId = qint32;
 
 enum class MemberKind {
-    Property,        // Q_PROPERTY `name` (read-only when it has no WRITE)
-    Method,          // Q_INVOKABLE `name`(args...)
+    Property, // Q_PROPERTY `name` (read-only when it has no WRITE)
+    Method, // Q_INVOKABLE `name`(args...)
     IndexedProperty, // Q_INVOKABLE getter `name`(index...) and setter `setName`(index..., value)
 };
 
@@ -42,11 +42,11 @@ struct EventInfo
 // class id, interface ids, dispatch ids and property-bag keys.
 struct TESSELLINK_EXPORT ClassInfo
 {
-    const char *className;    // "FrameXP"; the ProgID is "Tessellink." + className
+    const char *className; // "FrameXP"; the ProgID is "Tessellink." + className
     QUuid classId;
-    QUuid interfaceId;        // default dual interface _X
-    QUuid eventInterfaceId;   // event interface __X; null when the class has none
-    quint32 miscStatus = 0;   // OLE miscellaneous status of a control, 0 otherwise
+    QUuid interfaceId; // default dual interface _X
+    QUuid eventInterfaceId; // event interface __X; null when the class has none
+    quint32 miscStatus = 0; // OLE miscellaneous status of a control, 0 otherwise
     std::vector<MemberInfo> members;
     std::vector<EventInfo> events;
     std::vector<const char *> bagKeys; // in the order the class saves them
@@ -61,9 +61,9 @@ struct TESSELLINK_EXPORT ClassInfo
 // What the host tells a control about itself.
 struct Ambient
 {
-    QString displayName;   // the name the host gives the instance ("FrameXP1")
-    QFont font;            // the host's font
-    bool userMode = true;  // false while a designer edits the form
+    QString displayName; // the name the host gives the instance ("FrameXP1")
+    QFont font; // the host's font
+    bool userMode = true; // false while a designer edits the form
 };
 
 // Number of library objects alive now (every ComObject counts) plus the

@@ -63,7 +63,9 @@ class TESSELLINK_EXPORT CPU : public QObject, public ComObject
     Q_PROPERTY(qint16 Usage READ Usage)
 
 public:
-    enum : DispId { DISPID_Usage = 0x68030000 };
+    enum : DispId {
+        DISPID_Usage = 0x68030000
+    };
 
     explicit CPU(QObject *parent = nullptr);
     ~CPU() override;

@@ -10,12 +10,12 @@ namespace tessellink {
 
 // The numbered run-time errors that reach a calling host.
 enum ErrorNumber : int {
-    ErrInvalidCall = 5,          // invalid procedure call or argument
+    ErrInvalidCall = 5, // invalid procedure call or argument
     ErrOverflow = 6,
-    ErrSubscript = 9,            // index outside a table
+    ErrSubscript = 9, // index outside a table
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
-    ErrNotSupported = 438,       // the object has no such property or method
+    ErrNotSupported = 438, // the object has no such property or method
     ErrWrongArgumentCount = 450,
 };
 

@@ -27,9 +27,21 @@ TESSELLINK_EXPORT double twipsPerPixelX();
 TESSELLINK_EXPORT double twipsPerPixelY();
 
 // Unrounded conversions.
-inline double twipsToPixelsX(double twips) { return twips / twipsPerPixelX(); }
-inline double twipsToPixelsY(double twips) { return twips / twipsPerPixelY(); }
-inline double pixelsToTwipsX(double pixels) { return pixels * twipsPerPixelX(); }
-inline double pixelsToTwipsY(double pixels) { return pixels * twipsPerPixelY(); }
+inline double twipsToPixelsX(double twips)
+{
+    return twips / twipsPerPixelX();
+}
+inline double twipsToPixelsY(double twips)
+{
+    return twips / twipsPerPixelY();
+}
+inline double pixelsToTwipsX(double pixels)
+{
+    return pixels * twipsPerPixelX();
+}
+inline double pixelsToTwipsY(double pixels)
+{
+    return pixels * twipsPerPixelY();
+}
 
 } // namespace tessellink

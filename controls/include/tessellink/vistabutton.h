@@ -206,7 +206,7 @@ private:
     QPointer<ControlTimer> m_hover;
 
     bool m_mousePressed = false; // the held mouse button went down on this button
-    bool m_spaceSeen = false;    // the held space key went down on this enabled button
+    bool m_spaceSeen = false; // the held space key went down on this enabled button
     qint32 m_hWnd;
 };
 

@@ -217,7 +217,7 @@ private:
     qint32 m_maxLength = 0;
     QString m_passwordChar;
 
-    QString m_text2Last;       // text of Text2 at its last Change
+    QString m_text2Last; // text of Text2 at its last Change
     bool m_settingText = false; // a text set from code: no length limit
     bool m_trimming = false;
     int m_changePos = 0;

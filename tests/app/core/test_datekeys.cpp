@@ -93,9 +93,9 @@ TEST_F(DateKeysTest, ParseTimeKey)
         QTime expected; // invalid: not a key
     };
     const Case cases[] = {
-        {"090507", QTime(9, 5, 7)}, {"0905", QTime(9, 5, 0)},  {"235959", QTime(23, 59, 59)},
-        {"5", QTime(0, 0)},         {"09050", QTime(0, 0)},    {"0905071", QTime(0, 0)},
-        {"", QTime(0, 0)},          {"2460", QTime()},         {"ab05", QTime()},
+        {"090507", QTime(9, 5, 7)}, {"0905", QTime(9, 5, 0)}, {"235959", QTime(23, 59, 59)},
+        {"5", QTime(0, 0)},         {"09050", QTime(0, 0)},   {"0905071", QTime(0, 0)},
+        {"", QTime(0, 0)},          {"2460", QTime()},        {"ab05", QTime()},
         {"096000", QTime()},
     };
     for (const Case &c : cases) {
@@ -108,9 +108,9 @@ TEST_F(DateKeysTest, ParseTimeKey)
 
 TEST_F(DateKeysTest, RoundTrip)
 {
-    for (const QDateTime &moment : {kMoment, QDateTime(QDate(2026, 10, 25), QTime(1, 59, 59)),
-                                    QDateTime(QDate(2000, 2, 29), QTime(12, 0, 0)),
-                                    QDateTime(QDate(2099, 1, 1), QTime(0, 0, 1))}) {
+    for (const QDateTime &moment :
+         {kMoment, QDateTime(QDate(2026, 10, 25), QTime(1, 59, 59)), QDateTime(QDate(2000, 2, 29), QTime(12, 0, 0)),
+          QDateTime(QDate(2099, 1, 1), QTime(0, 0, 1))}) {
         EXPECT_EQ(parseDateTimeKey(dateTimeKey(moment)), moment) << qPrintable(dateTimeKey(moment));
         EXPECT_EQ(parseTimeKey(timeKey(moment)), moment.time());
     }
@@ -173,8 +173,9 @@ TEST_F(DateKeysTest, DisplayTextsUnderTwoLocales)
 
 TEST_F(DateKeysTest, LongTimeCarriesNoTimeZoneName)
 {
-    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::French, QLocale::France)}) {
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
+          QLocale(QLocale::French, QLocale::France)}) {
         QLocale::setDefault(locale);
         const QString text = formatDateTime(QDateTime(QDate(2026, 7, 1), QTime(15, 30, 0)));
         EXPECT_FALSE(longTimeFormat().contains(QLatin1Char('t'))) << qPrintable(locale.name());

@@ -125,7 +125,7 @@ TEST(SplitPath, Table)
         {"/a.txt", " ", "a.txt", "/"},
         {"/", " ", "", "/"},
         {"/home/user/", " ", "", "/home/user"},
-        {"a.txt", " ", "a.txt", " "},   // no "/": parent untouched
+        {"a.txt", " ", "a.txt", " "}, // no "/": parent untouched
         {"a.txt", "keep", "a.txt", "keep"},
         {"sub/a.txt", " ", "a.txt", "sub"},
         {"/home/user/a.txt", "", "a.txt", ""}, // parent not wanted
@@ -151,7 +151,8 @@ TEST(SplitMultiSelection, Table)
         {QStringLiteral("/dir") + nul + QStringLiteral("a.txt") + nul + QStringLiteral("b.txt"),
          {QStringLiteral("/dir/"), QStringLiteral("/dir/a.txt"), QStringLiteral("/dir/b.txt")}},
         {QStringLiteral("/") + nul + QStringLiteral("a.txt"), {QStringLiteral("/"), QStringLiteral("/a.txt")}},
-        {QStringLiteral("/dir/") + nul + QStringLiteral("a.txt"), {QStringLiteral("/dir/"), QStringLiteral("/dir/a.txt")}},
+        {QStringLiteral("/dir/") + nul + QStringLiteral("a.txt"),
+         {QStringLiteral("/dir/"), QStringLiteral("/dir/a.txt")}},
         {QString(), {}},
     };
     for (const Case &c : cases)
@@ -173,13 +174,18 @@ TEST_F(FilesTest, LongPath)
 
 TEST_F(FilesTest, Utf8Texts)
 {
-    EXPECT_EQ(utf8ToString(QByteArray("Gr\xC3\xBC\xC3\x9F" "e")), QStringLiteral("Grüße"));
+    EXPECT_EQ(utf8ToString(QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                      "e")),
+              QStringLiteral("Grüße"));
     // A byte-order mark stays in the text.
-    EXPECT_EQ(utf8ToString(QByteArray("\xEF\xBB\xBF" "abc")), QStringLiteral("\uFEFFabc"));
+    EXPECT_EQ(utf8ToString(QByteArray("\xEF\xBB\xBF"
+                                      "abc")),
+              QStringLiteral("\uFEFFabc"));
     EXPECT_EQ(utf8ToString(QByteArray()), QString());
 
     const QString path = m_root + QStringLiteral("/utf8.txt");
-    ASSERT_TRUE(writeFile(path, "\xEF\xBB\xBF" "Zeile 1\r\n\xE2\x82\xAC"));
+    ASSERT_TRUE(writeFile(path, "\xEF\xBB\xBF"
+                                "Zeile 1\r\n\xE2\x82\xAC"));
     bool ok = false;
     EXPECT_EQ(readUtf8File(path, &ok), QStringLiteral("\uFEFFZeile 1\r\n€"));
     EXPECT_TRUE(ok);

@@ -59,20 +59,19 @@ protected:
     QTemporaryDir m_dir;
 };
 
-const QString kSample = QStringLiteral(
-    "; a comment line\r\n"
-    "Top = before any section\r\n"
-    "[Main]\r\n"
-    "DataType1 = System files\r\n"
-    "MixedCase=Keeps Its Case\r\n"
-    "Equation = b=c\r\n"
-    "Lines = first\\nsecond\r\n"
-    "Upper = one\\Ntwo\r\n"
-    "Empty =\r\n"
-    "a=\r\n"
-    "no equals sign here\r\n"
-    "[ Messages ]\r\n"
-    "error = Fehler aufgetreten\r\n");
+const QString kSample = QStringLiteral("; a comment line\r\n"
+                                       "Top = before any section\r\n"
+                                       "[Main]\r\n"
+                                       "DataType1 = System files\r\n"
+                                       "MixedCase=Keeps Its Case\r\n"
+                                       "Equation = b=c\r\n"
+                                       "Lines = first\\nsecond\r\n"
+                                       "Upper = one\\Ntwo\r\n"
+                                       "Empty =\r\n"
+                                       "a=\r\n"
+                                       "no equals sign here\r\n"
+                                       "[ Messages ]\r\n"
+                                       "error = Fehler aufgetreten\r\n");
 
 } // namespace
 
@@ -226,11 +225,13 @@ TEST_F(LanguageTest, NoFileAndReleasedTexts)
 {
     EXPECT_FALSE(loadProgramLanguage());
     EXPECT_FALSE(languageLoaded);
-    EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")), QStringLiteral("Systemdateien"));
+    EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
+              QStringLiteral("Systemdateien"));
 
     ASSERT_TRUE(install(protect(kSample).toLatin1()));
     releaseLanguageTexts();
-    EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")), QStringLiteral("Systemdateien"));
+    EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
+              QStringLiteral("Systemdateien"));
 }
 
 TEST(LanguageScramble, IsItsOwnInverse)

@@ -61,7 +61,8 @@ TEST(TextMd5, HashesWindows1252Bytes)
     cMD5 md5;
     // "Grüße €" in Windows-1252: ü=FC, ß=DF, €=80.
     const QString text = QStringLiteral("Grüße €");
-    EXPECT_EQ(md5.CalculateMD5(text), rfcMd5(QByteArray("Gr\xFC\xDF" "e \x80")));
+    EXPECT_EQ(md5.CalculateMD5(text), rfcMd5(QByteArray("Gr\xFC\xDF"
+                                                        "e \x80")));
 }
 
 TEST(TextMd5, LengthLimitAndCharactersOutsideTheCodePage)
@@ -82,7 +83,8 @@ TEST(TextMd5, ResultIsLowerCaseHex)
         const QString digest = md5.CalculateMD5(as(n) + QStringLiteral("XYZ"));
         ASSERT_EQ(digest.size(), 32);
         for (const QChar c : digest)
-            EXPECT_TRUE((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            EXPECT_TRUE((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                        || (c >= QLatin1Char('a') && c <= QLatin1Char('f')))
                 << qPrintable(digest);
     }
 }

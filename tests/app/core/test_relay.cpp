@@ -84,7 +84,9 @@ TEST_F(Relay, ReadingTakesTheFirstLineOfFilesFromEitherSystem)
         {"/a/b.md5\n", QStringLiteral("/a/b.md5")},
         {"/a/b.md5", QStringLiteral("/a/b.md5")},
         {"", QString()},
-        {"C:\\Pr\xfc" "fsummen\\x.md5\r\n", QStringLiteral("C:\\Prüfsummen\\x.md5")}, // Windows-1252
+        {"C:\\Pr\xfc"
+         "fsummen\\x.md5\r\n",
+         QStringLiteral("C:\\Prüfsummen\\x.md5")}, // Windows-1252
     };
     for (const Case &c : cases) {
         QFile f(commandFile());
@@ -115,9 +117,8 @@ TEST_F(Relay, OneSignalReachesTheRunningInstanceWhichReadsAndDeletesTheCommand)
     });
 
     const QString path = QStringLiteral("/srv/daten/checksum.md5");
-    const bool handled = asSecondStart([&] {
-        return signalRunningInstances(name, relayTimeoutMs, [&] { writeCommandFile(path); });
-    });
+    const bool handled =
+        asSecondStart([&] { return signalRunningInstances(name, relayTimeoutMs, [&] { writeCommandFile(path); }); });
 
     EXPECT_TRUE(handled) << "the second start waits for the running instance's answer";
     EXPECT_EQ(signalCount, 1);

@@ -99,8 +99,8 @@ TEST_F(CommandLine, ArgumentsAreJoinedAsOneText)
     for (const Case &c : cases)
         EXPECT_EQ(commandLineText(c.arguments), c.text);
 
-    readCommandLine(commandLineText({QStringLiteral("sumwright"), root + QStringLiteral("/sub"),
-                                     QStringLiteral("dir/check sum.md5")}));
+    readCommandLine(commandLineText(
+        {QStringLiteral("sumwright"), root + QStringLiteral("/sub"), QStringLiteral("dir/check sum.md5")}));
     EXPECT_EQ(pendingCommand, root + QStringLiteral("/sub dir/check sum.md5"));
 }
 
@@ -151,7 +151,8 @@ TEST(Shutdown, CleanupRunsEveryStepInOrderEvenWhenOneFails)
     EXPECT_TRUE(typesGoneBeforeEditor);
     EXPECT_EQ(taskTimes.count(), 0);
     EXPECT_FALSE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
-    EXPECT_EQ(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")), QStringLiteral("Alle Dateien"));
+    EXPECT_EQ(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")),
+              QStringLiteral("Alle Dateien"));
     languageLoaded = false;
 }
 

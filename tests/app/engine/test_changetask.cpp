@@ -98,12 +98,15 @@ TEST_F(ChangeTask, EntryUpdates)
     {
         const char *name;
         std::function<void(cTask &)> before; // the task as first written
-        std::function<void(cTask &)> edit;   // what the user changes
-        QStringList gone;                    // entries dropped
-        QStringList added;                   // entries appended, in order
+        std::function<void(cTask &)> edit; // what the user changes
+        QStringList gone; // entries dropped
+        QStringList added; // entries appended, in order
     } cases[] = {
-        {"file location added", [](cTask &) {},
-         [&](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); }, {}, {x}},
+        {"file location added",
+         [](cTask &) {},
+         [&](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); },
+         {},
+         {x}},
         {"file location removed",
          [&](cTask &t) {
              t.addElement(cTask::elementLocation, x, cFileType::typeFile);
@@ -114,9 +117,13 @@ TEST_F(ChangeTask, EntryUpdates)
              t.addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
              t.addElement(cTask::elementLocation, y, cFileType::typeFile);
          },
-         {x}, {}},
-        {"file exception added for a listed file", [](cTask &) {},
-         [&](cTask &t) { t.addElement(cTask::elementException, b, cFileType::typeFile); }, {b}, {}},
+         {x},
+         {}},
+        {"file exception added for a listed file",
+         [](cTask &) {},
+         [&](cTask &t) { t.addElement(cTask::elementException, b, cFileType::typeFile); },
+         {b},
+         {}},
         {"file exception removed",
          [&](cTask &t) {
              t.addElement(cTask::elementException, d, cFileType::typeFile);
@@ -128,12 +135,15 @@ TEST_F(ChangeTask, EntryUpdates)
              t.addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
              t.addElement(cTask::elementException, b, cFileType::typeFile);
          },
-         {}, {d}},
-        {"folder location added: nothing added", [](cTask &) {},
+         {},
+         {d}},
+        {"folder location added: nothing added",
+         [](cTask &) {},
          [&](cTask &t) {
              t.addElement(cTask::elementLocation, outside, cFileType::typeFolder, QStringLiteral("*"), true, true);
          },
-         {}, {}},
+         {},
+         {}},
     };
 
     int n = 0;
@@ -226,10 +236,14 @@ TEST_F(ChangeTask, CancelLeavesTheTaskFile)
     } cases[] = {
         {"header-only update", [](cTask &t) { t.setName(QStringLiteral("anders")); }, 3},
         {"entry update, while reading the entries",
-         [&](cTask &t) { t.addElement(cTask::elementLocation, outside + QStringLiteral("x.txt"), cFileType::typeFile); },
+         [&](cTask &t) {
+             t.addElement(cTask::elementLocation, outside + QStringLiteral("x.txt"), cFileType::typeFile);
+         },
          2},
         {"entry update, while hashing the added file",
-         [&](cTask &t) { t.addElement(cTask::elementLocation, outside + QStringLiteral("x.txt"), cFileType::typeFile); },
+         [&](cTask &t) {
+             t.addElement(cTask::elementLocation, outside + QStringLiteral("x.txt"), cFileType::typeFile);
+         },
          6},
     };
     for (const auto &c : cases) {

@@ -20,7 +20,8 @@ using namespace enginetest;
 
 namespace {
 
-const QString kTemplate = QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n");
+const QString kTemplate =
+    QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n");
 // The fixed clock below, as the German locale writes it.
 const QByteArray kStamp = "05.03.26 14:07:09";
 
@@ -46,8 +47,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         clock.set(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
         folder = dir.path() + QStringLiteral("/data");
-        files = {{"a.txt", 10}, {"b c.txt", 2000}, {"sub/d.txt", 1 << 20}, {"sub/deep/e.bin", 5},
-                 {".hidden.txt", 7}, {"sub/.h/f.txt", 3}};
+        files = {{"a.txt", 10},         {"b c.txt", 2000},  {"sub/d.txt", 1 << 20},
+                 {"sub/deep/e.bin", 5}, {".hidden.txt", 7}, {"sub/.h/f.txt", 3}};
         for (size_t i = 0; i < files.size(); ++i)
             writeFile(folder + QLatin1Char('/') + QLatin1String(files[i].first),
                       content(files[i].second, quint32(i + 1)));
@@ -184,8 +185,7 @@ TEST_F(CreateCheckFile, RootLineWithChosenOutput)
     hash->setCustomOutput(out);
     EXPECT_EQ(runFolder(QStringLiteral("txt"), false, false), out);
     const QByteArray data = readAll(out);
-    const QByteArray expectedHead =
-        header(" -n").toUtf8() + "root=\"" + folder.toUtf8() + "/\"\r\n\r\n";
+    const QByteArray expectedHead = header(" -n").toUtf8() + "root=\"" + folder.toUtf8() + "/\"\r\n\r\n";
     EXPECT_TRUE(data.startsWith(expectedHead)) << data.toStdString();
     EXPECT_EQ(data.mid(expectedHead.size()).split('\n').size() - 1, 2); // a.txt and "b c.txt"
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/checksum.md5")));
@@ -205,9 +205,9 @@ TEST_F(CreateCheckFile, EventSequenceOfAFolderRun)
         else
             ADD_FAILURE() << e;
     }
-    const std::vector<Event> expected = {{'S', 1, 1, 0},  {'S', 1, 2, 0},  {'S', 1, 2, 2},  {'S', 1, 2, 3},
-                                         {'S', 1, 4, 5},  {'S', 1, 5, 5},  {'S', 1, 5, 52}, {'S', 1, 5, 100},
-                                         {'S', 1, 6, 100}};
+    const std::vector<Event> expected = {{'S', 1, 1, 0},  {'S', 1, 2, 0},   {'S', 1, 2, 2},
+                                         {'S', 1, 2, 3},  {'S', 1, 4, 5},   {'S', 1, 5, 5},
+                                         {'S', 1, 5, 52}, {'S', 1, 5, 100}, {'S', 1, 6, 100}};
     EXPECT_EQ(status, expected);
     EXPECT_EQ(fileStatus, 2 * 3); // 0 and 100 from the library, 100 at the end, per file
     // The file progress of a file comes after its Status 5.
@@ -424,9 +424,8 @@ TEST_F(CreateCheckFile, FolderThatCannotBeWritten)
     QFile::remove(out);
     asked.clear();
     QObject::disconnect(answer);
-    QObject::connect(hash.get(), &cFileHash::SelectNewFolder, [&](const QString &) {
-        QTimer::singleShot(30, [&] { hash->setCancel(true); });
-    });
+    QObject::connect(hash.get(), &cFileHash::SelectNewFolder,
+                     [&](const QString &) { QTimer::singleShot(30, [&] { hash->setCancel(true); }); });
     events.clear();
     EXPECT_EQ(runFolder(), QString());
     EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepCancelled, 0}));

@@ -61,7 +61,7 @@ TEST(EngineObject, ElapsedTimeTexts)
     {
         qint64 seconds;
         const char *text;
-    } table[] = {{0, "00:00:00"}, {59, "00:00:59"}, {61, "00:01:01"}, {3600, "01:00:00"},
+    } table[] = {{0, "00:00:00"},     {59, "00:00:59"},      {61, "00:01:01"}, {3600, "01:00:00"},
                  {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
     for (const auto &row : table)
         EXPECT_EQ(cFileHash::formatElapsed(row.seconds), QString::fromLatin1(row.text)) << row.seconds;

@@ -24,8 +24,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QStringLiteral("/tree/");
-        for (const char *name : {"a.txt", "B.TXT", "a.txt.bak", "README", "c.doc", "d.DOC", ".hidden.txt",
-                                 "sub/d.txt", "sub/deep/e.txt", "sub/.f.txt", ".hdir/g.txt", "x.exe"})
+        for (const char *name : {"a.txt", "B.TXT", "a.txt.bak", "README", "c.doc", "d.DOC", ".hidden.txt", "sub/d.txt",
+                                 "sub/deep/e.txt", "sub/.f.txt", ".hdir/g.txt", "x.exe"})
             writeFile(root + QLatin1String(name), QByteArray(name));
         // A link to a regular file counts as that file; a link to a folder is
         // never followed (it would loop); pipes are no files.
@@ -103,8 +103,9 @@ TEST_F(FolderWalk, FilterTable)
         {"*", true, false, allSub},
         {"*", false, true, all + hidden},
         {"*", true, true, allSub + hidden + hiddenSub},
-        {"txt", true, true, set({"a.txt", "B.TXT", "link.txt", "sub/d.txt", "sub/deep/e.txt", ".hidden.txt",
-                                 "sub/.f.txt", ".hdir/g.txt"})},
+        {"txt", true, true,
+         set({"a.txt", "B.TXT", "link.txt", "sub/d.txt", "sub/deep/e.txt", ".hidden.txt", "sub/.f.txt",
+              ".hdir/g.txt"})},
     };
     for (const auto &row : table) {
         QFile::remove(list);
@@ -263,7 +264,8 @@ TEST_F(FolderWalk, ProbesOfCheckFiles)
         {"empty", "", false, "", "", 0},
         {"no final line end", "; h\r\n" + hex.toLatin1() + "\tlast", true, "\tlast", "", 1},
         {"LF only", "; h\n\n" + hex.toLatin1() + "\tf\n", true, "\tf", "", 3},
-        {"root", ";\r\n\r\n  Root=\"/data/\"  \r\n\r\n" + hex.toLatin1() + "\tf\r\n", true, "\tf", "Root=\"/data/\"", 5},
+        {"root", ";\r\n\r\n  Root=\"/data/\"  \r\n\r\n" + hex.toLatin1() + "\tf\r\n", true, "\tf", "Root=\"/data/\"",
+         5},
         {"root after entries", ";\r\n" + hex.toLatin1() + "\tf\r\nroot=\"/x/\"\r\n", false, "root=\"/x/\"", "", 3},
         {"tab before root", ";\r\nx\ty\r\nroot=\"/r/\"\r\n" + hex.toLatin1() + "\tf\r\n", true, "\tf", "root=\"/r/\"",
          4},

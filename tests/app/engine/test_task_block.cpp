@@ -43,10 +43,7 @@ protected:
     ErrorSink errors;
     QTemporaryDir dir;
 
-    QString writeFile(const QString &name, const QString &text)
-    {
-        return writeBytes(name, text.toUtf8());
-    }
+    QString writeFile(const QString &name, const QString &text) { return writeBytes(name, text.toUtf8()); }
     QString writeBytes(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -66,8 +63,7 @@ protected:
 QString describe(const cTask &t)
 {
     QStringList out;
-    out << t.Name() << t.Description() << t.Created() << t.Changed()
-        << QString::number(t.update());
+    out << t.Name() << t.Description() << t.Created() << t.Changed() << QString::number(t.update());
     const auto s = t.startTime();
     out << QString::number(s->timeType()) << QString::number(s->repeat());
     switch (s->timeType()) {
@@ -83,8 +79,7 @@ QString describe(const cTask &t)
             out << QString::number(s->weekday(d));
         break;
     case cTimeType::scheduleInterval:
-        out << QString::number(s->days()) << QString::number(s->hours())
-            << QString::number(s->minutes());
+        out << QString::number(s->days()) << QString::number(s->hours()) << QString::number(s->minutes());
         break;
     default:
         break;
@@ -262,9 +257,11 @@ TEST_F(TaskBlock, WritesTheBlockByteForByte)
         "start_time=(type=\"weekly\", time=\"08:30 [083000]\", days=(mon=\"yes\", fri=\"yes\"), repeat=\"yes\")\r\n"
         "save_events=(new_files=\"yes\", changed_files=\"yes\", deleted_files=\"yes\")\r\n"
         "messages=(new_files=\"yes\", changed_files=\"no\", deleted_files=\"yes\")\r\n"
-        "location=(name=\"/home/anna/Fotos\", type=\"folder\", files=\"*.jpg,*.png\", subfolders=\"yes\", hidden=\"no\")\r\n"
+        "location=(name=\"/home/anna/Fotos\", type=\"folder\", files=\"*.jpg,*.png\", subfolders=\"yes\", "
+        "hidden=\"no\")\r\n"
         "location=(name=\"/etc/hosts\", type=\"file\")\r\n"
-        "exception=(name=\"/home/anna/Fotos/alt (2019)\", type=\"folder\", files=\"*\", subfolders=\"no\", hidden=\"yes\")\r\n");
+        "exception=(name=\"/home/anna/Fotos/alt (2019)\", type=\"folder\", files=\"*\", subfolders=\"no\", "
+        "hidden=\"yes\")\r\n");
     EXPECT_EQ(t.toString(), expected);
     EXPECT_EQ(t.toString(true), expected.mid(expected.indexOf(QStringLiteral("location="))));
 }
@@ -276,7 +273,8 @@ TEST_F(TaskBlock, ScheduleTextsOfEveryType)
     s.setStartDate(QStringLiteral("24.12.26 [20261224]"));
     s.setRepeat(false);
     s.setTimeType(cTimeType::scheduleOnce);
-    EXPECT_EQ(s.toString(), QStringLiteral("type=\"once\", date=\"24.12.26 [20261224]\", time=\"08:30 [083000]\", repeat=\"no\""));
+    EXPECT_EQ(s.toString(),
+              QStringLiteral("type=\"once\", date=\"24.12.26 [20261224]\", time=\"08:30 [083000]\", repeat=\"no\""));
     s.setTimeType(cTimeType::scheduleAtStart);
     EXPECT_EQ(s.toString(), QStringLiteral("type=\"system_start\""));
     s.setTimeType(cTimeType::scheduleDaily);
@@ -285,13 +283,16 @@ TEST_F(TaskBlock, ScheduleTextsOfEveryType)
     EXPECT_EQ(s.toString(), QStringLiteral("type=\"weekly\", time=\"08:30 [083000]\", repeat=\"no\""));
     s.setSunday(true);
     s.setTuesday(true);
-    EXPECT_EQ(s.toString(), QStringLiteral("type=\"weekly\", time=\"08:30 [083000]\", days=(tue=\"yes\", sun=\"yes\"), repeat=\"no\""));
+    EXPECT_EQ(
+        s.toString(),
+        QStringLiteral("type=\"weekly\", time=\"08:30 [083000]\", days=(tue=\"yes\", sun=\"yes\"), repeat=\"no\""));
     s.setTimeType(cTimeType::scheduleInterval);
     s.setDays(-3);
     s.setHours(4);
     s.setMinutes(5);
     s.setRepeat(true);
-    EXPECT_EQ(s.toString(), QStringLiteral("type=\"interval\", interval_days=\"-3\", hours=\"4\", minutes=\"5\", repeat=\"yes\""));
+    EXPECT_EQ(s.toString(),
+              QStringLiteral("type=\"interval\", interval_days=\"-3\", hours=\"4\", minutes=\"5\", repeat=\"yes\""));
 }
 
 TEST_F(TaskBlock, EmptyTaskHasNineLines)
@@ -325,17 +326,17 @@ TEST_F(TaskBlock, OrdinaryValuesAreWrittenWithoutEscapes)
 {
     // Values that the block carries as they are: no escape may appear.
     const QString ordinary[] = {
-        QStringLiteral("/home/u/Musik (2020)"), QStringLiteral("/a,b/c"),
-        QStringLiteral("/a (x,y)/z"),           QStringLiteral("/a (x, y)/z"),
-        QStringLiteral("/quote\"d/=eq"),        QStringLiteral("C:\\Windows\\<%x"),
+        QStringLiteral("/home/u/Musik (2020)"), QStringLiteral("/a,b/c"),        QStringLiteral("/a (x,y)/z"),
+        QStringLiteral("/a (x, y)/z"),          QStringLiteral("/quote\"d/=eq"), QStringLiteral("C:\\Windows\\<%x"),
     };
     for (const QString &name : ordinary) {
         SCOPED_TRACE(name.toStdString());
         cTask t;
         t.addElement(0, name, 0, QStringLiteral("*.a,*.b"));
-        EXPECT_EQ(t.toString(true),
-                  QStringLiteral("location=(name=\"") + name
-                      + QStringLiteral("\", type=\"folder\", files=\"*.a,*.b\", subfolders=\"yes\", hidden=\"yes\")\r\n"));
+        EXPECT_EQ(
+            t.toString(true),
+            QStringLiteral("location=(name=\"") + name
+                + QStringLiteral("\", type=\"folder\", files=\"*.a,*.b\", subfolders=\"yes\", hidden=\"yes\")\r\n"));
     }
 }
 
@@ -396,16 +397,16 @@ TEST_F(TaskBlock, ReadsCommasThatTheBlockRuleHides)
 TEST_F(TaskBlock, ReaderRules)
 {
     cTask t;
-    t.readHeader(QStringLiteral(
-        "files=\"1234\"       \r\n"
-        "Update=\"Yes\"\r\n"
-        " Start_Time = ( Type=\"WEEKLY\", Time=\"08:30 [083000]\", Days=(Mon=\"YES\", tue=\"ja\", Sun=\"yes\"), Repeat=\"1\" ) \r\n"
-        "MESSAGES=(new_files=\"no\", deleted_files=\"NO\")\r\n"
-        "unknown=\"ignored\"\r\n"
-        "no equals sign\r\n"
-        "location=(name=\"/etc/hosts\", type=\"file\")\r\n"
-        "location=()\r\n"
-        "exception=(name=\"/tmp\", type=\"Folder\", files=\"\", hidden=\"no\")\r\n"));
+    t.readHeader(QStringLiteral("files=\"1234\"       \r\n"
+                                "Update=\"Yes\"\r\n"
+                                " Start_Time = ( Type=\"WEEKLY\", Time=\"08:30 [083000]\", Days=(Mon=\"YES\", "
+                                "tue=\"ja\", Sun=\"yes\"), Repeat=\"1\" ) \r\n"
+                                "MESSAGES=(new_files=\"no\", deleted_files=\"NO\")\r\n"
+                                "unknown=\"ignored\"\r\n"
+                                "no equals sign\r\n"
+                                "location=(name=\"/etc/hosts\", type=\"file\")\r\n"
+                                "location=()\r\n"
+                                "exception=(name=\"/tmp\", type=\"Folder\", files=\"\", hidden=\"no\")\r\n"));
     EXPECT_EQ(t.fileCount(), 1234);
     EXPECT_TRUE(t.update());
     auto s = t.startTime();
@@ -454,7 +455,8 @@ TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
          QStringLiteral("files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\ndescription=x\r\n"),
          QStringLiteral("5 Invalid procedure call or argument\r\ncTask - loadFromFile()")},
         {"files count too large",
-         QStringLiteral("files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\nfiles=\"99999999999\"\r\n"),
+         QStringLiteral(
+             "files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\nfiles=\"99999999999\"\r\n"),
          QStringLiteral("6 Overflow\r\ncTask - loadFromFile()")},
     };
     for (const auto &c : cases) {
@@ -503,12 +505,18 @@ TEST_F(TaskBlock, LoadFromFileTellsTaskFilesFromOtherFiles)
         {"plain check file with a root line", kHeader + QStringLiteral("root=\"/data/\"\r\n\r\n") + kEntry, false},
         {"task file", kHeader + source.toString() + QStringLiteral("\r\n") + kEntry, true},
         {"task file without entries", kHeader + source.toString() + QStringLiteral("\r\n"), true},
-        {"task file with LF line ends", QString(kHeader + source.toString() + QStringLiteral("\r\n") + kEntry).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), true},
-        {"first line without ';'", QStringLiteral("x\r\n") + kHeader + source.toString() + QStringLiteral("\r\n") + kEntry, false},
-        {"last line no entry", kHeader + source.toString() + QStringLiteral("\r\n") + kEntry + QStringLiteral("trailing\r\n"), false},
+        {"task file with LF line ends",
+         QString(kHeader + source.toString() + QStringLiteral("\r\n") + kEntry)
+             .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+         true},
+        {"first line without ';'",
+         QStringLiteral("x\r\n") + kHeader + source.toString() + QStringLiteral("\r\n") + kEntry, false},
+        {"last line no entry",
+         kHeader + source.toString() + QStringLiteral("\r\n") + kEntry + QStringLiteral("trailing\r\n"), false},
         {"empty file", QString(), false},
         {"block after the entries", kHeader + kEntry + source.toString() + QStringLiteral("\r\n") + kEntry, false},
-        {"block before the header's end", QStringLiteral("; a\r\n") + source.toString() + QStringLiteral("\r\n") + kEntry, false},
+        {"block before the header's end",
+         QStringLiteral("; a\r\n") + source.toString() + QStringLiteral("\r\n") + kEntry, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -542,8 +550,8 @@ TEST_F(TaskBlock, BlockEndsAtEmptyLineOrTab)
     EXPECT_EQ(t.fileCount(), 3);
 
     cTask u;
-    u.setFilename(writeFile(QStringLiteral("u.md5"),
-                            kHeader + QStringLiteral("FILES=\"3\"\r\nname=\"A\"\r\n") + kEntry + QStringLiteral("name=\"B\"\r\n") + kEntry));
+    u.setFilename(writeFile(QStringLiteral("u.md5"), kHeader + QStringLiteral("FILES=\"3\"\r\nname=\"A\"\r\n") + kEntry
+                                                         + QStringLiteral("name=\"B\"\r\n") + kEntry));
     ASSERT_TRUE(u.loadFromFile());
     EXPECT_EQ(u.Name(), QStringLiteral("A"));
 }
@@ -578,8 +586,10 @@ TEST_F(TaskBlock, LoadFolderSettingsTakesTheHeaderOptions)
         {"upper case, first suffix wins", QStringLiteral("; x -H\r\n; y -s\r\n\r\n"), false, true},
         {"short ';' line is no suffix", QStringLiteral(";-n\r\n; -s\r\n\r\n"), true, true},
         {"suffix after the header's end", QStringLiteral("; a\r\n\r\n; b -n\r\n"), true, true},
-        {"suffix on line 50", QString(QStringLiteral("; x\r\n")).repeated(49) + QStringLiteral("; y -n\r\n\r\n"), false, false},
-        {"suffix on line 51", QString(QStringLiteral("; x\r\n")).repeated(50) + QStringLiteral("; y -n\r\n\r\n"), true, true},
+        {"suffix on line 50", QString(QStringLiteral("; x\r\n")).repeated(49) + QStringLiteral("; y -n\r\n\r\n"), false,
+         false},
+        {"suffix on line 51", QString(QStringLiteral("; x\r\n")).repeated(50) + QStringLiteral("; y -n\r\n\r\n"), true,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

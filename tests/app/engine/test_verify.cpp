@@ -10,10 +10,14 @@ using namespace verifytest;
 namespace {
 
 class Verification : public EngineWorld
-{
-};
+{};
 
-enum class Kind { Plain, RootLineMoved, FullPaths, TaskFile };
+enum class Kind {
+    Plain,
+    RootLineMoved,
+    FullPaths,
+    TaskFile
+};
 
 // After one changed, one deleted and one added file, each kind of file to
 // verify names exactly those files in its lists.
@@ -318,9 +322,9 @@ TEST_F(Verification, EventsOfAPlainVerification)
     writeFile(root + QStringLiteral("z.txt"), "new");
     verify(file, false, true);
     const std::vector<Event> plain = {
-        {'S', 3, cFileHash::stepStarted, 0},      {'S', 3, cFileHash::stepHashing, 5},
-        {'S', 3, cFileHash::stepFileProgress, 24}, {'S', 3, cFileHash::stepFileProgress, 43},
-        {'S', 3, cFileHash::stepFileProgress, 62}, {'S', 3, cFileHash::stepFileProgress, 81},
+        {'S', 3, cFileHash::stepStarted, 0},        {'S', 3, cFileHash::stepHashing, 5},
+        {'S', 3, cFileHash::stepFileProgress, 24},  {'S', 3, cFileHash::stepFileProgress, 43},
+        {'S', 3, cFileHash::stepFileProgress, 62},  {'S', 3, cFileHash::stepFileProgress, 81},
         {'S', 3, cFileHash::stepFileProgress, 100}, {'S', 3, cFileHash::stepDone, 100},
     };
     EXPECT_EQ(events, plain);
@@ -366,8 +370,8 @@ TEST_F(Verification, RunsThatEndEarlyLeaveTheEngineReady)
     const QString good = createCheckFile(root);
 
     // Neither a check file nor a task file.
-    for (const QByteArray &bad : {QByteArray("no check file\r\n"),
-                                  QByteArray("not a comment\r\n" + QByteArray(32, 'a') + "\tb.txt\r\n")}) {
+    for (const QByteArray &bad :
+         {QByteArray("no check file\r\n"), QByteArray("not a comment\r\n" + QByteArray(32, 'a') + "\tb.txt\r\n")}) {
         const QString file = writeFile(dir.path() + QStringLiteral("/bad.md5"), bad);
         verify(file);
         ASSERT_EQ(events.size(), 1u);

@@ -29,7 +29,8 @@ namespace verifytest {
 
 using namespace enginetest;
 
-const QString kHeader = QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n");
+const QString kHeader =
+    QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n");
 
 struct Event
 {
@@ -130,9 +131,8 @@ protected:
             events.push_back({'E', m, t, 0});
             errorFiles << hash->currentFile();
         });
-        QObject::connect(hash.get(), &cFileHash::Changed, [this](qint32 which, const QString &file) {
-            changedEvents[which] << file;
-        });
+        QObject::connect(hash.get(), &cFileHash::Changed,
+                         [this](qint32 which, const QString &file) { changedEvents[which] << file; });
     }
 
     void clearRecords()

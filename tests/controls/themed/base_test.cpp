@@ -32,7 +32,11 @@ class Probe : public QObject, public ComObject
     Q_PROPERTY(QString Name READ Name)
 
 public:
-    explicit Probe(QObject *parent = nullptr) : QObject(parent), ComObject(this) {}
+    explicit Probe(QObject *parent = nullptr)
+        : QObject(parent)
+        , ComObject(this)
+    {
+    }
 
     static const ClassInfo &staticClassInfo()
     {
@@ -272,7 +276,8 @@ TEST(Registration, WritesAndRemovesTheLibrarysClassesOnly)
 
 TEST(Units, HalvesRoundToEvenAndTwipsAre15PerPixel)
 {
-    const std::pair<double, int> cases[] = {{50.5, 50}, {51.5, 52}, {-0.5, 0}, {-1.5, -2}, {2.4, 2}, {2.6, 3}, {0.5, 0}};
+    const std::pair<double, int> cases[] = {{50.5, 50}, {51.5, 52}, {-0.5, 0}, {-1.5, -2},
+                                            {2.4, 2},   {2.6, 3},   {0.5, 0}};
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(roundHalfEven(value), expected) << value;
     EXPECT_EQ(twipsToPixelsX(1500), 100.0);
@@ -313,10 +318,8 @@ TEST(Colors, VertexChannels)
 TEST(Colors, LightenColor)
 {
     const std::tuple<RgbColor, int, RgbColor> cases[] = {
-        {rgb(200, 100, 50), 100, rgb(221, 160, 130)},
-        {rgb(200, 100, 50), 0, rgb(200, 100, 50)},
-        {rgb(200, 100, 50), 255, rgb(255, 255, 255)},
-        {0, 100, rgb(100, 100, 100)},
+        {rgb(200, 100, 50), 100, rgb(221, 160, 130)}, {rgb(200, 100, 50), 0, rgb(200, 100, 50)},
+        {rgb(200, 100, 50), 255, rgb(255, 255, 255)}, {0, 100, rgb(100, 100, 100)},
         {rgb(10, 20, 30), 150, rgb(154, 158, 162)},
     };
     for (const auto &[colour, amount, expected] : cases)
@@ -337,9 +340,9 @@ TEST(GdiPainter, LinesLeaveOutTheirEndPoint)
     QImage image = blank(20, 20);
     {
         GdiPainter dc(image);
-        DrawLine(dc, 0, 5, 10, 5, rgb(255, 0, 0), 1);   // right
+        DrawLine(dc, 0, 5, 10, 5, rgb(255, 0, 0), 1); // right
         DrawLine(dc, 15, 12, 15, 2, rgb(0, 0, 255), 1); // up
-        DrawLine(2, 10, 6, 14, dc, kButtonFace);        // diagonal, OLE colour
+        DrawLine(2, 10, 6, 14, dc, kButtonFace); // diagonal, OLE colour
     }
     for (int x = 0; x <= 9; ++x)
         EXPECT_EQ(at(image, x, 5), rgb(255, 0, 0)) << x;

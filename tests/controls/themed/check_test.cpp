@@ -53,7 +53,10 @@ struct Log
 // A check box shown in a window, with the pointer parked away from it.
 struct Shown : ShownControl<Check>
 {
-    Shown() : ShownControl(300, [](QWidget *window) { return newCheck(window); }) {}
+    Shown()
+        : ShownControl(300, [](QWidget *window) { return newCheck(window); })
+    {
+    }
     Check *const check = control.get();
     void pointerOver() { QCursor::setPos(check->mapToGlobal(QPoint(6, 8))); }
     QPoint glyph() const { return check->glyphRect().center(); }

@@ -47,8 +47,8 @@ TEST(clsCPULoad, MeanOfTheLastStackSizeSamples)
     };
     const Case cases[] = {
         {10, {10, 20, 30}, {10, 15, 20}},
-        {5, {1, 2}, {1, 2}},   // 1.5 rounds to the even 2
-        {5, {2, 3}, {2, 2}},   // 2.5 rounds to the even 2
+        {5, {1, 2}, {1, 2}}, // 1.5 rounds to the even 2
+        {5, {2, 3}, {2, 2}}, // 2.5 rounds to the even 2
         {3, {10, 20, 30, 40}, {10, 15, 20, 30}},
         // The eleventh sample pushes the first out of the window.
         {10, {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {100, 50, 33, 25, 20, 17, 14, 12, 11, 10, 0}},

@@ -208,9 +208,9 @@ TEST(FrameXP, PropertyBagRoundTripStoresOnlyWhatDiffersFromDefaults)
     frame->setFont(bold);
     PropertyBag bag;
     frame->writeProperties(bag);
-    EXPECT_EQ(bag.keys(), (QStringList{QStringLiteral("Caption"), QStringLiteral("BorderColor"),
-                                       QStringLiteral("CaptionColor"), QStringLiteral("BackColor"),
-                                       QStringLiteral("CornerCurveSize"), QStringLiteral("Font")}));
+    EXPECT_EQ(bag.keys(),
+              (QStringList{QStringLiteral("Caption"), QStringLiteral("BorderColor"), QStringLiteral("CaptionColor"),
+                           QStringLiteral("BackColor"), QStringLiteral("CornerCurveSize"), QStringLiteral("Font")}));
 
     std::unique_ptr<FrameXP> copy(createControl<FrameXP>(nullptr, {}, &bag));
     EXPECT_EQ(copy->Caption(), QStringLiteral("Dateien"));

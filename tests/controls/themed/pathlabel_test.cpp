@@ -27,7 +27,8 @@ constexpr RgbColor kFace = rgb(240, 240, 240);
 
 std::unique_ptr<PathLabel> newLabel(int width, int height)
 {
-    std::unique_ptr<PathLabel> label(createControl<PathLabel>(nullptr, Ambient{QStringLiteral("PathLabel1"), {}, true}));
+    std::unique_ptr<PathLabel> label(
+        createControl<PathLabel>(nullptr, Ambient{QStringLiteral("PathLabel1"), {}, true}));
     label->resize(width, height);
     label->show(); // a hidden widget gets its resize event only when shown
     return label;
@@ -78,7 +79,7 @@ TEST(PathLabel, ShortensLeadingPartsUntilTheTextFits)
     struct Case
     {
         QString caption;
-        int width;            // label width in pixels
+        int width; // label width in pixels
         QString shown;
     };
     const Case cases[] = {
@@ -101,7 +102,8 @@ TEST(PathLabel, ShortensLeadingPartsUntilTheTextFits)
         // Without a separator nothing is shortened, however long.
         {QString(200, QLatin1Char('x')), 50, QString(200, QLatin1Char('x'))},
         // Empty parts in the middle keep their separator.
-        {QStringLiteral("alpha//beta/long-file-name.txt"), widthOf(*probe, QStringLiteral("..//beta/long-file-name.txt/")) + 1,
+        {QStringLiteral("alpha//beta/long-file-name.txt"),
+         widthOf(*probe, QStringLiteral("..//beta/long-file-name.txt/")) + 1,
          QStringLiteral("..//beta/long-file-name.txt")},
     };
     for (const Case &c : cases) {
@@ -203,7 +205,8 @@ TEST(PathLabel, PropertyBagAndDispatchIds)
 
     PropertyBag bag;
     label->writeProperties(bag);
-    EXPECT_EQ(bag.keys(), (QStringList{QStringLiteral("Caption"), QStringLiteral("Align"), QStringLiteral("BackColor")}));
+    EXPECT_EQ(bag.keys(),
+              (QStringList{QStringLiteral("Caption"), QStringLiteral("Align"), QStringLiteral("BackColor")}));
     std::unique_ptr<PathLabel> copy(createControl<PathLabel>(nullptr, {}, &bag));
     copy->resize(100, 20);
     EXPECT_EQ(copy->Caption(), QStringLiteral("0"));
@@ -212,7 +215,8 @@ TEST(PathLabel, PropertyBagAndDispatchIds)
 
     // A bag without "Caption" gives the host's name.
     const PropertyBag empty;
-    std::unique_ptr<PathLabel> named(createControl<PathLabel>(nullptr, Ambient{QStringLiteral("pblFile"), {}, true}, &empty));
+    std::unique_ptr<PathLabel> named(
+        createControl<PathLabel>(nullptr, Ambient{QStringLiteral("pblFile"), {}, true}, &empty));
     EXPECT_EQ(named->Caption(), QStringLiteral("pblFile"));
 }
 

@@ -32,7 +32,7 @@ inline QImage render(QWidget &widget)
 // A control shown in a window of the given width, beside a small widget that
 // holds the focus, with the pointer parked in the window's far corner.
 // `pointerMoves` is false where the platform cannot move the pointer.
-template <class Control>
+template<class Control>
 struct ShownControl
 {
     QWidget window;
@@ -40,7 +40,7 @@ struct ShownControl
     std::unique_ptr<Control> control;
     bool pointerMoves = false;
 
-    template <class Make>
+    template<class Make>
     ShownControl(int width, Make make)
     {
         window.setGeometry(100, 100, width, 100);

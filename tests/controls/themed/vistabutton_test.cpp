@@ -65,14 +65,14 @@ struct EventLog
         QObject::connect(&b, &VistaButton::MouseOut, [this] { entries << QStringLiteral("MouseOut"); });
         auto mouse = [this](const char *name) {
             return [this, name](qint16 &button, qint16 &shift, float &x, float &y) {
-                entries << QStringLiteral("%1(%2,%3,%4,%5)").arg(QLatin1String(name)).arg(button).arg(shift).arg(x).arg(y);
+                entries
+                    << QStringLiteral("%1(%2,%3,%4,%5)").arg(QLatin1String(name)).arg(button).arg(shift).arg(x).arg(y);
             };
         };
         QObject::connect(&b, &VistaButton::MouseDown, mouse("MouseDown"));
         QObject::connect(&b, &VistaButton::MouseUp, mouse("MouseUp"));
-        QObject::connect(&b, &VistaButton::MouseMove, [this](qint16 &, qint16 &, float &, float &) {
-            entries << QStringLiteral("MouseMove");
-        });
+        QObject::connect(&b, &VistaButton::MouseMove,
+                         [this](qint16 &, qint16 &, float &, float &) { entries << QStringLiteral("MouseMove"); });
         QObject::connect(&b, &VistaButton::KeyDown, [this](qint16 &keyCode, qint16 &shift) {
             entries << QStringLiteral("KeyDown(%1,%2)").arg(keyCode).arg(shift);
         });
@@ -88,7 +88,10 @@ struct EventLog
 // A shown button in a window, with the pointer parked outside it.
 struct Shown : ShownControl<VistaButton>
 {
-    Shown() : ShownControl(200, [](QWidget *window) { return newButton(window); }) {}
+    Shown()
+        : ShownControl(200, [](QWidget *window) { return newButton(window); })
+    {
+    }
     VistaButton *const button = control.get();
     void pointerOver() { QCursor::setPos(button->mapToGlobal(QPoint(10, 10))); }
 };
@@ -311,8 +314,8 @@ TEST(VistaButton, DraggedOffAndReleasedOutsideGivesNoClick)
     EventLog log(b);
     QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     // Moves while the button is held reach the button with the pointer outside.
-    QMouseEvent drag(QEvent::MouseMove, QPointF(100, 10), b.mapToGlobal(QPointF(100, 10)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(100, 10), b.mapToGlobal(QPointF(100, 10)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&b, &drag);
     EXPECT_EQ(b.state(), VistaButton::StateHover);
     QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));

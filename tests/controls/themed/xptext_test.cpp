@@ -108,13 +108,15 @@ TEST(XPText, TypingRaisesKeysAndChange)
     t.setText(QString());
     QStringList log;
     QObject::connect(&t, &XPText::Change, [&] { log << QStringLiteral("Change"); });
-    QObject::connect(&t, &XPText::KeyDown, [&](qint16 &k, qint16 &sh) { log << QStringLiteral("KeyDown(%1,%2)").arg(k).arg(sh); });
+    QObject::connect(&t, &XPText::KeyDown,
+                     [&](qint16 &k, qint16 &sh) { log << QStringLiteral("KeyDown(%1,%2)").arg(k).arg(sh); });
     QObject::connect(&t, &XPText::KeyPress, [&](qint16 &k) { log << QStringLiteral("KeyPress(%1)").arg(k); });
-    QObject::connect(&t, &XPText::KeyUp, [&](qint16 &k, qint16 &sh) { log << QStringLiteral("KeyUp(%1,%2)").arg(k).arg(sh); });
+    QObject::connect(&t, &XPText::KeyUp,
+                     [&](qint16 &k, qint16 &sh) { log << QStringLiteral("KeyUp(%1,%2)").arg(k).arg(sh); });
     QTest::keyClicks(s.box(), QStringLiteral("ab"));
     EXPECT_EQ(t.Text(), QStringLiteral("ab"));
     EXPECT_EQ(log.join(' '), QStringLiteral("KeyDown(65,0) KeyPress(97) Change KeyUp(65,0) "
-                                             "KeyDown(66,0) KeyPress(98) Change KeyUp(66,0)"));
+                                            "KeyDown(66,0) KeyPress(98) Change KeyUp(66,0)"));
     log.clear();
     QTest::keyClick(s.box(), Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_TRUE(log.contains(QStringLiteral("KeyDown(37,1)"))) << log.join(' ').toStdString();
@@ -352,12 +354,11 @@ TEST(XPText, DropsReachTheHostOnlyInManualMode)
     XPText &t = *s.text;
     QStringList files;
     int drops = 0;
-    QObject::connect(&t, &XPText::OLEDragDrop,
-                     [&](DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
-                         ++drops;
-                         if (data->GetFormat(DataObject::vbCFFiles))
-                             files = data->Files();
-                     });
+    QObject::connect(&t, &XPText::OLEDragDrop, [&](DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
+        ++drops;
+        if (data->GetFormat(DataObject::vbCFFiles))
+            files = data->Files();
+    });
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.md5")), QUrl::fromLocalFile(QStringLiteral("/tmp/c"))});
     auto dropOn = [&](QWidget *target, QPoint at) {
@@ -461,8 +462,9 @@ TEST(XPText, PropertyBagRoundTripStoresOnlyWhatDiffers)
 
 TEST(XPText, BagWithoutFontOrWithoutColoursLoadsReadably)
 {
-    for (const PropertyBag &bag : {PropertyBag{{QStringLiteral("Text"), QStringLiteral("ohne Schrift")}},
-                                   PropertyBag{{QStringLiteral("Font"), 0}, {QStringLiteral("Text"), QStringLiteral("ohne Schrift")}}}) {
+    for (const PropertyBag &bag :
+         {PropertyBag{{QStringLiteral("Text"), QStringLiteral("ohne Schrift")}},
+          PropertyBag{{QStringLiteral("Font"), 0}, {QStringLiteral("Text"), QStringLiteral("ohne Schrift")}}}) {
         auto t = newText(nullptr, &bag);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->Font().family(), QStringLiteral("DejaVu Sans")) << "the host's font";

@@ -44,13 +44,12 @@ struct SetCase
     int code;
     std::vector<QString> captions; // index 0 (rightmost) first
     std::vector<int> results;
-    int focused;    // index of the button that takes the focus
-    int closeCode;  // result of the close box; 0: closing is refused
+    int focused; // index of the button that takes the focus
+    int closeCode; // result of the close box; 0: closing is refused
 };
 
 class ButtonSets : public ::testing::TestWithParam<SetCase>
-{
-};
+{};
 
 TEST_P(ButtonSets, CaptionsOrderFocusResultsAndCloseBox)
 {
@@ -107,25 +106,19 @@ const QString No = QStringLiteral("Nein");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ButtonSets,
-    ::testing::Values(
-        SetCase{0, {OK}, {1}, 0, 1},
-        SetCase{1, {Cancel, OK}, {2, 1}, 1, 2},
-        SetCase{2, {Ignore, Retry, Cancel}, {5, 4, 3}, 2, 0},
-        SetCase{3, {Cancel, No, Yes}, {2, 7, 6}, 2, 2},
-        SetCase{4, {No, Yes}, {7, 6}, 1, 0},
-        SetCase{5, {Cancel, Retry}, {2, 4}, 1, 2},
-        // Icons do not change the buttons.
-        SetCase{36, {No, Yes}, {7, 6}, 1, 0},
-        SetCase{16 + 1, {Cancel, OK}, {2, 1}, 1, 2},
-        // Default buttons: 256 is the second from the left, and so on;
-        // beyond the buttons the leftmost takes the focus.
-        SetCase{292, {No, Yes}, {7, 6}, 0, 0},
-        SetCase{256 + 1, {Cancel, OK}, {2, 1}, 0, 2},
-        SetCase{512 + 3, {Cancel, No, Yes}, {2, 7, 6}, 0, 2},
-        SetCase{256 + 3, {Cancel, No, Yes}, {2, 7, 6}, 1, 2},
-        SetCase{768 + 3, {Cancel, No, Yes}, {2, 7, 6}, 2, 2},
-        SetCase{512 + 0, {OK}, {1}, 0, 1},
-        SetCase{768 + 64 + 5, {Cancel, Retry}, {2, 4}, 1, 2}));
+    ::testing::Values(SetCase{0, {OK}, {1}, 0, 1}, SetCase{1, {Cancel, OK}, {2, 1}, 1, 2},
+                      SetCase{2, {Ignore, Retry, Cancel}, {5, 4, 3}, 2, 0},
+                      SetCase{3, {Cancel, No, Yes}, {2, 7, 6}, 2, 2}, SetCase{4, {No, Yes}, {7, 6}, 1, 0},
+                      SetCase{5, {Cancel, Retry}, {2, 4}, 1, 2},
+                      // Icons do not change the buttons.
+                      SetCase{36, {No, Yes}, {7, 6}, 1, 0}, SetCase{16 + 1, {Cancel, OK}, {2, 1}, 1, 2},
+                      // Default buttons: 256 is the second from the left, and so on;
+                      // beyond the buttons the leftmost takes the focus.
+                      SetCase{292, {No, Yes}, {7, 6}, 0, 0}, SetCase{256 + 1, {Cancel, OK}, {2, 1}, 0, 2},
+                      SetCase{512 + 3, {Cancel, No, Yes}, {2, 7, 6}, 0, 2},
+                      SetCase{256 + 3, {Cancel, No, Yes}, {2, 7, 6}, 1, 2},
+                      SetCase{768 + 3, {Cancel, No, Yes}, {2, 7, 6}, 2, 2}, SetCase{512 + 0, {OK}, {1}, 0, 1},
+                      SetCase{768 + 64 + 5, {Cancel, Retry}, {2, 4}, 1, 2}));
 
 TEST(MessageBoxKeys, LettersAnswerYesAndNoOnlyInTheYesNoSets)
 {
@@ -136,9 +129,8 @@ TEST(MessageBoxKeys, LettersAnswerYesAndNoOnlyInTheYesNoSets)
         int result; // 0: the key does nothing
     };
     const Case cases[] = {
-        {3, 'J', 6}, {3, 'j', 6}, {3, 'Y', 6}, {3, 'y', 6}, {3, 'N', 7}, {3, 'n', 7},
-        {4, 'J', 6}, {4, 'N', 7}, {36, 'n', 7}, {1, 'J', 0}, {1, 'N', 0}, {0, 'Y', 0},
-        {5, 'n', 0}, {3, 'x', 0},
+        {3, 'J', 6}, {3, 'j', 6},  {3, 'Y', 6}, {3, 'y', 6}, {3, 'N', 7}, {3, 'n', 7}, {4, 'J', 6},
+        {4, 'N', 7}, {36, 'n', 7}, {1, 'J', 0}, {1, 'N', 0}, {0, 'Y', 0}, {5, 'n', 0}, {3, 'x', 0},
     };
     for (const Case &c : cases) {
         auto box = showBox(c.code);
@@ -268,7 +260,8 @@ TEST(MessageBoxLayout, TextIconAndButtonBar)
 
 TEST(MessageBoxLayout, ALongLineWidensTheWindowSixteenPixelsPastTheText)
 {
-    const QString line = QStringLiteral("Die Datei /home/benutzer/Dokumente/Projekte/checksum.md5 konnte nicht geöffnet werden.");
+    const QString line =
+        QStringLiteral("Die Datei /home/benutzer/Dokumente/Projekte/checksum.md5 konnte nicht geöffnet werden.");
     for (int code : {0, 48 + 4}) {
         auto box = showBox(code, line);
         EXPECT_GT(box->Label1->width(), 300);
@@ -293,8 +286,8 @@ TEST(MessageBoxLayout, UnknownSetsShowTheOkButtonAndUnknownIconsNone)
         int buttons;
         int picture; // -1: none
     };
-    for (const Case &c : {Case{6, 1, -1}, Case{7, 1, -1}, Case{15, 1, -1}, Case{16 + 9, 1, 0}, Case{80 + 1, 2, -1},
-                          Case{-5, 1, -1}}) {
+    for (const Case &c :
+         {Case{6, 1, -1}, Case{7, 1, -1}, Case{15, 1, -1}, Case{16 + 9, 1, 0}, Case{80 + 1, 2, -1}, Case{-5, 1, -1}}) {
         auto box = showBox(c.code);
         EXPECT_EQ(box->buttonCount(), c.buttons) << c.code;
         for (int j = 0; j < 4; ++j)
