@@ -452,7 +452,7 @@ TEST(ControlTimer, IntervalZeroNeverFires)
 
 } // namespace
 
-#include "base_test.moc"
+#include "test_base.moc"
 
 namespace {
 
