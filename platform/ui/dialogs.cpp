@@ -14,11 +14,18 @@ QString qtNameFilters(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts.at(i + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (patterns.trimmed() == QLatin1String("*.*"))
-            patterns = QStringLiteral("*");
-        filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // "*.*" matches every file on Windows, names without a dot included.
+        QStringList patterns;
+        for (const QString &piece : parts.at(i + 1).split(QLatin1Char(';'))) {
+            const QString pattern = piece.trimmed();
+            if (pattern == QLatin1String("*.*"))
+                patterns << QStringLiteral("*");
+            else if (!pattern.isEmpty())
+                patterns << pattern;
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }

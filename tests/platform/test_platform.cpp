@@ -231,7 +231,20 @@ TEST(SystemFacts, ReleaseNumbers)
 
 TEST(Dialogs, FilterListBecomesQtNameFilters)
 {
-    EXPECT_EQ(qtNameFilters(QStringLiteral("Alle Dateien (*.*)|*.*")), QStringLiteral("Alle Dateien (*.*) (*)"));
-    EXPECT_EQ(qtNameFilters(QStringLiteral("MD5-Dateien|*.md5|Text|*.txt;*.log")),
-              QStringLiteral("MD5-Dateien (*.md5);;Text (*.txt *.log)"));
+    const struct
+    {
+        const char *filter;
+        const char *expected;
+    } cases[] = {
+        {"Alle Dateien (*.*)|*.*", "Alle Dateien (*.*) (*)"},
+        {"MD5-Dateien|*.md5|Text|*.txt;*.log", "MD5-Dateien (*.md5);;Text (*.txt *.log)"},
+        // Patterns are split at ";" and trimmed; "*.*" inside a list matches every file too.
+        {"Prüfdateien|*.md5; *.*", "Prüfdateien (*.md5 *)"},
+        {"Leer||Text|*.txt", "Leer (*);;Text (*.txt)"},
+        // A display text without its pattern is dropped.
+        {"Text|*.txt|Rest", "Text (*.txt)"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qtNameFilters(QString::fromUtf8(c.filter)), QString::fromUtf8(c.expected)) << c.filter;
 }
