@@ -1,0 +1,131 @@
+#include "app/core/listfiles.h"
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/textcodec.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace {
+
+const QChar tab = QLatin1Char('\t');
+
+// A field as it can stand in a TAB-separated line.
+QString listField(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+QString taskListFile()
+{
+    return dataFolder + QStringLiteral("/tasks.dat");
+}
+
+QString reportListFile()
+{
+    return dataFolder + QStringLiteral("/log.dat");
+}
+
+std::optional<TaskListLine> parseTaskListLine(const QString &line)
+{
+    const QStringList fields = line.split(tab);
+    if (fields.size() < 6)
+        return std::nullopt;
+    TaskListLine parsed;
+    parsed.active = fields.at(0) == QLatin1String("1");
+    parsed.name = fields.at(1);
+    parsed.schedule = fields.at(2);
+    parsed.taskFile = fields.at(3);
+    parsed.createdKey = fields.at(4);
+    parsed.lastRun = fields.at(5);
+    return parsed;
+}
+
+std::optional<ReportListLine> parseReportListLine(const QString &line)
+{
+    const QStringList fields = line.split(tab);
+    if (fields.size() < 4)
+        return std::nullopt;
+    return ReportListLine{fields.at(0), fields.at(1), fields.at(2), fields.at(3)};
+}
+
+QString formatTaskListLine(const TaskListLine &line)
+{
+    return QStringList{line.active ? QStringLiteral("1") : QStringLiteral("0"),
+                       listField(line.name),
+                       listField(line.schedule),
+                       listField(line.taskFile),
+                       listField(line.createdKey),
+                       listField(line.lastRun)}
+        .join(tab);
+}
+
+QString formatReportListLine(const ReportListLine &line)
+{
+    return QStringList{listField(line.name), listField(line.result), listField(line.reportFile), listField(line.runKey)}
+        .join(tab);
+}
+
+QStringList readListFile(const QString &path, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    const QString text = decodeAnsiText(file.readAll());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    // The line end of the last line leaves an empty piece behind it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool writeListFile(const QString &path, const QStringList &lines)
+{
+    if (lines.isEmpty()) {
+        QFile file(path);
+        return !file.exists() || file.remove();
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString listTimeText(const QDateTime &moment)
+{
+    const QDateTime local = moment.toLocalTime();
+    return QLocale().toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" - ") + formatTimeOfDay(local);
+}
+
+bool isReportTooOld(const QDateTime &runTime, const QDateTime &now, int dayLimit)
+{
+    return runTime.toLocalTime().date().daysTo(now.toLocalTime().date()) > dayLimit;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The task list "tasks.dat" and the report list "log.dat" in the data folder:
+// the line formats, reading and writing the files, the display text of their
+// times and the age filter of the report list. The routines that move the
+// lines into and out of the main window's grids are in app/core/ui/lists.h.
+//
+// Both files hold one line per grid row, fields separated by TAB, each line
+// ended by CR LF, no header. They are written as UTF-8 and read as UTF-8, or
+// as Windows-1252 when the bytes are no valid UTF-8 (files made on Windows).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One line of "tasks.dat".
+struct TaskListLine
+{
+    bool active = false; // "1" when the task's row is ticked, else "0"
+    QString name;
+    QString schedule; // the schedule text shown in the grid
+    QString taskFile;
+    QString createdKey; // creation date-time key
+    QString lastRun; // last run's date-time key; empty for none
+};
+
+// One line of "log.dat".
+struct ReportListLine
+{
+    QString name;
+    QString result;
+    QString reportFile;
+    QString runKey; // run date-time key
+};
+
+// dataFolder + "/tasks.dat" and dataFolder + "/log.dat".
+QString taskListFile();
+QString reportListFile();
+
+// A line split into its fields. No line is made of a text without TAB or
+// with fewer fields than the format has (six and four); fields beyond them
+// are ignored.
+std::optional<TaskListLine> parseTaskListLine(const QString &line);
+std::optional<ReportListLine> parseReportListLine(const QString &line);
+
+// The line without its line end. TAB, CR and LF inside a field become a
+// blank, so that every field stays in its place and every row on one line.
+QString formatTaskListLine(const TaskListLine &line);
+QString formatReportListLine(const ReportListLine &line);
+
+// The lines of a list file, without their line ends (CR LF or LF). A missing
+// file gives no lines; `ok` (when given) becomes false only when an existing
+// file cannot be read.
+QStringList readListFile(const QString &path, bool *ok = nullptr);
+
+// Replaces the list file by the lines, each ended by CR LF, in one step: a
+// failure leaves the old file as it was and returns false. No lines remove
+// the file (true when no file is left).
+bool writeListFile(const QString &path, const QStringList &lines);
+
+// The display text of a list time: the locale's short date, " - " and the
+// time of day (formatTimeOfDay).
+QString listTimeText(const QDateTime &moment);
+
+// The report list's age filter: true when more day boundaries lie between
+// the run and now than the limit allows (a limit of 1 keeps yesterday's runs
+// and drops those of the day before).
+bool isReportTooOld(const QDateTime &runTime, const QDateTime &now, int dayLimit);

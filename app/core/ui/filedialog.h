@@ -1,0 +1,30 @@
+#pragma once
+
+// The open and save dialogs of the program. The dialogs are shown in this
+// process through the platform's dialog service (platform/ui/dialogs.h), so
+// that tests answer them with a fake.
+
+#include <QString>
+
+class QWidget;
+
+// Flags of showFileDialog (the open-file-name bits that the program uses).
+enum FileDialogFlags : qint32 {
+    fdOverwritePrompt = 0x2,
+    fdAllowMultiSelect = 0x200,
+    fdFileMustExist = 0x1000,
+    fdExplorer = 0x80000,
+    fdNoDereferenceLinks = 0x100000,
+    // What the callers pass that ask for several existing files.
+    fdOpenSeveralFiles = fdAllowMultiSelect | fdFileMustExist | fdExplorer | fdNoDereferenceLinks,
+};
+
+// Asks for a file to open (`kind` anything but "save") or a file name to save
+// under (`kind` exactly "save", which also sets fdOverwritePrompt in `flags`
+// for the caller to see). `filter` lists display texts and patterns, all
+// separated by "|" ("Alle Dateien (*.*)|*.*"). The answer is empty when the
+// dialog was cancelled, one full path, or for several files the folder and
+// then each chosen name, separated by NUL characters (splitMultiSelection in
+// app/core/files.h gives the full paths).
+QString showFileDialog(QWidget *owner, const QString &kind, const QString &title, const QString &fileName,
+                       const QString &filter, qint32 &flags);

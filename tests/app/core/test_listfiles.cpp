@@ -1,0 +1,200 @@
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/listfiles.h"
+#include "environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class ListFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = sw::test::sandboxRoot() + QStringLiteral("/listfiles");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    QString folder;
+};
+
+} // namespace
+
+TEST(ListLines, TaskLines)
+{
+    struct Case
+    {
+        QString line;
+        std::optional<TaskListLine> expected;
+    };
+    const std::vector<Case> cases = {
+        {QString(), std::nullopt},
+        {QStringLiteral("no tab at all"), std::nullopt},
+        // Too few fields: the line is no task.
+        {QStringLiteral("1\tName\tTäglich\t/t/a.md5\t20261201120000"), std::nullopt},
+        {QStringLiteral("1\tName\tTäglich\t/t/a.md5\t20261201120000\t20261213080000"),
+         TaskListLine{true, QStringLiteral("Name"), QStringLiteral("Täglich"), QStringLiteral("/t/a.md5"),
+                      QStringLiteral("20261201120000"), QStringLiteral("20261213080000")}},
+        // Anything but "1" is an inactive task; an empty last run stays empty.
+        {QStringLiteral("x\tN\t\t/t/b.md5\t20261201120000\t"),
+         TaskListLine{false, QStringLiteral("N"), QString(), QStringLiteral("/t/b.md5"),
+                      QStringLiteral("20261201120000"), QString()}},
+        // Fields beyond the sixth are ignored.
+        {QStringLiteral("0\tN\tS\t/t/c.md5\t20261201120000\t\textra"),
+         TaskListLine{false, QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("/t/c.md5"),
+                      QStringLiteral("20261201120000"), QString()}},
+    };
+    for (const Case &c : cases) {
+        const auto parsed = parseTaskListLine(c.line);
+        ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.line.toStdString();
+        if (!parsed)
+            continue;
+        EXPECT_EQ(parsed->active, c.expected->active) << c.line.toStdString();
+        EXPECT_EQ(parsed->name, c.expected->name);
+        EXPECT_EQ(parsed->schedule, c.expected->schedule);
+        EXPECT_EQ(parsed->taskFile, c.expected->taskFile);
+        EXPECT_EQ(parsed->createdKey, c.expected->createdKey);
+        EXPECT_EQ(parsed->lastRun, c.expected->lastRun);
+    }
+}
+
+TEST(ListLines, ReportLines)
+{
+    EXPECT_FALSE(parseReportListLine(QStringLiteral("a\tb\tc")));
+    EXPECT_FALSE(parseReportListLine(QStringLiteral("")));
+    const auto parsed = parseReportListLine(QStringLiteral("Backup\t2 geändert\t/l/r.txt\t20261213080000"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->name, QStringLiteral("Backup"));
+    EXPECT_EQ(parsed->result, QStringLiteral("2 geändert"));
+    EXPECT_EQ(parsed->reportFile, QStringLiteral("/l/r.txt"));
+    EXPECT_EQ(parsed->runKey, QStringLiteral("20261213080000"));
+}
+
+TEST(ListLines, SeparatorsInsideFieldsBecomeBlanks)
+{
+    const TaskListLine task{true,
+                            QStringLiteral("a\tb\r\nc"),
+                            QStringLiteral("x\ny"),
+                            QStringLiteral("/t/a\tb.md5"),
+                            QStringLiteral("20261201120000"),
+                            QString()};
+    const QString line = formatTaskListLine(task);
+    EXPECT_EQ(line, QStringLiteral("1\ta b  c\tx y\t/t/a b.md5\t20261201120000\t"));
+    const auto back = parseTaskListLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, QStringLiteral("a b  c"));
+    EXPECT_EQ(back->lastRun, QString());
+
+    const ReportListLine report{QStringLiteral("R\t1"), QStringLiteral("ok\r"), QStringLiteral("/l/r.txt"),
+                                QStringLiteral("20261213080000")};
+    EXPECT_EQ(formatReportListLine(report), QStringLiteral("R 1\tok \t/l/r.txt\t20261213080000"));
+}
+
+TEST_F(ListFiles, ReadAcceptsCrLfLfAndWindows1252)
+{
+    const QString path = folder + QStringLiteral("/tasks.dat");
+    writeBytes(path, "a\tb\r\nc\td\nlast");
+    EXPECT_EQ(readListFile(path),
+              (QStringList{QStringLiteral("a\tb"), QStringLiteral("c\td"), QStringLiteral("last")}));
+
+    // "Prüfung" from a file made on Windows.
+    writeBytes(path, "Pr\xfc"
+                     "fung\t1\r\n\r\n");
+    EXPECT_EQ(readListFile(path), (QStringList{QStringLiteral("Prüfung\t1"), QString()}));
+
+    bool ok = false;
+    EXPECT_TRUE(readListFile(folder + QStringLiteral("/missing.dat"), &ok).isEmpty());
+    EXPECT_TRUE(ok);
+    // A folder in the file's place cannot be read.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/log.dat")));
+    readListFile(folder + QStringLiteral("/log.dat"), &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ListFiles, WriteReplacesAndRemoves)
+{
+    const QString path = folder + QStringLiteral("/log.dat");
+    ASSERT_TRUE(writeListFile(path, {QStringLiteral("Prüfung\ta"), QStringLiteral("b\tc")}));
+    EXPECT_EQ(readBytes(path), QByteArray("Pr\xc3\xbc"
+                                          "fung\ta\r\nb\tc\r\n"));
+    ASSERT_TRUE(writeListFile(path, {QStringLiteral("x\ty")}));
+    EXPECT_EQ(readBytes(path), QByteArray("x\ty\r\n"));
+    // No lines: no file.
+    ASSERT_TRUE(writeListFile(path, {}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(writeListFile(path, {}));
+    // Nothing but the list file was left in the folder.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ListFiles, FailedWriteReturnsFalseAndLeavesTheOldFile)
+{
+    const QString path = folder + QStringLiteral("/tasks.dat");
+    writeBytes(path, "old\tline\r\n");
+    // A file where the folder should be: nothing can be written below it.
+    const QString blocked = folder + QStringLiteral("/blocked");
+    writeBytes(blocked, "not a folder");
+    EXPECT_FALSE(writeListFile(blocked + QStringLiteral("/tasks.dat"), {QStringLiteral("new\tline")}));
+    EXPECT_EQ(readBytes(blocked), QByteArray("not a folder"));
+    // A folder in the list file's place is not replaced.
+    const QString folderInPlace = folder + QStringLiteral("/log.dat");
+    ASSERT_TRUE(QDir().mkpath(folderInPlace));
+    EXPECT_FALSE(writeListFile(folderInPlace, {QStringLiteral("new\tline")}));
+    EXPECT_TRUE(QFileInfo(folderInPlace).isDir());
+    EXPECT_EQ(readBytes(path), QByteArray("old\tline\r\n"));
+}
+
+TEST(ListTimes, DisplayTextAndAgeFilter)
+{
+    clockUsesAmPm = false;
+    EXPECT_EQ(listTimeText(QDateTime(QDate(2026, 12, 3), QTime(7, 5, 9))), QStringLiteral("03.12.26 - 07:05"));
+
+    const QDateTime now(QDate(2026, 12, 14), QTime(0, 10));
+    struct Case
+    {
+        QDateTime run;
+        int limit;
+        bool tooOld;
+    };
+    const std::vector<Case> cases = {
+        {QDateTime(QDate(2026, 12, 13), QTime(0, 0)), 1, false}, // yesterday, just after midnight
+        {QDateTime(QDate(2026, 12, 12), QTime(23, 59)), 1, true}, // the day before yesterday
+        {QDateTime(QDate(2026, 12, 12), QTime(23, 59)), 2, false},
+        {QDateTime(QDate(2026, 11, 14), QTime(12, 0)), 30, false},
+        {QDateTime(QDate(2026, 11, 13), QTime(12, 0)), 30, true},
+        {QDateTime(QDate(2026, 12, 14), QTime(0, 5)), 1, false},
+        // A run stamped later than now (a clock set back) is not too old.
+        {QDateTime(QDate(2026, 12, 20), QTime(0, 5)), 1, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isReportTooOld(c.run, now, c.limit), c.tooOld) << c.run.toString().toStdString() << " " << c.limit;
+}
+
+TEST(ListTimes, ListFilesLiveInTheDataFolder)
+{
+    const QString before = dataFolder;
+    dataFolder = QStringLiteral("/home/u/.local/share/Sumwright");
+    EXPECT_EQ(taskListFile(), QStringLiteral("/home/u/.local/share/Sumwright/tasks.dat"));
+    EXPECT_EQ(reportListFile(), QStringLiteral("/home/u/.local/share/Sumwright/log.dat"));
+    dataFolder = before;
+}
