@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
 
 using namespace runfiles;
@@ -76,14 +77,31 @@ QStringList diffLines(const QStringList &a, const QStringList &b)
     return result;
 }
 
-// A folder element of the old definition that the new one no longer has
-// (letter case aside): its files can only be known by hashing anew.
+// Two element lines naming the same element: the path exactly (names that
+// differ in letter case are two files here), the type filter without regard
+// to case, as the walk matches extensions.
+bool sameElement(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    bool aException = false;
+    bool bException = false;
+    const auto x = elementOf(a, &aException);
+    const auto y = elementOf(b, &bException);
+    return x && y && aException == bException && x->fileType() == y->fileType() && x->Filename() == y->Filename()
+           && x->fileFiles().compare(y->fileFiles(), Qt::CaseInsensitive) == 0
+           && x->fileSubfolders() == y->fileSubfolders() && x->fileHidden() == y->fileHidden();
+}
+
+// A folder element of the old definition that the new one no longer has:
+// its files can only be known by hashing anew.
 bool needsFullRehash(const QStringList &oldLines, const QStringList &newLines)
 {
     for (const QString &line : oldLines) {
         if (!line.contains(QStringLiteral("type=\"folder\"")))
             continue;
-        if (!newLines.contains(line, Qt::CaseInsensitive))
+        if (std::none_of(newLines.begin(), newLines.end(),
+                         [&line](const QString &candidate) { return sameElement(line, candidate); }))
             return true;
     }
     return false;

@@ -221,6 +221,37 @@ TEST_F(ChangeTask, FolderLocationRemovedRehashes)
     EXPECT_FALSE(hash->Active());
 }
 
+// Folder names differing in letter case are two folders: moving a task from
+// one to the other drops the entries of the folder it no longer names. The
+// type filter still matches without regard to case.
+TEST_F(ChangeTask, FolderPathsCompareExactly)
+{
+    const QString upper = dir.path() + QStringLiteral("/OUTSIDE/");
+    writeFile(upper + QStringLiteral("w.txt"), "upper w");
+    auto task = std::make_shared<cTask>();
+    task->setFilename(taskFile);
+    QDir().mkpath(QFileInfo(taskFile).path());
+    task->addElement(cTask::elementLocation, outside, cFileType::typeFolder, QStringLiteral("*.txt"), true, true);
+    ASSERT_EQ(createTaskFile(task), taskFile);
+    ASSERT_EQ(entries(taskFile).size(), 2);
+
+    auto edited = loaded();
+    edited->Clear(true);
+    edited->addElement(cTask::elementLocation, upper, cFileType::typeFolder, QStringLiteral("*.txt"), true, true);
+    EXPECT_EQ(change(edited), taskFile);
+    EXPECT_EQ(entries(taskFile), QStringList{entry(upper + QStringLiteral("w.txt"))});
+    EXPECT_EQ(loaded()->fileCount(), 1);
+
+    // Only the filter's letter case changed: the entries are kept as they are.
+    const QStringList kept = entries(taskFile);
+    writeFile(upper + QStringLiteral("v.txt"), "joined since");
+    edited = loaded();
+    edited->Clear(true);
+    edited->addElement(cTask::elementLocation, upper, cFileType::typeFolder, QStringLiteral("*.TXT"), true, true);
+    EXPECT_EQ(change(edited), taskFile);
+    EXPECT_EQ(entries(taskFile), kept);
+}
+
 // Cancel at any point leaves the task file byte for byte.
 TEST_F(ChangeTask, CancelLeavesTheTaskFile)
 {
