@@ -439,6 +439,29 @@ TEST_F(TaskBlock, ReaderRules)
     EXPECT_EQ(t.startTime(), s);
 }
 
+// Numbers with a fraction of exactly one half go to the even neighbour, in the
+// file count and in the schedule's interval alike.
+TEST_F(TaskBlock, HalvesRoundToEven)
+{
+    const struct
+    {
+        const char *text;
+        qint32 expected;
+    } cases[] = {{"0.5", 0}, {"1.5", 2}, {"2.5", 2}, {"-2.5", -2}, {"3.5", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString value = QString::fromLatin1(c.text);
+        cTask t;
+        t.readHeader(QStringLiteral("files=\"%1\"\r\nstart_time=(type=\"interval\", interval_days=\"%1\", "
+                                    "hours=\"%1\", minutes=\"%1\")\r\n")
+                         .arg(value));
+        EXPECT_EQ(t.fileCount(), c.expected);
+        EXPECT_EQ(t.startTime()->days(), c.expected);
+        EXPECT_EQ(t.startTime()->hours(), c.expected);
+        EXPECT_EQ(t.startTime()->minutes(), c.expected);
+    }
+}
+
 TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
 {
     const struct
