@@ -255,6 +255,18 @@ TEST_F(PTHashTest, AnythingButARegularFileFailsAtOnce)
     const uint16_t lone[] = {'/', 't', 'm', 'p', '/', 0xD800, 0};
     uint8_t out[16] = {};
     EXPECT_EQ(md5W(lone, out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
+
+    // Nor when an ordinary character follows it: the name must not be read as
+    // the file of what a careless decoder makes of it (the surrogate dropped,
+    // replaced, or paired with the "A"), all of which exist.
+    for (const QString &mangled : {QStringLiteral("A"), QStringLiteral("\uFFFDA"), QStringLiteral("\u2441")}) {
+        const QString path = writeFile(mangled, 10);
+        ASSERT_EQ(viaW(md5W, path, 16), expected(path, QCryptographicHash::Md5));
+    }
+    const QString folder = dir.path() + QLatin1Char('/');
+    std::vector<uint16_t> name(folder.utf16(), folder.utf16() + folder.size());
+    name.insert(name.end(), {0xD800, 'A', 0});
+    EXPECT_EQ(md5W(name.data(), out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
 }
 
 TEST_F(PTHashTest, LinkToARegularFileIsRead)
