@@ -336,7 +336,19 @@ Check::Check(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSurfaceColor(m_captionBack);
-    draw();
+    // A bare object is disabled until its properties are set.
+    setEnabled(false);
+}
+
+void Check::changeEvent(QEvent *event)
+{
+    Control::changeEvent(event);
+    // Enabled and Font are the widget's own: set here, through QWidget or
+    // by a parent, the look follows.
+    if (event->type() == QEvent::EnabledChange)
+        followEnabled();
+    else if (event->type() == QEvent::FontChange)
+        draw();
 }
 
 Check::~Check() = default;
@@ -361,16 +373,15 @@ void Check::showGlyph(Look look, qint32 value)
 void Check::setValue(qint32 value)
 {
     m_value = value;
-    showGlyph(m_enabled ? Look::Idle : Look::Disabled, value);
+    showGlyph(isEnabled() ? Look::Idle : Look::Disabled, value);
     PaintCorners();
 }
 
-void Check::setEnabled(bool value)
+void Check::followEnabled()
 {
-    m_enabled = value;
-    // While disabled the control takes neither the mouse nor the focus.
-    QWidget::setEnabled(value);
-    if (!value) {
+    // While disabled the control takes neither the mouse nor the focus (the
+    // widget's own state does that).
+    if (!isEnabled()) {
         showGlyph(Look::Disabled, m_value);
         PaintCorners();
         stopHover();
@@ -387,7 +398,7 @@ void Check::setEnabled(bool value)
     draw();
 }
 
-void Check::setStyle(qint16 style)
+void Check::setCheckStyle(qint16 style)
 {
     m_style = style;
     setValue(m_value);
@@ -397,12 +408,6 @@ void Check::setCaption(const QString &caption)
 {
     m_caption = caption;
     notifyPropertyChanged(QLatin1String(kCaption));
-    draw();
-}
-
-void Check::setFont(const QFont &font)
-{
-    QWidget::setFont(font);
     draw();
 }
 
@@ -433,6 +438,7 @@ void Check::initProperties()
     setValue(Unchecked);
     setCaption(QStringLiteral("Check"));
     setEnabled(true);
+    followEnabled();
     setFont(ambient().font);
     setForeColor(0);
     setDisabledColor(kSilver);
@@ -443,6 +449,7 @@ void Check::readProperties(const PropertyBag &bag)
     setValue(bag.read<qint32>(QLatin1String(kValue), 0));
     setCaption(bag.read<QString>(QLatin1String(kCaption), QStringLiteral("Check")));
     setEnabled(bag.read<bool>(QLatin1String(kEnabled), true));
+    followEnabled();
     m_style = bag.read<qint16>(QLatin1String(kStyle), 0);
     setFont(bag.read<QFont>(QLatin1String(kFont), ambient().font));
     // "ForeColor" is stored twice; both reads take its first entry.
@@ -453,7 +460,7 @@ void Check::readProperties(const PropertyBag &bag)
     m_disabledColor = bag.read<OleColor>(QLatin1String(kDisabledColor), kSilver);
 
     setSurfaceColor(m_captionBack);
-    showGlyph(m_enabled ? Look::Idle : Look::Disabled, m_value);
+    showGlyph(isEnabled() ? Look::Idle : Look::Disabled, m_value);
     PaintCorners();
     draw();
 }
@@ -462,7 +469,7 @@ void Check::writeProperties(PropertyBag &bag) const
 {
     bag.write<qint32>(QLatin1String(kValue), m_value, 0);
     bag.write<QString>(QLatin1String(kCaption), m_caption, QStringLiteral("Check"));
-    bag.write<bool>(QLatin1String(kEnabled), m_enabled, true);
+    bag.write<bool>(QLatin1String(kEnabled), enabledSetting(), true);
     bag.write<QFont>(QLatin1String(kFont), font(), ambient().font);
     bag.write<qint16>(QLatin1String(kStyle), m_style, 0);
     // The first "ForeColor" entry is the one that is read back: it carries
@@ -565,7 +572,7 @@ void Check::applyTimer()
 
 void Check::hoverTick()
 {
-    if (!m_enabled)
+    if (!isEnabled())
         return;
     const bool over = IsMouseOver();
     showGlyph(over ? Look::Mouseover : Look::Idle, m_value);
@@ -600,7 +607,7 @@ void Check::showEvent(QShowEvent *event)
 {
     Control::showEvent(event);
     if (ambient().userMode) {
-        if (m_enabled)
+        if (isEnabled())
             startHover();
     } else {
         stopHover();
@@ -621,7 +628,7 @@ Check::Part Check::partAt(const QPointF &pos) const
 void Check::press(QMouseEvent *event)
 {
     const Part part = partAt(event->position());
-    if (!m_enabled || part == Part::None)
+    if (!isEnabled() || part == Part::None)
         return;
     m_pressed = part;
     const QPointF origin = part == Part::Glyph ? QPointF(glyphRect().topLeft()) : QPointF(kCaptionLeft, 0);
@@ -656,7 +663,7 @@ void Check::mousePressEvent(QMouseEvent *event)
     // The second press of a double click on the glyph is the double click
     // that follows it.
     if ((event->flags() & Qt::MouseEventCreatedDoubleClick) && partAt(event->position()) == Part::Glyph) {
-        m_pressed = m_enabled ? Part::Glyph : Part::None;
+        m_pressed = isEnabled() ? Part::Glyph : Part::None;
         return;
     }
     press(event);
@@ -667,7 +674,7 @@ void Check::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
     // On the glyph the second press of a double click is a double click;
     // on the caption it was one more press, handled as it came.
-    if (partAt(event->position()) == Part::Glyph && m_enabled) {
+    if (partAt(event->position()) == Part::Glyph && isEnabled()) {
         m_pressed = Part::Glyph;
         emit DblClick();
     }
@@ -680,10 +687,10 @@ void Check::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (event->buttons() == Qt::NoButton)
         m_pressed = Part::None;
-    if (!m_enabled || event->button() == Qt::RightButton)
+    if (!isEnabled() || event->button() == Qt::RightButton)
         return;
     emit Click();
-    if (m_enabled && ambient().userMode)
+    if (isEnabled() && ambient().userMode)
         startHover();
 }
 
@@ -694,7 +701,7 @@ void Check::resizeEvent(QResizeEvent *event)
     Control::resizeEvent(event);
     m_glyphTop = roundHalfEven(twipsToPixelsY(heightTwips() / 2 - 97.5));
     setSurfaceColor(m_captionBack);
-    m_captionColor = m_enabled ? m_foreColor : m_disabledColor;
+    m_captionColor = isEnabled() ? m_foreColor : m_disabledColor;
     draw();
 }
 

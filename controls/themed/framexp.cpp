@@ -58,13 +58,6 @@ void FrameXP::setBackColor(OleColor colour)
     DrawFrame();
 }
 
-void FrameXP::setFont(const QFont &font)
-{
-    QWidget::setFont(font);
-    notifyPropertyChanged(QLatin1String(kFont));
-    DrawFrame();
-}
-
 void FrameXP::setCornerCurveSize(qint16 size)
 {
     m_cornerCurveSize = size;
@@ -165,12 +158,14 @@ void FrameXP::resizeEvent(QResizeEvent *event)
     DrawFrame();
 }
 
-// A font the control takes from its parent is drawn with at once.
+// A font set here or taken from the parent is drawn with at once.
 void FrameXP::changeEvent(QEvent *event)
 {
     Control::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        notifyPropertyChanged(QLatin1String(kFont));
         DrawFrame();
+    }
 }
 
 TESSELLINK_REGISTER_CLASS(FrameXP)

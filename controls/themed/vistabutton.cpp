@@ -147,11 +147,11 @@ VistaButton::VistaButton(QWidget *parent)
     setAcceptDrops(false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    QFont own = QWidget::font();
+    QFont own = font();
     own.setPointSizeF(8.25);
     own.setWeight(QFont::Normal);
     own.setItalic(false);
-    QWidget::setFont(own);
+    setFont(own);
     setSurfaceColor(kWhite);
 }
 
@@ -160,101 +160,90 @@ VistaButton::~VistaButton() = default;
 void VistaButton::setBackColor(OleColor colour)
 {
     setSurfaceColor(colour);
-    repaint();
+    redraw();
 }
 
 void VistaButton::setNoBackground(bool value)
 {
     m_noBackground = value;
-    repaint();
+    redraw();
 }
 
-void VistaButton::setEnabled(bool value)
+void VistaButton::followEnabled()
 {
-    m_enabled = value;
-    m_state = value ? StateNormal : StateDisabled;
+    m_state = isEnabled() ? StateNormal : StateDisabled;
     UpdateTabStop();
-    repaint();
+    redraw();
 }
 
 void VistaButton::setMaskColor(OleColor colour)
 {
     m_maskColor = colour;
-    repaint();
+    redraw();
 }
 
 void VistaButton::setUseMaskColor(bool value)
 {
     m_useMaskColor = value;
-    repaint();
+    redraw();
 }
 
 void VistaButton::setPictures(qint16 count)
 {
     m_pictures = std::clamp<qint16>(count, 1, 2);
-    repaint();
+    redraw();
 }
 
 void VistaButton::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
     CachePicture();
-    repaint();
-}
-
-void VistaButton::setFont(const QFont &font)
-{
-    QWidget::setFont(font);
-    repaint();
+    redraw();
 }
 
 void VistaButton::setForeColor(OleColor colour)
 {
     m_foreColor = colour;
-    repaint();
+    redraw();
 }
 
 void VistaButton::setCaption(const QString &caption)
 {
     m_caption = caption;
-    repaint();
+    redraw();
 }
 
 void VistaButton::initProperties()
 {
     m_foreColor = 0;
     m_caption = ambient().displayName;
-    QFont arial = QWidget::font();
+    QFont arial = font();
     arial.setFamily(QStringLiteral("Arial"));
-    QWidget::setFont(arial);
+    setFont(arial);
     m_pictures = 2;
     setUseMaskColor(true);
     m_maskColor = kGreen;
-    // The field only: the look stays normal and the tab stop is left alone.
-    m_enabled = true;
-    repaint();
+    setEnabled(true);
+    redraw();
 }
 
 void VistaButton::readProperties(const PropertyBag &bag)
 {
     m_caption = bag.read<QString>(QLatin1String(kCaption), m_caption);
     m_foreColor = bag.read<OleColor>(QLatin1String(kForeColor), m_foreColor);
-    QWidget::setFont(bag.read<QFont>(QLatin1String(kFont), QWidget::font()));
+    setFont(bag.read<QFont>(QLatin1String(kFont), font()));
     m_picture = bag.read<QPixmap>(QLatin1String(kPicture), QPixmap());
     m_pictures = bag.read<qint16>(QLatin1String(kPictures), m_pictures);
     m_useMaskColor = bag.read<bool>(QLatin1String(kUseMaskColor), m_useMaskColor);
     m_maskColor = bag.read<OleColor>(QLatin1String(kMaskColor), m_maskColor);
     // A bag without the key keeps the button usable: enabled.
-    m_enabled = bag.read<bool>(QLatin1String(kEnabled), true);
+    setEnabled(bag.read<bool>(QLatin1String(kEnabled), true));
     m_noBackground = bag.read<bool>(QLatin1String(kNoBackground), m_noBackground);
     setSurfaceColor(bag.read<OleColor>(QLatin1String(kBackColor), kButtonFace));
     m_pictureOffset = bag.read<qint16>(QLatin1String(kPictureOffset), m_pictureOffset);
 
     CachePicture();
-    if (!m_enabled)
-        m_state = StateDisabled;
-    UpdateTabStop();
-    repaint();
+    followEnabled();
 }
 
 void VistaButton::writeProperties(PropertyBag &bag) const
@@ -267,13 +256,13 @@ void VistaButton::writeProperties(PropertyBag &bag) const
     bag.append(QLatin1String(kPictures), QVariant::fromValue<qint16>(m_pictures));
     bag.append(QLatin1String(kUseMaskColor), m_useMaskColor);
     bag.append(QLatin1String(kMaskColor), QVariant::fromValue<OleColor>(m_maskColor));
-    bag.append(QLatin1String(kEnabled), m_enabled);
+    bag.append(QLatin1String(kEnabled), enabledSetting());
     bag.append(QLatin1String(kNoBackground), m_noBackground);
     bag.append(QLatin1String(kBackColor), QVariant::fromValue<OleColor>(surfaceColor()));
     bag.append(QLatin1String(kPictureOffset), QVariant::fromValue<qint16>(m_pictureOffset));
 }
 
-void VistaButton::repaint()
+void VistaButton::redraw()
 {
     DrawButton(m_state);
     if (width() != m_lastWidth || height() != m_lastHeight) {
@@ -289,7 +278,7 @@ bool VistaButton::SetState(qint32 state)
     if (state == m_state)
         return false;
     m_state = ButtonState(state);
-    repaint();
+    redraw();
     return true;
 }
 
@@ -301,12 +290,12 @@ bool VistaButton::inside(float x, float y) const
 void VistaButton::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
-    repaint();
+    redraw();
 }
 
 void VistaButton::handleMouseDown(qint16 button, qint16 shift, float x, float y)
 {
-    if (!m_enabled)
+    if (!isEnabled())
         return;
     emit MouseDown(button, shift, x, y);
     m_pressed = true;
@@ -316,7 +305,7 @@ void VistaButton::handleMouseDown(qint16 button, qint16 shift, float x, float y)
 
 void VistaButton::handleMouseUp(qint16 button, qint16 shift, float x, float y)
 {
-    if (!m_enabled)
+    if (!isEnabled())
         return;
     emit MouseUp(button, shift, x, y);
     m_pressed = false;
@@ -329,7 +318,7 @@ void VistaButton::handleMouseUp(qint16 button, qint16 shift, float x, float y)
 void VistaButton::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    m_mousePressed = m_enabled;
+    m_mousePressed = isEnabled();
     const QPointF p = event->position();
     handleMouseDown(buttonCodeOf(event->button()), shiftStateOf(event->modifiers()), float(p.x()), float(p.y()));
 }
@@ -337,7 +326,7 @@ void VistaButton::mousePressEvent(QMouseEvent *event)
 void VistaButton::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    if (!m_enabled)
+    if (!isEnabled())
         return;
     qint16 button = buttonCodesOf(event->buttons());
     qint16 shift = shiftStateOf(event->modifiers());
@@ -364,7 +353,7 @@ void VistaButton::mouseReleaseEvent(QMouseEvent *event)
         m_mousePressed = false;
     handleMouseUp(buttonCodeOf(event->button()), shiftStateOf(event->modifiers()), float(p.x()), float(p.y()));
     // The click: the left button pressed and released on the button.
-    if (clicked && m_enabled)
+    if (clicked && isEnabled())
         emit Click();
 }
 
@@ -375,14 +364,14 @@ void VistaButton::keyPressEvent(QKeyEvent *event)
     qint16 keyCode = keyCodeOf(event);
     qint16 shift = shiftStateOf(event->modifiers());
     if (keyCode == 32) {
-        if (m_enabled)
+        if (isEnabled())
             m_spaceSeen = true;
         handleMouseDown(0, 0, 0, 0);
     }
-    if (m_enabled)
+    if (isEnabled())
         emit KeyDown(keyCode, shift);
     qint16 keyAscii = keyAsciiOf(event);
-    if (m_enabled && keyAscii != 0)
+    if (isEnabled() && keyAscii != 0)
         emit KeyPress(keyAscii);
 }
 
@@ -398,11 +387,11 @@ void VistaButton::keyReleaseEvent(QKeyEvent *event)
     if (keyCode == 32 && m_spaceSeen) {
         m_spaceSeen = false;
         handleMouseUp(0, 0, IsMouseOver() ? 0.0f : -1.0f, 0);
-        if (!m_enabled)
+        if (!isEnabled())
             return;
         emit Click();
     }
-    if (m_enabled)
+    if (isEnabled())
         emit KeyUp(keyCode, shift);
 }
 
@@ -410,7 +399,7 @@ void VistaButton::focusInEvent(QFocusEvent *event)
 {
     Control::focusInEvent(event);
     m_focus = true;
-    if (!IsMouseOver() && m_enabled && !m_pressed)
+    if (!IsMouseOver() && isEnabled() && !m_pressed)
         SetState(StateFocus);
 }
 
@@ -423,7 +412,7 @@ void VistaButton::focusOutEvent(QFocusEvent *event)
         m_spaceSeen = false;
         m_pressed = false;
     }
-    if (!IsMouseOver() && m_enabled)
+    if (!IsMouseOver() && isEnabled())
         SetState(StateNormal);
 }
 
@@ -432,6 +421,17 @@ void VistaButton::leaveEvent(QEvent *event)
     Control::leaveEvent(event);
     // The pointer is gone: what the next hover tick would find.
     StopHover();
+}
+
+void VistaButton::changeEvent(QEvent *event)
+{
+    Control::changeEvent(event);
+    // Enabled and Font are the widget's own: set here, through QWidget or
+    // by a parent, the look follows.
+    if (event->type() == QEvent::EnabledChange)
+        followEnabled();
+    else if (event->type() == QEvent::FontChange)
+        redraw();
 }
 
 void VistaButton::StartHover()
@@ -461,7 +461,7 @@ void VistaButton::StopHover()
     timer->setEnabled(false);
     timer->disconnect(this);
     timer->deleteLater();
-    if (m_enabled && !m_pressed)
+    if (isEnabled() && !m_pressed)
         SetState(m_focus ? StateFocus : StateNormal);
     emit MouseOut();
 }
@@ -472,7 +472,7 @@ void VistaButton::UpdateTabStop()
         return;
     // The host's tab stop: whether Tab reaches the button.
     const bool tabStop = focusPolicy() & Qt::TabFocus;
-    if (m_enabled) {
+    if (isEnabled()) {
         if (m_tabStopForced && tabStop != m_rememberedTabStop)
             setFocusPolicy(m_rememberedTabStop ? Qt::StrongFocus : Qt::ClickFocus);
     } else if (tabStop) {
@@ -583,7 +583,7 @@ void VistaButton::DrawCaption()
     const int W = width();
     const int H = height();
     // The fore colour is taken as it stands, as an RGB value.
-    const RgbColor text = m_enabled ? RgbColor(m_foreColor & 0x00FFFFFF) : kDisabledText;
+    const RgbColor text = isEnabled() ? RgbColor(m_foreColor & 0x00FFFFFF) : kDisabledText;
 
     int th = 0;
     int tw = 0;
@@ -644,9 +644,9 @@ qint16 VistaButton::DrawPicture(int textWidth)
         y = 3;
     }
     int frame = 0;
-    if (m_pictures >= 2 && !m_enabled)
+    if (m_pictures >= 2 && !isEnabled())
         frame = 1;
-    if (m_pictures == 3 && m_enabled && m_pressed)
+    if (m_pictures == 3 && isEnabled() && m_pressed)
         frame = 2;
 
     const int w = roundHalfEven(fw - sx + wclip);

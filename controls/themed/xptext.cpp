@@ -264,13 +264,6 @@ void XPText::ApplyScrollBars()
     m_text2->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 }
 
-void XPText::setEnabled(bool value)
-{
-    m_enabled = value;
-    QWidget::setEnabled(value);
-    resizeHandling();
-}
-
 void XPText::setDisabledBorderColor(OleColor colour)
 {
     m_disabledBorderColor = colour;
@@ -408,18 +401,6 @@ void XPText::setText(const QString &text)
     m_settingText = false;
 }
 
-QFont XPText::Font() const
-{
-    return m_text1->font();
-}
-
-void XPText::setFont(const QFont &font)
-{
-    m_text1->setFont(font);
-    m_text2->setFont(font);
-    resizeHandling();
-}
-
 QString XPText::SelText() const
 {
     if (shownBox() == m_text1)
@@ -460,9 +441,8 @@ void XPText::readProperties(const PropertyBag &bag)
 {
     // A bag without a font (or with anything else under the key) leaves the
     // host's font.
-    const QFont font = bag.read<QFont>(QLatin1String(kFont), ambient().font);
-    m_text1->setFont(font);
-    m_text2->setFont(font);
+    m_reading = true;
+    setFont(bag.read<QFont>(QLatin1String(kFont), ambient().font));
     m_disabledBorderColor = bag.read<OleColor>(QLatin1String(kDisabledBorderColor), kDefaultDisabledBorder);
     m_disabledBackColor = bag.read<OleColor>(QLatin1String(kDisabledBackColor), kWhite);
     m_borderColor = bag.read<OleColor>(QLatin1String(kBorderColor), 0);
@@ -474,8 +454,7 @@ void XPText::readProperties(const PropertyBag &bag)
     setMaxLength(bag.read<qint32>(QLatin1String(kMaxLength), 0));
     m_multiLine = bag.read<bool>(QLatin1String(kMultiLine), false);
     setAlignment(bag.read<qint16>(QLatin1String(kAlignment), 0));
-    m_enabled = bag.read<bool>(QLatin1String(kEnabled), true);
-    QWidget::setEnabled(m_enabled);
+    setEnabled(bag.read<bool>(QLatin1String(kEnabled), true));
     m_backColor = bag.read<OleColor>(QLatin1String(kBackColor), kWhite);
     m_lineColor = bag.read<OleColor>(QLatin1String(kLineColor), 0);
     m_lineStyle = bag.read<qint16>(QLatin1String(kLineStyle), 0);
@@ -489,12 +468,13 @@ void XPText::readProperties(const PropertyBag &bag)
     m_settingText = false;
     setLocked(bag.read<bool>(QLatin1String(kLocked), false));
     setPasswordChar(bag.read<QString>(QLatin1String(kPasswordChar), QString()));
+    m_reading = false;
     resizeHandling();
 }
 
 void XPText::writeProperties(PropertyBag &bag) const
 {
-    bag.append(QLatin1String(kFont), QVariant::fromValue(m_text1->font()));
+    bag.append(QLatin1String(kFont), QVariant::fromValue(font()));
     bag.write<OleColor>(QLatin1String(kBorderColor), m_borderColor, 0);
     bag.write<OleColor>(QLatin1String(kDisabledBorderColor), m_disabledBorderColor, kDefaultDisabledBorder);
     bag.write<OleColor>(QLatin1String(kDisabledBackColor), m_disabledBackColor, kWhite);
@@ -505,7 +485,7 @@ void XPText::writeProperties(PropertyBag &bag) const
     bag.write<bool>(QLatin1String(kLocked), m_text1->isReadOnly(), false);
     bag.write<qint16>(QLatin1String(kAlignment), Alignment(), 0);
     bag.write<QString>(QLatin1String(kPasswordChar), m_passwordChar, QString());
-    bag.write<bool>(QLatin1String(kEnabled), m_enabled, true);
+    bag.write<bool>(QLatin1String(kEnabled), enabledSetting(), true);
     bag.write<OleColor>(QLatin1String(kLineColor), m_lineColor, 0);
     bag.write<qint16>(QLatin1String(kLineStyle), m_lineStyle, 0);
     bag.append(QLatin1String(kScrollBars), QVariant::fromValue<qint32>(m_scrollBars));
@@ -529,8 +509,8 @@ QWidget *XPText::shownBox() const
 void XPText::resizeHandling()
 {
     // 1. Colours.
-    const QColor text = m_enabled ? QColor(Qt::black) : oleToQColor(m_disabledBorderColor);
-    const QColor back = oleToQColor(m_enabled ? m_backColor : m_disabledBackColor);
+    const QColor text = isEnabled() ? QColor(Qt::black) : oleToQColor(m_disabledBorderColor);
+    const QColor back = oleToQColor(isEnabled() ? m_backColor : m_disabledBackColor);
     for (QWidget *box : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2)}) {
         QPalette palette = box->palette();
         if (palette.color(QPalette::Text) != text || palette.color(QPalette::Base) != back) {
@@ -562,7 +542,7 @@ void XPText::resizeHandling()
     }
 
     // 4. The surface takes the background of the box shown.
-    setSurfaceColor(m_enabled ? m_backColor : m_disabledBackColor);
+    setSurfaceColor(isEnabled() ? m_backColor : m_disabledBackColor);
 
     // 5.
     emit Resize();
@@ -570,7 +550,7 @@ void XPText::resizeHandling()
     // 6. The border on the outermost ring of pixels.
     {
         GdiPainter dc(surface());
-        const RgbColor border = TranslateColor(m_enabled ? m_borderColor : m_disabledBorderColor);
+        const RgbColor border = TranslateColor(isEnabled() ? m_borderColor : m_disabledBorderColor);
         const int right = width() - 1;
         const int bottom = height() - 1;
         dc.fillRect(GdiRect{0, 0, right + 1, 1}, border);
@@ -586,6 +566,17 @@ void XPText::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
     resizeHandling();
+}
+
+void XPText::changeEvent(QEvent *event)
+{
+    Control::changeEvent(event);
+    // Enabled and Font are the widget's own: set here, through QWidget or
+    // by a parent, colours and layout follow (the boxes have the new font
+    // by the time the control hears of it).
+    const bool ours = event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange;
+    if (ours && !m_reading)
+        resizeHandling();
 }
 
 // ---- the multi-line box's text --------------------------------------------

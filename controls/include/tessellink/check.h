@@ -17,18 +17,18 @@ namespace tessellink {
 // no Click.
 //
 // Create it through createControl() (or call initProperties() or
-// readProperties() after constructing it): a bare object is still disabled.
+// readProperties() after constructing it): a bare object is disabled.
 class TESSELLINK_EXPORT Check : public Control
 {
     Q_OBJECT
     Q_PROPERTY(qint32 Value READ Value WRITE setValue)
-    Q_PROPERTY(QFont Font READ Font WRITE setFont)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
     Q_PROPERTY(quint32 ForeColor READ ForeColor WRITE setForeColor)
     Q_PROPERTY(quint32 DisabledColor READ DisabledColor WRITE setDisabledColor)
-    Q_PROPERTY(qint16 Style READ Style WRITE setStyle)
+    Q_PROPERTY(qint16 Style READ Style WRITE setCheckStyle)
 
 public:
     enum : DispId {
@@ -84,10 +84,10 @@ public:
     // Any value is kept; only 0, 1 and 2 have a glyph.
     qint32 Value() const { return m_value; }
     void setValue(qint32 value);
+    // Font and Enabled are QWidget's own state (setFont, setEnabled, and
+    // what a parent passes on); the control follows their changes.
     QFont Font() const { return font(); }
-    void setFont(const QFont &font);
-    bool Enabled() const { return m_enabled; }
-    void setEnabled(bool value);
+    bool Enabled() const { return isEnabled(); }
     QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);
     OleColor BackColor() const { return m_captionBack; }
@@ -96,9 +96,10 @@ public:
     void setForeColor(OleColor colour);
     OleColor DisabledColor() const { return m_disabledColor; }
     void setDisabledColor(OleColor colour);
-    // Any Style is kept; only 0..3 have pictures.
+    // Any Style is kept; only 0..3 have pictures. (The setter's name leaves
+    // QWidget::setStyle alone.)
     qint16 Style() const { return m_style; }
-    void setStyle(qint16 style);
+    void setCheckStyle(qint16 style);
 
     void initProperties() override;
     void readProperties(const PropertyBag &bag) override;
@@ -144,6 +145,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     enum class Part {
@@ -158,6 +160,7 @@ private:
         Disabled
     };
 
+    void followEnabled();
     void showGlyph(Look look, qint32 value);
     void startHover();
     void stopHover();
@@ -169,7 +172,6 @@ private:
 
     qint16 m_style = 0;
     qint32 m_value = 0;
-    bool m_enabled = false;
     OleColor m_foreColor = 0;
     OleColor m_disabledColor = 0;
 

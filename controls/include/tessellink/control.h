@@ -27,7 +27,14 @@
 //  4. Override initProperties() (a new instance), readProperties() and
 //     writeProperties() with the keys of its table; read every key with its
 //     default and write with PropertyBag::write(key, value, default).
-//  5. Paint with GdiPainter into surface() (the persistent image that serves
+//  5. Never declare a member named like one of QWidget's (setEnabled,
+//     setFont, repaint, update, setStyle, ...): code that holds the control
+//     as a QWidget * would bypass it. A property that is widget state
+//     (Enabled, Font, Visible) is backed by QWidget's own state, e.g.
+//         Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+//     and the control follows changes in changeEvent (EnabledChange,
+//     FontChange), wherever they come from (a disabled parent, a form's font).
+//  6. Paint with GdiPainter into surface() (the persistent image that serves
 //     every repaint), then call present(). Setters that the host sees change
 //     call notifyPropertyChanged(bag key). Errors are thrown as
 //     tessellink::Error with their run-time error number. Timers are
@@ -65,6 +72,11 @@ public:
     void setSurfaceColor(OleColor colour);
     // Fills the whole surface with surfaceColor().
     void clearSurface();
+
+    // The control's own Enabled setting: false only when the control itself
+    // was disabled, whatever its parents' state (isEnabled() is false under
+    // a disabled parent too). This is what a property bag keeps.
+    bool enabledSetting() const { return !testAttribute(Qt::WA_ForceDisabled); }
 
     // Whether the pointer is over this control itself.
     bool IsMouseOver() const { return tessellink::IsMouseOver(this); }

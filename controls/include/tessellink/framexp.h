@@ -15,7 +15,7 @@ class TESSELLINK_EXPORT FrameXP : public Control
 {
     Q_OBJECT
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
-    Q_PROPERTY(QFont Font READ Font WRITE setFont)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(qint16 CornerCurveSize READ CornerCurveSize WRITE setCornerCurveSize)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE setBorderColor)
@@ -38,8 +38,9 @@ public:
 
     OleColor BackColor() const { return m_backColor; }
     void setBackColor(OleColor colour);
+    // Font is QWidget's font (setFont, or one taken from the parent): the
+    // frame is drawn anew and the host told whenever it changes.
     QFont Font() const { return font(); }
-    void setFont(const QFont &font);
     // Kept within 0..30 when set here: outside it a message box says so and
     // the nearer bound is taken.
     qint16 CornerCurveSize() const { return m_cornerCurveSize; }

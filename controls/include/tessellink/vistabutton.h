@@ -29,12 +29,12 @@ class TESSELLINK_EXPORT VistaButton : public Control
     Q_PROPERTY(qint16 PictureOffset READ PictureOffset WRITE setPictureOffset)
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
     Q_PROPERTY(bool NoBackground READ NoBackground WRITE setNoBackground)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
     Q_PROPERTY(quint32 MaskColor READ MaskColor WRITE setMaskColor)
     Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
     Q_PROPERTY(qint16 Pictures READ Pictures WRITE setPictures)
     Q_PROPERTY(QPixmap Picture READ Picture WRITE setPicture)
-    Q_PROPERTY(QFont Font READ Font WRITE setFont)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(quint32 ForeColor READ ForeColor WRITE setForeColor)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
@@ -100,11 +100,11 @@ public:
     void setBackColor(OleColor colour);
     bool NoBackground() const { return m_noBackground; }
     void setNoBackground(bool value);
-    bool Enabled() const { return m_enabled; }
-    // Normal look when true, disabled look when false, whatever the pointer
-    // and the focus are doing. At run time disabling also takes the button
-    // out of the tab order, and enabling puts it back.
-    void setEnabled(bool value);
+    // Enabled is QWidget's own state (isEnabled, setEnabled, and a disabled
+    // parent): normal look when enabled, disabled look when not, whatever the
+    // pointer and the focus are doing. At run time disabling also takes the
+    // button out of the tab order, and enabling puts it back.
+    bool Enabled() const { return isEnabled(); }
     OleColor MaskColor() const { return m_maskColor; }
     void setMaskColor(OleColor colour);
     bool UseMaskColor() const { return m_useMaskColor; }
@@ -114,8 +114,9 @@ public:
     void setPictures(qint16 count);
     QPixmap Picture() const { return m_picture; }
     void setPicture(const QPixmap &picture);
+    // Font is QWidget's font (setFont, or one taken from the parent); the
+    // caption is drawn anew whenever it changes.
     QFont Font() const { return font(); }
-    void setFont(const QFont &font);
     OleColor ForeColor() const { return m_foreColor; }
     void setForeColor(OleColor colour);
     QString Caption() const { return m_caption; }
@@ -168,9 +169,12 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    void repaint();
+    // Draws the face of the current look and shows it.
+    void redraw();
+    void followEnabled();
     bool SetState(qint32 state);
     void handleMouseDown(qint16 button, qint16 shift, float x, float y);
     void handleMouseUp(qint16 button, qint16 shift, float x, float y);
@@ -196,7 +200,6 @@ private:
     qint16 m_pictureWidth = 0;
     qint16 m_pictureHeight = 0;
     bool m_focus = false;
-    bool m_enabled = false;
     bool m_rememberedTabStop = false;
     bool m_tabStopForced = false;
     ButtonState m_state = StateNormal;

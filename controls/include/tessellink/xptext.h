@@ -32,7 +32,7 @@ class TESSELLINK_EXPORT XPText : public Control
     Q_PROPERTY(qint32 ScrollBars READ ScrollBars WRITE setScrollBars)
     Q_PROPERTY(qint16 LineStyle READ LineStyle WRITE setLineStyle)
     Q_PROPERTY(quint32 LineColor READ LineColor WRITE setLineColor)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
     Q_PROPERTY(quint32 DisabledBorderColor READ DisabledBorderColor WRITE setDisabledBorderColor)
     Q_PROPERTY(quint32 DisabledBackColor READ DisabledBackColor WRITE setDisabledBackColor)
     Q_PROPERTY(qint16 Alignment READ Alignment WRITE setAlignment)
@@ -41,7 +41,7 @@ class TESSELLINK_EXPORT XPText : public Control
     Q_PROPERTY(qint32 MaxLength READ MaxLength WRITE setMaxLength)
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE setBorderColor)
     Q_PROPERTY(QString Text READ Text WRITE setText)
-    Q_PROPERTY(QFont Font READ Font WRITE setFont)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(QString SelText READ SelText WRITE setSelText)
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
     Q_PROPERTY(bool MultiLine READ MultiLine WRITE setMultiLine)
@@ -113,8 +113,9 @@ public:
     void setLineStyle(qint16 style) { m_lineStyle = style; }
     OleColor LineColor() const { return m_lineColor; }
     void setLineColor(OleColor colour) { m_lineColor = colour; }
-    bool Enabled() const { return m_enabled; }
-    void setEnabled(bool value);
+    // Enabled is QWidget's own state (setEnabled, and a disabled parent):
+    // the boxes, colours and border follow it.
+    bool Enabled() const { return isEnabled(); }
     OleColor DisabledBorderColor() const { return m_disabledBorderColor; }
     void setDisabledBorderColor(OleColor colour);
     OleColor DisabledBackColor() const { return m_disabledBackColor; }
@@ -139,8 +140,9 @@ public:
     Q_INVOKABLE void setSelLength(qint32 length);
     QString Text() const;
     void setText(const QString &text);
-    QFont Font() const;
-    void setFont(const QFont &font);
+    // Font is QWidget's font (setFont, or one taken from the parent); the
+    // boxes take it from the control.
+    QFont Font() const { return font(); }
     QString SelText() const;
     void setSelText(const QString &text);
     OleColor BackColor() const { return m_backColor; }
@@ -187,6 +189,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *shownBox() const;
@@ -213,13 +216,13 @@ private:
     qint16 m_lineStyle = 0;
     qint32 m_scrollBars = None;
     qint32 m_oleDropMode = txOLEDropNone;
-    bool m_enabled = true;
     qint32 m_maxLength = 0;
     QString m_passwordChar;
 
     QString m_text2Last; // text of Text2 at its last Change
     bool m_settingText = false; // a text set from code: no length limit
     bool m_trimming = false;
+    bool m_reading = false; // readProperties lays the control out once, at its end
     int m_changePos = 0;
     int m_changeAdded = 0;
     int m_changeRemoved = 0;

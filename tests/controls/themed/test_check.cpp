@@ -245,10 +245,10 @@ TEST(Check, StyleChoosesThePictureAndAStyleWithoutPicturesKeepsTheGlyph)
 {
     auto c = newCheck();
     c->setValue(Check::Checked);
-    c->setStyle(2);
+    c->setCheckStyle(2);
     EXPECT_EQ(c->glyphStyle(), 2);
     EXPECT_EQ(c->glyphSet(), Check::IdleChecked);
-    c->setStyle(7);
+    c->setCheckStyle(7);
     EXPECT_EQ(c->Style(), 7);
     EXPECT_EQ(c->glyphStyle(), 2);
     c->setValue(Check::Unchecked);
@@ -306,7 +306,7 @@ TEST(Check, GlyphAndCaptionPixels)
 TEST(Check, RoundStyleCornersTakeTheBackgroundColour)
 {
     auto c = newCheck();
-    c->setStyle(3);
+    c->setCheckStyle(3);
     c->setBackColor(0x00336699);
     QImage img = render(*c);
     const QPoint o = c->glyphRect().topLeft();
@@ -319,7 +319,7 @@ TEST(Check, RoundStyleCornersTakeTheBackgroundColour)
     c->setBackColor(0x00FFFFFF);
     img = render(*c);
     EXPECT_EQ(at(img, o.x(), o.y()), rgb(255, 255, 255));
-    c->setStyle(0);
+    c->setCheckStyle(0);
     img = render(*c);
     EXPECT_NE(at(img, o.x(), o.y()), rgb(255, 255, 255)) << "the square keeps its frame";
 }
@@ -350,7 +350,7 @@ TEST(Check, PropertyBagStoresOnlyWhatDiffersAndReadsTheFirstOfTwoEntries)
         auto c = newCheck();
         c->setValue(k.value);
         c->setCaption(k.caption);
-        c->setStyle(k.style);
+        c->setCheckStyle(k.style);
         c->setForeColor(k.fore);
         c->setBackColor(k.back);
         c->setDisabledColor(k.disabled);
