@@ -1,0 +1,473 @@
+// The sort engine. The order it gives is exactly that of a plain quicksort
+// whose pivot is the middle row (rounded half to even), moved to the front
+// of the range; rows that go before the pivot are swapped forward one by
+// one, rows with equal keys stay behind it. That order is relied on, so the
+// engine replays those swaps; it only avoids the plain algorithm's costs:
+//
+// - keys are computed once per sort (texts become ranks), not per
+//   comparison;
+// - the recursion is an explicit loop, into the smaller part first;
+// - a pass in which no row goes before the pivot (all keys equal, or the
+//   pivot holds the range's greatest key) or every row does is recognised
+//   from the range's extreme keys, kept in a segment tree, and replayed as
+//   its one or two swaps instead of a full pass.
+
+#include "tessellink/error.h"
+#include "tessellink/gridmodel.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tessellink {
+
+namespace {
+
+// The middle of lo..hi, a half going to the even neighbour.
+int middle(int lo, int hi)
+{
+    const qint64 sum = qint64(lo) + qint64(hi);
+    const qint64 half = sum / 2;
+    if (sum % 2 == 0)
+        return int(half);
+    return int(half % 2 == 0 ? half : half + 1);
+}
+
+// Greatest and smallest key of a stretch of positions, with point updates
+// and a range rebuild.
+class ExtremeTree
+{
+public:
+    explicit ExtremeTree(const std::vector<double> &keys)
+        : m_n(keys.size())
+        , m_max(2 * m_n)
+        , m_min(2 * m_n)
+    {
+        for (size_t i = 0; i < m_n; ++i)
+            m_max[m_n + i] = m_min[m_n + i] = keys[i];
+        for (size_t i = m_n - 1; i >= 1; --i)
+            pull(i);
+    }
+
+    void set(size_t i, double key)
+    {
+        i += m_n;
+        m_max[i] = m_min[i] = key;
+        for (i /= 2; i >= 1; i /= 2)
+            pull(i);
+    }
+
+    // Takes the keys of positions a..b again, after a pass moved them.
+    void rebuild(size_t a, size_t b, const std::vector<double> &keys)
+    {
+        for (size_t i = a; i <= b; ++i)
+            m_max[m_n + i] = m_min[m_n + i] = keys[i];
+        size_t lo = (a + m_n) / 2;
+        size_t hi = (b + m_n) / 2;
+        while (hi >= 1) {
+            for (size_t i = std::max<size_t>(lo, 1); i <= hi; ++i)
+                pull(i);
+            if (hi == 1)
+                break;
+            lo /= 2;
+            hi /= 2;
+        }
+    }
+
+    // Extremes of positions a..b (a <= b).
+    void query(size_t a, size_t b, double *greatest, double *smallest) const
+    {
+        double mx = -std::numeric_limits<double>::infinity();
+        double mn = std::numeric_limits<double>::infinity();
+        for (a += m_n, b += m_n + 1; a < b; a /= 2, b /= 2) {
+            if (a & 1) {
+                mx = std::max(mx, m_max[a]);
+                mn = std::min(mn, m_min[a]);
+                ++a;
+            }
+            if (b & 1) {
+                --b;
+                mx = std::max(mx, m_max[b]);
+                mn = std::min(mn, m_min[b]);
+            }
+        }
+        *greatest = mx;
+        *smallest = mn;
+    }
+
+private:
+    void pull(size_t i)
+    {
+        m_max[i] = std::max(m_max[2 * i], m_max[2 * i + 1]);
+        m_min[i] = std::min(m_min[2 * i], m_min[2 * i + 1]);
+    }
+
+    size_t m_n;
+    std::vector<double> m_max;
+    std::vector<double> m_min;
+};
+
+} // namespace
+
+// keys[i] belongs to position lo + i, already turned so that a row goes
+// before the pivot when its key is greater than the pivot's.
+void GridModel::sortByKeys(int lo, int hi, std::vector<double> &keys)
+{
+    if (hi <= lo)
+        return;
+    qint32 *order = m_displayOrder.data() + lo;
+    ExtremeTree tree(keys);
+    auto swapAt = [&](size_t a, size_t b, bool updateTree) {
+        if (a == b)
+            return;
+        std::swap(order[a], order[b]);
+        if (keys[a] != keys[b]) {
+            std::swap(keys[a], keys[b]);
+            if (updateTree) {
+                tree.set(a, keys[a]);
+                tree.set(b, keys[b]);
+            }
+        }
+    };
+
+    std::vector<std::pair<int, int>> pending;
+    pending.emplace_back(0, hi - lo);
+    while (!pending.empty()) {
+        auto [l, h] = pending.back();
+        pending.pop_back();
+        while (h > l) {
+            swapAt(size_t(l), size_t(middle(l + lo, h + lo) - lo), true);
+            const double pivot = keys[size_t(l)];
+            double greatest;
+            double smallest;
+            tree.query(size_t(l) + 1, size_t(h), &greatest, &smallest);
+            if (!(greatest > pivot)) {
+                // Nothing goes before the pivot: it stays first.
+                ++l;
+                continue;
+            }
+            if (smallest > pivot) {
+                // Everything goes before it: the pivot ends last.
+                swapAt(size_t(l), size_t(h), true);
+                --h;
+                continue;
+            }
+            int last = l;
+            for (int i = l + 1; i <= h; ++i) {
+                if (keys[size_t(i)] > pivot) {
+                    ++last;
+                    swapAt(size_t(last), size_t(i), false);
+                }
+            }
+            swapAt(size_t(l), size_t(last), false);
+            tree.rebuild(size_t(l), size_t(h), keys);
+            // The smaller part first; the larger one waits.
+            if (last - l < h - last) {
+                pending.emplace_back(last + 1, h);
+                h = last - 1;
+            } else {
+                pending.emplace_back(l, last - 1);
+                l = last + 1;
+            }
+        }
+    }
+}
+
+void GridModel::sortByCustom(int lo, int hi, int col, int direction, const CustomCompare &custom)
+{
+    const bool ascending = direction == 0;
+    std::vector<std::pair<int, int>> pending;
+    pending.emplace_back(lo, hi);
+    while (!pending.empty()) {
+        auto [l, h] = pending.back();
+        pending.pop_back();
+        while (h > l) {
+            std::swap(m_displayOrder[size_t(l)], m_displayOrder[size_t(middle(l, h))]);
+            int last = l;
+            for (int i = l + 1; i <= h; ++i) {
+                GridRow &row = m_rows[size_t(m_displayOrder[size_t(i)])];
+                GridRow &pivotRow = m_rows[size_t(m_displayOrder[size_t(l)])];
+                if (size_t(col) >= row.cells.size() || size_t(col) >= pivotRow.cells.size())
+                    throw Error(ErrSubscript);
+                qint32 column = col;
+                if (custom && custom(ascending, column, row.cells[size_t(col)].text, pivotRow.cells[size_t(col)].text)) {
+                    ++last;
+                    std::swap(m_displayOrder[size_t(last)], m_displayOrder[size_t(i)]);
+                }
+            }
+            std::swap(m_displayOrder[size_t(l)], m_displayOrder[size_t(last)]);
+            if (last - l < h - last) {
+                pending.emplace_back(last + 1, h);
+                h = last - 1;
+            } else {
+                pending.emplace_back(l, last - 1);
+                l = last + 1;
+            }
+        }
+    }
+}
+
+void GridModel::sortDispatch(int lo, int hi, int col, int direction, const CustomCompare &custom)
+{
+    const GridColumn &column = this->column(col);
+    if (hi <= lo)
+        return;
+    if (lo < 0 || hi > m_lastRow)
+        throw Error(ErrSubscript);
+    const qint16 dataType = column.dataType;
+    if (dataType == DataTypeCustom) {
+        for (int p = lo; p <= hi; ++p) {
+            if (size_t(col) >= m_rows[size_t(m_displayOrder[size_t(p)])].cells.size())
+                throw Error(ErrSubscript);
+        }
+        sortByCustom(lo, hi, col, direction, custom);
+        return;
+    }
+
+    int keyCol = col;
+    const bool textKey = dataType != DataTypeNumeric && dataType != DataTypeDate && dataType != DataTypeBoolean;
+    if (textKey && column.sortField != -1) {
+        keyCol = column.sortField;
+        this->column(keyCol);
+    }
+
+    const size_t n = size_t(hi - lo) + 1;
+    std::vector<const GridCell *> cells(n);
+    for (size_t i = 0; i < n; ++i) {
+        const GridRow &row = m_rows[size_t(m_displayOrder[size_t(lo) + i])];
+        if (size_t(keyCol) >= row.cells.size())
+            throw Error(ErrSubscript);
+        cells[i] = &row.cells[size_t(keyCol)];
+    }
+
+    std::vector<double> keys(n);
+    if (textKey) {
+        std::vector<quint32> byText(n);
+        for (size_t i = 0; i < n; ++i)
+            byText[i] = quint32(i);
+        std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) { return cells[a]->text < cells[b]->text; });
+        double rank = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && cells[byText[i]]->text != cells[byText[i - 1]]->text)
+                rank += 1;
+            keys[byText[i]] = rank;
+        }
+    } else if (dataType == DataTypeNumeric) {
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = leadingNumber(cells[i]->text);
+    } else if (dataType == DataTypeDate) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!parseDateKey(cells[i]->text, &keys[i]))
+                throw Error(ErrTypeMismatch, QStringLiteral("not a date: %1").arg(cells[i]->text));
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = (cells[i]->flags & CellFlagChecked) ? -1.0 : 0.0;
+    }
+    if (direction != 0) {
+        for (double &key : keys)
+            key = -key;
+    }
+    sortByKeys(lo, hi, keys);
+}
+
+void GridModel::subSortRuns(const CustomCompare &custom)
+{
+    if (m_subSortColumn < 0)
+        return;
+    const int primary = m_sortColumn;
+    column(primary);
+    const int direction = qint16(column(m_subSortColumn).sortOrder);
+    auto textAt = [&](int pos) -> const QString & {
+        const GridRow &row = m_rows[size_t(m_displayOrder[size_t(pos)])];
+        if (size_t(primary) >= row.cells.size())
+            throw Error(ErrSubscript);
+        return row.cells[size_t(primary)].text;
+    };
+    int start = 0;
+    while (start <= m_lastRow) {
+        int end = start;
+        while (end < m_lastRow && textAt(end + 1) == textAt(start))
+            ++end;
+        if (end > start)
+            sortDispatch(start, end, m_subSortColumn, direction, custom);
+        start = end + 1;
+    }
+}
+
+double leadingNumber(const QString &text)
+{
+    QByteArray chars;
+    chars.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'))
+            continue;
+        if (c.unicode() > 127)
+            break;
+        chars.append(char(c.unicode()));
+    }
+    if (chars.size() >= 2 && chars[0] == '&') {
+        const char kind = char(QChar::toUpper(uint(uchar(chars[1]))));
+        const int base = kind == 'H' ? 16 : (kind == 'O' ? 8 : 0);
+        if (base == 0)
+            return 0;
+        double value = 0;
+        for (qsizetype i = 2; i < chars.size(); ++i) {
+            const char c = chars[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0 || digit >= base)
+                break;
+            value = value * base + digit;
+        }
+        return value;
+    }
+
+    // Sign, digits with one point, then an exponent when digits follow it.
+    qsizetype i = 0;
+    QByteArray number;
+    if (i < chars.size() && (chars[i] == '+' || chars[i] == '-'))
+        number.append(chars[i++]);
+    bool digits = false;
+    bool point = false;
+    while (i < chars.size()) {
+        const char c = chars[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number.append(c);
+        ++i;
+    }
+    if (!digits)
+        return 0;
+    if (i < chars.size() && (chars[i] == 'E' || chars[i] == 'e' || chars[i] == 'D' || chars[i] == 'd')) {
+        qsizetype j = i + 1;
+        QByteArray exponent("e");
+        if (j < chars.size() && (chars[j] == '+' || chars[j] == '-'))
+            exponent.append(chars[j++]);
+        bool expDigits = false;
+        while (j < chars.size() && chars[j] >= '0' && chars[j] <= '9') {
+            exponent.append(chars[j++]);
+            expDigits = true;
+        }
+        if (expDigits)
+            number.append(exponent);
+    }
+    if (number.startsWith('+'))
+        number.remove(0, 1);
+    double value = 0;
+    const auto result = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large: the sign's infinity; too small: zero.
+        const bool huge = number.contains("e+") || (!number.contains("e-") && number.contains('e'));
+        const bool negative = number.startsWith('-');
+        if (huge)
+            return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return 0;
+    }
+    return value;
+}
+
+namespace {
+
+// Order of day, month and year in the default locale's short date.
+QString dateOrder()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    QString order;
+    for (const QChar c : format) {
+        const QChar k = c == QLatin1Char('d') ? QLatin1Char('d')
+                        : c == QLatin1Char('M') ? QLatin1Char('M')
+                        : c == QLatin1Char('y') ? QLatin1Char('y')
+                                                : QChar();
+        if (!k.isNull() && !order.contains(k))
+            order.append(k);
+    }
+    return order.size() == 3 ? order : QStringLiteral("dMy");
+}
+
+bool parseTime(const QString &text, double *fraction)
+{
+    static const QRegularExpression timeRe(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?$"));
+    const QRegularExpressionMatch m = timeRe.match(text);
+    if (!m.hasMatch())
+        return false;
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QString half = m.captured(4).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return false;
+        hour = (hour % 12) + (half == QLatin1String("PM") ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return false;
+    *fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
+    return true;
+}
+
+} // namespace
+
+bool parseDateKey(const QString &text, double *value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    double fraction = 0;
+    if (parseTime(trimmed, &fraction)) {
+        // A time alone is a time on day zero.
+        *value = fraction;
+        return true;
+    }
+    static const QRegularExpression dateRe(
+        QStringLiteral("^(\\d{1,4})\\s*[./-]\\s*(\\d{1,2})\\s*[./-]\\s*(\\d{1,4})\\.?(?:[\\sT]+(.+))?$"));
+    const QRegularExpressionMatch m = dateRe.match(trimmed);
+    if (!m.hasMatch())
+        return false;
+    const QString a = m.captured(1);
+    const QString b = m.captured(2);
+    const QString c = m.captured(3);
+    int day;
+    int month;
+    QString yearText;
+    if (a.size() > 2) {
+        yearText = a;
+        month = b.toInt();
+        day = c.toInt();
+    } else {
+        const QString order = dateOrder();
+        const QString parts[3] = {a, b, c};
+        day = parts[order.indexOf(QLatin1Char('d'))].toInt();
+        month = parts[order.indexOf(QLatin1Char('M'))].toInt();
+        yearText = parts[order.indexOf(QLatin1Char('y'))];
+    }
+    int year = yearText.toInt();
+    if (yearText.size() <= 2)
+        year += 2000;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    if (!m.captured(4).isEmpty() && !parseTime(m.captured(4).trimmed(), &fraction))
+        return false;
+    *value = double(date.toJulianDay()) + fraction;
+    return true;
+}
+
+} // namespace tessellink
