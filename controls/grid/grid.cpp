@@ -807,8 +807,8 @@ void Grid::writeProperties(PropertyBag &bag) const
 // No hook ever calls it; a client that does gets the documented answers for
 // the messages it names and nothing is scrolled (there is no wheel message
 // pending in this form).
-void Grid::zSubclass_Proc(bool before, bool &handled, qint32 &result, qint32 &window, qint32 &message,
-                          qint32 &wParam, qint32 &lParam)
+void Grid::zSubclass_Proc(bool before, bool &handled, qint32 &result, qint32 &window, qint32 &message, qint32 &wParam,
+                          qint32 &lParam)
 {
     Q_UNUSED(before)
     Q_UNUSED(handled)

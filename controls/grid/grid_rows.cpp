@@ -324,9 +324,10 @@ void Grid::setItemImage(qint32 index, const QVariant &value)
         row.image = roundHalfEven(number);
     } else {
         int found = 0;
-        if (!m_imageList || !QMetaObject::invokeMethod(m_imageList.data(), "imageIndex", Qt::DirectConnection,
-                                                       Q_RETURN_ARG(int, found), Q_ARG(QString, value.toString())) ||
-            found <= 0) {
+        if (!m_imageList
+            || !QMetaObject::invokeMethod(m_imageList.data(), "imageIndex", Qt::DirectConnection,
+                                          Q_RETURN_ARG(int, found), Q_ARG(QString, value.toString()))
+            || found <= 0) {
             row.image = 0;
             return;
         }
@@ -341,8 +342,9 @@ QVariant Grid::ItemImage(qint32 index) const
     if (row.image >= 0)
         return QVariant(qint32(row.image));
     QString key;
-    if (!m_imageList || !QMetaObject::invokeMethod(m_imageList.data(), "imageKey", Qt::DirectConnection,
-                                                   Q_RETURN_ARG(QString, key), Q_ARG(int, -row.image)))
+    if (!m_imageList
+        || !QMetaObject::invokeMethod(m_imageList.data(), "imageKey", Qt::DirectConnection, Q_RETURN_ARG(QString, key),
+                                      Q_ARG(int, -row.image)))
         throw Error(ErrInvalidCall, QStringLiteral("image list lookup failed"));
     return key;
 }

@@ -196,7 +196,8 @@ void GridModel::sortByCustom(int lo, int hi, int col, int direction, const Custo
                 if (size_t(col) >= row.cells.size() || size_t(col) >= pivotRow.cells.size())
                     throw Error(ErrSubscript);
                 qint32 column = col;
-                if (custom && custom(ascending, column, row.cells[size_t(col)].text, pivotRow.cells[size_t(col)].text)) {
+                if (custom
+                    && custom(ascending, column, row.cells[size_t(col)].text, pivotRow.cells[size_t(col)].text)) {
                     ++last;
                     std::swap(m_displayOrder[size_t(last)], m_displayOrder[size_t(i)]);
                 }
@@ -391,7 +392,7 @@ QString dateOrder()
     const QString format = QLocale().dateFormat(QLocale::ShortFormat);
     QString order;
     for (const QChar c : format) {
-        const QChar k = c == QLatin1Char('d') ? QLatin1Char('d')
+        const QChar k = c == QLatin1Char('d')   ? QLatin1Char('d')
                         : c == QLatin1Char('M') ? QLatin1Char('M')
                         : c == QLatin1Char('y') ? QLatin1Char('y')
                                                 : QChar();
@@ -403,8 +404,7 @@ QString dateOrder()
 
 bool parseTime(const QString &text, double *fraction)
 {
-    static const QRegularExpression timeRe(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?$"));
+    static const QRegularExpression timeRe(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?$"));
     const QRegularExpressionMatch m = timeRe.match(text);
     if (!m.hasMatch())
         return false;

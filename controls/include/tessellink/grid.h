@@ -215,11 +215,23 @@ public:
         DISPID_EvRequestUpdate = 25,
     };
 
-    enum gdOLEDropConstants : qint32 { gdOLEDropNone = 0, gdOLEDropManual = 1 };
+    enum gdOLEDropConstants : qint32 {
+        gdOLEDropNone = 0,
+        gdOLEDropManual = 1
+    };
     Q_ENUM(gdOLEDropConstants)
-    enum gdAllowUserResizingEnum : qint32 { gdResizeNone = 0, gdResizeCol = 1, gdResizeBoth = 4 };
+    enum gdAllowUserResizingEnum : qint32 {
+        gdResizeNone = 0,
+        gdResizeCol = 1,
+        gdResizeBoth = 4
+    };
     Q_ENUM(gdAllowUserResizingEnum)
-    enum gdProgressBarStylesEnum : qint32 { gdSolid = 0, gdWindowsXP = 1, gdMediaPlayer = 2, gdOffice2007 = 3 };
+    enum gdProgressBarStylesEnum : qint32 {
+        gdSolid = 0,
+        gdWindowsXP = 1,
+        gdMediaPlayer = 2,
+        gdOffice2007 = 3
+    };
     Q_ENUM(gdProgressBarStylesEnum)
     enum gdAlignmentEnum : qint32 {
         gdAlignLeftTop = 0,
@@ -234,7 +246,10 @@ public:
     };
     Q_ENUM(gdAlignmentEnum)
     // Three enumerations share the member name gdNone: they are scoped.
-    enum class gdBorderStyleEnum : qint32 { gdNone = 0, gdSingle = 1 };
+    enum class gdBorderStyleEnum : qint32 {
+        gdNone = 0,
+        gdSingle = 1
+    };
     Q_ENUM(gdBorderStyleEnum)
     enum gdDataTypeEnum : qint32 {
         gdString = 0,
@@ -253,18 +268,39 @@ public:
         gdMouseDblClick = 16,
     };
     Q_ENUM(gdEditTriggerEnum)
-    enum class gdFocusRectModeEnum : qint32 { gdNone = 0, gdRow = 1, gdCol = 2 };
+    enum class gdFocusRectModeEnum : qint32 {
+        gdNone = 0,
+        gdRow = 1,
+        gdCol = 2
+    };
     Q_ENUM(gdFocusRectModeEnum)
-    enum gdFocusRectStyleEnum : qint32 { gdFRLight = 0, gdFRHeavy = 1 };
+    enum gdFocusRectStyleEnum : qint32 {
+        gdFRLight = 0,
+        gdFRHeavy = 1
+    };
     Q_ENUM(gdFocusRectStyleEnum)
-    enum gdMoveControlEnum : qint32 { gdBCNone = 0, gdBCHeight = 1, gdBCWidth = 2, gdBCLeft = 4, gdBCTop = 8 };
+    enum gdMoveControlEnum : qint32 {
+        gdBCNone = 0,
+        gdBCHeight = 1,
+        gdBCWidth = 2,
+        gdBCLeft = 4,
+        gdBCTop = 8
+    };
     Q_ENUM(gdMoveControlEnum)
-    enum gdSearchModeEnum : qint32 { gdSMEqual = 0, gdSMGreaterEqual = 1, gdSMLike = 2, gdSMNavigate = 4 };
+    enum gdSearchModeEnum : qint32 {
+        gdSMEqual = 0,
+        gdSMGreaterEqual = 1,
+        gdSMLike = 2,
+        gdSMNavigate = 4
+    };
     Q_ENUM(gdSearchModeEnum)
     // The sort direction, named by its effect: 0 puts the greatest key
     // first, 1 the smallest (the interface calls them "ascending" and
     // "descending"; the values are what counts).
-    enum gdSortTypeEnum : qint32 { gdSTGreatestFirst = 0, gdSTSmallestFirst = 1 };
+    enum gdSortTypeEnum : qint32 {
+        gdSTGreatestFirst = 0,
+        gdSTSmallestFirst = 1
+    };
     Q_ENUM(gdSortTypeEnum)
     enum gdThemeColorEnum : qint32 {
         gdTCCustom = 0,
