@@ -93,9 +93,10 @@ ssize_t readFull(int fd, unsigned char *buf, size_t size)
     return ssize_t(done);
 }
 
-std::string utf16ToUtf8(const uint16_t *text, bool *ok)
+// Converts into `out`, whose capacity is kept from call to call.
+void utf16ToUtf8(const uint16_t *text, std::string &out, bool *ok)
 {
-    std::string out;
+    out.clear();
     *ok = true;
     for (const uint16_t *p = text; *p; ++p) {
         uint32_t c = *p;
@@ -103,13 +104,13 @@ std::string utf16ToUtf8(const uint16_t *text, bool *ok)
             const uint32_t low = p[1];
             if (low < 0xDC00 || low > 0xDFFF) {
                 *ok = false;
-                return {};
+                return;
             }
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             ++p;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             *ok = false;
-            return {};
+            return;
         }
         if (c < 0x80) {
             out += char(c);
@@ -127,7 +128,6 @@ std::string utf16ToUtf8(const uint16_t *text, bool *ok)
             out += char(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 struct Progress
@@ -204,6 +204,8 @@ public:
         }
         target->path = path;
         target->seq = ++m_seq;
+        if (target->state.load(std::memory_order_relaxed) == Idle)
+            m_busy.fetch_add(1, std::memory_order_relaxed);
         if (target->state.load(std::memory_order_relaxed) != Queued)
             m_queued.fetch_add(1, std::memory_order_release);
         target->state.store(Queued, std::memory_order_relaxed);
@@ -226,6 +228,9 @@ public:
     // slot taken must be handed back with release().
     bool take(const char *path, Taken_ *out)
     {
+        // Nothing asked for: no lock taken (digests run on several threads).
+        if (m_busy.load(std::memory_order_relaxed) == 0)
+            return false;
         std::unique_lock lock(m_mutex);
         for (int i = 0; i < 2; ++i) {
             Slot &s = m_slots[i];
@@ -234,16 +239,12 @@ public:
                 continue;
             if (state == Queued) {
                 // Not begun: the caller reads the file itself.
-                s.state.store(Idle, std::memory_order_relaxed);
+                setIdle(s);
                 m_queued.fetch_sub(1, std::memory_order_relaxed);
                 return false;
             }
             if (state == Reading) {
-                // A read of one small block: wait for it briefly, then sleep.
-                lock.unlock();
-                for (int spin = 0; spin < 4000 && s.state.load(std::memory_order_acquire) == Reading; ++spin)
-                    pause();
-                lock.lock();
+                // A read of one small block: sleep until the helper is done.
                 ++m_takers;
                 m_done.wait(lock, [&] { return s.state.load(std::memory_order_relaxed) != Reading; });
                 --m_takers;
@@ -251,7 +252,7 @@ public:
                     return false;
             }
             if (!s.ok) {
-                s.state.store(Idle, std::memory_order_relaxed);
+                setIdle(s);
                 return false;
             }
             s.state.store(Taken, std::memory_order_relaxed);
@@ -272,7 +273,7 @@ public:
     void release(int slot)
     {
         std::lock_guard lock(m_mutex);
-        m_slots[slot].state.store(Idle, std::memory_order_relaxed);
+        setIdle(m_slots[slot]);
     }
 
 private:
@@ -294,13 +295,11 @@ private:
         bool ok = false;
     };
 
-    static void pause()
+    // Under the lock.
+    void setIdle(Slot &s)
     {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
+        s.state.store(Idle, std::memory_order_relaxed);
+        m_busy.fetch_sub(1, std::memory_order_relaxed);
     }
 
     // True when the file's last change lies safely before `now`.
@@ -320,17 +319,9 @@ private:
                     next = &s;
             }
             if (!next) {
-                // Requests come one file apart: look for the next one a little
-                // while before going to sleep.
-                lock.unlock();
-                for (int spin = 0; spin < 20000 && m_queued.load(std::memory_order_acquire) == 0; ++spin)
-                    pause();
-                lock.lock();
-                if (m_queued.load(std::memory_order_relaxed) == 0) {
-                    m_sleeping = true;
-                    m_work.wait(lock, [&] { return m_queued.load(std::memory_order_relaxed) != 0; });
-                    m_sleeping = false;
-                }
+                m_sleeping = true;
+                m_work.wait(lock, [&] { return m_queued.load(std::memory_order_relaxed) != 0; });
+                m_sleeping = false;
                 continue;
             }
             next->state.store(Reading, std::memory_order_relaxed);
@@ -375,6 +366,7 @@ private:
     std::condition_variable m_done; // callers wait for a read to end
     Slot m_slots[2];
     std::atomic<int> m_queued{0};
+    std::atomic<int> m_busy{0}; // slots not idle
     uint64_t m_seq = 0;
     int m_takers = 0;
     bool m_sleeping = false;
@@ -564,7 +556,9 @@ uint32_t fileDigestW(DigestType type, const uint16_t *name, uint8_t *digest, PTH
     if (!name)
         return PTHASH_OPEN_FAILED;
     bool ok = false;
-    const std::string path = utf16ToUtf8(name, &ok);
+    // One name buffer per thread: no allocation per file.
+    thread_local std::string path;
+    utf16ToUtf8(name, path, &ok);
     if (!ok)
         return PTHASH_OPEN_FAILED;
     return fileDigest(type, path.c_str(), digest, callback, context);
@@ -588,7 +582,8 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName)
     if (!fileName)
         return;
     bool ok = false;
-    const std::string path = utf16ToUtf8(fileName, &ok);
+    std::string path;
+    utf16ToUtf8(fileName, path, &ok);
     if (ok)
         prefetch(path.c_str());
 }
