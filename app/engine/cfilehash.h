@@ -122,6 +122,10 @@ public:
     // The folder the next verification resolves its entries against, without
     // test or event ("" for the check file's own root).
     void setCustomFolder(const QString &nValue) { m_customFolder = nValue; }
+    // The number of threads that compute digests: 0 (the default) as many
+    // as the machine has cores, 1 every digest on the calling thread.
+    void setWorkerCount(int count) { hashOBJ->setWorkerCount(count); }
+
     // A monotonic clock in seconds (four decimal places).
     static double TimerEx();
 

@@ -5,7 +5,9 @@
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 const char *const kTypeShort[7] = {"", "MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512"};
 
 constexpr qint64 kStatusUnknownAlgorithm = 0x80000004LL;
+constexpr qint64 kStatusCancelled = 0x80000009LL;
 constexpr qint32 kProgressFlags = 75;
 
 QString libraryPath()
@@ -90,15 +93,16 @@ void cHash::startUp()
     m_ready = true;
 }
 
-QByteArray cHash::fileDigest(qint32 type)
+bool cHash::fileDigest(qint32 type, uchar *out)
 {
     if (!m_ready)
         startUp();
     m_cancel = false;
     if (!m_ready)
-        return {}; // the library is missing: the call cannot be made
+        return false; // the library is missing: the call cannot be made
 
-    QByteArray result(m_digestSize[type] + 1, '\0');
+    if (relayDigest(type, out))
+        return true;
     m_fileAccess = 0;
     beginFileAccess(m_fileAccess);
     if (m_os.hasWideApi) {
@@ -106,24 +110,132 @@ QByteArray cHash::fileDigest(qint32 type)
             m_fileW[type] = reinterpret_cast<FileWFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgW"));
         if (!m_fileW[type]) {
             endFileAccess(m_fileAccess);
-            return {};
+            return false;
         }
         // QString's data is NUL-terminated UTF-16.
-        m_lastStatus = m_fileW[type](m_currentFile.utf16(), reinterpret_cast<uchar *>(result.data()),
-                                     &cHash::trampoline, this, kProgressFlags);
+        m_lastStatus = m_fileW[type](m_currentFile.utf16(), out, &cHash::trampoline, this, kProgressFlags);
     } else {
         if (!m_fileA[type])
             m_fileA[type] = reinterpret_cast<FileAFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgA"));
         if (!m_fileA[type]) {
             endFileAccess(m_fileAccess);
-            return {};
+            return false;
         }
         const QByteArray local = QFile::encodeName(m_currentFile);
-        m_lastStatus = m_fileA[type](local.constData(), reinterpret_cast<uchar *>(result.data()), &cHash::trampoline,
-                                     this, kProgressFlags);
+        m_lastStatus = m_fileA[type](local.constData(), out, &cHash::trampoline, this, kProgressFlags);
     }
     endFileAccess(m_fileAccess);
-    return result;
+    return true;
+}
+
+int cHash::digestLength(qint32 type) const
+{
+    // The result buffers hold the longest digest of the six types.
+    return std::clamp(m_digestSize[type] + 1, 0, 64);
+}
+
+HashPool *cHash::pool()
+{
+    // Workers start once the library is loaded, for the type in use.
+    if (!m_ready || m_hashType < hashMD5 || m_hashType > hashSHA512)
+        return nullptr;
+    if (m_pool && m_poolType == m_hashType)
+        return m_pool.get();
+    m_pool.reset();
+    const int workers = m_workers > 0 ? m_workers : QThread::idealThreadCount();
+    if (workers <= 1)
+        return nullptr;
+    HashPool::Library library;
+    library.digestLength = digestLength(m_hashType);
+    library.flags = kProgressFlags;
+    if (m_os.hasWideApi) {
+        library.wide =
+            reinterpret_cast<HashPool::FileWFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgW"));
+    } else {
+        library.bytes =
+            reinterpret_cast<HashPool::FileAFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgA"));
+    }
+    if (!library.wide && !library.bytes)
+        return nullptr;
+    m_pool = std::make_unique<HashPool>(workers, library);
+    m_poolType = m_hashType;
+    return m_pool.get();
+}
+
+bool cHash::relayDigest(qint32 type, uchar *out)
+{
+    if (!m_pool || m_poolType != type)
+        return false;
+    HashPool::Job *job = m_pool->claim(m_currentFile);
+    if (!job)
+        return false;
+    m_fileAccess = 0;
+    beginFileAccess(m_fileAccess);
+    // The library's progress calls of the digest, in their order, as the
+    // worker records them; a cancel seen in one of them ends the digest there.
+    int seen = 0;
+    bool cancelled = false;
+    for (;;) {
+        const int calls = job->calls();
+        while (seen < calls && !cancelled) {
+            qint32 count = 0;
+            qint32 total = 0;
+            m_pool->call(job, seen, &count, &total);
+            ++seen;
+            qint32 word = 0;
+            HashCallBack(1, 1, count, total, word);
+            cancelled = word != 0;
+        }
+        if (cancelled || (job->done() && seen == job->calls()))
+            break;
+        // A slow file: the event loop keeps running while the worker reads.
+        if (!m_pool->waitForProgress(job, seen, 20))
+            engineYield();
+    }
+    if (cancelled) {
+        m_pool->cancel(job);
+        m_lastStatus = kStatusCancelled;
+    } else {
+        m_lastStatus = job->status();
+        if (m_lastStatus == 0)
+            std::copy_n(job->digest(), digestLength(type), out);
+    }
+    m_pool->release(job);
+    endFileAccess(m_fileAccess);
+    return true;
+}
+
+void cHash::setCancel(bool NewValue)
+{
+    m_cancel = NewValue;
+    if (NewValue && m_pool)
+        m_pool->abort();
+}
+
+void cHash::setWorkerCount(int count)
+{
+    if (count == m_workers)
+        return;
+    m_pool.reset();
+    m_workers = count;
+}
+
+int cHash::aheadRoom()
+{
+    HashPool *p = pool();
+    return p ? p->room() : 0;
+}
+
+void cHash::queueAhead(const QString &file)
+{
+    if (HashPool *p = pool())
+        p->queue(file);
+}
+
+void cHash::dropAhead()
+{
+    if (m_pool)
+        m_pool->dropAll();
 }
 
 void cHash::prefetch(const QString &file)
@@ -141,17 +253,26 @@ void cHash::prefetch(const QString &file)
 QString cHash::getFileHash(const QString &file)
 {
     QString text;
-    QByteArray digest;
+    uchar digest[64] = {};
+    bool called = false;
     m_currentFile = file;
     if (m_hashType >= hashMD5 && m_hashType <= hashSHA512) {
-        digest = fileDigest(m_hashType);
+        called = fileDigest(m_hashType, digest);
     } else {
         m_lastStatus = kStatusUnknownAlgorithm;
     }
     // A failed or cancelled digest leaves the buffer zero; a status other
     // than success never passes for a digest either.
-    if (m_lastStatus == 0 && !digest.isEmpty() && digest.count('\0') != digest.size())
-        text = QString::fromLatin1(digest.toHex());
+    const int length = called ? digestLength(m_hashType) : 0;
+    if (m_lastStatus == 0 && length > 0 && std::any_of(digest, digest + length, [](uchar b) { return b != 0; })) {
+        static const char kHex[] = "0123456789abcdef";
+        text.resize(length * 2);
+        QChar *p = text.data();
+        for (int i = 0; i < length; ++i) {
+            *p++ = QLatin1Char(kHex[digest[i] >> 4]);
+            *p++ = QLatin1Char(kHex[digest[i] & 15]);
+        }
+    }
     emit Status(100);
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/osversion.h"
+#include "app/engine/hashpool.h"
 
 #include <QByteArray>
 #include <QLibrary>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 // The engine's only gateway to the hashing library "PTHash" (libPTHash.so in
 // the program folder, bound by function name at run time). It computes the MD5
@@ -35,8 +37,9 @@ public:
     // loop and sets the cancel word (-1 while a cancel is requested, else 0).
     qint32 HashCallBack(qint32 FileCnt, qint32 FileTot, qint32 BlockCnt, qint32 BlockTot, qint32 &Cancel);
 
-    // The cancel request; cleared when the next file digest starts.
-    void setCancel(bool NewValue) { m_cancel = NewValue; }
+    // The cancel request; cleared when the next file digest starts. Files
+    // named ahead are given up.
+    void setCancel(bool NewValue);
 
     qint32 HashType() const { return m_hashType; }
     void setHashType(qint32 nValue) { m_hashType = nValue; }
@@ -50,6 +53,24 @@ public:
     // may read it ahead while the current one is hashed. Only a hint: it
     // changes no result and raises no event.
     void prefetch(const QString &file);
+
+    // The number of threads that compute digests ahead of the caller: 0 (the
+    // default) as many as the machine has cores, 1 none (every digest on the
+    // calling thread).
+    void setWorkerCount(int count);
+
+    // Digests ahead of time: the caller names the files it will ask for, in
+    // the order it will ask for them, as long as aheadRoom() is above 0 (it is
+    // 0 when there are no workers, and until the first digest has loaded the
+    // library). getFileHash of a named file then takes the digest a worker
+    // computed and raises the library's progress calls of it on the caller's
+    // thread, in their order; results, events and cancel are the same as
+    // without workers. A named file the caller skips is dropped when it asks
+    // for a later one.
+    int aheadRoom();
+    void queueAhead(const QString &file);
+    // Forgets every named file (at the end of a run).
+    void dropAhead();
 
     // The status code of the last library call (0: success).
     qint64 lastStatus() const { return m_lastStatus; }
@@ -76,7 +97,13 @@ private:
     static qint32 trampoline(void *context, qint32 fileCnt, qint32 fileTot, qint32 blockCnt, qint32 blockTot,
                              qint32 *cancel);
     void startUp();
-    QByteArray fileDigest(qint32 type);
+    // The digest into `out` (all zero when it failed); false when the
+    // library could not be called.
+    bool fileDigest(qint32 type, uchar *out);
+    // The digest of m_currentFile from the workers, when it was named ahead.
+    bool relayDigest(qint32 type, uchar *out);
+    HashPool *pool();
+    int digestLength(qint32 type) const;
     QFunctionPointer resolve(const QByteArray &name);
 
     qint16 m_percent = 0;
@@ -100,4 +127,7 @@ private:
     PrefetchWFn m_prefetchW = nullptr;
     PrefetchAFn m_prefetchA = nullptr;
     QString m_currentFile;
+    int m_workers = 0;
+    std::unique_ptr<HashPool> m_pool;
+    qint32 m_poolType = 0;
 };

@@ -1,0 +1,255 @@
+#include "app/engine/hashpool.h"
+
+#include <algorithm>
+
+namespace {
+
+// Files handed to one worker at a time, at most: enough that workers seldom
+// meet at the lock, few enough that the work spreads over all of them.
+constexpr uint64_t kBatch = 16;
+// Named files per worker that may wait for the caller.
+constexpr int kJobsPerWorker = 32;
+
+int64_t packCall(int32_t count, int32_t total)
+{
+    return int64_t(uint64_t(uint32_t(total)) << 32 | uint32_t(count));
+}
+
+} // namespace
+
+HashPool::HashPool(int workers, const Library &library)
+    : m_library(library)
+    , m_jobs(size_t(std::max(1, workers) * kJobsPerWorker))
+{
+    for (Job &job : m_jobs)
+        job.m_pool = this;
+    for (int i = 0; i < std::max(1, workers); ++i)
+        m_threads.emplace_back([this] { run(); });
+}
+
+HashPool::~HashPool()
+{
+    dropAll();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_work.notify_all();
+    for (std::thread &t : m_threads)
+        t.join();
+}
+
+int HashPool::room() const
+{
+    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head;
+    if (named >= m_jobs.size())
+        return 0;
+    // The next slot may still be in a worker's hands after a drop.
+    const Job &next = m_jobs[m_published.load(std::memory_order_relaxed) % m_jobs.size()];
+    if (next.m_state.load(std::memory_order_acquire) != Job::Free)
+        return 0;
+    return int(m_jobs.size() - named);
+}
+
+bool HashPool::queue(const QString &path)
+{
+    if (room() <= 0)
+        return false;
+    const uint64_t index = m_published.load(std::memory_order_relaxed);
+    Job &job = m_jobs[index % m_jobs.size()];
+    job.m_path = path;
+    if (m_library.wide)
+        job.m_path.utf16(); // NUL-terminated before a worker reads it
+    else
+        job.m_local = path.toLocal8Bit();
+    job.m_generation = m_generation.load(std::memory_order_relaxed);
+    job.m_cancel.store(false, std::memory_order_relaxed);
+    job.m_calls.store(0, std::memory_order_relaxed);
+    job.m_moreCalls.clear();
+    job.m_status = 0;
+    job.m_state.store(Job::Queued, std::memory_order_relaxed);
+    m_published.store(index + 1, std::memory_order_seq_cst);
+    if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
+        // A worker between its last look and its sleep holds the lock.
+        {
+            std::lock_guard lock(m_mutex);
+        }
+        m_work.notify_one();
+    }
+    return true;
+}
+
+bool HashPool::givenUp(const Job &job) const
+{
+    return job.m_cancel.load(std::memory_order_relaxed)
+           || job.m_generation != m_generation.load(std::memory_order_relaxed);
+}
+
+void HashPool::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_stop)
+            return;
+        const uint64_t available = m_published.load(std::memory_order_acquire) - m_taken;
+        if (available == 0) {
+            m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+            if (m_published.load(std::memory_order_seq_cst) == m_taken && !m_stop)
+                m_work.wait(lock);
+            m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+            continue;
+        }
+        // An even share of what is waiting, within the batch size.
+        const uint64_t batch = std::clamp<uint64_t>(available / m_threads.size(), 1, kBatch);
+        const uint64_t first = m_taken;
+        m_taken += batch;
+        // More is waiting than this worker takes: another may start on it.
+        if (available > batch && m_sleepers.load(std::memory_order_relaxed) > 0)
+            m_work.notify_one();
+        lock.unlock();
+        for (uint64_t i = first; i < first + batch; ++i)
+            compute(m_jobs[i % m_jobs.size()]);
+        lock.lock();
+    }
+}
+
+void HashPool::compute(Job &job)
+{
+    job.m_state.store(Job::Running, std::memory_order_relaxed);
+    uint32_t status = 0x80000009u; // cancelled
+    if (!givenUp(job)) {
+        std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
+        if (m_library.wide)
+            status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+        else
+            status = m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+    }
+    job.m_status = status;
+    job.m_state.store(Job::Done, std::memory_order_seq_cst);
+    wakeCaller();
+}
+
+int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, int32_t blockTot, int32_t *cancel)
+{
+    Job &job = *static_cast<Job *>(context);
+    HashPool &pool = *job.m_pool;
+    const int index = job.m_calls.load(std::memory_order_relaxed);
+    if (index < Job::kInlineCalls) {
+        job.m_inlineCalls[index] = packCall(blockCnt, blockTot);
+    } else {
+        std::lock_guard lock(pool.m_mutex);
+        job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
+    }
+    job.m_calls.store(index + 1, std::memory_order_seq_cst);
+    pool.wakeCaller();
+    *cancel = pool.givenUp(job) ? -1 : 0;
+    return 0;
+}
+
+void HashPool::wakeCaller()
+{
+    if (m_callerWaiting.load(std::memory_order_seq_cst)) {
+        {
+            std::lock_guard lock(m_mutex);
+        }
+        m_changed.notify_all();
+    }
+}
+
+HashPool::Job *HashPool::claim(const QString &path)
+{
+    const uint64_t published = m_published.load(std::memory_order_relaxed);
+    for (uint64_t i = m_head; i < published; ++i) {
+        Job &job = m_jobs[i % m_jobs.size()];
+        if (job.m_path != path)
+            continue;
+        if (job.m_generation != m_generation.load(std::memory_order_relaxed)) {
+            // Given up by a cancel request: the caller starts afresh.
+            dropAll();
+            return nullptr;
+        }
+        // The files named before it were skipped by the caller.
+        for (uint64_t k = m_head; k < i; ++k) {
+            Job &skipped = m_jobs[k % m_jobs.size()];
+            skipped.m_cancel.store(true, std::memory_order_relaxed);
+        }
+        for (uint64_t k = m_head; k < i; ++k)
+            release(&m_jobs[k % m_jobs.size()]);
+        return &job;
+    }
+    return nullptr;
+}
+
+void HashPool::call(const Job *job, int index, int32_t *count, int32_t *total)
+{
+    int64_t packed = 0;
+    if (index < Job::kInlineCalls) {
+        packed = job->m_inlineCalls[index];
+    } else {
+        std::lock_guard lock(m_mutex);
+        packed = job->m_moreCalls[size_t(index - Job::kInlineCalls)];
+    }
+    *count = int32_t(uint32_t(uint64_t(packed)));
+    *total = int32_t(uint32_t(uint64_t(packed) >> 32));
+}
+
+bool HashPool::waitForProgress(const Job *job, int seen, int ms)
+{
+    auto moved = [&] { return job->calls() > seen || job->done(); };
+    if (moved())
+        return true;
+    std::unique_lock lock(m_mutex);
+    m_callerWaiting.store(true, std::memory_order_seq_cst);
+    const bool result = m_changed.wait_for(lock, std::chrono::milliseconds(ms), moved);
+    m_callerWaiting.store(false, std::memory_order_relaxed);
+    return result;
+}
+
+void HashPool::cancel(Job *job)
+{
+    job->m_cancel.store(true, std::memory_order_relaxed);
+}
+
+void HashPool::waitDone(Job &job)
+{
+    if (job.m_state.load(std::memory_order_acquire) == Job::Done)
+        return;
+    std::unique_lock lock(m_mutex);
+    m_callerWaiting.store(true, std::memory_order_seq_cst);
+    m_changed.wait(lock, [&] { return job.m_state.load(std::memory_order_acquire) == Job::Done; });
+    m_callerWaiting.store(false, std::memory_order_relaxed);
+}
+
+void HashPool::release(Job *job)
+{
+    // Jobs are claimed in order: the claimed one is the oldest named.
+    waitDone(*job);
+    job->m_path.clear();
+    job->m_local.clear();
+    job->m_state.store(Job::Free, std::memory_order_release);
+    ++m_head;
+}
+
+void HashPool::abort()
+{
+    m_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+void HashPool::dropAll()
+{
+    const uint64_t published = m_published.load(std::memory_order_relaxed);
+    {
+        // Files no worker has taken yet are done at once.
+        std::lock_guard lock(m_mutex);
+        for (uint64_t i = m_taken; i < published; ++i) {
+            Job &job = m_jobs[i % m_jobs.size()];
+            job.m_status = 0x80000009u;
+            job.m_state.store(Job::Done, std::memory_order_release);
+        }
+        m_taken = published;
+    }
+    for (uint64_t i = m_head; i < published; ++i)
+        m_jobs[i % m_jobs.size()].m_cancel.store(true, std::memory_order_relaxed);
+    while (m_head < published)
+        release(&m_jobs[m_head % m_jobs.size()]);
+}

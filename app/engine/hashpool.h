@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Computes the digests of files on a few worker threads ahead of one caller
+// that asks for them in a fixed order. The caller names the files it will ask
+// for (`queue`), and later claims each one in turn (`claim`); the library's
+// progress calls of each digest are recorded in order, so that the caller can
+// raise them on its own thread as if it had computed the digest itself.
+//
+// Memory stays bounded: at most `capacity()` files are named and not yet
+// claimed. Small files are handed to the workers in batches, so that workers
+// seldom meet at the lock; a worker that has nothing to do sleeps.
+class HashPool
+{
+public:
+    using ProgressFn = int32_t (*)(void *, int32_t, int32_t, int32_t, int32_t, int32_t *);
+    using FileWFn = uint32_t (*)(const ushort *, uchar *, ProgressFn, void *, int32_t);
+    using FileAFn = uint32_t (*)(const char *, uchar *, ProgressFn, void *, int32_t);
+
+    // The library's file digest: the wide form when given, else the byte form.
+    struct Library
+    {
+        FileWFn wide = nullptr;
+        FileAFn bytes = nullptr;
+        int digestLength = 0; // bytes
+        int32_t flags = 0;
+    };
+
+    // One named file.
+    class Job
+    {
+    public:
+        const QString &path() const { return m_path; }
+        // Recorded progress calls so far; each call is (count, total).
+        int calls() const { return m_calls.load(std::memory_order_acquire); }
+        bool done() const { return m_state.load(std::memory_order_acquire) == Done; }
+        // Valid once done().
+        uint32_t status() const { return m_status; }
+        const uchar *digest() const { return m_digest; }
+
+    private:
+        friend class HashPool;
+        enum State {
+            Free,
+            Queued,
+            Running,
+            Done
+        };
+        static constexpr int kInlineCalls = 4;
+
+        QString m_path;
+        QByteArray m_local; // the name for the byte form
+        uint64_t m_generation = 0;
+        std::atomic<int> m_state{Free};
+        std::atomic<bool> m_cancel{false};
+        std::atomic<int> m_calls{0};
+        int64_t m_inlineCalls[kInlineCalls] = {};
+        std::vector<int64_t> m_moreCalls; // beyond the inline ones, under the pool's lock
+        uint32_t m_status = 0;
+        uchar m_digest[64] = {};
+        HashPool *m_pool = nullptr;
+    };
+
+    HashPool(int workers, const Library &library);
+    ~HashPool();
+    HashPool(const HashPool &) = delete;
+    HashPool &operator=(const HashPool &) = delete;
+
+    int workers() const { return int(m_threads.size()); }
+    int capacity() const { return int(m_jobs.size()); }
+    // How many more files may be named now.
+    int room() const;
+    // Names the next file; false when there is no room.
+    bool queue(const QString &path);
+
+    // The job of `path` when it is among the named files: the files named
+    // before it are dropped (their caller skipped them). Null when `path` was
+    // not named, or when the named files were given up by `abort`; the caller
+    // then computes the digest itself. A claimed job must be released.
+    Job *claim(const QString &path);
+    // The progress call `index` of the job: (count, total). Only for index < calls().
+    void call(const Job *job, int index, int32_t *count, int32_t *total);
+    // Waits up to `ms` milliseconds for the job to record more than `seen`
+    // calls or to be done; true when it did.
+    bool waitForProgress(const Job *job, int seen, int ms);
+    // Asks the worker to stop the job at its next progress call.
+    void cancel(Job *job);
+    // Hands the claimed job back; waits for its worker when it still runs.
+    void release(Job *job);
+
+    // Gives up every named file without waiting (a cancel request): the
+    // workers stop them at their next progress call.
+    void abort();
+    // Gives up every named file and waits until no worker touches one.
+    void dropAll();
+
+private:
+    void run();
+    void compute(Job &job);
+    static int32_t progress(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt, int32_t blockTot,
+                            int32_t *cancel);
+    bool givenUp(const Job &job) const;
+    void wakeCaller();
+    void waitDone(Job &job);
+
+    Library m_library;
+    std::vector<Job> m_jobs;
+    std::vector<std::thread> m_threads;
+
+    std::mutex m_mutex;
+    std::condition_variable m_work; // workers wait for files
+    std::condition_variable m_changed; // the caller waits for a job
+    std::atomic<uint64_t> m_published{0}; // files named (written by the caller)
+    uint64_t m_head = 0; // the next file to claim (caller only)
+    uint64_t m_taken = 0; // files handed to workers (under the lock)
+    std::atomic<int> m_sleepers{0};
+    std::atomic<bool> m_callerWaiting{false};
+    std::atomic<uint64_t> m_generation{0}; // raised by abort
+    bool m_stop = false; // under the lock
+};

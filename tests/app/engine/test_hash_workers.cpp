@@ -1,0 +1,140 @@
+// Digests computed ahead by worker threads: the caller sees the same results,
+// progress events and cancel behaviour as with every digest on its own thread.
+
+#include "app/engine/chash.h"
+#include "test_engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <vector>
+
+using namespace enginetest;
+
+namespace {
+
+struct Outcome
+{
+    std::vector<int> events; // Status percents; -1 closes each file
+    QStringList digests;
+
+    bool operator==(const Outcome &) const = default;
+};
+
+class HashWorkers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const qint64 block = 1 << 20;
+        // Mostly small files, with empty ones, a missing one, a folder and a
+        // few of several blocks among them.
+        for (int i = 0; i < 240; ++i) {
+            const QString name = dir.filePath(QStringLiteral("f%1.bin").arg(i, 3, 10, QLatin1Char('0')));
+            qint64 size = (i * 977) % 5000;
+            if (i % 60 == 7)
+                size = 3 * block + i;
+            if (i % 50 == 3)
+                size = 0;
+            if (i == 100) {
+                files << name; // never written: missing
+                continue;
+            }
+            if (i == 120) {
+                QDir().mkpath(name);
+                files << name;
+                continue;
+            }
+            files << writeFile(name, content(size, quint32(i)));
+        }
+    }
+
+    // Hashes the files in order, naming files ahead as the engine does. At
+    // the Status event number `cancelAt` (counted from 1), the caller cancels;
+    // the loop then stops, as the engine's loops do.
+    Outcome run(int workers, int cancelAt = 0)
+    {
+        Outcome out;
+        cHash hash;
+        hash.setWorkerCount(workers);
+        int seen = 0;
+        bool cancelled = false;
+        QObject::connect(&hash, &cHash::Status, [&](qint16 p) {
+            out.events.push_back(p);
+            if (++seen == cancelAt) {
+                hash.setCancel(true);
+                cancelled = true;
+            }
+        });
+        qsizetype named = 0;
+        for (qsizetype i = 0; i < files.size() && !cancelled; ++i) {
+            named = std::max(named, i + 1); // the current file is asked for directly
+            while (named < files.size() && hash.aheadRoom() > 0)
+                hash.queueAhead(files[named++]);
+            out.digests << hash.getFileHash(files[i]);
+            out.events.push_back(-1);
+        }
+        hash.dropAhead();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QStringList files;
+};
+
+TEST_F(HashWorkers, ResultsAndEventsAreThoseOfOneThread)
+{
+    const Outcome one = run(1);
+    ASSERT_EQ(one.digests.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const bool readable = i != 100 && i != 120;
+        EXPECT_EQ(one.digests[i], readable ? md5OfFile(files[i]) : QString()) << i;
+    }
+    for (int workers : {2, 4, 8}) {
+        const Outcome many = run(workers);
+        EXPECT_TRUE(many == one) << workers << " workers";
+    }
+}
+
+TEST_F(HashWorkers, CancelEndsTheDigestWhereOneThreadWouldEndIt)
+{
+    // Events of small files (the first, the last of a file), each event of
+    // the first file of several blocks (the 20th to the 25th), later ones.
+    for (int cancelAt : {1, 2, 3, 5, 19, 20, 21, 22, 23, 24, 25, 40, 333}) {
+        const Outcome one = run(1, cancelAt);
+        const Outcome many = run(4, cancelAt);
+        EXPECT_TRUE(many == one) << "cancel at event " << cancelAt;
+        ASSERT_FALSE(one.digests.isEmpty());
+    }
+}
+
+TEST_F(HashWorkers, SkippedFilesAreDroppedAndACancelDoesNotOutliveItsDigest)
+{
+    cHash hash;
+    hash.setWorkerCount(4);
+    // The first digest loads the library; from then on files can be named.
+    EXPECT_EQ(hash.getFileHash(files[0]), md5OfFile(files[0]));
+    ASSERT_GT(hash.aheadRoom(), 3);
+    hash.queueAhead(files[1]);
+    hash.queueAhead(files[2]);
+    hash.queueAhead(files[3]);
+    // files[1] and files[2] are skipped.
+    EXPECT_EQ(hash.getFileHash(files[3]), md5OfFile(files[3]));
+    // Asked again, out of turn: computed afresh.
+    EXPECT_EQ(hash.getFileHash(files[1]), md5OfFile(files[1]));
+
+    // A cancel given while files are named gives them up; the next digest
+    // starts afresh and is not cancelled.
+    hash.queueAhead(files[4]);
+    hash.queueAhead(files[5]);
+    hash.setCancel(true);
+    EXPECT_EQ(hash.getFileHash(files[4]), md5OfFile(files[4]));
+    EXPECT_EQ(hash.lastStatus(), 0);
+    hash.queueAhead(files[5]);
+    EXPECT_EQ(hash.getFileHash(files[5]), md5OfFile(files[5]));
+}
+
+} // namespace
