@@ -1,15 +1,27 @@
 // engine_bench: the hashing engine from the command line, side by side with md5sum.
 //
-//   engine_bench create DIR    writes DIR's check file (all files, subfolders and
-//                              hidden files) and prints files, bytes, seconds, MB/s
-//   engine_bench compare DIR   the same, then md5sum over the same files, on a warm
-//                              page cache, best of several rounds; prints both times,
-//                              their ratio, and whether every digest agrees; then
-//                              times the verification against md5sum -c
-//   engine_bench verify FILE   verifies a check file or task file (see verify_modes.h)
+//   engine_bench create [--threads N] [--output FILE] DIR
+//        writes DIR's check file (all files, subfolders and hidden files; into
+//        FILE, with a root line, when given) and prints files, bytes, seconds
+//   engine_bench verify [--threads N] [--listed-only] FILE
+//        verifies a check file or task file (see verify_modes.h)
+//   engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR
+//        what a user waits for: whole processes, each started on its own and
+//        timed from start to exit, wall and CPU time (user + system), in
+//        alternating rounds after one warm-up run of each, on a warm page cache:
+//          - `engine_bench create` against `find . -type f -print0 | xargs -0 md5sum`
+//          - `engine_bench verify --listed-only` against `md5sum -c` of the same
+//            list, and `engine_bench verify` (with the search for new files)
+//            against the same, with a plain `find . -type f` walk for scale
+//        prints medians with their spread (lowest - highest) and the ratios to
+//        md5sum, and checks that every digest of the engine agrees with md5sum's.
+//        --one-thread adds the engine's runs with one thread (no worker pool).
+//
+// --threads N: the number of hashing threads (0, the default: as many as cores).
 
 #include "app/core/globals.h"
 #include "app/engine/cfilehash.h"
+#include "bench/process_runs.h"
 #include "bench/verify_modes.h"
 
 #include <QCoreApplication>
@@ -18,98 +30,249 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-struct Entries
-{
-    QStringList paths; // relative to the folder
-    QHash<QString, QString> sum; // path -> digest
-    qint64 bytes = 0;
-};
-
 int usage()
 {
-    std::fprintf(stderr, "usage: engine_bench create DIR | engine_bench compare [--rounds N] DIR | "
-                         "engine_bench verify FILE\n");
+    std::fprintf(stderr, "usage: engine_bench create [--threads N] [--output FILE] DIR\n"
+                         "       engine_bench verify [--threads N] [--listed-only] FILE\n"
+                         "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n");
     return 2;
 }
 
-// One folder run; returns the check file's path, or "" on failure.
-QString createCheckFile(cFileHash &engine, const QString &folder, double *seconds)
+struct Options
 {
+    int rounds = 5;
+    int threads = 0;
+    bool oneThread = false;
+    bool listedOnly = false;
+    QString output;
+    QString target;
+};
+
+bool parse(QStringList args, Options &o)
+{
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--rounds") && !args.isEmpty())
+            o.rounds = qMax(1, args.takeFirst().toInt());
+        else if (a == QLatin1String("--threads") && !args.isEmpty())
+            o.threads = qMax(0, args.takeFirst().toInt());
+        else if (a == QLatin1String("--output") && !args.isEmpty())
+            o.output = args.takeFirst();
+        else if (a == QLatin1String("--one-thread"))
+            o.oneThread = true;
+        else if (a == QLatin1String("--listed-only"))
+            o.listedOnly = true;
+        else if (o.target.isEmpty() && !a.startsWith(QLatin1String("--")))
+            o.target = a;
+        else
+            return false;
+    }
+    return !o.target.isEmpty();
+}
+
+// Digests by path relative to the folder: of the engine's check file (entry
+// lines), or of md5sum's output ("digest  ./path").
+QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
+{
+    QHash<QString, QString> sums;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return sums;
+    while (!f.atEnd()) {
+        QByteArray line = f.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (md5sumFormat) {
+            if (line.size() > 34 && line.mid(32, 2) == "  ") {
+                QByteArray path = line.mid(34);
+                if (path.startsWith("./"))
+                    path = path.mid(2);
+                sums.insert(QString::fromUtf8(path), QString::fromLatin1(line.left(32)));
+            }
+        } else if (line.indexOf('\t') == 32) {
+            sums.insert(QString::fromUtf8(line.mid(33)), QString::fromLatin1(line.left(32)));
+        }
+    }
+    return sums;
+}
+
+// The engine's check file as a list for md5sum -c, in the same order.
+bool writeMd5sumList(const QString &checkFile, const QString &sums)
+{
+    QFile in(checkFile);
+    QFile out(sums);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.indexOf('\t') == 32)
+            out.write(line.left(32) + "  " + line.mid(33) + "\n");
+    }
+    return true;
+}
+
+int createCommand(const Options &o)
+{
+    const QString folder = QDir(o.target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+        return 2;
+    }
+    initSharedTexts();
+    cFileHash engine;
+    engine.setWorkerCount(o.threads);
+    engine.setFileHeader(checkFileHeader);
+    if (!o.output.isEmpty())
+        engine.setCustomOutput(QFileInfo(o.output).absoluteFilePath());
+    int failed = 0;
+    QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32) {
+        ++failed;
+        std::fprintf(stderr, "digest failed: %s\n", qPrintable(engine.currentFile()));
+    });
     auto task = std::make_shared<cTask>();
     task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
     engine.setTask(task);
     QElapsedTimer timer;
     timer.start();
     const QString out = engine.HashFile(cFileHash::modusFolder);
-    *seconds = double(timer.nsecsElapsed()) / 1e9;
-    return out;
-}
-
-Entries readEntries(const QString &checkFile, const QString &folder)
-{
-    Entries e;
-    QFile f(checkFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return e;
-    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    while (!f.atEnd()) {
-        QByteArray line = f.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        const qsizetype tab = line.indexOf('\t');
-        if (tab != 32)
-            continue;
-        const QString path = QString::fromUtf8(line.mid(tab + 1));
-        e.paths << path;
-        e.sum.insert(path, QString::fromLatin1(line.left(32)));
-        e.bytes += QFileInfo(root + path).size();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (out.isEmpty()) {
+        std::fprintf(stderr, "the run was cancelled or failed\n");
+        return 1;
     }
-    return e;
+    std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(out), engine.fileCount(), seconds);
+    return failed ? 1 : 0;
 }
 
-// md5sum over the files, in batches of arguments as xargs would run it.
-// Returns the seconds taken; `digests` gets md5sum's answers.
-double runMd5sum(const QString &folder, const QStringList &paths, QHash<QString, QString> *digests)
+int compareCommand(const Options &o)
 {
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype i = 0;
-    while (i < paths.size()) {
-        QStringList batch{QStringLiteral("--")};
-        qsizetype size = 0;
-        while (i < paths.size() && size < 120 * 1024) {
-            batch << paths[i];
-            size += paths[i].size() + 1;
-            ++i;
-        }
-        QProcess md5sum;
-        md5sum.setWorkingDirectory(folder);
-        md5sum.start(QStringLiteral("md5sum"), batch);
-        if (!md5sum.waitForFinished(-1) || md5sum.exitCode() != 0) {
-            std::fprintf(stderr, "md5sum failed: %s\n", md5sum.readAllStandardError().constData());
-            return -1;
-        }
-        if (digests) {
-            for (const QByteArray &line : md5sum.readAllStandardOutput().split('\n')) {
-                if (line.size() > 34)
-                    digests->insert(QString::fromUtf8(line.mid(34)), QString::fromLatin1(line.left(32)));
-            }
-        }
+    const QString folder = QDir(o.target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+        return 2;
     }
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 2;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString threads = QString::number(o.threads);
+    const QString checkFile = scratch.filePath(QStringLiteral("engine.md5"));
+    const QString theirOutput = scratch.filePath(QStringLiteral("md5sum.txt"));
+    const QString sums = scratch.filePath(QStringLiteral("list.sums"));
 
-void printRun(const char *label, const Entries &e, double seconds)
-{
-    std::printf("%-8s files %lld  bytes %lld  seconds %.3f  MB/s %.1f\n", label, (long long)e.paths.size(),
-                (long long)e.bytes, seconds, seconds > 0 ? double(e.bytes) / 1e6 / seconds : 0.0);
+    const QStringList engineCreate{self,    QStringLiteral("create"),   QStringLiteral("--threads"),
+                                   threads, QStringLiteral("--output"), checkFile,
+                                   folder};
+    const QStringList engineCreate1{self,
+                                    QStringLiteral("create"),
+                                    QStringLiteral("--threads"),
+                                    QStringLiteral("1"),
+                                    QStringLiteral("--output"),
+                                    checkFile,
+                                    folder};
+    const QStringList md5sum{QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("find . -type f -print0 | xargs -0 md5sum")};
+    const QStringList engineVerifyListed{self,    QStringLiteral("verify"),        QStringLiteral("--threads"),
+                                         threads, QStringLiteral("--listed-only"), checkFile};
+    const QStringList engineVerifyListed1{self,
+                                          QStringLiteral("verify"),
+                                          QStringLiteral("--threads"),
+                                          QStringLiteral("1"),
+                                          QStringLiteral("--listed-only"),
+                                          checkFile};
+    const QStringList engineVerifyFull{self, QStringLiteral("verify"), QStringLiteral("--threads"), threads, checkFile};
+    const QStringList md5sumCheck{QStringLiteral("md5sum"), QStringLiteral("-c"), QStringLiteral("--quiet"), sums};
+    const QStringList walk{QStringLiteral("find"), QStringLiteral("."), QStringLiteral("-type"), QStringLiteral("f")};
+
+    // Warm-up: every program once, which also fills the page cache; the
+    // outputs of this round are the ones whose digests are compared.
+    using processruns::run;
+    if (run(engineCreate, folder).exitCode != 0 || run(md5sum, folder, theirOutput).exitCode != 0) {
+        std::fprintf(stderr, "the warm-up runs failed\n");
+        return 1;
+    }
+    const QHash<QString, QString> ours = readDigests(checkFile, false);
+    const QHash<QString, QString> theirs = readDigests(theirOutput, true);
+    qsizetype disagree = ours.size() == theirs.size() ? 0 : qAbs(ours.size() - theirs.size());
+    for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
+        if (theirs.value(it.key()) != it.value())
+            ++disagree;
+    }
+    if (!writeMd5sumList(checkFile, sums))
+        return 1;
+    run(engineVerifyListed, folder);
+    run(md5sumCheck, folder);
+    run(walk, folder);
+
+    processruns::Series sCreate{QStringLiteral("engine create")};
+    processruns::Series sCreate1{QStringLiteral("engine create, one thread")};
+    processruns::Series sMd5sum{QStringLiteral("find | xargs md5sum")};
+    processruns::Series sVerify{QStringLiteral("engine verify, listed files")};
+    processruns::Series sVerify1{QStringLiteral("engine verify, listed, one thread")};
+    processruns::Series sVerifyFull{QStringLiteral("engine verify, with new-file search")};
+    processruns::Series sCheck{QStringLiteral("md5sum -c")};
+    processruns::Series sWalk{QStringLiteral("find . -type f (plain walk)")};
+
+    for (int r = 0; r < o.rounds; ++r) {
+        // Alternating order: the engine first in even rounds, md5sum first in odd ones.
+        const bool engineFirst = r % 2 == 0;
+        auto engineRuns = [&] {
+            sCreate.add(run(engineCreate, folder));
+            if (o.oneThread)
+                sCreate1.add(run(engineCreate1, folder));
+            sVerify.add(run(engineVerifyListed, folder));
+            if (o.oneThread)
+                sVerify1.add(run(engineVerifyListed1, folder));
+            sVerifyFull.add(run(engineVerifyFull, folder));
+        };
+        auto theirRuns = [&] {
+            sMd5sum.add(run(md5sum, folder));
+            sCheck.add(run(md5sumCheck, folder));
+            sWalk.add(run(walk, folder));
+        };
+        if (engineFirst) {
+            engineRuns();
+            theirRuns();
+        } else {
+            theirRuns();
+            engineRuns();
+        }
+        std::fprintf(stderr, "round %d of %d done\n", r + 1, o.rounds);
+    }
+
+    std::printf("folder %s: %lld files; %d rounds, medians (lowest - highest); %d cores\n", qPrintable(folder),
+                (long long)ours.size(), o.rounds, QThread::idealThreadCount());
+    QList<const processruns::Series *> createRows{&sCreate};
+    if (o.oneThread)
+        createRows << &sCreate1;
+    createRows << &sMd5sum;
+    processruns::printTable("create", createRows, sMd5sum);
+    QList<const processruns::Series *> verifyRows{&sVerify};
+    if (o.oneThread)
+        verifyRows << &sVerify1;
+    verifyRows << &sVerifyFull << &sCheck;
+    processruns::printTable("verify", verifyRows, sCheck);
+    processruns::printTable("walk", {&sWalk}, sWalk);
+    const double searchCost =
+        processruns::summarize(sVerifyFull.wall).median - processruns::summarize(sVerify.wall).median;
+    const double walkTime = processruns::summarize(sWalk.wall).median;
+    std::printf("new-file search: %.3f s over the listed-only verification, %.2fx a plain walk\n", searchCost,
+                walkTime > 0 ? searchCost / walkTime : 0.0);
+    std::printf("digests: %s (%lld of the engine, %lld of md5sum)\n", disagree ? "DIFFER" : "agree",
+                (long long)ours.size(), (long long)theirs.size());
+    const int failures = sCreate.failures + sCreate1.failures + sMd5sum.failures + sVerify.failures + sVerify1.failures
+                         + sVerifyFull.failures + sCheck.failures + sWalk.failures;
+    return disagree || failures ? 1 : 0;
 }
 
 } // namespace
@@ -118,73 +281,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 2)
+    if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    if (command == QLatin1String("verify"))
-        return args.size() == 1 ? verifymodes::verifyCommand(args[0]) : usage();
-    int rounds = 3;
-    if (args.size() >= 3 && args[0] == QLatin1String("--rounds")) {
-        rounds = qMax(1, args[1].toInt());
-        args = args.mid(2);
-    }
-    if (args.size() != 1 || (command != QLatin1String("create") && command != QLatin1String("compare")))
+    Options o;
+    if (!parse(args, o))
         return usage();
-    const QString folder = QDir(args[0]).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
-        return 2;
-    }
-
-    initSharedTexts();
-    cFileHash engine;
-    engine.setFileHeader(checkFileHeader);
-    int failed = 0;
-    QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32) {
-        ++failed;
-        std::fprintf(stderr, "digest failed: %s\n", qPrintable(engine.currentFile()));
-    });
-
-    double seconds = 0;
-    QString out = createCheckFile(engine, folder, &seconds);
-    if (out.isEmpty()) {
-        std::fprintf(stderr, "the run was cancelled or failed\n");
-        return 1;
-    }
-    Entries entries = readEntries(out, folder);
-    if (command == QLatin1String("create")) {
-        std::printf("check file %s\n", qPrintable(out));
-        printRun("engine", entries, seconds);
-        return failed ? 1 : 0;
-    }
-
-    // compare: the first run above warmed the page cache; now best of `rounds`.
-    double bestEngine = -1;
-    double bestMd5sum = -1;
-    QHash<QString, QString> theirs;
-    for (int r = 0; r < rounds; ++r) {
-        double s = 0;
-        out = createCheckFile(engine, folder, &s);
-        if (out.isEmpty())
-            return 1;
-        bestEngine = bestEngine < 0 ? s : qMin(bestEngine, s);
-        const double m = runMd5sum(folder, entries.paths, r == 0 ? &theirs : nullptr);
-        if (m < 0)
-            return 1;
-        bestMd5sum = bestMd5sum < 0 ? m : qMin(bestMd5sum, m);
-    }
-    entries = readEntries(out, folder);
-    qsizetype disagree = 0;
-    for (const QString &path : entries.paths) {
-        if (theirs.value(path) != entries.sum.value(path))
-            ++disagree;
-    }
-    printRun("engine", entries, bestEngine);
-    printRun("md5sum", entries, bestMd5sum);
-    std::printf("ratio engine/md5sum %.3f  (best of %d rounds; digests %s)\n", bestEngine / bestMd5sum, rounds,
-                disagree ? "DIFFER" : "agree");
-    if (disagree)
-        std::printf("%lld digests differ\n", (long long)disagree);
-    const int verifyFailed = verifymodes::compareVerification(engine, folder, out, rounds);
-    return disagree || failed || verifyFailed ? 1 : 0;
+    if (command == QLatin1String("create"))
+        return createCommand(o);
+    if (command == QLatin1String("verify"))
+        return verifymodes::verifyCommand(o.target, !o.listedOnly, o.threads);
+    if (command == QLatin1String("compare"))
+        return compareCommand(o);
+    return usage();
 }
