@@ -157,7 +157,7 @@ void Progress::setOrientation(qint32 value)
     RefreshBar();
 }
 
-void Progress::setStyle(qint32 value)
+void Progress::setBarStyle(qint32 value)
 {
     m_style = value;
     notifyPropertyChanged(QLatin1String(kScrolling));
@@ -227,7 +227,7 @@ void Progress::readProperties(const PropertyBag &bag)
     if (readKey(bag, kOrientation, 0, number))
         setOrientation(number);
     if (readKey(bag, kScrolling, 0, number))
-        setStyle(number);
+        setBarStyle(number);
     bool flag = false;
     if (readKey(bag, kShowText, false, flag))
         setShowText(flag);

@@ -351,7 +351,7 @@ void Tab::setTabs(qint16 count)
     ArrangeTabs();
 }
 
-void Tab::setStyle(qint16 style)
+void Tab::setTabStyle(qint16 style)
 {
     m_style = style;
     ApplyTabStyle();

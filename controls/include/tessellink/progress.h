@@ -27,7 +27,7 @@ class TESSELLINK_EXPORT Progress : public Control
     Q_PROPERTY(qint32 Min READ Min WRITE setMin)
     Q_PROPERTY(qint32 Max READ Max WRITE setMax)
     Q_PROPERTY(qint32 Orientation READ Orientation WRITE setOrientation)
-    Q_PROPERTY(qint32 Style READ Style WRITE setStyle)
+    Q_PROPERTY(qint32 Style READ Style WRITE setBarStyle)
     Q_PROPERTY(bool ShowText READ ShowText WRITE setShowText)
     Q_PROPERTY(qint32 Value READ Value WRITE setValue)
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
@@ -96,9 +96,10 @@ public:
     qint32 Orientation() const { return m_orientation; }
     void setOrientation(qint32 value);
     // Any value is taken; values outside the enumeration paint like
-    // krStandard without gaps.
+    // krStandard without gaps. (The setter's name leaves QWidget::setStyle
+    // alone.)
     qint32 Style() const { return m_style; }
-    void setStyle(qint32 value);
+    void setBarStyle(qint32 value);
     bool ShowText() const { return m_showText; }
     void setShowText(bool value);
     // Value is kept as a whole percentage of Min..Max, halves to even, and

@@ -27,7 +27,7 @@ class TESSELLINK_EXPORT Tab : public Control
     Q_OBJECT
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
     Q_PROPERTY(qint16 Tabs READ Tabs WRITE setTabs)
-    Q_PROPERTY(qint16 Style READ Style WRITE setStyle)
+    Q_PROPERTY(qint16 Style READ Style WRITE setTabStyle)
     Q_PROPERTY(qint16 CurrentTab READ CurrentTab WRITE setCurrentTab)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(qint32 Left READ Left WRITE setLeft)
@@ -81,9 +81,10 @@ public:
     // The number of heads; a count below CurrentTab lowers CurrentTab.
     qint16 Tabs() const { return m_tabs; }
     void setTabs(qint16 count);
-    // 0, 1 or 2; another value keeps the head artwork and draws the frame black.
+    // 0, 1 or 2; another value keeps the head artwork and draws the frame
+    // black. (The setter's name leaves QWidget::setStyle alone.)
     qint16 Style() const { return m_style; }
-    void setStyle(qint16 style);
+    void setTabStyle(qint16 style);
     // The selected tab from 1; lowered to Tabs when greater, no lower bound.
     // Raises no event.
     qint16 CurrentTab() const { return m_currentTab; }

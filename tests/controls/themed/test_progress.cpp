@@ -137,7 +137,7 @@ TEST(Progress, StandardBlocksAndGapsAtHalf)
 TEST(Progress, SmoothFillEndsFourPixelsBeforeTheComputedEnd)
 {
     auto bar = newBar();
-    bar->setStyle(Progress::krSmooth);
+    bar->setBarStyle(Progress::krSmooth);
     bar->setBarColor(49152);
     bar->setValue(98); // computed end 409
     expectRow(*bar, {{2, rgb(239, 239, 239)}, {3, kGreen}, {404, kGreen}, {405, kWhite}});
@@ -153,7 +153,7 @@ TEST(Progress, SmoothFillEndsFourPixelsBeforeTheComputedEnd)
 TEST(Progress, OnePercentIsAtLeastTwelvePixels)
 {
     auto smooth = newBar();
-    smooth->setStyle(Progress::krSmooth);
+    smooth->setBarStyle(Progress::krSmooth);
     smooth->setBarColor(49152);
     smooth->setValue(1);
     expectRow(*smooth, {{3, kGreen}, {11, kGreen}, {12, kWhite}});
@@ -167,7 +167,7 @@ TEST(Progress, OnePercentIsAtLeastTwelvePixels)
 TEST(Progress, SearchSegmentsTrailTheBarEnd)
 {
     auto bar = newBar();
-    bar->setStyle(Progress::krSearch);
+    bar->setBarStyle(Progress::krSearch);
     bar->setBarColor(49152);
     bar->setValue(50); // bar end 209: segments at 186, 198 and 210
     expectRow(*bar, {{185, kWhite},
@@ -208,7 +208,7 @@ TEST(Progress, PastelAtZeroDrawsItsSingleColumn)
 {
     // A gradient over zero lines draws the one line in the first colour.
     auto bar = newBar();
-    bar->setStyle(Progress::krPastel);
+    bar->setBarStyle(Progress::krPastel);
     bar->setBarColor(49152);
     const QImage &image = bar->surface();
     for (int y = 2; y <= 16; ++y)
@@ -226,22 +226,22 @@ TEST(Progress, RegionsOfTheLooks)
     EXPECT_TRUE(cut(0, 0) && cut(99, 0) && cut(0, 19) && cut(99, 19));
     EXPECT_FALSE(cut(1, 0) || cut(0, 1) || cut(98, 19));
 
-    bar->setStyle(Progress::krSmooth);
+    bar->setBarStyle(Progress::krSmooth);
     for (QPoint p : {QPoint(0, 0), QPoint(0, 1), QPoint(1, 0), QPoint(98, 0), QPoint(99, 1), QPoint(0, 18),
                      QPoint(1, 19), QPoint(99, 18), QPoint(98, 19)})
         EXPECT_TRUE(cut(p.x(), p.y())) << p.x() << "," << p.y();
     EXPECT_FALSE(cut(1, 1) || cut(2, 0) || cut(0, 2));
 
     // krSearch keeps the cuts it finds until the next resize.
-    bar->setStyle(Progress::krSearch);
+    bar->setBarStyle(Progress::krSearch);
     EXPECT_TRUE(cut(1, 0));
     bar->resize(120, 20);
     EXPECT_FALSE(cut(1, 0) || cut(0, 0));
 
-    bar->setStyle(Progress::krStandard);
+    bar->setBarStyle(Progress::krStandard);
     EXPECT_TRUE(cut(119, 19));
     // krOfficeXP restores the full rectangle at once.
-    bar->setStyle(Progress::krOfficeXP);
+    bar->setBarStyle(Progress::krOfficeXP);
     EXPECT_EQ(bar->mask(), QRegion(0, 0, 120, 20));
 }
 
@@ -258,7 +258,7 @@ TEST(Progress, BagRoundTripAndDefaults)
 
     bar->setMax(200);
     bar->setValue(100);
-    bar->setStyle(Progress::krSmooth);
+    bar->setBarStyle(Progress::krSmooth);
     bar->setBarColor(49152);
     bar->setShowText(true);
     bar->setSearchText(QStringLiteral("Suche"));
@@ -304,7 +304,7 @@ TEST(Progress, LetsNotifyTheHostUnderTheirBagKeys)
     auto bar = newBar();
     QStringList names;
     QObject::connect(bar.get(), &Progress::propertyChanged, [&](const QString &name) { names << name; });
-    bar->setStyle(Progress::krSearch);
+    bar->setBarStyle(Progress::krSearch);
     bar->setShowText(true);
     bar->setMax(50);
     bar->setMin(0);

@@ -53,7 +53,7 @@ int errorOf(const std::function<void()> &call)
 std::unique_ptr<Tab> sevenHeads(qint16 style = 0)
 {
     auto tab = newTab();
-    tab->setStyle(style);
+    tab->setTabStyle(style);
     for (int i = 0; i < 7; ++i)
         tab->setTabCaption(qint16(i), QString(i + 1, QChar('A' + i)));
     tab->setTabs(7);
@@ -239,7 +239,7 @@ TEST(Tab, RaisedHeadRowsByStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
         auto tab = newTab();
-        tab->setStyle(c.style);
+        tab->setTabStyle(c.style);
         const QRect raised = tab->raisedHeadRect();
         const QImage &image = tab->surface();
         // Right of the caption and left of the right corner piece.
@@ -294,7 +294,7 @@ TEST(Tab, FrameAndShadowsByStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
         auto tab = newTab();
-        tab->setStyle(c.style);
+        tab->setTabStyle(c.style);
         const QImage &image = tab->surface();
         EXPECT_EQ(at(image, 0, 80), c.frame);
         EXPECT_EQ(at(image, 397, 80), c.frame);
@@ -312,7 +312,7 @@ TEST(Tab, OneResizePerBackColorStyleAndRefresh)
     QObject::connect(tab.get(), &Tab::Resize, [&] { ++resizes; });
     tab->setBackColor(0x00FF0000);
     EXPECT_EQ(resizes, 1);
-    tab->setStyle(2);
+    tab->setTabStyle(2);
     EXPECT_EQ(resizes, 2);
     tab->Refresh();
     EXPECT_EQ(resizes, 3);
@@ -347,7 +347,7 @@ TEST(Tab, BagRoundTripKeepsAll21Captions)
 
     tab->setTabs(6);
     tab->setCurrentTab(3);
-    tab->setStyle(2);
+    tab->setTabStyle(2);
     tab->setBackColor(0x00FFFFFF);
     tab->setTabCaption(0, QString());
     tab->setTabCaption(1, QStringLiteral("  mit Leerzeichen "));
