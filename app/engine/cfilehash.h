@@ -148,8 +148,68 @@ signals:
     void SelectNewFolder(const QString &path);
 
 private:
+    // Ends a run on every way out: takes the run's duration and leaves the
+    // engine ready for the next run. end() does so early; later calls and the
+    // destructor then do nothing.
+    class RunGuard
+    {
+    public:
+        RunGuard(cFileHash &engine, double start)
+            : m_engine(engine)
+            , m_start(start)
+        {
+        }
+        ~RunGuard() { end(); }
+        RunGuard(const RunGuard &) = delete;
+        RunGuard &operator=(const RunGuard &) = delete;
+        void end()
+        {
+            if (m_ended)
+                return;
+            m_ended = true;
+            m_engine.m_elapsed = TimerEx() - m_start;
+            m_engine.m_active = false;
+        }
+
+    private:
+        cFileHash &m_engine;
+        double m_start;
+        bool m_ended = false;
+    };
+    // The state of one verification, passed between its steps.
+    struct VerifyRun;
+    // The state of one task update, passed between its steps.
+    struct TaskUpdate;
+
     // Marks a run as active with its counters cleared; returns its start time.
     double beginRun();
+
+    // The steps of checkFile. Tells a task file from a plain check file and
+    // finds the root and what is searched; false (and errorInvalidFile) for
+    // anything else.
+    bool classifyCheckFile(VerifyRun &run);
+    // Walks the locations for the new-file search and opens the work files.
+    void prepareVerification(VerifyRun &run);
+    // Reads the check file, copying its header and verifying every entry.
+    void verifyEntries(VerifyRun &run);
+    // Copies a line before the first entry (header, root line, task block).
+    void copyHeaderLine(VerifyRun &run, const QString &text);
+    // Verifies one entry: changed, deleted or unreadable.
+    void verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText);
+    // What the walk found and no entry named: hashed and appended as new.
+    void verifyNewFiles(VerifyRun &run);
+    // Closes the work files, writes the count and the report, ends the run.
+    void finishVerification(VerifyRun &run, RunGuard &guard);
+
+    // The steps of changeTask.
+    // The entries copied as they are under the new header and block.
+    QString updateHeaderOnly(TaskUpdate &update);
+    // Entries of files leaving the task dropped, files joining it appended.
+    QString updateFileEntries(TaskUpdate &update);
+    // Opens the task file's replacement and writes the header and block.
+    void beginTaskOutput(TaskUpdate &update);
+    // Writes the count and replaces the task file unless cancelled.
+    QString endTaskOutput(TaskUpdate &update, qint64 count);
     void hashOBJ_Status(qint16 percent);
     // Walks the task's locations into the file list and marks and purges the
     // exceptions (and `excludePath`, the run's own output, when listed).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 using namespace runfiles;
 
@@ -155,7 +156,67 @@ void patchCount(QSaveFile &out, qint64 blockStart, qint64 count, const QString &
     out.seek(end);
 }
 
+// What an entry update does: the elements whose files are walked and
+// appended, and the paths whose entries are dropped.
+struct FileChanges
+{
+    QString walk;
+    QStringList drop;
+};
+
+FileChanges fileChanges(const QStringList &oldLines, const QStringList &newLines)
+{
+    const FileEntries oldFiles = splitFileEntries(oldLines);
+    const FileEntries newFiles = splitFileEntries(newLines);
+    const QStringList removedLocations = diffLines(oldFiles.locations, newFiles.locations);
+    const QStringList addedLocations = diffLines(newFiles.locations, oldFiles.locations);
+    const QStringList removedExceptions = diffLines(oldFiles.exceptions, newFiles.exceptions);
+    const QStringList addedExceptions = diffLines(newFiles.exceptions, oldFiles.exceptions);
+    const QStringList keptExceptions = diffLines(oldFiles.exceptions, removedExceptions);
+
+    FileChanges changes;
+    // Files to add: the new locations and what a removed exception had kept
+    // out, less what the exceptions still exclude.
+    auto addWalk = [&changes](const QString &line) {
+        if (line.size() > 3)
+            changes.walk += line + kCrLf;
+    };
+    for (const QString &line : addedLocations)
+        addWalk(line);
+    for (QString line : removedExceptions)
+        addWalk(line.replace(QStringLiteral("exception=("), QStringLiteral("location=(")));
+    for (const QString &line : addedExceptions)
+        addWalk(line);
+    for (const QString &line : keptExceptions)
+        addWalk(line);
+
+    // Entries to drop: files newly excepted and removed file locations.
+    for (const QStringList *lines : {&addedExceptions, &removedLocations}) {
+        for (const QString &line : *lines) {
+            bool isException = false;
+            if (const auto element = elementOf(line, &isException))
+                changes.drop << element->Filename();
+        }
+    }
+    return changes;
+}
+
 } // namespace
+
+struct cFileHash::TaskUpdate
+{
+    // The edited task; the run keeps its own reference.
+    std::shared_ptr<cTask> task;
+    // The definition as the file has it now.
+    std::shared_ptr<cTask> stored;
+    QString output;
+    qint32 oldCount = 0;
+    QStringList oldLines;
+    QStringList newLines;
+    // The task file's replacement, committed only when the update completes.
+    std::unique_ptr<QSaveFile> out;
+    qint64 blockStart = 0;
+};
 
 QString cFileHash::changeTask()
 {
@@ -165,189 +226,175 @@ QString cFileHash::changeTask()
     m_elapsed = 0;
     m_currentModus = modusTask;
     m_currentFiles = 0;
-    const std::shared_ptr<cTask> task = m_task;
-    if (!task) {
+    TaskUpdate update;
+    update.task = m_task;
+    if (!update.task) {
         emit Error(modusTask, errorInvalidFile);
         return QString();
     }
-    const QString newText = task->toString(true);
 
-    // The definition as the file has it now.
-    auto stored = std::make_shared<cTask>();
-    stored->setFilename(task->Filename());
-    if (!stored->loadFromFile()) {
+    update.stored = std::make_shared<cTask>();
+    update.stored->setFilename(update.task->Filename());
+    if (!update.stored->loadFromFile()) {
         emit Error(modusTask, errorInvalidFile);
         m_elapsed = TimerEx() - start;
         return QString();
     }
-    const qint32 oldCount = stored->fileCount();
-    const QString output = stored->Filename();
-    m_active = true;
-    m_cancel = false;
-    m_fileCount = 0;
-    m_useCustomRoot = false; // a folder chosen for an earlier verification has no say here
-    const QStringList oldLines = elementLines(stored->toString(true));
-    const QStringList newLines = elementLines(newText);
+    update.oldCount = update.stored->fileCount();
+    update.output = update.stored->Filename();
+    update.oldLines = elementLines(update.stored->toString(true));
+    update.newLines = elementLines(update.task->toString(true));
 
     QString result;
     bool rehash = false;
-    try {
-        QSaveFile out(output);
-        qint64 blockStart = 0;
-        auto beginOutput = [&]() {
-            openOrFail(out, QIODevice::WriteOnly);
-            qint64 position = 0;
-            writeHeader(out, m_fileHeader, QString(), position);
-            // The block carries names the user chose: written as they are.
-            writeLines(out, task->toString(false), blockStart);
-        };
-        auto endOutput = [&](qint64 count) {
-            patchCount(out, blockStart, count, output);
-            if (m_cancel) {
-                out.cancelWriting();
-                emit Status(modusTask, stepCancelled, 0);
-                return QString();
-            }
-            if (!out.commit())
-                throw cFilesError{57, QStringLiteral("Device I/O error: ") + output + QStringLiteral(" (")
-                                          + out.errorString() + QLatin1Char(')')};
-            emit Status(modusTask, stepDone, 100);
-            return output;
-        };
-
-        if (oldLines == newLines) {
-            // Only the header, name, description, schedule or switches changed.
-            m_currentFile = QStringLiteral("-");
-            emit Status(modusTask, stepCollecting, 0);
-            const qint32 total = task->fileCount() > 0 ? task->fileCount() : oldCount;
-            m_currentFiles = total;
-            beginOutput();
-            EntryReader reader(output);
-            QString text;
-            qint64 n = 0;
-            qint64 entries = 0;
-            while (!m_cancel && reader.next(text)) {
-                ++n;
-                m_currentFiles = qint32(n);
-                emit Status(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
-                putLine(out, text, output);
-                if (text.contains(QLatin1Char('\t')))
-                    ++entries;
-                engineYield();
-            }
-            // The count is that of the entries copied: a count remembered
-            // from an older state of the file would mislead its verification.
-            result = endOutput(entries);
-        } else if (needsFullRehash(oldLines, newLines)) {
-            rehash = true;
-        } else {
-            // Only single-file locations or exceptions were added or removed.
-            emit Status(modusTask, stepCollecting, 0);
-            const FileEntries oldFiles = splitFileEntries(oldLines);
-            const FileEntries newFiles = splitFileEntries(newLines);
-            const QStringList removedLocations = diffLines(oldFiles.locations, newFiles.locations);
-            const QStringList addedLocations = diffLines(newFiles.locations, oldFiles.locations);
-            const QStringList removedExceptions = diffLines(oldFiles.exceptions, newFiles.exceptions);
-            const QStringList addedExceptions = diffLines(newFiles.exceptions, oldFiles.exceptions);
-            const QStringList keptExceptions = diffLines(oldFiles.exceptions, removedExceptions);
-
-            // Files to add: the new locations and what a removed exception
-            // had kept out, less what the exceptions still exclude.
-            QString walk;
-            auto addWalk = [&walk](QString line) {
-                if (line.size() > 3)
-                    walk += line + kCrLf;
-            };
-            for (const QString &line : addedLocations)
-                addWalk(line);
-            for (QString line : removedExceptions)
-                addWalk(line.replace(QStringLiteral("exception=("), QStringLiteral("location=(")));
-            for (const QString &line : addedExceptions)
-                addWalk(line);
-            for (const QString &line : keptExceptions)
-                addWalk(line);
-
-            // Entries to drop: files newly excepted and removed file locations.
-            QStringList drop;
-            for (const QStringList *lines : {&addedExceptions, &removedLocations}) {
-                for (const QString &line : *lines) {
-                    bool isException = false;
-                    if (const auto element = elementOf(line, &isException))
-                        drop << element->Filename();
-                }
-            }
-
-            m_files.killFile(listFilePath());
-            stored->Clear(false);
-            stored->readHeader(walk, kCrLf);
-            const qint32 listed = collectTaskFiles(stored, modusTask, -1);
-            m_fileCount = oldCount + listed;
-
-            beginOutput();
-            qint64 n = 0;
-            qint64 written = 0;
-            {
-                EntryReader reader(output);
-                QString text;
-                while (!m_cancel && reader.next(text)) {
-                    ++n;
-                    m_currentFiles = qint32(n);
-                    emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
-                    // A whole path is compared, never a part of a longer one.
-                    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-                    if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
-                        engineYield();
-                        continue;
-                    }
-                    putLine(out, text, output);
-                    if (tab >= 0)
-                        ++written;
-                    engineYield();
-                }
-            }
-
-            QFile list(listFilePath());
-            if (!m_cancel && list.open(QIODevice::ReadOnly)) {
-                if (!list.atEnd())
-                    list.readLine(); // the count line
-                while (!list.atEnd() && !m_cancel) {
-                    const QByteArray raw = chopLineEnd(list.readLine());
-                    if (raw.isEmpty())
-                        continue;
-                    bool listable = true;
-                    const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
-                    ++n;
-                    m_currentFile = path;
-                    m_currentFiles = qint32(n);
-                    emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
-                    // A name with a line break cannot stand on a line of the file.
-                    const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
-                    if (digest.isEmpty()) {
-                        if (!m_cancel)
-                            emit Error(modusTask, errorDigestFailed);
-                    } else {
-                        putLine(out, digest + QLatin1Char('\t') + path, output);
-                        ++written;
-                    }
-                    engineYield();
-                }
-                list.close();
-            }
-            result = endOutput(written);
-            m_files.killFile(listFilePath());
+    {
+        RunGuard guard(*this, start);
+        m_active = true;
+        m_cancel = false;
+        m_fileCount = 0;
+        m_useCustomRoot = false; // a folder chosen for an earlier verification has no say here
+        try {
+            if (update.oldLines == update.newLines)
+                result = updateHeaderOnly(update);
+            else if (needsFullRehash(update.oldLines, update.newLines))
+                rehash = true;
+            else
+                result = updateFileEntries(update);
+        } catch (const cFilesError &error) {
+            reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
+            result.clear();
+        } catch (const std::exception &error) {
+            reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - changeTask()"));
+            result.clear();
         }
-    } catch (const cFilesError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
-        result.clear();
-    } catch (const std::exception &error) {
-        reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - changeTask()"));
-        result.clear();
+        update.out.reset();
+        update.stored.reset();
+    }
+    if (rehash) {
+        result = HashFile(modusTask);
+        // The duration is that of the whole call.
+        m_elapsed = TimerEx() - start;
+    }
+    return result;
+}
+
+void cFileHash::beginTaskOutput(TaskUpdate &update)
+{
+    update.out = std::make_unique<QSaveFile>(update.output);
+    openOrFail(*update.out, QIODevice::WriteOnly);
+    qint64 position = 0;
+    writeHeader(*update.out, m_fileHeader, QString(), position);
+    // The block carries names the user chose: written as they are.
+    writeLines(*update.out, update.task->toString(false), update.blockStart);
+}
+
+QString cFileHash::endTaskOutput(TaskUpdate &update, qint64 count)
+{
+    QSaveFile &out = *update.out;
+    patchCount(out, update.blockStart, count, update.output);
+    if (m_cancel) {
+        out.cancelWriting();
+        emit Status(modusTask, stepCancelled, 0);
+        return QString();
+    }
+    if (!out.commit())
+        throw cFilesError{57, QStringLiteral("Device I/O error: ") + update.output + QStringLiteral(" (")
+                                  + out.errorString() + QLatin1Char(')')};
+    emit Status(modusTask, stepDone, 100);
+    return update.output;
+}
+
+QString cFileHash::updateHeaderOnly(TaskUpdate &update)
+{
+    // Only the header, name, description, schedule or switches changed.
+    m_currentFile = QStringLiteral("-");
+    emit Status(modusTask, stepCollecting, 0);
+    const qint32 total = update.task->fileCount() > 0 ? update.task->fileCount() : update.oldCount;
+    m_currentFiles = total;
+    beginTaskOutput(update);
+    EntryReader reader(update.output);
+    QString text;
+    qint64 n = 0;
+    qint64 entries = 0;
+    while (!m_cancel && reader.next(text)) {
+        ++n;
+        m_currentFiles = qint32(n);
+        emit Status(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
+        putLine(*update.out, text, update.output);
+        if (text.contains(QLatin1Char('\t')))
+            ++entries;
+        engineYield();
+    }
+    // The count is that of the entries copied: a count remembered from an
+    // older state of the file would mislead its verification.
+    return endTaskOutput(update, entries);
+}
+
+QString cFileHash::updateFileEntries(TaskUpdate &update)
+{
+    // Only single-file locations or exceptions were added or removed.
+    emit Status(modusTask, stepCollecting, 0);
+    const FileChanges changes = fileChanges(update.oldLines, update.newLines);
+
+    m_files.killFile(listFilePath());
+    update.stored->Clear(false);
+    update.stored->readHeader(changes.walk, kCrLf);
+    const qint32 listed = collectTaskFiles(update.stored, modusTask, -1);
+    m_fileCount = update.oldCount + listed;
+
+    beginTaskOutput(update);
+    QSaveFile &out = *update.out;
+    QStringList drop = changes.drop;
+    qint64 n = 0;
+    qint64 written = 0;
+    {
+        EntryReader reader(update.output);
+        QString text;
+        while (!m_cancel && reader.next(text)) {
+            ++n;
+            m_currentFiles = qint32(n);
+            emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+            // A whole path is compared, never a part of a longer one.
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
+                engineYield();
+                continue;
+            }
+            putLine(out, text, update.output);
+            if (tab >= 0)
+                ++written;
+            engineYield();
+        }
     }
 
-    stored.reset();
-    m_active = false;
-    if (rehash)
-        result = HashFile(modusTask);
-    m_elapsed = TimerEx() - start;
+    QFile list(listFilePath());
+    if (!m_cancel && list.open(QIODevice::ReadOnly)) {
+        if (!list.atEnd())
+            list.readLine(); // the count line
+        while (!list.atEnd() && !m_cancel) {
+            const QByteArray raw = chopLineEnd(list.readLine());
+            if (raw.isEmpty())
+                continue;
+            bool listable = true;
+            const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
+            ++n;
+            m_currentFile = path;
+            m_currentFiles = qint32(n);
+            emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+            // A name with a line break cannot stand on a line of the file.
+            const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+            if (digest.isEmpty()) {
+                if (!m_cancel)
+                    emit Error(modusTask, errorDigestFailed);
+            } else {
+                putLine(out, digest + QLatin1Char('\t') + path, update.output);
+                ++written;
+            }
+            engineYield();
+        }
+        list.close();
+    }
+    const QString result = endTaskOutput(update, written);
+    m_files.killFile(listFilePath());
     return result;
 }

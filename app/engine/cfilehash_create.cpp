@@ -127,7 +127,7 @@ QString cFileHash::HashFile(qint32 process)
     if (m_active)
         return QString();
 
-    const double start = beginRun();
+    RunGuard guard(*this, beginRun());
     m_folderAccepted = false;
     m_currentModus = process;
     // The run keeps its own reference: a handler may hand the engine another task.
@@ -188,8 +188,7 @@ QString cFileHash::HashFile(qint32 process)
         result.clear();
     }
 
-    m_elapsed = TimerEx() - start;
-    m_active = false;
+    guard.end();
     if (m_cancel)
         emit Status(process, stepCancelled, 0);
     return result;
@@ -229,33 +228,28 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     qint32 n = 0;
     qint32 written = 0;
     QByteArray line;
-    // The list is read one line ahead: the next file is named to the library,
-    // which may read it while the current one is hashed.
     struct Entry
     {
         QString path;
         bool listable = true;
     };
-    auto readEntry = [&](Entry &entry) {
+    runfiles::LookAhead<Entry> entries([&list](Entry &entry) {
         if (list.atEnd())
             return false;
         entry.listable = true;
         entry.path = cFiles::pathOfListLine(QString::fromUtf8(runfiles::chopLineEnd(list.readLine())), &entry.listable);
         return true;
-    };
-    Entry next;
-    bool haveNext = readEntry(next);
-    while (haveNext && !m_cancel) {
-        const Entry current = std::move(next);
-        haveNext = readEntry(next);
+    });
+    Entry current;
+    while (!m_cancel && entries.take(current)) {
         const QString &path = current.path;
         const bool listable = current.listable;
         ++n;
         m_currentFile = path;
         m_currentFiles = n;
         emit Status(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
-        if (haveNext && next.listable)
-            hashOBJ->prefetch(next.path);
+        if (const Entry *next = entries.peek(); next && next->listable)
+            hashOBJ->prefetch(next->path);
         // A name with a line break in it cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace runfiles {
 
@@ -77,5 +79,39 @@ inline QString oneLine(QString path)
     path.replace(QLatin1Char('\n'), QLatin1Char('?'));
     return path;
 }
+
+// Reads items one ahead: while the caller works on the item it took, the next
+// one is already known (the engine names its file to the library, which may
+// read it meanwhile).
+template<typename Item>
+class LookAhead
+{
+public:
+    // `read` fills its argument with the next item; false at the end.
+    explicit LookAhead(std::function<bool(Item &)> read)
+        : m_read(std::move(read))
+    {
+        m_haveNext = m_read(m_next);
+    }
+
+    // Moves the next item into `item` and reads the one after it; false at the end.
+    bool take(Item &item)
+    {
+        if (!m_haveNext)
+            return false;
+        item = std::move(m_next);
+        m_next = Item();
+        m_haveNext = m_read(m_next);
+        return true;
+    }
+
+    // The item after the one taken last; null at the end.
+    const Item *peek() const { return m_haveNext ? &m_next : nullptr; }
+
+private:
+    std::function<bool(Item &)> m_read;
+    Item m_next{};
+    bool m_haveNext = false;
+};
 
 } // namespace runfiles
