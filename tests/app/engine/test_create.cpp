@@ -25,21 +25,7 @@ const QString kTemplate =
 // The fixed clock below, as the German locale writes it.
 const QByteArray kStamp = "05.03.26 14:07:09";
 
-struct Event
-{
-    char kind; // S Status, F FileStatus, E Error
-    int a;
-    int b;
-    int c;
-    bool operator==(const Event &o) const { return kind == o.kind && a == o.a && b == o.b && c == o.c; }
-};
-
-std::ostream &operator<<(std::ostream &os, const Event &e)
-{
-    return os << e.kind << "(" << e.a << "," << e.b << "," << e.c << ")";
-}
-
-class CreateCheckFile : public ::testing::Test
+class CreateCheckFile : public ::testing::Test, public EngineRecord
 {
 protected:
     void SetUp() override
@@ -54,20 +40,7 @@ protected:
                       content(files[i].second, quint32(i + 1)));
         hash = std::make_shared<cFileHash>();
         hash->setFileHeader(kTemplate);
-        QObject::connect(hash.get(), &cFileHash::Status, [this](qint32 m, qint32 v, qint16 p) {
-            events.push_back({'S', m, v, p});
-            if (onStatus)
-                onStatus(m, v, p);
-        });
-        QObject::connect(hash.get(), &cFileHash::FileStatus, [this](qint32 m, qint16 p) {
-            events.push_back({'F', m, p, 0});
-            if (onFileStatus)
-                onFileStatus();
-        });
-        QObject::connect(hash.get(), &cFileHash::Error, [this](qint32 m, qint32 t) {
-            events.push_back({'E', m, t, 0});
-            errorFiles << hash->currentFile();
-        });
+        recordEvents(*hash, *this, true);
     }
 
     std::shared_ptr<cTask> folderTask(const QString &path, const QString &filter, bool subfolders, bool hidden)
@@ -118,10 +91,6 @@ public:
     QString folder;
     std::vector<std::pair<const char *, qint64>> files;
     std::shared_ptr<cFileHash> hash;
-    std::vector<Event> events;
-    QStringList errorFiles;
-    std::function<void(qint32, qint32, qint16)> onStatus;
-    std::function<void()> onFileStatus;
 };
 
 TEST_F(CreateCheckFile, SingleFileIsByteForByte)
@@ -200,7 +169,7 @@ TEST_F(CreateCheckFile, EventSequenceOfAFolderRun)
     for (const Event &e : events) {
         if (e.kind == 'S')
             status.push_back(e);
-        else if (e.kind == 'F' && e.a == 1)
+        else if (e.kind == 'F' && e.modus == 1)
             ++fileStatus;
         else
             ADD_FAILURE() << e;
@@ -262,7 +231,7 @@ TEST_F(CreateCheckFile, CancelLeavesTheOldFileByteForByte)
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepCancelled, 0})) << row.when;
         for (const Event &e : events)
-            EXPECT_FALSE(e.kind == 'S' && e.b == cFileHash::stepDone) << row.when;
+            EXPECT_FALSE(e.kind == 'S' && e.value == cFileHash::stepDone) << row.when;
         EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {out, copy}), 0) << row.when;
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("checksum")),
                   QStringList{QStringLiteral("checksum.md5")})
@@ -285,7 +254,7 @@ TEST_F(CreateCheckFile, NothingMatchesLeavesTheFileAlone)
     EXPECT_EQ(runFolder(QStringLiteral("zip")), out);
     EXPECT_EQ(readAll(out), QByteArray("keep me"));
     for (const Event &e : events)
-        EXPECT_FALSE(e.kind == 'S' && e.b == cFileHash::stepDone);
+        EXPECT_FALSE(e.kind == 'S' && e.value == cFileHash::stepDone);
 }
 
 TEST_F(CreateCheckFile, TheOutputIsNotItsOwnEntry)
@@ -312,7 +281,7 @@ TEST_F(CreateCheckFile, FailedDigestsAreReportedAndLeftOut)
     EXPECT_EQ(failed, (QSet<QString>{odd, vanishing}));
     int errorEvents = 0;
     for (const Event &e : events)
-        errorEvents += e.kind == 'E' && e.a == 1 && e.b == cFileHash::errorDigestFailed;
+        errorEvents += e.kind == 'E' && e.modus == 1 && e.value == cFileHash::errorDigestFailed;
     EXPECT_EQ(errorEvents, 2);
     const QList<QByteArray> all = lines(out);
     EXPECT_EQ(all.size(), 5); // three header lines, an empty line, a.txt

@@ -1,13 +1,23 @@
 #pragma once
 
-// Small helpers for the engine tests: files with known content and digests.
+// Small helpers for the engine tests: files with known content and digests,
+// and a record of the events an engine raises.
+
+#include "app/engine/cfilehash.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <vector>
 
 namespace enginetest {
 
@@ -51,6 +61,68 @@ inline QString md5Of(const QByteArray &data)
 inline QString md5OfFile(const QString &path)
 {
     return md5Of(readAll(path));
+}
+
+// One event of the engine: S Status (modus, step, percent), F FileStatus
+// (modus, percent), E Error (modus, error type).
+struct Event
+{
+    char kind;
+    int modus;
+    int value;
+    int percent;
+    bool operator==(const Event &o) const
+    {
+        return kind == o.kind && modus == o.modus && value == o.value && percent == o.percent;
+    }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const Event &e)
+{
+    return os << e.kind << "(" << e.modus << "," << e.value << "," << e.percent << ")";
+}
+
+// What an engine reported, in order; a test fixture takes it as a base and
+// hooks its own reactions into onStatus and onFileStatus.
+struct EngineRecord
+{
+    std::vector<Event> events;
+    // currentFile at every Error event.
+    QStringList errorFiles;
+    // The texts of the Changed events by `which`.
+    std::map<qint32, QStringList> changedEvents;
+    std::function<void(qint32, qint32, qint16)> onStatus;
+    std::function<void()> onFileStatus;
+};
+
+// Records the engine's events into `record`; FileStatus only when asked for.
+inline void recordEvents(cFileHash &hash, EngineRecord &record, bool withFileStatus)
+{
+    QObject::connect(&hash, &cFileHash::Status, &hash, [&record](qint32 m, qint32 v, qint16 p) {
+        record.events.push_back({'S', m, v, p});
+        if (record.onStatus)
+            record.onStatus(m, v, p);
+    });
+    if (withFileStatus) {
+        QObject::connect(&hash, &cFileHash::FileStatus, &hash, [&record](qint32 m, qint16 p) {
+            record.events.push_back({'F', m, p, 0});
+            if (record.onFileStatus)
+                record.onFileStatus();
+        });
+    }
+    QObject::connect(&hash, &cFileHash::Error, &hash, [&record, &hash](qint32 m, qint32 t) {
+        record.events.push_back({'E', m, t, 0});
+        record.errorFiles << hash.currentFile();
+    });
+    QObject::connect(&hash, &cFileHash::Changed, &hash,
+                     [&record](qint32 which, const QString &file) { record.changedEvents[which] << file; });
+}
+
+inline void clearRecord(EngineRecord &record)
+{
+    record.events.clear();
+    record.errorFiles.clear();
+    record.changedEvents.clear();
 }
 
 } // namespace enginetest

@@ -32,23 +32,6 @@ using namespace enginetest;
 const QString kHeader =
     QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n");
 
-struct Event
-{
-    char kind; // S Status, E Error
-    int modus;
-    int value;
-    int percent;
-    bool operator==(const Event &o) const
-    {
-        return kind == o.kind && modus == o.modus && value == o.value && percent == o.percent;
-    }
-};
-
-inline std::ostream &operator<<(std::ostream &os, const Event &e)
-{
-    return os << e.kind << "(" << e.modus << "," << e.value << "," << e.percent << ")";
-}
-
 inline std::ostream &operator<<(std::ostream &os, const QSet<QString> &set)
 {
     QStringList list(set.begin(), set.end());
@@ -99,7 +82,7 @@ inline QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-class EngineWorld : public ::testing::Test
+class EngineWorld : public ::testing::Test, public EngineRecord
 {
 protected:
     void SetUp() override
@@ -122,25 +105,10 @@ protected:
     {
         hash = std::make_shared<cFileHash>();
         hash->setFileHeader(kHeader);
-        QObject::connect(hash.get(), &cFileHash::Status, [this](qint32 m, qint32 v, qint16 p) {
-            events.push_back({'S', m, v, p});
-            if (onStatus)
-                onStatus(m, v, p);
-        });
-        QObject::connect(hash.get(), &cFileHash::Error, [this](qint32 m, qint32 t) {
-            events.push_back({'E', m, t, 0});
-            errorFiles << hash->currentFile();
-        });
-        QObject::connect(hash.get(), &cFileHash::Changed,
-                         [this](qint32 which, const QString &file) { changedEvents[which] << file; });
+        recordEvents(*hash, *this, false);
     }
 
-    void clearRecords()
-    {
-        events.clear();
-        errorFiles.clear();
-        changedEvents.clear();
-    }
+    void clearRecords() { clearRecord(*this); }
 
     // The check file of the folder (all files, subfolders and hidden files),
     // written by the engine as the create page does.
@@ -253,10 +221,6 @@ public:
     QTemporaryDir dir;
     QString root;
     std::shared_ptr<cFileHash> hash;
-    std::vector<Event> events;
-    QStringList errorFiles;
-    std::map<qint32, QStringList> changedEvents;
-    std::function<void(qint32, qint32, qint16)> onStatus;
 };
 
 // Collects the texts the engine reports for unexpected failures.
