@@ -13,7 +13,13 @@ class Shell
 public:
     virtual ~Shell() = default;
     virtual bool open(const QString &path);
+    // Opens a web address in the desktop's browser; only http and https
+    // addresses are opened (false for any other).
+    virtual bool openUrl(const QString &address);
 };
+
+// True for a valid http or https address.
+bool isWebAddress(const QString &address);
 
 // The clipboard's text.
 class Clipboard

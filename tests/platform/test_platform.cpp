@@ -7,6 +7,7 @@
 #include "platform/specialfolders.h"
 #include "platform/sysinfo.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,24 @@ TEST(Dialogs, FilterListBecomesQtNameFilters)
     };
     for (const auto &c : cases)
         EXPECT_EQ(qtNameFilters(QString::fromUtf8(c.filter)), QString::fromUtf8(c.expected)) << c.filter;
+}
+
+TEST(Shell, OnlyWebAddressesAreOpenedAsLinks)
+{
+    const struct
+    {
+        const char *address;
+        bool web;
+    } cases[] = {
+        {"https://www.sumwright.example", true},
+        {"http://www.sumwright.example/download", true},
+        {" HTTPS://www.sumwright.example ", true},
+        {"file:///etc/passwd", false},
+        {"/etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sw::platform::isWebAddress(QString::fromUtf8(c.address)), c.web) << c.address;
 }

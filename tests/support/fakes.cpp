@@ -77,6 +77,11 @@ bool FakeShell::open(const QString &path)
     return result;
 }
 
+bool FakeShell::openUrl(const QString &address)
+{
+    return open(address);
+}
+
 QDateTime FakeClock::now() const
 {
     if (!m_now.isValid()) {

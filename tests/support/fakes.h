@@ -92,6 +92,8 @@ public:
     const QStringList &opened() const { return m_opened; }
 
     bool open(const QString &path) override;
+    // Web addresses go through the same script of answers.
+    bool openUrl(const QString &address) override;
 
 private:
     std::deque<bool> m_results;

@@ -1,0 +1,82 @@
+#include "app/core/globals.h"
+#include "app/ui/main/frminfo.h"
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/vistabutton.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+class AboutWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+    }
+    void TearDown() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+    }
+};
+
+} // namespace
+
+TEST_F(AboutWindow, ProductLine)
+{
+    EXPECT_EQ(frmInfo::productText(2, 3, 7), QStringLiteral("Sumwright 2.3 (2.3.0000.7)\r\nEin Programm von Quorvane"));
+}
+
+TEST_F(AboutWindow, KeepsTheMainWindowDisabledUntilOk)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    QPointer<frmInfo> info = new frmInfo(&mainWindow);
+    info->show();
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_EQ(info->windowTitle(), QStringLiteral("Info zu Sumwright"));
+    EXPECT_TRUE(
+        info->findChild<QLabel *>(QStringLiteral("lblProduct"))->text().startsWith(QStringLiteral("Sumwright ")));
+    EXPECT_EQ(info->webAddress(), QStringLiteral("https://www.sumwright.example"));
+    auto *ok = info->findChild<tessellink::VistaButton *>(QStringLiteral("cmdOK"));
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(info.isNull());
+    EXPECT_TRUE(mainWindow.isEnabled());
+
+    // The close box does the same.
+    info = new frmInfo(&mainWindow);
+    info->show();
+    EXPECT_FALSE(mainWindow.isEnabled());
+    info->close();
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+TEST_F(AboutWindow, LinkOpensOnlyWebAddresses)
+{
+    sw::test::FakeShell shell;
+    shell.expectOpen();
+    {
+        frmInfo info(nullptr);
+        QTest::mouseClick(info.findChild<QLabel *>(QStringLiteral("lblURL")), Qt::LeftButton);
+    }
+    EXPECT_EQ(shell.opened(), QStringList{QStringLiteral("https://www.sumwright.example")});
+
+    // A language file's texts replace the notice and the address; a missing
+    // key leaves the notice empty, and an address that is no web page is not opened.
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("INFO.URL"), QStringLiteral("file:///etc/passwd"));
+    frmInfo info(nullptr);
+    EXPECT_EQ(info.webAddress(), QStringLiteral("file:///etc/passwd"));
+    EXPECT_EQ(info.findChild<QLabel *>(QStringLiteral("lblCopyright"))->text(), QString());
+    info.openWebPage();
+    EXPECT_EQ(shell.opened().size(), 1);
+}
