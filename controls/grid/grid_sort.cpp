@@ -44,10 +44,10 @@ int middle(int lo, int hi)
 class ExtremeTree
 {
 public:
-    explicit ExtremeTree(const std::vector<double> &keys)
-        : m_n(keys.size())
-        , m_max(2 * m_n)
-        , m_min(2 * m_n)
+    ExtremeTree(const double *keys, size_t n)
+        : m_n(n)
+        , m_max(2 * n)
+        , m_min(2 * n)
     {
         for (size_t i = 0; i < m_n; ++i)
             m_max[m_n + i] = m_min[m_n + i] = keys[i];
@@ -64,7 +64,7 @@ public:
     }
 
     // Takes the keys of positions a..b again, after a pass moved them.
-    void rebuild(size_t a, size_t b, const std::vector<double> &keys)
+    void rebuild(size_t a, size_t b, const double *keys)
     {
         for (size_t i = a; i <= b; ++i)
             m_max[m_n + i] = m_min[m_n + i] = keys[i];
@@ -113,6 +113,156 @@ private:
     std::vector<double> m_min;
 };
 
+
+// The rank of each text among the distinct texts, in code-unit order.
+void textRanks(const std::vector<const GridCell *> &cells, std::vector<double> &keys)
+{
+    const size_t n = cells.size();
+    // Few distinct texts (status and yes / no columns): ranked directly.
+    constexpr size_t kFew = 16;
+    std::vector<QStringView> few;
+    std::vector<quint32> fewOf(n);
+    size_t i = 0;
+    for (; i < n; ++i) {
+        const QStringView text(cells[i]->text);
+        size_t d = 0;
+        while (d < few.size() && few[d] != text)
+            ++d;
+        if (d == few.size()) {
+            if (few.size() == kFew)
+                break;
+            few.push_back(text);
+        }
+        fewOf[i] = quint32(d);
+    }
+    if (i == n) {
+        std::vector<quint32> byText(few.size());
+        for (size_t d = 0; d < few.size(); ++d)
+            byText[d] = quint32(d);
+        std::sort(byText.begin(), byText.end(),
+                  [&](quint32 a, quint32 b) { return few[a].compare(few[b], Qt::CaseSensitive) < 0; });
+        std::vector<double> rankOf(few.size());
+        for (size_t r = 0; r < byText.size(); ++r)
+            rankOf[byText[r]] = double(r);
+        for (size_t k = 0; k < n; ++k)
+            keys[k] = rankOf[fewOf[k]];
+        return;
+    }
+
+    // Sorted by the first four code units first, packed into one number.
+    struct Entry
+    {
+        quint64 prefix;
+        QStringView text;
+        quint32 index;
+    };
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QStringView text(cells[i]->text);
+        quint64 prefix = 0;
+        for (qsizetype k = 0; k < 4; ++k)
+            prefix = (prefix << 16) | (k < text.size() ? text[k].unicode() : 0);
+        entries[i] = {prefix, text, quint32(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return a.text.compare(b.text, Qt::CaseSensitive) < 0;
+    });
+    double rank = 0;
+    for (size_t r = 0; r < n; ++r) {
+        if (r > 0 && (entries[r].prefix != entries[r - 1].prefix || entries[r].text != entries[r - 1].text))
+            rank += 1;
+        keys[entries[r].index] = rank;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The pass over l..h with the pivot already at l: rows with a greater key
+// are swapped forward one by one, then the pivot moves behind them.
+// Returns the pivot's final position.
+int partitionAfterPivot(qint32 *order, double *keys, int l, int h)
+{
+    const double pivot = keys[l];
+    int last = l;
+    for (int i = l + 1; i <= h; ++i) {
+        if (keys[i] > pivot) {
+            ++last;
+            if (last != i) {
+                std::swap(order[last], order[i]);
+                std::swap(keys[last], keys[i]);
+            }
+        }
+    }
+    std::swap(order[l], order[last]);
+    std::swap(keys[l], keys[last]);
+    return last;
+}
+
+// One whole pass: the middle row of l..h becomes the pivot.
+int partition(qint32 *order, double *keys, int base, int l, int h)
+{
+    const int mid = middle(l + base, h + base) - base;
+    std::swap(order[l], order[mid]);
+    std::swap(keys[l], keys[mid]);
+    return partitionAfterPivot(order, keys, l, h);
+}
+
+// The rest of a range after a pass that left every row on one side of the
+// pivot: such passes tend to follow each other (equal keys, few distinct
+// keys), so here each one is recognised from the range's extremes and
+// replayed with its swaps alone.
+void sortRunOfEqualKeys(qint32 *order, double *keys, int base, int first, int end)
+{
+    ExtremeTree tree(keys + first, size_t(end - first) + 1);
+    auto swapAt = [&](int a, int b) {
+        if (a == b)
+            return;
+        std::swap(order[a], order[b]);
+        if (keys[a] != keys[b]) {
+            std::swap(keys[a], keys[b]);
+            tree.set(size_t(a - first), keys[a]);
+            tree.set(size_t(b - first), keys[b]);
+        }
+    };
+    std::vector<std::pair<int, int>> pending;
+    pending.emplace_back(first, end);
+    while (!pending.empty()) {
+        auto [l, h] = pending.back();
+        pending.pop_back();
+        while (h > l) {
+            swapAt(l, middle(l + base, h + base) - base);
+            const double pivot = keys[l];
+            double greatest;
+            double smallest;
+            tree.query(size_t(l - first) + 1, size_t(h - first), &greatest, &smallest);
+            if (!(greatest > pivot)) {
+                // Nothing goes before the pivot: it stays first.
+                ++l;
+                continue;
+            }
+            if (smallest > pivot) {
+                // Everything goes before it: the pivot ends last.
+                swapAt(l, h);
+                --h;
+                continue;
+            }
+            const int last = partitionAfterPivot(order, keys, l, h);
+            tree.rebuild(size_t(l - first), size_t(h - first), keys + first);
+            if (last - l < h - last) {
+                pending.emplace_back(last + 1, h);
+                h = last - 1;
+            } else {
+                pending.emplace_back(l, last - 1);
+                l = last + 1;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // keys[i] belongs to position lo + i, already turned so that a row goes
@@ -122,51 +272,22 @@ void GridModel::sortByKeys(int lo, int hi, std::vector<double> &keys)
     if (hi <= lo)
         return;
     qint32 *order = m_displayOrder.data() + lo;
-    ExtremeTree tree(keys);
-    auto swapAt = [&](size_t a, size_t b, bool updateTree) {
-        if (a == b)
-            return;
-        std::swap(order[a], order[b]);
-        if (keys[a] != keys[b]) {
-            std::swap(keys[a], keys[b]);
-            if (updateTree) {
-                tree.set(a, keys[a]);
-                tree.set(b, keys[b]);
-            }
-        }
-    };
-
+    double *key = keys.data();
+    constexpr int kShortRange = 32;
     std::vector<std::pair<int, int>> pending;
     pending.emplace_back(0, hi - lo);
     while (!pending.empty()) {
         auto [l, h] = pending.back();
         pending.pop_back();
         while (h > l) {
-            swapAt(size_t(l), size_t(middle(l + lo, h + lo) - lo), true);
-            const double pivot = keys[size_t(l)];
-            double greatest;
-            double smallest;
-            tree.query(size_t(l) + 1, size_t(h), &greatest, &smallest);
-            if (!(greatest > pivot)) {
-                // Nothing goes before the pivot: it stays first.
-                ++l;
-                continue;
+            const int last = partition(order, key, lo, l, h);
+            if ((last == l || last == h) && h - l > kShortRange) {
+                if (last == l)
+                    sortRunOfEqualKeys(order, key, lo, l + 1, h);
+                else
+                    sortRunOfEqualKeys(order, key, lo, l, h - 1);
+                break;
             }
-            if (smallest > pivot) {
-                // Everything goes before it: the pivot ends last.
-                swapAt(size_t(l), size_t(h), true);
-                --h;
-                continue;
-            }
-            int last = l;
-            for (int i = l + 1; i <= h; ++i) {
-                if (keys[size_t(i)] > pivot) {
-                    ++last;
-                    swapAt(size_t(last), size_t(i), false);
-                }
-            }
-            swapAt(size_t(l), size_t(last), false);
-            tree.rebuild(size_t(l), size_t(h), keys);
             // The smaller part first; the larger one waits.
             if (last - l < h - last) {
                 pending.emplace_back(last + 1, h);
@@ -249,16 +370,7 @@ void GridModel::sortDispatch(int lo, int hi, int col, int direction, const Custo
 
     std::vector<double> keys(n);
     if (textKey) {
-        std::vector<quint32> byText(n);
-        for (size_t i = 0; i < n; ++i)
-            byText[i] = quint32(i);
-        std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) { return cells[a]->text < cells[b]->text; });
-        double rank = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (i > 0 && cells[byText[i]]->text != cells[byText[i - 1]]->text)
-                rank += 1;
-            keys[byText[i]] = rank;
-        }
+        textRanks(cells, keys);
     } else if (dataType == DataTypeNumeric) {
         for (size_t i = 0; i < n; ++i)
             keys[i] = leadingNumber(cells[i]->text);

@@ -88,14 +88,15 @@ TEST(GridSort, GivesTheReferenceOrderOnRandomGridsWithManyEqualKeys)
         const qint16 kind = kinds[round % 3];
         const int direction = (round / 3) % 2;
         GridModel model = gridOf(1, kind);
-        const int rows = int(random() % 40);
-        const int distinct = 1 + int(random() % 4);
+        // Few distinct keys, or more than a short list of them.
+        const int distinct = 1 + int(random() % (round % 5 == 0 ? 30u : 4u));
+        const int rows = int(random() % (round % 5 == 0 ? 80u : 40u));
         for (int r = 0; r < rows; ++r) {
             const int value = int(random() % unsigned(distinct));
             // Numbers written in several ways, texts with case differences.
             QString text = kind == DataTypeNumeric
                                ? (random() % 2 ? QString::number(value) : QStringLiteral(" %1.0x").arg(value))
-                               : QString(QChar(value % 2 ? 'a' + value : 'A' + value));
+                               : QStringLiteral("same").left(round % 4) + QChar(value % 2 ? 'a' + value : 'A' + value);
             model.addItem(text, 0, false, 16, 0, 0);
             if (kind == DataTypeBoolean)
                 SetFlagBits(model.slot(r).cells[0].flags, CellFlagChecked, value % 2 == 1);
