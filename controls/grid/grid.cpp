@@ -250,6 +250,7 @@ const ClassInfo &Grid::staticClassInfo()
 Grid::Grid(QWidget *parent)
     : Control(parent)
 {
+    createScrollBars();
     setFocusPolicy(Qt::StrongFocus);
     m_txtEdit = new QLineEdit(this);
     m_txtEdit->setObjectName(QStringLiteral("txtEdit"));
@@ -642,6 +643,7 @@ void Grid::applyThemeStyle()
         m_cornerColor = kThemeStyles[m_themeStyle].corner;
     }
     m_hScrollScheme = m_vScrollScheme;
+    applyBarLooks();
 }
 
 // The format text: "|" separates the columns, a leading "^", "<" or ">"
@@ -847,7 +849,7 @@ void Grid::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
     ArrangeScrollBars();
-    DrawGrid(true);
+    DrawGrid(false);
 }
 
 TESSELLINK_REGISTER_CLASS(Grid)

@@ -1,16 +1,49 @@
-// Grid: metrics, scroll positions and the current cell.
-//
-// First version without the scroll bars: the first visible row and column
-// are kept in m_firstRow / m_firstCol, and ArrangeScrollBars has nothing to
-// place yet.
+// Grid: metrics, the scroll bars and the corner box, scroll positions and
+// the current cell.
+
+#include "controls/grid/scrollbar.h"
 
 #include "tessellink/grid.h"
-
 #include "tessellink/units.h"
 
 #include <QFontMetrics>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace tessellink {
+
+void Grid::createScrollBars()
+{
+    HScroll1 = new HScroll(this);
+    VScroll1 = new VScroll(this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    HScroll1->hide();
+    VScroll1->hide();
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    Picture1->resize(ScrollBar::kThickness, ScrollBar::kThickness);
+    Picture1->hide();
+    // Every move of a bar repaints the grid, also while Redraw is off.
+    for (ScrollBar *bar : {static_cast<ScrollBar *>(HScroll1), static_cast<ScrollBar *>(VScroll1)}) {
+        connect(bar, &ScrollBar::Change, this, [this] { DrawGrid(true); });
+        connect(bar, &ScrollBar::Scroll, this, [this] { DrawGrid(true); });
+    }
+    applyBarLooks();
+}
+
+void Grid::applyBarLooks()
+{
+    if (!VScroll1)
+        return;
+    VScroll1->setColorScheme(m_vScrollScheme);
+    HScroll1->setColorScheme(VScroll1->ColorScheme());
+    QPalette palette = Picture1->palette();
+    palette.setColor(QPalette::Window, oleToQColor(m_cornerColor));
+    Picture1->setPalette(palette);
+}
 
 int Grid::RowHeightPixels() const
 {
@@ -32,30 +65,84 @@ qint32 Grid::ItemsVisible() const
 qint32 Grid::RowTop(qint32 index) const
 {
     int top = HeaderHeight();
-    for (int p = firstVisibleRow(); p < index && p <= m_model.lastRow(); ++p)
+    for (int p = std::max(0, firstVisibleRow()); p < index && p <= m_model.lastRow(); ++p)
         top += m_model.slot(m_model.slotAt(p)).heightPx;
     return top;
 }
 
-void Grid::ArrangeScrollBars() {}
+void Grid::ArrangeScrollBars()
+{
+    if (!ambient().userMode)
+        return;
+    ++m_layoutCount;
+    const int sw = width();
+    const int sh = height();
+    const int barWidth = VScroll1->width();
+    const int barHeight = HScroll1->height();
+
+    int columnsWidth = 0;
+    for (const GridColumn &column : m_model.columns()) {
+        if (column.visible)
+            columnsWidth += column.widthPx;
+    }
+    bool horizontal = false;
+    if (sw < columnsWidth) {
+        horizontal = true;
+        HScroll1->setMax(m_model.cols() - 1);
+    } else {
+        HScroll1->setMax(m_model.cols());
+        // Kept while the grid is scrolled, so that it can be scrolled back.
+        horizontal = HScroll1->Value() > HScroll1->Min();
+    }
+
+    const int items = m_model.itemCount();
+    const int fit = ItemsVisible();
+    bool vertical = false;
+    if (items > fit - 1) {
+        vertical = true;
+        VScroll1->setMax(items - fit + 1);
+    } else {
+        VScroll1->setMax(items - 1);
+    }
+
+    HScroll1->move(0, HScroll1->y());
+    if (horizontal && !vertical) {
+        HScroll1->setGeometry(0, sh - barHeight, sw, barHeight);
+        Picture1->hide();
+    } else if (vertical && !horizontal) {
+        VScroll1->setGeometry(sw - barWidth, 0, barWidth, sh);
+        Picture1->hide();
+    } else if (horizontal && vertical) {
+        VScroll1->setGeometry(sw - barWidth, 0, barWidth, sh - barHeight + 1);
+        HScroll1->setGeometry(0, sh - barHeight, sw - barWidth + 1, barHeight);
+        Picture1->move(sw - barWidth + 1, sh - barHeight + 1);
+        Picture1->show();
+        Picture1->raise();
+    } else {
+        Picture1->hide();
+    }
+    HScroll1->setVisible(horizontal);
+    VScroll1->setVisible(vertical);
+
+    // All rows fit: without a bar the rows above the first shown could not
+    // be reached any more, so the grid shows them from the top again.
+    if (!vertical && VScroll1->Value() != 0)
+        VScroll1->setValue(0);
+}
 
 int Grid::firstVisibleRow() const
 {
-    return m_firstRow;
+    return VScroll1->Value();
 }
 
 int Grid::firstVisibleColumn() const
 {
-    return m_firstCol;
+    return HScroll1->Value();
 }
 
 void Grid::setFirstVisibleRow(int row)
 {
-    const int value = std::clamp(row, 0, std::max(0, m_model.itemCount() - 1));
-    if (value == m_firstRow)
-        return;
-    m_firstRow = value;
-    DrawGrid(true);
+    VScroll1->setValue(row);
 }
 
 bool Grid::EnsureCellVisible(int row, int col, bool scroll)
@@ -67,10 +154,36 @@ bool Grid::EnsureCellVisible(int row, int col, bool scroll)
     emit RowColChanged();
     if (!scroll)
         return true;
-    if (m_currentRow < firstVisibleRow())
-        setFirstVisibleRow(firstVisibleRow() - 1);
-    else if (m_currentRow > firstVisibleRow() + ItemsVisible() - 1)
-        setFirstVisibleRow(firstVisibleRow() + 1);
+
+    if (m_model.hasColumn(m_currentCol)) {
+        int left = 0;
+        int width = 0;
+        ColumnExtent(m_currentCol, left, width);
+        if (left >= 0) {
+            for (int counter = HScroll1->Value(); counter <= HScroll1->Max(); ++counter) {
+                if (this->width() > left + width)
+                    break;
+                HScroll1->setValue(HScroll1->Value() + 1);
+                ColumnExtent(m_currentCol, left, width);
+                if (left < 0)
+                    break;
+            }
+        } else {
+            for (int counter = HScroll1->Value(); counter >= HScroll1->Min(); --counter) {
+                if (left > 0)
+                    break;
+                HScroll1->setValue(HScroll1->Value() - 1);
+                ColumnExtent(m_currentCol, left, width);
+            }
+        }
+    }
+    if (HScroll1->Value() == HScroll1->Min())
+        ArrangeScrollBars();
+
+    if (m_currentRow < VScroll1->Value())
+        VScroll1->setValue(VScroll1->Value() - 1);
+    else if (m_currentRow > VScroll1->Value() + ItemsVisible() - 1)
+        VScroll1->setValue(VScroll1->Value() + 1);
     emit Scroll();
     return true;
 }
@@ -78,15 +191,17 @@ bool Grid::EnsureCellVisible(int row, int col, bool scroll)
 void Grid::ColumnExtent(int col, int &left, int &width) const
 {
     const GridColumn &column = m_model.column(col);
-    if (col < firstVisibleColumn()) {
+    const int first = HScroll1->Value();
+    if (col < first) {
         left = -1;
         return;
     }
     int sum = 0;
     int before = 0;
-    for (int c = firstVisibleColumn(); c < col; ++c) {
-        if (m_model.columns()[size_t(c)].visible) {
-            sum += m_model.columns()[size_t(c)].widthPx;
+    for (int c = first; c < col; ++c) {
+        const GridColumn &other = m_model.columns()[size_t(c)];
+        if (other.visible) {
+            sum += other.widthPx;
             ++before;
         }
     }
@@ -109,28 +224,44 @@ QRect Grid::CheckBoxRect(int row, int col, int top) const
 
 void Grid::setTopRow(qint32 value)
 {
-    const int maxTop = std::max(0, m_model.itemCount() - ItemsVisible() + 1);
-    setFirstVisibleRow(value > maxTop ? maxTop : value);
+    VScroll1->setValue(value > VScroll1->Max() ? VScroll1->Max() : value);
     EnsureCellVisible(value, m_currentCol, true);
     DrawGrid(false);
 }
 
 void Grid::ScrollDown()
 {
-    if (m_model.itemCount() <= ItemsVisible() - 1)
+    if (VScroll1->isHidden())
         return;
-    setFirstVisibleRow(m_model.itemCount() - ItemsVisible() + 1);
+    VScroll1->setValue(VScroll1->Max());
     DrawGrid(true);
 }
 
 QVariant Grid::VScrollValue() const
 {
-    return QVariant(qint32(firstVisibleRow()));
+    return QVariant(qint32(VScroll1->isHidden() ? 0 : VScroll1->Value()));
 }
 
 QVariant Grid::HScrollValue() const
 {
-    return QVariant(qint32(firstVisibleColumn()));
+    return QVariant(qint32(HScroll1->isHidden() ? 0 : HScroll1->Value()));
+}
+
+// The wheel moves the vertical bar by three small changes a notch: down
+// when turned towards the user.
+void Grid::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    if (VScroll1->isHidden())
+        return;
+    m_wheelRemainder += event->angleDelta().y();
+    const int notches = m_wheelRemainder / 120;
+    m_wheelRemainder -= notches * 120;
+    if (notches == 0)
+        return;
+    const qint64 step = qint64(3) * VScroll1->SmallChange() * std::abs(notches);
+    const qint64 target = notches < 0 ? VScroll1->Value() + step : VScroll1->Value() - step;
+    VScroll1->setValue(int(std::clamp<qint64>(target, VScroll1->Min(), VScroll1->Max())));
 }
 
 } // namespace tessellink

@@ -1,12 +1,168 @@
-// Grid: painting.
-//
-// First version: the surface is cleared to the background and the header
-// geometry (leftPx of the columns) is kept up to date; rows, header cells
-// and cell painters come with the painter.
+// Grid: painting of the whole control in one pass.
 
-#include "tessellink/grid.h"
+#include "controls/grid/grid_paintpass.h"
+#include "controls/grid/grid_painters.h"
+#include "controls/grid/scrollbar.h"
+
+#include "tessellink/units.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessellink {
+
+using namespace gridpaint;
+
+namespace {
+
+// The cell text through a column's format pattern: a text that reads as a
+// number is formatted by the digit placeholders ("0", "#", ".", ",", "%"),
+// one that reads as a date or time by the date placeholders (d, dd, ddd,
+// dddd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss); any other text
+// stays as it is.
+QString formatNumber(double value, const QString &pattern)
+{
+    QString p = pattern.section(QLatin1Char(';'), value < 0 ? 1 : 0, value < 0 ? 1 : 0);
+    const bool ownNegative = value < 0 && !p.isEmpty();
+    if (p.isEmpty())
+        p = pattern.section(QLatin1Char(';'), 0, 0);
+    const bool percent = p.contains(QLatin1Char('%'));
+    if (percent)
+        value *= 100;
+    const int dot = int(p.indexOf(QLatin1Char('.')));
+    const QString intPart = dot >= 0 ? p.left(dot) : p;
+    const QString fracPart = dot >= 0 ? p.mid(dot + 1) : QString();
+    const int decimals = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    const int minDecimals = int(fracPart.count(QLatin1Char('0')));
+    const int minDigits = int(intPart.count(QLatin1Char('0')));
+    const bool grouping = intPart.contains(QLatin1Char(','));
+
+    const double magnitude = std::fabs(value);
+    QString digits = QString::number(magnitude, 'f', decimals);
+    QString whole = digits.section(QLatin1Char('.'), 0, 0);
+    QString frac = digits.section(QLatin1Char('.'), 1);
+    while (frac.size() > minDecimals && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (whole == QLatin1String("0") && minDigits == 0)
+        whole.clear();
+    while (whole.size() < minDigits)
+        whole.prepend(QLatin1Char('0'));
+    const QLocale locale;
+    if (grouping) {
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, locale.groupSeparator());
+    }
+    QString number = whole;
+    if (!frac.isEmpty())
+        number += locale.decimalPoint() + frac;
+    // Literal text before and after the placeholders stays.
+    const int first = int(p.indexOf(QRegularExpression(QStringLiteral("[0#.,]"))));
+    const int last = int(p.lastIndexOf(QRegularExpression(QStringLiteral("[0#.,]"))));
+    QString result = (first > 0 ? p.left(first) : QString()) + number + (last >= 0 ? p.mid(last + 1) : QString());
+    if (value < 0 && !ownNegative)
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+QString formatDate(const QDateTime &when, const QString &pattern)
+{
+    const QLocale locale;
+    QString out;
+    int i = 0;
+    const int n = int(pattern.size());
+    bool lastWasHour = false;
+    while (i < n) {
+        const QChar ch = pattern.at(i).toLower();
+        int run = 1;
+        while (i + run < n && pattern.at(i + run).toLower() == ch)
+            ++run;
+        const QDate d = when.date();
+        const QTime t = when.time();
+        auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        if (ch == QLatin1Char('d')) {
+            out += run == 1   ? QString::number(d.day())
+                   : run == 2 ? two(d.day())
+                   : run == 3 ? locale.dayName(d.dayOfWeek(), QLocale::ShortFormat)
+                              : locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+        } else if (ch == QLatin1Char('m') && lastWasHour && run <= 2) {
+            out += run == 1 ? QString::number(t.minute()) : two(t.minute());
+        } else if (ch == QLatin1Char('m')) {
+            out += run == 1   ? QString::number(d.month())
+                   : run == 2 ? two(d.month())
+                   : run == 3 ? locale.monthName(d.month(), QLocale::ShortFormat)
+                              : locale.monthName(d.month(), QLocale::LongFormat);
+        } else if (ch == QLatin1Char('y')) {
+            out += run <= 2 ? two(d.year() % 100) : QString::number(d.year());
+        } else if (ch == QLatin1Char('h')) {
+            out += run == 1 ? QString::number(t.hour()) : two(t.hour());
+        } else if (ch == QLatin1Char('n')) {
+            out += run == 1 ? QString::number(t.minute()) : two(t.minute());
+        } else if (ch == QLatin1Char('s')) {
+            out += run == 1 ? QString::number(t.second()) : two(t.second());
+        } else {
+            out += pattern.mid(i, run);
+        }
+        if (ch != QLatin1Char(':') && ch != QLatin1Char(' '))
+            lastWasHour = ch == QLatin1Char('h');
+        i += run;
+    }
+    return out;
+}
+
+QString formatCellText(const QString &text, const QString &pattern)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return text;
+    bool isNumber = false;
+    double number = QLocale().toDouble(trimmed, &isNumber);
+    if (!isNumber)
+        number = QLocale::c().toDouble(trimmed, &isNumber);
+    if (isNumber && pattern.contains(QRegularExpression(QStringLiteral("[0#]"))))
+        return formatNumber(number, pattern);
+    double key = 0;
+    if (parseDateKey(trimmed, &key)) {
+        // Days since 30 December 1899, the fraction the time of day.
+        const QDate base(1899, 12, 30);
+        const qint64 days = qint64(std::floor(key));
+        const int seconds = int(std::lround((key - double(days)) * 86400.0));
+        const QDateTime when(base.addDays(days), QTime(0, 0).addSecs(seconds));
+        return formatDate(when, pattern);
+    }
+    return text;
+}
+
+} // namespace
+
+bool Grid::drawListImage(GdiPainter &dc, int index, int x, int y, int style) const
+{
+    if (!m_imageList || index < 1)
+        return false;
+    QImage image;
+    if (!QMetaObject::invokeMethod(m_imageList.data(), "image", Qt::DirectConnection, Q_RETURN_ARG(QImage, image),
+                                   Q_ARG(int, index))
+        || image.isNull())
+        return false;
+    if (style == 2) {
+        // Selected: the image blended with the highlight colour.
+        QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        QColor highlight = toQColor(sysColor(ColorHighlight));
+        highlight.setAlpha(128);
+        tint.fillRect(tinted.rect(), highlight);
+        tint.end();
+        dc.painter().drawImage(QPoint(x, y), tinted);
+    } else {
+        dc.painter().drawImage(QPoint(x, y), image);
+    }
+    return true;
+}
 
 void Grid::DrawGrid(bool force)
 {
@@ -15,29 +171,199 @@ void Grid::DrawGrid(bool force)
         return;
     }
     ++m_paintCount;
-    clearSurface();
-    DrawHeader();
-    present();
-}
+    const int firstCol = HScroll1->Value();
+    const int firstRow = VScroll1->Value();
+    const RgbColor gridColour = translate(m_gridColor);
+    int y = m_headerHeight;
+    const int visibleRows = ItemsVisible();
 
-void Grid::DrawHeader()
-{
-    int left = m_checkBoxes ? 15 : 0;
-    for (int c = firstVisibleColumn(); c <= m_model.cols(); ++c) {
-        GridColumn &column = m_model.column(c);
-        if (!column.visible)
+    surface().fill(toQRgb(translate(m_backColorBkg)));
+    PaintPass pass(*this);
+    GdiPainter &dc = pass.dc();
+    const QFont baseFont = font();
+    dc.setFont(baseFont);
+
+    const int gridRight = DrawHeader();
+
+    const std::vector<GridColumn> &columns = m_model.columns();
+    const RgbColor backColour = translate(m_backColor);
+    const RgbColor selBack = translate(m_backColorSel);
+    const RgbColor selFore = translate(m_foreColorSel);
+    const RgbColor altColour = translate(m_alternatingColor);
+    RgbColor textColour = translate(m_foreColor);
+    GdiRect rc{0, 0, 0, m_headerHeight};
+    QPainter &painter = dc.painter();
+
+    const int lastPainted = std::min(firstRow + visibleRows, m_model.lastRow());
+    for (int r = firstRow; r <= lastPainted; ++r) {
+        if (r < 0)
             continue;
-        column.leftPx = left;
-        left += column.widthPx;
+        const GridRow &row = m_model.slot(m_model.slotAt(r));
+        const int h = row.heightPx;
+        const bool selected = !m_asDataGrid && (m_multiSelect || m_fullRowSelect) && (row.flags & RowFlagSelected) != 0;
+        if (selected) {
+            int start = 0;
+            if (firstCol == 0 && !columns.empty()) {
+                const int m = std::min(m_textLeft, columns[0].widthPx);
+                dc.fillRect(GdiRect{0, y + 1, m, y + h}, backColour);
+                start = m;
+            }
+            dc.fillRect(GdiRect{start, y + 1, gridRight, y + h}, selBack);
+            textColour = selFore;
+        } else {
+            dc.fillRect(GdiRect{0, y + 1, gridRight, y + h},
+                        (m_alternatingColors && (r % 2) == 1) ? altColour : backColour);
+        }
+
+        int x = 0;
+        for (int c = std::max(firstCol, 0); c < int(columns.size()); ++c) {
+            const GridColumn &column = columns[size_t(c)];
+            if (!column.visible)
+                continue;
+            const int w = column.widthPx;
+            painter.setClipRect(QRect(x, y, std::max(0, w), std::max(0, h)));
+            rc = GdiRect{x, y, x + w, y + h};
+            const GridCell *cell = size_t(c) < row.cells.size() ? &row.cells[size_t(c)] : nullptr;
+            if (cell) {
+                paintCell(dc, r, c, row, *cell, selected, x, y, w, h, rc, textColour, baseFont);
+            }
+            x += w;
+        }
+        painter.setClipping(false);
+        if (m_gridLines)
+            DrawLine(dc, 0, y + h, gridRight, y + h, gridColour, m_gridLineWidth);
+        y += h;
     }
-    m_hotHeaderColumn = -1;
+
+    if (m_gridLines && m_model.lastRow() >= 0) {
+        const int bottom = rc.Bottom;
+        int x = 0;
+        for (int c = std::max(firstCol, 0); c < int(columns.size()); ++c) {
+            const GridColumn &column = columns[size_t(c)];
+            if (!column.visible)
+                continue;
+            const int w = column.widthPx;
+            DrawLine(dc, x + w - 1, m_headerHeight + 1, x + w - 1, bottom, gridColour, m_gridLineWidth);
+            x += w;
+        }
+    }
+
+    if (m_hasFocus && m_focusRectMode != 0 && m_model.hasPosition(m_currentRow)) {
+        const int t = RowTop(m_currentRow);
+        const int h = m_model.rowAt(m_currentRow).heightPx;
+        GdiRect focus{0, 0, 0, 0};
+        if (m_focusRectMode == 2 && m_model.hasColumn(m_currentCol)) {
+            const int l = ColLeft(m_currentCol);
+            focus = GdiRect{l, t + 1, l + columns[size_t(m_currentCol)].widthPx - 1, t + h};
+        } else if (m_focusRectMode == 1 && m_fullRowSelect) {
+            focus = GdiRect{m_textLeft, t + 1, gridRight - 1, t + h};
+        }
+        if (focus.Right > 0) {
+            if (m_focusRectStyle == 0)
+                DrawFocusRect(dc, focus);
+            else if (m_focusRectStyle == 1)
+                FillOrFrameRect(dc, focus, translate(m_focusRectColor), false);
+        }
+    }
+
+    dc.setFont(baseFont);
+    m_repaintPending = false;
 }
 
-void Grid::DrawHeaderCell(int col, int state)
+void Grid::paintCell(GdiPainter &dc, int pos, int c, const GridRow &row, const GridCell &cell, bool selected, int x,
+                     int y, int w, int h, GdiRect &rc, RgbColor &textColour, const QFont &baseFont)
 {
-    Q_UNUSED(state)
-    if (col < 0)
+    if (!selected) {
+        if (cell.colorPair >= 0 && size_t(cell.colorPair) < m_model.colorPairs().size()) {
+            const ColorPair &pair = m_model.colorPairs()[size_t(cell.colorPair)];
+            if (pair.backColor != m_backColor)
+                dc.fillRect(rc, translate(pair.backColor));
+            textColour = translate(pair.foreColor);
+        }
+    }
+    if (c > 0) {
+        rc = GdiRect{x + 3, y, x + w - 3, y + h};
+    } else {
+        if (m_checkBoxes) {
+            rc = (w - m_checkSize > 3) ? GdiRect{w - m_checkSize, y, m_checkSize, y + h}
+                                       : GdiRect{3, y, m_checkSize, y + h};
+            DrawCheckGlyph(dc, rc, (row.flags & RowFlagChecked) != 0);
+        }
+        if (m_imageTop > 0 && !m_asDataGrid && row.image != 0)
+            drawListImage(dc, std::abs(row.image), m_imageLeft, y + m_imageTop, selected ? 2 : 1);
+        rc = GdiRect{m_textLeft + 3, y, x + w - 3, y + h};
+    }
+
+    const GridColumn &column = m_model.columns()[size_t(c)];
+    switch (column.dataType) {
+    case DataTypeBoolean: {
+        const QRect box = CheckBoxRect(pos, c, y);
+        rc = GdiRect{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+        DrawCheckGlyph(dc, rc, (cell.flags & CellFlagChecked) != 0);
         return;
+    }
+    case DataTypeProgressBar:
+        if (cell.flags > 0) {
+            const int p = roundHalfEven(column.widthPx / 100.0 * cell.flags);
+            rc = GdiRect{x, y, x + p, y + h};
+            DrawProgressCell(dc, rc, m_progressBarStyle, m_progressBarColor);
+        }
+        return;
+    default:
+        break;
+    }
+
+    // Text: fonts by the cell's flags.
+    QFont cellFont = baseFont;
+    cellFont.setItalic((cell.flags & CellFlagItalic) != 0);
+    cellFont.setUnderline((cell.flags & CellFlagUnderline) != 0);
+    cellFont.setBold((cell.flags & CellFlagBold) != 0);
+    if (cellFont != dc.font())
+        dc.setFont(cellFont);
+
+    QString text = column.format.isEmpty() ? cell.text : formatCellText(cell.text, column.format);
+    if (m_asDataGrid)
+        text.clear();
+    const int crlf = int(text.indexOf(QLatin1String("\r\n")));
+    if (crlf >= 0)
+        text = text.left(crlf) + QStringLiteral("...");
+    if (cellMarkup(c) && text.startsWith(QLatin1Char('<')) && text.endsWith(QLatin1Char('>'))) {
+        const QString upper = text.toUpper();
+        if (upper == QLatin1String("<TRUE>") || upper == QLatin1String("<FALSE>")) {
+            DrawCheckGlyph(dc, rc, upper == QLatin1String("<TRUE>"));
+            text.clear();
+        } else {
+            const double n = leadingNumber(text.mid(1, text.size() - 2));
+            if (n >= 0.5 && n < 32767.5) {
+                const int image = roundHalfEven(n);
+                if (image >= 1) {
+                    drawListImage(dc, image, (c == 0 ? 0 : rc.Left) + 2, rc.Top + 4, 1);
+                    text.clear();
+                }
+            }
+        }
+    }
+    DrawGridText(dc, text, rc, unsigned(quint16(cell.alignment)) | unsigned(m_textFlags), textColour);
+}
+
+} // namespace tessellink
+
+namespace tessellink {
+
+bool Grid::cellMarkup(int col) const
+{
+    return m_model.hasColumn(col) && m_model.columns()[size_t(col)].markup;
+}
+
+bool Grid::ColMarkup(qint32 index) const
+{
+    return m_model.column(index).markup;
+}
+
+void Grid::setColMarkup(qint32 index, bool value)
+{
+    m_model.column(index).markup = value;
+    DrawGrid(false);
 }
 
 } // namespace tessellink

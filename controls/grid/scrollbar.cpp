@@ -186,7 +186,7 @@ void ScrollBar::writeProperties(PropertyBag &bag) const
 
 // ------------------------------------------------------------------ geometry
 
-ScrollBar::Geometry ScrollBar::geometry() const
+ScrollBar::Geometry ScrollBar::barGeometry() const
 {
     Geometry g;
     g.length = length();
@@ -201,7 +201,7 @@ ScrollBar::Geometry ScrollBar::geometry() const
 
 ScrollBar::Part ScrollBar::hitTest(double along) const
 {
-    const Geometry g = geometry();
+    const Geometry g = barGeometry();
     if (along <= g.startArrowEnd)
         return PartStartArrow;
     if (g.thumbPos <= along && along <= g.thumbPos + g.thumbSize)

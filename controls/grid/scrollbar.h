@@ -83,7 +83,7 @@ public:
         int thumbPos = 0;
         int thumbSize = 0;
     };
-    Geometry geometry() const;
+    Geometry barGeometry() const;
     // The part under position `along` (x for HScroll, y for VScroll).
     Part hitTest(double along) const;
 

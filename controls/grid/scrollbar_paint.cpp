@@ -142,7 +142,7 @@ void ScrollBar::redrawThumbArea()
 
 void ScrollBar::drawTrack(bool middleOnly)
 {
-    const Geometry g = geometry();
+    const Geometry g = barGeometry();
     const QImage &track =
         scrollart::picture(m_horizontal, m_colorScheme, middleOnly ? Role::TrackMiddle : Role::Track, 0);
     if (m_horizontal) {
@@ -162,7 +162,7 @@ void ScrollBar::drawPressedTrack()
 {
     if (m_dragging)
         return;
-    const Geometry g = geometry();
+    const Geometry g = barGeometry();
     const int t = g.thumbPos;
     const int s = g.thumbSize;
     int from = 0;

@@ -20,6 +20,7 @@
 
 #include "tessellink/control.h"
 #include "tessellink/dataobject.h"
+#include "tessellink/gdipainter.h"
 #include "tessellink/gridmodel.h"
 
 #include <QFont>
@@ -29,8 +30,12 @@
 #include <QVariant>
 
 class QLineEdit;
+class QWheelEvent;
 
 namespace tessellink {
+
+class HScroll;
+class VScroll;
 
 class TESSELLINK_EXPORT Grid : public Control
 {
@@ -397,6 +402,11 @@ public:
     Q_INVOKABLE void setColVisible(qint32 index, bool value);
     Q_INVOKABLE float ColWidth(qint32 index) const;
     Q_INVOKABLE void setColWidth(qint32 index, float value);
+    // Whether cell texts "<TRUE>" / "<FALSE>" of the column show as a ticked
+    // or empty check box and "<n>" as image n of the ImageList (off for a new
+    // column). Not part of the dispatch interface.
+    bool ColMarkup(qint32 index) const;
+    void setColMarkup(qint32 index, bool value);
 
     // --- Row properties (index: display position; Error 9 outside) ------
     Q_INVOKABLE void setItemBackColor(qint32 index, qint32 value);
@@ -534,6 +544,8 @@ public:
     // How many times DrawGrid has painted the grid (not counting paints it
     // only owed while Redraw was off).
     quint64 paintCount() const { return m_paintCount; }
+    // How many times ArrangeScrollBars has laid the bars out.
+    quint64 layoutCount() const { return m_layoutCount; }
 
     // The looks the theme style gives the scroll bars and the corner box
     // between them.
@@ -572,6 +584,7 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // --- Painting and layout (grid_paint*.cpp, grid_layout.cpp) ------------
@@ -579,8 +592,9 @@ private:
     // Redraw is off and without force only marks the paint as owed.
     void DrawGrid(bool force);
     // Repaints the whole header row (every cell in state 1), writes each
-    // painted column's leftPx, sets hotHeaderColumn to -1.
-    void DrawHeader();
+    // painted column's leftPx, sets hotHeaderColumn to -1. Returns the right
+    // edge of the last visible column.
+    int DrawHeader();
     // One header cell; state 1 normal, 2 hot, 3 pressed.
     void DrawHeaderCell(int col, int state);
     int RowHeightPixels() const;
@@ -598,6 +612,22 @@ private:
     int firstVisibleRow() const;
     int firstVisibleColumn() const;
     void setFirstVisibleRow(int row);
+    // Creates the two bars and the corner box (construction), and gives
+    // them the looks of the theme style.
+    void createScrollBars();
+    void applyBarLooks();
+    // One painted cell of DrawGrid: colours, check boxes, images, progress
+    // bars and text.
+    void paintCell(GdiPainter &dc, int pos, int col, const GridRow &row, const GridCell &cell, bool selected, int x,
+                   int y, int w, int h, GdiRect &rc, RgbColor &textColour, const QFont &baseFont);
+    // Whether texts of column `col` may be markup ("<TRUE>", "<FALSE>", "<n>").
+    bool cellMarkup(int col) const;
+    // Draws image `index` of the image list at (x, y), style 1 as it is,
+    // 2 selected; false when there is no such image. The image list answers
+    // image(index) with a QImage, a null one for an unknown index.
+    bool drawListImage(GdiPainter &dc, int index, int x, int y, int style) const;
+    class PaintPass;
+    friend class PaintPass;
 
     // --- Shared helpers (grid.cpp) -----------------------------------------
     // Refresh while Redraw is on, else owes metrics, layout and paint.
@@ -683,10 +713,15 @@ private:
     qint32 m_headerHeight = 0;
     qint32 m_textHeight = 0;
 
-    // Layout state (grid_layout.cpp).
-    int m_firstRow = 0;
-    int m_firstCol = 0;
+    // Layout and painting state (grid_layout.cpp, grid_paint*.cpp).
+    HScroll *HScroll1 = nullptr;
+    VScroll *VScroll1 = nullptr;
+    QWidget *Picture1 = nullptr; // the corner box between the bars
     quint64 m_paintCount = 0;
+    quint64 m_layoutCount = 0;
+    int m_wheelRemainder = 0;
+    GdiPainter *m_paintDc = nullptr;
+    int m_paintDepth = 0;
 
     // Theme style of the bars (ApplyThemeStyle).
     qint32 m_vScrollScheme = 0;

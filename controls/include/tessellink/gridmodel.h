@@ -64,6 +64,10 @@ struct GridColumn
     QString tag;
     qint16 image = 0;
     qint32 sortField = 0; // -1: the column's own texts (a blank record holds 0)
+    // Whether the painter reads the texts "<TRUE>", "<FALSE>" and "<n>" of
+    // this column's cells as a check box or image n. Off unless the host
+    // turns it on: texts from outside (file names) are shown as they are.
+    bool markup = false;
 };
 
 struct GridCell

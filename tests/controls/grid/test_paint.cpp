@@ -1,0 +1,336 @@
+// What the grid paints: pixel probes of the header, rows, selection, grid
+// lines, progress cells, check boxes, images and sort arrows, and the rule
+// that Redraw off holds all painting.
+
+#include "controls/grid/grid_painters.h"
+
+#include "tessellink/classfactory.h"
+#include "tessellink/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+
+#include <memory>
+
+using namespace tessellink;
+
+namespace {
+
+// The host's image list as the grid calls it: 16 x 16 images 1 to 3, each
+// one solid colour.
+class FakeImageList : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int ImageWidth READ imageWidth)
+    Q_PROPERTY(int ImageHeight READ imageHeight)
+public:
+    int imageWidth() const { return 16; }
+    int imageHeight() const { return 16; }
+    Q_INVOKABLE QImage image(int index) const
+    {
+        if (index < 1 || index > 3)
+            return QImage();
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(colourOf(index));
+        return image;
+    }
+    Q_INVOKABLE int imageIndex(const QString &) const { return 0; }
+    static QRgb colourOf(int index) { return qRgb(10 * index, 200, 30 * index); }
+};
+
+constexpr RgbColor kWhite = rgb(255, 255, 255);
+constexpr RgbColor kAlternating = rgb(0xF1, 0xF5, 0xF9);
+constexpr RgbColor kHighlight = rgb(51, 153, 255);
+constexpr RgbColor kBackground = rgb(128, 128, 128);
+constexpr RgbColor kGridLine = rgb(192, 192, 192);
+
+std::unique_ptr<Grid> newGrid(int width = 300, int height = 200)
+{
+    std::unique_ptr<Grid> grid(createControl<Grid>(nullptr));
+    grid->resize(width, height);
+    grid->show();
+    QApplication::processEvents();
+    return grid;
+}
+
+RgbColor at(Grid &grid, int x, int y)
+{
+    return fromQRgb(grid.surface().pixel(x, y));
+}
+
+// Top of the row at display position `pos` while the grid is not scrolled
+// (every row 16 pixels high).
+int rowTop(Grid &grid, int pos)
+{
+    return grid.RowTop(0) + 16 * pos;
+}
+
+// Pixels `region` of the surface equal `expected`.
+bool regionEquals(Grid &grid, int x, int y, const QImage &expected, const QRect &source)
+{
+    for (int j = 0; j < source.height(); ++j) {
+        for (int i = 0; i < source.width(); ++i) {
+            if (at(grid, x + i, y + j) != fromQRgb(expected.pixel(source.x() + i, source.y() + j)))
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(GridPaint, EmptyGridShowsHeaderAndBackgroundOnly)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1500);
+    const int hh = grid->RowTop(0);
+    // Windows XP header cell and the band beside it.
+    EXPECT_EQ(at(*grid, 50, hh / 2), rgb(235, 234, 219));
+    EXPECT_EQ(at(*grid, 200, hh / 2), rgb(235, 234, 219));
+    EXPECT_EQ(at(*grid, 200, 0), rgb(205, 202, 187));
+    EXPECT_EQ(at(*grid, 200, hh - 1), rgb(203, 199, 184));
+    // Below the header: the background, no grid lines.
+    EXPECT_EQ(at(*grid, 99, hh + 20), kBackground);
+    EXPECT_EQ(at(*grid, 50, hh + 20), kBackground);
+}
+
+struct HeaderCase
+{
+    int style;
+    QPoint probe; // y from the header's top; negative x counts from the right
+    RgbColor expected;
+};
+
+TEST(GridPaint, HeaderOfEveryThemeStyle)
+{
+    // Column of 100 pixels; the probes stay clear of the caption (empty).
+    const HeaderCase cases[] = {
+        {0, {-10, 5}, kBackground}, // 3-D leaves the band to the surface
+        {1, {-10, 5}, kBackground},
+        {0, {0, 5}, rgb(227, 227, 227)}, // raised edge of the button
+        {2, {-10, 5}, rgb(235, 234, 219)},
+        {3, {-10, 0}, rgb(195, 219, 249)}, // Office 2003 blue gradient, top row
+        {4, {-10, 0}, rgb(234, 237, 210)},
+        {5, {-10, 0}, rgb(255, 255, 255)},
+        {6, {0, 2}, rgb(249, 252, 253) /* unused */},
+        {7, {-10, 0}, rgb(255, 255, 255)},
+        {8, {50, 1}, rgb(255, 255, 255)}, // Vista: upper part white
+    };
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.style);
+        auto grid = newGrid();
+        grid->AddColumn(QString(), 1500);
+        grid->setThemeStyle(c.style);
+        grid->Refresh();
+        const int x = c.probe.x() < 0 ? grid->width() + c.probe.x() : c.probe.x();
+        if (c.style == 6) {
+            // Ribbon: the first cell has no left edge line in the normal
+            // state, the second one has.
+            grid->AddColumn(QString(), 1500);
+            grid->Refresh();
+            EXPECT_NE(at(*grid, 0, 5), rgb(158, 182, 206));
+            EXPECT_EQ(at(*grid, 100, 5), rgb(158, 182, 206));
+            continue;
+        }
+        EXPECT_EQ(at(*grid, x, c.probe.y()), c.expected);
+    }
+    // Vista: the line just below the band, on the first row's free top row.
+    auto vista = newGrid();
+    vista->AddColumn(QString(), 1500);
+    vista->setThemeStyle(8);
+    vista->Refresh();
+    EXPECT_EQ(at(*vista, 200, vista->RowTop(0)), rgb(213, 213, 213));
+}
+
+TEST(GridPaint, AlternatingRowsGridLinesAndSelection)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1500);
+    grid->AddColumn(QString(), 1500);
+    for (int i = 0; i < 4; ++i)
+        grid->AddItem(QStringLiteral("\t"));
+    const int right = 200; // two columns of 100 pixels
+    EXPECT_EQ(at(*grid, 150, rowTop(*grid, 0) + 8), kWhite);
+    EXPECT_EQ(at(*grid, 150, rowTop(*grid, 1) + 8), kAlternating);
+    EXPECT_EQ(at(*grid, 150, rowTop(*grid, 2) + 8), kWhite);
+    // Horizontal lines below each row up to the right edge of the columns,
+    // vertical ones on each column's last pixel.
+    EXPECT_EQ(at(*grid, 150, rowTop(*grid, 1)), kGridLine);
+    EXPECT_EQ(at(*grid, right - 1, rowTop(*grid, 1) + 8), kGridLine);
+    EXPECT_EQ(at(*grid, 99, rowTop(*grid, 2) + 8), kGridLine);
+    EXPECT_EQ(at(*grid, right + 5, rowTop(*grid, 1) + 8), kBackground);
+    // The line right below the header stays the surface colour.
+    EXPECT_EQ(at(*grid, 150, grid->RowTop(0)), kBackground);
+
+    grid->setItemSelected(2, true);
+    EXPECT_EQ(at(*grid, 150, rowTop(*grid, 2) + 8), kHighlight);
+    // Without check boxes or images the margin is 3 pixels: it keeps the
+    // back colour.
+    EXPECT_EQ(at(*grid, 1, rowTop(*grid, 2) + 8), kWhite);
+    EXPECT_EQ(at(*grid, 3, rowTop(*grid, 2) + 8), kHighlight);
+
+    grid->setGridLines(false);
+    EXPECT_EQ(at(*grid, 150, rowTop(*grid, 1)), kBackground);
+    EXPECT_EQ(at(*grid, 99, rowTop(*grid, 1) + 8), kAlternating);
+}
+
+TEST(GridPaint, ProgressCellOfFiftyPercentInA75PixelColumn)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1125, 4, Grid::gdProgressBar); // 75 pixels
+    grid->AddColumn(QString(), 1500);
+    grid->AddItem(QStringLiteral("\t"));
+    grid->AddItem(QStringLiteral("\t"));
+    grid->setProgressBarStyle(Grid::gdSolid);
+    grid->setProgressBarColor(0x0000FF); // red
+    grid->setCellProgressValue(0, 0, 50);
+    grid->setCellProgressValue(1, 0, 0);
+    grid->Refresh();
+    const int y = rowTop(*grid, 0);
+    const RgbColor red = rgb(255, 0, 0);
+    // 37.5 rounds to 38: the bar covers x 2 .. 36 (inset 2 left, 1 right).
+    EXPECT_EQ(at(*grid, 1, y + 8), kWhite);
+    EXPECT_EQ(at(*grid, 2, y + 8), red);
+    EXPECT_EQ(at(*grid, 36, y + 8), red);
+    EXPECT_EQ(at(*grid, 37, y + 8), kWhite);
+    EXPECT_EQ(at(*grid, 20, y + 1), kWhite);
+    EXPECT_EQ(at(*grid, 20, y + 2), red);
+    EXPECT_EQ(at(*grid, 20, y + 14), red);
+    EXPECT_EQ(at(*grid, 20, y + 15), kWhite);
+    // 0 leaves the cell empty.
+    EXPECT_EQ(at(*grid, 20, rowTop(*grid, 1) + 8), kAlternating);
+}
+
+TEST(GridPaint, CheckGlyphsOfBooleanCellsAndRowCheckBoxes)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1500);
+    grid->AddColumn(QString(), 1500, 4, Grid::gdBoolean);
+    grid->AddItem(QStringLiteral("\t"));
+    grid->AddItem(QStringLiteral("\t"));
+    grid->setCellChecked(0, 1, true);
+    grid->Refresh();
+    const QImage &strip = gridpaint::checkGlyphStrip();
+    // Check box of 12 pixels centred in the column at 100..199: the box
+    // starts at 144, the 13-pixel glyph at 144 + round((12 - 13) / 2) = 144.
+    const int y0 = rowTop(*grid, 0);
+    EXPECT_TRUE(regionEquals(*grid, 144, y0 + 2, strip, QRect(13, 0, 13, 13)));
+    EXPECT_TRUE(regionEquals(*grid, 144, rowTop(*grid, 1) + 2, strip, QRect(0, 0, 13, 13)));
+
+    // The row check box in column 0: centred on the column's middle.
+    grid->setCheckBoxes(true);
+    grid->setRowChecked(1, true);
+    EXPECT_TRUE(regionEquals(*grid, 44, rowTop(*grid, 1) + 2, strip, QRect(13, 0, 13, 13)));
+    EXPECT_TRUE(regionEquals(*grid, 44, y0 + 2, strip, QRect(0, 0, 13, 13)));
+}
+
+TEST(GridPaint, MarkupCellsOnlyWhereTheColumnAllowsThem)
+{
+    auto grid = newGrid();
+    FakeImageList images;
+    grid->setImageList(&images);
+    grid->AddColumn(QString(), 1500);
+    grid->AddColumn(QString(), 1500);
+    grid->AddItem(QStringLiteral("x\t<3>"));
+    grid->AddItem(QStringLiteral("x\t<true>"));
+    grid->AddItem(QStringLiteral("x\t<0>"));
+    const QImage &strip = gridpaint::checkGlyphStrip();
+    const int y0 = rowTop(*grid, 0);
+    const int y1 = rowTop(*grid, 1);
+    // Markup off (a new column): "<TRUE>" and "<3>" are plain text.
+    EXPECT_FALSE(regionEquals(*grid, 143, y1 + 2, strip, QRect(13, 0, 13, 13)));
+    EXPECT_NE(at(*grid, 105, y0 + 7), fromQRgb(FakeImageList::colourOf(3)));
+    int ink = 0;
+    for (int x = 103; x < 140; ++x) {
+        for (int y = y1 + 1; y < y1 + 16; ++y)
+            ink += at(*grid, x, y) != kAlternating ? 1 : 0;
+    }
+    EXPECT_GT(ink, 10);
+
+    grid->setColMarkup(1, true);
+    // "<3>": image 3, 2 pixels into the content rectangle and 4 below the
+    // row top; no text.
+    EXPECT_EQ(at(*grid, 105, y0 + 4), fromQRgb(FakeImageList::colourOf(3)));
+    EXPECT_EQ(at(*grid, 120, y0 + 15), fromQRgb(FakeImageList::colourOf(3))); // clipped to the row
+    EXPECT_EQ(at(*grid, 104, y0 + 4), kWhite);
+    // "<true>" in any letter case: a ticked box centred in the content
+    // rectangle (103..197): x = 103 + round((94 - 13) / 2) = 143.
+    EXPECT_TRUE(regionEquals(*grid, 143, y1 + 2, strip, QRect(13, 0, 13, 13)));
+    // "<0>" stays text.
+    int zeroInk = 0;
+    const int y2 = rowTop(*grid, 2);
+    for (int x = 103; x < 130; ++x) {
+        for (int y = y2 + 1; y < y2 + 16; ++y)
+            zeroInk += at(*grid, x, y) != kWhite ? 1 : 0;
+    }
+    EXPECT_GT(zeroInk, 5);
+}
+
+TEST(GridPaint, SortArrowPointsByDirection)
+{
+    for (int direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        auto grid = newGrid();
+        grid->AddColumn(QString(), 1500);
+        grid->AddItem(QStringLiteral("b"));
+        grid->AddItem(QStringLiteral("a"));
+        grid->Sort(0, direction);
+        const RgbColor arrow = rgb(172, 168, 153);
+        // Runs of 9, 7, 5, 3, 1 over x 86..94 on rows 6..10; the widest on
+        // row 6 for direction 0 and on row 10 for direction 1.
+        auto run = [&](int y) {
+            int n = 0;
+            for (int x = 80; x < 100; ++x)
+                n += at(*grid, x, y) == arrow ? 1 : 0;
+            return n;
+        };
+        const int widest = direction == 0 ? 6 : 10;
+        const int tip = direction == 0 ? 10 : 6;
+        EXPECT_EQ(run(widest), 9);
+        EXPECT_EQ(run(8), 5);
+        EXPECT_EQ(run(tip), 1);
+        EXPECT_EQ(at(*grid, 86, widest), arrow);
+        EXPECT_EQ(at(*grid, 94, widest), arrow);
+        EXPECT_EQ(at(*grid, 90, tip), arrow);
+    }
+}
+
+TEST(GridPaint, RedrawOffHoldsAllPaintingAndOnePassFollows)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1500);
+    grid->setRedraw(false);
+    const quint64 paints = grid->paintCount();
+    const quint64 layouts = grid->layoutCount();
+    grid->setBackColor(0x00FF00);
+    for (int i = 0; i < 50; ++i)
+        grid->AddItem(QStringLiteral("row"));
+    grid->setGridLines(false);
+    EXPECT_EQ(grid->paintCount(), paints);
+    EXPECT_EQ(grid->layoutCount(), layouts);
+    EXPECT_EQ(at(*grid, 50, rowTop(*grid, 0) + 8), kBackground);
+
+    grid->setRedraw(true);
+    EXPECT_EQ(grid->paintCount(), paints + 1);
+    EXPECT_EQ(grid->layoutCount(), layouts + 1);
+    EXPECT_EQ(at(*grid, 50, rowTop(*grid, 0) + 8), rgb(0, 255, 0));
+    EXPECT_EQ(grid->VScrollValue().toInt(), 0);
+    EXPECT_FALSE(grid->findChild<QWidget *>(QStringLiteral("VScroll1"))->isHidden());
+}
+
+TEST(GridPaint, TopRowPaintsFromThatRow)
+{
+    auto grid = newGrid(300, 200);
+    grid->AddColumn(QString(), 1500);
+    for (int i = 0; i < 1000; ++i)
+        grid->AddItem(QString::number(i));
+    grid->setTopRow(501);
+    EXPECT_EQ(grid->VScrollValue().toInt(), 501);
+    // Row 501 at the top: an odd position, so the alternating colour.
+    EXPECT_EQ(at(*grid, 80, grid->RowTop(501) + 8), kAlternating);
+    EXPECT_EQ(at(*grid, 80, grid->RowTop(502) + 8), kWhite);
+}
+
+} // namespace
+
+#include "test_paint.moc"
