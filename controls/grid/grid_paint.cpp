@@ -8,7 +8,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -143,10 +145,24 @@ bool Grid::drawListImage(GdiPainter &dc, int index, int x, int y, int style) con
 {
     if (!m_imageList || index < 1)
         return false;
+    // The list answers image(number) with a QPixmap or a QImage, null for
+    // a number it does not have.
+    const QMetaObject *meta = m_imageList->metaObject();
+    const int method = meta->indexOfMethod("image(int)");
+    if (method < 0)
+        return false;
+    const QMetaMethod call = meta->method(method);
     QImage image;
-    if (!QMetaObject::invokeMethod(m_imageList.data(), "image", Qt::DirectConnection, Q_RETURN_ARG(QImage, image),
-                                   Q_ARG(int, index))
-        || image.isNull())
+    if (call.returnMetaType() == QMetaType::fromType<QPixmap>()) {
+        QPixmap pixmap;
+        if (!call.invoke(m_imageList.data(), Qt::DirectConnection, Q_RETURN_ARG(QPixmap, pixmap), Q_ARG(int, index)))
+            return false;
+        image = pixmap.toImage();
+    } else if (call.returnMetaType() == QMetaType::fromType<QImage>()) {
+        if (!call.invoke(m_imageList.data(), Qt::DirectConnection, Q_RETURN_ARG(QImage, image), Q_ARG(int, index)))
+            return false;
+    }
+    if (image.isNull())
         return false;
     if (style == 2) {
         // Selected: the image blended with the highlight colour.

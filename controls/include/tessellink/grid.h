@@ -624,7 +624,7 @@ private:
     bool cellMarkup(int col) const;
     // Draws image `index` of the image list at (x, y), style 1 as it is,
     // 2 selected; false when there is no such image. The image list answers
-    // image(index) with a QImage, a null one for an unknown index.
+    // image(index) with a QPixmap or QImage, a null one for an unknown index.
     bool drawListImage(GdiPainter &dc, int index, int x, int y, int style) const;
     class PaintPass;
     friend class PaintPass;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 
 #include <memory>
 
@@ -28,12 +29,12 @@ class FakeImageList : public QObject
 public:
     int imageWidth() const { return 16; }
     int imageHeight() const { return 16; }
-    Q_INVOKABLE QImage image(int index) const
+    Q_INVOKABLE QPixmap image(int index) const
     {
         if (index < 1 || index > 3)
-            return QImage();
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(colourOf(index));
+            return QPixmap();
+        QPixmap image(16, 16);
+        image.fill(QColor(colourOf(index)));
         return image;
     }
     Q_INVOKABLE int imageIndex(const QString &) const { return 0; }
