@@ -1,0 +1,365 @@
+#include "tessellink/subclass.h"
+
+#include "tessellink/classfactory.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+namespace tessellink {
+
+SubclassError::SubclassError(int number, const QString &description, const QString &source)
+    : Error(number, description)
+    , m_source(source)
+{
+}
+
+namespace {
+
+qint32 g_currentMessage = 0;
+
+// The hook of one widget: its event filter and the handlers of each message,
+// the first attached at index 0.
+class Hook : public QObject
+{
+public:
+    explicit Hook(QWidget *window)
+        : m_window(window)
+    {
+        connect(window, &QObject::destroyed, this, &Hook::windowDestroyed);
+        window->installEventFilter(this);
+    }
+
+    QWidget *window() const { return m_window; }
+
+    QHash<qint32, QList<ISubclass *>> handlers;
+    int attachments = 0;
+    int dispatching = 0;
+    bool orphaned = false; // removed while a dispatch was running
+
+    void remove();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void windowDestroyed();
+
+    QWidget *m_window;
+};
+
+QHash<const QWidget *, Hook *> &hooks()
+{
+    static QHash<const QWidget *, Hook *> table;
+    return table;
+}
+
+Hook *hookOf(const QWidget *window)
+{
+    return window ? hooks().value(window, nullptr) : nullptr;
+}
+
+void Hook::remove()
+{
+    hooks().remove(m_window);
+    disconnect(m_window, nullptr, this, nullptr);
+    m_window->removeEventFilter(this);
+    handlers.clear();
+    attachments = 0;
+    if (dispatching > 0)
+        orphaned = true; // deleted when the dispatch unwinds
+    else
+        delete this;
+}
+
+void Hook::windowDestroyed()
+{
+    hooks().remove(m_window);
+    handlers.clear();
+    attachments = 0;
+    if (dispatching > 0)
+        orphaned = true;
+    else
+        delete this;
+}
+
+bool Hook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || orphaned)
+        return false;
+    const qint32 message = qint32(event->type());
+    if (handlers.value(message).isEmpty())
+        return false;
+    MSubclass::SubclassWindowProc(m_window, message, event);
+    // The widget's own handling ran inside the dispatch when it was to run
+    // at all, so Qt must not deliver the event to it again.
+    return true;
+}
+
+qint32 callOld(QWidget *window, QEvent *event)
+{
+    // The widget's own event handling, past every event filter.
+    return static_cast<QObject *>(window)->event(event) ? 1 : 0;
+}
+
+// Removes `handler` from one message's list; true when it was there.
+bool removeHandler(Hook *hook, ISubclass *handler, qint32 message)
+{
+    auto it = hook->handlers.find(message);
+    if (it == hook->handlers.end())
+        return false;
+    const qsizetype position = it->indexOf(handler);
+    if (position < 0)
+        return false;
+    it->removeAt(position);
+    if (it->isEmpty())
+        hook->handlers.erase(it);
+    if (--hook->attachments <= 0)
+        hook->remove();
+    return true;
+}
+
+} // namespace
+
+// ---- ISubclass ---------------------------------------------------------------
+
+const ClassInfo &ISubclass::staticClassInfo()
+{
+    static const ClassInfo info{
+        "ISubclass",
+        QUuid(QStringLiteral("{ECF43DB9-5129-453C-A9E8-40D5EFFC99FA}")),
+        QUuid(QStringLiteral("{5B45256E-C44F-4CAC-AAE0-31277D71FDBD}")),
+        QUuid(),
+        0,
+        {
+            {DISPID_MsgResponse, "MsgResponse"},
+            {DISPID_WindowProc, "WindowProc", MemberKind::Method},
+        },
+        {},
+        {},
+    };
+    return info;
+}
+
+ISubclass::ISubclass(QObject *parent)
+    : QObject(parent)
+    , ComObject(this)
+{
+}
+
+ISubclass::~ISubclass()
+{
+    const QList<Hook *> all = hooks().values();
+    for (Hook *hook : all) {
+        if (!hooks().contains(hook->window()))
+            continue; // removed by an earlier step of this loop
+        const QList<qint32> messages = hook->handlers.keys();
+        for (qint32 message : messages) {
+            if (!hooks().contains(hook->window()))
+                break;
+            removeHandler(hook, this, message);
+        }
+    }
+}
+
+qint32 ISubclass::WindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+{
+    Q_UNUSED(window);
+    Q_UNUSED(iMsg);
+    Q_UNUSED(event);
+    return 0;
+}
+
+// ---- the module ------------------------------------------------------------
+
+namespace MSubclass {
+
+void RaiseSubclassError(int number)
+{
+    if (number <= 1000)
+        throw Error(number);
+    QString description;
+    switch (number) {
+    case ErrCantSubclass:
+        description = QStringLiteral("Can't subclass window");
+        break;
+    case ErrMessageHandled:
+        description = QStringLiteral("Message already handled by another class");
+        break;
+    case ErrInvalidWindow:
+        description = QStringLiteral("Invalid window");
+        break;
+    case ErrExternalWindow:
+        description = QStringLiteral("Can't modify external window");
+        break;
+    default:
+        break;
+    }
+    throw SubclassError(int(quint32(number) | 0x80040000u), description, QStringLiteral("Tessellink.WindowProc"));
+}
+
+void AttachMessage(ISubclass *handler, QWidget *window, qint32 iMsg)
+{
+    if (!window)
+        RaiseSubclassError(ErrInvalidWindow);
+    if (!handler)
+        RaiseSubclassError(ErrInvalidCall);
+    Hook *hook = hookOf(window);
+    if (hook && hook->handlers.value(iMsg).contains(handler))
+        RaiseSubclassError(ErrMessageHandled);
+    if (!hook) {
+        hook = new Hook(window);
+        hooks().insert(window, hook);
+    }
+    hook->handlers[iMsg].append(handler);
+    ++hook->attachments;
+}
+
+void DetachMessage(ISubclass *handler, QWidget *window, qint32 iMsg)
+{
+    if (Hook *hook = hookOf(window))
+        removeHandler(hook, handler, iMsg);
+}
+
+qint32 CallOldWindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+{
+    Q_UNUSED(iMsg);
+    if (!hookOf(window) || !event)
+        return 0;
+    return callOld(window, event);
+}
+
+qint32 CurrentMessage()
+{
+    return g_currentMessage;
+}
+
+qint32 SubclassWindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+{
+    Hook *hook = hookOf(window);
+    if (!hook)
+        return 0;
+    // Handlers may attach, detach or destroy things while they run: work on
+    // a snapshot and skip entries that went away meanwhile.
+    const QList<ISubclass *> snapshot = hook->handlers.value(iMsg);
+    if (snapshot.isEmpty())
+        return callOld(window, event);
+
+    QList<QPointer<ISubclass>> guarded;
+    for (ISubclass *h : snapshot)
+        guarded.append(QPointer<ISubclass>(h));
+
+    QPointer<QWidget> alive(window);
+    ++hook->dispatching;
+    bool called = false;
+    qint32 result = 0;
+    bool visited = false;
+    try {
+        for (qsizetype position = guarded.size() - 1; position >= 0; --position) {
+            ISubclass *handler = guarded.at(position).data();
+            if (!handler || !alive)
+                continue;
+            visited = true;
+            g_currentMessage = iMsg;
+            if (position == 0 && handler->MsgResponse() == emrPreprocess && !called) {
+                result = callOld(window, event);
+                called = true;
+                if (!alive || !guarded.at(0))
+                    break;
+            }
+            result = handler->WindowProc(window, iMsg, event);
+        }
+        if (visited && alive && !called) {
+            ISubclass *first = guarded.at(0).data();
+            if (first && first->MsgResponse() == emrPostProcess)
+                result = callOld(window, event);
+        }
+    } catch (...) {
+        // No error of a handler may cross Qt's event dispatch.
+    }
+    if (--hook->dispatching == 0 && hook->orphaned)
+        delete hook;
+    return result;
+}
+
+int WindowMessageCount(const QWidget *window)
+{
+    const Hook *hook = hookOf(window);
+    return hook ? hook->attachments : 0;
+}
+
+int MessageCount(const QWidget *window, qint32 iMsg)
+{
+    const Hook *hook = hookOf(window);
+    return hook ? int(hook->handlers.value(iMsg).size()) : 0;
+}
+
+ISubclass *MessageClass(const QWidget *window, qint32 iMsg, int index)
+{
+    const Hook *hook = hookOf(window);
+    if (!hook)
+        return nullptr;
+    const QList<ISubclass *> list = hook->handlers.value(iMsg);
+    return (index >= 1 && index <= list.size()) ? list.at(index - 1) : nullptr;
+}
+
+int HookedWindowCount()
+{
+    return int(hooks().size());
+}
+
+} // namespace MSubclass
+
+// ---- GSubclass ---------------------------------------------------------------
+
+const ClassInfo &GSubclass::staticClassInfo()
+{
+    static const ClassInfo info{
+        "GSubclass",
+        QUuid(QStringLiteral("{8385CE5B-B499-4992-B43F-3232D0ED6AB9}")),
+        QUuid(QStringLiteral("{4D7D6AEB-FBE3-4FFA-B1E6-DC48B12C7B7D}")),
+        QUuid(),
+        0,
+        {
+            {DISPID_AttachMessage, "AttachMessage", MemberKind::Method},
+            {DISPID_DetachMessage, "DetachMessage", MemberKind::Method},
+            {DISPID_CurrentMessage, "CurrentMessage"},
+            {DISPID_CallOldWindowProc, "CallOldWindowProc", MemberKind::Method},
+        },
+        {},
+        {},
+    };
+    return info;
+}
+
+GSubclass::GSubclass(QObject *parent)
+    : QObject(parent)
+    , ComObject(this)
+{
+}
+
+void GSubclass::AttachMessage(ISubclass *iwp, QWidget *hWnd, qint32 iMsg)
+{
+    MSubclass::AttachMessage(iwp, hWnd, iMsg);
+}
+
+void GSubclass::DetachMessage(ISubclass *iwp, QWidget *hWnd, qint32 iMsg)
+{
+    MSubclass::DetachMessage(iwp, hWnd, iMsg);
+}
+
+qint32 GSubclass::CurrentMessage() const
+{
+    return MSubclass::CurrentMessage();
+}
+
+qint32 GSubclass::CallOldWindowProc(QWidget *hWnd, qint32 iMsg, QEvent *event)
+{
+    return MSubclass::CallOldWindowProc(hWnd, iMsg, event);
+}
+
+TESSELLINK_REGISTER_CLASS(ISubclass)
+TESSELLINK_REGISTER_CLASS(GSubclass)
+
+} // namespace tessellink

@@ -1,0 +1,400 @@
+#include "tessellink/tooltip.h"
+
+#include "tessellink/classfactory.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
+
+namespace tessellink {
+
+namespace {
+// Delays in milliseconds when nothing was set: the system's double-click
+// time (500) for the initial delay, ten times that before a tip pops away
+// and a fifth of it between two tips.
+constexpr qint32 kDoubleClickTime = 500;
+constexpr qint32 kFlagIdIsWindow = 0x1;
+constexpr qint32 kFlagSubclass = 0x10;
+constexpr int kObjectRequired = 424;
+} // namespace
+
+QString clsToolTip::tipMarkup(const QString &text)
+{
+    // Plain text always: markup in a tip's text is shown as it stands, and
+    // the tip breaks lines only where the text does.
+    return QStringLiteral("<html><head/><body><p style='white-space:pre'>") + text.toHtmlEscaped()
+           + QStringLiteral("</p></body></html>");
+}
+
+const ClassInfo &clsToolTip::staticClassInfo()
+{
+    static const ClassInfo info{
+        "clsToolTip",
+        QUuid(QStringLiteral("{1D95656C-CE70-477B-8001-764A6DC144E1}")),
+        QUuid(QStringLiteral("{A3BA44D8-0C70-4F67-BC62-A97C8FF71A13}")),
+        QUuid(),
+        0,
+        {
+            {DISPID_AddTool, "AddTool", MemberKind::Method},
+            {DISPID_Create, "Create", MemberKind::Method},
+            {DISPID_DeleteTool, "DeleteTool", MemberKind::Method},
+            {DISPID_Enabled, "Enabled"},
+            {DISPID_GetDelayTime, "GetDelayTime", MemberKind::Method},
+            {DISPID_icon, "icon"},
+            {DISPID_SetTracking, "SetTracking", MemberKind::Method},
+            {DISPID_SetTrackPosition, "SetTrackPosition", MemberKind::Method},
+            {DISPID_Title, "Title"},
+            {DISPID_SetDelayTime, "SetDelayTime", MemberKind::Method},
+            {DISPID_HideTips, "HideTips", MemberKind::Method},
+            {DISPID_HitTest, "HitTest", MemberKind::Method},
+            {DISPID_GetToolTipWidth, "GetToolTipWidth", MemberKind::Method},
+            {DISPID_GetToolTipHeight, "GetToolTipHeight", MemberKind::Method},
+            {DISPID_ToolCount, "ToolCount"},
+            {DISPID_BackColor, "BackColor"},
+            {DISPID_SetTipText, "SetTipText", MemberKind::Method},
+            {DISPID_ForeColor, "ForeColor"},
+        },
+        {},
+        {},
+    };
+    return info;
+}
+
+clsToolTip::clsToolTip(QObject *parent)
+    : QObject(parent)
+    , ComObject(this)
+{
+}
+
+clsToolTip::~clsToolTip()
+{
+    destroyWindow();
+}
+
+void clsToolTip::destroyWindow()
+{
+    if (!m_created)
+        return;
+    for (const Tool &tool : std::as_const(m_tools)) {
+        if (tool.control)
+            tool.control->removeEventFilter(this);
+    }
+    m_tools.clear();
+    m_created = false;
+    m_form = nullptr;
+}
+
+void clsToolTip::prune()
+{
+    m_tools.removeIf([](const Tool &tool) { return tool.control.isNull(); });
+}
+
+clsToolTip::Tool *clsToolTip::FindTool(const QWidget *Ctl)
+{
+    if (!m_created || !Ctl)
+        return nullptr;
+    for (Tool &tool : m_tools) {
+        if (tool.control == Ctl)
+            return &tool;
+    }
+    return nullptr;
+}
+
+const clsToolTip::Tool *clsToolTip::FindTool(const QWidget *Ctl) const
+{
+    return const_cast<clsToolTip *>(this)->FindTool(Ctl);
+}
+
+void clsToolTip::Create(QWidget *Frm, qint32 flags)
+{
+    if (!Frm)
+        throw Error(kObjectRequired, QStringLiteral("Object required"));
+    destroyWindow();
+    m_tipEnabled = true;
+    m_tipIcon = 0;
+    m_tipTitle.clear();
+    m_created = true;
+    m_form = Frm;
+    m_windowFlags = flags;
+    m_backColor = sysColor(ColorInfoBk);
+    m_foreColor = sysColor(ColorInfoText);
+    SetDelayTime(sdtAutomatic, -1);
+}
+
+void clsToolTip::AddTool(QWidget *Ctl, qint32 flags, const QString &Text)
+{
+    if (!m_created)
+        return;
+    if (!Ctl)
+        throw Error(kObjectRequired, QStringLiteral("Object required"));
+    Tool tool;
+    tool.control = Ctl;
+    tool.container = Ctl->parentWidget();
+    tool.flags = flags | kFlagIdIsWindow;
+    if (!(flags & tfTrack))
+        tool.flags |= kFlagSubclass;
+    tool.text = Text;
+    m_tools.append(tool);
+    Ctl->installEventFilter(this);
+    if (m_windowFlags & ttfAlwaysTip)
+        Ctl->setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+void clsToolTip::DeleteTool(QWidget *Ctl)
+{
+    if (!FindTool(Ctl))
+        return;
+    for (qsizetype i = 0; i < m_tools.size(); ++i) {
+        if (m_tools.at(i).control == Ctl) {
+            m_tools.removeAt(i);
+            break;
+        }
+    }
+    if (!FindTool(Ctl))
+        Ctl->removeEventFilter(this);
+}
+
+bool clsToolTip::Enabled() const
+{
+    return m_created && m_tipEnabled;
+}
+
+void clsToolTip::setEnabled(bool value)
+{
+    m_tipEnabled = value;
+    if (m_created && !value)
+        QToolTip::hideText();
+}
+
+qint32 clsToolTip::GetDelayTime(qint32 TimeMode) const
+{
+    if (!m_created)
+        return 0;
+    switch (TimeMode) {
+    case dtAutoPop:
+        return m_autoPop;
+    case dtInitial:
+        return m_initial;
+    case dtReshow:
+        return m_reshow;
+    default:
+        return 0;
+    }
+}
+
+void clsToolTip::SetDelayTime(qint32 TimeMode, qint32 time)
+{
+    if (!m_created)
+        return;
+    switch (TimeMode) {
+    case sdtAutomatic: {
+        const qint32 base = time < 0 ? kDoubleClickTime : time;
+        m_initial = base;
+        m_autoPop = 10 * base;
+        m_reshow = base / 5;
+        break;
+    }
+    case sdtAutoPop:
+        m_autoPop = time < 0 ? 10 * kDoubleClickTime : time;
+        break;
+    case sdtInitial:
+        m_initial = time < 0 ? kDoubleClickTime : time;
+        break;
+    case sdtReshow:
+        m_reshow = time < 0 ? kDoubleClickTime / 5 : time;
+        break;
+    default:
+        break;
+    }
+}
+
+qint32 clsToolTip::icon() const
+{
+    return m_created ? m_tipIcon : 0;
+}
+
+void clsToolTip::setIcon(qint32 value)
+{
+    if (!m_created)
+        return;
+    m_tipIcon = value;
+}
+
+QString clsToolTip::Title() const
+{
+    return m_created ? m_tipTitle : QString();
+}
+
+void clsToolTip::setTitle(const QString &value)
+{
+    if (!m_created)
+        return;
+    m_tipTitle = value;
+}
+
+void clsToolTip::SetTracking(QWidget *Ctl, bool Tracking)
+{
+    Tool *tool = FindTool(Ctl);
+    if (!tool)
+        return;
+    tool->tracking = Tracking;
+    if (!Tracking)
+        QToolTip::hideText();
+}
+
+void clsToolTip::SetTrackPosition(QWidget *Ctl, qint16 X, qint16 Y)
+{
+    const Tool *tool = FindTool(Ctl);
+    if (!tool || !tool->tracking || !m_tipEnabled)
+        return;
+    showTip(*tool, QPoint(X, Y));
+}
+
+void clsToolTip::HideTips()
+{
+    if (m_created)
+        QToolTip::hideText();
+}
+
+bool clsToolTip::HitTest(QWidget *Ctl, qint32 X, qint32 Y) const
+{
+    if (!m_created || !Ctl)
+        return false;
+    const QPoint point(X, Y);
+    for (const Tool &tool : m_tools) {
+        if (tool.control && tool.container == Ctl && tool.control->geometry().contains(point))
+            return true;
+    }
+    return false;
+}
+
+QSize clsToolTip::bubbleSize(const Tool &tool) const
+{
+    const QString text = tipText(tool.control);
+    if (text.isEmpty())
+        return QSize(0, 0);
+    const QFontMetrics metrics(QToolTip::font());
+    const QSize textSize = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::TextExpandTabs, text).size();
+    const int frame = QApplication::style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth);
+    const int margin = 2 * (1 + frame);
+    return textSize + QSize(margin, margin);
+}
+
+qint32 clsToolTip::GetToolTipWidth(QWidget *Ctl) const
+{
+    const Tool *tool = FindTool(Ctl);
+    return tool ? qint16(bubbleSize(*tool).width()) : 0;
+}
+
+qint32 clsToolTip::GetToolTipHeight(QWidget *Ctl) const
+{
+    const Tool *tool = FindTool(Ctl);
+    return tool ? qint16(bubbleSize(*tool).height()) : 0;
+}
+
+qint32 clsToolTip::ToolCount() const
+{
+    if (!m_created)
+        return 0;
+    const_cast<clsToolTip *>(this)->prune();
+    return qint32(m_tools.size());
+}
+
+OleColor clsToolTip::BackColor() const
+{
+    return m_created ? m_backColor : 0;
+}
+
+void clsToolTip::setBackColor(OleColor value)
+{
+    if (m_created)
+        m_backColor = TranslateColor(value);
+}
+
+OleColor clsToolTip::ForeColor() const
+{
+    return m_created ? m_foreColor : 0;
+}
+
+void clsToolTip::setForeColor(OleColor value)
+{
+    if (m_created)
+        m_foreColor = TranslateColor(value);
+}
+
+void clsToolTip::SetTipText(QWidget *Ctl, const QString &NewText)
+{
+    if (Tool *tool = FindTool(Ctl))
+        tool->text = NewText;
+}
+
+qint32 clsToolTip::toolFlags(const QWidget *Ctl) const
+{
+    const Tool *tool = FindTool(Ctl);
+    return tool ? tool->flags : 0;
+}
+
+QString clsToolTip::toolText(const QWidget *Ctl) const
+{
+    const Tool *tool = FindTool(Ctl);
+    return tool ? tool->text : QString();
+}
+
+bool clsToolTip::isTracking(const QWidget *Ctl) const
+{
+    const Tool *tool = FindTool(Ctl);
+    return tool && tool->tracking;
+}
+
+QString clsToolTip::tipText(const QWidget *Ctl) const
+{
+    const Tool *tool = FindTool(Ctl);
+    if (!tool || tool->text.isEmpty())
+        return QString();
+    if (m_tipTitle.isEmpty())
+        return tool->text;
+    return m_tipTitle + QLatin1Char('\n') + tool->text;
+}
+
+QPalette clsToolTip::tipPalette() const
+{
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, toQColor(m_backColor));
+    palette.setColor(QPalette::ToolTipText, toQColor(m_foreColor));
+    palette.setColor(QPalette::Window, toQColor(m_backColor));
+    palette.setColor(QPalette::WindowText, toQColor(m_foreColor));
+    return palette;
+}
+
+void clsToolTip::showTip(const Tool &tool, const QPoint &globalPos)
+{
+    const QString text = tipText(tool.control);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::setPalette(tipPalette());
+    QToolTip::showText(globalPos, tipMarkup(text), tool.control, QRect(), m_autoPop);
+}
+
+bool clsToolTip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !m_created)
+        return false;
+    const Tool *tool = FindTool(qobject_cast<QWidget *>(watched));
+    if (!tool)
+        return false;
+    if (!m_tipEnabled || (tool->flags & tfTrack)) {
+        // Tracking tips show only where SetTrackPosition puts them.
+        return true;
+    }
+    showTip(*tool, static_cast<QHelpEvent *>(event)->globalPos());
+    return true;
+}
+
+TESSELLINK_REGISTER_CLASS(clsToolTip)
+
+} // namespace tessellink

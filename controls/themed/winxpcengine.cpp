@@ -1,0 +1,645 @@
+#include "winxpcengine.h"
+
+#include "tessellink/colors.h"
+#include "tessellink/control.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimerEvent>
+#include <QTreeView>
+
+namespace tessellink {
+
+namespace {
+
+// The leave watch ticks at the shortest interval the platform's window
+// timers give.
+constexpr int kWatchInterval = 10;
+
+constexpr RgbColor kBorder = rgb(160, 160, 160);
+constexpr RgbColor kBorderDisabled = rgb(197, 197, 197);
+constexpr RgbColor kWhite = rgb(255, 255, 255);
+
+constexpr qint32 kPaint = QEvent::Paint;
+constexpr qint32 kMouseMove = QEvent::MouseMove;
+constexpr qint32 kTimer = QEvent::Timer;
+constexpr qint32 kButtonDown = QEvent::MouseButtonPress;
+constexpr qint32 kButtonUp = QEvent::MouseButtonRelease;
+constexpr qint32 kKeyDown = QEvent::KeyPress;
+constexpr qint32 kKeyUp = QEvent::KeyRelease;
+constexpr qint32 kSetFocus = QEvent::FocusIn;
+constexpr qint32 kKillFocus = QEvent::FocusOut;
+constexpr qint32 kEnable = QEvent::EnabledChange;
+constexpr qint32 kCloseUp = QEvent::Hide; // of a combo box's list
+
+// A line from (x1, y1) towards (x2, y2), end point left out (vertical or
+// horizontal only).
+void line(QPainter &painter, int x1, int y1, int x2, int y2, RgbColor colour)
+{
+    if (x1 == x2 && y2 > y1)
+        painter.fillRect(QRect(x1, y1, 1, y2 - y1), toQColor(colour));
+    else if (y1 == y2 && x2 > x1)
+        painter.fillRect(QRect(x1, y1, x2 - x1, 1), toQColor(colour));
+}
+
+// One-pixel frame of (x, y, x + width, y + height), right and bottom
+// exclusive.
+void DrawRect(QPainter &painter, int x, int y, int width, int height, RgbColor colour)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const QColor c = toQColor(colour);
+    painter.fillRect(QRect(x, y, width, 1), c);
+    painter.fillRect(QRect(x, y + height - 1, width, 1), c);
+    painter.fillRect(QRect(x, y, 1, height), c);
+    painter.fillRect(QRect(x + width - 1, y, 1, height), c);
+}
+
+bool isLeftButton(QEvent *event)
+{
+    return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+}
+
+QPoint mousePoint(QEvent *event)
+{
+    return static_cast<QMouseEvent *>(event)->position().toPoint();
+}
+
+} // namespace
+
+cWinXPCEngine::cWinXPCEngine(QObject *parent)
+    : ISubclass(parent)
+{
+}
+
+cWinXPCEngine::~cWinXPCEngine()
+{
+    DetachWindow();
+}
+
+int cWinXPCEngine::skinFrame(qint32 state)
+{
+    switch (state) {
+    case StateHot:
+        return 1;
+    case StatePressed:
+        return 2;
+    case StateDisabled:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void cWinXPCEngine::Attach(QWidget *control)
+{
+    if (!control)
+        return;
+    m_control = control;
+    QWidget *window = control;
+    m_kind = KindNone;
+    if (qobject_cast<QComboBox *>(control)) {
+        m_kind = KindComboBox;
+    } else if (qobject_cast<QPushButton *>(control)) {
+        m_kind = KindCommandButton;
+    } else if (qobject_cast<QCheckBox *>(control)) {
+        m_kind = KindCheckBox;
+    } else if (qobject_cast<QRadioButton *>(control)) {
+        m_kind = KindOptionButton;
+    } else if (auto *group = qobject_cast<QGroupBox *>(control)) {
+        if (group->isFlat())
+            return; // a frame without a border is left alone
+        m_kind = KindFrame;
+    } else if (qobject_cast<QTreeView *>(control) || qobject_cast<QTableView *>(control)) {
+        if (m_ideSubClass)
+            return;
+        QHeaderView *header = nullptr;
+        if (auto *tree = qobject_cast<QTreeView *>(control))
+            header = tree->header();
+        else
+            header = static_cast<QTableView *>(control)->horizontalHeader();
+        FlattenBorder(control);
+        m_kind = KindListViewHeader;
+        window = header ? header->viewport() : nullptr;
+    } else if (auto *bar = qobject_cast<QProgressBar *>(control)) {
+        // A white background and the bar in the palette's highlight, so
+        // that the bar still shows.
+        m_kind = KindProgressBar;
+        m_oldPalette = bar->palette();
+        m_changedPalette = true;
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Base, toQColor(kWhite));
+        palette.setColor(QPalette::Window, toQColor(kWhite));
+        bar->setPalette(palette);
+    } else if (qobject_cast<QSlider *>(control)) {
+        m_kind = KindSlider;
+    } else if (qobject_cast<QStatusBar *>(control)) {
+        m_kind = KindStatusBar;
+    } else if (qobject_cast<QListView *>(control)) {
+        m_kind = KindListBox;
+        FlattenBorder(control);
+    } else if (qobject_cast<QTabWidget *>(control) || qobject_cast<QTabBar *>(control)) {
+        m_kind = KindTabStrip;
+        if (!qobject_cast<QTabBar *>(control))
+            window = control->findChild<QTabBar *>();
+    } else if (qobject_cast<QLineEdit *>(control) || qobject_cast<QTextEdit *>(control)
+               || qobject_cast<QPlainTextEdit *>(control)) {
+        m_kind = KindTextBox;
+        FlattenBorder(control);
+    } else {
+        return;
+    }
+    if (window)
+        AttachWindow(window);
+}
+
+void cWinXPCEngine::FlattenBorder(QWidget *window)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(window)) {
+        m_oldLineEditFrame = edit->hasFrame();
+        edit->setFrame(false);
+    } else if (auto *frame = qobject_cast<QFrame *>(window)) {
+        m_oldFrameShape = frame->frameShape();
+        frame->setFrameShape(QFrame::NoFrame);
+    }
+}
+
+void cWinXPCEngine::RestoreBorder()
+{
+    if (!m_control)
+        return;
+    if (auto *edit = qobject_cast<QLineEdit *>(m_control.data())) {
+        if (m_kind == KindTextBox)
+            edit->setFrame(m_oldLineEditFrame);
+    } else if (auto *frame = qobject_cast<QFrame *>(m_control.data())) {
+        if (m_oldFrameShape >= 0)
+            frame->setFrameShape(QFrame::Shape(m_oldFrameShape));
+    }
+    m_oldFrameShape = -1;
+    if (m_changedPalette) {
+        m_control->setPalette(m_oldPalette);
+        m_changedPalette = false;
+    }
+}
+
+QList<QPair<QWidget *, qint32>> cWinXPCEngine::subscriptions() const
+{
+    QList<QPair<QWidget *, qint32>> list;
+    QWidget *w = m_window;
+    const Kind k = m_kind;
+    const bool button = k == KindCommandButton;
+    const bool keys = button || k == KindCheckBox || k == KindOptionButton;
+    const bool mouse = keys || k == KindComboBox || k == KindListViewHeader || k == KindSlider || k == KindTabStrip;
+    list.append({w, kPaint});
+    if (button) {
+        list.append({w, kSetFocus});
+        list.append({w, kKillFocus});
+    }
+    if (keys) {
+        list.append({w, kKeyDown});
+        list.append({w, kKeyUp});
+    }
+    if (mouse) {
+        list.append({w, kMouseMove});
+        list.append({w, kTimer});
+        list.append({w, kButtonDown});
+        list.append({w, kButtonUp});
+    }
+    if (keys)
+        list.append({w, kEnable});
+    if (k == KindComboBox && m_popup)
+        list.append({m_popup.data(), kCloseUp});
+    return list;
+}
+
+void cWinXPCEngine::AttachWindow(QWidget *window)
+{
+    m_window = window;
+    if (auto *combo = qobject_cast<QComboBox *>(window))
+        m_popup = combo->view() ? combo->view()->parentWidget() : nullptr;
+    try {
+        SubscribeMessages(true);
+    } catch (const Error &) {
+        return; // stays unattached and idle
+    }
+    m_hadMouseTracking = window->hasMouseTracking();
+    window->setMouseTracking(true);
+    m_attached = true;
+    window->update(); // a widget shown before shows its new look at once
+}
+
+void cWinXPCEngine::SubscribeMessages(bool subscribe)
+{
+    const auto list = subscriptions();
+    QList<QPair<QWidget *, qint32>> done;
+    for (const auto &[window, message] : list) {
+        if (!window)
+            continue;
+        if (!subscribe) {
+            MSubclass::DetachMessage(this, window, message);
+            continue;
+        }
+        try {
+            MSubclass::AttachMessage(this, window, message);
+            done.append({window, message});
+        } catch (...) {
+            for (const auto &[w, m] : done)
+                MSubclass::DetachMessage(this, w, m);
+            throw;
+        }
+    }
+}
+
+void cWinXPCEngine::UnloadEngine()
+{
+    DetachWindow();
+}
+
+void cWinXPCEngine::DetachWindow()
+{
+    if (!m_attached)
+        return;
+    SubscribeMessages(false);
+    KillTimer();
+    if (m_window) {
+        m_window->setMouseTracking(m_hadMouseTracking);
+        m_window->update();
+    }
+    RestoreBorder();
+    m_attached = false;
+    m_control = nullptr;
+}
+
+void cWinXPCEngine::SetTimer()
+{
+    if (m_window && m_timerId == 0)
+        m_timerId = m_window->startTimer(kWatchInterval);
+}
+
+void cWinXPCEngine::KillTimer()
+{
+    if (m_window && m_timerId != 0)
+        m_window->killTimer(m_timerId);
+    m_timerId = 0;
+}
+
+qint32 cWinXPCEngine::MsgResponse() const
+{
+    return MSubclass::CurrentMessage() == kPaint ? emrPreprocess : emrPostProcess;
+}
+
+qint32 cWinXPCEngine::WindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+{
+    if (!m_attached || !m_window)
+        return 0;
+    if (window != m_window && window != m_popup)
+        return 0;
+    if (iMsg == kTimer && static_cast<QTimerEvent *>(event)->timerId() != m_timerId)
+        return 0; // a timer of the widget's own
+    if (m_kind == KindComboBox)
+        return comboMessage(iMsg, event);
+    return otherMessage(iMsg, event);
+}
+
+qint32 cWinXPCEngine::comboMessage(qint32 iMsg, QEvent *event)
+{
+    QWidget *window = m_window;
+    switch (iMsg) {
+    case kPaint: {
+        // The combo box has painted itself: the skin goes over it.
+        QPainter painter(window);
+        const qint32 state = window->isEnabled() ? m_state : qint32(StateDisabled);
+        const auto *combo = qobject_cast<QComboBox *>(window);
+        DrawComboBox(painter, window->width(), window->height(), state, combo && combo->isEditable(), m_skin);
+        break;
+    }
+    case kMouseMove:
+        if (IsMouseOver(window)) {
+            if (!m_mouseIn) {
+                m_mouseIn = true;
+                m_state = StateHot;
+                RefreshCombo();
+                SetTimer();
+            }
+        } else {
+            m_state = StatePressed;
+        }
+        break;
+    case kTimer:
+        if (IsMouseOver(window)) {
+            m_mouseIn = true;
+            if (m_state != StatePressed && !IsDroppedDown())
+                m_state = StateHot;
+        } else {
+            KillTimer();
+            m_mouseIn = false;
+            m_state = StateNormal;
+            RefreshCombo();
+        }
+        break;
+    case kButtonDown:
+        if (!isLeftButton(event))
+            break;
+        m_buttonDown = true;
+        m_state = StatePressed;
+        window->update();
+        break;
+    case kButtonUp:
+        if (!isLeftButton(event))
+            break;
+        m_buttonDown = false;
+        m_state = StateReleased;
+        break;
+    case kCloseUp:
+        m_state = StateNormal;
+        m_previousState = StateDisabled;
+        m_mouseIn = false;
+        RefreshCombo();
+        KillTimer();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+qint32 cWinXPCEngine::otherMessage(qint32 iMsg, QEvent *event)
+{
+    QWidget *window = m_window;
+    const bool buttonLike = m_kind == KindCommandButton || m_kind == KindCheckBox || m_kind == KindOptionButton;
+    switch (iMsg) {
+    case kPaint:
+        if (m_kind == KindCommandButton && window->isEnabled())
+            return paintButton(event);
+        break;
+    case kMouseMove:
+        if (buttonLike) {
+            if (IsMouseOver(window)) {
+                if (!m_mouseIn) {
+                    window->update();
+                    m_mouseIn = true;
+                    SetTimer();
+                }
+            } else if (m_mouseIn) {
+                window->update();
+                m_mouseIn = false;
+            }
+        } else if (m_kind == KindSlider) {
+            if (IsOverSliderThumb() && !m_mouseIn && !m_buttonDown) {
+                m_state = StateHot;
+                m_mouseIn = true;
+            }
+            if (!IsOverSliderThumb() && m_mouseIn && !m_buttonDown) {
+                m_state = StateNormal;
+                m_mouseIn = false;
+            }
+        } else if (m_kind == KindListViewHeader) {
+            if (m_state != StatePressed && HitHeaderItem(mousePoint(event))) {
+                m_state = StateHot;
+                SetTimer();
+            }
+        } else if (m_kind == KindTabStrip) {
+            HitTab(mousePoint(event));
+            SetTimer();
+        }
+        break;
+    case kTimer:
+        if (IsMouseOver(window)) {
+            m_mouseIn = true;
+            if (m_state != StatePressed) {
+                if (m_kind == KindSlider)
+                    m_state = IsOverSliderThumb() ? StateHot : StateNormal;
+                else
+                    m_state = StateHot;
+            }
+        } else {
+            KillTimer();
+            m_mouseIn = false;
+            m_state = StateNormal;
+            if (m_kind == KindCommandButton)
+                window->update();
+            if (auto *tabs = qobject_cast<QTabBar *>(window)) {
+                m_hotTab = tabs->currentIndex();
+                m_previousHotTab = m_hotTab;
+            }
+            m_hotHeaderItem = -1;
+        }
+        break;
+    case kButtonDown:
+        if (!isLeftButton(event))
+            break;
+        m_buttonDown = true;
+        m_state = StatePressed;
+        window->update();
+        break;
+    case kButtonUp:
+        if (!isLeftButton(event))
+            break;
+        m_buttonDown = false;
+        m_state = StateReleased;
+        if (m_kind == KindSlider)
+            m_state = IsOverSliderThumb() ? StateHot : StateNormal;
+        if (m_kind == KindTabStrip)
+            window->update();
+        m_hotHeaderItem = -1;
+        break;
+    case kKeyDown:
+        if (!m_buttonDown) {
+            m_buttonDown = true;
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+                window->update();
+        }
+        break;
+    case kKeyUp: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            break; // a held key repeats only its press
+        if (m_buttonDown) {
+            m_buttonDown = false;
+            if (key->key() == Qt::Key_Space)
+                window->update();
+        }
+        break;
+    }
+    case kSetFocus:
+        m_focus = true;
+        window->update();
+        break;
+    case kKillFocus:
+        m_focus = false;
+        window->update();
+        break;
+    case kEnable:
+        m_state = window->isEnabled() ? StateNormal : StateDisabled;
+        window->update();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+qint32 cWinXPCEngine::paintButton(QEvent *event)
+{
+    Q_UNUSED(event);
+    auto *button = qobject_cast<QPushButton *>(m_window.data());
+    if (!button)
+        return 0;
+    // The button is drawn once more by its style into a buffer; its pixels
+    // in the button-face colour then let what lies behind the button show.
+    QImage source(button->size(), QImage::Format_RGB32);
+    const QWidget *behind = button->parentWidget() ? button->parentWidget() : button;
+    const QRgb background = behind->palette().color(behind->backgroundRole()).rgb();
+    source.fill(background);
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.features = QStyleOptionButton::None;
+        if (button->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (button->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        if (button->autoDefault() || button->isDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        if (button->isDown())
+            option.state |= QStyle::State_Sunken;
+        if (button->isChecked())
+            option.state |= QStyle::State_On;
+        if (!button->isFlat() && !button->isDown())
+            option.state |= QStyle::State_Raised;
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        QPainter buffer(&source);
+        button->style()->drawControl(QStyle::CE_PushButton, &option, &buffer, button);
+    }
+    const QRgb face = toQRgb(sysColor(ColorBtnFace));
+    for (int y = 0; y < source.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) == (face & 0xFFFFFF))
+                row[x] = background;
+        }
+    }
+    QPainter painter(button);
+    painter.drawImage(0, 0, source);
+    return 1;
+}
+
+void cWinXPCEngine::RefreshCombo()
+{
+    if (m_window && m_kind == KindComboBox)
+        m_window->update();
+}
+
+bool cWinXPCEngine::IsDroppedDown() const
+{
+    const auto *combo = qobject_cast<QComboBox *>(m_window.data());
+    return combo && combo->view() && combo->view()->isVisible();
+}
+
+bool cWinXPCEngine::IsOverSliderThumb() const
+{
+    const auto *slider = qobject_cast<QSlider *>(m_window.data());
+    if (!slider)
+        return false;
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = slider->orientation();
+    option.maximum = slider->maximum();
+    option.minimum = slider->minimum();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = (slider->orientation() == Qt::Horizontal)
+                            ? (slider->invertedAppearance() != (option.direction == Qt::RightToLeft))
+                            : !slider->invertedAppearance();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    return thumb.contains(slider->mapFromGlobal(QCursor::pos()));
+}
+
+bool cWinXPCEngine::HitHeaderItem(const QPoint &point)
+{
+    auto *header = qobject_cast<QHeaderView *>(m_window ? m_window->parentWidget() : nullptr);
+    if (!header)
+        return false;
+    const int item = header->logicalIndexAt(point);
+    if (item >= 0) {
+        const int start = header->sectionViewportPosition(item);
+        const int size = header->sectionSize(item);
+        m_headerItemRect = header->orientation() == Qt::Horizontal ? QRect(start, 0, size, m_window->height())
+                                                                   : QRect(0, start, m_window->width(), size);
+    } else {
+        m_headerItemRect = QRect();
+    }
+    if (item == m_hotHeaderItem)
+        return false;
+    m_hotHeaderItem = item;
+    return true;
+}
+
+bool cWinXPCEngine::HitTab(const QPoint &point)
+{
+    auto *tabs = qobject_cast<QTabBar *>(m_window.data());
+    if (!tabs)
+        return false;
+    const int index = tabs->tabAt(point);
+    if (index == m_hotTab)
+        return false;
+    m_previousHotTab = m_hotTab;
+    m_hotTab = index;
+    return true;
+}
+
+void cWinXPCEngine::DrawComboBox(QPainter &painter, int width, int height, qint32 state, bool editable,
+                                 const QImage *skin)
+{
+    const int w = width;
+    const int h = height;
+    // The white column left of the button; an editable combo box keeps its
+    // edit field where the style put it, so only the top of the column.
+    if (!editable) {
+        line(painter, w - 19, 1, w - 19, h - 2, kWhite);
+        line(painter, w - 18, 1, w - 18, h - 2, kWhite);
+    }
+    line(painter, w - 19, 1, w - 19, 3, kWhite);
+    line(painter, w - 18, 1, w - 18, 3, kWhite);
+    const RgbColor border = state == StateDisabled ? kBorderDisabled : kBorder;
+    DrawRect(painter, 1, 1, w - 1, h - 1, kWhite);
+    DrawRect(painter, 0, 0, w, h, border);
+    DrawRect(painter, 1, 1, w - 2, h - 2, kWhite);
+    if (skin && !skin->isNull())
+        painter.drawImage(QPoint(w - 17, 2), *skin, QRect(skinFrame(state) * 15, 0, 15, 17));
+}
+
+} // namespace tessellink

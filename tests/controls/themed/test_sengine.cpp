@@ -1,0 +1,395 @@
+// The theming engine of a host form: the combo box skin in each state, the
+// engines' life cycle, the restored look, and the other kinds of widgets.
+
+#include "controls/themed/winxpcengine.h"
+#include "tessellink/classfactory.h"
+#include "tessellink/sengine.h"
+#include "tessellink/subclass.h"
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTest>
+#include <QTimerEvent>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace tessellink;
+using namespace rendertest;
+
+namespace {
+
+constexpr RgbColor hex(quint32 rrggbb)
+{
+    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
+}
+
+// A shown form with two combo boxes (one inside a frame) and a button, in
+// the Fusion style; the pointer parked outside the form.
+struct Form
+{
+    QWidget window;
+    QComboBox *first;
+    QComboBox *second;
+    QWidget *box;
+    SEngine *engine;
+    bool pointerMoves = false;
+
+    Form()
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        window.setGeometry(100, 100, 300, 150);
+        first = new QComboBox(&window);
+        first->addItems({QStringLiteral("eins"), QStringLiteral("zwei")});
+        first->setGeometry(10, 10, 120, 22);
+        box = new QWidget(&window);
+        box->setGeometry(10, 50, 200, 60);
+        second = new QComboBox(box);
+        second->addItems({QStringLiteral("drei")});
+        second->setGeometry(5, 5, 100, 22);
+        engine = dynamic_cast<SEngine *>(createObject(SEngine::staticClassInfo().classId, &window));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCursor::setPos(parking());
+        pointerMoves = QCursor::pos() == parking();
+    }
+    QPoint parking() const { return window.mapToGlobal(QPoint(290, 140)); }
+    cWinXPCEngine *engineOf(QComboBox *combo) const
+    {
+        for (cWinXPCEngine *e : engine->engines()) {
+            if (e->control() == combo)
+                return e;
+        }
+        return nullptr;
+    }
+};
+
+// The border, the white ring and the rim of the button at the left edge of
+// the skin, as painted.
+struct Skin
+{
+    RgbColor border;
+    RgbColor ring;
+    RgbColor rim;
+};
+
+Skin skinOf(QComboBox *combo)
+{
+    const QImage image = render(*combo);
+    const int w = combo->width();
+    return {at(image, 0, 10), at(image, 1, 10), at(image, w - 17, 8)};
+}
+
+} // namespace
+
+TEST(SEngine, ThemesEveryComboBoxOfTheFormOnce)
+{
+    Form f;
+    EXPECT_FALSE(f.engine->EngineStarted());
+    f.engine->InitSubClassing();
+    EXPECT_TRUE(f.engine->EngineStarted());
+    ASSERT_EQ(f.engine->engines().size(), 2);
+    EXPECT_NE(f.engineOf(f.first), nullptr);
+    EXPECT_NE(f.engineOf(f.second), nullptr) << "a combo box inside a container is found too";
+    EXPECT_EQ(f.engineOf(f.first)->SchemeColor(), 2);
+    f.engine->InitSubClassing();
+    EXPECT_EQ(f.engine->engines().size(), 2) << "a second call adds no second engine";
+    EXPECT_EQ(MSubclass::MessageCount(f.first, QEvent::Paint), 1);
+}
+
+TEST(SEngine, FormWithoutComboBoxesStartsNothing)
+{
+    QWidget window;
+    new QPushButton(&window);
+    SEngine engine(&window);
+    engine.InitSubClassing();
+    EXPECT_FALSE(engine.EngineStarted());
+    EXPECT_TRUE(engine.engines().isEmpty());
+    // Set by the host without engines, the end call clears it.
+    engine.setEngineStarted(true);
+    engine.EndWinXPCSubClassing();
+    EXPECT_FALSE(engine.EngineStarted());
+}
+
+TEST(SEngine, SkinPixelsOfEachState)
+{
+    Form f;
+    f.engine->InitSubClassing();
+    cWinXPCEngine *e1 = f.engineOf(f.first);
+    ASSERT_NE(e1, nullptr);
+
+    // Normal.
+    Skin s = skinOf(f.first);
+    EXPECT_EQ(s.border, hex(0xA0A0A0));
+    EXPECT_EQ(s.ring, hex(0xFFFFFF));
+    EXPECT_EQ(s.rim, hex(0x9E9E9E));
+    EXPECT_EQ(skinOf(f.second).rim, hex(0x9E9E9E));
+
+    // Pressed: the left button goes down (the list opens).
+    QTest::mousePress(f.first, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(e1->state(), cWinXPCEngine::StatePressed);
+    EXPECT_EQ(skinOf(f.first).rim, hex(0x18598A));
+    EXPECT_EQ(skinOf(f.second).rim, hex(0x9E9E9E)) << "the other combo box keeps its look";
+
+    // The list closes: normal again.
+    f.first->hidePopup();
+    EXPECT_EQ(e1->state(), cWinXPCEngine::StateNormal);
+    EXPECT_FALSE(e1->isMouseIn());
+    EXPECT_EQ(skinOf(f.first).rim, hex(0x9E9E9E));
+
+    // Disabled: lighter border and the greyed button, whatever the state.
+    f.second->setEnabled(false);
+    s = skinOf(f.second);
+    EXPECT_EQ(s.border, hex(0xC5C5C5));
+    EXPECT_EQ(s.ring, hex(0xFFFFFF));
+    EXPECT_EQ(s.rim, hex(0xC9C9C9));
+}
+
+TEST(SEngine, HoverStartsTheWatchAndLeavingEndsIt)
+{
+    Form f;
+    if (!f.pointerMoves)
+        GTEST_SKIP() << "this platform cannot move the pointer";
+    f.engine->InitSubClassing();
+    cWinXPCEngine *e1 = f.engineOf(f.first);
+    QCursor::setPos(f.first->mapToGlobal(QPoint(20, 10)));
+    QTest::mouseMove(f.first, QPoint(20, 10));
+    EXPECT_EQ(e1->state(), cWinXPCEngine::StateHot);
+    EXPECT_TRUE(e1->isMouseIn());
+    ASSERT_NE(e1->timerId(), 0);
+    EXPECT_EQ(skinOf(f.first).rim, hex(0x3C7FB1));
+
+    // A tick while the pointer stays keeps the hover look.
+    QTimerEvent stay(e1->timerId());
+    QCoreApplication::sendEvent(f.first, &stay);
+    EXPECT_EQ(e1->state(), cWinXPCEngine::StateHot);
+
+    // The pointer leaves: the next tick stops the watch and paints normal.
+    QCursor::setPos(f.parking());
+    QTimerEvent leave(e1->timerId());
+    QCoreApplication::sendEvent(f.first, &leave);
+    EXPECT_EQ(e1->state(), cWinXPCEngine::StateNormal);
+    EXPECT_EQ(e1->timerId(), 0);
+    EXPECT_EQ(skinOf(f.first).rim, hex(0x9E9E9E));
+}
+
+TEST(SEngine, EndRestoresTheOwnLookAndRemovesEveryHook)
+{
+    Form f;
+    const QImage before = render(*f.first);
+    const int hooked = MSubclass::HookedWindowCount();
+    f.engine->InitSubClassing();
+    EXPECT_NE(render(*f.first), before);
+    EXPECT_GT(MSubclass::HookedWindowCount(), hooked);
+    f.engine->EndWinXPCSubClassing();
+    EXPECT_FALSE(f.engine->EngineStarted());
+    EXPECT_TRUE(f.engine->engines().isEmpty());
+    EXPECT_EQ(MSubclass::HookedWindowCount(), hooked);
+    EXPECT_EQ(MSubclass::WindowMessageCount(f.first), 0);
+    EXPECT_EQ(render(*f.first), before);
+}
+
+TEST(SEngine, DestroyedComboBoxLeavesTheEngineIdle)
+{
+    Form f;
+    f.engine->InitSubClassing();
+    const int hooked = MSubclass::HookedWindowCount();
+    delete f.second;
+    EXPECT_LT(MSubclass::HookedWindowCount(), hooked);
+    f.engine->EndWinXPCSubClassing();
+    EXPECT_FALSE(f.engine->EngineStarted());
+}
+
+TEST(SEngine, PropertyBagKeepsEngineStarted)
+{
+    SEngine engine;
+    PropertyBag bag;
+    engine.writeProperties(bag);
+    EXPECT_TRUE(bag.isEmpty());
+    engine.setEngineStarted(true);
+    engine.writeProperties(bag);
+    SEngine loaded;
+    loaded.readProperties(bag);
+    EXPECT_TRUE(loaded.EngineStarted());
+}
+
+// ---- other kinds -------------------------------------------------------------
+
+TEST(ThemeEngine, ClassifiesWidgetsByTheirQtCounterparts)
+{
+    QWidget form;
+    struct Case
+    {
+        QWidget *widget;
+        cWinXPCEngine::Kind kind;
+        bool attached;
+    };
+    auto *flatGroup = new QGroupBox(&form);
+    flatGroup->setFlat(true);
+    auto *tree = new QTreeWidget(&form);
+    const Case cases[] = {
+        {new QPushButton(&form), cWinXPCEngine::KindCommandButton, true},
+        {new QCheckBox(&form), cWinXPCEngine::KindCheckBox, true},
+        {new QRadioButton(&form), cWinXPCEngine::KindOptionButton, true},
+        {new QGroupBox(&form), cWinXPCEngine::KindFrame, true},
+        {flatGroup, cWinXPCEngine::KindNone, false},
+        {tree, cWinXPCEngine::KindListViewHeader, true},
+        {new QListWidget(&form), cWinXPCEngine::KindListBox, true},
+        {new QSlider(&form), cWinXPCEngine::KindSlider, true},
+        {new QTabBar(&form), cWinXPCEngine::KindTabStrip, true},
+        {new QLineEdit(&form), cWinXPCEngine::KindTextBox, true},
+        {new QLabel(&form), cWinXPCEngine::KindNone, false},
+    };
+    for (const Case &c : cases) {
+        cWinXPCEngine engine;
+        engine.Attach(c.widget);
+        EXPECT_EQ(engine.kind(), c.kind) << c.widget->metaObject()->className();
+        EXPECT_EQ(engine.isAttached(), c.attached) << c.widget->metaObject()->className();
+    }
+    cWinXPCEngine header;
+    header.Attach(tree);
+    EXPECT_EQ(header.window(), tree->header()->viewport());
+    EXPECT_EQ(tree->frameShape(), QFrame::NoFrame) << "the list view's border is flattened";
+    header.UnloadEngine();
+    EXPECT_NE(tree->frameShape(), QFrame::NoFrame) << "and given back at unload";
+
+    cWinXPCEngine ide;
+    ide.setIdeSubClass(true);
+    ide.Attach(tree);
+    EXPECT_FALSE(ide.isAttached());
+}
+
+TEST(ThemeEngine, SpaceOnACheckBoxRepaintsOnceWhileHeld)
+{
+    QWidget form;
+    auto *check = new QCheckBox(QStringLiteral("x"), &form);
+    cWinXPCEngine engine;
+    engine.Attach(check);
+    QTest::keyPress(check, Qt::Key_Space);
+    EXPECT_TRUE(engine.isButtonDown());
+    // Auto-repeat: Qt delivers a release and a press for each repeat.
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(check, &repeatUp);
+    EXPECT_TRUE(engine.isButtonDown()) << "a repeat does not end the press";
+    QTest::keyRelease(check, Qt::Key_Space);
+    EXPECT_FALSE(engine.isButtonDown());
+}
+
+TEST(ThemeEngine, HeaderTracksTheHotItem)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    tree.header()->resizeSection(0, 80);
+    tree.resize(200, 100);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    cWinXPCEngine engine;
+    engine.Attach(&tree);
+    QWidget *viewport = tree.header()->viewport();
+    QTest::mouseMove(viewport, QPoint(10, 5));
+    EXPECT_EQ(engine.hotHeaderItem(), 0);
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateHot);
+    EXPECT_EQ(engine.headerItemRect().left(), 0);
+    EXPECT_EQ(engine.headerItemRect().width(), 80);
+    QTest::mouseMove(viewport, QPoint(90, 5));
+    EXPECT_EQ(engine.hotHeaderItem(), 1);
+    EXPECT_NE(engine.timerId(), 0);
+    QCursor::setPos(tree.mapToGlobal(QPoint(150, 80)));
+    if (QCursor::pos() == tree.mapToGlobal(QPoint(150, 80))) {
+        QTimerEvent tick(engine.timerId());
+        QCoreApplication::sendEvent(viewport, &tick);
+        EXPECT_EQ(engine.hotHeaderItem(), -1);
+        EXPECT_EQ(engine.state(), cWinXPCEngine::StateNormal);
+    }
+}
+
+TEST(ThemeEngine, SliderHotOnlyOverTheThumb)
+{
+    QSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(0);
+    slider.resize(200, 24);
+    slider.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    cWinXPCEngine engine;
+    engine.Attach(&slider);
+    const QPoint thumb = slider.mapToGlobal(QPoint(4, 12));
+    QCursor::setPos(thumb);
+    if (QCursor::pos() != thumb)
+        GTEST_SKIP() << "this platform cannot move the pointer";
+    QTest::mouseMove(&slider, QPoint(4, 12));
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateHot);
+    QCursor::setPos(slider.mapToGlobal(QPoint(180, 12)));
+    QTest::mouseMove(&slider, QPoint(180, 12));
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateNormal);
+}
+
+TEST(ThemeEngine, TabStripRemembersTheTabUnderThePointer)
+{
+    QTabBar bar;
+    bar.addTab(QStringLiteral("Erster"));
+    bar.addTab(QStringLiteral("Zweiter"));
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    cWinXPCEngine engine;
+    engine.Attach(&bar);
+    QTest::mouseMove(&bar, bar.tabRect(1).center());
+    EXPECT_EQ(engine.hotTab(), 1);
+    EXPECT_EQ(engine.previousHotTab(), -1);
+    QTest::mouseMove(&bar, bar.tabRect(0).center());
+    EXPECT_EQ(engine.hotTab(), 0);
+    EXPECT_EQ(engine.previousHotTab(), 1);
+}
+
+TEST(ThemeEngine, CommandButtonPaintsAndFollowsFocus)
+{
+    QWidget form;
+    form.resize(200, 60);
+    auto *button = new QPushButton(QStringLiteral("OK"), &form);
+    button->setGeometry(10, 10, 80, 26);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage before = render(*button);
+    cWinXPCEngine engine;
+    engine.Attach(button);
+    // The button's own drawing shows, except that its pixels in the
+    // button-face colour let the form's background through.
+    const QImage after = render(*button);
+    const QRgb face = toQRgb(sysColor(ColorBtnFace));
+    const QRgb behind = form.palette().color(QPalette::Window).rgb();
+    ASSERT_NE(face, behind);
+    int seeThrough = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb expected = before.pixel(x, y) == face ? behind : before.pixel(x, y);
+            seeThrough += before.pixel(x, y) == face;
+            ASSERT_EQ(after.pixel(x, y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_GT(seeThrough, 0);
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(button, &focusIn);
+    EXPECT_TRUE(engine.hasFocus());
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(button, &focusOut);
+    EXPECT_FALSE(engine.hasFocus());
+    button->setEnabled(false);
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateDisabled);
+}
