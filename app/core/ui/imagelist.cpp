@@ -41,7 +41,7 @@ QPixmap ImageList::image(int index) const
     return m_images.at(index - 1).icon.pixmap(m_width, m_height);
 }
 
-QString ImageList::key(int index) const
+QString ImageList::imageKey(int index) const
 {
     if (index < 1 || index > Count())
         return {};

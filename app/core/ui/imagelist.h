@@ -3,7 +3,7 @@
 // The windows' image lists: small pictures, numbered from 1 in the order
 // added, each under an optional key. The grid shows a row's picture by
 // number or by key and asks the list by name for "ImageWidth",
-// "ImageHeight", imageIndex(key) and image(number).
+// "ImageHeight", imageIndex(key), imageKey(number) and image(number).
 
 #include <QIcon>
 #include <QList>
@@ -40,7 +40,7 @@ public:
     // The picture of the number (from 1); a null pixmap for any other number.
     Q_INVOKABLE QPixmap image(int index) const;
     // The key of the picture of the number; empty for none.
-    Q_INVOKABLE QString key(int index) const;
+    Q_INVOKABLE QString imageKey(int index) const;
 
     void Clear();
 

@@ -38,16 +38,16 @@ qint32 checkValue(const tessellink::PropertyBag &bag, const QString &key, qint32
 
 } // namespace
 
-MainSettings defaultSettings(const QString &defaultTasksFolder)
+MainSettings defaultSettings(const QString &defaultTasks)
 {
     MainSettings settings;
-    settings.SaveTasks = defaultTasksFolder;
+    settings.SaveTasks = defaultTasks;
     return settings;
 }
 
-tessellink::PropertyBag settingsToBag(const MainSettings &s, const QString &defaultTasksFolder)
+tessellink::PropertyBag settingsToBag(const MainSettings &s, const QString &defaultTasks)
 {
-    const MainSettings d = defaultSettings(defaultTasksFolder);
+    const MainSettings d = defaultSettings(defaultTasks);
     tessellink::PropertyBag bag;
     bag.write(QStringLiteral("chkNewFiles"), s.chkNewFiles, d.chkNewFiles);
     bag.write(QStringLiteral("chkDeletedFiles"), s.chkDeletedFiles, d.chkDeletedFiles);
@@ -67,9 +67,9 @@ tessellink::PropertyBag settingsToBag(const MainSettings &s, const QString &defa
     return bag;
 }
 
-MainSettings settingsFromBag(const tessellink::PropertyBag &bag, const QString &defaultTasksFolder)
+MainSettings settingsFromBag(const tessellink::PropertyBag &bag, const QString &defaultTasks)
 {
-    MainSettings s = defaultSettings(defaultTasksFolder);
+    MainSettings s = defaultSettings(defaultTasks);
     s.chkNewFiles = checkValue(bag, QStringLiteral("chkNewFiles"), s.chkNewFiles);
     s.chkDeletedFiles = checkValue(bag, QStringLiteral("chkDeletedFiles"), s.chkDeletedFiles);
     s.chkSubFolders = checkValue(bag, QStringLiteral("chkSubFolders"), s.chkSubFolders);
@@ -129,9 +129,9 @@ QString settingsFile()
     return dataFolder + QStringLiteral("/settings.dat");
 }
 
-SettingsRead readSettingsFile(const QString &path, const QString &defaultTasksFolder, MainSettings &settings)
+SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings)
 {
-    settings = defaultSettings(defaultTasksFolder);
+    settings = defaultSettings(defaultTasks);
     QFile file(path);
     if (!file.exists())
         return SettingsRead::Missing;
@@ -140,13 +140,13 @@ SettingsRead readSettingsFile(const QString &path, const QString &defaultTasksFo
     const auto bag = deserializeBag(file.readAll());
     if (!bag)
         return SettingsRead::Unreadable;
-    settings = settingsFromBag(*bag, defaultTasksFolder);
+    settings = settingsFromBag(*bag, defaultTasks);
     return SettingsRead::Read;
 }
 
-bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasksFolder)
+bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks)
 {
     QSaveFile file(path);
-    const QByteArray bytes = serializeBag(settingsToBag(settings, defaultTasksFolder));
+    const QByteArray bytes = serializeBag(settingsToBag(settings, defaultTasks));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

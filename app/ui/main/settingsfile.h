@@ -34,14 +34,14 @@ struct MainSettings
     bool operator==(const MainSettings &) const = default;
 };
 
-// The defaults: every value as above, the tasks folder `defaultTasksFolder`.
-MainSettings defaultSettings(const QString &defaultTasksFolder);
+// The defaults: every value as above, the tasks folder `defaultTasks`.
+MainSettings defaultSettings(const QString &defaultTasks);
 
 // The settings as a bag, keys in the file's order, defaults left out.
-tessellink::PropertyBag settingsToBag(const MainSettings &settings, const QString &defaultTasksFolder);
+tessellink::PropertyBag settingsToBag(const MainSettings &settings, const QString &defaultTasks);
 // The settings a bag holds; a missing key, a value of another type or a
 // value out of its range gives the default.
-MainSettings settingsFromBag(const tessellink::PropertyBag &bag, const QString &defaultTasksFolder);
+MainSettings settingsFromBag(const tessellink::PropertyBag &bag, const QString &defaultTasks);
 
 // The bytes of a bag in the settings file, and a bag back from them; no bag
 // comes from bytes that are not such a file.
@@ -59,8 +59,8 @@ enum class SettingsRead {
 
 // Reads the file into `settings`; for a missing or unreadable file
 // `settings` gets the defaults.
-SettingsRead readSettingsFile(const QString &path, const QString &defaultTasksFolder, MainSettings &settings);
+SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings);
 
 // Replaces the file in one step; false (and the old file as it was) when it
 // cannot be written.
-bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasksFolder);
+bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks);

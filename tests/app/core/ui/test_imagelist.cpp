@@ -30,7 +30,7 @@ TEST(ImageList, PicturesByNumberAndKey)
     EXPECT_EQ(images.imageIndex(QStringLiteral("F2")), 3);
     EXPECT_EQ(images.imageIndex(QStringLiteral("h0")), 0); // keys are compared exactly
     EXPECT_EQ(images.imageIndex(QString()), 0);
-    EXPECT_EQ(images.key(1), QStringLiteral("H0"));
+    EXPECT_EQ(images.imageKey(1), QStringLiteral("H0"));
 
     // Pictures come at the list's size, whatever the icon's size.
     const QImage third = images.image(3).toImage();

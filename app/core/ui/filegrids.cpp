@@ -1,0 +1,162 @@
+#include "app/core/ui/filegrids.h"
+
+#include "app/core/files.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/filedialog.h"
+#include "app/core/ui/files_ui.h"
+#include "app/core/ui/imagelist.h"
+#include "app/core/ui/redrawguard.h"
+#include "platform/specialfolders.h"
+
+#include <tessellink/grid.h>
+
+namespace {
+
+// A folder and a name joined as a path ("/" and "a.txt" give "/a.txt").
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The desktop icon of the path under "<prefix><picture count>"; the key is
+// returned whether or not there was an icon (the grid ignores a key that
+// names no picture).
+QString addIcon(ImageList &images, const QString &prefix, const QString &path)
+{
+    const QString key = prefix + QString::number(images.Count());
+    images.Add(getFileIcon(257, path), key);
+    return key;
+}
+
+struct Placeholder
+{
+    const char *name; // upper case
+    int displayName; // index into folderPlaceholderNames
+    const char *suffix;
+    int image;
+};
+
+const Placeholder placeholders[] = {
+    {"{SYSDIR}", 0, "", 1}, {"{SYSDIR32}", 0, " (32-Bit)", 1}, {"{WINDIR}", 1, "", 2},
+    {"{MYDOCS}", 2, "", 3}, {"{MAINDRIVE}", 3, "", 4},         {"{HOSTS}", 4, "", 2},
+};
+
+} // namespace
+
+qint32 addFilesToGrid(QWidget *dialogOwner, tessellink::Grid &grid, ImageList &images, const QString &rowText,
+                      bool withFolderColumn, const QStringList *droppedFiles, const QString &tag, bool allowFolders,
+                      bool skipDuplicates)
+{
+    const QString folderArgument = withFolderColumn ? QStringLiteral(" ") : QString();
+    QStringList paths;
+    QStringList tags;
+    if (!droppedFiles) {
+        qint32 flags = fdOpenSeveralFiles;
+        const QString answer = showFileDialog(
+            dialogOwner, QStringLiteral("open"), QStringLiteral("Dateien auswählen"), QString(),
+            getText(QStringLiteral("Main.AddFilesFilter"), QStringLiteral("Alle Dateien (*.*)|*.*")), flags);
+        if (answer.isEmpty())
+            return -1;
+        paths = splitMultiSelection(answer).mid(1);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            tags << tag;
+    } else {
+        for (const QString &path : *droppedFiles) {
+            const bool folder = isFolder(path);
+            if (folder && !allowFolders)
+                continue;
+            paths << path;
+            tags << (folder ? QString() : tag);
+        }
+    }
+
+    const RedrawGuard noPainting(grid);
+    const qint32 first = grid.ItemCount();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        if (skipDuplicates) {
+            bool listed = false;
+            for (qint32 row = 0; row < grid.ItemCount() && !listed; ++row)
+                listed = joinPath(grid.CellText(row, 1), grid.CellText(row, 0)) == path;
+            if (listed)
+                continue;
+        }
+        const QString rowTag = allowFolders ? tags.at(i) : tag;
+        grid.AddItem(rowText);
+        const qint32 row = grid.ItemCount() - 1;
+        grid.setItemImage(row, addIcon(images, QStringLiteral("H"), path));
+        QString parent = folderArgument;
+        grid.setCellText(row, 0, splitPath(path, parent));
+        if (!parent.isEmpty())
+            grid.setCellText(row, 1, parent);
+        grid.setItemTag(row, rowTag.isEmpty() ? path : rowTag);
+    }
+    return first;
+}
+
+void fillLocationGrid(tessellink::Grid &grid, ImageList &images, const QStringList &paths, const QStringList &rowTexts,
+                      const QList<LocationKind> &kinds)
+{
+    const RedrawGuard noPainting(grid);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        grid.AddItem(rowTexts.value(i));
+        const qint32 row = grid.ItemCount() - 1;
+        if (!path.startsWith(QLatin1Char('{'))) {
+            // What the task stores decides; a folder that is missing now stays
+            // a folder, so that saving the task does not turn it into a file.
+            const bool folderRow = i < kinds.size() ? kinds.at(i) == LocationKind::Folder : isExistingFolder(path);
+            grid.setItemImage(row, addIcon(images, QStringLiteral("H"), path));
+            grid.setItemTag(row, folderRow ? path : QStringLiteral("1"));
+            QString parent = QStringLiteral(" ");
+            grid.setCellText(row, 0, splitPath(path, parent));
+            grid.setCellText(row, 1, folderRow ? path : parent);
+            continue;
+        }
+        grid.setItemTag(row, path);
+        const QString upper = path.toUpper();
+        for (const Placeholder &p : placeholders) {
+            if (upper != QLatin1String(p.name))
+                continue;
+            QString name = folderPlaceholderNames.at(p.displayName) + QLatin1String(p.suffix);
+            if (p.image == 1 && p.suffix[0] == '\0' && isWin64)
+                name += QStringLiteral(" (64-Bit)");
+            grid.setItemImage(row, p.image);
+            grid.setCellText(row, 0, name);
+            grid.setCellText(row, 1, sw::platform::placeholderFolder(path));
+            break;
+        }
+    }
+}
+
+void addFolderToGrid(tessellink::Grid &grid, ImageList &images, const QString &rowText)
+{
+    const QString path =
+        browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")));
+    if (path.isEmpty() || !isFolder(path))
+        return;
+    {
+        const RedrawGuard noPainting(grid);
+        grid.AddItem(rowText);
+        const qint32 row = grid.ItemCount() - 1;
+        const QString key = addIcon(images, QStringLiteral("F"), path);
+        QString noParent;
+        QString name = splitPath(path, noParent);
+        if (name.isEmpty())
+            name = getText(QStringLiteral("Main.Drive"), QStringLiteral("Laufwerk")) + QLatin1Char(' ') + path;
+        grid.setCellText(row, 0, name);
+        grid.setCellText(row, 1, path);
+        grid.setItemImage(row, key);
+    }
+    grid.ScrollDown();
+}
+
+void clearSelectedTags(tessellink::Grid &grid)
+{
+    const RedrawGuard noPainting(grid);
+    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
+        if (grid.ItemSelected(row))
+            grid.setItemTag(row, QString());
+    }
+}

@@ -1,0 +1,341 @@
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/recentreports.h"
+#include "app/core/ui/listgrids.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "app/engine/timetype.h"
+#include "environment.h"
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using tessellink::Grid;
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The task grid's columns as the main window sets them up.
+void setUpTaskGrid(Grid &grid)
+{
+    grid.AddColumn(QStringLiteral("Aktiv"), 600);
+    grid.AddColumn(QStringLiteral("Name"), 2200);
+    grid.AddColumn(QStringLiteral("Erstellt am"), 2000, 4, 0, QString(), 0, 4);
+    grid.AddColumn(QStringLiteral("Häufigkeit"), 2400);
+    grid.AddColumn(QStringLiteral("Sort"), 0);
+    grid.setCheckBoxes(true);
+}
+
+// The report grid's columns as the main window sets them up.
+void setUpReportGrid(Grid &grid)
+{
+    grid.AddColumn(QStringLiteral("Name"), 2200);
+    grid.AddColumn(QStringLiteral("Ergebnis"), 3000);
+    grid.AddColumn(QStringLiteral("Ausgeführt am"), 2000, 4, 0, QString(), 0, 3);
+    grid.AddColumn(QStringLiteral("Sort"), 0);
+}
+
+QStringList column(const Grid &grid, int col)
+{
+    QStringList out;
+    for (int row = 0; row < grid.ItemCount(); ++row)
+        out << grid.CellText(row, col);
+    return out;
+}
+
+QStringList tags(const Grid &grid)
+{
+    QStringList out;
+    for (int row = 0; row < grid.ItemCount(); ++row)
+        out << grid.ItemTag(row);
+    return out;
+}
+
+class ListGrids : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = sw::test::sandboxRoot() + QStringLiteral("/listgrids");
+        QDir(root).removeRecursively();
+        previousData = dataFolder;
+        dataFolder = root + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(dataFolder));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tasks")));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/log")));
+        autoStarted = false;
+        clockUsesAmPm = false;
+        taskTimes.clear();
+        clearRecentReports();
+    }
+    void TearDown() override
+    {
+        taskTimes.clear();
+        clearRecentReports();
+        autoStarted = false;
+        dataFolder = previousData;
+    }
+
+    // A task file with the schedule type and message switches.
+    QString taskFile(const QString &name, qint32 scheduleType, bool messages = true)
+    {
+        cTask task;
+        task.setName(name);
+        task.setChanged(QStringLiteral("01.12.26 08:00:00 [20261201080000]"));
+        task.startTime()->setTimeType(scheduleType);
+        task.messages()->setNewFiles(messages);
+        task.messages()->setChangedFiles(messages);
+        task.messages()->setDeletedFiles(messages);
+        task.addElement(cTask::elementLocation, root, 0);
+        const QString path = root + QStringLiteral("/tasks/") + name + QStringLiteral(".md5");
+        writeBytes(path, (QStringLiteral("; Prüfsummen\r\n; 01.12.26 08:00:00\r\n\r\n") + task.toString()
+                          + QStringLiteral("\r\n0123456789abcdef0123456789abcdef\t/data/a.txt\r\n"))
+                             .toUtf8());
+        return path;
+    }
+
+    QString reportFile(const QString &name)
+    {
+        const QString path = root + QStringLiteral("/log/") + name + QStringLiteral(".txt");
+        writeBytes(path, "Bericht\r\n");
+        return path;
+    }
+
+    QString tasksDat() const { return dataFolder + QStringLiteral("/tasks.dat"); }
+    QString logDat() const { return dataFolder + QStringLiteral("/log.dat"); }
+
+    QString root;
+    QString previousData;
+};
+
+} // namespace
+
+TEST_F(ListGrids, TaskListRoundTripsByteForByte)
+{
+    const QString daily = taskFile(QStringLiteral("täglich"), cTimeType::scheduleDaily);
+    const QString atStart = taskFile(QStringLiteral("start"), cTimeType::scheduleAtStart);
+    const QString weekly = taskFile(QStringLiteral("wöchentlich"), cTimeType::scheduleWeekly, false);
+    // Newest first, as the grid shows and saves it; the task that runs after
+    // each start has no schedule object without "-s" and so no last run.
+    const QByteArray file = ("1\tTäglich\tTäglich um 08:00\t" + daily.toUtf8()
+                             + "\t20261203091500\t20261213080000\r\n"
+                               "0\tStart\tNach jedem Start\t"
+                             + atStart.toUtf8()
+                             + "\t20261202120000\t\r\n"
+                               "1\tWoche\tMontags\t"
+                             + weekly.toUtf8() + "\t20261201070000\t\r\n");
+    writeBytes(tasksDat(), file);
+
+    Grid grid;
+    setUpTaskGrid(grid);
+    ASSERT_TRUE(loadTaskList(grid));
+    ASSERT_EQ(grid.ItemCount(), 3);
+    EXPECT_EQ(column(grid, 1), (QStringList{"Täglich", "Start", "Woche"}));
+    EXPECT_EQ(column(grid, 2), (QStringList{"03.12.26 - 09:15", "02.12.26 - 12:00", "01.12.26 - 07:00"}));
+    EXPECT_EQ(column(grid, 3), (QStringList{"Täglich um 08:00", "Nach jedem Start", "Montags"}));
+    EXPECT_EQ(tags(grid), (QStringList{daily, atStart, weekly}));
+    EXPECT_TRUE(grid.RowChecked(0));
+    EXPECT_FALSE(grid.RowChecked(1));
+    EXPECT_TRUE(grid.RowChecked(2));
+
+    ASSERT_EQ(taskTimes.count(), 2);
+    EXPECT_FALSE(taskTimes.contains(atStart));
+    const auto first = taskTimes.item(daily);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Name(), QStringLiteral("Täglich"));
+    EXPECT_TRUE(first->Active());
+    EXPECT_EQ(first->lastRun(), QStringLiteral("20261213080000"));
+    EXPECT_EQ(first->creationDate(), QStringLiteral("20261201080000"));
+    EXPECT_EQ(first->Filename(), daily);
+    EXPECT_TRUE(first->showMessage());
+    ASSERT_TRUE(first->taskTime());
+    EXPECT_EQ(first->taskTime()->timeType(), cTimeType::scheduleDaily);
+    EXPECT_FALSE(taskTimes.item(weekly)->showMessage());
+
+    ASSERT_TRUE(saveTaskList(grid));
+    EXPECT_EQ(readBytes(tasksDat()), file);
+}
+
+TEST_F(ListGrids, AtStartTaskIsScheduledWhenAutoStarted)
+{
+    autoStarted = true;
+    const QString atStart = taskFile(QStringLiteral("start"), cTimeType::scheduleAtStart);
+    writeBytes(tasksDat(), "1\tStart\tNach jedem Start\t" + atStart.toUtf8() + "\t20261202120000\t20261214070000\r\n");
+    Grid grid;
+    setUpTaskGrid(grid);
+    ASSERT_TRUE(loadTaskList(grid));
+    ASSERT_TRUE(taskTimes.contains(atStart));
+    EXPECT_EQ(taskTimes.item(atStart)->lastRun(), QStringLiteral("20261214070000"));
+}
+
+TEST_F(ListGrids, BadLinesDeletedTasksAndDuplicatesAreSkipped)
+{
+    const QString kept = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString other = taskFile(QStringLiteral("b"), cTimeType::scheduleDaily);
+    const QByteArray k = kept.toUtf8();
+    writeBytes(tasksDat(), "\r\n"
+                           "no tab here\r\n"
+                           "1\tGelöscht\tTäglich\t"
+                               + root.toUtf8()
+                               + "/tasks/gone.md5\t20261203091500\t\r\n"
+                                 "1\tKurz\tTäglich\t"
+                               + k
+                               + "\t20261203091500\r\n"
+                                 "1\tSchlüssel\tTäglich\t"
+                               + other.toUtf8()
+                               + "\t2026-12-03\t\r\n"
+                                 "1\tA\tTäglich\t"
+                               + k
+                               + "\t20261203091500\t\r\n"
+                                 "0\tDoppelt\tTäglich\t"
+                               + k + "\t20261204091500\t\r\n");
+    Grid grid;
+    setUpTaskGrid(grid);
+    ASSERT_TRUE(loadTaskList(grid));
+    EXPECT_EQ(column(grid, 1), QStringList{"A"});
+    EXPECT_EQ(taskTimes.count(), 1);
+    ASSERT_TRUE(saveTaskList(grid));
+    EXPECT_EQ(readBytes(tasksDat()), "1\tA\tTäglich\t" + k + "\t20261203091500\t\r\n");
+}
+
+TEST_F(ListGrids, EmptyGridsLeaveNoFiles)
+{
+    writeBytes(tasksDat(), "x\r\n");
+    writeBytes(logDat(), "y\r\n");
+    Grid tasks;
+    setUpTaskGrid(tasks);
+    Grid reports;
+    setUpReportGrid(reports);
+    EXPECT_TRUE(saveTaskList(tasks));
+    EXPECT_TRUE(saveReportList(reports));
+    EXPECT_FALSE(QFile::exists(tasksDat()));
+    EXPECT_FALSE(QFile::exists(logDat()));
+    // Missing files are empty lists.
+    EXPECT_TRUE(loadTaskList(tasks));
+    EXPECT_TRUE(loadReportList(reports, {}));
+    EXPECT_EQ(tasks.ItemCount(), 0);
+    EXPECT_EQ(reports.ItemCount(), 0);
+}
+
+TEST_F(ListGrids, ReportListAgeFilterAndOrder)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString older = reportFile(QStringLiteral("older"));
+    const QString yesterday = reportFile(QStringLiteral("yesterday"));
+    const QString today = reportFile(QStringLiteral("today"));
+    const QByteArray file = "Alt\t1 geändert\t" + older.toUtf8()
+                            + "\t20261212235900\r\n"
+                              "Gestern\tkeine Änderungen\t"
+                            + yesterday.toUtf8()
+                            + "\t20261213000100\r\n"
+                              "Weg\t-\t"
+                            + root.toUtf8()
+                            + "/log/gone.txt\t20261213120000\r\n"
+                              "Heute\t2 neu\t"
+                            + today.toUtf8() + "\t20261214093000\r\n";
+    writeBytes(logDat(), file);
+
+    Grid grid;
+    setUpReportGrid(grid);
+    ASSERT_TRUE(loadReportList(grid, ReportAgeFilter{true, 1}));
+    // Newest first on screen; the report of the day before yesterday is no
+    // longer listed, but its file stays.
+    EXPECT_EQ(column(grid, 0), (QStringList{"Heute", "Gestern"}));
+    EXPECT_EQ(column(grid, 2), (QStringList{"14.12.26 - 09:30", "13.12.26 - 00:01"}));
+    EXPECT_EQ(tags(grid), (QStringList{today, yesterday}));
+    EXPECT_TRUE(QFile::exists(older));
+    ASSERT_EQ(recentReportCount, 2);
+    EXPECT_EQ(recentReports.at(0).menuText, QStringLiteral("Heute (14.12.26 - 09:30)"));
+    EXPECT_EQ(recentReports.at(0).reportFile, today);
+
+    // The user sorts by name; saving writes oldest first and leaves the
+    // grid's order alone.
+    grid.Sort(0, Grid::gdSTSmallestFirst);
+    const QStringList shown = column(grid, 0);
+    EXPECT_EQ(shown, (QStringList{"Gestern", "Heute"}));
+    ASSERT_TRUE(saveReportList(grid));
+    EXPECT_EQ(column(grid, 0), shown);
+    EXPECT_EQ(readBytes(logDat()), "Gestern\tkeine Änderungen\t" + yesterday.toUtf8()
+                                       + "\t20261213000100\r\n"
+                                         "Heute\t2 neu\t"
+                                       + today.toUtf8() + "\t20261214093000\r\n");
+
+    // Without the filter the older report is listed again.
+    writeBytes(logDat(), file);
+    Grid all;
+    setUpReportGrid(all);
+    ASSERT_TRUE(loadReportList(all, ReportAgeFilter{false, 1}));
+    EXPECT_EQ(column(all, 0), (QStringList{"Heute", "Gestern", "Alt"}));
+}
+
+TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
+{
+    const QString kept = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString report = reportFile(QStringLiteral("r"));
+    const QByteArray tasksBefore = "1\tA\tTäglich\t" + kept.toUtf8() + "\t20261203091500\t\r\n";
+    const QByteArray logBefore = "R\tok\t" + report.toUtf8() + "\t20261213000100\r\n";
+    writeBytes(tasksDat(), tasksBefore);
+    writeBytes(logDat(), logBefore);
+    Grid tasks;
+    setUpTaskGrid(tasks);
+    Grid reports;
+    setUpReportGrid(reports);
+    ASSERT_TRUE(loadTaskList(tasks));
+    ASSERT_TRUE(loadReportList(reports, {}));
+    tasks.setCellText(0, 1, QStringLiteral("Neu"));
+    reports.setCellText(0, 1, QStringLiteral("neu"));
+
+    // The data folder is replaced by a file while the program runs.
+    const QString away = root + QStringLiteral("/data.away");
+    ASSERT_TRUE(QDir().rename(dataFolder, away));
+    writeBytes(dataFolder, "a file");
+    EXPECT_FALSE(saveTaskList(tasks));
+    EXPECT_FALSE(saveReportList(reports));
+    EXPECT_EQ(readBytes(dataFolder), QByteArray("a file"));
+    ASSERT_TRUE(QFile::remove(dataFolder));
+    ASSERT_TRUE(QDir().rename(away, dataFolder));
+    EXPECT_EQ(readBytes(tasksDat()), tasksBefore);
+    EXPECT_EQ(readBytes(logDat()), logBefore);
+}
+
+TEST_F(ListGrids, RecentReportsRebuiltFromTheGrid)
+{
+    Grid grid;
+    setUpReportGrid(grid);
+    const QStringList keys = {"20261203", "20261208", "20261201", "20261205",
+                              "20261207", "20261202", "20261206", "20261204"};
+    for (const QString &key : keys) {
+        grid.AddItem(QStringLiteral("R") + key + QStringLiteral("\tok\t") + key.right(2) + QStringLiteral("\t") + key
+                     + QStringLiteral("120000"));
+        grid.setItemTag(grid.ItemCount() - 1, QStringLiteral("/l/") + key);
+    }
+    rebuildRecentReports(grid);
+    ASSERT_EQ(recentReportCount, 5);
+    QStringList files;
+    for (const auto &entry : recentReports)
+        files << entry.reportFile;
+    EXPECT_EQ(files, (QStringList{"/l/20261208", "/l/20261207", "/l/20261206", "/l/20261205", "/l/20261204"}));
+    EXPECT_EQ(recentReports.at(0).menuText, QStringLiteral("R20261208 (08)"));
+
+    Grid empty;
+    setUpReportGrid(empty);
+    rebuildRecentReports(empty);
+    EXPECT_EQ(recentReportCount, 0);
+}
