@@ -819,6 +819,18 @@ void Grid::zSubclass_Proc(bool before, bool &handled, qint32 &result, qint32 &wi
     Q_UNUSED(wParam)
     Q_UNUSED(lParam)
     switch (message) {
+    case 0x7: // focus gained
+        if (m_enabled) {
+            m_hasFocus = true;
+            DrawGrid(true);
+        }
+        break;
+    case 0x8: // focus lost
+        if (m_enabled) {
+            m_hasFocus = false;
+            DrawGrid(true);
+        }
+        break;
     case 0x200: // mouse move
         if (!m_mouseTracked) {
             m_mouseTracked = true;

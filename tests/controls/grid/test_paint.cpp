@@ -296,6 +296,50 @@ TEST(GridPaint, SortArrowPointsByDirection)
     }
 }
 
+void focusMessage(Grid &grid, qint32 message)
+{
+    bool handled = false;
+    qint32 result = 0, window = 0, wParam = 0, lParam = 0;
+    grid.zSubclass_Proc(true, handled, result, window, message, wParam, lParam);
+}
+
+TEST(GridPaint, FocusRectangleModes)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1500);
+    grid->AddColumn(QString(), 1500);
+    for (int i = 0; i < 3; ++i)
+        grid->AddItem(QStringLiteral("\t"));
+    grid->setRow(1);
+    grid->setCol(1);
+    const int t = rowTop(*grid, 1);
+    const RgbColor yellow = rgb(255, 255, 0);
+    // Without focus there is none.
+    EXPECT_EQ(at(*grid, 3, t + 1), kAlternating);
+
+    focusMessage(*grid, 7);
+    // Row mode (with FullRowSelect): from textLeft to the right edge - 1.
+    EXPECT_EQ(at(*grid, 3, t + 1), yellow);
+    EXPECT_EQ(at(*grid, 3, t + 15), yellow);
+    EXPECT_EQ(at(*grid, 198, t + 8), yellow);
+    EXPECT_EQ(at(*grid, 2, t + 8), kAlternating);
+    EXPECT_EQ(at(*grid, 50, t + 8), kAlternating);
+
+    grid->setFocusRectMode(2); // the current cell's column
+    grid->Refresh();
+    EXPECT_EQ(at(*grid, 100, t + 8), yellow);
+    EXPECT_EQ(at(*grid, 3, t + 1), kAlternating);
+
+    grid->setFocusRectStyle(0); // dotted, inverted
+    grid->Refresh();
+    const RgbColor inverted = rgb(255 - 0xF1, 255 - 0xF5, 255 - 0xF9);
+    EXPECT_EQ(at(*grid, 100, t + 1), inverted);
+    EXPECT_EQ(at(*grid, 101, t + 1), kAlternating);
+
+    focusMessage(*grid, 8);
+    EXPECT_EQ(at(*grid, 100, t + 1), kAlternating);
+}
+
 TEST(GridPaint, RedrawOffHoldsAllPaintingAndOnePassFollows)
 {
     auto grid = newGrid();
