@@ -228,6 +228,26 @@ TEST(GridLayout, WheelMovesThreeSmallChangesANotch)
     EXPECT_EQ(few.v->Value(), 0);
 }
 
+TEST(GridLayout, RowAndHeaderHeightsAndTheCheckBoxMargin)
+{
+    Shown s = newGrid(300, 300);
+    addColumns(*s.grid, {100, 100});
+    const int header = s.grid->RowTop(0);
+    EXPECT_GE(header, 16);
+    s.grid->setRowHeightMin(450); // twips: 30 pixels, taller than the text
+    s.grid->Refresh();
+    EXPECT_EQ(s.grid->RowTop(0), 30);
+    addRows(*s.grid, 3);
+    EXPECT_EQ(s.grid->RowTop(2), 30 + 2 * 30);
+    EXPECT_EQ(s.grid->ItemsVisible(), 9); // (300 - 30 - 4) / 30 = 8.87
+
+    EXPECT_EQ(s.grid->ColLeft(0), 0);
+    EXPECT_EQ(s.grid->ColLeft(1), 100);
+    s.grid->setCheckBoxes(true);
+    EXPECT_EQ(s.grid->ColLeft(0), 15);
+    EXPECT_EQ(s.grid->ColLeft(1), 100);
+}
+
 TEST(GridLayout, ThemeStyleGivesTheBarsTheirScheme)
 {
     struct Case

@@ -296,6 +296,62 @@ TEST(GridPaint, SortArrowPointsByDirection)
     }
 }
 
+// Columns (x) of row `pos` that hold anything but the row's background.
+QList<int> inkColumns(Grid &grid, int pos, int from, int to, RgbColor background)
+{
+    QList<int> columns;
+    const int top = rowTop(grid, pos);
+    for (int x = from; x < to; ++x) {
+        for (int y = top + 1; y < top + 16; ++y) {
+            if (at(grid, x, y) != background) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST(GridPaint, TextAlignmentAndEllipsis)
+{
+    auto grid = newGrid();
+    grid->AddColumn(QString(), 1500);
+    grid->AddColumn(QString(), 1500, 4);
+    grid->setGridLines(false);
+    grid->AddItem(QStringLiteral("\tab"));
+    grid->AddItem(QStringLiteral("\tab"));
+    grid->AddItem(QStringLiteral("\tab"));
+    grid->setCellAlignment(1, 1, Grid::gdAlignRightCenter);
+    grid->setCellAlignment(2, 1, Grid::gdAlignCenterCenter);
+    grid->Refresh();
+    // Content rectangle of column 1: x 103 .. 196.
+    const QList<int> left = inkColumns(*grid, 0, 100, 200, kWhite);
+    const QList<int> right = inkColumns(*grid, 1, 100, 200, kAlternating);
+    const QList<int> centre = inkColumns(*grid, 2, 100, 200, kWhite);
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_FALSE(right.isEmpty());
+    ASSERT_FALSE(centre.isEmpty());
+    EXPECT_GE(left.first(), 103);
+    EXPECT_LT(left.last(), 130);
+    EXPECT_GT(right.first(), 170);
+    EXPECT_LE(right.last(), 196);
+    EXPECT_NEAR((centre.first() + centre.last()) / 2.0, 149.5, 3);
+
+    // A text too long for its cell: cut at the cell, with "..." when
+    // DisplayEllipsis is on (the default).
+    grid->setCellText(0, 1, QString(60, QLatin1Char('W')));
+    grid->Refresh();
+    const QList<int> withEllipsis = inkColumns(*grid, 0, 100, 200, kWhite);
+    grid->setDisplayEllipsis(false);
+    grid->Refresh();
+    const QList<int> clipped = inkColumns(*grid, 0, 100, 200, kWhite);
+    EXPECT_LE(clipped.last(), 196);
+    EXPECT_LE(withEllipsis.last(), 196);
+    EXPECT_NE(withEllipsis, clipped);
+    // Nothing of the long text leaks into the next column.
+    EXPECT_TRUE(inkColumns(*grid, 0, 200, 290, kBackground).isEmpty());
+}
+
 void focusMessage(Grid &grid, qint32 message)
 {
     bool handled = false;
