@@ -367,6 +367,30 @@ TEST(ScrollBar, HoverAndPressDrawTheirStates)
     EXPECT_EQ(pixel(*bar, 21, 2), hex(firstLine[0]));
 }
 
+TEST(ScrollBar, DraggedThumbLooksPressedOnlyOnTheHorizontalBar)
+{
+    // The vertical bar's value change clears its hover part, so its thumb
+    // is redrawn in the normal look while it is dragged.
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal);
+        std::unique_ptr<ScrollBar> bar;
+        if (horizontal)
+            bar = shownBar<HScroll>(100);
+        else
+            bar = shownBar<VScroll>(100);
+        bar->setColorScheme(3);
+        hover(*bar, 21);
+        press(*bar, 21);
+        drag(*bar, 35);
+        ASSERT_GT(bar->Value(), 0);
+        const int along = bar->thumbPos() + 5;
+        const RgbColor shown = horizontal ? pixel(*bar, along, 2) : pixel(*bar, 2, along);
+        // Second thumb line: pressed (HScroll) or normal (VScroll) colour.
+        EXPECT_EQ(shown, horizontal ? hex(0xE7F6FC) : hex(0xF5F5F5));
+        release(*bar, 35);
+    }
+}
+
 TEST(ScrollBar, DisabledBarShowsNoThumb)
 {
     for (int scheme : {0, 3, 4}) {
