@@ -72,8 +72,6 @@ qint32 Grid::RowTop(qint32 index) const
 
 void Grid::ArrangeScrollBars()
 {
-    if (!ambient().userMode)
-        return;
     ++m_layoutCount;
     const int sw = width();
     const int sh = height();
@@ -88,7 +86,9 @@ void Grid::ArrangeScrollBars()
     bool horizontal = false;
     if (sw < columnsWidth) {
         horizontal = true;
-        HScroll1->setMax(m_model.cols() - 1);
+        // One column wider than the grid: nothing to scroll to (a Max of
+        // -1 would become 32767 in the bar and scroll past every column).
+        HScroll1->setMax(std::max(0, m_model.cols() - 1));
     } else {
         HScroll1->setMax(m_model.cols());
         // Kept while the grid is scrolled, so that it can be scrolled back.

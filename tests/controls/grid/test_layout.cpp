@@ -85,6 +85,15 @@ TEST(GridLayout, HorizontalBarAppearsOnePixelPastTheWidth)
     }
 }
 
+TEST(GridLayout, OneColumnWiderThanTheGridCannotBeScrolledPast)
+{
+    Shown s = newGrid(300, 200);
+    addColumns(*s.grid, {400});
+    s.grid->Refresh();
+    EXPECT_FALSE(s.h->isHidden());
+    EXPECT_EQ(s.h->Max(), 0);
+}
+
 TEST(GridLayout, VerticalBarByRowCount)
 {
     Shown probe = newGrid(300, 200);
