@@ -107,6 +107,7 @@ public:
 
     // Stops the run in progress; passed on to the folder walk and the digest.
     void setCancel(bool value);
+    bool Cancel() const { return m_cancel; }
     QString currentFile() const { return m_currentFile; }
     bool Active() const { return m_active; }
 

@@ -1,0 +1,108 @@
+#include "app/ui/main/runcontroller.h"
+
+#include "app/core/globals.h"
+#include "app/engine/cfilehash.h"
+
+RunController::RunController(QObject *parent)
+    : QObject(parent)
+{
+    m_engine = std::make_shared<cFileHash>();
+    m_engine->setFileHeader(checkFileHeader);
+}
+
+RunController::~RunController() = default;
+
+void RunController::replaceEngine()
+{
+    if (!m_engine)
+        return;
+    m_engine = std::make_shared<cFileHash>();
+    m_engine->setFileHeader(checkFileHeader);
+    emit engineReplaced(m_engine.get());
+}
+
+bool RunController::run(const std::function<void(cFileHash &engine)> &body)
+{
+    if (m_running || m_active || m_shutdownAsked || !m_engine || m_engine->Active())
+        return false;
+    // The call's own reference: the engine lives until the call returns,
+    // whatever the handlers do meanwhile.
+    const std::shared_ptr<cFileHash> engine = m_engine;
+    m_running = true;
+    m_active = true;
+    m_epilogueDone = false;
+    try {
+        body(*engine);
+    } catch (...) {
+        m_running = false;
+        epilogue();
+        deferShutdown();
+        throw;
+    }
+    m_running = false;
+    epilogue();
+    deferShutdown();
+    return true;
+}
+
+void RunController::deferShutdown()
+{
+    // From the event loop, not from the starter's stack: the shutdown may
+    // take down what the starter still uses when run() returns.
+    if (m_shutdownAsked && !m_shutdownDone)
+        QMetaObject::invokeMethod(this, &RunController::finishShutdown, Qt::QueuedConnection);
+}
+
+void RunController::epilogue()
+{
+    if (m_epilogueDone)
+        return;
+    m_epilogueDone = true;
+    m_active = false;
+    if (m_unloadProgress)
+        m_unloadProgress();
+    if (m_stopTrayAnimation)
+        m_stopTrayAnimation();
+    m_scheduledRun = false;
+    if (m_engine && m_engine->Active() && !m_running)
+        replaceEngine();
+}
+
+bool RunController::requestShutdown(std::function<void()> shutdown)
+{
+    if (m_shutdownAsked)
+        return false;
+    m_shutdownAsked = true;
+    m_shutdown = std::move(shutdown);
+    if (m_running) {
+        if (m_engine)
+            m_engine->setCancel(true);
+        m_active = false;
+        return false;
+    }
+    finishShutdown();
+    return true;
+}
+
+void RunController::finishShutdown()
+{
+    if (!m_shutdownAsked || m_shutdownDone || m_running)
+        return;
+    m_shutdownDone = true;
+    if (auto shutdown = std::move(m_shutdown))
+        shutdown();
+}
+
+void RunController::setEpilogueSteps(std::function<void()> unloadProgress, std::function<void()> stopTrayAnimation)
+{
+    m_unloadProgress = std::move(unloadProgress);
+    m_stopTrayAnimation = std::move(stopTrayAnimation);
+}
+
+void RunController::releaseEngine()
+{
+    if (m_engine)
+        m_engine->setCancel(true);
+    m_shutdownAsked = true;
+    m_engine.reset();
+}

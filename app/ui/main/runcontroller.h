@@ -1,0 +1,85 @@
+#pragma once
+
+// The one owner of the hashing engine and of the state of a run. Every
+// starter (the pages, the scheduler, the tray menu, a second start's command
+// and the task editor) starts its run through run(): it is refused while a
+// run is active, the engine is held by a reference of the call's own for as
+// long as the run lasts (so that nothing a handler does during the run,
+// replacing the engine included, frees it under the running call), and every
+// run ends through the one epilogue. A shutdown asked for during a run
+// cancels the run and is carried out after the run has returned.
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class cFileHash;
+
+class RunController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RunController(QObject *parent = nullptr);
+    ~RunController() override;
+
+    // The engine; null only after releaseEngine.
+    std::shared_ptr<cFileHash> engine() const { return m_engine; }
+    // A fresh engine in place of the current one (a running call keeps the
+    // old one until it returns); engineReplaced follows.
+    void replaceEngine();
+
+    // A run is in progress (the main window's Active).
+    bool isActive() const { return m_active; }
+    // Set by starters that show their own prompts before the engine call,
+    // and cleared by the stop question of the progress window.
+    void setActive(bool active) { m_active = active; }
+
+    // The run was started by the scheduler.
+    bool isScheduledRun() const { return m_scheduledRun; }
+    void setScheduledRun(bool scheduled) { m_scheduledRun = scheduled; }
+
+    // Runs `body` with the engine. False, without calling it, while a run is
+    // active, while the engine still reports a run, or once the program is
+    // shutting down. Otherwise marks the run active, calls `body`, and ends
+    // with the epilogue and, when one was asked for meanwhile, the shutdown.
+    bool run(const std::function<void(cFileHash &engine)> &body);
+
+    // Ends a run: the busy flag off, the progress window unloaded, the tray
+    // animation stopped, the scheduled-run flag off, and the engine replaced
+    // when it still reports a run. Calling it again changes nothing more.
+    void epilogue();
+
+    // Asks for the shutdown. Without a run it is carried out at once (true).
+    // During a run the run is cancelled and the shutdown is carried out by
+    // the event loop once the run has returned (false until then). The
+    // shutdown runs only once.
+    bool requestShutdown(std::function<void()> shutdown);
+    bool isShuttingDown() const { return m_shutdownAsked; }
+
+    // Steps of the epilogue that belong to the windows.
+    void setEpilogueSteps(std::function<void()> unloadProgress, std::function<void()> stopTrayAnimation);
+
+    // Cancels the run in progress and releases the engine (the shutdown's
+    // last step); the controller then refuses every run.
+    void releaseEngine();
+
+signals:
+    // A new engine took the old one's place: its events must be connected.
+    void engineReplaced(cFileHash *engine);
+
+private:
+    void deferShutdown();
+    void finishShutdown();
+
+    std::shared_ptr<cFileHash> m_engine;
+    bool m_active = false;
+    bool m_running = false; // inside run()
+    bool m_scheduledRun = false;
+    bool m_epilogueDone = true;
+    bool m_shutdownAsked = false;
+    bool m_shutdownDone = false;
+    std::function<void()> m_shutdown;
+    std::function<void()> m_unloadProgress;
+    std::function<void()> m_stopTrayAnimation;
+};
