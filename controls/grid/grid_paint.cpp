@@ -129,11 +129,10 @@ QString formatCellText(const QString &text, const QString &pattern)
         return formatNumber(number, pattern);
     double key = 0;
     if (parseDateKey(trimmed, &key)) {
-        // Days since 30 December 1899, the fraction the time of day.
-        const QDate base(1899, 12, 30);
+        // The key is the Julian day, the fraction the time of day.
         const qint64 days = qint64(std::floor(key));
         const int seconds = int(std::lround((key - double(days)) * 86400.0));
-        const QDateTime when(base.addDays(days), QTime(0, 0).addSecs(seconds));
+        const QDateTime when(QDate::fromJulianDay(days), QTime(0, 0).addSecs(seconds));
         return formatDate(when, pattern);
     }
     return text;

@@ -352,6 +352,40 @@ TEST(GridPaint, TextAlignmentAndEllipsis)
     EXPECT_TRUE(inkColumns(*grid, 0, 200, 290, kBackground).isEmpty());
 }
 
+TEST(GridPaint, ColumnFormatsNumbersAndDates)
+{
+    // Column 0 formats its text; column 1 shows the expected text as it is.
+    // Both cells must look the same.
+    struct Case
+    {
+        const char *format;
+        const char *text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"#,##0.00", "1234,5", "1.234,50"},
+        {"0.0", "2", "2,0"},
+        {"0%", "0,25", "25%"},
+        {"dd.mm.yyyy", "3.4.2026", "03.04.2026"},
+        {"yyyy-mm-dd hh:nn", "24.12.2026 07:05", "2026-12-24 07:05"},
+        {"0.00", "no number", "no number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        auto grid = newGrid();
+        grid->AddColumn(QString(), 2250, 4, Grid::gdString, QString::fromUtf8(c.format)); // 150 pixels
+        grid->AddColumn(QString(), 2250);
+        grid->AddItem(QString::fromUtf8(c.text) + QLatin1Char('\t') + QString::fromUtf8(c.shown));
+        const int y = rowTop(*grid, 0);
+        bool same = true;
+        for (int dy = 1; dy < 15 && same; ++dy) {
+            for (int dx = 0; dx < 140 && same; ++dx)
+                same = at(*grid, 6 + dx, y + dy) == at(*grid, 153 + dx, y + dy);
+        }
+        EXPECT_TRUE(same);
+    }
+}
+
 void focusMessage(Grid &grid, qint32 message)
 {
     bool handled = false;
