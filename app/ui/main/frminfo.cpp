@@ -81,6 +81,7 @@ frmInfo::frmInfo(QWidget *mainWindow)
     lblURL->installEventFilter(this);
 
     cmdOK = new tessellink::VistaButton(this);
+    cmdOK->initProperties();
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setCaption(QStringLiteral("OK"));
     cmdOK->setFixedSize(100, 25);

@@ -1,0 +1,350 @@
+#include "app/ui/main/frmstatus.h"
+
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/messagebox.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/runcontroller.h"
+
+#include <tessellink/check.h>
+#include <tessellink/colors.h>
+#include <tessellink/framexp.h>
+#include <tessellink/pathlabel.h>
+#include <tessellink/progress.h>
+#include <tessellink/vistabutton.h>
+
+#include <QCloseEvent>
+#include <QLabel>
+
+namespace {
+
+// Twips to pixels (15 twips per pixel at 96 dots per inch).
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+void place(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QLabel *label(QWidget *parent, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// A control of the library as a new instance with its default properties.
+template<typename T>
+T *newControl(QWidget *parent)
+{
+    auto *control = new T(parent);
+    control->initProperties();
+    return control;
+}
+
+QColor foreColor(const QLabel *l)
+{
+    return l->palette().color(QPalette::WindowText);
+}
+
+void setForeColor(QLabel *l, const QColor &colour)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+}
+
+// The grey of results that a run cannot have (0x544E43).
+const QColor greyedOut(67, 78, 84);
+constexpr tessellink::OleColor greyedOutOle = 0x544E43;
+constexpr tessellink::OleColor barColour = 0x00C000;
+constexpr tessellink::OleColor frameBorder = 0xC0C0C0;
+
+} // namespace
+
+frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<void()> saveSettings)
+    : QWidget(nullptr)
+    , m_mainWindow(mainWindow)
+    , m_runs(runs)
+    , m_saveSettings(std::move(saveSettings))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("Status"));
+    m_baseCaption = windowTitle();
+    setFixedWidth(px(6840));
+    // The layout is made for an 8-point font.
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
+
+    // 1. Icon and background of the main window.
+    const QColor background = mainWindow ? mainWindow->palette().color(QPalette::Window) : QColor(0xF0, 0xF0, 0xF0);
+    if (mainWindow)
+        setWindowIcon(mainWindow->windowIcon());
+    QPalette p = palette();
+    p.setColor(QPalette::Window, background);
+    setPalette(p);
+    const tessellink::OleColor backOle =
+        tessellink::OleColor(background.red() | (background.green() << 8) | (background.blue() << 16));
+
+    auto frame = [&](const QString &caption, int left, int top, int width, int height) {
+        auto *f = newControl<tessellink::FrameXP>(this);
+        f->setCaption(caption);
+        f->setBorderColor(frameBorder);
+        f->setBackColor(backOle);
+        place(f, left, top, width, height);
+        return f;
+    };
+    auto bar = [](QWidget *parent) {
+        auto *b = newControl<tessellink::Progress>(parent);
+        b->setBarStyle(tessellink::Progress::krSmooth);
+        b->setBarColor(barColour);
+        place(b, 240, 480, 6135, 255);
+        return b;
+    };
+    auto pathLabel = [&](QWidget *parent, qint32 align) {
+        auto *l = newControl<tessellink::PathLabel>(parent);
+        l->setAlign(align);
+        l->setBackColor(backOle);
+        return l;
+    };
+
+    fraCurrentProcess = frame(QStringLiteral("Aktueller Vorgang"), 120, 120, 6615, 1935);
+    lblAction = label(fraCurrentProcess, QStringLiteral("Aktion:"));
+    place(lblAction, 240, 480, 600, 195);
+    pblAction = label(fraCurrentProcess, QStringLiteral("Daten vorbereiten."));
+    place(pblAction, 840, 480, 5535, 195);
+    lblFile = label(fraCurrentProcess, QStringLiteral("Datei:"));
+    place(lblFile, 240, 840, 615, 255);
+    pblFile = pathLabel(fraCurrentProcess, 0);
+    place(pblFile, 840, 840, 5535, 495);
+    pbrFile = bar(fraCurrentProcess);
+    place(pbrFile, 240, 1440, 6135, 255);
+
+    fraOveralProgress = frame(QStringLiteral("Gesamtfortschritt"), 120, 2040, 6615, 975);
+    pbrOverall = bar(fraOveralProgress);
+
+    fraFiles = frame(QStringLiteral("Dateien"), 120, 3000, 3255, 1455);
+    lblProcessedFiles = label(fraFiles, QStringLiteral("Geprüfte Dateien:"));
+    place(lblProcessedFiles, 240, 480, 1575, 255);
+    pblFiles = pathLabel(fraFiles, 1);
+    place(pblFiles, 1920, 480, 1095, 255);
+    lblFileAmount = label(fraFiles, QStringLiteral("Anzahl an Dateien:"));
+    place(lblFileAmount, 240, 840, 1575, 255);
+    pblFileCount = pathLabel(fraFiles, 1);
+    place(pblFileCount, 1920, 840, 1095, 255);
+
+    fraResults = frame(QStringLiteral("Ergebnisse"), 3480, 3000, 3255, 1455);
+    lblChangedFiles = label(fraResults, QStringLiteral("Geänderte Dateien:"));
+    place(lblChangedFiles, 240, 480, 1575, 255);
+    pblChangedFiles = label(fraResults, QStringLiteral("0"));
+    pblChangedFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(pblChangedFiles, 1920, 480, 1095, 255);
+    lblDeletedFiles = label(fraResults, QStringLiteral("Gelöschte Dateien:"));
+    place(lblDeletedFiles, 240, 840, 1575, 255);
+    pblDeletedFiles = label(fraResults, QStringLiteral("0"));
+    pblDeletedFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(pblDeletedFiles, 1920, 840, 1095, 255);
+
+    chkHideDetails = newControl<tessellink::Check>(this);
+    chkHideDetails->setObjectName(QStringLiteral("chkHideDetails"));
+    chkHideDetails->setCheckStyle(1);
+    chkHideDetails->setCaption(QStringLiteral("Details ausblenden (schneller)"));
+    chkHideDetails->setBackColor(backOle);
+    place(chkHideDetails, 240, 4560, 3975, 255);
+    connect(chkHideDetails, &tessellink::Check::Click, this, &frmStatus::hideDetailsClicked);
+
+    cmdStop = newControl<tessellink::VistaButton>(this);
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    place(cmdStop, 5040, 4560, 1575, 375);
+    connect(cmdStop, &tessellink::VistaButton::Click, this, &QWidget::close);
+    connect(cmdStop, &tessellink::VistaButton::KeyDown, this, [this](qint16 &keyCode, qint16 &) {
+        if (keyCode == 13)
+            close();
+    });
+
+    const std::pair<QWidget *, const char *> names[] = {
+        {fraCurrentProcess, "fraCurrentProcess"},
+        {lblAction, "lblAction"},
+        {pblAction, "pblAction"},
+        {lblFile, "lblFile"},
+        {pblFile, "pblFile"},
+        {pbrFile, "pbrFile"},
+        {fraOveralProgress, "fraOveralProgress"},
+        {pbrOverall, "pbrOverall"},
+        {fraFiles, "fraFiles"},
+        {lblProcessedFiles, "lblProcessedFiles"},
+        {pblFiles, "pblFiles"},
+        {lblFileAmount, "lblFileAmount"},
+        {pblFileCount, "pblFileCount"},
+        {fraResults, "fraResults"},
+        {lblChangedFiles, "lblChangedFiles"},
+        {pblChangedFiles, "pblChangedFiles"},
+        {lblDeletedFiles, "lblDeletedFiles"},
+        {pblDeletedFiles, "pblDeletedFiles"},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
+
+    // 4.-5. The details as the setting says.
+    chkHideDetails->setValue(detailsVisible ? 0 : 1);
+    arrangeDetails(detailsVisible);
+    // 6. The main window waits while this window is loaded.
+    if (mainWindow)
+        mainWindow->setEnabled(false);
+    // 7.-9. Everything starts from nothing.
+    pbrFile->setValue(0);
+    pbrOverall->setValue(0);
+    pblAction->clear();
+    pblFile->setCaption(QString());
+    pblFiles->setCaption(QStringLiteral("0"));
+    pblFileCount->setCaption(QStringLiteral("0"));
+    pblChangedFiles->setText(QStringLiteral("0"));
+    pblDeletedFiles->setText(QStringLiteral("0"));
+    for (QLabel *l : {pblChangedFiles, pblDeletedFiles, lblChangedFiles, lblDeletedFiles})
+        setForeColor(l, Qt::black);
+    fraResults->setCaptionColor(0);
+    // 10.-11. Texts.
+    cmdStop->setCaption(getText(QStringLiteral("StatusCaptions.cmdStop"), QStringLiteral("Stoppen")));
+    if (languageLoaded) {
+        const auto text = [](const char *key) {
+            return getText(QStringLiteral("StatusCaptions.") + QLatin1String(key), QString());
+        };
+        cmdStop->setCaption(text("cmdStop"));
+        fraCurrentProcess->setCaption(text("fraCurrentProcess"));
+        lblAction->setText(text("lblAction"));
+        lblFile->setText(text("lblFile"));
+        pblAction->setText(text("pblAction"));
+        fraOveralProgress->setCaption(text("fraOveralProgress"));
+        fraFiles->setCaption(text("fraFiles"));
+        lblFileAmount->setText(text("lblFileAmount"));
+        lblProcessedFiles->setText(text("lblProcessedFiles"));
+        fraResults->setCaption(text("fraResults"));
+        lblDeletedFiles->setText(text("lblDeletedFiles"));
+        lblChangedFiles->setText(text("lblChangedFiles"));
+        chkHideDetails->setCaption(text("chkHideDetails"));
+    }
+}
+
+frmStatus::~frmStatus()
+{
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(true);
+}
+
+void frmStatus::setCaption(const QString &caption)
+{
+    m_baseCaption = caption;
+    setWindowTitle(caption);
+}
+
+void frmStatus::setOverall(qint16 percent)
+{
+    if (detailsVisible)
+        pbrOverall->setValue(percent);
+    setWindowTitle(m_baseCaption + QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%'));
+}
+
+void frmStatus::setChanged(qint32 value)
+{
+    setCounter(pblChangedFiles, value);
+}
+
+void frmStatus::setDeleted(qint32 value)
+{
+    setCounter(pblDeletedFiles, value);
+}
+
+void frmStatus::disableResults()
+{
+    for (QLabel *l : {pblChangedFiles, pblDeletedFiles, lblChangedFiles, lblDeletedFiles})
+        setForeColor(l, greyedOut);
+    fraResults->setCaptionColor(greyedOutOle);
+}
+
+void frmStatus::setAction(const QString &text)
+{
+    pblAction->setText(text);
+}
+
+void frmStatus::setCurrentFile(const QString &path)
+{
+    pblFile->setCaption(path);
+}
+
+void frmStatus::setFileProgress(qint32 percent)
+{
+    pbrFile->setValue(percent);
+}
+
+void frmStatus::setProcessedFiles(qint32 count)
+{
+    pblFiles->setCaption(QString::number(count));
+}
+
+void frmStatus::setFileCount(qint32 count)
+{
+    pblFileCount->setCaption(QString::number(count));
+}
+
+bool frmStatus::detailsShown() const
+{
+    return lblFile->isVisibleTo(this);
+}
+
+void frmStatus::setCounter(QLabel *counter, qint32 value)
+{
+    if (foreColor(counter) == QColor(Qt::black) && value > 0)
+        setForeColor(counter, Qt::red);
+    counter->setText(QString::number(value));
+}
+
+void frmStatus::arrangeDetails(bool show)
+{
+    if (show) {
+        fraCurrentProcess->resize(fraCurrentProcess->width(), px(1935));
+        cmdStop->move(cmdStop->x(), fraResults->geometry().bottom() + 1 + px(120));
+        pblFile->setCaption(QString());
+        pblFiles->setCaption(QString());
+    } else {
+        fraCurrentProcess->resize(fraCurrentProcess->width(), px(1035));
+        cmdStop->move(cmdStop->x(), fraCurrentProcess->geometry().bottom() + 1 + px(120));
+    }
+    pblFile->setVisible(show);
+    lblFile->setVisible(show);
+    chkHideDetails->move(chkHideDetails->x(), cmdStop->y() + px(30));
+    setFixedHeight(cmdStop->geometry().bottom() + 1 + px(150));
+}
+
+void frmStatus::hideDetailsClicked()
+{
+    detailsVisible = chkHideDetails->Value() == 0;
+    if (m_saveSettings)
+        m_saveSettings();
+    arrangeDetails(detailsVisible);
+}
+
+void frmStatus::closeEvent(QCloseEvent *event)
+{
+    if (m_runs.isActive()) {
+        // The window stays until the engine has noticed the cancel and the
+        // run has ended.
+        event->ignore();
+        if (msgBox(getText(QStringLiteral("Messages.StatusAbort"),
+                           QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?")),
+                   msgYesNo | msgQuestion, windowTitle())
+            == msgResultYes) {
+            if (const auto engine = m_runs.engine())
+                engine->setCancel(true);
+            m_runs.setActive(false);
+        }
+        return;
+    }
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(true);
+    event->accept();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The progress window of create and verify runs: the action, the current
+// file with its progress, the overall progress, the processed and total file
+// counts, and the changed and deleted files found so far. While it is open the
+// main window is disabled. Its stop button (and its close box) asks before it
+// cancels a run; without a run it closes at once. It deletes itself when it
+// closes.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class RunController;
+
+namespace tessellink {
+class Check;
+class FrameXP;
+class PathLabel;
+class Progress;
+class VistaButton;
+} // namespace tessellink
+
+class frmStatus : public QWidget
+{
+    Q_OBJECT
+public:
+    // The load: takes the main window's icon and background, disables it,
+    // and resets every bar, counter and text. `saveSettings` is called when
+    // the details switch changes.
+    frmStatus(QWidget *mainWindow, RunController &runs, std::function<void()> saveSettings);
+    ~frmStatus() override;
+
+    // The run's caption, without percentage.
+    void setCaption(const QString &caption);
+    // The overall bar (only while the details are shown) and the caption
+    // with the percentage ("Checkfile überprüfen - 40%").
+    void setOverall(qint16 percent);
+    // The counters of the results; a counter turns red at its first value
+    // above 0, unless disableResults greyed it.
+    void setChanged(qint32 value);
+    void setDeleted(qint32 value);
+    // Greys the results out, for runs that cannot find changes.
+    void disableResults();
+
+    // What the run monitor shows.
+    void setAction(const QString &text);
+    void setCurrentFile(const QString &path);
+    void setFileProgress(qint32 percent);
+    void setProcessedFiles(qint32 count);
+    void setFileCount(qint32 count);
+
+    QString baseCaption() const { return m_baseCaption; }
+    bool detailsShown() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void arrangeDetails(bool show);
+    void setCounter(QLabel *label, qint32 value);
+    void hideDetailsClicked();
+
+    QPointer<QWidget> m_mainWindow;
+    RunController &m_runs;
+    std::function<void()> m_saveSettings;
+    QString m_baseCaption;
+
+    tessellink::FrameXP *fraCurrentProcess = nullptr;
+    QLabel *lblAction = nullptr;
+    QLabel *pblAction = nullptr;
+    QLabel *lblFile = nullptr;
+    tessellink::PathLabel *pblFile = nullptr;
+    tessellink::Progress *pbrFile = nullptr;
+    tessellink::FrameXP *fraOveralProgress = nullptr;
+    tessellink::Progress *pbrOverall = nullptr;
+    tessellink::FrameXP *fraFiles = nullptr;
+    QLabel *lblProcessedFiles = nullptr;
+    tessellink::PathLabel *pblFiles = nullptr;
+    QLabel *lblFileAmount = nullptr;
+    tessellink::PathLabel *pblFileCount = nullptr;
+    tessellink::FrameXP *fraResults = nullptr;
+    QLabel *lblChangedFiles = nullptr;
+    QLabel *pblChangedFiles = nullptr;
+    QLabel *lblDeletedFiles = nullptr;
+    QLabel *pblDeletedFiles = nullptr;
+    tessellink::Check *chkHideDetails = nullptr;
+    tessellink::VistaButton *cmdStop = nullptr;
+};

@@ -1,0 +1,149 @@
+#include "app/core/globals.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+#include <tessellink/framexp.h>
+#include <tessellink/pathlabel.h>
+#include <tessellink/progress.h>
+#include <tessellink/vistabutton.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+class ProgressWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        detailsVisible = true;
+        languageLoaded = false;
+        mainWindow.show();
+        status = new frmStatus(&mainWindow, runs, [this] { ++saves; });
+        status->show();
+    }
+    void TearDown() override
+    {
+        delete status.data();
+        detailsVisible = true;
+    }
+
+    template<typename T>
+    T *child(const char *name)
+    {
+        T *found = status->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QColor colour(const char *name) { return child<QLabel>(name)->palette().color(QPalette::WindowText); }
+
+    QWidget mainWindow;
+    RunController runs;
+    QPointer<frmStatus> status;
+    int saves = 0;
+};
+
+} // namespace
+
+TEST_F(ProgressWindow, CaptionsWithPercent)
+{
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Status"));
+    status->setCaption(QStringLiteral("Checkfile überprüfen"));
+    status->setOverall(40);
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 40%"));
+    EXPECT_EQ(child<tessellink::Progress>("pbrOverall")->Value(), 40);
+
+    // Hidden details: the bar stays, the caption goes on.
+    detailsVisible = false;
+    status->setOverall(55);
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 55%"));
+    EXPECT_EQ(child<tessellink::Progress>("pbrOverall")->Value(), 40);
+}
+
+TEST_F(ProgressWindow, CountersTurnRedUnlessGreyed)
+{
+    EXPECT_EQ(child<QLabel>("pblChangedFiles")->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFiles")->Caption(), QStringLiteral("0"));
+    status->setChanged(0);
+    EXPECT_EQ(colour("pblChangedFiles"), QColor(Qt::black));
+    status->setChanged(3);
+    EXPECT_EQ(colour("pblChangedFiles"), QColor(Qt::red));
+    EXPECT_EQ(child<QLabel>("pblChangedFiles")->text(), QStringLiteral("3"));
+    status->setChanged(0);
+    EXPECT_EQ(colour("pblChangedFiles"), QColor(Qt::red));
+
+    status->disableResults();
+    status->setDeleted(5);
+    EXPECT_EQ(colour("pblDeletedFiles"), QColor(67, 78, 84));
+    EXPECT_EQ(colour("lblChangedFiles"), QColor(67, 78, 84));
+    EXPECT_EQ(child<tessellink::FrameXP>("fraResults")->CaptionColor(), 0x544E43u);
+    EXPECT_EQ(child<QLabel>("pblDeletedFiles")->text(), QStringLiteral("5"));
+}
+
+TEST_F(ProgressWindow, DetailsHiddenAndShownWithTheSavedSwitch)
+{
+    const int fullHeight = status->height();
+    EXPECT_TRUE(status->detailsShown());
+    status->setCurrentFile(QStringLiteral("/daten/a.txt"));
+    status->setProcessedFiles(7);
+    auto *check = child<tessellink::Check>("chkHideDetails");
+    QTest::mouseClick(check, Qt::LeftButton, {}, check->glyphRect().center());
+    EXPECT_FALSE(detailsVisible);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(status->detailsShown());
+    EXPECT_LT(status->height(), fullHeight);
+    // Hiding empties nothing.
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFiles")->Caption(), QStringLiteral("7"));
+
+    QTest::mouseClick(check, Qt::LeftButton, {}, check->glyphRect().center());
+    EXPECT_TRUE(detailsVisible);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(status->detailsShown());
+    EXPECT_EQ(status->height(), fullHeight);
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFile")->Caption(), QString());
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFiles")->Caption(), QString());
+
+    // A window loaded with the details off starts small.
+    detailsVisible = false;
+    frmStatus small(nullptr, runs, {});
+    EXPECT_FALSE(small.detailsShown());
+    EXPECT_EQ(small.findChild<tessellink::Check *>(QStringLiteral("chkHideDetails"))->Value(), 1);
+}
+
+TEST_F(ProgressWindow, StopAsksDuringARun)
+{
+    sw::test::FakeMessageBox boxes;
+    auto *stop = child<tessellink::VistaButton>("cmdStop");
+    ASSERT_TRUE(runs.run([&](cFileHash &engine) {
+        boxes.answerNext(7); // No: the run goes on
+        QTest::mouseClick(stop, Qt::LeftButton);
+        EXPECT_TRUE(status);
+        EXPECT_TRUE(runs.isActive());
+        EXPECT_FALSE(engine.Cancel());
+
+        boxes.answerNext(6); // Yes, by Enter on the stop button
+        QTest::keyClick(stop, Qt::Key_Return);
+        EXPECT_TRUE(engine.Cancel());
+        EXPECT_FALSE(runs.isActive());
+        // The window stays until the run has ended.
+        EXPECT_TRUE(status);
+        EXPECT_TRUE(status->isVisible());
+    }));
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?"));
+    EXPECT_EQ(boxes.calls()[0].buttons, 36);
+
+    // Without a run the window closes at once and the main window takes input again.
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(status.isNull());
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
