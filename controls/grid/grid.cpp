@@ -256,6 +256,12 @@ Grid::Grid(QWidget *parent)
     m_txtEdit->setObjectName(QStringLiteral("txtEdit"));
     m_txtEdit->setFrame(false);
     m_txtEdit->hide();
+    m_txtEdit->installEventFilter(this);
+    setMouseTracking(true);
+    m_autoScrollTimer.setObjectName(QStringLiteral("autoScrollTimer"));
+    m_autoScrollTimer.setInterval(25);
+    m_autoScrollTimer.setEnabled(false);
+    connect(&m_autoScrollTimer, &ControlTimer::tick, this, &Grid::autoScrollTick);
     setSurfaceColor(m_backColorBkg);
     CalcMetrics();
 }
@@ -274,6 +280,12 @@ int Grid::scaleToPixelsY(double value) const
 {
     const double perUnit = twipsPerUnit(m_scaleUnits, true);
     return roundHalfEven(perUnit == 0.0 ? value : twipsToPixelsY(value * perUnit));
+}
+
+double Grid::pixelsToScaleX(int pixels) const
+{
+    const double perUnit = twipsPerUnit(m_scaleUnits, false);
+    return perUnit == 0.0 ? double(pixels) : pixelsToTwipsX(pixels) / perUnit;
 }
 
 int Grid::rowHeightForNewRow() const

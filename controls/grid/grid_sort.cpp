@@ -157,12 +157,12 @@ void textRanks(const std::vector<const GridCell *> &cells, std::vector<double> &
         quint32 index;
     };
     std::vector<Entry> entries(n);
-    for (size_t i = 0; i < n; ++i) {
-        const QStringView text(cells[i]->text);
+    for (size_t e = 0; e < n; ++e) {
+        const QStringView text(cells[e]->text);
         quint64 prefix = 0;
         for (qsizetype k = 0; k < 4; ++k)
             prefix = (prefix << 16) | (k < text.size() ? text[k].unicode() : 0);
-        entries[i] = {prefix, text, quint32(i)};
+        entries[e] = {prefix, text, quint32(e)};
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         if (a.prefix != b.prefix)

@@ -19,6 +19,7 @@
 // of the control calls only them to paint and lay out.
 
 #include "tessellink/control.h"
+#include "tessellink/controltimer.h"
 #include "tessellink/dataobject.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/gridmodel.h"
@@ -31,6 +32,11 @@
 
 class QLineEdit;
 class QWheelEvent;
+class QMouseEvent;
+class QKeyEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace tessellink {
 
@@ -585,6 +591,17 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // Input (grid_input.cpp).
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // --- Painting and layout (grid_paint*.cpp, grid_layout.cpp) ------------
@@ -636,6 +653,35 @@ private:
     // Saves Redraw and turns it off (resume: false), or restores it.
     void SuspendRedraw(bool resume);
     bool EndEdit();
+
+    // --- Input, editing and search (grid_input.cpp, grid_edit.cpp,
+    // grid_search.cpp) ------------------------------------------------------
+    // The column under x / the display position under y, or -1.
+    int ColumnAtX(double x) const;
+    int RowAtY(double y) const;
+    // Sets the selected flag of the rows from..to (-1: the first / last
+    // row); true when a row changed.
+    bool SelectRange(bool value, int from, int to);
+    void setPointerShape(int shape);
+    void pressHandling(qint16 &button, qint16 &shift, float &x, float &y);
+    bool leftPress(int col, qint16 shift, float x, float y);
+    void moveHandling(qint16 &button, qint16 &shift, float &x, float &y);
+    void releaseHandling(qint16 &button, qint16 &shift, float &x, float &y);
+    void headerClick(int col, qint16 shift);
+    void AutoScrollSelection(int direction);
+    void stopAutoScroll();
+    void autoScrollTick();
+    bool autoScrollStep();
+    bool handleKeyEvent(QKeyEvent *event);
+    void handleKeyUp(QKeyEvent *event);
+    bool handleKeyDown(qint16 keyCode, qint16 shift);
+    bool handleKeyPress(qint16 &keyAscii);
+    bool CanEdit() const;
+    bool TriggerEdit();
+    void MoveBoundControl();
+    // Escape: the edit box is hidden, nothing is stored.
+    void dropEdit();
+    double pixelsToScaleX(int pixels) const;
     void applyThemeColors();
     void applyThemeStyle();
     int rowHeightForNewRow() const;
@@ -691,8 +737,8 @@ private:
     // State.
     qint32 m_currentRow = -1;
     qint32 m_currentCol = -1;
-    qint32 m_mouseCol = -1;
-    qint32 m_mouseRow = -1;
+    qint32 m_mouseCol = 0;
+    qint32 m_mouseRow = 0;
     qint32 m_editRow = -1;
     qint32 m_editCol = -1;
     bool m_editing = false;
@@ -729,6 +775,22 @@ private:
     OleColor m_cornerColor = 0xD8E9EC;
 
     QLineEdit *m_txtEdit = nullptr;
+
+    // Input state (grid_input.cpp, grid_edit.cpp, grid_search.cpp).
+    qint32 m_mouseDownRow = -1;
+    qint32 m_pressedHeaderCol = -1;
+    qint32 m_resizeCol = -1;
+    qint32 m_resizeColLeft = 0;
+    bool m_leftButtonDown = false;
+    qint32 m_autoScrollDirection = 0;
+    ControlTimer m_autoScrollTimer{this};
+    int m_pointerShape = 0;
+    bool m_afterDoubleClick = false;
+    bool m_suppressTypeAhead = false;
+    QString m_typeAheadText;
+    qint64 m_typeAheadTick = 0;
+    QPointer<QWidget> m_editControl; // the bound control of the running edit
+    bool m_endingEdit = false;
 };
 
 } // namespace tessellink
