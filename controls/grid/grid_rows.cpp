@@ -307,7 +307,7 @@ void Grid::setItemTag(qint32 index, const QString &value)
 }
 
 // The image list answers imageIndex(key) (0 for an unknown key) and
-// key(index) as invokable methods.
+// imageKey(index) as invokable methods.
 void Grid::setItemImage(qint32 index, const QVariant &value)
 {
     GridRow &row = m_model.rowAt(index);
@@ -345,7 +345,7 @@ QVariant Grid::ItemImage(qint32 index) const
         return QVariant(qint32(row.image));
     QString key;
     if (!m_imageList
-        || !QMetaObject::invokeMethod(m_imageList.data(), "key", Qt::DirectConnection, Q_RETURN_ARG(QString, key),
+        || !QMetaObject::invokeMethod(m_imageList.data(), "imageKey", Qt::DirectConnection, Q_RETURN_ARG(QString, key),
                                       Q_ARG(int, -row.image)))
         throw Error(ErrInvalidCall, QStringLiteral("image list lookup failed"));
     return key;
