@@ -23,7 +23,7 @@ class cFileHash : public QObject
     Q_OBJECT
 public:
     // The run kinds (`modus` of the events; 0 to 2 are HashFile's `process`).
-    enum : qint32 {
+    enum Modus : qint32 {
         modusSingleFile = 0,
         modusFolder = 1,
         modusTask = 2,
@@ -31,8 +31,8 @@ public:
         modusVerifyTask = 4,
         modusReport = 5,
     };
-    // `Value` of the Status event.
-    enum : qint32 {
+    // The steps of a run (`Value` of the Status event).
+    enum Step : qint32 {
         stepStarted = 1,
         stepCollecting = 2,
         stepCancelled = 3,
@@ -44,12 +44,12 @@ public:
         stepReportDone = 9,
     };
     // `errorType` of the Error event.
-    enum : qint32 {
+    enum ErrorType : qint32 {
         errorInvalidFile = 1,
         errorDigestFailed = 2
     };
     // `which` of the Changed event.
-    enum : qint32 {
+    enum Which : qint32 {
         whichChanged = 0,
         whichDeleted = 1,
         whichNew = 2
@@ -122,7 +122,7 @@ public:
     void checkFile();
     // The folder the next verification resolves its entries against, without
     // test or event ("" for the check file's own root).
-    void setCustomFolder(const QString &nValue) { m_customFolder = nValue; }
+    void setCustomFolder(const QString &value) { m_customFolder = value; }
     // The number of threads that compute digests: 0 (the default) as many
     // as the machine has cores, 1 every digest on the calling thread.
     void setWorkerCount(int count) { hashOBJ->setWorkerCount(count); }

@@ -85,12 +85,12 @@ bool sameElement(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
-    bool aException = false;
-    bool bException = false;
-    const auto x = elementOf(a, &aException);
-    const auto y = elementOf(b, &bException);
-    return x && y && aException == bException && x->fileType() == y->fileType() && x->Filename() == y->Filename()
-           && x->fileFiles().compare(y->fileFiles(), Qt::CaseInsensitive) == 0
+    bool firstIsException = false;
+    bool secondIsException = false;
+    const auto x = elementOf(a, &firstIsException);
+    const auto y = elementOf(b, &secondIsException);
+    return x && y && firstIsException == secondIsException && x->fileType() == y->fileType()
+           && x->Filename() == y->Filename() && x->fileFiles().compare(y->fileFiles(), Qt::CaseInsensitive) == 0
            && x->fileSubfolders() == y->fileSubfolders() && x->fileHidden() == y->fileHidden();
 }
 

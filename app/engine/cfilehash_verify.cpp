@@ -60,6 +60,17 @@ bool existingFile(const QString &path)
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// One finding of the run ("CHA", "DEL", "NEW", "ERR") in the event log.
+void logFinding(QFile &eventLog, const char *code, const QString &path)
+{
+    putLine(eventLog, QLatin1String(code) + kTab + oneLine(path), eventLog.fileName());
+}
+
+void writeLine(QFile &out, const QString &text)
+{
+    putLine(out, text, out.fileName());
+}
+
 bool samePath(const QString &a, const QString &b)
 {
     return a == b || (!a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b));
@@ -92,13 +103,6 @@ struct cFileHash::VerifyRun
 
     QFile eventLog;
     QFile out;
-
-    bool isCheckFile(const QString &path) const { return samePath(path, checkPath); }
-    void logFinding(const char *code, const QString &path)
-    {
-        putLine(eventLog, QLatin1String(code) + kTab + oneLine(path), eventLog.fileName());
-    }
-    void writeEntry(const QString &text) { putLine(out, text, out.fileName()); }
 };
 
 void cFileHash::checkFile()
@@ -295,7 +299,7 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
             run.countPatch.room = text.toUtf8().size() - lead;
         }
     }
-    run.writeEntry(text);
+    writeLine(run.out, text);
 }
 
 void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText)
@@ -314,8 +318,8 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     const QString digest = hashOBJ->getFileHash(fullPath);
     const bool exists = !digest.isEmpty() || existingFile(fullPath);
     if (!exists) {
-        if (run.searchDeleted && !run.isCheckFile(fullPath)) {
-            run.logFinding("DEL", fullPath);
+        if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
+            logFinding(run.eventLog, "DEL", fullPath);
             ++m_deletedFiles;
             if (!run.isTask)
                 emit Changed(whichDeleted, stored + kTab + fullPath);
@@ -326,19 +330,19 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
         if (!m_cancel) {
             // The file could not be read: reported, and its stored line is
             // kept so that it is still watched next time.
-            run.logFinding("ERR", fullPath);
+            logFinding(run.eventLog, "ERR", fullPath);
             ++m_errors;
-            run.writeEntry(stored + kTab + pathText);
+            writeLine(run.out, stored + kTab + pathText);
             ++run.written;
         }
     } else {
-        if (digest != stored && !run.isCheckFile(fullPath)) {
-            run.logFinding("CHA", fullPath);
+        if (digest != stored && !samePath(run.checkPath, fullPath)) {
+            logFinding(run.eventLog, "CHA", fullPath);
             ++m_changedFiles;
             if (!run.isTask)
                 emit Changed(whichChanged, digest + kTab + fullPath);
         }
-        run.writeEntry(digest + kTab + pathText);
+        writeLine(run.out, digest + kTab + pathText);
         ++run.written;
     }
     if (run.searchNew)
@@ -380,7 +384,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         m_currentFiles = qint32(base + k);
         m_currentFile = path;
         emit Status(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
-        if (run.isCheckFile(path)) {
+        if (samePath(run.checkPath, path)) {
             engineYield();
             continue;
         }
@@ -394,17 +398,17 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (digest.isEmpty()) {
             if (!m_cancel) {
-                run.logFinding("ERR", path);
+                logFinding(run.eventLog, "ERR", path);
                 ++m_errors;
             }
         } else {
-            run.logFinding("NEW", path);
+            logFinding(run.eventLog, "NEW", path);
             ++m_newFiles;
             if (!run.isTask)
                 emit Changed(whichNew, digest + kTab + path);
             const QString relative =
                 !run.root.isEmpty() && path.startsWith(run.root) ? path.mid(run.root.size()) : path;
-            run.writeEntry(digest + kTab + relative);
+            writeLine(run.out, digest + kTab + relative);
             ++run.written;
         }
         engineYield();

@@ -73,6 +73,26 @@ void patchCount(const QString &listFile, qint32 count)
         fail(kErrDeviceIO, QStringLiteral("Device I/O error"), listFile);
 }
 
+// An open file descriptor, closed when it is replaced or goes.
+class FileDescriptor
+{
+public:
+    FileDescriptor() = default;
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 bool sameFileState(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
@@ -92,31 +112,26 @@ struct cFiles::Walk
     bool subfolders = false;
     bool hidden = false;
     bool mark = false;
-
-    void flush()
-    {
-        if (list && !pending.isEmpty()) {
-            if (list->write(pending) != pending.size())
-                fail(kErrDeviceIO, QStringLiteral("Device I/O error"), listFile);
-            pending.clear();
-        }
-    }
 };
+
+// Writes what the walk has gathered for the file list.
+void cFiles::flushWalk(Walk &walk)
+{
+    if (walk.list && !walk.pending.isEmpty()) {
+        if (walk.list->write(walk.pending) != walk.pending.size())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), walk.listFile);
+        walk.pending.clear();
+    }
+}
 
 // The lines of one file, by text, with the byte offsets at which they start.
 struct cFiles::LineIndex
 {
     QString file;
-    int fd = -1;
+    FileDescriptor fd;
     struct stat state
     {};
     QHash<QString, QList<qint64>> lines;
-
-    ~LineIndex()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
 };
 
 cFiles::cFiles() = default;
@@ -149,14 +164,14 @@ void cFiles::dropIndex()
     m_index.reset();
 }
 
-void cFiles::killFile(const QString &nFile)
+void cFiles::killFile(const QString &path)
 {
     beginFileAccess(m_fileAccess);
-    if (m_index && m_index->file == nFile)
+    if (m_index && m_index->file == path)
         dropIndex();
-    if (fileExists(nFile) && !QFile::remove(nFile)) {
+    if (fileExists(path) && !QFile::remove(path)) {
         endFileAccess(m_fileAccess);
-        fail(kErrPathAccess, QStringLiteral("Path/File access error"), nFile);
+        fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
     }
     endFileAccess(m_fileAccess);
 }
@@ -180,7 +195,7 @@ bool cFiles::dirExists(const QString &DirectoryName) const
 }
 
 qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
-                        bool nException)
+                        bool markMode)
 {
     m_cancel = false;
     QString location = Name;
@@ -194,7 +209,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     walk.listFile = tmpFile;
     walk.subfolders = subfolders;
     walk.hidden = hidden;
-    walk.mark = nException;
+    walk.mark = markMode;
 
     // The type filter: elements split at "," and ";", each without its "*.";
     // no element, or "*", stands for every file.
@@ -213,7 +228,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
 
     qint32 count = 0;
     QFile list(tmpFile);
-    if (!nException) {
+    if (!markMode) {
         if (m_index && m_index->file == tmpFile)
             dropIndex();
         if (list.open(QIODevice::ReadOnly)) {
@@ -230,7 +245,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     if (dirExists(location)) {
         count += enumerateFolder(walk, location);
     } else if (fileExists(location)) {
-        if (!nException) {
+        if (!markMode) {
             walk.pending += listLine(location).toUtf8() + kCrLf;
             ++count;
         } else {
@@ -239,8 +254,8 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
         }
     }
 
-    if (!nException) {
-        walk.flush();
+    if (!markMode) {
+        flushWalk(walk);
         list.close();
         patchCount(tmpFile, count);
     }
@@ -322,7 +337,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, const QString &folderIn)
                 walk.pending += kCrLf;
                 ++count;
                 if (walk.pending.size() >= 256 * 1024)
-                    walk.flush();
+                    flushWalk(walk);
             } else {
                 while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
                     ++count;
@@ -358,16 +373,16 @@ cFiles::LineIndex *cFiles::indexFor(const QString &file)
     dropIndex();
     auto index = std::make_unique<LineIndex>();
     index->file = file;
-    index->fd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
-    if (index->fd < 0)
+    index->fd.reset(::open(local.constData(), O_RDWR | O_CLOEXEC));
+    if (index->fd.get() < 0)
         fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
-    if (::fstat(index->fd, &index->state) != 0)
+    if (::fstat(index->fd.get(), &index->state) != 0)
         fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
 
     QByteArray data(qsizetype(index->state.st_size), Qt::Uninitialized);
     qint64 done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::pread(index->fd, data.data() + done, size_t(data.size() - done), done);
+        const ssize_t n = ::pread(index->fd.get(), data.data() + done, size_t(data.size() - done), done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -411,13 +426,13 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
     const QByteArray sym = markSym.toUtf8();
     if (it->isEmpty())
         index->lines.erase(it);
-    if (::pwrite(index->fd, sym.constData(), size_t(sym.size()), offset) != sym.size())
+    if (::pwrite(index->fd.get(), sym.constData(), size_t(sym.size()), offset) != sym.size())
         fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
     // The marked line now reads differently.
     lineBytes.replace(0, qMin(sym.size(), lineBytes.size()), sym);
     QList<qint64> &marked = index->lines[QString::fromUtf8(lineBytes)];
     marked.insert(std::lower_bound(marked.begin(), marked.end(), offset), offset);
-    ::fstat(index->fd, &index->state);
+    ::fstat(index->fd.get(), &index->state);
     return true;
 }
 
@@ -474,19 +489,19 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp)
     }
 }
 
-bool cFiles::isGoodFile(const QString &sFile)
+bool cFiles::isGoodFile(const QString &path)
 {
     try {
-        if (!fileExists(sFile))
+        if (!fileExists(path))
             return false;
         qint32 nth = 0;
-        const QString last = readLastLine(sFile, true, nth);
+        const QString last = readLastLine(path, true, nth);
         const qsizetype tab = last.indexOf(QLatin1Char('\t'));
         if (tab != 32)
             return false;
-        QFile f(sFile);
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            fail(kErrPathAccess, QStringLiteral("Path/File access error"), sFile);
+            fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
         return f.readLine(4).startsWith(';');
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
@@ -526,10 +541,10 @@ QString cFiles::getPath(const QString &file) const
     return path;
 }
 
-QString cFiles::findRootTag(const QString &sFileName)
+QString cFiles::findRootTag(const QString &path)
 {
     m_cancel = false;
-    QFile f(sFileName);
+    QFile f(path);
     beginFileAccess(m_fileAccess);
     const bool opened = f.open(QIODevice::ReadOnly);
     endFileAccess(m_fileAccess);
@@ -549,9 +564,9 @@ QString cFiles::findRootTag(const QString &sFileName)
     return QString();
 }
 
-QString cFiles::readLastLine(const QString &sFileName, bool bTrimNullString, qint32 &nthLastLine)
+QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine)
 {
-    QFile f(sFileName);
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     const qint64 length = f.size();
@@ -587,7 +602,7 @@ QString cFiles::readLastLine(const QString &sFileName, bool bTrimNullString, qin
                 return QString(); // the scan passed the start of the file
             const char b = byteAt(--pos);
             if (b == '\n') {
-                if (bTrimNullString && line.trimmed().isEmpty()) {
+                if (skipBlankLines && line.trimmed().isEmpty()) {
                     line.clear();
                     continue;
                 }

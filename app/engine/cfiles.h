@@ -39,15 +39,15 @@ public:
     bool cancelRequested() const { return m_cancel; }
 
     // Deletes the file when it exists. Throws cFilesError when that fails.
-    void killFile(const QString &nFile);
+    void killFile(const QString &path);
 
-    // List mode (nException false): appends the location's files that pass the
+    // List mode (markMode false): appends the location's files that pass the
     // filter to the file list and returns the list's new total. Mark mode:
     // marks the listed entries of the location's files and returns how many
     // this call marked. `Name` is a folder, a file or a folder placeholder.
     // Throws cFilesError when the file list cannot be written.
     qint32 addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
-                    bool nException);
+                    bool markMode);
 
     bool fileExists(const QString &Filename) const;
     bool dirExists(const QString &DirectoryName) const;
@@ -67,7 +67,7 @@ public:
 
     // True when the file looks like a check file: its last non-blank line has
     // a TAB with exactly 32 characters before it, and its first line begins with ";".
-    bool isGoodFile(const QString &sFile);
+    bool isGoodFile(const QString &path);
     // The number of lines (line ends) of the file; the count so far on an error.
     qint32 fileLineCount(const QString &file, qint32 bufferSize);
     // The folder part of a path: "/" for a file in the root, "/dir" for
@@ -75,10 +75,10 @@ public:
     QString getPath(const QString &file) const;
     // The root line of a check file (trimmed), or "" when there is none before
     // the first entry line.
-    QString findRootTag(const QString &sFileName);
+    QString findRootTag(const QString &path);
     // The n-th line from the end (0: the last), blank lines passed over when
-    // bTrimNullString; "" when the scan reaches the start of the file first.
-    QString readLastLine(const QString &sFileName, bool bTrimNullString, qint32 &nthLastLine);
+    // skipBlankLines; "" when the scan reaches the start of the file first.
+    QString readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine);
     // The private work folder, ending with "/".
     QString getTmpPath() const;
     // True when a file can be created and deleted in the folder.
@@ -98,6 +98,7 @@ private:
     struct LineIndex;
 
     qint32 enumerateFolder(Walk &walk, const QString &folder);
+    static void flushWalk(Walk &walk);
     LineIndex *indexFor(const QString &file);
     void dropIndex();
 

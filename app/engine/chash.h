@@ -20,7 +20,7 @@ class cHash : public QObject
 {
     Q_OBJECT
 public:
-    enum : qint32 {
+    enum HashType : qint32 {
         hashLastUsed = -1,
         hashMD5 = 1,
         hashSHA1 = 2,
@@ -42,7 +42,7 @@ public:
     void setCancel(bool NewValue);
 
     qint32 HashType() const { return m_hashType; }
-    void setHashType(qint32 nValue) { m_hashType = nValue; }
+    void setHashType(qint32 value) { m_hashType = value; }
 
     // The digest of the file (a full path) as lower-case hexadecimal digits,
     // or an empty text when the digest failed or was cancelled. Raises

@@ -7,7 +7,7 @@
 class cFileType
 {
 public:
-    enum : qint32 {
+    enum Kind : qint32 {
         typeFolder = 0,
         typeFile = 1
     };

@@ -198,22 +198,21 @@ void cTask::Clear(bool noException)
         m_exceptions.clear();
 }
 
-void cTask::addElement(qint32 nElement, const QString &nName, qint32 nType, const QString &nFiles, bool nSubFolders,
-                       bool nHidden)
+void cTask::addElement(qint32 kind, const QString &name, qint32 type, const QString &files, bool subfolders,
+                       bool hidden)
 {
-    appendFileType(nElement == elementException ? m_exceptions : m_locations, nName, nType, nFiles, nSubFolders,
-                   nHidden);
+    appendFileType(kind == elementException ? m_exceptions : m_locations, name, type, files, subfolders, hidden);
 }
 
-void cTask::appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName, qint32 nType,
-                           const QString &nFiles, bool nSubFolders, bool nHidden)
+void cTask::appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &name, qint32 type,
+                           const QString &files, bool subfolders, bool hidden)
 {
     auto element = std::make_shared<cFileType>();
-    element->setFileFiles(nFiles);
-    element->setFileHidden(nHidden);
-    element->setFilename(nName);
-    element->setFileSubfolders(nSubFolders);
-    element->setFileType(nType);
+    element->setFileFiles(files);
+    element->setFileHidden(hidden);
+    element->setFilename(name);
+    element->setFileSubfolders(subfolders);
+    element->setFileType(type);
     list.append(element);
 }
 
@@ -242,21 +241,21 @@ cTask::ParsedElement cTask::parseElement(const QString &p)
     return result;
 }
 
-void cTask::readHeader(const QString &source, const QString &del, qint16 Level, const QString &parentTag)
+void cTask::readHeader(const QString &source, const QString &separator, qint16 level, const QString &parentTag)
 {
     try {
-        readBlock(source, del, Level, parentTag);
+        readBlock(source, separator, level, parentTag);
     } catch (const cTaskError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cTask - readHeader()"));
     }
 }
 
-void cTask::readBlock(const QString &source, const QString &del, qint16 level, const QString &parentTag)
+void cTask::readBlock(const QString &source, const QString &separator, qint16 level, const QString &parentTag)
 {
     using taskblock::decodeValue;
     using taskblock::isYes;
 
-    const QStringList pieces = source.isEmpty() ? QStringList() : source.split(del);
+    const QStringList pieces = source.isEmpty() ? QStringList() : source.split(separator);
 
     // A location or exception group adds one element, built from its items.
     const bool elementGroup =

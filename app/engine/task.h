@@ -24,7 +24,7 @@ void reportEngineError(int number, const QString &description, const QString &la
 class cTask
 {
 public:
-    enum : qint32 {
+    enum ElementKind : qint32 {
         elementLocation = 0,
         elementException = 1
     };
@@ -81,14 +81,14 @@ public:
     // Empties the locations and, unless noException, the exceptions.
     void Clear(bool noException = false);
 
-    // Appends an exception when nElement is elementException, else a location.
-    void addElement(qint32 nElement, const QString &nName, qint32 nType, const QString &nFiles = QString(),
-                    bool nSubFolders = true, bool nHidden = true);
+    // Appends an exception when kind is elementException, else a location.
+    void addElement(qint32 kind, const QString &name, qint32 type, const QString &files = QString(),
+                    bool subfolders = true, bool hidden = true);
 
     // Parses block text into the task (level 0 is a whole block). A malformed
     // element ends the parse and is reported ("cTask - readHeader()"); what
     // was read before it stays set.
-    void readHeader(const QString &source, const QString &del = QStringLiteral("\r\n"), qint16 Level = 0,
+    void readHeader(const QString &source, const QString &separator = QStringLiteral("\r\n"), qint16 level = 0,
                     const QString &parentTag = QString());
 
     // Reads the task block of the file named by Filename; false when the file
@@ -111,10 +111,10 @@ public:
     static ParsedElement parseElement(const QString &p);
 
 private:
-    void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &nName, qint32 nType,
-                        const QString &nFiles, bool nSubFolders, bool nHidden);
+    void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &name, qint32 type, const QString &files,
+                        bool subfolders, bool hidden);
     // readHeader without its error report: throws cTaskError.
-    void readBlock(const QString &source, const QString &del, qint16 level, const QString &parentTag);
+    void readBlock(const QString &source, const QString &separator, qint16 level, const QString &parentTag);
 
     bool m_update = false;
     QString m_logFile;

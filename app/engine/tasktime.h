@@ -26,7 +26,7 @@ class cTaskTime : public QObject
     Q_PROPERTY(QString Filename READ Filename WRITE setFilename)
 
 public:
-    enum : qint32 {
+    enum DueState : qint32 {
         stateNotDue = 0,
         stateWaiting = 1,
         stateDone = 2,

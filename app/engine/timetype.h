@@ -6,7 +6,7 @@
 class cTimeType
 {
 public:
-    enum : qint32 {
+    enum ScheduleType : qint32 {
         scheduleOnce = 0,
         scheduleAtStart = 1,
         scheduleDaily = 2,
