@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace tessellink {
 
 namespace {
@@ -270,16 +272,28 @@ Grid::~Grid() = default;
 
 // --- Lengths -----------------------------------------------------------
 
+namespace {
+// Pixels as a whole number, kept within a range that sums of widths and
+// heights cannot overflow.
+int wholePixels(double pixels)
+{
+    constexpr double kLimit = 1 << 24;
+    if (!(pixels > -kLimit))
+        return -int(kLimit);
+    return roundHalfEven(std::min(pixels, kLimit));
+}
+} // namespace
+
 int Grid::scaleToPixelsX(double value) const
 {
     const double perUnit = twipsPerUnit(m_scaleUnits, false);
-    return roundHalfEven(perUnit == 0.0 ? value : twipsToPixelsX(value * perUnit));
+    return wholePixels(perUnit == 0.0 ? value : twipsToPixelsX(value * perUnit));
 }
 
 int Grid::scaleToPixelsY(double value) const
 {
     const double perUnit = twipsPerUnit(m_scaleUnits, true);
-    return roundHalfEven(perUnit == 0.0 ? value : twipsToPixelsY(value * perUnit));
+    return wholePixels(perUnit == 0.0 ? value : twipsToPixelsY(value * perUnit));
 }
 
 double Grid::pixelsToScaleX(int pixels) const
@@ -290,7 +304,7 @@ double Grid::pixelsToScaleX(int pixels) const
 
 int Grid::rowHeightForNewRow() const
 {
-    return m_rowHeightMin > 0 ? scaleToPixelsY(m_rowHeightMin) : 16;
+    return RowHeightPixels();
 }
 
 // --- Drawing suspension -------------------------------------------------

@@ -47,7 +47,9 @@ void Grid::applyBarLooks()
 
 int Grid::RowHeightPixels() const
 {
-    return m_rowHeightMin >= 1 ? scaleToPixelsY(m_rowHeightMin) : 16;
+    // A height that rounds to no pixel counts as one: rows are counted by
+    // dividing by it.
+    return m_rowHeightMin >= 1 ? std::max(1, scaleToPixelsY(m_rowHeightMin)) : 16;
 }
 
 int Grid::HeaderHeight() const

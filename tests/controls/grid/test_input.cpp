@@ -456,3 +456,18 @@ TEST(GridInput, HandlersThatRemoveRowsOrThrowLeaveTheGridSound)
     g.key(Qt::Key_Down);
     EXPECT_EQ(g.grid->ItemCount(), 5);
 }
+
+TEST(GridInput, RowsLowerThanAPixelAndHugeColumnsNeitherCrashNorOverflow)
+{
+    Fixture f(5);
+    f.grid->setRowHeightMin(1); // one twip
+    f.grid->AddColumn(QStringLiteral("wide"), 3e12f);
+    f.grid->AddItem(QStringLiteral("new"));
+    f.grid->Refresh();
+    EXPECT_GT(f.grid->ItemsVisible(), 0);
+    EXPECT_GT(f.grid->model().column(3).widthPx, 0);
+    QTest::mouseMove(f.grid.get(), QPoint(50, 100));
+    f.click(QPoint(50, 100));
+    f.key(Qt::Key_PageDown);
+    EXPECT_GE(f.grid->row(), 0);
+}
