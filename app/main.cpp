@@ -44,13 +44,13 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Progr
     // The task editor is loaded hidden, then the main window.
     windows.taskEditor = std::make_unique<frmTask>();
     frmTask *taskEditor = windows.taskEditor.get();
+    windows.mainWindow = std::make_unique<frmMain>();
+    frmMain *mainWindow = windows.mainWindow.get();
     setShutdownWindows({[taskEditor] {
                             taskEditor->doUnload = true;
                             taskEditor->close();
                         },
-                        {}});
-    windows.mainWindow = std::make_unique<frmMain>();
-    frmMain *mainWindow = windows.mainWindow.get();
+                        [mainWindow] { mainWindow->unloadInfo(); }});
     QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
     try {
         mainWindow->load();

@@ -1,39 +1,670 @@
 #include "app/ui/main/frmmain.h"
 
+#include "app/core/autostart.h"
+#include "app/core/datekeys.h"
 #include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/recentreports.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
+#include "app/core/ui/files_ui.h"
 #include "app/core/ui/foreground.h"
+#include "app/core/ui/imagelist.h"
+#include "app/core/ui/listgrids.h"
+#include "app/core/ui/messagebox.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frminfo.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "platform/ui/tray.h"
+
+#include <tessellink/check.h>
+#include <tessellink/framexp.h>
+#include <tessellink/grid.h>
+#include <tessellink/sengine.h>
+#include <tessellink/tab.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
+
+namespace {
+
+const QString productName = QStringLiteral("Sumwright");
+
+// Twips to pixels (15 twips per pixel at 96 dots per inch).
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+// A control of the library as a new instance with its default properties.
+template<typename T>
+T *newControl(QWidget *parent, const char *name)
+{
+    auto *control = new T(parent);
+    control->initProperties();
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+tessellink::Check *newCheck(QWidget *parent, const char *name, const QString &caption, qint32 value)
+{
+    auto *check = newControl<tessellink::Check>(parent, name);
+    check->setCaption(caption);
+    check->setValue(value);
+    check->setBackColor(0xFFFFFF);
+    return check;
+}
+
+QLabel *newLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The controls whose tab stops follow the page shown, page by page.
+const char *const tabStopControls[6][8] = {
+    {"grdFileHash", "cmdChooseFiles", "cmdClear", "cmdSave"},
+    {"txtFolder", "chkSubFolders", "chkHidden", "txtCreateHashfile", "cmdCreateHashfile", "cmdChooseFolder"},
+    {"txtFile", "chkNewFiles", "chkDeletedFiles", "txtCheckHashfile", "chkCustomFolder", "cmdCheckHashfile",
+     "cmdChooseHashfile"},
+    {"cmdAddTask", "cmdEditTask", "cmdDeleteTask", "cmdStartTask", "grdTask"},
+    {"cmdShowReport", "cmdDeleteReport", "grdReport"},
+    {"chkWindowsStart", "chkTraySymbol", "chkCPU", "chkNoMessage", "chkReport", "cboDays", "txtSaveTasks",
+     "cmdSaveTasks"},
+};
+
+// Panels lie at this left edge while shown and far outside while not.
+constexpr int panelLeft = 120;
+constexpr int panelAway = -20000;
+
+} // namespace
 
 frmMain::frmMain(QWidget *parent)
     : QWidget(parent)
+    , m_runs(std::make_unique<RunController>())
 {
-    setWindowTitle(QStringLiteral("Sumwright"));
-    resize(640, 480);
+    setWindowTitle(productName);
+    setObjectName(QStringLiteral("frmMain"));
+    setFixedSize(px(9840), px(7200));
 
-    lblCommand = new QLabel(this);
-    lblCommand->setTextFormat(Qt::PlainText);
-    lblCommand->setObjectName(QStringLiteral("txtCheckHashfile"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblCommand, 0, Qt::AlignTop);
+    buildPages();
 
     tmrCommand = new QTimer(this);
     tmrCommand->setSingleShot(true);
     tmrCommand->setInterval(1);
     connect(tmrCommand, &QTimer::timeout, this, &frmMain::onCommandTimer);
+
+    m_runs->setEpilogueSteps([this] { unloadProgress(); }, {});
 }
+
+frmMain::~frmMain()
+{
+    delete m_status.data();
+    delete m_info.data();
+}
+
+bool frmMain::Active() const
+{
+    return m_runs->isActive();
+}
+
+std::shared_ptr<cFileHash> frmMain::Hash() const
+{
+    return m_runs->engine();
+}
+
+// ---- building ---------------------------------------------------------------
+
+void frmMain::buildPages()
+{
+    tabMain = newControl<tessellink::Tab>(this, "tabMain");
+    tabMain->setGeometry(px(120), px(120), px(9600), px(6240));
+    tabMain->setTabs(6);
+    tabMain->setTabStyle(2);
+    const QString captions[6] = {
+        QStringLiteral("Filehash"),         QStringLiteral("Checkfile erstellen"),
+        QStringLiteral("Checkfile prüfen"), QStringLiteral("Aufträge"),
+        QStringLiteral("Berichte"),         QStringLiteral("Einstellungen"),
+    };
+    for (qint16 i = 0; i < 6; ++i)
+        tabMain->setTabCaption(i, captions[i]);
+    tabMain->Refresh();
+    connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
+
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("picTab%1").arg(i));
+        panel->setAutoFillBackground(true);
+        panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
+        picTab.append(panel);
+    }
+
+    // Page 1: the file list.
+    picFileHashBorder = new QFrame(picTab[0]);
+    picFileHashBorder->setObjectName(QStringLiteral("picFileHashBorder"));
+    picFileHashBorder->setFrameShape(QFrame::Box);
+    picFileHashBorder->setGeometry(px(120), px(120), px(9120), px(4800));
+    grdFileHash = new tessellink::Grid(picFileHashBorder);
+    grdFileHash->setObjectName(QStringLiteral("grdFileHash"));
+    imlIcons = new ImageList(this);
+
+    // Page 2: the options of a new check file.
+    chkSubFolders = newCheck(picTab[1], "chkSubFolders", QStringLiteral("Unterverzeichnisse miteinbeziehen"), 1);
+    chkSubFolders->setGeometry(px(120), px(960), px(3600), px(255));
+    chkHidden = newCheck(picTab[1], "chkHidden", QStringLiteral("Versteckte Dateien miteinbeziehen"), 1);
+    chkHidden->setGeometry(px(4080), px(960), px(3600), px(255));
+    chkCustomOutput = newCheck(picTab[1], "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
+    chkCustomOutput->setGeometry(px(4080), px(1320), px(3600), px(255));
+
+    // Page 3: the options of a verification, and what a relayed command asks.
+    chkNewFiles = newCheck(picTab[2], "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
+    chkNewFiles->setGeometry(px(120), px(960), px(3600), px(255));
+    chkDeletedFiles = newCheck(picTab[2], "chkDeletedFiles", QStringLiteral("Auf gelöschte Dateien überprüfen"), 1);
+    chkDeletedFiles->setGeometry(px(4080), px(960), px(3600), px(255));
+    chkCustomFolder = newCheck(picTab[2], "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
+    chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
+    lblCommand = newLabel(picTab[2], "lblCommand", QString());
+    lblCommand->setGeometry(px(120), px(1800), px(9120), px(255));
+    for (tessellink::Check *option :
+         {chkSubFolders, chkHidden, chkCustomOutput, chkNewFiles, chkDeletedFiles, chkCustomFolder})
+        connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
+
+    // Pages 4 and 5: the task and report lists.
+    picTaskBorder = new QFrame(picTab[3]);
+    picTaskBorder->setObjectName(QStringLiteral("picTaskBorder"));
+    picTaskBorder->setFrameShape(QFrame::Box);
+    picTaskBorder->setGeometry(px(120), px(720), px(9120), px(4800));
+    grdTask = new tessellink::Grid(picTaskBorder);
+    grdTask->setObjectName(QStringLiteral("grdTask"));
+    picReportBorder = new QFrame(picTab[4]);
+    picReportBorder->setObjectName(QStringLiteral("picReportBorder"));
+    picReportBorder->setFrameShape(QFrame::Box);
+    picReportBorder->setGeometry(px(120), px(720), px(9120), px(4800));
+    grdReport = new tessellink::Grid(picReportBorder);
+    grdReport->setObjectName(QStringLiteral("grdReport"));
+
+    buildSettingsPage(picTab[5]);
+
+    cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
+    cmdHelp->setCaption(QString());
+    cmdHelp->setGeometry(px(120), px(6540), px(375), px(375));
+    cmdClose = newControl<tessellink::VistaButton>(this, "cmdClose");
+    cmdClose->setCaption(QStringLiteral("Schließen"));
+    cmdClose->setGeometry(px(8160), px(6540), px(1575), px(375));
+    connect(cmdClose, &tessellink::VistaButton::Click, this, &QWidget::close);
+
+    SEngine = new tessellink::SEngine(this);
+}
+
+void frmMain::buildSettingsPage(QWidget *page)
+{
+    fraGeneral = newControl<tessellink::FrameXP>(page, "fraGeneral");
+    fraGeneral->setCaption(QStringLiteral("Allgemein"));
+    fraGeneral->setBackColor(0xFFFFFF);
+    fraGeneral->setGeometry(px(120), px(120), px(9120), px(1200));
+    chkWindowsStart =
+        newCheck(fraGeneral, "chkWindowsStart", QStringLiteral("Programm automatisch mit Windows starten"), 1);
+    chkWindowsStart->setGeometry(px(240), px(420), px(8400), px(255));
+    chkTraySymbol = newCheck(fraGeneral, "chkTraySymbol", QStringLiteral("Programm in der Taskleiste ausführen"), 1);
+    chkTraySymbol->setGeometry(px(240), px(780), px(8400), px(255));
+
+    fraTasks = newControl<tessellink::FrameXP>(page, "fraTasks");
+    fraTasks->setCaption(QStringLiteral("Aufträge"));
+    fraTasks->setBackColor(0xFFFFFF);
+    fraTasks->setGeometry(px(120), px(1560), px(9120), px(2280));
+    chkCPU = newCheck(fraTasks, "chkCPU",
+                      QStringLiteral("Aufträge erst ausführen, wenn die CPU Auslastung unter 10% liegt"), 1);
+    chkCPU->setGeometry(px(240), px(420), px(8400), px(255));
+    chkNoMessage = newCheck(fraTasks, "chkNoMessage", QStringLiteral("Keine Meldungen ausgeben"), 0);
+    chkNoMessage->setGeometry(px(240), px(780), px(8400), px(255));
+    chkReport = newCheck(fraTasks, "chkReport", QStringLiteral("Alle Berichte löschen, die älter sind als"), 1);
+    chkReport->setGeometry(px(240), px(1140), px(3600), px(255));
+    cboDays = new QComboBox(fraTasks);
+    cboDays->setObjectName(QStringLiteral("cboDays"));
+    cboDays->setGeometry(px(3900), px(1095), px(900), px(330));
+    lblLogfile = newLabel(fraTasks, "lblLogfile", QStringLiteral("Tag(e)"));
+    lblLogfile->setGeometry(px(4920), px(1140), px(1200), px(255));
+    lblSaveTasks = newLabel(fraTasks, "lblSaveTasks", QStringLiteral("Aufträge speichern unter:"));
+    lblSaveTasks->setGeometry(px(240), px(1680), px(2100), px(255));
+    txtSaveTasks = newControl<tessellink::XPText>(fraTasks, "txtSaveTasks");
+    txtSaveTasks->setText(QString());
+    txtSaveTasks->setGeometry(px(2580), px(1620), px(5400), px(330));
+    cmdSaveTasks = newControl<tessellink::VistaButton>(fraTasks, "cmdSaveTasks");
+    cmdSaveTasks->setCaption(QStringLiteral("..."));
+    cmdSaveTasks->setGeometry(px(8220), px(1620), px(600), px(330));
+
+    cmdInfo = newControl<tessellink::VistaButton>(page, "cmdInfo");
+    cmdInfo->setCaption(QStringLiteral("Info"));
+    cmdInfo->setGeometry(px(120), px(4080), px(1575), px(375));
+
+    for (tessellink::Check *option : {chkCPU, chkNoMessage})
+        connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
+    connect(cboDays, &QComboBox::activated, this, &frmMain::saveSettings);
+    connect(chkReport, &tessellink::Check::Click, this, &frmMain::onReportOptionClicked);
+    connect(chkTraySymbol, &tessellink::Check::Click, this, &frmMain::onTrayOptionClicked);
+    connect(chkWindowsStart, &tessellink::Check::Click, this, &frmMain::onStartOptionClicked);
+    connect(cmdSaveTasks, &tessellink::VistaButton::Click, this, &frmMain::onSaveTasksClicked);
+    connect(txtSaveTasks, &tessellink::XPText::DblClick, this, &frmMain::onSaveTasksClicked);
+    connect(cmdInfo, &tessellink::VistaButton::Click, this, &frmMain::showInfo);
+}
+
+void frmMain::setUpGrid(tessellink::Grid *grid, QFrame *border)
+{
+    fitIntoBorder(grid, border);
+    grid->setRedraw(false);
+    grid->setBackColorBkg(0xFFFFFF);
+    grid->setAsDataGrid(false);
+    grid->setRowHeightMin(300);
+    QFont arial = grid->font();
+    arial.setFamily(QStringLiteral("Arial"));
+    grid->setFont(arial);
+    grid->setThemeColor(5);
+    grid->setThemeStyle(8);
+    grid->setAllowUserResizing(1);
+    grid->setFocusRectStyle(0);
+    grid->setColumnSort(true);
+}
+
+void frmMain::setUpFileHashGrid()
+{
+    setUpGrid(grdFileHash, picFileHashBorder);
+    grdFileHash->setProgressBarStyle(3);
+    grdFileHash->setMultiSelect(false);
+    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn1"), QStringLiteral("Datei")), 3200);
+    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn2"), QStringLiteral("Status")), 1200, 4, 4);
+    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn3"), QStringLiteral("MD5 Prüfsumme")), 3200);
+    grdFileHash->setImageList(imlIcons);
+    grdFileHash->setOLEDropMode(1);
+    grdFileHash->setRedraw(true);
+}
+
+void frmMain::setUpTaskGrid()
+{
+    setUpGrid(grdTask, picTaskBorder);
+    grdTask->setMultiSelect(true);
+    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn1"), QStringLiteral("Aktiv")), 600);
+    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn2"), QStringLiteral("Name")), 2200);
+    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn3"), QStringLiteral("Erstellt am")), 2000, 4, 0,
+                       QString(), 0, 4);
+    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn4"), QStringLiteral("Häufigkeit")), 2400);
+    grdTask->AddColumn(QStringLiteral("Sort"), 0);
+    grdTask->setCheckBoxes(true);
+    grdTask->setRedraw(true);
+}
+
+void frmMain::setUpReportGrid()
+{
+    setUpGrid(grdReport, picReportBorder);
+    grdReport->setMultiSelect(true);
+    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn1"), QStringLiteral("Name")), 2200);
+    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn2"), QStringLiteral("Ergebnis")), 3000);
+    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn3"), QStringLiteral("Ausgeführt am")), 2000, 4, 0,
+                         QString(), 0, 3);
+    grdReport->AddColumn(QStringLiteral("Sort"), 0);
+    grdReport->setRedraw(true);
+}
+
+void frmMain::applyLanguageTexts()
+{
+    if (!languageLoaded)
+        return;
+    for (qint16 i = 0; i < 6; ++i)
+        tabMain->setTabCaption(i, getText(QStringLiteral("Main.Tab%1").arg(i + 1), QString()));
+    // Lays the heads out anew.
+    tabMain->resize(tabMain->width() + 1, tabMain->height());
+    tabMain->resize(tabMain->width() - 1, tabMain->height());
+    cmdHelp->setToolTip(getText(QStringLiteral("MainToolTips.cmdHelp"), QString()));
+    const auto caption = [](const char *name) {
+        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
+    };
+    cmdClose->setCaption(caption("cmdClose"));
+    cmdInfo->setCaption(caption("cmdInfo"));
+    fraGeneral->setCaption(caption("fraGeneral"));
+    fraTasks->setCaption(caption("fraTasks"));
+    lblSaveTasks->setText(caption("lblSaveTasks"));
+    lblLogfile->setText(caption("lblLogfile"));
+    const std::pair<tessellink::Check *, const char *> checks[] = {
+        {chkNewFiles, "chkNewFiles"},
+        {chkDeletedFiles, "chkDeletedFiles"},
+        {chkNoMessage, "chkNoMessage"},
+        {chkCPU, "chkCPU"},
+        {chkReport, "chkReport"},
+        {chkWindowsStart, "chkWindowsStart"},
+        {chkTraySymbol, "chkTraySymbol"},
+        {chkSubFolders, "chkSubFolders"},
+        {chkHidden, "chkHidden"},
+        {chkCustomFolder, "chkCustomFolder"},
+        {chkCustomOutput, "chkCustomOutput"},
+    };
+    for (const auto &[check, name] : checks)
+        check->setCaption(caption(name));
+
+    const auto engine = Hash();
+    const auto log = [](const char *key, const char *german) {
+        return getText(QStringLiteral("Log.") + QLatin1String(key), QString::fromUtf8(german));
+    };
+    engine->setLogTextTask(log("Task", "Auftrag"));
+    engine->setLogTextDescription(log("Description", "Beschreibung"));
+    engine->setLogTextCreated(log("Created", "Erstellt"));
+    engine->setLogTextExecuted(log("Executed", "Ausgeführt"));
+    engine->setLogTextCompleted(log("Completed", "Abgeschlossen"));
+    engine->setLogTextCheckedFiles(log("CheckedFiles", "Untersuchte Dateien"));
+    engine->setLogTextChangedFiles(log("ChangedFiles", "Geänderte Dateien"));
+    engine->setLogTextDeletedFiles(log("DeletedFiles", "Gelöschte Dateien"));
+    engine->setLogTextNewFiles(log("NewFiles", "Neue Dateien"));
+    engine->setLogTextErrors(log("Errors", "Fehler"));
+}
+
+void frmMain::layoutCaptionedControls()
+{
+    const QFontMetrics metrics(font());
+    const auto textWidth = [&](const tessellink::Check *check) {
+        return metrics.horizontalAdvance(check->Caption()) + px(360);
+    };
+    chkReport->resize(textWidth(chkReport), chkReport->height());
+    cboDays->move(chkReport->x() + chkReport->width() + px(60), cboDays->y());
+    lblLogfile->move(cboDays->x() + cboDays->width() + px(120), lblLogfile->y());
+    lblSaveTasks->resize(metrics.horizontalAdvance(lblSaveTasks->text()), lblSaveTasks->height());
+    txtSaveTasks->move(lblSaveTasks->x() + lblSaveTasks->width() + px(240), txtSaveTasks->y());
+    txtSaveTasks->resize(cmdSaveTasks->x() - txtSaveTasks->x() - px(240), txtSaveTasks->height());
+    chkSubFolders->resize(textWidth(chkSubFolders), chkSubFolders->height());
+    chkHidden->move(chkSubFolders->x() + chkSubFolders->width() + px(360), chkHidden->y());
+    chkNewFiles->resize(textWidth(chkNewFiles), chkNewFiles->height());
+    chkDeletedFiles->move(chkNewFiles->x() + chkNewFiles->width() + px(360), chkDeletedFiles->y());
+    chkCustomFolder->move(chkDeletedFiles->x(), chkCustomFolder->y());
+    chkCustomOutput->move(chkHidden->x(), chkCustomOutput->y());
+}
+
+// ---- load -------------------------------------------------------------------
 
 void frmMain::load()
 {
-    // Last step: act on a command given on the command line.
+    // 2. The engine: the run controller made it with the header template.
+    Hash()->setFileHeader(checkFileHeader);
+    // 3.-4. Texts and the controls whose place follows them.
+    applyLanguageTexts();
+    layoutCaptionedControls();
+    // 5. Backgrounds.
+    QPalette window = palette();
+    window.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    setPalette(window);
+    tabMain->setBackColor(0xF0F0F0);
+    cmdHelp->setBackColor(0xF0F0F0);
+    // 6. White panels, page 1 shown.
+    for (QWidget *panel : picTab) {
+        QPalette white = panel->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        panel->setPalette(white);
+        panel->move(px(panelAway), px(480));
+    }
+    picTab[0]->move(px(panelLeft), px(480));
+    setTabStops(1);
+    m_page = 1;
+    // 7.-8. The file list.
+    setUpFileHashGrid();
+    // 10. The report-age list.
+    cboDays->clear();
+    for (int day = 1; day <= 90; ++day)
+        cboDays->addItem(QString::number(day));
+    // 11. The settings; a start with "-s" whose option is off ends here.
+    m_tray = sw::platform::TrayBackend::create();
+    connect(m_tray.get(), &sw::platform::TrayBackend::activated, this, [this] {
+        if (isHidden())
+            show();
+        forceForeground(this);
+    });
+    if (!loadSettings())
+        return;
+    // 12. The tab strip.
+    tabMain->Refresh();
+    // 13.-14. The lists.
+    setUpTaskGrid();
+    m_taskListLoaded = loadTaskList(*grdTask);
+    setUpReportGrid();
+    m_reportListLoaded =
+        loadReportList(*grdReport, ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1});
+    // 15. The scheduler's state.
+    lastTaskDate = currentDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+    cpuCalmTicks = 0;
+    // 17. Started with "-s" but without a tray icon: the window must be reachable.
+    if (autoStarted && !trayIconShown())
+        show();
+    // 19. The theming engine.
+    SEngine->InitSubClassing();
+    m_themed = true;
+    // 20.
+    fraTasks->move(fraTasks->x(), px(1440));
+    // 21. A command given on the command line.
     tmrCommand->start();
 }
+
+bool frmMain::loadSettings()
+{
+    MainSettings settings;
+    switch (readSettingsFile(settingsFile(), defaultTasksFolder, settings)) {
+    case SettingsRead::Missing:
+        // The first start: the program starts with the session from now on.
+        setAutostart(productName, autostartData());
+        break;
+    case SettingsRead::Unreadable:
+        msgBox(getText(QStringLiteral("Messages.SettingsUnreadable"),
+                       QStringLiteral("Die Einstellungen konnten nicht gelesen werden. Es gelten die "
+                                      "Standardeinstellungen.")),
+               msgOKOnly | msgExclamation, productName);
+        break;
+    case SettingsRead::Read:
+        break;
+    }
+    applySettings(settings);
+    // A start with the session while that option is off ends the program at
+    // once, before anything is written.
+    if (autoStarted && chkWindowsStart->Value() == 0) {
+        exitProgram(true);
+        return false;
+    }
+    txtSaveTasks->setText(tasksFolder);
+    if (chkWindowsStart->Value() == 1)
+        onTrayOptionClicked();
+    cboDays->setEnabled(chkReport->Value() == 1);
+    onTrayOptionClicked();
+    m_settingsLoaded = true;
+    return true;
+}
+
+void frmMain::applySettings(const MainSettings &s)
+{
+    chkNewFiles->setValue(s.chkNewFiles);
+    chkDeletedFiles->setValue(s.chkDeletedFiles);
+    chkSubFolders->setValue(s.chkSubFolders);
+    chkHidden->setValue(s.chkHidden);
+    chkWindowsStart->setValue(s.chkWindowsStart);
+    chkTraySymbol->setValue(s.chkTraySymbol);
+    chkCPU->setValue(s.chkCPU);
+    chkNoMessage->setValue(s.chkNoMessage);
+    chkReport->setValue(s.chkReport);
+    cboDays->setCurrentIndex(s.cboDays);
+    tasksFolder = s.SaveTasks;
+    standardTask = s.StandardTask;
+    chkCustomFolder->setValue(s.chkCustomFolder);
+    chkCustomOutput->setValue(s.chkCustomOutput);
+    detailsVisible = s.detailsVisible;
+}
+
+MainSettings frmMain::currentSettings() const
+{
+    MainSettings s;
+    s.chkNewFiles = chkNewFiles->Value();
+    s.chkDeletedFiles = chkDeletedFiles->Value();
+    s.chkSubFolders = chkSubFolders->Value();
+    s.chkHidden = chkHidden->Value();
+    s.chkWindowsStart = chkWindowsStart->Value();
+    s.chkTraySymbol = chkTraySymbol->Value();
+    s.chkCPU = chkCPU->Value();
+    s.chkNoMessage = chkNoMessage->Value();
+    s.chkReport = chkReport->Value();
+    s.cboDays = qint16(cboDays->currentIndex());
+    s.SaveTasks = tasksFolder;
+    s.StandardTask = standardTask;
+    s.chkCustomFolder = chkCustomFolder->Value();
+    s.chkCustomOutput = chkCustomOutput->Value();
+    s.detailsVisible = detailsVisible;
+    return s;
+}
+
+void frmMain::saveSettings()
+{
+    writeSettingsFile(settingsFile(), currentSettings(), defaultTasksFolder);
+}
+
+// ---- settings page ----------------------------------------------------------
+
+bool frmMain::trayAvailable() const
+{
+    return m_tray && m_tray->isAvailable();
+}
+
+bool frmMain::trayIconShown() const
+{
+    return trayAvailable() && m_tray->isVisible();
+}
+
+void frmMain::onTrayOptionClicked()
+{
+    if (m_tray) {
+        if (chkTraySymbol->Value() == 1) {
+            m_tray->setIcon(windowIcon());
+            m_tray->setToolTip(productName);
+            m_tray->setVisible(true);
+        } else {
+            m_tray->setVisible(false);
+        }
+    }
+    // A program that starts with the session but has no tray icon would be
+    // out of reach.
+    if (chkTraySymbol->Value() == 0 && chkWindowsStart->Value() == 1) {
+        chkWindowsStart->setValue(0);
+        onStartOptionClicked();
+    }
+    saveSettings();
+}
+
+void frmMain::onStartOptionClicked()
+{
+    if (chkWindowsStart->Value() == 1) {
+        setAutostart(productName, autostartData());
+        chkTraySymbol->setValue(1);
+        onTrayOptionClicked();
+    } else {
+        removeAutostart(productName);
+    }
+    saveSettings();
+}
+
+void frmMain::onReportOptionClicked()
+{
+    cboDays->setEnabled(chkReport->Value() == 1);
+    saveSettings();
+}
+
+void frmMain::onSaveTasksClicked()
+{
+    if (Active())
+        return;
+    const QString folder =
+        browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")));
+    if (!folder.isEmpty()) {
+        txtSaveTasks->setText(folder);
+        tasksFolder = folder;
+    }
+    saveSettings();
+}
+
+// ---- pages ------------------------------------------------------------------
+
+void frmMain::TabClicked(qint16 tab)
+{
+    setTabStops(tab);
+    for (int i = 0; i < picTab.size(); ++i)
+        picTab[i]->move(px(tab == i + 1 ? panelLeft : panelAway), px(480));
+    if (tab >= 1 && tab <= 6)
+        m_page = tab;
+    if (tab == 4 && grdTask->ItemCount() > 0 && grdTask->SelectedCount() == 0)
+        grdTask->setItemSelected(0, true);
+}
+
+void frmMain::setTabStops(qint16 page)
+{
+    const auto setStop = [this](const char *name, bool stop) {
+        if (QWidget *control = findChild<QWidget *>(QLatin1String(name)))
+            control->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+    };
+    for (const auto &controls : tabStopControls) {
+        for (const char *name : controls) {
+            if (name)
+                setStop(name, false);
+        }
+    }
+    if (page < 1 || page > 6)
+        return;
+    for (const char *name : tabStopControls[page - 1]) {
+        if (name)
+            setStop(name, true);
+    }
+}
+
+// ---- windows ----------------------------------------------------------------
+
+frmStatus *frmMain::showProgress(const QString &caption)
+{
+    if (!m_status)
+        m_status = new frmStatus(this, *m_runs, [this] { saveSettings(); });
+    m_status->setCaption(caption);
+    if (isVisible())
+        m_status->show();
+    return m_status;
+}
+
+frmStatus *frmMain::progressWindow() const
+{
+    return m_status;
+}
+
+frmInfo *frmMain::infoWindow() const
+{
+    return m_info;
+}
+
+void frmMain::unloadProgress()
+{
+    if (m_status)
+        m_status->close();
+}
+
+void frmMain::showInfo()
+{
+    if (!m_info)
+        m_info = new frmInfo(this);
+    m_info->show();
+    m_info->raise();
+}
+
+void frmMain::unloadInfo()
+{
+    if (m_info)
+        m_info->close();
+}
+
+// ---- relay ------------------------------------------------------------------
 
 QString frmMain::commandFile() const
 {
@@ -51,29 +682,51 @@ void frmMain::instanceSignal()
 void frmMain::onCommandTimer()
 {
     tmrCommand->stop();
-    if (!isEnabled() || Active || pendingCommand.isEmpty())
+    if (!isEnabled() || Active() || pendingCommand.isEmpty())
         return;
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     forceForeground(this);
-    if (pendingCommand != QLatin1String("-v"))
+    if (pendingCommand != QLatin1String("-v")) {
+        // The verify page takes the file; its run comes with that page.
+        tabMain->setCurrentTab(3);
+        TabClicked(3);
         lblCommand->setText(pendingCommand);
+    }
 }
+
+// ---- closing and shutdown ---------------------------------------------------
 
 void frmMain::exitProgram(bool unloadWindow)
 {
+    if (m_ended)
+        return;
+    m_ended = true;
     // 1. The recent-reports list.
-    recentReports.clear();
-    recentReportCount = 0;
+    clearRecentReports();
     // 2. The task editor, for good.
     unloadTaskEditor();
-    // 3.-5. The task and report lists and the settings are written back
-    // here, each only when the load read it: a start that ends during the
-    // load must leave "tasks.dat", "log.dat" and "settings.dat" as they are.
-    // This window reads none of them yet.
+    // 3. The lists, each only when the load read it: a start that ended
+    // during the load, or a list file that could not be read, must leave the
+    // files as they are.
+    if (m_taskListLoaded)
+        saveTaskList(*grdTask);
+    if (m_reportListLoaded)
+        saveReportList(*grdReport);
+    // 4. The theming engine.
+    if (m_themed)
+        SEngine->EndWinXPCSubClassing();
+    // 5. The settings, when they were read.
+    if (m_settingsLoaded)
+        saveSettings();
     // 6. The core's clean-up.
     shutdownCleanup();
-    m_ended = true;
+    unloadProgress();
+    unloadInfo();
+    // 7. The engine.
+    m_runs->releaseEngine();
+    if (m_tray)
+        m_tray->setVisible(false);
     // 8. The window.
     if (unloadWindow) {
         m_exiting = true;
@@ -84,7 +737,35 @@ void frmMain::exitProgram(bool unloadWindow)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    if (!m_exiting)
-        exitProgram(false);
+    if (m_exiting || m_ended) {
+        event->accept();
+        return;
+    }
+    // A disabled window (a modal step or the progress window) takes no close request.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    // Without a tray the window is the only way back to the program: closing
+    // it then ends the program, as with the tray option off.
+    const bool toTray = chkTraySymbol->Value() == 1 && trayAvailable();
+    if (toTray) {
+        event->ignore();
+        hide();
+        return;
+    }
+    if (Active()) {
+        event->ignore();
+        if (msgBox(getText(QStringLiteral("Messages.CancelQuery"),
+                           QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?")),
+                   msgYesNo | msgQuestion, windowTitle())
+            == msgResultYes) {
+            // The run is cancelled; the program ends once the run has returned.
+            if (m_runs->requestShutdown([this] { exitProgram(true); }))
+                event->accept();
+        }
+        return;
+    }
+    exitProgram(false);
     event->accept();
 }

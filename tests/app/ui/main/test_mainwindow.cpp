@@ -1,0 +1,382 @@
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/settingsfile.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/tab.h>
+#include <tessellink/xptext.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class MainWindowLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        detailsVisible = true;
+        taskTimes.clear();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        QFile::remove(autostartEntry());
+    }
+    void TearDown() override
+    {
+        autoStarted = false;
+        detailsVisible = true;
+        QFile::remove(autostartEntry());
+        clearDataTypes();
+    }
+
+    static QString autostartEntry() { return sw::platform::autostartFile(QStringLiteral("Sumwright")); }
+    static QString settingsPath() { return dataFolder + QStringLiteral("/settings.dat"); }
+
+    template<typename T>
+    static T *child(frmMain &window, const char *name)
+    {
+        T *found = window.findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    // A click of the user on a check box.
+    static void click(tessellink::Check *check)
+    {
+        QTest::mouseClick(check, Qt::LeftButton, {}, check->glyphRect().center());
+    }
+
+    sw::test::FakeTrayFactory trays;
+};
+
+// Every value away from its default; start with the session off, so that the
+// tray option may be off too.
+MainSettings changedSettings()
+{
+    MainSettings s;
+    s.chkNewFiles = 0;
+    s.chkDeletedFiles = 0;
+    s.chkSubFolders = 0;
+    s.chkHidden = 0;
+    s.chkWindowsStart = 0;
+    s.chkTraySymbol = 0;
+    s.chkCPU = 0;
+    s.chkNoMessage = 1;
+    s.chkReport = 0;
+    s.cboDays = 6;
+    s.SaveTasks = QStringLiteral("/srv/prüfungen");
+    s.StandardTask = QStringLiteral("/srv/prüfungen/täglich.md5");
+    s.chkCustomFolder = 1;
+    s.chkCustomOutput = 1;
+    s.detailsVisible = false;
+    return s;
+}
+
+} // namespace
+
+TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
+{
+    frmMain window;
+    window.load();
+    EXPECT_FALSE(window.hasEnded());
+    const QString entry = QString::fromUtf8(readBytes(autostartEntry()));
+    EXPECT_TRUE(
+        entry.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" -s")))
+        << entry.toStdString();
+    EXPECT_TRUE(QFile::exists(settingsPath()));
+    MainSettings stored;
+    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    EXPECT_EQ(stored, defaultSettings(defaultTasksFolder));
+    EXPECT_EQ(child<QComboBox>(window, "cboDays")->currentText(), QStringLiteral("30"));
+    EXPECT_EQ(child<QComboBox>(window, "cboDays")->count(), 90);
+    EXPECT_EQ(child<tessellink::XPText>(window, "txtSaveTasks")->Text(), defaultTasksFolder);
+    ASSERT_EQ(trays.created.size(), 1u);
+    EXPECT_TRUE(trays.created[0]->visible);
+    EXPECT_EQ(trays.created[0]->toolTip, QStringLiteral("Sumwright"));
+    EXPECT_TRUE(window.trayIconShown());
+    window.exitProgram(true);
+}
+
+TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
+{
+    const MainSettings changed = changedSettings();
+    ASSERT_TRUE(writeSettingsFile(settingsPath(), changed, defaultTasksFolder));
+    {
+        frmMain window;
+        window.load();
+        EXPECT_EQ(window.currentSettings(), changed);
+        EXPECT_EQ(tasksFolder, changed.SaveTasks);
+        EXPECT_EQ(standardTask, changed.StandardTask);
+        EXPECT_FALSE(detailsVisible);
+        EXPECT_FALSE(child<QComboBox>(window, "cboDays")->isEnabled());
+        EXPECT_FALSE(window.trayIconShown());
+        // No first start: no autostart entry.
+        EXPECT_FALSE(QFile::exists(autostartEntry()));
+        window.exitProgram(true);
+    }
+    MainSettings stored;
+    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    EXPECT_EQ(stored, changed);
+}
+
+TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
+{
+    writeBytes(settingsPath(), "kaputt");
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(1);
+    frmMain window;
+    window.load();
+    EXPECT_FALSE(window.hasEnded());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(window.currentSettings(), defaultSettings(defaultTasksFolder));
+    window.exitProgram(true);
+}
+
+TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
+{
+    frmMain window;
+    window.load();
+    window.show();
+    window.TabClicked(6);
+    auto *tray = child<tessellink::Check>(window, "chkTraySymbol");
+    auto *start = child<tessellink::Check>(window, "chkWindowsStart");
+    ASSERT_TRUE(QFile::exists(autostartEntry()));
+
+    // No tray icon: starting with the session would leave the program out of reach.
+    click(tray);
+    EXPECT_EQ(tray->Value(), 0);
+    EXPECT_EQ(start->Value(), 0);
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    EXPECT_FALSE(trays.created[0]->visible);
+    MainSettings stored;
+    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    EXPECT_EQ(stored.chkTraySymbol, 0);
+    EXPECT_EQ(stored.chkWindowsStart, 0);
+
+    // Starting with the session brings the tray icon back.
+    click(start);
+    EXPECT_EQ(start->Value(), 1);
+    EXPECT_EQ(tray->Value(), 1);
+    EXPECT_TRUE(QFile::exists(autostartEntry()));
+    EXPECT_TRUE(trays.created[0]->visible);
+    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    EXPECT_EQ(stored.chkWindowsStart, 1);
+
+    // Unticking the report filter disables the age list, which keeps its value.
+    click(child<tessellink::Check>(window, "chkReport"));
+    EXPECT_FALSE(child<QComboBox>(window, "cboDays")->isEnabled());
+    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    EXPECT_EQ(stored.chkReport, 0);
+    EXPECT_EQ(stored.cboDays, 29);
+    window.exitProgram(true);
+}
+
+TEST_F(MainWindowLoad, AutoStartWithTheOptionOffEndsTouchingNoFile)
+{
+    MainSettings s = defaultSettings(defaultTasksFolder);
+    s.chkWindowsStart = 0;
+    ASSERT_TRUE(writeSettingsFile(settingsPath(), s, defaultTasksFolder));
+    const QByteArray settingsBefore = readBytes(settingsPath());
+    // Lines whose files are gone: a load and save would drop them.
+    const QByteArray tasks = "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n";
+    const QByteArray log = "R\tok\t/nirgends/r.txt\t20261213000100\r\n";
+    writeBytes(dataFolder + QStringLiteral("/tasks.dat"), tasks);
+    writeBytes(dataFolder + QStringLiteral("/log.dat"), log);
+    autoStarted = true;
+
+    frmMain window;
+    window.load();
+    EXPECT_TRUE(window.hasEnded());
+    EXPECT_EQ(readBytes(dataFolder + QStringLiteral("/tasks.dat")), tasks);
+    EXPECT_EQ(readBytes(dataFolder + QStringLiteral("/log.dat")), log);
+    EXPECT_EQ(readBytes(settingsPath()), settingsBefore);
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    EXPECT_FALSE(window.trayIconShown());
+}
+
+TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
+{
+    autoStarted = true;
+    {
+        frmMain window;
+        window.load();
+        EXPECT_FALSE(window.isVisible());
+        window.exitProgram(true);
+    }
+    trays.available = false;
+    initSharedTexts();
+    frmMain window;
+    window.load();
+    EXPECT_FALSE(window.hasEnded());
+    EXPECT_TRUE(window.isVisible());
+    window.exitProgram(true);
+}
+
+TEST_F(MainWindowLoad, CloseRules)
+{
+    enum class Tray {
+        On,
+        Off,
+        Unavailable
+    };
+    struct Case
+    {
+        Tray tray;
+        bool running;
+        int answer; // 0: no question expected
+        bool hidden; // the window only hides
+        bool ends;
+    };
+    const Case cases[] = {
+        {Tray::On, false, 0, true, false},          {Tray::On, true, 0, true, false},
+        {Tray::Off, false, 0, false, true},         {Tray::Off, true, 7, false, false},
+        {Tray::Off, true, 6, false, true},          {Tray::Unavailable, false, 0, false, true},
+        {Tray::Unavailable, true, 7, false, false}, {Tray::Unavailable, true, 6, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.tray) * 100 + int(c.running) * 10 + c.answer);
+        initSharedTexts();
+        QFile::remove(settingsPath());
+        if (c.tray == Tray::Off) {
+            MainSettings s = defaultSettings(defaultTasksFolder);
+            s.chkWindowsStart = 0;
+            s.chkTraySymbol = 0;
+            ASSERT_TRUE(writeSettingsFile(settingsPath(), s, defaultTasksFolder));
+        }
+        trays.available = c.tray != Tray::Unavailable;
+        sw::test::FakeMessageBox boxes;
+        if (c.answer)
+            boxes.answerNext(c.answer);
+
+        frmMain window;
+        window.load();
+        window.show();
+        bool cancelled = false;
+        if (c.running) {
+            ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
+                window.close();
+                cancelled = engine.Cancel();
+                // The event loop turns while the engine yields.
+                runPostedEvents();
+                EXPECT_FALSE(window.hasEnded()) << "the program ended under the running call";
+            }));
+        } else {
+            window.close();
+        }
+        runPostedEvents();
+        EXPECT_EQ(boxes.calls().size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(boxes.calls()[0].buttons, 36);
+            EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?"));
+        }
+        EXPECT_EQ(cancelled, c.answer == 6);
+        EXPECT_EQ(window.hasEnded(), c.ends);
+        EXPECT_EQ(window.isVisible(), !c.hidden && !c.ends);
+        if (!window.hasEnded())
+            window.exitProgram(true);
+    }
+}
+
+TEST_F(MainWindowLoad, DisabledWindowIgnoresClosing)
+{
+    trays.available = false;
+    frmMain window;
+    window.load();
+    window.show();
+    frmStatus *status = window.showProgress(QStringLiteral("Checkfile erstellen"));
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(window.isEnabled());
+    window.close();
+    EXPECT_FALSE(window.hasEnded());
+    // The epilogue of a run unloads the progress window.
+    ASSERT_TRUE(window.runs().run([](cFileHash &) {}));
+    runPostedEvents();
+    EXPECT_EQ(window.progressWindow(), nullptr);
+    EXPECT_TRUE(window.isEnabled());
+    window.close();
+    EXPECT_TRUE(window.hasEnded());
+}
+
+TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
+{
+    frmMain window;
+    window.load();
+    auto *tab = child<tessellink::Tab>(window, "tabMain");
+    QStringList captions;
+    for (int i = 0; i < 6; ++i)
+        captions << tab->tabCaptionText(i);
+    EXPECT_EQ(captions, (QStringList{"Filehash", "Checkfile erstellen", "Checkfile prüfen", "Aufträge", "Berichte",
+                                     "Einstellungen"}));
+    EXPECT_EQ(child<tessellink::Check>(window, "chkTraySymbol")->Caption(),
+              QStringLiteral("Programm in der Taskleiste ausführen"));
+    auto *tasks = child<tessellink::Grid>(window, "grdTask");
+    EXPECT_EQ(tasks->ColHeading(2), QStringLiteral("Erstellt am"));
+    EXPECT_EQ(child<tessellink::Grid>(window, "grdReport")->ColHeading(1), QStringLiteral("Ergebnis"));
+    EXPECT_EQ(child<tessellink::Grid>(window, "grdFileHash")->ColHeading(2), QStringLiteral("MD5 Prüfsumme"));
+
+    const auto shown = [&](int page) {
+        return child<QWidget>(window, qPrintable(QStringLiteral("picTab%1").arg(page)))->x() >= 0;
+    };
+    EXPECT_EQ(window.currentPage(), 1);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(5));
+    EXPECT_EQ(tasks->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(child<QWidget>(window, "grdFileHash")->focusPolicy(), Qt::NoFocus);
+
+    window.TabClicked(6);
+    EXPECT_TRUE(shown(5));
+    EXPECT_FALSE(shown(0));
+    EXPECT_NE(child<QWidget>(window, "chkCPU")->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(child<QWidget>(window, "cboDays")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(child<QWidget>(window, "grdFileHash")->focusPolicy(), Qt::NoFocus);
+    window.setTabStops(0);
+    EXPECT_EQ(child<QWidget>(window, "chkCPU")->focusPolicy(), Qt::NoFocus);
+
+    // The tasks page selects its first row when none is selected.
+    tasks->AddItem(QStringLiteral("\tA\t01.12.26 - 08:00\tTäglich\t20261201080000"));
+    tasks->AddItem(QStringLiteral("\tB\t02.12.26 - 08:00\tTäglich\t20261202080000"));
+    window.TabClicked(4);
+    EXPECT_TRUE(tasks->ItemSelected(0));
+    tasks->setItemSelected(0, false);
+    tasks->setItemSelected(1, true);
+    window.TabClicked(4);
+    EXPECT_FALSE(tasks->ItemSelected(0));
+    window.exitProgram(true);
+}
