@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -450,4 +451,49 @@ TEST(VistaDatePicker, ShortDayNamesAndFirstDay)
                            QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")}));
     s.picker->setShortDayNames(true);
     EXPECT_EQ(s.picker->dayNames().join(QString()), QStringLiteral("MTWTFSS"));
+}
+
+TEST(VistaDatePicker, AnotherWindowTakingTheFocusCloses)
+{
+    Shown s;
+    QWidget elsewhere;
+    elsewhere.setGeometry(500, 400, 100, 100);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    s.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    s.open();
+    ASSERT_TRUE(s.picker->isPopupOpen());
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(s.picker->isPopupOpen());
+    EXPECT_EQ(s.picker->DateSelected(), day(2024, 5, 15));
+}
+
+TEST(VistaDatePicker, LeaveWatchesOfTheButtonAndTheSelector)
+{
+    Shown s;
+    QCursor::setPos(s.window.mapToGlobal(QPoint(300, 110)));
+    // Hovering the drop-down button lights it until the pointer is found elsewhere.
+    QTest::mouseMove(s.picker->dropDownButton(), QPoint(5, 5));
+    EXPECT_EQ(s.picker->dropDownState(), 1);
+    ASSERT_TRUE(s.picker->hoverTimer()->isEnabled());
+    s.picker->hoverTimer()->fire();
+    EXPECT_EQ(s.picker->dropDownState(), 0);
+    EXPECT_FALSE(s.picker->hoverTimer()->isEnabled());
+
+    // The hover selector hides when the pointer has left it.
+    s.open();
+    QWidget *selector = s.picker->hoverSelector();
+    QTest::mouseMove(s.picker->dayGridArea(), QPoint(26 + 5, 3 * 18 + 5));
+    QTest::mouseMove(selector, QPoint(5, 5));
+    ASSERT_TRUE(s.picker->hoverTimer()->isEnabled());
+    s.picker->hoverTimer()->fire();
+    EXPECT_FALSE(selector->isVisible());
+
+    // Without tool tips the selector has none.
+    s.picker->setShowToolTips(false);
+    QTest::mouseMove(s.picker->dayGridArea(), QPoint(2 * 26 + 5, 3 * 18 + 5));
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->toolTip(), QString());
 }
