@@ -546,3 +546,45 @@ TEST(Grid, BagWithoutKeysReadsTheDefaultsAndThemeRunsAfterTheKeys)
     std::unique_ptr<Grid> kept(createControl<Grid>(nullptr, ambient, &custom));
     EXPECT_EQ(kept->BackColor(), 0x123456u);
 }
+
+namespace {
+
+// An image list as the grid asks it: pictures by key and number.
+class KeyedImages : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE int imageIndex(const QString &key) const { return key == QLatin1String("folder") ? 2 : 0; }
+    Q_INVOKABLE QString imageKey(int index) const { return index == 2 ? QStringLiteral("folder") : QString(); }
+};
+
+} // namespace
+
+TEST(Grid, ItemImageTakesNumbersOrKeysOfTheImageList)
+{
+    auto grid = makeGrid({"a"}, {"x"});
+    grid->setItemImage(0, 3);
+    EXPECT_EQ(grid->ItemImage(0).toInt(), 3);
+    grid->setItemImage(0, QStringLiteral("3"));
+    EXPECT_EQ(grid->ItemImage(0).toInt(), 3);
+    // A key without an image list, or a number beyond 32 bits: 0, no error.
+    grid->setItemImage(0, QStringLiteral("folder"));
+    EXPECT_EQ(grid->ItemImage(0).toInt(), 0);
+    grid->setItemImage(0, 1e12);
+    EXPECT_EQ(grid->ItemImage(0).toInt(), 0);
+
+    KeyedImages images;
+    grid->setImageList(&images);
+    grid->setItemImage(0, QStringLiteral("folder"));
+    EXPECT_EQ(grid->model().rowAt(0).image, -2);
+    EXPECT_EQ(grid->ItemImage(0).toString(), QStringLiteral("folder"));
+    grid->setItemImage(0, QStringLiteral("nothing"));
+    EXPECT_EQ(grid->ItemImage(0).toInt(), 0);
+    EXPECT_EQ(errorOf([&] { grid->ItemImage(1); }), ErrSubscript);
+    // The list goes away: reading a key back fails.
+    grid->setItemImage(0, QStringLiteral("folder"));
+    grid->setImageList(nullptr);
+    EXPECT_NE(errorOf([&] { grid->ItemImage(0); }), 0);
+}
+
+#include "test_grid.moc"
