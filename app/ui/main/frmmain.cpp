@@ -16,6 +16,8 @@
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/core/files.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/tray.h"
 
 #include <tessellink/check.h>
@@ -32,6 +34,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -96,6 +99,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowTitle(productName);
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(px(9840), px(7200));
+    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
 
     buildPages();
 
@@ -202,6 +206,7 @@ void frmMain::buildPages()
     cmdClose->setCaption(QStringLiteral("Schließen"));
     cmdClose->setGeometry(px(8160), px(6540), px(1575), px(375));
     connect(cmdClose, &tessellink::VistaButton::Click, this, &QWidget::close);
+    connect(cmdHelp, &tessellink::VistaButton::Click, this, &frmMain::showHelp);
 
     SEngine = new tessellink::SEngine(this);
 }
@@ -593,6 +598,8 @@ void frmMain::onSaveTasksClicked()
 
 void frmMain::TabClicked(qint16 tab)
 {
+    if (tab >= 1 && tab <= 6 && tabMain->CurrentTab() != tab)
+        tabMain->setCurrentTab(tab);
     setTabStops(tab);
     for (int i = 0; i < picTab.size(); ++i)
         picTab[i]->move(px(tab == i + 1 ? panelLeft : panelAway), px(480));
@@ -662,6 +669,18 @@ void frmMain::unloadInfo()
 {
     if (m_info)
         m_info->close();
+}
+
+void frmMain::showHelp()
+{
+    const QString helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/help.chm");
+    if (isExistingFile(helpFile)) {
+        sw::platform::Shell::instance().open(helpFile);
+        return;
+    }
+    msgBox(
+        getText(QStringLiteral("Messages.NoHelpFile"), QStringLiteral("Die Hilfedatei konnte nicht gefunden werden!")),
+        msgOKOnly | msgCritical, getText(QStringLiteral("Messages.NoHelpFileCaption"), QStringLiteral("Hilfe")));
 }
 
 // ---- relay ------------------------------------------------------------------

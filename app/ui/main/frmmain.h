@@ -85,6 +85,8 @@ public:
     void showInfo();
     frmInfo *infoWindow() const;
     void unloadInfo();
+    // Opens the help file of the program folder, or says that there is none.
+    void showHelp();
 
     // The file a relayed command asked to verify (empty for none yet).
     QString commandFile() const;

@@ -380,3 +380,15 @@ TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
     EXPECT_FALSE(tasks->ItemSelected(0));
     window.exitProgram(true);
 }
+
+TEST_F(MainWindowLoad, HelpWithoutHelpFile)
+{
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(1);
+    frmMain window;
+    window.showHelp();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Die Hilfedatei konnte nicht gefunden werden!"));
+    EXPECT_EQ(boxes.calls()[0].buttons, 16);
+    EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Hilfe"));
+}
