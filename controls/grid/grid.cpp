@@ -832,9 +832,9 @@ void Grid::writeProperties(PropertyBag &bag) const
 
 // --- The message callback ---------------------------------------------------
 
-// No hook ever calls it; a client that does gets the documented answers for
-// the messages it names and nothing is scrolled (there is no wheel message
-// pending in this form).
+// No hook ever calls it. A client that does gets the answers to mouse move,
+// mouse leave, focus and theme messages; there is no message queue here, so
+// scroll messages change nothing and no wheel message is ever pending.
 void Grid::zSubclass_Proc(bool before, bool &handled, qint32 &result, qint32 &window, qint32 &message, qint32 &wParam,
                           qint32 &lParam)
 {

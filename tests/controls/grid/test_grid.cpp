@@ -412,6 +412,26 @@ TEST(Grid, PropertyPutsTellTheHostTheirNames)
     EXPECT_EQ(grid.CacheIncrement(), 0);
 }
 
+TEST(Grid, MessageCallbackRaisesWhatItsMessagesSay)
+{
+    Grid grid;
+    QStringList events;
+    QObject::connect(&grid, &Grid::MouseEnter, &grid, [&] { events << "MouseEnter"; });
+    QObject::connect(&grid, &Grid::MouseLeave, &grid, [&] { events << "MouseLeave"; });
+    QObject::connect(&grid, &Grid::ThemeChanged, &grid, [&] { events << "ThemeChanged"; });
+    bool handled = false;
+    qint32 result = 7;
+    qint32 window = 0;
+    qint32 wParam = 0;
+    qint32 lParam = 0;
+    for (qint32 message : {0x200, 0x200, 0x2A3, 0x31A, 0x20A}) {
+        grid.zSubclass_Proc(true, handled, result, window, message, wParam, lParam);
+    }
+    EXPECT_EQ(events, (QStringList{"MouseEnter", "MouseLeave", "ThemeChanged"}));
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(result, 7);
+}
+
 TEST(Grid, MultiSelectOffClearsEverySelection)
 {
     auto grid = makeGrid({"a"}, {"1", "2", "3"});

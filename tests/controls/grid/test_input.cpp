@@ -150,10 +150,14 @@ TEST(GridInput, RightClickSelectsTheRowAloneWithoutClick)
     f.click(f.cell(3, 0), {}, Qt::RightButton);
     EXPECT_EQ(log.take(), (QStringList{"RowColChanged", "SelectionChanged", "MouseDown2", "MouseUp2"}));
     EXPECT_EQ(f.selected(), QList<int>{3});
+    // The middle button does the same.
+    f.click(f.cell(1, 0), {}, Qt::MiddleButton);
+    EXPECT_EQ(log.take(), (QStringList{"RowColChanged", "SelectionChanged", "MouseDown4", "MouseUp4"}));
+    EXPECT_EQ(f.selected(), QList<int>{1});
     f.grid->setAsDataGrid(true);
     f.grid->setItemSelected(0, true);
     f.click(f.cell(4, 0), {}, Qt::RightButton);
-    EXPECT_EQ(f.selected(), (QList<int>{0, 3}));
+    EXPECT_EQ(f.selected(), (QList<int>{0, 1}));
     EXPECT_EQ(f.grid->row(), 4);
 }
 
