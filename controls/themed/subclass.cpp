@@ -19,6 +19,8 @@ namespace {
 
 qint32 g_currentMessage = 0;
 
+qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn);
+
 // The hook of one widget: its event filter and the handlers of each message,
 // the first attached at index 0.
 class Hook : public QObject
@@ -91,10 +93,12 @@ bool Hook::eventFilter(QObject *watched, QEvent *event)
     const qint32 message = qint32(event->type());
     if (handlers.value(message).isEmpty())
         return false;
-    MSubclass::SubclassWindowProc(m_window, message, event);
-    // The widget's own handling ran inside the dispatch when it was to run
-    // at all, so Qt must not deliver the event to it again.
-    return true;
+    bool passOn = false;
+    dispatch(m_window, message, event, &passOn);
+    // When the widget's own handling is to run after the handlers, Qt runs
+    // it (and any filter installed before this one) as usual; otherwise it
+    // ran inside the dispatch or is not to run at all.
+    return !passOn;
 }
 
 qint32 callOld(QWidget *window, QEvent *event)
@@ -173,6 +177,70 @@ qint32 ISubclass::WindowProc(QWidget *window, qint32 iMsg, QEvent *event)
 
 // ---- the module ------------------------------------------------------------
 
+namespace {
+
+// The dispatch of one event to its handlers. With `passOn`, a post-process
+// call of the widget's own handling is left to the caller: *passOn is set
+// and the result is the last handler's.
+qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn)
+{
+    Hook *hook = hookOf(window);
+    if (!hook)
+        return 0;
+    // Handlers may attach, detach or destroy things while they run: work on
+    // a snapshot and skip entries that went away meanwhile.
+    const QList<ISubclass *> snapshot = hook->handlers.value(iMsg);
+    if (snapshot.isEmpty()) {
+        if (passOn) {
+            *passOn = true;
+            return 0;
+        }
+        return callOld(window, event);
+    }
+
+    QList<QPointer<ISubclass>> guarded;
+    for (ISubclass *h : snapshot)
+        guarded.append(QPointer<ISubclass>(h));
+
+    QPointer<QWidget> alive(window);
+    ++hook->dispatching;
+    bool called = false;
+    qint32 result = 0;
+    bool visited = false;
+    try {
+        for (qsizetype position = guarded.size() - 1; position >= 0; --position) {
+            ISubclass *handler = guarded.at(position).data();
+            if (!handler || !alive)
+                continue;
+            visited = true;
+            g_currentMessage = iMsg;
+            if (position == 0 && handler->MsgResponse() == emrPreprocess && !called) {
+                result = callOld(window, event);
+                called = true;
+                if (!alive || !guarded.at(0))
+                    break;
+            }
+            result = handler->WindowProc(window, iMsg, event);
+        }
+        if (visited && alive && !called) {
+            ISubclass *first = guarded.at(0).data();
+            if (first && first->MsgResponse() == emrPostProcess) {
+                if (passOn)
+                    *passOn = true;
+                else
+                    result = callOld(window, event);
+            }
+        }
+    } catch (...) {
+        // No error of a handler may cross Qt's event dispatch.
+    }
+    if (--hook->dispatching == 0 && hook->orphaned)
+        delete hook;
+    return result;
+}
+
+} // namespace
+
 namespace MSubclass {
 
 void RaiseSubclassError(int number)
@@ -237,50 +305,7 @@ qint32 CurrentMessage()
 
 qint32 SubclassWindowProc(QWidget *window, qint32 iMsg, QEvent *event)
 {
-    Hook *hook = hookOf(window);
-    if (!hook)
-        return 0;
-    // Handlers may attach, detach or destroy things while they run: work on
-    // a snapshot and skip entries that went away meanwhile.
-    const QList<ISubclass *> snapshot = hook->handlers.value(iMsg);
-    if (snapshot.isEmpty())
-        return callOld(window, event);
-
-    QList<QPointer<ISubclass>> guarded;
-    for (ISubclass *h : snapshot)
-        guarded.append(QPointer<ISubclass>(h));
-
-    QPointer<QWidget> alive(window);
-    ++hook->dispatching;
-    bool called = false;
-    qint32 result = 0;
-    bool visited = false;
-    try {
-        for (qsizetype position = guarded.size() - 1; position >= 0; --position) {
-            ISubclass *handler = guarded.at(position).data();
-            if (!handler || !alive)
-                continue;
-            visited = true;
-            g_currentMessage = iMsg;
-            if (position == 0 && handler->MsgResponse() == emrPreprocess && !called) {
-                result = callOld(window, event);
-                called = true;
-                if (!alive || !guarded.at(0))
-                    break;
-            }
-            result = handler->WindowProc(window, iMsg, event);
-        }
-        if (visited && alive && !called) {
-            ISubclass *first = guarded.at(0).data();
-            if (first && first->MsgResponse() == emrPostProcess)
-                result = callOld(window, event);
-        }
-    } catch (...) {
-        // No error of a handler may cross Qt's event dispatch.
-    }
-    if (--hook->dispatching == 0 && hook->orphaned)
-        delete hook;
-    return result;
+    return dispatch(window, iMsg, event, nullptr);
 }
 
 int WindowMessageCount(const QWidget *window)

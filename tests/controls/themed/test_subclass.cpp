@@ -119,11 +119,31 @@ TEST(Subclass, ResponseOfTheFirstAttachedHandlerDecidesWhenTheWidgetRuns)
 TEST(Subclass, QtDeliveryRunsTheHandlersAndTheWidgetOnce)
 {
     Bench s;
+    // A filter the widget had before it was hooked still sees the event
+    // when the widget's own handling follows the handlers.
+    struct EarlierFilter : QObject
+    {
+        QStringList *log;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Type(kMsg))
+                log->append(QStringLiteral("filter"));
+            return false;
+        }
+    } earlier;
+    earlier.log = &s.log;
+    s.widget.installEventFilter(&earlier);
     s.attachAll();
     s.a.setMsgResponse(emrPostProcess);
     QEvent e{QEvent::Type(kMsg)};
     QCoreApplication::sendEvent(&s.widget, &e);
-    EXPECT_EQ(s.log.join(QLatin1Char(' ')), QStringLiteral("C B A old"));
+    EXPECT_EQ(s.log.join(QLatin1Char(' ')), QStringLiteral("C B A filter old"));
+
+    // Consumed, neither the earlier filter nor the widget see it.
+    s.log.clear();
+    s.a.setMsgResponse(emrConsume);
+    QCoreApplication::sendEvent(&s.widget, &e);
+    EXPECT_EQ(s.log.join(QLatin1Char(' ')), QStringLiteral("C B A"));
 
     // A message nobody handles reaches the widget untouched.
     s.log.clear();
