@@ -149,11 +149,11 @@ void textRanks(const std::vector<const GridCell *> &cells, std::vector<double> &
         return;
     }
 
-    // Sorted by the first four code units first, packed into one number.
+    // Sorted by the first four code units, packed into one number; runs
+    // that share them are then sorted by their whole texts.
     struct Entry
     {
         quint64 prefix;
-        QStringView text;
         quint32 index;
     };
     std::vector<Entry> entries(n);
@@ -162,18 +162,25 @@ void textRanks(const std::vector<const GridCell *> &cells, std::vector<double> &
         quint64 prefix = 0;
         for (qsizetype k = 0; k < 4; ++k)
             prefix = (prefix << 16) | (k < text.size() ? text[k].unicode() : 0);
-        entries[e] = {prefix, text, quint32(e)};
+        entries[e] = {prefix, quint32(e)};
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return a.text.compare(b.text, Qt::CaseSensitive) < 0;
-    });
-    double rank = 0;
-    for (size_t r = 0; r < n; ++r) {
-        if (r > 0 && (entries[r].prefix != entries[r - 1].prefix || entries[r].text != entries[r - 1].text))
-            rank += 1;
-        keys[entries[r].index] = rank;
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.prefix < b.prefix; });
+    auto textOf = [&](const Entry &entry) { return QStringView(cells[entry.index]->text); };
+    double rank = -1;
+    for (size_t start = 0; start < n;) {
+        size_t end = start + 1;
+        while (end < n && entries[end].prefix == entries[start].prefix)
+            ++end;
+        if (end - start > 1) {
+            std::sort(entries.begin() + qsizetype(start), entries.begin() + qsizetype(end),
+                      [&](const Entry &a, const Entry &b) { return textOf(a).compare(textOf(b)) < 0; });
+        }
+        for (size_t r = start; r < end; ++r) {
+            if (r == start || textOf(entries[r]) != textOf(entries[r - 1]))
+                rank += 1;
+            keys[entries[r].index] = rank;
+        }
+        start = end;
     }
 }
 

@@ -94,9 +94,10 @@ TEST(GridSort, GivesTheReferenceOrderOnRandomGridsWithManyEqualKeys)
         for (int r = 0; r < rows; ++r) {
             const int value = int(random() % unsigned(distinct));
             // Numbers written in several ways, texts with case differences.
-            QString text = kind == DataTypeNumeric
-                               ? (random() % 2 ? QString::number(value) : QStringLiteral(" %1.0x").arg(value))
-                               : QStringLiteral("same").left(round % 4) + QChar(value % 2 ? 'a' + value : 'A' + value);
+            QString text =
+                kind == DataTypeNumeric
+                    ? (random() % 2 ? QString::number(value) : QStringLiteral(" %1.0x").arg(value))
+                    : QStringLiteral("prefix").left(round % 7) + QChar(value % 2 ? 'a' + value : 'A' + value);
             model.addItem(text, 0, false, 16, 0, 0);
             if (kind == DataTypeBoolean)
                 SetFlagBits(model.slot(r).cells[0].flags, CellFlagChecked, value % 2 == 1);
