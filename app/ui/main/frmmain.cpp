@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QStyle>
 #include <QTimer>
@@ -109,6 +110,11 @@ frmMain::frmMain(QWidget *parent)
     connect(tmrCommand, &QTimer::timeout, this, &frmMain::onCommandTimer);
 
     m_runs->setEpilogueSteps([this] { unloadProgress(); }, {});
+    // A fresh engine (after an invalid file) gets the report captions too.
+    connect(m_runs.get(), &RunController::engineReplaced, this,
+            [this](cFileHash *engine) { applyEngineTexts(*engine); });
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &frmMain::endSession);
 }
 
 frmMain::~frmMain()
@@ -354,20 +360,27 @@ void frmMain::applyLanguageTexts()
     for (const auto &[check, name] : checks)
         check->setCaption(caption(name));
 
-    const auto engine = Hash();
+    applyEngineTexts(*Hash());
+}
+
+void frmMain::applyEngineTexts(cFileHash &engine)
+{
+    // Without a language file the engine keeps its own defaults.
+    if (!languageLoaded)
+        return;
     const auto log = [](const char *key, const char *german) {
         return getText(QStringLiteral("Log.") + QLatin1String(key), QString::fromUtf8(german));
     };
-    engine->setLogTextTask(log("Task", "Auftrag"));
-    engine->setLogTextDescription(log("Description", "Beschreibung"));
-    engine->setLogTextCreated(log("Created", "Erstellt"));
-    engine->setLogTextExecuted(log("Executed", "Ausgeführt"));
-    engine->setLogTextCompleted(log("Completed", "Abgeschlossen"));
-    engine->setLogTextCheckedFiles(log("CheckedFiles", "Untersuchte Dateien"));
-    engine->setLogTextChangedFiles(log("ChangedFiles", "Geänderte Dateien"));
-    engine->setLogTextDeletedFiles(log("DeletedFiles", "Gelöschte Dateien"));
-    engine->setLogTextNewFiles(log("NewFiles", "Neue Dateien"));
-    engine->setLogTextErrors(log("Errors", "Fehler"));
+    engine.setLogTextTask(log("Task", "Auftrag"));
+    engine.setLogTextDescription(log("Description", "Beschreibung"));
+    engine.setLogTextCreated(log("Created", "Erstellt"));
+    engine.setLogTextExecuted(log("Executed", "Ausgeführt"));
+    engine.setLogTextCompleted(log("Completed", "Abgeschlossen"));
+    engine.setLogTextCheckedFiles(log("CheckedFiles", "Untersuchte Dateien"));
+    engine.setLogTextChangedFiles(log("ChangedFiles", "Geänderte Dateien"));
+    engine.setLogTextDeletedFiles(log("DeletedFiles", "Gelöschte Dateien"));
+    engine.setLogTextNewFiles(log("NewFiles", "Neue Dateien"));
+    engine.setLogTextErrors(log("Errors", "Fehler"));
 }
 
 void frmMain::layoutCaptionedControls()
@@ -752,6 +765,11 @@ void frmMain::exitProgram(bool unloadWindow)
         close();
     }
     QCoreApplication::quit();
+}
+
+void frmMain::endSession()
+{
+    m_runs->requestShutdown([this] { exitProgram(true); });
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

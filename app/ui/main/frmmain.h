@@ -98,6 +98,9 @@ public slots:
     // A second start sent the instance signal: the window shows itself if it
     // is hidden, and a command waiting in "command.dat" is acted on.
     void instanceSignal();
+    // The desktop session ends: the program shuts down, during a run once
+    // the cancelled run has returned.
+    void endSession();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -106,6 +109,7 @@ private:
     void buildPages();
     void buildSettingsPage(QWidget *page);
     void applyLanguageTexts();
+    void applyEngineTexts(cFileHash &engine);
     void layoutCaptionedControls();
     void setUpGrid(tessellink::Grid *grid, QFrame *border);
     void setUpFileHashGrid();

@@ -392,3 +392,58 @@ TEST_F(MainWindowLoad, HelpWithoutHelpFile)
     EXPECT_EQ(boxes.calls()[0].buttons, 16);
     EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Hilfe"));
 }
+
+TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
+{
+    frmMain window;
+    window.load();
+    ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
+        window.endSession();
+        EXPECT_TRUE(engine.Cancel());
+        runPostedEvents();
+        EXPECT_FALSE(window.hasEnded());
+    }));
+    runPostedEvents();
+    EXPECT_TRUE(window.hasEnded());
+}
+
+TEST_F(MainWindowLoad, TrayClickShowsTheHiddenWindow)
+{
+    frmMain window;
+    window.load();
+    ASSERT_EQ(trays.created.size(), 1u);
+    window.show();
+    window.close(); // the tray option is on: the window hides
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.hasEnded());
+    trays.created[0]->activate(sw::platform::TrayBackend::DoubleClick);
+    EXPECT_TRUE(window.isVisible());
+    window.exitProgram(true);
+}
+
+TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
+{
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("MAIN.TAB1"), QStringLiteral("Files"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CHKCPU"), QStringLiteral("Wait for a calm CPU"));
+    languageTexts.insert(QStringLiteral("LOG.TASK"), QStringLiteral("Task"));
+    languageTexts.insert(QStringLiteral("MAIN.TASKCOLUMN2"), QStringLiteral("Title"));
+    frmMain window;
+    window.load();
+    auto *tab = child<tessellink::Tab>(window, "tabMain");
+    EXPECT_EQ(tab->tabCaptionText(0), QStringLiteral("Files"));
+    // A key the file lacks leaves the caption empty ...
+    EXPECT_EQ(tab->tabCaptionText(1), QString());
+    EXPECT_EQ(child<tessellink::Check>(window, "chkTraySymbol")->Caption(), QString());
+    EXPECT_EQ(child<tessellink::Check>(window, "chkCPU")->Caption(), QStringLiteral("Wait for a calm CPU"));
+    // ... while grid columns and report captions fall back to their German texts.
+    EXPECT_EQ(child<tessellink::Grid>(window, "grdTask")->ColHeading(1), QStringLiteral("Title"));
+    EXPECT_EQ(child<tessellink::Grid>(window, "grdTask")->ColHeading(3), QStringLiteral("Häufigkeit"));
+    EXPECT_EQ(window.Hash()->logTextTask(), QStringLiteral("Task"));
+    EXPECT_EQ(window.Hash()->logTextErrors(), QStringLiteral("Fehler"));
+    window.runs().replaceEngine();
+    EXPECT_EQ(window.Hash()->logTextTask(), QStringLiteral("Task"));
+    window.exitProgram(true);
+    languageLoaded = false;
+    languageTexts.clear();
+}
