@@ -192,7 +192,9 @@ void Grid::RemoveItem(qint32 index)
             else if (m_model.itemCount() > 0)
                 SetFlagBits(m_model.rowAt(std::min(index, m_model.lastRow())).flags, RowFlagSelected, true);
         }
-        if (index > lastRow)
+        // The last row shown went: the current row moves up by one (a grid
+        // without a current row keeps none).
+        if (index > lastRow && m_currentRow >= 0)
             EnsureCellVisible(m_currentRow - 1, m_currentCol, false);
     }
     RefreshIfRedraw();
