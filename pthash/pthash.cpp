@@ -76,7 +76,8 @@ unsigned char *threadBuffer()
 }
 
 // Fills `buf` with up to `size` bytes; returns the bytes read, or -1 on error.
-ssize_t readFull(int fd, unsigned char *buf, size_t size)
+// Stops early once `enough` bytes are there (0: only at the end of the file).
+ssize_t readFull(int fd, unsigned char *buf, size_t size, size_t enough = 0)
 {
     size_t done = 0;
     while (done < size) {
@@ -89,6 +90,8 @@ ssize_t readFull(int fd, unsigned char *buf, size_t size)
         if (n == 0)
             break;
         done += size_t(n);
+        if (enough > 0 && done >= enough)
+            break;
     }
     return ssize_t(done);
 }
@@ -378,15 +381,19 @@ struct MdCtxFree
     void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
 };
 
-// Reads the file block by block on the calling thread.
-uint32_t digestSequential(int fd, EVP_MD_CTX *ctx, const Progress &progress)
+// Reads the file block by block on the calling thread. A file smaller than a
+// block that gives all its bytes (as its size at the open said) in one read is
+// not asked once more for its end. A size of 0 says nothing: some file
+// systems give files of size 0 that have content.
+uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progress &progress)
 {
     unsigned char *buf = threadBuffer();
     if (!buf)
         return PTHASH_READ_FAILED;
+    const size_t enough = fileSize > 0 && fileSize < kBlockSize ? size_t(fileSize) : 0;
     int64_t blocks = 0;
     for (;;) {
-        const ssize_t n = readFull(fd, buf, kBlockSize);
+        const ssize_t n = readFull(fd, buf, kBlockSize, blocks == 0 ? enough : 0);
         if (n < 0)
             return PTHASH_READ_FAILED;
         if (n == 0)
@@ -409,7 +416,7 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
 {
     Buffer bufs[2] = {makeBuffer(), makeBuffer()};
     if (!bufs[0] || !bufs[1])
-        return digestSequential(fd, ctx, progress);
+        return digestSequential(fd, 0, ctx, progress);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -537,7 +544,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     } else if (st.st_size >= kPipelineFrom) {
         status = digestPipelined(fd, ctx, progress);
     } else {
-        status = digestSequential(fd, ctx, progress);
+        status = digestSequential(fd, int64_t(st.st_size), ctx, progress);
     }
     done();
 
