@@ -170,6 +170,8 @@ private:
             m_ended = true;
             m_engine.m_elapsed = TimerEx() - m_start;
             m_engine.m_active = false;
+            // Files named ahead and not hashed by the run are given up.
+            m_engine.hashOBJ->dropAhead();
         }
 
     private:

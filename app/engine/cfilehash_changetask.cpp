@@ -371,16 +371,31 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
     if (!m_cancel && list.open(QIODevice::ReadOnly)) {
         if (!list.atEnd())
             list.readLine(); // the count line
-        while (!list.atEnd() && !m_cancel) {
-            const QByteArray raw = chopLineEnd(list.readLine());
-            if (raw.isEmpty())
-                continue;
+        struct Entry
+        {
+            QString path;
             bool listable = true;
-            const QString path = cFiles::pathOfListLine(QString::fromUtf8(raw), &listable);
+        };
+        LookAhead<Entry> entries([&list](Entry &entry) {
+            while (!list.atEnd()) {
+                const QByteArray raw = chopLineEnd(list.readLine());
+                if (raw.isEmpty())
+                    continue;
+                entry.listable = true;
+                entry.path = cFiles::pathOfListLine(QString::fromUtf8(raw), &entry.listable);
+                return true;
+            }
+            return false;
+        });
+        Entry entry;
+        while (!m_cancel && entries.take(entry)) {
+            const QString &path = entry.path;
+            const bool listable = entry.listable;
             ++n;
             m_currentFile = path;
             m_currentFiles = qint32(n);
             emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+            nameFilesAhead(*hashOBJ, entries, [](const Entry &e) { return e.listable ? e.path : QString(); });
             // A name with a line break cannot stand on a line of the file.
             const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
             if (digest.isEmpty()) {

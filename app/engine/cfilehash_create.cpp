@@ -248,8 +248,8 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         m_currentFile = path;
         m_currentFiles = n;
         emit Status(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
-        if (const Entry *next = entries.peek(); next && next->listable)
-            hashOBJ->prefetch(next->path);
+        runfiles::nameFilesAhead(*hashOBJ, entries,
+                                 [](const Entry &entry) { return entry.listable ? entry.path : QString(); });
         // A name with a line break in it cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {

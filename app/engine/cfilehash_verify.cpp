@@ -236,18 +236,14 @@ void cFileHash::verifyEntries(VerifyRun &run)
         line.text = line.failed ? QString() : decodeAnsiText(chopLineEnd(raw));
         return true;
     });
-    // The full path of the next entry's file, named to the library ahead.
-    auto prefetchNext = [&]() {
-        const Line *next = lines.peek();
-        if (!next || next->failed)
-            return;
-        const qsizetype t = next->text.indexOf(QLatin1Char('\t'));
-        if (t < 0)
-            return;
+    // The full path of an entry's file, named ahead to the library. A path
+    // with a backslash may be read another way when its turn comes.
+    auto entryPath = [&run](const Line &line) {
+        if (line.failed || line.text.indexOf(QLatin1Char('\t')) != 32)
+            return QString();
         QString path = run.root;
-        path += QStringView(next->text).mid(t + 1);
-        if (!path.contains(QLatin1Char('\\')))
-            hashOBJ->prefetch(path);
+        path += QStringView(line.text).mid(33);
+        return path.contains(QLatin1Char('\\')) ? QString() : path;
     };
 
     Line current;
@@ -278,7 +274,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
             engineYield();
             continue; // lines without a TAB among the entries are skipped
         }
-        prefetchNext();
+        nameFilesAhead(*hashOBJ, lines, entryPath);
         verifyEntry(run, text.left(tab), text.mid(tab + 1));
         engineYield();
     }
@@ -375,9 +371,21 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
     const qint64 newCount = fresh.size();
     const qint64 base = run.entries ? run.lineIndex : 0;
     qint64 k = 0;
-    for (const QString &line : std::as_const(fresh)) {
-        if (m_cancel)
-            break;
+    qsizetype nextLine = 0;
+    LookAhead<QString> lines([&](QString &line) {
+        if (nextLine >= fresh.size())
+            return false;
+        line = fresh.at(nextLine++);
+        return true;
+    });
+    // A name with a line break cannot stand on a line of the file: not hashed.
+    auto listedPath = [](const QString &line) {
+        bool listable = true;
+        const QString path = cFiles::pathOfListLine(line, &listable);
+        return listable ? path : QString();
+    };
+    QString line;
+    while (!m_cancel && lines.take(line)) {
         bool listable = true;
         const QString path = cFiles::pathOfListLine(line, &listable);
         ++k;
@@ -388,13 +396,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
             engineYield();
             continue;
         }
-        if (k < newCount) {
-            bool nextListable = true;
-            const QString nextPath = cFiles::pathOfListLine(fresh.at(k), &nextListable);
-            if (nextListable)
-                hashOBJ->prefetch(nextPath);
-        }
-        // A name with a line break cannot stand on a line of the file.
+        nameFilesAhead(*hashOBJ, lines, listedPath);
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (digest.isEmpty()) {
             if (!m_cancel) {

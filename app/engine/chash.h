@@ -68,6 +68,8 @@ public:
     // without workers. A named file the caller skips is dropped when it asks
     // for a later one.
     int aheadRoom();
+    // True when files named ahead are hashed by worker threads.
+    bool hashesAhead() { return pool() != nullptr; }
     void queueAhead(const QString &file);
     // Forgets every named file (at the end of a run).
     void dropAhead();

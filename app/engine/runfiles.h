@@ -4,6 +4,7 @@
 // reading and writing the lines of check files and work files.
 
 #include "app/engine/cfiles.h"
+#include "app/engine/chash.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <utility>
 
@@ -80,9 +82,10 @@ inline QString oneLine(QString path)
     return path;
 }
 
-// Reads items one ahead: while the caller works on the item it took, the next
-// one is already known (the engine names its file to the library, which may
-// read it meanwhile).
+// Reads items ahead of the one the caller works on: the next one is always
+// known (its file is named to the library, which may read it meanwhile), and
+// further ones are read on demand when their files are handed to the hashing
+// threads (nameAhead).
 template<typename Item>
 class LookAhead
 {
@@ -91,27 +94,72 @@ public:
     explicit LookAhead(std::function<bool(Item &)> read)
         : m_read(std::move(read))
     {
-        m_haveNext = m_read(m_next);
+        readOne();
     }
 
-    // Moves the next item into `item` and reads the one after it; false at the end.
+    // Moves the next item into `item`, keeping the one after it known; false at the end.
     bool take(Item &item)
     {
-        if (!m_haveNext)
+        if (m_items.empty())
             return false;
-        item = std::move(m_next);
-        m_next = Item();
-        m_haveNext = m_read(m_next);
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        if (m_named > 0)
+            --m_named;
+        if (m_items.empty())
+            readOne();
         return true;
     }
 
     // The item after the one taken last; null at the end.
-    const Item *peek() const { return m_haveNext ? &m_next : nullptr; }
+    const Item *peek() const { return m_items.empty() ? nullptr : &m_items.front(); }
+
+    // Hands up to `count` items after the one taken last to `name`, each item
+    // once, in order, reading as many as needed.
+    template<typename Name>
+    void nameAhead(int count, Name name)
+    {
+        for (; count > 0; --count) {
+            if (m_named == m_items.size() && !readOne())
+                return;
+            name(std::as_const(m_items[m_named]));
+            ++m_named;
+        }
+    }
 
 private:
+    bool readOne()
+    {
+        Item item{};
+        if (!m_read(item))
+            return false;
+        m_items.push_back(std::move(item));
+        return true;
+    }
+
     std::function<bool(Item &)> m_read;
-    Item m_next{};
-    bool m_haveNext = false;
+    std::deque<Item> m_items;
+    size_t m_named = 0; // items at the front handed to nameAhead
 };
+
+// Names the files of the items after the one in work: as many as the hashing
+// threads have room for, or, without threads, the next one to the library's
+// read-ahead. `pathOf` gives an item's full path, "" for an item whose file
+// is not hashed (or not by that path).
+template<typename Item, typename PathOf>
+void nameFilesAhead(cHash &hash, LookAhead<Item> &items, PathOf pathOf)
+{
+    if (hash.hashesAhead()) {
+        items.nameAhead(hash.aheadRoom(), [&](const Item &item) {
+            const QString path = pathOf(item);
+            if (!path.isEmpty())
+                hash.queueAhead(path);
+        });
+    } else if (const Item *next = items.peek()) {
+        const QString path = pathOf(*next);
+        if (!path.isEmpty())
+            hash.prefetch(path);
+    }
+}
 
 } // namespace runfiles
