@@ -9,6 +9,10 @@ namespace {
 constexpr uint64_t kBatch = 16;
 // Named files per worker that may wait for the caller.
 constexpr int kJobsPerWorker = 32;
+// A sleeping worker is woken once this many files wait for one; fewer wait
+// only at the end of a list, and the caller wakes a worker for them when it
+// needs one of them.
+constexpr uint64_t kWakeAt = kBatch;
 
 int64_t packCall(int32_t count, int32_t total)
 {
@@ -69,6 +73,14 @@ bool HashPool::queue(const QString &path)
     job.m_status = 0;
     job.m_state.store(Job::Queued, std::memory_order_relaxed);
     m_published.store(index + 1, std::memory_order_seq_cst);
+    // Waking a worker for every file would cost a hand-off per file.
+    if (index + 1 - m_taken.load(std::memory_order_relaxed) >= kWakeAt)
+        wakeWorker();
+    return true;
+}
+
+void HashPool::wakeWorker()
+{
     if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
         // A worker between its last look and its sleep holds the lock.
         {
@@ -76,7 +88,12 @@ bool HashPool::queue(const QString &path)
         }
         m_work.notify_one();
     }
-    return true;
+}
+
+void HashPool::needJob(const Job &job)
+{
+    if (job.m_state.load(std::memory_order_relaxed) == Job::Queued)
+        wakeWorker();
 }
 
 bool HashPool::givenUp(const Job &job) const
@@ -87,29 +104,31 @@ bool HashPool::givenUp(const Job &job) const
 
 void HashPool::run()
 {
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        if (m_stop)
-            return;
-        const uint64_t available = m_published.load(std::memory_order_acquire) - m_taken;
+        uint64_t taken = m_taken.load(std::memory_order_seq_cst);
+        const uint64_t available = m_published.load(std::memory_order_seq_cst) - taken;
         if (available == 0) {
+            std::unique_lock lock(m_mutex);
+            if (m_stop)
+                return;
             m_sleepers.fetch_add(1, std::memory_order_seq_cst);
-            if (m_published.load(std::memory_order_seq_cst) == m_taken && !m_stop)
+            // A file named after the look above wakes this worker only once
+            // it holds the lock, and so after this test.
+            if (m_published.load(std::memory_order_seq_cst) == m_taken.load(std::memory_order_seq_cst))
                 m_work.wait(lock);
             m_sleepers.fetch_sub(1, std::memory_order_relaxed);
             continue;
         }
-        // An even share of what is waiting, within the batch size.
+        // An even share of what is waiting, within the batch size; the files
+        // are taken without a lock.
         const uint64_t batch = std::clamp<uint64_t>(available / m_threads.size(), 1, kBatch);
-        const uint64_t first = m_taken;
-        m_taken += batch;
-        // More is waiting than this worker takes: another may start on it.
-        if (available > batch && m_sleepers.load(std::memory_order_relaxed) > 0)
-            m_work.notify_one();
-        lock.unlock();
-        for (uint64_t i = first; i < first + batch; ++i)
+        if (!m_taken.compare_exchange_weak(taken, taken + batch, std::memory_order_seq_cst))
+            continue;
+        // Enough is left for another worker.
+        if (available - batch >= kWakeAt)
+            wakeWorker();
+        for (uint64_t i = taken; i < taken + batch; ++i)
             compute(m_jobs[i % m_jobs.size()]);
-        lock.lock();
     }
 }
 
@@ -126,7 +145,7 @@ void HashPool::compute(Job &job)
     }
     job.m_status = status;
     job.m_state.store(Job::Done, std::memory_order_seq_cst);
-    wakeCaller();
+    wakeCaller(job);
 }
 
 int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, int32_t blockTot, int32_t *cancel)
@@ -141,14 +160,15 @@ int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, in
         job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
     }
     job.m_calls.store(index + 1, std::memory_order_seq_cst);
-    pool.wakeCaller();
+    pool.wakeCaller(job);
     *cancel = pool.givenUp(job) ? -1 : 0;
     return 0;
 }
 
-void HashPool::wakeCaller()
+void HashPool::wakeCaller(const Job &job)
 {
-    if (m_callerWaiting.load(std::memory_order_seq_cst)) {
+    // Only the job the caller waits for wakes it.
+    if (m_callerWaitsFor.load(std::memory_order_seq_cst) == &job) {
         {
             std::lock_guard lock(m_mutex);
         }
@@ -198,10 +218,11 @@ bool HashPool::waitForProgress(const Job *job, int seen, int ms)
     auto moved = [&] { return job->calls() > seen || job->done(); };
     if (moved())
         return true;
+    needJob(*job);
     std::unique_lock lock(m_mutex);
-    m_callerWaiting.store(true, std::memory_order_seq_cst);
+    m_callerWaitsFor.store(job, std::memory_order_seq_cst);
     const bool result = m_changed.wait_for(lock, std::chrono::milliseconds(ms), moved);
-    m_callerWaiting.store(false, std::memory_order_relaxed);
+    m_callerWaitsFor.store(nullptr, std::memory_order_relaxed);
     return result;
 }
 
@@ -214,10 +235,11 @@ void HashPool::waitDone(Job &job)
 {
     if (job.m_state.load(std::memory_order_acquire) == Job::Done)
         return;
+    needJob(job);
     std::unique_lock lock(m_mutex);
-    m_callerWaiting.store(true, std::memory_order_seq_cst);
+    m_callerWaitsFor.store(&job, std::memory_order_seq_cst);
     m_changed.wait(lock, [&] { return job.m_state.load(std::memory_order_acquire) == Job::Done; });
-    m_callerWaiting.store(false, std::memory_order_relaxed);
+    m_callerWaitsFor.store(nullptr, std::memory_order_relaxed);
 }
 
 void HashPool::release(Job *job)
@@ -238,15 +260,12 @@ void HashPool::abort()
 void HashPool::dropAll()
 {
     const uint64_t published = m_published.load(std::memory_order_relaxed);
-    {
-        // Files no worker has taken yet are done at once.
-        std::lock_guard lock(m_mutex);
-        for (uint64_t i = m_taken; i < published; ++i) {
-            Job &job = m_jobs[i % m_jobs.size()];
-            job.m_status = 0x80000009u;
-            job.m_state.store(Job::Done, std::memory_order_release);
-        }
-        m_taken = published;
+    // Files no worker has taken yet are done at once.
+    const uint64_t taken = m_taken.exchange(published, std::memory_order_seq_cst);
+    for (uint64_t i = taken; i < published; ++i) {
+        Job &job = m_jobs[i % m_jobs.size()];
+        job.m_status = 0x80000009u;
+        job.m_state.store(Job::Done, std::memory_order_release);
     }
     for (uint64_t i = m_head; i < published; ++i)
         m_jobs[i % m_jobs.size()].m_cancel.store(true, std::memory_order_relaxed);

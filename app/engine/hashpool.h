@@ -110,7 +110,10 @@ private:
     static int32_t progress(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt, int32_t blockTot,
                             int32_t *cancel);
     bool givenUp(const Job &job) const;
-    void wakeCaller();
+    void wakeCaller(const Job &job);
+    void wakeWorker();
+    // Wakes a worker when the job waits for one.
+    void needJob(const Job &job);
     void waitDone(Job &job);
 
     Library m_library;
@@ -122,9 +125,9 @@ private:
     std::condition_variable m_changed; // the caller waits for a job
     std::atomic<uint64_t> m_published{0}; // files named (written by the caller)
     uint64_t m_head = 0; // the next file to claim (caller only)
-    uint64_t m_taken = 0; // files handed to workers (under the lock)
+    std::atomic<uint64_t> m_taken{0}; // files handed to workers
     std::atomic<int> m_sleepers{0};
-    std::atomic<bool> m_callerWaiting{false};
+    std::atomic<const Job *> m_callerWaitsFor{nullptr};
     std::atomic<uint64_t> m_generation{0}; // raised by abort
     bool m_stop = false; // under the lock
 };
