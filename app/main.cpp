@@ -47,7 +47,7 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Progr
     windows.mainWindow = std::make_unique<frmMain>();
     frmMain *mainWindow = windows.mainWindow.get();
     setShutdownWindows({[taskEditor] {
-                            taskEditor->doUnload = true;
+                            taskEditor->setDoUnload(true);
                             taskEditor->close();
                         },
                         [mainWindow] { mainWindow->unloadInfo(); }});

@@ -1,0 +1,285 @@
+#include "app/ui/task/schedulepage.h"
+#include "app/ui/task/newcontrol.h"
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+
+#include <tessellink/check.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+constexpr int panelTop = 80;
+constexpr int panelHeight = 90;
+
+QString captionText(const QString &name)
+{
+    return getText(QStringLiteral("TaskCaptions.") + name, QString());
+}
+
+} // namespace
+
+SchedulePage::SchedulePage(QWidget *parent)
+    : QWidget(parent)
+{
+    m_lblWhen = makeLabel(this, "lblWhen",
+                          QStringLiteral("Eine Überprüfung kann sofort, einmalig, beim Programmstart oder in "
+                                         "unterschiedlichen Intervallen durchgeführt werden."),
+                          20, 8);
+    m_lblWhen->setWordWrap(true);
+    m_lblWhen->resize(480, 34);
+    m_lblWhenAddition =
+        makeLabel(this, "lblWhenAddition",
+                  QStringLiteral("Bitte wählen Sie, wann dieser Auftrag gestartet werden soll."), 20, 46);
+    m_cmbIntervalType = new QComboBox(this);
+    m_cmbIntervalType->setObjectName(QStringLiteral("cmbIntervalType"));
+    m_cmbIntervalType->addItems({QStringLiteral("Einmalig"), QStringLiteral("Nach Systemstart"),
+                                 QStringLiteral("Täglich"), QStringLiteral("Wöchentlich"),
+                                 QStringLiteral("Intervall")});
+    m_cmbIntervalType->move(330, 42);
+    m_cmbIntervalType->adjustSize();
+
+    for (int kind = 0; kind < 5; ++kind) {
+        auto *panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("PicI%1").arg(kind));
+        panel->setGeometry(20, panelTop, 480, panelHeight);
+        panel->setAutoFillBackground(true);
+        m_picI[size_t(kind)] = panel;
+    }
+
+    const QStringList hours = twoDigitEntries(24);
+    const QStringList sixty = twoDigitEntries(60);
+
+    // 0: once.
+    QWidget *once = m_picI[0];
+    m_lblOn = makeLabel(once, "lblOn", QStringLiteral("am"), 0, 8);
+    m_dprDate = new QDateEdit(once);
+    m_dprDate->setObjectName(QStringLiteral("dprDate"));
+    m_dprDate->setCalendarPopup(true);
+    m_dprDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_dprDate->setGeometry(40, 4, 130, 24);
+    m_lblAt = makeLabel(once, "lblAt", QStringLiteral("um"), 190, 8);
+    m_cmbHours = makeList(once, "cmbHours", hours, 220, 4);
+    makeLabel(once, "lblColon", QStringLiteral(":"), 275, 8);
+    m_cmbMinutes = makeList(once, "cmbMinutes", sixty, 285, 4);
+    m_lblTime = makeLabel(once, "lblTime", QStringLiteral("Uhr"), 345, 8);
+
+    // 2: daily.
+    QWidget *daily = m_picI[2];
+    m_cmbHoursDaily = makeList(daily, "cmbHoursDaily", hours, 0, 4);
+    makeLabel(daily, "lblColonDaily", QStringLiteral(":"), 55, 8);
+    m_cmbMinutesDaily = makeList(daily, "cmbMinutesDaily", sixty, 65, 4);
+    m_lblTimeDaily = makeLabel(daily, "lblTimeDaily", QStringLiteral("Uhr"), 125, 8);
+
+    // 3: weekly.
+    QWidget *weekly = m_picI[3];
+    static const char *const dayNames[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
+                                           "Freitag", "Samstag",  "Sonntag"};
+    for (int box = 0; box < 7; ++box) {
+        auto *day = newControl<tessellink::Check>(weekly);
+        day->setObjectName(QStringLiteral("chkDay%1").arg(box));
+        day->setCaption(QString::fromUtf8(dayNames[box]));
+        day->setGeometry((box % 4) * 115, (box / 4) * 24, 112, 20);
+        m_chkDay[size_t(box)] = day;
+    }
+    m_lblAtWeekly = makeLabel(weekly, "lblAtWeekly", QStringLiteral("um"), 0, 60);
+    m_cmbHoursWeekly = makeList(weekly, "cmbHoursWeekly", hours, 30, 56);
+    makeLabel(weekly, "lblColonWeekly", QStringLiteral(":"), 85, 60);
+    m_cmbMinutesWeekly = makeList(weekly, "cmbMinutesWeekly", sixty, 95, 56);
+    m_lblTimeWeekly = makeLabel(weekly, "lblTimeWeekly", QStringLiteral("Uhr"), 155, 60);
+
+    // 4: interval.
+    QWidget *interval = m_picI[4];
+    m_cmbDays = makeList(interval, "cmbDays", sixty, 0, 4);
+    m_lblDays = makeLabel(interval, "lblDays", QStringLiteral("Tag(e)"), 60, 8);
+    m_cmbHoursInterval = makeList(interval, "cmbHoursInterval", hours, 0, 4);
+    m_lblHours = makeLabel(interval, "lblHours", QStringLiteral("Stunde(n)"), 0, 8);
+    m_cmbMinutesInterval = makeList(interval, "cmbMinutesInterval", sixty, 0, 4);
+    m_lblMinutes = makeLabel(interval, "lblMinutes", QStringLiteral("Minute(n)"), 0, 8);
+    layoutIntervalRow();
+
+    m_chkRetry = newControl<tessellink::Check>(this);
+    m_chkRetry->setObjectName(QStringLiteral("chkRetry"));
+    m_chkRetry->setCaption(QStringLiteral("Auftrag nachholen, wenn die Zeit bereits abgelaufen ist."));
+    m_chkRetry->resize(440, 20);
+
+    // The clock labels follow every change of their hour list.
+    const auto follow = [this](QComboBox *list, QLabel *label) {
+        connect(list, &QComboBox::currentIndexChanged, label,
+                [this, label](int hour) { label->setText(clockLabel(hour, m_amPm)); });
+    };
+    follow(m_cmbHours, m_lblTime);
+    follow(m_cmbHoursDaily, m_lblTimeDaily);
+    follow(m_cmbHoursWeekly, m_lblTimeWeekly);
+    connect(m_cmbIntervalType, &QComboBox::currentIndexChanged, this, &SchedulePage::kindChanged);
+    kindChanged(0);
+}
+
+QComboBox *SchedulePage::makeList(QWidget *parent, const char *name, const QStringList &entries, int x, int y)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->addItems(entries);
+    list->setMaxVisibleItems(12);
+    list->setGeometry(x, y, 52, 24);
+    return list;
+}
+
+QLabel *SchedulePage::makeLabel(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void SchedulePage::layoutIntervalRow()
+{
+    // Translated label widths keep the row readable: each piece starts after
+    // the one before it.
+    m_lblDays->adjustSize();
+    m_lblHours->adjustSize();
+    m_lblMinutes->adjustSize();
+    m_cmbHoursInterval->move(m_lblDays->geometry().right() + 1 + 8, m_cmbHoursInterval->y());
+    m_lblHours->move(m_cmbHoursInterval->geometry().right() + 1 + 4, m_lblHours->y());
+    m_cmbMinutesInterval->move(m_lblHours->geometry().right() + 1 + 8, m_cmbMinutesInterval->y());
+    m_lblMinutes->move(m_cmbMinutesInterval->geometry().right() + 1 + 4, m_lblMinutes->y());
+}
+
+void SchedulePage::kindChanged(int kind)
+{
+    m_chkRetry->setVisible(kind != 1);
+    if (kind >= 0 && kind < 5)
+        m_chkRetry->move(m_picI[0]->x(), m_picI[size_t(kind)]->geometry().bottom() + 1 + 8);
+    for (int i = 0; i < 5; ++i)
+        m_picI[size_t(i)]->setVisible(i == kind);
+}
+
+void SchedulePage::load(const QDate &today)
+{
+    m_dprDate->setDate(today);
+    const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
+    m_weekdayOrder = buildWeekdayOrder(firstDay);
+    clockUsesAmPm = detectClockUsesAmPm();
+    m_amPm = clockUsesAmPm;
+    if (m_amPm) {
+        const QStringList labels = hourListEntries(true);
+        for (QComboBox *list : {m_cmbHours, m_cmbHoursDaily, m_cmbHoursWeekly}) {
+            for (int hour = 0; hour < 24; ++hour)
+                list->setItemText(hour, labels.at(hour));
+        }
+    }
+    for (QLabel *label : {m_lblTime, m_lblTimeDaily, m_lblTimeWeekly})
+        label->setText(clockLabel(0, m_amPm));
+    m_lblTime->setText(clockLabel(m_cmbHours->currentIndex(), m_amPm));
+    m_lblTimeDaily->setText(clockLabel(m_cmbHoursDaily->currentIndex(), m_amPm));
+    m_lblTimeWeekly->setText(clockLabel(m_cmbHoursWeekly->currentIndex(), m_amPm));
+    for (int box = 0; box < 7; ++box)
+        m_chkDay[size_t(box)]->setCaption(QLocale().dayName(dayOfBox(box, firstDay), QLocale::LongFormat));
+    if (languageLoaded)
+        applyLanguage();
+    layoutIntervalRow();
+}
+
+void SchedulePage::applyLanguage()
+{
+    for (int kind = 0; kind < 5; ++kind)
+        m_cmbIntervalType->setItemText(kind, getText(QStringLiteral("Task.IntervalItem%1").arg(kind + 1), QString()));
+    m_cmbIntervalType->adjustSize();
+    m_lblOn->setText(captionText(QStringLiteral("lblOn")));
+    m_lblAt->setText(captionText(QStringLiteral("lblAt")));
+    m_lblHours->setText(captionText(QStringLiteral("lblHours")));
+    m_lblDays->setText(captionText(QStringLiteral("lblDays")));
+    m_lblMinutes->setText(captionText(QStringLiteral("lblMinutes")));
+    m_chkRetry->setCaption(captionText(QStringLiteral("chkRetry")));
+    m_lblWhen->setText(captionText(QStringLiteral("lblWhen")));
+    m_lblWhenAddition->setText(captionText(QStringLiteral("lblWhenAddition")));
+    m_lblAtWeekly->setText(m_lblAt->text());
+    for (QLabel *label : {m_lblOn, m_lblAt, m_lblAtWeekly, m_lblWhenAddition})
+        label->adjustSize();
+}
+
+void SchedulePage::setDefaults(const QDateTime &now)
+{
+    m_cmbIntervalType->setCurrentIndex(0);
+    kindChanged(0);
+    const int hour = now.time().hour();
+    const int minute = now.time().minute();
+    for (QComboBox *list : {m_cmbHours, m_cmbHoursDaily, m_cmbHoursWeekly})
+        list->setCurrentIndex(hour);
+    for (QComboBox *list : {m_cmbMinutes, m_cmbMinutesDaily, m_cmbMinutesWeekly})
+        list->setCurrentIndex(minute);
+    m_cmbDays->setCurrentIndex(0);
+    m_cmbHoursInterval->setCurrentIndex(0);
+    m_cmbMinutesInterval->setCurrentIndex(0);
+    m_chkRetry->setValue(1);
+    for (tessellink::Check *day : m_chkDay)
+        day->setValue(0);
+}
+
+ScheduleForm SchedulePage::form() const
+{
+    ScheduleForm f;
+    f.kind = m_cmbIntervalType->currentIndex();
+    f.date = m_dprDate->date();
+    f.hour = m_cmbHours->currentIndex();
+    f.minute = m_cmbMinutes->currentIndex();
+    f.hourDaily = m_cmbHoursDaily->currentIndex();
+    f.minuteDaily = m_cmbMinutesDaily->currentIndex();
+    f.hourWeekly = m_cmbHoursWeekly->currentIndex();
+    f.minuteWeekly = m_cmbMinutesWeekly->currentIndex();
+    for (int box = 0; box < 7; ++box)
+        f.dayBoxes[size_t(box)] = m_chkDay[size_t(box)]->Value() == 1;
+    f.intervalDays = m_cmbDays->currentIndex();
+    f.intervalHours = m_cmbHoursInterval->currentIndex();
+    f.intervalMinutes = m_cmbMinutesInterval->currentIndex();
+    f.retry = m_chkRetry->Value() == 1;
+    return f;
+}
+
+void SchedulePage::setForm(const ScheduleForm &f)
+{
+    m_cmbIntervalType->setCurrentIndex(f.kind);
+    kindChanged(f.kind);
+    if (f.date.isValid())
+        m_dprDate->setDate(f.date);
+    m_cmbHours->setCurrentIndex(f.hour);
+    m_cmbMinutes->setCurrentIndex(f.minute);
+    m_cmbHoursDaily->setCurrentIndex(f.hourDaily);
+    m_cmbMinutesDaily->setCurrentIndex(f.minuteDaily);
+    m_cmbHoursWeekly->setCurrentIndex(f.hourWeekly);
+    m_cmbMinutesWeekly->setCurrentIndex(f.minuteWeekly);
+    for (int box = 0; box < 7; ++box)
+        m_chkDay[size_t(box)]->setValue(f.dayBoxes[size_t(box)] ? 1 : 0);
+    m_cmbDays->setCurrentIndex(f.intervalDays);
+    m_cmbHoursInterval->setCurrentIndex(f.intervalHours);
+    m_cmbMinutesInterval->setCurrentIndex(f.intervalMinutes);
+    m_chkRetry->setValue(f.retry ? 1 : 0);
+}
+
+void SchedulePage::fromSchedule(const cTimeType &schedule)
+{
+    ScheduleForm f = form();
+    scheduleToForm(schedule, m_weekdayOrder, f);
+    setForm(f);
+}
+
+void SchedulePage::setBackColor(const QColor &colour)
+{
+    for (QWidget *panel : m_picI) {
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, colour);
+        panel->setPalette(p);
+    }
+    const quint32 ole = quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16);
+    for (tessellink::Check *day : m_chkDay)
+        day->setBackColor(ole);
+    m_chkRetry->setBackColor(ole);
+}

@@ -1,0 +1,90 @@
+#include "app/ui/task/taskname.h"
+
+#include "app/core/language.h"
+#include "app/core/ui/redrawguard.h"
+
+#include <tessellink/grid.h>
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// The number a text begins with, read like a plain numeric conversion: blanks
+// skipped, an optional sign, digits and an optional fraction; 0 without one.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+(\\.\\d*)?|\\.\\d+))"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+}
+
+} // namespace
+
+qint32 getNameCounter(const QString &name)
+{
+    if (!name.endsWith(QLatin1Char(')')))
+        return 0;
+    const qsizetype open = name.indexOf(QLatin1Char('('));
+    if (open < 1 || name.at(open - 1) != QLatin1Char(' '))
+        return 0;
+    const double value = leadingNumber(name.mid(open + 1, name.size() - open - 2));
+    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0)
+        return 0;
+    return qint32(std::nearbyint(value));
+}
+
+bool taskNameExists(tessellink::Grid *taskGrid, const QString &name, const QString &editedName)
+{
+    if (!taskGrid)
+        return false;
+    const RedrawGuard noPainting(*taskGrid);
+    for (qint32 row = 0; row < taskGrid->ItemCount(); ++row) {
+        if (taskGrid->CellText(row, 1).compare(name, Qt::CaseInsensitive) == 0)
+            return editedName.compare(name, Qt::CaseInsensitive) != 0;
+    }
+    return false;
+}
+
+bool hasWrongNameChars(const QString &name)
+{
+    static const QString wrong = QStringLiteral("\\/:*?\"<>|\t\r\n");
+    for (const QChar c : name) {
+        if (wrong.contains(c))
+            return true;
+    }
+    return false;
+}
+
+QString nameCheckMessage(const QString &name, bool inUse)
+{
+    if (name.isEmpty())
+        return getText(QStringLiteral("Messages.NoTaskName"),
+                       QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein."));
+    if (hasWrongNameChars(name))
+        return getText(QStringLiteral("Messages.WrongChars"),
+                       QStringLiteral("Der Name darf keines der folgenden\r\nZeichen enthalten: \\ / : * ? \" < > |"));
+    if (inUse)
+        return getText(QStringLiteral("Messages.TaskNameExists"),
+                       QStringLiteral("Der Name existiert bereits!\r\nBitte wählen Sie einen anderen Namen aus."));
+    return {};
+}
+
+QString proposeTaskName(const QString &base, const std::function<bool(const QString &)> &inUse)
+{
+    if (!inUse(base))
+        return base;
+    QString stem = base;
+    qint32 counter = getNameCounter(base);
+    if (counter > 0)
+        stem.remove(QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')'));
+    else
+        counter = 1;
+    QString candidate;
+    do {
+        ++counter;
+        candidate = stem + QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')');
+    } while (inUse(candidate) && counter < 2147483647);
+    return candidate;
+}

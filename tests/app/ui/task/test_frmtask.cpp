@@ -1,0 +1,309 @@
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/engine/task.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
+#include "app/ui/task/schedulepage.h"
+#include "app/ui/task/taskname.h"
+#include "environment.h"
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString noName = QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein.");
+const QString wrongChars =
+    QStringLiteral("Der Name darf keines der folgenden\r\nZeichen enthalten: \\ / : * ? \" < > |");
+const QString nameExists = QStringLiteral("Der Name existiert bereits!\r\nBitte wählen Sie einen anderen Namen aus.");
+
+class TaskWizard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        initSharedTexts();
+        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        taskGrid.AddColumn(QStringLiteral("Aktiv"));
+        taskGrid.AddColumn(QStringLiteral("Name"));
+        wizard = std::make_unique<frmTask>();
+        wizard->setTaskGrid(&taskGrid);
+        wizard->setWindowTitle(QStringLiteral("Auftrag anlegen"));
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        languageLoaded = false;
+        languageTexts.clear();
+    }
+    void addTask(const QString &name)
+    {
+        taskGrid.AddItem(QString());
+        taskGrid.setCellText(taskGrid.ItemCount() - 1, 1, name);
+    }
+    template<typename T>
+    T *child(const char *name)
+    {
+        T *found = wizard->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QString title() { return child<QLabel>("lblTitle")->text(); }
+
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeSpecialFolders folders;
+    tessellink::Grid taskGrid;
+    std::unique_ptr<frmTask> wizard;
+};
+
+} // namespace
+
+TEST(TaskNames, CounterAtTheEnd)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 counter;
+    };
+    const Case cases[] = {
+        {"Neuer Auftrag (4)", 4}, {"Neuer Auftrag", 0}, {"Auftrag(4)", 0}, {"(4)", 0}, {"A (x)", 0},
+        {"A (2.5)", 2},           {"A (3.5)", 4},       {"A (7) b", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(getNameCounter(QString::fromUtf8(c.name)), c.counter) << c.name;
+}
+
+TEST_F(TaskWizard, NameValidationTable)
+{
+    addTask(QStringLiteral("Backup"));
+    struct Case
+    {
+        const char *name;
+        bool editing; // the edited task is named "Backup"
+        QString message;
+    };
+    const Case cases[] = {
+        {"", false, noName},           {"   ", false, QString()},      {"a/b", false, wrongChars},
+        {"a*b", false, wrongChars},    {"a\"b", false, wrongChars},    {"a\\b", false, wrongChars},
+        {"a|b", false, wrongChars},    {"a\tb", false, wrongChars},    {"a\rb", false, wrongChars},
+        {"a\nb", false, wrongChars},   {" Backup ", false, QString()}, // not trimmed
+        {"backup", false, nameExists}, {"BACKUP", false, nameExists},  {"BACKUP", true, QString()},
+        {"Backup", true, QString()},   {"Other", true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        wizard->show2();
+        if (c.editing)
+            wizard->task()->setName(QStringLiteral("Backup"));
+        child<tessellink::XPText>("txtName")->setText(QString::fromUtf8(c.name));
+        const size_t before = messages.calls().size();
+        if (!c.message.isEmpty())
+            messages.answerNext(1);
+        wizard->nextPage();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(messages.calls().size(), before);
+            EXPECT_EQ(wizard->currentPage(), 1);
+        } else {
+            ASSERT_EQ(messages.calls().size(), before + 1);
+            EXPECT_EQ(messages.calls().back().prompt, c.message);
+            EXPECT_EQ(messages.calls().back().buttons, 48);
+            EXPECT_EQ(messages.calls().back().title, QStringLiteral("Auftrag anlegen"));
+            EXPECT_EQ(wizard->currentPage(), 0);
+            EXPECT_TRUE(child<QWidget>("picTab0")->isVisibleTo(wizard.get()));
+        }
+        wizard->close();
+    }
+}
+
+TEST_F(TaskWizard, DefaultNames)
+{
+    wizard->show2();
+    EXPECT_EQ(child<tessellink::XPText>("txtName")->Text(), QStringLiteral("Neuer Auftrag"));
+    EXPECT_EQ(child<tessellink::XPText>("txtDescription")->Text(), QStringLiteral("Beschreibung des Auftrags"));
+    wizard->close();
+
+    addTask(QStringLiteral("Neuer Auftrag"));
+    addTask(QStringLiteral("neuer auftrag (2)"));
+    wizard->show2();
+    EXPECT_EQ(child<tessellink::XPText>("txtName")->Text(), QStringLiteral("Neuer Auftrag (3)"));
+    wizard->close();
+
+    // A language text with its own counter counts on from it.
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("TASK.NAME"), QStringLiteral("New task (4)"));
+    addTask(QStringLiteral("New task (4)"));
+    EXPECT_EQ(wizard->defaultName(), QStringLiteral("New task (5)"));
+}
+
+TEST_F(TaskWizard, PagesAndButtons)
+{
+    wizard->show2();
+    auto *previous = child<tessellink::VistaButton>("cmdPrevious");
+    auto *next = child<tessellink::VistaButton>("cmdNext");
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_EQ(title(), QStringLiteral("Name und Beschreibung des Auftrags"));
+    EXPECT_EQ(child<QLabel>("lblDescription")->text(),
+              QStringLiteral("Bitte geben Sie den Namen und die Beschreibung des Auftrags an."));
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(wizard->currentPage(), 1);
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_EQ(title(), QStringLiteral("Wo soll geprüft werden"));
+    // The new task's three special places.
+    tessellink::Grid *grid = wizard->locationEditor()->grid();
+    ASSERT_EQ(grid->ItemCount(), 3);
+    EXPECT_EQ(grid->ItemTag(0), QStringLiteral("{windir}"));
+    EXPECT_EQ(grid->ItemTag(1), QStringLiteral("{sysdir}"));
+    EXPECT_EQ(grid->ItemTag(2), QStringLiteral("{mydocs}"));
+
+    // No locations: refused, the page stays, Previous goes back one page.
+    grid->Clear();
+    messages.answerNext(1);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls().back().prompt,
+              QStringLiteral("Bitte wählen Sie mindestens eine Datei\r\noder ein Verzeichnis aus."));
+    EXPECT_EQ(wizard->currentPage(), 1);
+    QTest::mouseClick(previous, Qt::LeftButton);
+    EXPECT_EQ(wizard->currentPage(), 0);
+    EXPECT_FALSE(previous->isEnabled());
+
+    wizard->locationEditor()->selectSpecialPlace(4);
+    wizard->nextPage();
+    wizard->nextPage();
+    EXPECT_EQ(title(), QStringLiteral("Wann soll geprüft werden"));
+    // A weekly schedule without a day is refused on the schedule page.
+    wizard->schedulePage()->kindList()->setCurrentIndex(3);
+    messages.answerNext(1);
+    wizard->nextPage();
+    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("Bitte wählen Sie einen Wochentag aus."));
+    EXPECT_EQ(wizard->currentPage(), 2);
+    wizard->schedulePage()->kindList()->setCurrentIndex(2);
+    wizard->nextPage();
+    EXPECT_EQ(title(), QStringLiteral("Verhalten nach der Überprüfung"));
+    EXPECT_EQ(next->Caption(), QStringLiteral("Weiter >"));
+    wizard->nextPage();
+    EXPECT_EQ(wizard->currentPage(), 4);
+    EXPECT_EQ(title(), QStringLiteral("Fertig"));
+    EXPECT_EQ(next->Caption(), QStringLiteral("Fertigstellen"));
+    wizard->previousPage();
+    EXPECT_EQ(wizard->currentPage(), 3);
+    EXPECT_EQ(next->Caption(), QStringLiteral("Weiter >"));
+
+    QSignalSpy finish(wizard.get(), &frmTask::finishRequested);
+    wizard->nextPage();
+    wizard->nextPage();
+    EXPECT_EQ(finish.count(), 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(child<QWidget>(QStringLiteral("picTab%1").arg(i).toLatin1().constData())->isVisibleTo(wizard.get()),
+                  i == 4);
+}
+
+TEST_F(TaskWizard, ButtonKeysRingAndEnter)
+{
+    wizard->show2();
+    QApplication::setActiveWindow(wizard.get());
+    auto *previous = child<tessellink::VistaButton>("cmdPrevious");
+    auto *next = child<tessellink::VistaButton>("cmdNext");
+    auto *cancel = child<tessellink::VistaButton>("cmdCancel");
+    wizard->nextPage();
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_Right);
+    EXPECT_TRUE(cancel->hasFocus());
+    QTest::keyClick(cancel, Qt::Key_Right);
+    EXPECT_TRUE(previous->hasFocus());
+    QTest::keyClick(previous, Qt::Key_Left);
+    EXPECT_TRUE(cancel->hasFocus());
+    QTest::keyClick(cancel, Qt::Key_Left);
+    EXPECT_TRUE(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Return);
+    EXPECT_EQ(wizard->currentPage(), 2);
+    previous->setFocus();
+    QTest::keyClick(previous, Qt::Key_Return);
+    EXPECT_EQ(wizard->currentPage(), 1);
+}
+
+TEST_F(TaskWizard, BehaviourGroups)
+{
+    wizard->show2();
+    wizard->nextPage();
+    wizard->nextPage();
+    wizard->nextPage();
+    auto *master = child<tessellink::Check>("chkSaveEvents");
+    const auto click = [](tessellink::Check *box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->glyphRect().center());
+    };
+    const std::array<tessellink::Check *, 3> subs = {child<tessellink::Check>("chkEventsNew"),
+                                                     child<tessellink::Check>("chkEventsChanged"),
+                                                     child<tessellink::Check>("chkEventsDeleted")};
+    EXPECT_EQ(master->Value(), 1);
+    EXPECT_EQ(child<tessellink::Check>("chkUpdate")->Value(), 0);
+    click(master);
+    EXPECT_EQ(master->Value(), 0);
+    for (tessellink::Check *sub : subs) {
+        EXPECT_EQ(sub->Value(), 0);
+        EXPECT_FALSE(sub->isEnabled());
+    }
+    click(master);
+    for (tessellink::Check *sub : subs) {
+        EXPECT_EQ(sub->Value(), 1);
+        EXPECT_TRUE(sub->isEnabled());
+    }
+    // Unticking the sub boxes one by one clears the master after the third;
+    // they stay enabled. Ticking one ticks the master again.
+    for (int i = 0; i < 3; ++i) {
+        click(subs[size_t(i)]);
+        EXPECT_EQ(master->Value(), i < 2 ? 1 : 0);
+    }
+    for (tessellink::Check *sub : subs)
+        EXPECT_TRUE(sub->isEnabled());
+    click(subs[1]);
+    EXPECT_EQ(master->Value(), 1);
+}
+
+TEST_F(TaskWizard, CancelHidesAndTheNextOpeningStartsFresh)
+{
+    QSignalSpy started(wizard.get(), &frmTask::editingStarted);
+    QSignalSpy ended(wizard.get(), &frmTask::editingEnded);
+    wizard->show2();
+    EXPECT_EQ(started.count(), 1);
+    wizard->task()->setName(QStringLiteral("x"));
+    child<tessellink::XPText>("txtName")->setText(QStringLiteral("Geändert"));
+    wizard->nextPage();
+    wizard->nextPage();
+    QTest::mouseClick(child<tessellink::VistaButton>("cmdCancel"), Qt::LeftButton);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(wizard->hasTask());
+
+    wizard->show2();
+    EXPECT_EQ(wizard->currentPage(), 0);
+    EXPECT_EQ(child<tessellink::XPText>("txtName")->Text(), QStringLiteral("Neuer Auftrag"));
+    EXPECT_EQ(wizard->locationEditor()->grid()->ItemCount(), 3);
+    EXPECT_TRUE(wizard->task()->Name().isEmpty());
+    EXPECT_TRUE(child<tessellink::Check>("chkChanged")->isHidden());
+    wizard->close();
+    wizard->setChanged(true);
+    wizard->show2();
+    EXPECT_FALSE(child<tessellink::Check>("chkChanged")->isHidden());
+    wizard->close();
+
+    // At shutdown the close goes through.
+    wizard->setDoUnload(true);
+    wizard->show2();
+    EXPECT_TRUE(wizard->close());
+}
