@@ -18,7 +18,7 @@
 #include <QLabel>
 
 frmExceptions::frmExceptions(frmTask *wizard)
-    : QWidget(wizard, Qt::Window)
+    : QWidget(nullptr, Qt::Window)
     , m_wizard(wizard)
 {
     setObjectName(QStringLiteral("frmExceptions"));

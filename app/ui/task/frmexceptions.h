@@ -3,7 +3,9 @@
 // The exceptions dialog of the task wizard: the location list editor over
 // the wizard's task's exception list. It shows the exceptions when it opens
 // and, however it is closed, stores its rows as the task's exceptions. The
-// wizard is disabled while it is open. It deletes itself when closed.
+// wizard is disabled while it is open. It deletes itself when closed. It has
+// no parent widget: a child window of the disabled wizard would be disabled
+// with it.
 
 #include <QWidget>
 

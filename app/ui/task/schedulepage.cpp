@@ -6,9 +6,9 @@
 #include "app/core/language.h"
 
 #include <tessellink/check.h>
+#include <tessellink/vistadatepicker.h>
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLocale>
 
@@ -58,11 +58,10 @@ SchedulePage::SchedulePage(QWidget *parent)
     // 0: once.
     QWidget *once = m_picI[0];
     m_lblOn = makeLabel(once, "lblOn", QStringLiteral("am"), 0, 8);
-    m_dprDate = new QDateEdit(once);
+    m_dprDate = newControl<tessellink::VistaDatePicker>(once);
     m_dprDate->setObjectName(QStringLiteral("dprDate"));
-    m_dprDate->setCalendarPopup(true);
-    m_dprDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    m_dprDate->setGeometry(40, 4, 130, 24);
+    m_dprDate->setDescriptionFormat(QStringLiteral("Short Date"));
+    m_dprDate->setGeometry(40, 4, 130, tessellink::VistaDatePicker::kHeight);
     m_lblAt = makeLabel(once, "lblAt", QStringLiteral("um"), 190, 8);
     m_cmbHours = makeList(once, "cmbHours", hours, 220, 4);
     makeLabel(once, "lblColon", QStringLiteral(":"), 275, 8);
@@ -164,7 +163,7 @@ void SchedulePage::kindChanged(int kind)
 
 void SchedulePage::load(const QDate &today)
 {
-    m_dprDate->setDate(today);
+    m_dprDate->setDateSelected(QDateTime(today, QTime(0, 0)));
     const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
     m_weekdayOrder = buildWeekdayOrder(firstDay);
     clockUsesAmPm = detectClockUsesAmPm();
@@ -193,6 +192,7 @@ void SchedulePage::applyLanguage()
     for (int kind = 0; kind < 5; ++kind)
         m_cmbIntervalType->setItemText(kind, getText(QStringLiteral("Task.IntervalItem%1").arg(kind + 1), QString()));
     m_cmbIntervalType->adjustSize();
+    m_dprDate->setTodayCaption(getText(QStringLiteral("Task.TodayCaption"), QStringLiteral("Today")));
     m_lblOn->setText(captionText(QStringLiteral("lblOn")));
     m_lblAt->setText(captionText(QStringLiteral("lblAt")));
     m_lblHours->setText(captionText(QStringLiteral("lblHours")));
@@ -228,7 +228,7 @@ ScheduleForm SchedulePage::form() const
 {
     ScheduleForm f;
     f.kind = m_cmbIntervalType->currentIndex();
-    f.date = m_dprDate->date();
+    f.date = m_dprDate->DateSelected().date();
     f.hour = m_cmbHours->currentIndex();
     f.minute = m_cmbMinutes->currentIndex();
     f.hourDaily = m_cmbHoursDaily->currentIndex();
@@ -249,7 +249,7 @@ void SchedulePage::setForm(const ScheduleForm &f)
     m_cmbIntervalType->setCurrentIndex(f.kind);
     kindChanged(f.kind);
     if (f.date.isValid())
-        m_dprDate->setDate(f.date);
+        m_dprDate->setDateSelected(QDateTime(f.date, QTime(0, 0)));
     m_cmbHours->setCurrentIndex(f.hour);
     m_cmbMinutes->setCurrentIndex(f.minute);
     m_cmbHoursDaily->setCurrentIndex(f.hourDaily);

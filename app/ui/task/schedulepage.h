@@ -12,13 +12,13 @@
 #include <array>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class cTimeType;
 
 namespace tessellink {
 class Check;
-}
+class VistaDatePicker;
+} // namespace tessellink
 
 class SchedulePage : public QWidget
 {
@@ -64,7 +64,7 @@ private:
     QComboBox *m_cmbIntervalType = nullptr;
     std::array<QWidget *, 5> m_picI{};
     QLabel *m_lblOn = nullptr;
-    QDateEdit *m_dprDate = nullptr;
+    tessellink::VistaDatePicker *m_dprDate = nullptr;
     QLabel *m_lblAt = nullptr;
     QComboBox *m_cmbHours = nullptr;
     QComboBox *m_cmbMinutes = nullptr;

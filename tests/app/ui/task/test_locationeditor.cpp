@@ -1,0 +1,319 @@
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/imagelist.h"
+#include "app/engine/task.h"
+#include "app/ui/task/frmexceptions.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
+#include "environment.h"
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString systemTypes = QStringLiteral("dll,sys,exe,msi,msc,ocx,scr,com,pif,java,jar,vbs");
+
+class LocationEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        initSharedTexts();
+        root = sw::test::sandboxRoot() + QStringLiteral("/locations");
+        QDir().mkpath(root + QStringLiteral("/Data/Foo"));
+        QFile file(root + QStringLiteral("/Data/a.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        folders.set(5, root + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        wizard = std::make_unique<frmTask>();
+        wizard->setWindowTitle(QStringLiteral("Auftrag"));
+        wizard->show2();
+        editor = wizard->locationEditor();
+        grid = editor->grid();
+        grid->Clear();
+    }
+    void TearDown() override { wizard.reset(); }
+
+    // A press on a cell as the grid reports it: the cell is made current
+    // first, then MouseDown comes with the press's Y.
+    void pressCell(qint32 row, qint32 col, qint16 button = 1)
+    {
+        grid->setRow(row);
+        grid->setCol(col);
+        editor->gridMouseDown(button, 40.0f);
+    }
+
+    QString root;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeSpecialFolders folders;
+    sw::test::FakeFileDialogs dialogs;
+    std::unique_ptr<frmTask> wizard;
+    LocationEditor *editor = nullptr;
+    tessellink::Grid *grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(LocationEditorTest, SpecialPlacesThroughTheResolver)
+{
+    struct Case
+    {
+        int entry;
+        const char *tag;
+        const char *name;
+        QString folder;
+        QString types;
+        int image;
+    };
+    const Case cases[] = {
+        {1, "{sysdir}", "Systemverzeichnis", QStringLiteral("/usr/bin"), systemTypes, 1},
+        {2, "{windir}", "Windowsverzeichnis", QStringLiteral("/usr"), systemTypes, 2},
+        {3, "{mydocs}", "Meine Dokumente", QString(), systemTypes, 3},
+        {4, "{maindrive}", "Hauptlaufwerk", QStringLiteral("/"), systemTypes, 4},
+        {5, "{hosts}", "Hosts-Verzeichnis", QStringLiteral("/etc"), QStringLiteral("*"), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        grid->Clear();
+        editor->selectSpecialPlace(c.entry);
+        ASSERT_EQ(grid->ItemCount(), 1);
+        EXPECT_EQ(grid->ItemTag(0), QLatin1String(c.tag));
+        EXPECT_EQ(grid->CellText(0, 0), QString::fromUtf8(c.name));
+        EXPECT_EQ(grid->CellText(0, 1), c.folder.isEmpty() ? root + QStringLiteral("/docs") : c.folder);
+        EXPECT_EQ(grid->CellText(0, 2), c.types);
+        EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("<FALSE>"));
+        EXPECT_EQ(grid->CellText(0, 4), QStringLiteral("<TRUE>"));
+        EXPECT_EQ(grid->ItemImage(0).toInt(), c.image);
+        EXPECT_EQ(editor->specialPlaces()->currentIndex(), 0) << "the list returns to its prompt";
+    }
+    // The same place twice gives two rows.
+    editor->selectSpecialPlace(2);
+    editor->selectSpecialPlace(2);
+    EXPECT_EQ(grid->ItemCount(), 3);
+}
+
+TEST_F(LocationEditorTest, MissingHostsFolderWarnsAndAddsNothing)
+{
+    editor->setFolderProbe([](const QString &) { return false; });
+    messages.answerNext(1);
+    editor->selectSpecialPlace(5);
+    EXPECT_EQ(grid->ItemCount(), 0);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls().back().prompt,
+              QStringLiteral("Dieses Verzeichnis existiert nicht!\r\nBitte wählen Sie das Verzeichnis manuell aus."));
+    EXPECT_EQ(messages.calls().back().buttons, 48);
+    EXPECT_EQ(messages.calls().back().title, QStringLiteral("Besondere Orte hinzufügen"));
+    EXPECT_EQ(editor->specialPlaces()->currentIndex(), 0);
+}
+
+TEST_F(LocationEditorTest, DropsWithoutDuplicates)
+{
+    const QString file = root + QStringLiteral("/Data/a.txt");
+    const QString folder = root + QStringLiteral("/Data/Foo");
+    editor->dropFiles({file, folder});
+    editor->dropFiles({file, folder});
+    ASSERT_EQ(grid->ItemCount(), 2);
+    EXPECT_EQ(grid->ItemTag(0), QStringLiteral("1"));
+    EXPECT_EQ(grid->CellText(0, 0), QStringLiteral("a.txt"));
+    EXPECT_EQ(grid->CellText(0, 1), root + QStringLiteral("/Data"));
+    EXPECT_EQ(grid->ItemTag(1), folder);
+    EXPECT_EQ(grid->CellText(1, 0), QStringLiteral("Foo"));
+    EXPECT_EQ(grid->CellText(1, 1), folder);
+    EXPECT_EQ(grid->CellText(1, 2), systemTypes);
+    EXPECT_EQ(grid->CellText(1, 3), QStringLiteral("<FALSE>"));
+    EXPECT_EQ(grid->CellText(1, 4), QStringLiteral("<TRUE>"));
+
+    // The rows become elements: the file with its path, the folder by its path.
+    wizard->gridToTask(grid, 0);
+    std::shared_ptr<cTask> task = wizard->task();
+    ASSERT_EQ(task->locationListCount(), 2);
+    EXPECT_EQ(task->locationList(0)->Filename(), file);
+    EXPECT_EQ(task->locationList(0)->fileType(), 1);
+    EXPECT_TRUE(task->locationList(0)->fileSubfolders());
+    EXPECT_EQ(task->locationList(1)->Filename(), folder);
+    EXPECT_EQ(task->locationList(1)->fileType(), 0);
+    EXPECT_FALSE(task->locationList(1)->fileSubfolders());
+    EXPECT_TRUE(task->locationList(1)->fileHidden());
+}
+
+TEST_F(LocationEditorTest, CheckCellsFlipOnlyOnFolderRows)
+{
+    editor->dropFiles({root + QStringLiteral("/Data/a.txt")});
+    editor->selectSpecialPlace(2);
+    pressCell(0, 3);
+    pressCell(0, 4);
+    EXPECT_TRUE(grid->CellText(0, 3).isEmpty());
+    EXPECT_TRUE(grid->CellText(0, 4).isEmpty());
+    pressCell(1, 3);
+    pressCell(1, 4, 2); // either button
+    EXPECT_EQ(grid->CellText(1, 3), QStringLiteral("<TRUE>"));
+    EXPECT_EQ(grid->CellText(1, 4), QStringLiteral("<FALSE>"));
+    // A press on the header changes nothing.
+    grid->setRow(1);
+    grid->setCol(3);
+    editor->gridMouseDown(1, 10.0f);
+    EXPECT_EQ(grid->CellText(1, 3), QStringLiteral("<TRUE>"));
+    EXPECT_TRUE(grid->ColMarkup(3) && grid->ColMarkup(4));
+}
+
+TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
+{
+    editor->dropFiles({root + QStringLiteral("/Data/a.txt")});
+    editor->selectSpecialPlace(2);
+    QComboBox *box = editor->typeBox();
+    pressCell(0, 2);
+    EXPECT_FALSE(editor->typeBoxOpen()) << "file rows have no types";
+    pressCell(1, 2);
+    ASSERT_TRUE(editor->typeBoxOpen());
+    const QPoint cell = grid->mapTo(editor, QPoint(grid->ColLeft(2), grid->RowTop(1)));
+    EXPECT_EQ(box->pos(), cell);
+    EXPECT_EQ(box->width(), grid->scaleToPixelsX(grid->ColWidth(2)));
+    EXPECT_EQ(editor->previousTypeText(), systemTypes);
+
+    // A pick is replaced by its extension list on the timer's tick.
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    editor->helpTick();
+    EXPECT_EQ(box->currentText(), dataTypes.at(1).extensions);
+    EXPECT_EQ(grid->CellText(1, 2), dataTypes.at(1).extensions);
+    emit box->activated(box->count() - 1);
+    editor->helpTick();
+    EXPECT_TRUE(grid->CellText(1, 2).isEmpty()) << "the custom entry empties the cell";
+
+    struct Case
+    {
+        const char *typed;
+        bool valid;
+    };
+    const Case cases[] = {{"exe; dll", true},           {"exe,,dll", false}, {"*.exe", false},
+                          {"Benutzerdefiniert", false}, {"", false},         {"*", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        pressCell(1, 2);
+        const QString before = grid->CellText(1, 2);
+        box->lineEdit()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(grid->CellText(1, 2), QString::fromUtf8(c.typed)) << "typing goes into the cell at once";
+        const size_t calls = messages.calls().size();
+        if (!c.valid)
+            messages.answerNext(1);
+        EXPECT_EQ(editor->leaveCheck(), c.valid);
+        if (c.valid) {
+            EXPECT_FALSE(editor->typeBoxOpen());
+            EXPECT_LT(box->x(), 0);
+            EXPECT_EQ(grid->CellText(1, 2), QString::fromUtf8(c.typed));
+        } else {
+            ASSERT_EQ(messages.calls().size(), calls + 1);
+            EXPECT_EQ(messages.calls().back().prompt,
+                      QStringLiteral("Ihre Eingabe ist ungültig!\r\nEine gültige Eingabe lautet beispielsweise "
+                                     "\"exe, dll\"."));
+            EXPECT_TRUE(editor->typeBoxOpen());
+            EXPECT_EQ(grid->CellText(1, 2), before) << "the cell gets its old text back";
+            editor->leaveCheck();
+        }
+    }
+}
+
+TEST_F(LocationEditorTest, FolderStaysFolderWhenMissing)
+{
+    cTask task;
+    const QString gone = root + QStringLiteral("/gone");
+    task.addElement(0, gone, 0, QStringLiteral("txt"), true, false);
+    task.addElement(0, QStringLiteral("{HOSTS}"), 0, QStringLiteral("*"), false, true);
+    task.addElement(0, root + QStringLiteral("/Data/a.txt"), 1);
+    locationsToGrid(task, *grid, editor->images());
+    ASSERT_EQ(grid->ItemCount(), 3);
+    EXPECT_EQ(grid->ItemTag(0), gone);
+    EXPECT_EQ(grid->CellText(0, 1), gone);
+    EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("<TRUE>"));
+    EXPECT_EQ(grid->ItemTag(1), QStringLiteral("{HOSTS}"));
+    EXPECT_EQ(grid->CellText(1, 0), QStringLiteral("Hosts-Verzeichnis"));
+
+    cTask back;
+    gridToTask(*grid, back, 0);
+    ASSERT_EQ(back.locationListCount(), 3);
+    EXPECT_EQ(back.locationList(0)->Filename(), gone);
+    EXPECT_EQ(back.locationList(0)->fileType(), 0);
+    EXPECT_EQ(back.locationList(0)->fileFiles(), QStringLiteral("txt"));
+    EXPECT_TRUE(back.locationList(0)->fileSubfolders());
+    EXPECT_FALSE(back.locationList(0)->fileHidden());
+    EXPECT_EQ(back.locationList(1)->Filename(), QStringLiteral("{HOSTS}"));
+    EXPECT_EQ(back.locationList(2)->fileType(), 1);
+    EXPECT_EQ(back.locationList(2)->Filename(), root + QStringLiteral("/Data/a.txt"));
+
+    // A task without locations leaves the grid as it is.
+    cTask empty;
+    locationsToGrid(empty, *grid, editor->images());
+    EXPECT_EQ(grid->ItemCount(), 3);
+}
+
+TEST_F(LocationEditorTest, RemoveButtonFollowsTheSelection)
+{
+    auto *remove = editor->removeButton();
+    editor->selectSpecialPlace(2);
+    editor->selectSpecialPlace(4);
+    EXPECT_FALSE(remove->isEnabled());
+    grid->setItemSelected(1, true);
+    editor->updateRemoveButton();
+    EXPECT_TRUE(remove->isEnabled());
+    editor->removeSelected();
+    ASSERT_EQ(grid->ItemCount(), 1);
+    EXPECT_EQ(grid->ItemTag(0), QStringLiteral("{windir}"));
+    EXPECT_FALSE(remove->isEnabled());
+}
+
+TEST_F(LocationEditorTest, ExceptionsDialogStoresHoweverItCloses)
+{
+    wizard->task()->addElement(1, QStringLiteral("{mydocs}"), 0, QStringLiteral("*"), false, true);
+    wizard->task()->addElement(1, root + QStringLiteral("/Data/a.txt"), 1);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        wizard->showExceptions();
+        frmExceptions *dialog = wizard->exceptionsDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(wizard->isEnabled());
+        EXPECT_FALSE(wizard->close()) << "the disabled wizard ignores its close box";
+        LocationEditor *list = dialog->locationEditor();
+        EXPECT_EQ(list->typeBoxEntries(), editor->typeBoxEntries());
+        EXPECT_EQ(list->specialPlaceEntries(), editor->specialPlaceEntries());
+        tessellink::Grid *rows = list->grid();
+        ASSERT_EQ(rows->ItemCount(), closeBox ? 3 : 2);
+        EXPECT_EQ(rows->CellText(0, 0), QStringLiteral("Meine Dokumente"));
+        EXPECT_EQ(rows->CellText(1, 0), QStringLiteral("a.txt"));
+        EXPECT_FALSE(list->removeButton()->isEnabled());
+        list->selectSpecialPlace(4);
+        if (closeBox)
+            dialog->close();
+        else
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(wizard->exceptionsDialog());
+        EXPECT_TRUE(wizard->isEnabled());
+        std::shared_ptr<cTask> task = wizard->task();
+        EXPECT_EQ(task->locationListCount(), 0);
+        ASSERT_EQ(task->exceptionListCount(), closeBox ? 4 : 3);
+        EXPECT_EQ(task->exceptionList(2)->Filename(), QStringLiteral("{maindrive}"));
+    }
+    // Removing every row leaves no exceptions.
+    wizard->showExceptions();
+    tessellink::Grid *rows = wizard->exceptionsDialog()->locationEditor()->grid();
+    for (qint32 row = 0; row < rows->ItemCount(); ++row)
+        rows->setItemSelected(row, true);
+    wizard->exceptionsDialog()->locationEditor()->removeSelected();
+    wizard->exceptionsDialog()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(wizard->task()->exceptionListCount(), 0);
+}
