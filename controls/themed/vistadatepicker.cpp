@@ -361,7 +361,7 @@ void VistaDatePicker::setShowNonMonthDays(bool value)
 void VistaDatePicker::setFirstDayOfWeek(qint32 value)
 {
     if (value < 0 || value > 7)
-        throw Error(ErrInvalidCall, QStringLiteral("FirstDayOfWeek %1").arg(value));
+        throw Error(ErrInvalidPropertyValue, QStringLiteral("FirstDayOfWeek %1").arg(value));
     m_firstDayOfWeek = value;
     ResolveFirstDay();
     DrawDayNames();

@@ -15,6 +15,7 @@ enum ErrorNumber : int {
     ErrSubscript = 9, // index outside a table
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
+    ErrInvalidPropertyValue = 380,
     ErrNotSupported = 438, // the object has no such property or method
     ErrWrongArgumentCount = 450,
 };

@@ -180,7 +180,7 @@ TEST(VistaDatePicker, FirstDayOfWeekOutsideItsRangeIsRefused)
             s.picker->setFirstDayOfWeek(bad);
             ADD_FAILURE() << bad << " was accepted";
         } catch (const Error &e) {
-            EXPECT_EQ(e.number(), ErrInvalidCall);
+            EXPECT_EQ(e.number(), ErrInvalidPropertyValue);
         }
         EXPECT_EQ(s.picker->FirstDayOfWeek(), 2);
     }
