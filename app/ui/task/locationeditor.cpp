@@ -132,6 +132,7 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         auto *button = newControl<tessellink::VistaButton>(this);
         button->setObjectName(QLatin1String(name));
         button->setCaption(QString());
+        button->setPictures(1);
         button->setPicture(style->standardIcon(picture).pixmap(16, 16));
         button->setToolTip(tip);
         button->resize(26, 24);

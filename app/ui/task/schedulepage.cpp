@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int panelTop = 80;
+constexpr int panelTop = 104;
 constexpr int panelHeight = 90;
 
 QString captionText(const QString &name)
@@ -41,7 +41,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_cmbIntervalType->addItems({QStringLiteral("Einmalig"), QStringLiteral("Nach Systemstart"),
                                  QStringLiteral("Täglich"), QStringLiteral("Wöchentlich"),
                                  QStringLiteral("Intervall")});
-    m_cmbIntervalType->move(330, 42);
+    m_cmbIntervalType->move(20, 68);
     m_cmbIntervalType->adjustSize();
 
     for (int kind = 0; kind < 5; ++kind) {

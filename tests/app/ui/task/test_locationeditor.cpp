@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -168,6 +169,27 @@ TEST_F(LocationEditorTest, CheckCellsFlipOnlyOnFolderRows)
     editor->gridMouseDown(1, 10.0f);
     EXPECT_EQ(grid->CellText(1, 3), QStringLiteral("<TRUE>"));
     EXPECT_TRUE(grid->ColMarkup(3) && grid->ColMarkup(4));
+
+    // The right button also opens the popup menu; its delete entry follows
+    // the selection, its special places mirror the list.
+    editor->gridMouseUp(2);
+    EXPECT_TRUE(editor->popupMenu()->isVisible());
+    EXPECT_FALSE(editor->deleteAction()->isEnabled());
+    editor->popupMenu()->hide();
+    grid->setItemSelected(0, true);
+    editor->gridMouseUp(2);
+    EXPECT_TRUE(editor->deleteAction()->isEnabled());
+    editor->popupMenu()->hide();
+    QMenu *places = editor->popupMenu()->findChild<QMenu *>(QStringLiteral("mnuSpecialFolder"));
+    ASSERT_TRUE(places);
+    QStringList captions;
+    for (QAction *place : places->actions()) {
+        if (place->isVisible())
+            captions << place->text();
+    }
+    EXPECT_EQ(captions, editor->specialPlaceEntries().mid(1));
+    places->actions().at(3)->trigger();
+    EXPECT_EQ(grid->ItemTag(grid->ItemCount() - 1), QStringLiteral("{maindrive}"));
 }
 
 TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
