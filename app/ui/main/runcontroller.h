@@ -31,8 +31,8 @@ public:
 
     // A run is in progress (the main window's Active).
     bool isActive() const { return m_active; }
-    // Set by starters that show their own prompts before the engine call,
-    // and cleared by the stop question of the progress window.
+    // The stop questions (progress window, close box) clear it when the user
+    // gives the run up; while it is set, no run starts.
     void setActive(bool active) { m_active = active; }
 
     // The run was started by the scheduler.
