@@ -109,10 +109,13 @@ frmMain::frmMain(QWidget *parent)
     tmrCommand->setInterval(1);
     connect(tmrCommand, &QTimer::timeout, this, &frmMain::onCommandTimer);
 
-    m_runs->setEpilogueSteps([this] { unloadProgress(); }, {});
+    m_runs->setEpilogueSteps([this] { closeStatusForm(); }, [this] { stopTrayAnimation(); });
+    connectEngine(Hash().get());
     // A fresh engine (after an invalid file) gets the report captions too.
-    connect(m_runs.get(), &RunController::engineReplaced, this,
-            [this](cFileHash *engine) { applyEngineTexts(*engine); });
+    connect(m_runs.get(), &RunController::engineReplaced, this, [this](cFileHash *engine) {
+        applyEngineTexts(*engine);
+        connectEngine(engine);
+    });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &frmMain::endSession);
 }
@@ -185,6 +188,8 @@ void frmMain::buildPages()
     chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
     lblCommand = newLabel(picTab[2], "lblCommand", QString());
     lblCommand->setGeometry(px(120), px(1800), px(9120), px(255));
+    buildCreatePage(picTab[1]);
+    buildVerifyPage(picTab[2]);
     for (tessellink::Check *option :
          {chkSubFolders, chkHidden, chkCustomOutput, chkNewFiles, chkDeletedFiles, chkCustomFolder})
         connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
@@ -412,6 +417,7 @@ void frmMain::load()
     // 3.-4. Texts and the controls whose place follows them.
     applyLanguageTexts();
     layoutCaptionedControls();
+    fillTypeList();
     // 5. Backgrounds.
     QPalette window = palette();
     window.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));

@@ -24,6 +24,7 @@ class TrayBackend;
 
 namespace tessellink {
 class Check;
+class DataObject;
 class FrameXP;
 class Grid;
 class SEngine;
@@ -94,6 +95,38 @@ public:
     // The tray icon is shown.
     bool trayIconShown() const;
 
+    // ---- runs: the create and verify pages, the engine's events and the end
+    // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
+    // frmmain_runs.cpp).
+
+    // Starts every verification (verify page, tasks page, tray menu,
+    // scheduler); refused while a run is active.
+    void checkHashfile(const QString &path);
+    // The file holds a task block.
+    static bool isTaskFile(const QString &path);
+    // Set by each starter before it calls checkHashfile: true for the pages.
+    bool pageRun() const { return m_pageRun; }
+    void setPageRun(bool value) { m_pageRun = value; }
+    // A scheduled run announces its findings in the tray popup.
+    bool showRunMessage() const { return m_showRunMessage; }
+    void setShowRunMessage(bool value) { m_showRunMessage = value; }
+    // The create page's button and the verify page's buttons.
+    void createHashfile();
+    void verifyPageRun();
+    void copyResultToClipboard();
+    // The long and the one-line summary of the last run, and whether it found
+    // anything of a kind its task records.
+    QString getSummary() const;
+    QString getShortSummary() const;
+    bool hasChanges() const;
+    // The verify result in the verify page's box and the clipboard text.
+    void showCheckResult();
+    QString clipboardText() const { return m_clipboardText; }
+    // The tray icon cycles through its frames while a run goes on.
+    bool trayAnimating() const { return m_trayAnimating; }
+    // The extension filter of the create page.
+    QString typePattern() const { return m_typePattern; }
+
 public slots:
     // A second start sent the instance signal: the window shows itself if it
     // is hidden, and a command waiting in "command.dat" is acted on.
@@ -123,6 +156,57 @@ private:
     void onReportOptionClicked();
     void onSaveTasksClicked();
     void onCommandTimer();
+
+    // ---- runs
+    void buildCreatePage(QWidget *page);
+    void buildVerifyPage(QWidget *page);
+    void fillTypeList();
+    void connectEngine(cFileHash *engine);
+    frmStatus *statusForm();
+    void closeStatusForm();
+    void startTrayAnimation();
+    void stopTrayAnimation();
+    static void appendLine(tessellink::XPText *box, const QString &text, bool clearFirst);
+    static void scrollToEnd(tessellink::XPText *box);
+    static QString resultLine(const QString &text);
+    void hash_Status(qint32 modus, qint32 value, qint16 percent);
+    void hash_FileStatus(qint32 modus, qint16 percent);
+    void hash_Error(qint32 modus, qint32 errorType);
+    void hash_Changed(qint32 which, const QString &file);
+    void hash_SelectNewFolder(const QString &path);
+    void verifyStarted(cFileHash &engine, qint32 modus);
+    void verifyDone(cFileHash &engine, qint32 modus);
+    void reportDone(cFileHash &engine);
+    void updateCheckFile(cFileHash &engine);
+    void showReportsPage();
+    void chooseFolderClicked();
+    void chooseHashfileClicked();
+    void folderDropped(tessellink::DataObject *data);
+    void hashfileDropped(tessellink::DataObject *data);
+
+    tessellink::XPText *txtFolder = nullptr;
+    tessellink::VistaButton *cmdChooseFolder = nullptr;
+    QComboBox *cmbTypen = nullptr;
+    tessellink::VistaButton *cmdCreateHashfile = nullptr;
+    tessellink::XPText *txtCreateHashfile = nullptr;
+    tessellink::XPText *txtFile = nullptr;
+    tessellink::VistaButton *cmdChooseHashfile = nullptr;
+    tessellink::VistaButton *cmdCheckHashfile = nullptr;
+    tessellink::XPText *txtCheckHashfile = nullptr;
+    tessellink::VistaButton *cmdClipboard = nullptr;
+    QTimer *tmrTray = nullptr;
+    QString m_typePattern = QStringLiteral("*");
+    QString lastChosenFile;
+    QString changedPaths, deletedPaths, newPaths;
+    QString changedEntries, deletedEntries, newEntries;
+    QString m_clipboardText;
+    // The row of the file list whose file the single-file run hashes.
+    qint32 hashingRow = -1;
+    bool m_pageRun = false;
+    bool m_showRunMessage = false;
+    bool m_reportAdded = false;
+    bool m_trayAnimating = false;
+    int m_trayFrame = 0;
 
     std::unique_ptr<RunController> m_runs;
     std::unique_ptr<sw::platform::TrayBackend> m_tray;

@@ -1,0 +1,195 @@
+// The create page: a check file for one folder.
+
+#include "app/core/files.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/filedialog.h"
+#include "app/core/ui/files_ui.h"
+#include "app/core/ui/messagebox.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+
+#include <tessellink/check.h>
+#include <tessellink/dataobject.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+QString text(const char *key, const char *german)
+{
+    return getText(QLatin1String(key), QString::fromUtf8(german));
+}
+
+template<typename T>
+T *newControl(QWidget *parent, const char *name)
+{
+    auto *control = new T(parent);
+    control->initProperties();
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+QLabel *newLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+void frmMain::buildCreatePage(QWidget *page)
+{
+    newLabel(page, "lblFolder", QStringLiteral("Verzeichnis:"))->setGeometry(px(120), px(165), px(1400), px(255));
+    txtFolder = newControl<tessellink::XPText>(page, "txtFolder");
+    txtFolder->setText(QString());
+    txtFolder->setGeometry(px(1560), px(120), px(6840), px(330));
+    txtFolder->setOLEDropMode(1);
+    cmdChooseFolder = newControl<tessellink::VistaButton>(page, "cmdChooseFolder");
+    cmdChooseFolder->setCaption(QStringLiteral("..."));
+    cmdChooseFolder->setGeometry(px(8520), px(120), px(720), px(330));
+    newLabel(page, "lblDataTypes", QStringLiteral("Dateitypen:"))->setGeometry(px(120), px(525), px(1400), px(255));
+    cmbTypen = new QComboBox(page);
+    cmbTypen->setObjectName(QStringLiteral("cmbTypen"));
+    cmbTypen->setEditable(true);
+    cmbTypen->setInsertPolicy(QComboBox::NoInsert);
+    cmbTypen->setGeometry(px(1560), px(480), px(7680), px(330));
+    cmdCreateHashfile = newControl<tessellink::VistaButton>(page, "cmdCreateHashfile");
+    cmdCreateHashfile->setCaption(QStringLiteral("Checkfile erstellen"));
+    cmdCreateHashfile->setGeometry(px(7080), px(1680), px(2160), px(375));
+    txtCreateHashfile = newControl<tessellink::XPText>(page, "txtCreateHashfile");
+    txtCreateHashfile->setMultiLine(true);
+    txtCreateHashfile->setScrollBars(2);
+    txtCreateHashfile->setLocked(true);
+    txtCreateHashfile->setText(QString());
+    txtCreateHashfile->setOLEDropMode(1);
+    txtCreateHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
+
+    connect(cmbTypen, &QComboBox::activated, this, [this](int index) {
+        if (cmbTypen->itemText(index) != customDataTypeLabel && index >= 0 && index < dataTypes.size())
+            m_typePattern = dataTypes.at(index).extensions;
+    });
+    connect(cmbTypen->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &typed) { m_typePattern = typed; });
+    connect(cmdChooseFolder, &tessellink::VistaButton::Click, this, &frmMain::chooseFolderClicked);
+    connect(txtFolder, &tessellink::XPText::DblClick, this, &frmMain::chooseFolderClicked);
+    const auto drop = [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
+        folderDropped(data);
+    };
+    connect(txtFolder, &tessellink::XPText::OLEDragDrop, this, drop);
+    connect(txtCreateHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
+    connect(txtCreateHashfile, &tessellink::XPText::Change, this, [this] { scrollToEnd(txtCreateHashfile); });
+    connect(cmdCreateHashfile, &tessellink::VistaButton::Click, this, &frmMain::createHashfile);
+}
+
+void frmMain::fillTypeList()
+{
+    cmbTypen->clear();
+    for (const DataTypeEntry &row : dataTypes)
+        cmbTypen->addItem(row.name + QStringLiteral(" (") + row.extensions + QLatin1Char(')'));
+    cmbTypen->addItem(customDataTypeLabel);
+    cmbTypen->setCurrentIndex(0);
+}
+
+void frmMain::chooseFolderClicked()
+{
+    if (Active())
+        return;
+    const QString folder = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+    if (folder.isEmpty())
+        return;
+    txtFolder->setText(folder);
+    txtFolder->setSelStart(qint32(folder.size()));
+}
+
+void frmMain::folderDropped(tessellink::DataObject *data)
+{
+    if (Active() || !data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+        return;
+    const QStringList files = data->Files();
+    if (!files.isEmpty() && isExistingFolder(files.first()))
+        txtFolder->setText(files.first());
+}
+
+void frmMain::createHashfile()
+{
+    if (Active())
+        return;
+    const QString folder = txtFolder->Text();
+    if (folder.isEmpty() || !isExistingFolder(folder)) {
+        msgBox(text("Messages.FolderDoesntExist", "Bitte wählen Sie ein Verzeichnis aus!"), msgOKOnly | msgExclamation,
+               text("Messages.FolderDoesntExistCaption", "Fehler"));
+        return;
+    }
+    if (!isValidTypePattern(cmbTypen, m_typePattern)) {
+        msgBox(text("Main.InvalidDataType", "Der von Ihnen gewählte Datentyp ist ungültig!\r\nEine gültige Eingabe "
+                                            "lautet beispielsweise \"exe, dll\"."),
+               msgOKOnly | msgExclamation, windowTitle());
+        cmbTypen->setFocus();
+        return;
+    }
+    Hash()->setCustomOutput(QString());
+    if (chkCustomOutput->Value() == 1) {
+        qint32 flags = 0;
+        QString output =
+            showFileDialog(this, QStringLiteral("save"), text("Main.CustomOutputTitle", "Ausgabedatei auswählen"),
+                           QStringLiteral("checksum.md5"),
+                           text("Main.Filter", "MD5 Checkfiles (*.md5)|*.md5|Alle Dateien (*.*)|*.*"), flags);
+        if (output.isEmpty())
+            return;
+        if (!output.contains(QLatin1Char('.')))
+            output += QStringLiteral(".md5");
+        // An existing file is replaced only by a complete new one: the engine
+        // writes beside it and swaps, so a cancelled run leaves it as it was.
+        Hash()->setCustomOutput(output);
+    }
+
+    m_runs->run([this, folder](cFileHash &engine) {
+        frmStatus *status = statusForm();
+        status->setCaption(text("Status.CreateCheckFile", "Checkfile erstellen"));
+        status->setAction(text("Status.CreateCheckFileAction", "Verzeichnis durchsuchen..."));
+        status->disableResults();
+        status->show();
+
+        auto task = std::make_shared<cTask>();
+        task->addElement(cTask::elementLocation, folder, 0, m_typePattern, chkSubFolders->Value() == 1,
+                         chkHidden->Value() == 1);
+        engine.setTask(task);
+        m_pageRun = true;
+
+        QString written = engine.HashFile(cFileHash::modusFolder);
+        if (!written.isEmpty() && !isExistingFile(written))
+            written.clear();
+        if (!written.isEmpty() && engine.fileCount() == 0) {
+            // Nothing matched: whatever check file was there stays as it was.
+            const QString nothing =
+                text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
+            appendLine(txtCreateHashfile, resultLine(nothing), false);
+            msgBox(nothing, msgOKOnly | msgExclamation, text("Messages.FileCreatedCaption", "Checkfile erstellen"),
+                   status);
+        } else if (!written.isEmpty()) {
+            const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
+                                     .replace(QStringLiteral("%1"), written);
+            appendLine(txtCreateHashfile, QStringLiteral("\r\n") + line, false);
+            msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
+                       + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + engine.getTime()
+                       + QStringLiteral("\r\n\r\n") + line,
+                   msgOKOnly | msgInformation, text("Messages.FileCreatedCaption", "Checkfile erstellen"), status);
+        }
+        m_runs->setActive(false);
+        closeStatusForm();
+    });
+}

@@ -1,0 +1,174 @@
+// The verify page and the one routine that starts every verification.
+
+#include "app/core/files.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/filedialog.h"
+#include "app/core/ui/files_ui.h"
+#include "app/core/ui/messagebox.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "platform/ui/shell.h"
+
+#include <tessellink/check.h>
+#include <tessellink/dataobject.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QLabel>
+
+namespace {
+
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+QString text(const char *key, const char *german)
+{
+    return getText(QLatin1String(key), QString::fromUtf8(german));
+}
+
+template<typename T>
+T *newControl(QWidget *parent, const char *name)
+{
+    auto *control = new T(parent);
+    control->initProperties();
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+} // namespace
+
+void frmMain::buildVerifyPage(QWidget *page)
+{
+    auto *lblFile = new QLabel(QStringLiteral("Checkfile:"), page);
+    lblFile->setObjectName(QStringLiteral("lblFile"));
+    lblFile->setGeometry(px(120), px(165), px(1400), px(255));
+    txtFile = newControl<tessellink::XPText>(page, "txtFile");
+    txtFile->setText(QString());
+    txtFile->setGeometry(px(1560), px(120), px(6840), px(330));
+    txtFile->setOLEDropMode(1);
+    cmdChooseHashfile = newControl<tessellink::VistaButton>(page, "cmdChooseHashfile");
+    cmdChooseHashfile->setCaption(QStringLiteral("..."));
+    cmdChooseHashfile->setGeometry(px(8520), px(120), px(720), px(330));
+    cmdClipboard = newControl<tessellink::VistaButton>(page, "cmdClipboard");
+    cmdClipboard->setCaption(QStringLiteral("In Zwischenablage kopieren"));
+    cmdClipboard->setGeometry(px(4440), px(1680), px(2520), px(375));
+    cmdClipboard->setEnabled(false);
+    cmdCheckHashfile = newControl<tessellink::VistaButton>(page, "cmdCheckHashfile");
+    cmdCheckHashfile->setCaption(QStringLiteral("Checkfile überprüfen"));
+    cmdCheckHashfile->setGeometry(px(7080), px(1680), px(2160), px(375));
+    txtCheckHashfile = newControl<tessellink::XPText>(page, "txtCheckHashfile");
+    txtCheckHashfile->setMultiLine(true);
+    txtCheckHashfile->setScrollBars(2);
+    txtCheckHashfile->setLocked(true);
+    txtCheckHashfile->setText(QString());
+    txtCheckHashfile->setOLEDropMode(1);
+    txtCheckHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
+
+    connect(cmdCheckHashfile, &tessellink::VistaButton::Click, this, &frmMain::verifyPageRun);
+    connect(cmdChooseHashfile, &tessellink::VistaButton::Click, this, &frmMain::chooseHashfileClicked);
+    connect(txtFile, &tessellink::XPText::DblClick, this, &frmMain::chooseHashfileClicked);
+    const auto drop = [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
+        hashfileDropped(data);
+    };
+    connect(txtFile, &tessellink::XPText::OLEDragDrop, this, drop);
+    connect(txtCheckHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
+    connect(txtCheckHashfile, &tessellink::XPText::Change, this, [this] { scrollToEnd(txtCheckHashfile); });
+    connect(cmdClipboard, &tessellink::VistaButton::Click, this, &frmMain::copyResultToClipboard);
+}
+
+bool frmMain::isTaskFile(const QString &path)
+{
+    try {
+        cTask task;
+        task.setFilename(path);
+        return task.loadFromFile();
+    } catch (...) {
+        return false;
+    }
+}
+
+void frmMain::verifyPageRun()
+{
+    m_pageRun = true;
+    checkHashfile(txtFile->Text());
+}
+
+void frmMain::checkHashfile(const QString &path)
+{
+    if (Active())
+        return;
+    const bool scheduled = m_runs->isScheduledRun();
+    if (!scheduled && (path.isEmpty() || !isExistingFile(path) || path.endsWith(QLatin1Char('/')))) {
+        msgBox(text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!"),
+               msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
+        return;
+    }
+    Hash()->setCustomFolder(QString());
+    const bool taskFile = isTaskFile(path);
+    if (chkCustomFolder->Value() == 1 && !taskFile) {
+        const QString folder = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+        if (folder.isEmpty())
+            return;
+        Hash()->setCustomFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    }
+
+    m_runs->run([this, path, scheduled](cFileHash &engine) {
+        frmStatus *status = statusForm();
+        if (isVisible())
+            status->show();
+        status->setCaption(text("Status.ValidateCheckFile", "Checkfile überprüfen"));
+        status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
+        changedPaths.clear();
+        deletedPaths.clear();
+        newPaths.clear();
+        changedEntries.clear();
+        deletedEntries.clear();
+        newEntries.clear();
+        auto task = std::make_shared<cTask>();
+        task->setFilename(path);
+        if (!scheduled) {
+            task->saveEvents()->setNewFiles(chkNewFiles->Value() == 1);
+            task->saveEvents()->setDeletedFiles(chkDeletedFiles->Value() == 1);
+        }
+        engine.setTask(task);
+        engine.checkFile();
+    });
+}
+
+void frmMain::chooseHashfileClicked()
+{
+    if (Active())
+        return;
+    const QString current = txtFile->Text();
+    const QString initial = current.isEmpty() || current.endsWith(QLatin1Char('/')) ? lastChosenFile : current;
+    qint32 flags = 0;
+    const QString answer =
+        showFileDialog(this, QStringLiteral("open"), QStringLiteral("Datei öffnen"), initial,
+                       text("Main.Filter", "MD5 Checkfiles (*.md5)|*.md5|Alle Dateien (*.*)|*.*"), flags);
+    if (answer.isEmpty())
+        return;
+    lastChosenFile = answer;
+    txtFile->setText(answer);
+    txtFile->setSelStart(qint32(answer.size()));
+}
+
+void frmMain::hashfileDropped(tessellink::DataObject *data)
+{
+    if (Active() || !data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+        return;
+    const QStringList files = data->Files();
+    if (!files.isEmpty() && isExistingFile(files.first()))
+        txtFile->setText(files.first());
+}
+
+void frmMain::copyResultToClipboard()
+{
+    sw::platform::Clipboard::instance().setText(m_clipboardText);
+    msgBox(text("Messages.Clipboard", "Die Daten wurden erfolgreich in die Zwischenablage kopiert!"),
+           msgOKOnly | msgInformation, QStringLiteral("Sumwright"));
+}

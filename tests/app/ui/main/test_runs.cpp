@@ -1,0 +1,473 @@
+// The create and verify pages driven through the main window with the real
+// engine on small generated trees: result boxes, messages, lists, clipboard,
+// the update of a check file, task runs with their reports.
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/recentreports.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The digest as libcrypto computes it, in lower-case hexadecimal.
+QString opensslMd5(const QByteArray &data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(data.constData(), size_t(data.size()), digest, &size, EVP_md5(), nullptr);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex());
+}
+
+// The entries of a check file (digest, TAB, relative path), header left out.
+QStringList entries(const QString &checkFile)
+{
+    QStringList found;
+    for (const QString &line : QString::fromUtf8(readBytes(checkFile)).split(QStringLiteral("\r\n"))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')) && !line.startsWith(QStringLiteral("root=")))
+            found.append(line);
+    }
+    found.sort();
+    return found;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Durations vary with the machine; they are compared as a placeholder.
+QString maskTime(QString text)
+{
+    return text.replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")), QStringLiteral("<t>"));
+}
+
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class Runs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        detailsVisible = true;
+        taskTimes.clear();
+        clearRecentReports();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        QDir(root).removeRecursively();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
+        writeBytes(root + QStringLiteral("/.hidden"), "hidden");
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        window = std::make_unique<frmMain>();
+        window->load();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        runPostedEvents();
+        QDir(root).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+    }
+
+    template<typename T>
+    T *child(const char *name)
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void click(const char *button) { emit child<tessellink::VistaButton>(button)->Click(); }
+    QStringList boxLines(const char *box)
+    {
+        return child<tessellink::XPText>(box)->Text().split(QStringLiteral("\r\n"));
+    }
+
+    // Creates the tree's check file through the create page.
+    QString createCheckFile()
+    {
+        child<tessellink::XPText>("txtFolder")->setText(root);
+        messages.answerNext(msgOK);
+        click("cmdCreateHashfile");
+        return root + QStringLiteral("/checksum.md5");
+    }
+    // One change, one deletion, one addition.
+    void alterTree()
+    {
+        writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+        QFile::remove(root + QStringLiteral("/sub/b.txt"));
+        writeBytes(root + QStringLiteral("/new.txt"), "new");
+    }
+    void verify(const QString &checkFile)
+    {
+        child<tessellink::XPText>("txtFile")->setText(checkFile);
+        click("cmdCheckHashfile");
+    }
+    // The window is back at rest after a run.
+    void expectAtRest()
+    {
+        runPostedEvents();
+        EXPECT_FALSE(window->Active());
+        EXPECT_EQ(window->progressWindow(), nullptr);
+        EXPECT_FALSE(window->trayAnimating());
+        EXPECT_TRUE(window->isEnabled());
+    }
+
+    static constexpr int msgOK = 1;
+    static constexpr int msgYes = 6;
+    static constexpr int msgNo = 7;
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeClipboard clipboard;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock;
+    QString root;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(Runs, CreatePageWritesTheDigestsOfEveryFileAndReportsTheResult)
+{
+    const QString checkFile = createCheckFile();
+
+    EXPECT_EQ(entries(checkFile), sorted({
+                                      opensslMd5("hidden") + QStringLiteral("\t.hidden"),
+                                      opensslMd5("alpha") + QStringLiteral("\ta.txt"),
+                                      opensslMd5("beta") + QStringLiteral("\tsub/b.txt"),
+                                  }));
+    const QString stamp = formatDateTime(clock.now()) + QStringLiteral(": ");
+    const QString created = QStringLiteral("Die MD5 Checkfile wurde unter \"%1\" gespeichert.").arg(checkFile);
+    EXPECT_EQ(boxLines("txtCreateHashfile"),
+              (QStringList{stamp + QStringLiteral("Vorgang gestartet."),
+                           stamp + QStringLiteral("Vorgang abgeschlossen."), QString(), created, QString()}));
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].buttons, 64);
+    EXPECT_EQ(messages.calls()[0].title, QStringLiteral("Checkfile erstellen"));
+    EXPECT_EQ(maskTime(messages.calls()[0].prompt),
+              QStringLiteral("Vorgang abgeschlossen!\r\nBenötigte Zeit: <t>\r\n\r\n") + created);
+    expectAtRest();
+}
+
+TEST_F(Runs, CreatePageLeavesOutHiddenFilesAndSubfoldersWhenSwitchedOff)
+{
+    child<tessellink::Check>("chkHidden")->setValue(0);
+    child<tessellink::Check>("chkSubFolders")->setValue(0);
+    const QString checkFile = createCheckFile();
+    EXPECT_EQ(entries(checkFile), QStringList{opensslMd5("alpha") + QStringLiteral("\ta.txt")});
+}
+
+TEST_F(Runs, AFilterMatchingNothingLeavesTheExistingCheckFileAndSaysSo)
+{
+    const QString checkFile = root + QStringLiteral("/checksum.md5");
+    writeBytes(checkFile, "; old\r\n0123456789abcdef0123456789abcdef\ta.txt\r\n");
+    const QByteArray before = readBytes(checkFile);
+    child<QComboBox>("cmbTypen")->lineEdit()->clear();
+    QTest::keyClicks(child<QComboBox>("cmbTypen")->lineEdit(), QStringLiteral("xyz"));
+    ASSERT_EQ(window->typePattern(), QStringLiteral("xyz"));
+
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+
+    EXPECT_EQ(readBytes(checkFile), before);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].buttons, 48);
+    EXPECT_TRUE(messages.calls()[0].prompt.contains(QStringLiteral("keine Checkfile geschrieben")));
+    const QString box = child<tessellink::XPText>("txtCreateHashfile")->Text();
+    EXPECT_TRUE(box.contains(QStringLiteral("keine Checkfile geschrieben"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("gespeichert")));
+    expectAtRest();
+}
+
+TEST_F(Runs, CreatePageRefusesAMissingFolderAndAnInvalidType)
+{
+    child<tessellink::XPText>("txtFolder")->setText(root + QStringLiteral("/nowhere"));
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    child<QComboBox>("cmbTypen")->lineEdit()->clear();
+    QTest::keyClicks(child<QComboBox>("cmbTypen")->lineEdit(), QStringLiteral("*.t?t"));
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Bitte wählen Sie ein Verzeichnis aus!"));
+    EXPECT_TRUE(messages.calls()[1].prompt.startsWith(QStringLiteral("Der von Ihnen gewählte Datentyp ist ungültig!")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
+    expectAtRest();
+}
+
+TEST_F(Runs, CreatePageWithOwnOutputAddsTheExtensionAndWritesTheRoot)
+{
+    child<tessellink::Check>("chkCustomOutput")->setValue(1);
+    const QString out = sw::test::sandboxRoot() + QStringLiteral("/out");
+    QFile::remove(out + QStringLiteral(".md5"));
+    dialogs.answerFileDialog(out);
+    createCheckFile();
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
+    EXPECT_EQ(entries(out + QStringLiteral(".md5")).size(), 3);
+    EXPECT_TRUE(readBytes(out + QStringLiteral(".md5")).contains(QStringLiteral("root=\"%1/\"").arg(root).toUtf8()));
+    QFile::remove(out + QStringLiteral(".md5"));
+}
+
+TEST_F(Runs, VerifyListsTheChangedDeletedAndNewFilesAndNoLeavesTheCheckFile)
+{
+    const QString checkFile = createCheckFile();
+    alterTree();
+    const QByteArray before = readBytes(checkFile);
+    messages.answerNext(msgNo);
+    verify(checkFile);
+
+    const QString a = root + QStringLiteral("/a.txt");
+    const QString b = root + QStringLiteral("/sub/b.txt");
+    const QString n = root + QStringLiteral("/new.txt");
+    const QStringList lines = boxLines("txtCheckHashfile");
+    const QString stamp = formatDateTime(clock.now()) + QStringLiteral(": ");
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], stamp + QStringLiteral("Vorgang gestartet."));
+    EXPECT_EQ(lines[1], stamp + QStringLiteral("Vorgang abgeschlossen."));
+    const QString tail = lines.mid(2).join(QStringLiteral("\n"));
+    EXPECT_TRUE(maskTime(tail).endsWith(QStringLiteral("\n\nGeänderte Dateien:\n%1\n\nGelöschte Dateien:\n%2\n\n"
+                                                       "Neue Dateien:\n%3\n")
+                                            .arg(a, b, n)))
+        << tail.toStdString();
+
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[1].buttons, 68);
+    EXPECT_EQ(messages.calls()[1].title, QStringLiteral("Checkfile überprüfen"));
+    EXPECT_TRUE(messages.calls()[1].prompt.endsWith(QStringLiteral("Möchten Sie die Checkfile aktualisieren?")));
+    EXPECT_EQ(readBytes(checkFile), before);
+    expectAtRest();
+
+    ASSERT_TRUE(child<tessellink::VistaButton>("cmdClipboard")->isEnabled());
+    messages.answerNext(msgOK);
+    click("cmdClipboard");
+    EXPECT_EQ(clipboard.text(),
+              QStringLiteral("Geänderte Dateien:\r\n%1\t%2\r\n\r\nGelöschte Dateien:\r\n%3\t%4\r\n\r\n"
+                             "Neue Dateien:\r\n%5\t%6\r\n")
+                  .arg(opensslMd5("ALPHA"), a, opensslMd5("beta"), b, opensslMd5("new"), n));
+    EXPECT_EQ(messages.calls().back().prompt,
+              QStringLiteral("Die Daten wurden erfolgreich in die Zwischenablage kopiert!"));
+}
+
+TEST_F(Runs, VerifyYesReplacesTheCheckFileWithTheRewrittenOne)
+{
+    const QString checkFile = createCheckFile();
+    alterTree();
+    messages.answerNext(msgYes);
+    verify(checkFile);
+
+    EXPECT_EQ(readBytes(checkFile), readBytes(window->Hash()->tempHash()));
+    EXPECT_EQ(entries(checkFile), sorted({
+                                      opensslMd5("hidden") + QStringLiteral("\t.hidden"),
+                                      opensslMd5("ALPHA") + QStringLiteral("\ta.txt"),
+                                      opensslMd5("new") + QStringLiteral("\tnew.txt"),
+                                  }));
+    // The updated file now matches the tree: a plain message, no question,
+    // and nothing to copy.
+    messages.answerNext(msgOK);
+    verify(checkFile);
+    EXPECT_EQ(messages.calls().back().buttons, 64);
+    EXPECT_FALSE(child<tessellink::VistaButton>("cmdClipboard")->isEnabled());
+    expectAtRest();
+}
+
+TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
+{
+    struct Case
+    {
+        int newFiles;
+        int deletedFiles;
+        const char *summary;
+        const char *shortSummary;
+    };
+    const Case cases[] = {
+        {1, 1,
+         "Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 1\r\nGelöschte Dateien: 1\r\n"
+         "Neue Dateien: 1",
+         "Untersucht: 3, Geändert: 1, Gelöscht: 1, Neu: 1"},
+        {0, 0, "Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 1",
+         "Untersucht: 3, Geändert: 1"},
+    };
+    const QString checkFile = createCheckFile();
+    alterTree();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.summary);
+        child<tessellink::Check>("chkNewFiles")->setValue(c.newFiles);
+        child<tessellink::Check>("chkDeletedFiles")->setValue(c.deletedFiles);
+        messages.answerNext(msgNo);
+        verify(checkFile);
+        EXPECT_EQ(maskTime(window->getSummary()), QString::fromUtf8(c.summary));
+        EXPECT_EQ(window->getShortSummary(), QString::fromUtf8(c.shortSummary));
+        EXPECT_TRUE(window->hasChanges());
+    }
+    // Without findings the changed files are still counted: a plain check
+    // file always records them.
+    writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+    writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
+    QFile::remove(root + QStringLiteral("/new.txt"));
+    messages.answerNext(msgOK);
+    verify(checkFile);
+    EXPECT_EQ(maskTime(window->getSummary()),
+              QStringLiteral("Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 0"));
+    EXPECT_FALSE(window->hasChanges());
+}
+
+TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)
+{
+    const QString paths[] = {QString(), root + QStringLiteral("/missing.md5"), root + QStringLiteral("/")};
+    for (const QString &path : paths) {
+        messages.answerNext(msgOK);
+        verify(path);
+    }
+    ASSERT_EQ(messages.calls().size(), 3u);
+    for (const auto &call : messages.calls()) {
+        EXPECT_EQ(call.prompt, QStringLiteral("Bitte wählen Sie zuerst eine Checkfile aus!"));
+        EXPECT_EQ(call.buttons, 48);
+        EXPECT_EQ(call.title, QStringLiteral("Fehler"));
+    }
+    EXPECT_TRUE(boxLines("txtCheckHashfile").join(QString()).isEmpty());
+}
+
+TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
+{
+    const QString bad = root + QStringLiteral("/bad.md5");
+    writeBytes(bad, "this is no check file\r\n");
+    const cFileHash *first = window->Hash().get();
+    messages.answerNext(msgOK);
+    verify(bad);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Die Datei ist ungültig!"));
+    EXPECT_EQ(messages.calls()[0].buttons, 48);
+    EXPECT_NE(window->Hash().get(), first);
+    expectAtRest();
+
+    const QString checkFile = createCheckFile();
+    messages.answerNext(msgOK);
+    verify(checkFile);
+    EXPECT_EQ(messages.calls().back().title, QStringLiteral("Checkfile überprüfen"));
+    EXPECT_EQ(messages.calls().back().buttons, 64);
+    expectAtRest();
+}
+
+namespace {
+
+// A task file for the tree written by the engine, recording every kind.
+QString writeTaskFile(const QString &folder, const QString &taskFile)
+{
+    cFileHash engine;
+    engine.setFileHeader(checkFileHeader);
+    auto task = std::make_shared<cTask>();
+    task->setName(QStringLiteral("Backup"));
+    task->setFilename(taskFile);
+    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
+    task->saveEvents()->setChangedFiles(true);
+    task->saveEvents()->setDeletedFiles(true);
+    task->saveEvents()->setNewFiles(true);
+    engine.setTask(task);
+    return engine.HashFile(cFileHash::modusTask);
+}
+
+} // namespace
+
+TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
+{
+    QDir().mkpath(tasksFolder);
+    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+
+    window->setPageRun(false);
+    messages.answerNext(msgNo); // the report question
+    window->checkHashfile(taskFile);
+
+    const QString report = tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
+    EXPECT_TRUE(QFile::exists(report));
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
+    auto *grid = child<tessellink::Grid>("grdReport");
+    ASSERT_EQ(grid->ItemCount(), 1);
+    EXPECT_EQ(grid->CellText(0, 0), QStringLiteral("Backup"));
+    EXPECT_EQ(grid->CellText(0, 1), QStringLiteral("Untersucht: 3, Geändert: 1"));
+    EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("20261214090507"));
+    EXPECT_EQ(grid->ItemTag(0), report);
+    const QString logDat = QString::fromUtf8(readBytes(dataFolder + QStringLiteral("/log.dat")));
+    EXPECT_TRUE(logDat.contains(report)) << logDat.toStdString();
+    ASSERT_FALSE(recentReports.isEmpty());
+    EXPECT_EQ(recentReports.first().reportFile, report);
+    // Without the task's update switch the check file keeps its entry.
+    EXPECT_TRUE(
+        entries(taskFile).contains(opensslMd5("alpha") + QStringLiteral("\t") + root + QStringLiteral("/a.txt")));
+    // The verify page's box is for runs started there.
+    EXPECT_TRUE(child<tessellink::XPText>("txtCheckHashfile")->Text().isEmpty());
+    expectAtRest();
+}
+
+TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
+{
+    QDir().mkpath(tasksFolder);
+    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+
+    window->runs().setScheduledRun(true);
+    window->setPageRun(false);
+    window->setShowRunMessage(true);
+    window->checkHashfile(taskFile);
+
+    EXPECT_TRUE(messages.calls().empty());
+    EXPECT_TRUE(QDir(tasksFolder + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(child<tessellink::Grid>("grdReport")->ItemCount(), 0);
+    EXPECT_FALSE(window->runs().isScheduledRun());
+    expectAtRest();
+}
