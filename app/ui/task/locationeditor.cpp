@@ -182,7 +182,7 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         [this](qint16 &button, qint16 &, float &, float &) { gridMouseUp(button); }, Qt::DirectConnection);
     connect(
         m_grid, &tessellink::Grid::OLEDragDrop, this,
-        [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) { dragDrop(data); },
+        [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) { dragDrop(dropped); },
         Qt::DirectConnection);
 
     addFixedLocationImages(*m_imlIcons);
@@ -409,11 +409,11 @@ void LocationEditor::removeSelected()
     updateRemoveButton();
 }
 
-void LocationEditor::dragDrop(tessellink::DataObject *data)
+void LocationEditor::dragDrop(tessellink::DataObject *dropped)
 {
-    if (!data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+    if (!dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
         return;
-    dropFiles(data->Files());
+    dropFiles(dropped->Files());
 }
 
 void LocationEditor::dropFiles(const QStringList &paths)

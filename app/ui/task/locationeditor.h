@@ -112,7 +112,7 @@ private:
     void restTypeBox();
     void typeTextChanged(const QString &text);
     void typePicked(int index);
-    void dragDrop(tessellink::DataObject *data);
+    void dragDrop(tessellink::DataObject *dropped);
     void layoutControls();
     QString windowCaption() const;
 

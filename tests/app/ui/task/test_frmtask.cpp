@@ -1,6 +1,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/engine/task.h"
+#include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
 #include "app/ui/task/schedulepage.h"
@@ -15,10 +16,13 @@
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QAction>
 
 namespace {
 
@@ -306,4 +310,59 @@ TEST_F(TaskWizard, CancelHidesAndTheNextOpeningStartsFresh)
     wizard->setDoUnload(true);
     wizard->show2();
     EXPECT_TRUE(wizard->close());
+}
+
+TEST_F(TaskWizard, NameGetsTheFocusWithItsTextSelected)
+{
+    wizard->show2();
+    QApplication::setActiveWindow(wizard.get());
+    auto *timer = child<QTimer>("tmrFocus");
+    ASSERT_TRUE(timer->isActive());
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(timer->isActive());
+    auto *name = child<tessellink::XPText>("txtName");
+    EXPECT_TRUE(name->hasFocus() || name->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(name->SelText(), QStringLiteral("Neuer Auftrag"));
+
+    // After a refused name the box has the focus again, its text selected.
+    child<tessellink::VistaButton>("cmdNext")->setFocus();
+    name->setText(QStringLiteral("a:b"));
+    messages.answerNext(1);
+    wizard->nextPage();
+    EXPECT_TRUE(name->hasFocus() || name->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(name->SelText(), QStringLiteral("a:b"));
+}
+
+TEST_F(TaskWizard, LanguageFileCaptionsAndEmptyDefaults)
+{
+    wizard.reset();
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("TASKCAPTIONS.CMDNEXT"), QStringLiteral("Next >"));
+    languageTexts.insert(QStringLiteral("TASKCAPTIONS.CMDNEXTCOMPLETE"), QStringLiteral("Finish"));
+    languageTexts.insert(QStringLiteral("TASKCAPTIONS.LBLAT"), QStringLiteral("at"));
+    languageTexts.insert(QStringLiteral("TASKCAPTIONS.MNUDELETE"), QStringLiteral("Delete entry"));
+    languageTexts.insert(QStringLiteral("TASK.ADDSPECIAL"), QStringLiteral("Add special place..."));
+    languageTexts.insert(QStringLiteral("TASK.INTERVALITEM3"), QStringLiteral("Daily"));
+    wizard = std::make_unique<frmTask>();
+    wizard->setTaskGrid(&taskGrid);
+    wizard->show2();
+    EXPECT_EQ(child<tessellink::VistaButton>("cmdNext")->Caption(), QStringLiteral("Next >"));
+    EXPECT_TRUE(child<tessellink::VistaButton>("cmdCancel")->Caption().isEmpty()) << "a missing key leaves it empty";
+    EXPECT_EQ(child<QLabel>("lblAtWeekly")->text(), QStringLiteral("at"));
+    EXPECT_EQ(child<QComboBox>("cmbIntervalType")->itemText(2), QStringLiteral("Daily"));
+    EXPECT_TRUE(child<QComboBox>("cmbIntervalType")->itemText(0).isEmpty());
+    EXPECT_EQ(child<QAction>("mnuDelete")->text(), QStringLiteral("Delete entry"));
+    for (int i = 0; i < 4; ++i)
+        wizard->nextPage();
+    EXPECT_EQ(child<tessellink::VistaButton>("cmdNext")->Caption(), QStringLiteral("Finish"));
+
+    // The exceptions dialog copies the wizard's lists and keeps its German menu.
+    wizard->previousPage();
+    wizard->previousPage();
+    wizard->previousPage();
+    wizard->showExceptions();
+    LocationEditor *list = wizard->exceptionsDialog()->locationEditor();
+    EXPECT_EQ(list->specialPlaceEntries().value(0), QStringLiteral("Add special place..."));
+    EXPECT_EQ(list->deleteAction()->text(), QStringLiteral("Element löschen"));
+    wizard->exceptionsDialog()->close();
 }
