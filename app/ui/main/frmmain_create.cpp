@@ -101,7 +101,9 @@ void frmMain::fillTypeList()
     for (const DataTypeEntry &row : dataTypes)
         cmbTypen->addItem(row.name + QStringLiteral(" (") + row.extensions + QLatin1Char(')'));
     cmbTypen->addItem(customDataTypeLabel);
-    cmbTypen->setCurrentIndex(0);
+    // The table's last row: all files.
+    cmbTypen->setCurrentIndex(cmbTypen->count() - 2);
+    m_typePattern = QStringLiteral("*");
 }
 
 void frmMain::chooseFolderClicked()

@@ -471,3 +471,64 @@ TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
     EXPECT_FALSE(window->runs().isScheduledRun());
     expectAtRest();
 }
+
+TEST_F(Runs, TheTypeListStartsOnAllFilesAndAPickedRowSetsThePattern)
+{
+    auto *types = child<QComboBox>("cmbTypen");
+    ASSERT_EQ(types->count(), dataTypes.size() + 1);
+    EXPECT_EQ(types->currentIndex(), types->count() - 2);
+    EXPECT_EQ(window->typePattern(), QStringLiteral("*"));
+
+    emit types->activated(0);
+    EXPECT_EQ(window->typePattern(), dataTypes.at(0).extensions);
+    // The custom entry keeps the pattern until the user types one.
+    emit types->activated(types->count() - 1);
+    EXPECT_EQ(window->typePattern(), dataTypes.at(0).extensions);
+}
+
+TEST_F(Runs, ACancelledVerificationShowsWhatItFoundSoFarAndAsksNothing)
+{
+    const QString checkFile = createCheckFile();
+    alterTree();
+    const QByteArray before = readBytes(checkFile);
+    // The stop button's effect, at the first file.
+    const auto cancel =
+        QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(), [this](qint32, qint32 step, qint16) {
+            if (step == cFileHash::stepFileProgress)
+                window->Hash()->setCancel(true);
+        });
+    const size_t messagesBefore = messages.calls().size();
+    verify(checkFile);
+    QObject::disconnect(cancel);
+
+    const QStringList lines = boxLines("txtCheckHashfile");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Vorgang abgebrochen."))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Untersuchte Dateien: ")));
+    EXPECT_EQ(messages.calls().size(), messagesBefore);
+    EXPECT_EQ(readBytes(checkFile), before);
+    expectAtRest();
+}
+
+TEST_F(Runs, ACancelledCreationLeavesTheOldCheckFileAndShowsNoResult)
+{
+    const QString checkFile = root + QStringLiteral("/checksum.md5");
+    writeBytes(checkFile, "; old\r\n");
+    const auto cancel =
+        QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(), [this](qint32, qint32 step, qint16) {
+            if (step == cFileHash::stepFileProgress)
+                window->Hash()->setCancel(true);
+        });
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    click("cmdCreateHashfile");
+    QObject::disconnect(cancel);
+
+    EXPECT_EQ(readBytes(checkFile), QByteArray("; old\r\n"));
+    EXPECT_TRUE(messages.calls().empty());
+    const QStringList lines = boxLines("txtCreateHashfile");
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Vorgang abgebrochen."))) << lines[1].toStdString();
+    EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("gespeichert")));
+    expectAtRest();
+}
