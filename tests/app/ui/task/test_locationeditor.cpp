@@ -13,7 +13,9 @@
 #include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -209,6 +211,7 @@ TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
     // A pick is replaced by its extension list on the timer's tick.
     box->setCurrentIndex(1);
     emit box->activated(1);
+    EXPECT_TRUE(editor->findChild<QTimer *>(QStringLiteral("tmrHelp"))->isActive());
     editor->helpTick();
     EXPECT_EQ(box->currentText(), dataTypes.at(1).extensions);
     EXPECT_EQ(grid->CellText(1, 2), dataTypes.at(1).extensions);
@@ -247,6 +250,26 @@ TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
             editor->leaveCheck();
         }
     }
+}
+
+TEST_F(LocationEditorTest, EnterAndLeavingTheBoxRunTheCheck)
+{
+    editor->selectSpecialPlace(2);
+    QApplication::setActiveWindow(wizard.get());
+    wizard->nextPage();
+    pressCell(0, 2);
+    QComboBox *box = editor->typeBox();
+    ASSERT_TRUE(editor->typeBoxOpen());
+    box->lineEdit()->setText(QStringLiteral("a|b"));
+    messages.answerNext(1);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(grid->CellText(0, 2), systemTypes);
+    box->lineEdit()->setText(QStringLiteral("txt"));
+    editor->addFilesButton()->setFocus(); // the focus leaves the box
+    EXPECT_FALSE(editor->typeBoxOpen());
+    EXPECT_EQ(grid->CellText(0, 2), QStringLiteral("txt"));
+    EXPECT_EQ(messages.calls().size(), 1u);
 }
 
 TEST_F(LocationEditorTest, FolderStaysFolderWhenMissing)
