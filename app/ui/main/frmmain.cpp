@@ -209,6 +209,8 @@ void frmMain::buildPages()
     grdReport->setObjectName(QStringLiteral("grdReport"));
 
     buildSettingsPage(picTab[5]);
+    buildSingleFilePage(picTab[0]);
+    buildReportsPage(picTab[4]);
 
     cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
     cmdHelp->setCaption(QString());

@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class cFileHash;
@@ -13,6 +15,7 @@ class frmInfo;
 class frmStatus;
 class ImageList;
 class QComboBox;
+class QMenu;
 class QFrame;
 class QLabel;
 class QTimer;
@@ -127,6 +130,34 @@ public:
     // The extension filter of the create page.
     QString typePattern() const { return m_typePattern; }
 
+    // ---- the single-file page (frmmain_single.cpp)
+
+    // Hashes the rows of the file list from `firstRow` to the last one, one
+    // single-file run per row; a negative `firstRow` hashes nothing.
+    void hashPendingFiles(qint32 firstRow);
+    // Appends the files (folders are passed over) and hashes the new rows;
+    // refused while a run is active. The way in for dropped files and for
+    // any other caller that hands over files.
+    void addSingleFiles(const QStringList &files);
+    void chooseFilesClicked();
+    void clearFileHashList();
+    void saveFileHashList();
+    void copyFileHashList();
+    void compareWithClipboard();
+    // Sets the entries of the file list's context menu by the selection and
+    // the clipboard (the menu then pops up at the mouse).
+    void updateFileHashMenu();
+
+    // ---- the reports page (frmmain_reports.cpp)
+
+    void openReport();
+    void deleteReports();
+    void deleteAllReports();
+    void updateReportButtons();
+    void updateReportMenu();
+    // Deletes a report file; replaced by tests to make a file undeletable.
+    void setReportFileRemover(std::function<bool(const QString &)> remover);
+
 public slots:
     // A second start sent the instance signal: the window shows itself if it
     // is hidden, and a command waiting in "command.dat" is acted on.
@@ -207,6 +238,21 @@ private:
     bool m_reportAdded = false;
     bool m_trayAnimating = false;
     int m_trayFrame = 0;
+
+    // ---- the single-file page and the reports page
+    void buildSingleFilePage(QWidget *page);
+    void buildReportsPage(QWidget *page);
+    void filesDropped(tessellink::DataObject *data);
+
+    tessellink::VistaButton *cmdChooseFiles = nullptr;
+    tessellink::VistaButton *cmdClear = nullptr;
+    tessellink::VistaButton *cmdSave = nullptr;
+    QLabel *lblStatus = nullptr;
+    QMenu *mnuFileHashPopUp = nullptr;
+    tessellink::VistaButton *cmdShowReport = nullptr;
+    tessellink::VistaButton *cmdDeleteReport = nullptr;
+    QMenu *mnuLogPopUp = nullptr;
+    std::function<bool(const QString &)> m_removeReportFile;
 
     std::unique_ptr<RunController> m_runs;
     std::unique_ptr<sw::platform::TrayBackend> m_tray;

@@ -1,0 +1,277 @@
+// The single-file page: the digests of single files, their export and the
+// compare with a digest from the clipboard.
+
+#include "app/core/language.h"
+#include "app/core/ui/filedialog.h"
+#include "app/core/ui/filegrids.h"
+#include "app/core/ui/hashlist_ui.h"
+#include "app/core/ui/imagelist.h"
+#include "app/core/ui/messagebox.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "platform/ui/shell.h"
+
+#include <tessellink/dataobject.h>
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+#include <cmath>
+
+namespace {
+
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+QString text(const char *key, const char *german)
+{
+    return getText(QLatin1String(key), QString::fromUtf8(german));
+}
+
+tessellink::VistaButton *newButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new tessellink::VistaButton(parent);
+    button->initProperties();
+    button->setObjectName(QLatin1String(name));
+    button->setCaption(caption);
+    return button;
+}
+
+QAction *newAction(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// What a new row shows in its progress and digest columns.
+const QString pendingRowText = QStringLiteral("\t\tAusstehend");
+
+// Replaces "%1", "%2" and "%3" in one pass, so that a value that itself holds
+// a placeholder is taken as it stands.
+QString fillPlaceholders(const QString &pattern, const QStringList &values)
+{
+    QString result;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) == QLatin1Char('%') && i + 1 < pattern.size()) {
+            const int n = pattern.at(i + 1).digitValue();
+            if (n >= 1 && n <= values.size()) {
+                result += values.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        result += pattern.at(i);
+    }
+    return result;
+}
+
+} // namespace
+
+void frmMain::buildSingleFilePage(QWidget *page)
+{
+    cmdChooseFiles = newButton(page, "cmdChooseFiles", QStringLiteral("Dateien auswählen"));
+    cmdChooseFiles->setGeometry(px(120), px(5100), px(2160), px(375));
+    lblStatus = new QLabel(page);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setGeometry(px(2460), px(5160), px(3000), px(255));
+    cmdClear = newButton(page, "cmdClear", QStringLiteral("Tabelle leeren"));
+    cmdClear->setGeometry(px(5640), px(5100), px(1695), px(375));
+    cmdClear->setEnabled(false);
+    cmdSave = newButton(page, "cmdSave", QStringLiteral("Speichern"));
+    cmdSave->setGeometry(px(7545), px(5100), px(1695), px(375));
+    cmdSave->setEnabled(false);
+
+    mnuFileHashPopUp = new QMenu(this);
+    mnuFileHashPopUp->setObjectName(QStringLiteral("mnuFileHashPopUp"));
+    QAction *compare = newAction(mnuFileHashPopUp, "mnuCompare", QStringLiteral("Mit Zwischenablage vergleichen"));
+    mnuFileHashPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar17"));
+    QAction *copy = newAction(mnuFileHashPopUp, "mnuCopyToClipboard", QStringLiteral("In die Zwischenablage kopieren"));
+    QAction *save = newAction(mnuFileHashPopUp, "mnuSave", QStringLiteral("Speichern"));
+    mnuFileHashPopUp->addSeparator();
+    QAction *clear = newAction(mnuFileHashPopUp, "mnuClearList", QStringLiteral("Liste leeren"));
+
+    connect(cmdChooseFiles, &tessellink::VistaButton::Click, this, &frmMain::chooseFilesClicked);
+    connect(cmdClear, &tessellink::VistaButton::Click, this, &frmMain::clearFileHashList);
+    connect(cmdSave, &tessellink::VistaButton::Click, this, &frmMain::saveFileHashList);
+    connect(compare, &QAction::triggered, this, &frmMain::compareWithClipboard);
+    connect(copy, &QAction::triggered, this, &frmMain::copyFileHashList);
+    connect(save, &QAction::triggered, this, &frmMain::saveFileHashList);
+    connect(clear, &QAction::triggered, this, &frmMain::clearFileHashList);
+    connect(
+        grdFileHash, &tessellink::Grid::OLEDragDrop, this,
+        [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) { filesDropped(data); });
+    connect(grdFileHash, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
+        if (button != 2)
+            return;
+        updateFileHashMenu();
+        mnuFileHashPopUp->popup(grdFileHash->mapToGlobal(QPoint(qRound(x), qRound(y))));
+    });
+}
+
+void frmMain::chooseFilesClicked()
+{
+    if (Active())
+        return;
+    hashPendingFiles(
+        addFilesToGrid(this, *grdFileHash, *imlIcons, pendingRowText, false, nullptr, QString(), false, false));
+}
+
+void frmMain::filesDropped(tessellink::DataObject *data)
+{
+    if (!data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+        return;
+    addSingleFiles(data->Files());
+}
+
+void frmMain::addSingleFiles(const QStringList &files)
+{
+    if (Active() || files.isEmpty())
+        return;
+    hashPendingFiles(
+        addFilesToGrid(this, *grdFileHash, *imlIcons, pendingRowText, false, &files, QString(), false, false));
+}
+
+void frmMain::hashPendingFiles(qint32 firstRow)
+{
+    const QString caption = windowTitle();
+    if (firstRow >= 0) {
+        const qint32 rows = grdFileHash->ItemCount();
+        const qint32 count = rows - firstRow;
+        // A header click must not reorder the rows while they are hashed.
+        grdFileHash->setColumnSort(false);
+        const bool ran = m_runs->run([&](cFileHash &engine) {
+            auto task = std::make_shared<cTask>();
+            for (hashingRow = firstRow; hashingRow < rows; ++hashingRow) {
+                // A shutdown asked for meanwhile cancels the rest of the pass.
+                if (m_runs->isShuttingDown() || hashingRow >= grdFileHash->ItemCount())
+                    break;
+                if (count > 1) {
+                    // Rounded to the nearest whole number, a half to the even one.
+                    const double percent = double(hashingRow - firstRow) / count * 100.0;
+                    setWindowTitle(caption + QStringLiteral(" - ") + QString::number(qint64(std::nearbyint(percent)))
+                                   + QStringLiteral(" %"));
+                }
+                grdFileHash->setCellText(hashingRow, 2, text("Status.Processing", "Wird bearbeitet..."));
+                task->Clear(false);
+                task->addElement(cTask::elementLocation, grdFileHash->ItemTag(hashingRow), 1, QString(), true, true);
+                engine.setTask(task);
+                const QString digest = engine.HashFile(0);
+                if (!digest.isEmpty()) {
+                    grdFileHash->setCellText(hashingRow, 2, digest);
+                } else {
+                    grdFileHash->setCellText(hashingRow, 2,
+                                             text("Status.Error", "Datei konnte nicht geöffnet werden."));
+                    grdFileHash->setCellForeColor(hashingRow, 2, 0xFF);
+                }
+            }
+        });
+        grdFileHash->setColumnSort(true);
+        if (ran) {
+            const qint32 total = grdFileHash->ItemCount();
+            if (total > 1)
+                lblStatus->setText(text("Status.GridCompletePlural", "%1 Dateien überprüft.")
+                                       .replace(QStringLiteral("%1"), QString::number(total)));
+            else if (total == 1)
+                lblStatus->setText(text("Status.GridComplete", "1 Datei überprüft."));
+            cmdSave->setEnabled(total > 0);
+            cmdClear->setEnabled(cmdSave->isEnabled());
+        }
+    }
+    setWindowTitle(caption);
+}
+
+void frmMain::clearFileHashList()
+{
+    if (Active())
+        return;
+    if (msgBox(text("Messages.ClearList", "Möchten Sie die Tabelle wirklich leeren?"), msgYesNo | msgQuestion,
+               windowTitle())
+        == msgResultNo)
+        return;
+    grdFileHash->Clear();
+    grdFileHash->Refresh();
+    grdFileHash->setRedraw(true);
+    imlIcons->Clear();
+    cmdClear->setEnabled(false);
+    cmdSave->setEnabled(false);
+    lblStatus->clear();
+}
+
+void frmMain::saveFileHashList()
+{
+    if (Active())
+        return;
+    if (grdFileHash->ItemCount() == 0) {
+        msgBox(text("Messages.NoFileSelected", "Bitte wählen Sie eine Datei aus!"), msgExclamation,
+               text("Messages.FolderDoesntExistCaption", "Fehler"));
+        return;
+    }
+    qint32 flags = 0;
+    QString target = showFileDialog(this, QStringLiteral("save"), QStringLiteral("Speichern unter"), QString(),
+                                    text("Main.SaveFilter", "Textdatei (*.txt)|*.txt|Alle Datein (*.*)|*.*"), flags);
+    if (target.isEmpty())
+        return;
+    lastChosenFile = target;
+    if (target.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
+        target += QStringLiteral(".txt");
+    // The list replaces an existing file in one step, so a failed write
+    // leaves the old file as it was; failures end the request silently.
+    saveHashList(target, *grdFileHash, false);
+}
+
+void frmMain::copyFileHashList()
+{
+    saveHashList(QString(), *grdFileHash, true);
+}
+
+void frmMain::compareWithClipboard()
+{
+    if (grdFileHash->ItemCount() == 0)
+        return;
+    qint32 row = 0;
+    for (qint32 i = 0; i < grdFileHash->ItemCount(); ++i) {
+        if (grdFileHash->ItemSelected(i)) {
+            row = i;
+            break;
+        }
+    }
+    QString clip = sw::platform::Clipboard::instance().text();
+    clip.remove(QStringLiteral("\r\n"));
+    clip.remove(QLatin1Char('\n'));
+    clip.remove(QLatin1Char('\t'));
+    clip = clip.trimmed().left(32);
+    const QString digest = grdFileHash->CellText(row, 2);
+    const bool equal = clip.toUpper() == digest.toUpper();
+    QString pattern = equal ? text("Messages.CompareHashSuccess",
+                                   "Die Hashwerte\\n    %1 und\\n    %2\\n für die Datei \"%3\" stimmen überein!")
+                            : text("Messages.CompareHashFail", "Die Hashwerte\\n    %1 und\\n    %2\\n für die Datei "
+                                                               "\"%3\" stimmen nicht überein!");
+    pattern.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    msgBox(fillPlaceholders(pattern, {clip, digest, grdFileHash->CellText(row, 0)}),
+           msgOKOnly | (equal ? msgInformation : msgExclamation), windowTitle());
+}
+
+void frmMain::updateFileHashMenu()
+{
+    const bool rows = grdFileHash->ItemCount() > 0;
+    const auto action = [this](const char *name) {
+        return mnuFileHashPopUp->findChild<QAction *>(QLatin1String(name));
+    };
+    action("mnuCopyToClipboard")->setEnabled(rows);
+    action("mnuSave")->setEnabled(rows);
+    action("mnuClearList")->setEnabled(rows);
+    const bool one = grdFileHash->SelectedCount() == 1;
+    action("mnuCompare")->setVisible(one);
+    action("mnuBar17")->setVisible(one);
+    if (one)
+        action("mnuCompare")->setEnabled(!sw::platform::Clipboard::instance().text().isEmpty());
+}

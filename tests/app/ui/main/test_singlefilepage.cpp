@@ -1,0 +1,333 @@
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/messagebox.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString md5Abc = QStringLiteral("900150983cd24fb0d6963f7d28e17f72");
+const QString md5Empty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class SingleFilePage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        ASSERT_TRUE(files.isValid());
+        abc = files.filePath(QStringLiteral("abc.bin"));
+        empty = files.filePath(QStringLiteral("empty.bin"));
+        missing = files.filePath(QStringLiteral("gone.bin"));
+        write(abc, "abc");
+        write(empty, "");
+        window = std::make_unique<frmMain>();
+        window->load();
+        ASSERT_FALSE(window->hasEnded());
+        grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdFileHash"));
+        ASSERT_TRUE(grid);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QAction *menuEntry(const char *name) const
+    {
+        return child<QMenu>("mnuFileHashPopUp")->findChild<QAction *>(QLatin1String(name));
+    }
+    QString status() const { return child<QLabel>("lblStatus")->text(); }
+
+    // The captions the window shows at each file of a pass.
+    QStringList captionsDuringPass(const QStringList &added)
+    {
+        QStringList captions;
+        QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(), [&](qint32 modus, qint16) {
+            if (modus == 0 && (captions.isEmpty() || captions.last() != window->windowTitle()))
+                captions << window->windowTitle();
+        });
+        window->addSingleFiles(added);
+        return captions;
+    }
+
+    sw::test::FakeTrayFactory trays;
+    QTemporaryDir files;
+    QString abc, empty, missing;
+    std::unique_ptr<frmMain> window;
+    tessellink::Grid *grid = nullptr;
+};
+
+TEST_F(SingleFilePage, ThreeFilesGiveTwoDigestsAndOneRedRow)
+{
+    const QString caption = window->windowTitle();
+    const QStringList captions = captionsDuringPass({abc, missing, empty});
+
+    ASSERT_EQ(grid->ItemCount(), 3);
+    EXPECT_EQ(grid->CellText(0, 0), QStringLiteral("abc.bin"));
+    EXPECT_EQ(grid->ItemTag(0), abc);
+    EXPECT_EQ(grid->CellText(0, 2), md5Abc);
+    EXPECT_EQ(grid->CellText(1, 2), QStringLiteral("Datei konnte nicht geöffnet werden."));
+    EXPECT_EQ(grid->CellForeColor(1, 2), 0xFF);
+    EXPECT_EQ(grid->CellText(2, 2), md5Empty);
+    EXPECT_NE(grid->CellForeColor(2, 2), 0xFF);
+    EXPECT_EQ(status(), QStringLiteral("3 Dateien überprüft."));
+    // Percentages of the pass at each file: 0, 33.3 and 66.7.
+    EXPECT_EQ(captions, QStringList({caption + QStringLiteral(" - 0 %"), caption + QStringLiteral(" - 33 %"),
+                                     caption + QStringLiteral(" - 67 %")}));
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_FALSE(window->Active());
+    EXPECT_TRUE(grid->ColumnSort());
+    EXPECT_TRUE(child<tessellink::VistaButton>("cmdSave")->isEnabled());
+    EXPECT_TRUE(child<tessellink::VistaButton>("cmdClear")->isEnabled());
+}
+
+TEST_F(SingleFilePage, AddingAFileHashesOnlyItsRowAndCountsAllRows)
+{
+    window->addSingleFiles({abc, empty});
+    ASSERT_EQ(grid->ItemCount(), 2);
+    grid->setCellText(0, 2, QStringLiteral("marker"));
+
+    const QString caption = window->windowTitle();
+    // The same file again gives a row of its own.
+    const QStringList captions = captionsDuringPass({abc});
+
+    ASSERT_EQ(grid->ItemCount(), 3);
+    EXPECT_EQ(grid->CellText(0, 2), QStringLiteral("marker"));
+    EXPECT_EQ(grid->CellText(2, 2), md5Abc);
+    EXPECT_EQ(status(), QStringLiteral("3 Dateien überprüft."));
+    // A pass of one row shows no percentage.
+    EXPECT_EQ(captions, QStringList({caption}));
+    EXPECT_EQ(window->windowTitle(), caption);
+}
+
+TEST_F(SingleFilePage, OneRowReadsSingularAndFoldersAreSkipped)
+{
+    window->addSingleFiles({files.path(), abc});
+    ASSERT_EQ(grid->ItemCount(), 1);
+    EXPECT_EQ(status(), QStringLiteral("1 Datei überprüft."));
+}
+
+TEST_F(SingleFilePage, NothingIsAddedWhileAnotherRunHoldsTheEngine)
+{
+    window->runs().setActive(true);
+    window->addSingleFiles({abc});
+    sw::test::FakeFileDialogs dialogs; // a dialog would fail the test
+    window->chooseFilesClicked();
+    window->runs().setActive(false);
+    EXPECT_EQ(grid->ItemCount(), 0);
+    EXPECT_TRUE(status().isEmpty());
+}
+
+TEST_F(SingleFilePage, ChooseFilesTakesTheDialogsFiles)
+{
+    sw::test::FakeFileDialogs dialogs;
+    dialogs.answerFileDialog(files.path() + QStringLiteral("/") + QChar(0) + QStringLiteral("abc.bin") + QChar(0)
+                             + QStringLiteral("empty.bin"));
+    window->chooseFilesClicked();
+    ASSERT_EQ(grid->ItemCount(), 2);
+    EXPECT_EQ(grid->CellText(0, 2), md5Abc);
+    EXPECT_EQ(grid->CellText(1, 2), md5Empty);
+
+    dialogs.answerFileDialog(QString()); // cancelled
+    window->chooseFilesClicked();
+    EXPECT_EQ(grid->ItemCount(), 2);
+}
+
+TEST_F(SingleFilePage, SaveNamesTheFileAndWritesOnlyDigestRows)
+{
+    window->addSingleFiles({abc, missing, empty});
+    struct Case
+    {
+        const char *chosen;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"x", "x.txt"},
+        {"x.TXT", "x.TXT"},
+        {"liste.md5", "liste.md5.txt"},
+        {"a.txt.bak", "a.txt.bak.txt"},
+    };
+    for (const Case &c : cases) {
+        sw::test::FakeFileDialogs dialogs;
+        const QString chosen = files.filePath(QLatin1String(c.chosen));
+        const QString written = files.filePath(QLatin1String(c.written));
+        dialogs.answerFileDialog(chosen);
+        window->saveFileHashList();
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_TRUE(dialogs.calls()[0].save);
+        EXPECT_EQ(dialogs.calls()[0].title, QStringLiteral("Speichern unter"));
+        const QString content = QString::fromUtf8(readBytes(written));
+        EXPECT_TRUE(content.endsWith(md5Abc + QLatin1Char('\t') + abc + QStringLiteral("\r\n") + md5Empty
+                                     + QLatin1Char('\t') + empty + QStringLiteral("\r\n")))
+            << c.chosen << ": " << content.toStdString();
+        EXPECT_FALSE(content.contains(missing)) << c.chosen;
+        QFile::remove(written);
+    }
+}
+
+TEST_F(SingleFilePage, SaveWithoutRowsSaysSoAndACancelWritesNothing)
+{
+    {
+        sw::test::FakeMessageBox boxes;
+        sw::test::FakeFileDialogs dialogs;
+        boxes.answerNext(msgResultOK);
+        window->saveFileHashList();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Bitte wählen Sie eine Datei aus!"));
+        EXPECT_EQ(boxes.calls()[0].buttons, 48);
+        EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Fehler"));
+        EXPECT_TRUE(dialogs.calls().empty());
+    }
+    window->addSingleFiles({abc});
+    sw::test::FakeFileDialogs dialogs;
+    dialogs.answerFileDialog(QString());
+    window->saveFileHashList();
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files).size(), 2); // the two fixtures only
+}
+
+TEST_F(SingleFilePage, CopyPutsTheDigestRowsOnTheClipboardWithoutHeader)
+{
+    window->addSingleFiles({abc, missing});
+    sw::test::FakeClipboard clipboard;
+    window->copyFileHashList();
+    EXPECT_EQ(clipboard.text(), md5Abc + QLatin1Char('\t') + abc + QStringLiteral("\r\n"));
+}
+
+TEST_F(SingleFilePage, CompareWithTheClipboard)
+{
+    window->addSingleFiles({empty, abc});
+    grid->setItemSelected(1, true);
+    struct Case
+    {
+        QString clipboard;
+        bool equal;
+        QString shown; // the clipboard digest as the message quotes it
+    };
+    const QString upper = md5Abc.toUpper();
+    const Case cases[] = {
+        {md5Abc, true, md5Abc},
+        {upper, true, upper},
+        {md5Abc + QStringLiteral("\t") + abc + QStringLiteral("\r\n"), true, md5Abc},
+        {md5Abc.left(10) + QStringLiteral("\r\n") + md5Abc.mid(10), true, md5Abc},
+        {md5Abc.left(10) + QStringLiteral("\n") + md5Abc.mid(10), true, md5Abc},
+        {QStringLiteral("  ") + md5Abc, true, md5Abc},
+        {md5Empty, false, md5Empty},
+        {md5Abc.left(31), false, md5Abc.left(31)},
+    };
+    for (const Case &c : cases) {
+        sw::test::FakeClipboard clipboard;
+        sw::test::FakeMessageBox boxes;
+        clipboard.setText(c.clipboard);
+        boxes.answerNext(msgResultOK);
+        window->compareWithClipboard();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const auto &call = boxes.calls()[0];
+        EXPECT_EQ(call.buttons, c.equal ? 64 : 48) << c.clipboard.toStdString();
+        const QString expected = QStringLiteral("Die Hashwerte\n    ") + c.shown + QStringLiteral(" und\n    ") + md5Abc
+                                 + QStringLiteral("\n für die Datei \"abc.bin\" stimmen ")
+                                 + (c.equal ? QStringLiteral("überein!") : QStringLiteral("nicht überein!"));
+        EXPECT_EQ(call.prompt, expected) << c.clipboard.toStdString();
+        EXPECT_EQ(call.title, window->windowTitle());
+    }
+}
+
+TEST_F(SingleFilePage, ContextMenuFollowsRowsSelectionAndClipboard)
+{
+    sw::test::FakeClipboard clipboard;
+    window->updateFileHashMenu();
+    for (const char *name : {"mnuCopyToClipboard", "mnuSave", "mnuClearList"})
+        EXPECT_FALSE(menuEntry(name)->isEnabled()) << name;
+
+    window->addSingleFiles({abc, empty});
+    struct Case
+    {
+        QList<int> selected;
+        QString clipboard;
+        bool compareShown;
+        bool compareEnabled;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("x"), false, false},
+        {{0}, QStringLiteral("x"), true, true},
+        {{1}, QString(), true, false},
+        {{0, 1}, QStringLiteral("x"), false, false},
+    };
+    for (const Case &c : cases) {
+        grid->setMultiSelect(c.selected.size() > 1);
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            grid->setItemSelected(row, c.selected.contains(row));
+        ASSERT_EQ(grid->SelectedCount(), c.selected.size());
+        clipboard.setText(c.clipboard);
+        window->updateFileHashMenu();
+        EXPECT_EQ(menuEntry("mnuCompare")->isVisible(), c.compareShown) << c.selected.size();
+        EXPECT_EQ(menuEntry("mnuBar17")->isVisible(), c.compareShown) << c.selected.size();
+        if (c.compareShown)
+            EXPECT_EQ(menuEntry("mnuCompare")->isEnabled(), c.compareEnabled);
+        for (const char *name : {"mnuCopyToClipboard", "mnuSave", "mnuClearList"})
+            EXPECT_TRUE(menuEntry(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(SingleFilePage, ClearAsksAndEmptiesTheList)
+{
+    window->addSingleFiles({abc});
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(msgResultNo);
+    window->clearFileHashList();
+    EXPECT_EQ(grid->ItemCount(), 1);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie die Tabelle wirklich leeren?"));
+    EXPECT_EQ(boxes.calls()[0].buttons, 36);
+
+    boxes.answerNext(msgResultYes);
+    window->clearFileHashList();
+    EXPECT_EQ(grid->ItemCount(), 0);
+    EXPECT_TRUE(status().isEmpty());
+    EXPECT_FALSE(child<tessellink::VistaButton>("cmdSave")->isEnabled());
+    EXPECT_FALSE(child<tessellink::VistaButton>("cmdClear")->isEnabled());
+}
+
+} // namespace
