@@ -1,0 +1,261 @@
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/listfiles.h"
+#include "app/core/ui/listgrids.h"
+#include "app/core/ui/messagebox.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+// Four reports A to D, newest first; the file of C is missing.
+class ReportsPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        window = std::make_unique<frmMain>();
+        window->load();
+        ASSERT_FALSE(window->hasEnded());
+        grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        ASSERT_TRUE(grid);
+        QDir().mkpath(dataFolder + QStringLiteral("/Tasks/Log"));
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QString(QChar('A' + i));
+            const QString path = reportPath(i);
+            if (i != 2) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("report " + name.toUtf8());
+            }
+            grid->AddItem(name + QStringLiteral("\tOK\t14.12.2026 - 10:0") + QString::number(9 - i)
+                          + QStringLiteral("\t2026121410000") + QString::number(9 - i));
+            grid->setItemTag(grid->ItemCount() - 1, path);
+        }
+        rebuildRecentReports(*grid);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+    }
+
+    static QString reportPath(int i)
+    {
+        return dataFolder + QStringLiteral("/Tasks/Log/") + QChar('A' + i) + QStringLiteral(".txt");
+    }
+    QStringList names() const
+    {
+        QStringList result;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            result << grid->CellText(row, 0);
+        return result;
+    }
+    static QStringList recentFiles()
+    {
+        QStringList result;
+        for (const RecentReportEntry &entry : recentReports)
+            result << entry.reportFile;
+        return result;
+    }
+    void select(const QList<int> &rows)
+    {
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            grid->setItemSelected(row, rows.contains(row));
+    }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QAction *menuEntry(const char *name) const
+    {
+        return child<QMenu>("mnuLogPopUp")->findChild<QAction *>(QLatin1String(name));
+    }
+
+    sw::test::FakeTrayFactory trays;
+    std::unique_ptr<frmMain> window;
+    tessellink::Grid *grid = nullptr;
+};
+
+TEST_F(ReportsPage, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
+{
+    struct Case
+    {
+        QList<int> selected;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {{1}, {"A", "C", "D"}},
+        {{0, 2, 3}, {"B"}},
+        {{2}, {"A", "B", "D"}},
+        {{}, {"A", "B", "C", "D"}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        select(c.selected);
+        window->deleteReports();
+        EXPECT_EQ(names(), c.left);
+        const QString list = readText(reportListFile());
+        for (int i = 0; i < 4; ++i) {
+            const bool kept = c.left.contains(QString(QChar('A' + i)));
+            if (i != 2)
+                EXPECT_EQ(QFile::exists(reportPath(i)), kept) << i;
+            EXPECT_EQ(list.contains(reportPath(i)), kept) << i;
+            EXPECT_EQ(recentFiles().contains(reportPath(i)), kept) << i;
+        }
+        EXPECT_FALSE(child<tessellink::VistaButton>("cmdShowReport")->isEnabled());
+        EXPECT_FALSE(child<tessellink::VistaButton>("cmdDeleteReport")->isEnabled());
+    }
+}
+
+TEST_F(ReportsPage, AReportThatCannotBeDeletedKeepsItsRow)
+{
+    window->setReportFileRemover(
+        [](const QString &path) { return !path.endsWith(QStringLiteral("/B.txt")) && QFile::remove(path); });
+    select({0, 1});
+    window->deleteReports();
+    EXPECT_EQ(names(), QStringList({"B", "C", "D"}));
+    EXPECT_TRUE(QFile::exists(reportPath(1)));
+    EXPECT_FALSE(QFile::exists(reportPath(0)));
+    EXPECT_TRUE(readText(reportListFile()).contains(reportPath(1)));
+}
+
+TEST_F(ReportsPage, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
+{
+    {
+        sw::test::FakeShell shell;
+        select({0, 1});
+        grid->setRow(1);
+        shell.expectOpen();
+        window->openReport();
+        EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
+        EXPECT_EQ(names(), QStringList({"A", "B", "C", "D"}));
+    }
+    {
+        // No shell expected: the file is gone, so only its row goes.
+        sw::test::FakeShell shell;
+        select({0, 2, 3});
+        grid->setRow(2);
+        window->openReport();
+        EXPECT_EQ(names(), QStringList({"A", "B", "D"}));
+        EXPECT_EQ(grid->SelectedCount(), 0);
+        EXPECT_TRUE(QFile::exists(reportPath(0)));
+        EXPECT_TRUE(QFile::exists(reportPath(3)));
+        EXPECT_FALSE(readText(reportListFile()).contains(reportPath(2)));
+    }
+    {
+        sw::test::FakeShell shell;
+        select({});
+        grid->setRow(0);
+        window->openReport();
+        EXPECT_EQ(grid->ItemCount(), 3);
+    }
+}
+
+TEST_F(ReportsPage, DeleteAll)
+{
+    {
+        // During a run: no question, nothing changes.
+        sw::test::FakeMessageBox boxes;
+        window->runs().setActive(true);
+        window->deleteAllReports();
+        window->runs().setActive(false);
+        EXPECT_EQ(grid->ItemCount(), 4);
+    }
+    {
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(msgResultNo);
+        window->deleteAllReports();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie wirklich alle Berichte löschen?"));
+        EXPECT_EQ(boxes.calls()[0].buttons, 36);
+        EXPECT_EQ(boxes.calls()[0].title, window->windowTitle());
+        EXPECT_EQ(grid->ItemCount(), 4);
+        EXPECT_TRUE(QFile::exists(reportPath(0)));
+    }
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(msgResultYes);
+    window->deleteAllReports();
+    EXPECT_EQ(grid->ItemCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(QFile::exists(reportPath(i))) << i;
+    EXPECT_TRUE(recentReports.isEmpty());
+    EXPECT_FALSE(QFile::exists(reportListFile()));
+}
+
+TEST_F(ReportsPage, ButtonsAndMenuFollowTheUsersSelection)
+{
+    window->show();
+    window->TabClicked(5);
+    QApplication::processEvents();
+    const auto clickRow = [this](int row, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(grid, Qt::LeftButton, mods, QPoint(40, grid->RowTop(row) + 8));
+    };
+    const auto check = [this](bool enabled, const char *step) {
+        window->updateReportMenu();
+        EXPECT_EQ(child<tessellink::VistaButton>("cmdShowReport")->isEnabled(), enabled) << step;
+        EXPECT_EQ(child<tessellink::VistaButton>("cmdDeleteReport")->isEnabled(), enabled) << step;
+        EXPECT_EQ(menuEntry("mnuShowLog")->isEnabled(), enabled) << step;
+        EXPECT_EQ(menuEntry("mnuDeleteLog")->isEnabled(), enabled) << step;
+        EXPECT_TRUE(menuEntry("mnuDeleteLogs")->isEnabled()) << step;
+    };
+    check(false, "none at start");
+    clickRow(3);
+    check(true, "one");
+    clickRow(0);
+    clickRow(2, Qt::ControlModifier);
+    ASSERT_EQ(grid->SelectedCount(), 2);
+    check(true, "two");
+    clickRow(0, Qt::ControlModifier);
+    clickRow(2, Qt::ControlModifier);
+    ASSERT_EQ(grid->SelectedCount(), 0);
+    check(false, "none again");
+
+    // The right button opens the menu.
+    QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(40, grid->RowTop(1) + 8));
+    QMenu *menu = child<QMenu>("mnuLogPopUp");
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+
+    // An empty list leaves all three entries disabled.
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(msgResultYes);
+    window->deleteAllReports();
+    window->updateReportMenu();
+    for (const char *name : {"mnuShowLog", "mnuDeleteLog", "mnuDeleteLogs"})
+        EXPECT_FALSE(menuEntry(name)->isEnabled()) << name;
+}
+
+} // namespace
