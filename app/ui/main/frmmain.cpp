@@ -366,6 +366,7 @@ void frmMain::applyLanguageTexts()
     };
     for (const auto &[check, name] : checks)
         check->setCaption(caption(name));
+    applySingleAndReportTexts();
 
     applyEngineTexts(*Hash());
 }

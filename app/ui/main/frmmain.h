@@ -243,6 +243,8 @@ private:
     void buildSingleFilePage(QWidget *page);
     void buildReportsPage(QWidget *page);
     void filesDropped(tessellink::DataObject *data);
+    // The captions and tool tips of both pages from the language file.
+    void applySingleAndReportTexts();
 
     tessellink::VistaButton *cmdChooseFiles = nullptr;
     tessellink::VistaButton *cmdClear = nullptr;

@@ -55,18 +55,18 @@ void frmMain::buildReportsPage(QWidget *page)
 
     mnuLogPopUp = new QMenu(this);
     mnuLogPopUp->setObjectName(QStringLiteral("mnuLogPopUp"));
-    QAction *show = mnuLogPopUp->addAction(QStringLiteral("Bericht anzeigen"));
-    show->setObjectName(QStringLiteral("mnuShowLog"));
+    QAction *showLog = mnuLogPopUp->addAction(QStringLiteral("Bericht anzeigen"));
+    showLog->setObjectName(QStringLiteral("mnuShowLog"));
     mnuLogPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar6"));
-    QAction *remove = mnuLogPopUp->addAction(QStringLiteral("Bericht löschen"));
-    remove->setObjectName(QStringLiteral("mnuDeleteLog"));
+    QAction *deleteLog = mnuLogPopUp->addAction(QStringLiteral("Bericht löschen"));
+    deleteLog->setObjectName(QStringLiteral("mnuDeleteLog"));
     QAction *removeAll = mnuLogPopUp->addAction(QStringLiteral("Alle Berichte löschen"));
     removeAll->setObjectName(QStringLiteral("mnuDeleteLogs"));
 
     connect(cmdShowReport, &tessellink::VistaButton::Click, this, &frmMain::openReport);
     connect(cmdDeleteReport, &tessellink::VistaButton::Click, this, &frmMain::deleteReports);
-    connect(show, &QAction::triggered, this, &frmMain::openReport);
-    connect(remove, &QAction::triggered, this, &frmMain::deleteReports);
+    connect(showLog, &QAction::triggered, this, &frmMain::openReport);
+    connect(deleteLog, &QAction::triggered, this, &frmMain::deleteReports);
     connect(removeAll, &QAction::triggered, this, &frmMain::deleteAllReports);
     connect(grdReport, &tessellink::Grid::DblClick, this, &frmMain::openReport);
     connect(grdReport, &tessellink::Grid::SelectionChanged, this, &frmMain::updateReportButtons);
@@ -76,6 +76,23 @@ void frmMain::buildReportsPage(QWidget *page)
         updateReportMenu();
         mnuLogPopUp->popup(grdReport->mapToGlobal(QPoint(qRound(x), qRound(y))));
     });
+}
+
+void frmMain::applySingleAndReportTexts()
+{
+    const auto caption = [](const char *name) {
+        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
+    };
+    cmdShowReport->setToolTip(getText(QStringLiteral("MainToolTips.cmdShowReport"), QString()));
+    cmdDeleteReport->setToolTip(getText(QStringLiteral("MainToolTips.cmdDeleteReport"), QString()));
+    for (tessellink::VistaButton *button : {cmdChooseFiles, cmdClear, cmdSave})
+        button->setCaption(caption(button->objectName().toLatin1().constData()));
+    for (QMenu *menu : {mnuFileHashPopUp, mnuLogPopUp}) {
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                action->setText(caption(action->objectName().toLatin1().constData()));
+        }
+    }
 }
 
 void frmMain::setReportFileRemover(std::function<bool(const QString &)> remover)

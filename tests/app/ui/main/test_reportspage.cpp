@@ -206,6 +206,16 @@ TEST_F(ReportsPage, DeleteAll)
         EXPECT_TRUE(QFile::exists(reportPath(0)));
     }
     sw::test::FakeMessageBox boxes;
+    // A report that cannot be deleted stays listed.
+    window->setReportFileRemover(
+        [](const QString &path) { return !path.endsWith(QStringLiteral("/D.txt")) && QFile::remove(path); });
+    boxes.answerNext(msgResultYes);
+    window->deleteAllReports();
+    EXPECT_EQ(names(), QStringList({"D"}));
+    EXPECT_TRUE(QFile::exists(reportPath(3)));
+    EXPECT_EQ(recentFiles(), QStringList({reportPath(3)}));
+
+    window->setReportFileRemover([](const QString &path) { return QFile::remove(path); });
     boxes.answerNext(msgResultYes);
     window->deleteAllReports();
     EXPECT_EQ(grid->ItemCount(), 0);
@@ -256,6 +266,25 @@ TEST_F(ReportsPage, ButtonsAndMenuFollowTheUsersSelection)
     window->updateReportMenu();
     for (const char *name : {"mnuShowLog", "mnuDeleteLog", "mnuDeleteLogs"})
         EXPECT_FALSE(menuEntry(name)->isEnabled()) << name;
+}
+
+TEST_F(ReportsPage, LanguageFileGivesTheTextsOfBothPages)
+{
+    window.reset();
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUDELETELOGS"), QStringLiteral("Delete all reports"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUCOMPARE"), QStringLiteral("Compare"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CMDCHOOSEFILES"), QStringLiteral("Choose files"));
+    languageTexts.insert(QStringLiteral("MAINTOOLTIPS.CMDSHOWREPORT"), QStringLiteral("Show report"));
+    window = std::make_unique<frmMain>();
+    window->load();
+    languageLoaded = false;
+    languageTexts.clear();
+    EXPECT_EQ(menuEntry("mnuDeleteLogs")->text(), QStringLiteral("Delete all reports"));
+    EXPECT_EQ(child<QMenu>("mnuFileHashPopUp")->findChild<QAction *>(QStringLiteral("mnuCompare"))->text(),
+              QStringLiteral("Compare"));
+    EXPECT_EQ(child<tessellink::VistaButton>("cmdChooseFiles")->Caption(), QStringLiteral("Choose files"));
+    EXPECT_EQ(child<tessellink::VistaButton>("cmdShowReport")->toolTip(), QStringLiteral("Show report"));
 }
 
 } // namespace

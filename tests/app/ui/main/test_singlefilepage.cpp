@@ -113,6 +113,8 @@ TEST_F(SingleFilePage, ThreeFilesGiveTwoDigestsAndOneRedRow)
     EXPECT_EQ(grid->CellForeColor(1, 2), 0xFF);
     EXPECT_EQ(grid->CellText(2, 2), md5Empty);
     EXPECT_NE(grid->CellForeColor(2, 2), 0xFF);
+    EXPECT_EQ(grid->CellProgressValue(0, 1), 100);
+    EXPECT_EQ(grid->CellProgressValue(2, 1), 100);
     EXPECT_EQ(status(), QStringLiteral("3 Dateien überprüft."));
     // Percentages of the pass at each file: 0, 33.3 and 66.7.
     EXPECT_EQ(captions, QStringList({caption + QStringLiteral(" - 0 %"), caption + QStringLiteral(" - 33 %"),
