@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tessellink/dataobject.h>
 #include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
 
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 
 namespace {
@@ -150,6 +153,28 @@ TEST_F(SingleFilePage, OneRowReadsSingularAndFoldersAreSkipped)
     window->addSingleFiles({files.path(), abc});
     ASSERT_EQ(grid->ItemCount(), 1);
     EXPECT_EQ(status(), QStringLiteral("1 Datei überprüft."));
+}
+
+TEST_F(SingleFilePage, DropTakesOnlyAFileList)
+{
+    const auto drop = [this](const QMimeData &mime) {
+        tessellink::DataObject data(&mime);
+        qint32 effect = 0;
+        qint16 button = 1, shift = 0;
+        float x = 10, y = 10;
+        emit grid->OLEDragDrop(&data, effect, button, shift, x, y);
+    };
+    QMimeData textOnly;
+    textOnly.setText(abc);
+    drop(textOnly);
+    EXPECT_EQ(grid->ItemCount(), 0);
+
+    QMimeData fileList;
+    fileList.setUrls({QUrl::fromLocalFile(empty), QUrl::fromLocalFile(abc)});
+    drop(fileList);
+    ASSERT_EQ(grid->ItemCount(), 2);
+    EXPECT_EQ(grid->CellText(0, 2), md5Empty);
+    EXPECT_EQ(grid->CellText(1, 2), md5Abc);
 }
 
 TEST_F(SingleFilePage, NothingIsAddedWhileAnotherRunHoldsTheEngine)
