@@ -169,6 +169,11 @@ bool cHash::relayDigest(qint32 type, uchar *out)
     HashPool::Job *job = m_pool->claim(m_currentFile);
     if (!job)
         return false;
+    if (m_pool->steal(job)) {
+        // No worker has begun it: computed here rather than waited for.
+        m_pool->release(job);
+        return false;
+    }
     m_fileAccess = 0;
     beginFileAccess(m_fileAccess);
     // The library's progress calls of the digest, in their order, as the

@@ -50,7 +50,7 @@ int HashPool::room() const
         return 0;
     // The next slot may still be in a worker's hands after a drop.
     const Job &next = m_jobs[m_published.load(std::memory_order_relaxed) % m_jobs.size()];
-    if (next.m_state.load(std::memory_order_acquire) != Job::Free)
+    if (next.state() != Job::Free)
         return 0;
     return int(m_jobs.size() - named);
 }
@@ -71,7 +71,7 @@ bool HashPool::queue(const QString &path)
     job.m_calls.store(0, std::memory_order_relaxed);
     job.m_moreCalls.clear();
     job.m_status = 0;
-    job.m_state.store(Job::Queued, std::memory_order_relaxed);
+    job.m_state.store(Job::word(index, Job::Queued), std::memory_order_release);
     m_published.store(index + 1, std::memory_order_seq_cst);
     // Waking a worker for every file would cost a hand-off per file.
     if (index + 1 - m_taken.load(std::memory_order_relaxed) >= kWakeAt)
@@ -92,7 +92,7 @@ void HashPool::wakeWorker()
 
 void HashPool::needJob(const Job &job)
 {
-    if (job.m_state.load(std::memory_order_relaxed) == Job::Queued)
+    if (job.state(std::memory_order_relaxed) == Job::Queued)
         wakeWorker();
 }
 
@@ -128,13 +128,17 @@ void HashPool::run()
         if (available - batch >= kWakeAt)
             wakeWorker();
         for (uint64_t i = taken; i < taken + batch; ++i)
-            compute(m_jobs[i % m_jobs.size()]);
+            compute(m_jobs[i % m_jobs.size()], i);
     }
 }
 
-void HashPool::compute(Job &job)
+void HashPool::compute(Job &job, uint64_t index)
 {
-    job.m_state.store(Job::Running, std::memory_order_relaxed);
+    // The caller may have taken the job meanwhile (and named another file
+    // in its place): only the job as named is begun, and only once.
+    uint64_t expected = Job::word(index, Job::Queued);
+    if (!job.m_state.compare_exchange_strong(expected, Job::word(index, Job::Running), std::memory_order_acquire))
+        return;
     uint32_t status = 0x80000009u; // cancelled
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
@@ -144,7 +148,7 @@ void HashPool::compute(Job &job)
             status = m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
     }
     job.m_status = status;
-    job.m_state.store(Job::Done, std::memory_order_seq_cst);
+    job.m_state.store(Job::word(index, Job::Done), std::memory_order_seq_cst);
     wakeCaller(job);
 }
 
@@ -189,10 +193,8 @@ HashPool::Job *HashPool::claim(const QString &path)
             return nullptr;
         }
         // The files named before it were skipped by the caller.
-        for (uint64_t k = m_head; k < i; ++k) {
-            Job &skipped = m_jobs[k % m_jobs.size()];
-            skipped.m_cancel.store(true, std::memory_order_relaxed);
-        }
+        for (uint64_t k = m_head; k < i; ++k)
+            giveUp(m_jobs[k % m_jobs.size()]);
         for (uint64_t k = m_head; k < i; ++k)
             release(&m_jobs[k % m_jobs.size()]);
         return &job;
@@ -231,14 +233,33 @@ void HashPool::cancel(Job *job)
     job->m_cancel.store(true, std::memory_order_relaxed);
 }
 
+bool HashPool::giveUp(Job &job)
+{
+    uint64_t word = job.m_state.load(std::memory_order_relaxed);
+    if (Job::stateOf(word) == Job::Queued
+        && job.m_state.compare_exchange_strong(word, (word & ~uint64_t(3)) | Job::Done, std::memory_order_acquire)) {
+        job.m_status = 0x80000009u;
+        return true;
+    }
+    job.m_cancel.store(true, std::memory_order_relaxed);
+    return false;
+}
+
+bool HashPool::steal(Job *job)
+{
+    uint64_t word = job->m_state.load(std::memory_order_relaxed);
+    return Job::stateOf(word) == Job::Queued
+           && job->m_state.compare_exchange_strong(word, (word & ~uint64_t(3)) | Job::Done, std::memory_order_acquire);
+}
+
 void HashPool::waitDone(Job &job)
 {
-    if (job.m_state.load(std::memory_order_acquire) == Job::Done)
+    if (job.done())
         return;
     needJob(job);
     std::unique_lock lock(m_mutex);
     m_callerWaitsFor.store(&job, std::memory_order_seq_cst);
-    m_changed.wait(lock, [&] { return job.m_state.load(std::memory_order_acquire) == Job::Done; });
+    m_changed.wait(lock, [&] { return job.done(); });
     m_callerWaitsFor.store(nullptr, std::memory_order_relaxed);
 }
 
@@ -248,7 +269,7 @@ void HashPool::release(Job *job)
     waitDone(*job);
     job->m_path.clear();
     job->m_local.clear();
-    job->m_state.store(Job::Free, std::memory_order_release);
+    job->m_state.store(Job::word(m_head, Job::Free), std::memory_order_release);
     ++m_head;
 }
 
@@ -260,15 +281,10 @@ void HashPool::abort()
 void HashPool::dropAll()
 {
     const uint64_t published = m_published.load(std::memory_order_relaxed);
-    // Files no worker has taken yet are done at once.
-    const uint64_t taken = m_taken.exchange(published, std::memory_order_seq_cst);
-    for (uint64_t i = taken; i < published; ++i) {
-        Job &job = m_jobs[i % m_jobs.size()];
-        job.m_status = 0x80000009u;
-        job.m_state.store(Job::Done, std::memory_order_release);
-    }
+    // Files no worker has begun are done at once; the others are stopped.
+    m_taken.exchange(published, std::memory_order_seq_cst);
     for (uint64_t i = m_head; i < published; ++i)
-        m_jobs[i % m_jobs.size()].m_cancel.store(true, std::memory_order_relaxed);
+        giveUp(m_jobs[i % m_jobs.size()]);
     while (m_head < published)
         release(&m_jobs[m_head % m_jobs.size()]);
 }

@@ -43,25 +43,29 @@ public:
         const QString &path() const { return m_path; }
         // Recorded progress calls so far; each call is (count, total).
         int calls() const { return m_calls.load(std::memory_order_acquire); }
-        bool done() const { return m_state.load(std::memory_order_acquire) == Done; }
+        bool done() const { return stateOf(m_state.load(std::memory_order_acquire)) == Done; }
         // Valid once done().
         uint32_t status() const { return m_status; }
         const uchar *digest() const { return m_digest; }
 
     private:
         friend class HashPool;
-        enum State {
+        enum State : uint64_t {
             Free,
             Queued,
             Running,
             Done
         };
+        // The state word: the file's number in the order of naming, and its state.
+        static uint64_t word(uint64_t index, State state) { return index << 2 | state; }
+        static State stateOf(uint64_t word) { return State(word & 3); }
+        State state(std::memory_order order = std::memory_order_acquire) const { return stateOf(m_state.load(order)); }
         static constexpr int kInlineCalls = 4;
 
         QString m_path;
         QByteArray m_local; // the name for the byte form
         uint64_t m_generation = 0;
-        std::atomic<int> m_state{Free};
+        std::atomic<uint64_t> m_state{Free};
         std::atomic<bool> m_cancel{false};
         std::atomic<int> m_calls{0};
         int64_t m_inlineCalls[kInlineCalls] = {};
@@ -95,6 +99,9 @@ public:
     bool waitForProgress(const Job *job, int seen, int ms);
     // Asks the worker to stop the job at its next progress call.
     void cancel(Job *job);
+    // Takes the job from the workers when none has begun it: true when the
+    // caller is to compute the digest itself (and then release the job).
+    bool steal(Job *job);
     // Hands the claimed job back; waits for its worker when it still runs.
     void release(Job *job);
 
@@ -106,7 +113,9 @@ public:
 
 private:
     void run();
-    void compute(Job &job);
+    void compute(Job &job, uint64_t index);
+    // Done without a digest, unless a worker has begun it.
+    bool giveUp(Job &job);
     static int32_t progress(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt, int32_t blockTot,
                             int32_t *cancel);
     bool givenUp(const Job &job) const;
