@@ -369,16 +369,17 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
 
     QFile list(listFilePath());
     if (!m_cancel && list.open(QIODevice::ReadOnly)) {
-        if (!list.atEnd())
-            list.readLine(); // the count line
+        LineReader listLines(list);
+        QByteArrayView countLine;
+        listLines.next(countLine);
         struct Entry
         {
             QString path;
             bool listable = true;
         };
-        LookAhead<Entry> entries([&list](Entry &entry) {
-            while (!list.atEnd()) {
-                const QByteArray raw = chopLineEnd(list.readLine());
+        LookAhead<Entry> entries([&listLines](Entry &entry) {
+            QByteArrayView raw;
+            while (listLines.next(raw)) {
                 if (raw.isEmpty())
                     continue;
                 entry.listable = true;

@@ -222,8 +222,9 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         throw cFilesError{53, QStringLiteral("File not found: ") + listFilePath()};
-    if (!list.atEnd())
-        list.readLine(); // the count line
+    runfiles::LineReader listLines(list);
+    QByteArrayView raw;
+    listLines.next(raw); // the count line
 
     qint32 n = 0;
     qint32 written = 0;
@@ -233,11 +234,12 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         QString path;
         bool listable = true;
     };
-    runfiles::LookAhead<Entry> entries([&list](Entry &entry) {
-        if (list.atEnd())
+    runfiles::LookAhead<Entry> entries([&listLines](Entry &entry) {
+        QByteArrayView raw;
+        if (!listLines.next(raw))
             return false;
         entry.listable = true;
-        entry.path = cFiles::pathOfListLine(QString::fromUtf8(runfiles::chopLineEnd(list.readLine())), &entry.listable);
+        entry.path = cFiles::pathOfListLine(QString::fromUtf8(raw), &entry.listable);
         return true;
     });
     Entry current;

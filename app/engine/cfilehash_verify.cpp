@@ -95,6 +95,8 @@ struct cFileHash::VerifyRun
     // The verified files, each as often as it was verified: what the walk
     // found beyond them are the new files.
     QHash<QString, qint32> verified;
+    // The same files in the order in which they were verified.
+    QStringList verifiedInOrder;
     bool entries = false;
     qint64 lineIndex = 0;
     qint64 written = 0;
@@ -228,12 +230,18 @@ void cFileHash::verifyEntries(VerifyRun &run)
         QString text;
         bool failed = false;
     };
-    LookAhead<Line> lines([&in](Line &line) {
-        if (in.atEnd())
+    LineReader reader(in);
+    bool failureSeen = false;
+    LookAhead<Line> lines([&](Line &line) {
+        QByteArrayView raw;
+        if (reader.next(raw)) {
+            line.text = decodeAnsiText(rawBytes(raw));
+            return true;
+        }
+        if (!reader.failed() || failureSeen)
             return false;
-        const QByteArray raw = in.readLine();
-        line.failed = raw.isEmpty() && in.error() != QFileDevice::NoError;
-        line.text = line.failed ? QString() : decodeAnsiText(chopLineEnd(raw));
+        failureSeen = true;
+        line.failed = true;
         return true;
     });
     // The full path of an entry's file, named ahead to the library. A path
@@ -266,7 +274,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 run.total = run.total - run.lineIndex + 1;
             run.lineIndex = 1;
             if (run.searchNew)
-                run.verified.reserve(qsizetype(qBound(qint64(0), run.total, qint64(1) << 24)));
+                run.verifiedInOrder.reserve(qsizetype(qBound(qint64(0), run.total, qint64(1) << 24)));
             m_fileCount = qint32(run.total);
             emit Status(run.modus, stepHashing, 5);
         }
@@ -342,7 +350,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
         ++run.written;
     }
     if (run.searchNew)
-        ++run.verified[fullPath];
+        run.verifiedInOrder.append(fullPath);
 }
 
 void cFileHash::verifyNewFiles(VerifyRun &run)
@@ -350,12 +358,29 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
     QStringList fresh;
     QFile list(listFilePath());
     if (list.open(QIODevice::ReadOnly)) {
-        if (!list.atEnd())
-            list.readLine(); // the count line
-        while (!list.atEnd()) {
-            const QByteArray raw = chopLineEnd(list.readLine());
+        LineReader listLines(list);
+        QByteArrayView raw;
+        listLines.next(raw); // the count line
+        // The walk lists the files mostly in the order of the check file:
+        // as long as each listed file is the next verified one, they are
+        // compared as they come; from the first other file on, the files
+        // not yet compared are counted by path.
+        qsizetype inOrder = 0;
+        bool counting = false;
+        while (listLines.next(raw)) {
             if (raw.isEmpty())
                 continue;
+            if (!counting) {
+                if (inOrder < run.verifiedInOrder.size()
+                    && QAnyStringView::equal(QUtf8StringView(raw), run.verifiedInOrder.at(inOrder))) {
+                    ++inOrder;
+                    continue;
+                }
+                counting = true;
+                run.verified.reserve(run.verifiedInOrder.size() - inOrder);
+                for (qsizetype i = inOrder; i < run.verifiedInOrder.size(); ++i)
+                    ++run.verified[run.verifiedInOrder.at(i)];
+            }
             QString path = QString::fromUtf8(raw);
             const auto it = run.verified.find(cFiles::pathOfListLine(path));
             if (it != run.verified.end() && it.value() > 0) {
@@ -367,6 +392,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         list.close();
     }
     run.verified.clear();
+    run.verifiedInOrder.clear();
 
     const qint64 newCount = fresh.size();
     const qint64 base = run.entries ? run.lineIndex : 0;

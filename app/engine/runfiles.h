@@ -7,6 +7,7 @@
 #include "app/engine/chash.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
@@ -80,6 +81,68 @@ inline QString oneLine(QString path)
     path.replace(QLatin1Char('\r'), QLatin1Char('?'));
     path.replace(QLatin1Char('\n'), QLatin1Char('?'));
     return path;
+}
+
+// Reads the lines of a device through a buffer of its own: one read per
+// chunk and no allocation per line (QIODevice::readLine without a size makes
+// a buffer of the device's chunk size for every line).
+class LineReader
+{
+public:
+    explicit LineReader(QIODevice &in)
+        : m_in(in)
+    {
+    }
+
+    // The next line without its LF or CR LF, valid until the next call; false
+    // at the end, and when the device could not be read (failed()).
+    bool next(QByteArrayView &line)
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\n', m_pos);
+            if (end >= 0) {
+                line = QByteArrayView(m_buffer.constData() + m_pos, end - m_pos);
+                m_pos = end + 1;
+                break;
+            }
+            if (m_end || m_failed) {
+                if (m_pos >= m_buffer.size())
+                    return false;
+                line = QByteArrayView(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
+                m_pos = m_buffer.size();
+                break;
+            }
+            m_buffer.remove(0, m_pos);
+            m_pos = 0;
+            const qsizetype kept = m_buffer.size();
+            m_buffer.resize(kept + kChunk);
+            const qint64 n = m_in.read(m_buffer.data() + kept, kChunk);
+            m_buffer.resize(kept + qMax<qint64>(n, 0));
+            if (n < 0)
+                m_failed = true;
+            else if (n == 0)
+                m_end = true;
+        }
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return true;
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr qint64 kChunk = 64 * 1024;
+    QIODevice &m_in;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_end = false;
+    bool m_failed = false;
+};
+
+// Bytes of a line for the text decoders, without a copy.
+inline QByteArray rawBytes(QByteArrayView line)
+{
+    return QByteArray::fromRawData(line.data(), line.size());
 }
 
 // Reads items ahead of the one the caller works on: the next one is always
