@@ -475,3 +475,42 @@ TEST_F(Verification, OverlappingLocationsOfATask)
 }
 
 } // namespace
+
+// The new-file search takes the walk's files in the order of the entries as
+// long as both agree, and counts by path from the first difference on: the
+// order of the entries and a file listed twice change nothing.
+TEST_F(Verification, NewFilesWhateverTheOrderOfTheEntries)
+{
+    const QString file = createCheckFile(root);
+    const QStringList lines = textLines(file);
+    qsizetype first = 0;
+    while (first < lines.size() && lines.at(first).indexOf(QLatin1Char('\t')) != 32)
+        ++first;
+    const QStringList header = lines.mid(0, first);
+    const QStringList entries = lines.mid(first);
+    ASSERT_EQ(entries.size(), 5);
+    writeFile(root + QStringLiteral("sub/new.txt"), "new");
+    writeFile(root + QStringLiteral("zzz.txt"), "new too");
+
+    const QStringList reversed(entries.rbegin(), entries.rend());
+    const struct
+    {
+        const char *name;
+        QStringList entries;
+    } cases[] = {
+        {"walk order", entries},
+        {"reversed", reversed},
+        {"one entry twice", entries + QStringList{entries.at(1)}},
+        {"one entry twice, reversed", QStringList{entries.at(1)} + reversed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, ((header + c.entries).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        verify(file);
+        EXPECT_EQ(eventLog()[QStringLiteral("NEW")],
+                  (QSet<QString>{root + QStringLiteral("sub/new.txt"), root + QStringLiteral("zzz.txt")}));
+        EXPECT_EQ(hash->newFiles(), 2);
+        EXPECT_EQ(hash->changedFiles(), 0);
+        EXPECT_EQ(hash->deletedFiles(), 0);
+    }
+}
