@@ -414,9 +414,13 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
 // thread.
 uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
 {
-    Buffer bufs[2] = {makeBuffer(), makeBuffer()};
-    if (!bufs[0] || !bufs[1])
+    // Kept for the thread's life like the sequential buffer: fresh buffers
+    // for every file would cost their page faults each time.
+    thread_local Buffer kept[2] = {makeBuffer(), makeBuffer()};
+    if (!kept[0] || !kept[1])
         return digestSequential(fd, 0, ctx, progress);
+    // The reader thread has thread-local buffers of its own: it gets these.
+    unsigned char *const bufs[2] = {kept[0].get(), kept[1].get()};
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -431,7 +435,7 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
                 if (stop)
                     return;
             }
-            const ssize_t n = readFull(fd, bufs[slot].get(), kBlockSize);
+            const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
             {
                 std::lock_guard lock(mutex);
                 filled[slot] = n < 0 ? -1 : n;
@@ -457,7 +461,7 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
         }
         if (n == 0)
             break;
-        if (EVP_DigestUpdate(ctx, bufs[slot].get(), size_t(n)) != 1) {
+        if (EVP_DigestUpdate(ctx, bufs[slot], size_t(n)) != 1) {
             status = PTHASH_READ_FAILED;
             break;
         }
