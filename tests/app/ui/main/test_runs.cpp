@@ -404,13 +404,14 @@ TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
 namespace {
 
 // A task file for the tree written by the engine, recording every kind.
-QString writeTaskFile(const QString &folder, const QString &taskFile)
+QString writeTaskFile(const QString &folder, const QString &taskFile, bool update = false)
 {
     cFileHash engine;
     engine.setFileHeader(checkFileHeader);
     auto task = std::make_shared<cTask>();
     task->setName(QStringLiteral("Backup"));
     task->setFilename(taskFile);
+    task->setUpdate(update);
     task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
     task->saveEvents()->setChangedFiles(true);
     task->saveEvents()->setDeletedFiles(true);
@@ -530,5 +531,48 @@ TEST_F(Runs, ACancelledCreationLeavesTheOldCheckFileAndShowsNoResult)
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Vorgang abgebrochen."))) << lines[1].toStdString();
     EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("gespeichert")));
+    expectAtRest();
+}
+
+TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
+{
+    QDir().mkpath(tasksFolder);
+    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile, true), taskFile);
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+
+    window->setPageRun(false);
+    messages.answerNext(msgYes); // the report question
+    shell.expectOpen();
+    window->checkHashfile(taskFile);
+
+    const QString report = tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
+    EXPECT_EQ(shell.opened(), QStringList{report});
+    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_TRUE(
+        entries(taskFile).contains(opensslMd5("ALPHA") + QStringLiteral("\t") + root + QStringLiteral("/a.txt")));
+    expectAtRest();
+}
+
+TEST_F(Runs, AScheduledRunWithFindingsKeepsItsReportAndSelectsTheReportsPage)
+{
+    QDir().mkpath(tasksFolder);
+    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+    QFile::remove(root + QStringLiteral("/sub/b.txt"));
+
+    window->runs().setScheduledRun(true);
+    window->setPageRun(false);
+    window->setShowRunMessage(false);
+    window->checkHashfile(taskFile);
+
+    EXPECT_TRUE(messages.calls().empty());
+    auto *grid = child<tessellink::Grid>("grdReport");
+    ASSERT_EQ(grid->ItemCount(), 1);
+    EXPECT_EQ(grid->CellText(0, 1), QStringLiteral("Untersucht: 3, Gelöscht: 1"));
+    EXPECT_TRUE(QFile::exists(grid->ItemTag(0)));
+    EXPECT_EQ(window->currentPage(), 5);
     expectAtRest();
 }
