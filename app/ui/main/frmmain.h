@@ -102,6 +102,9 @@ public:
     // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
     // frmmain_runs.cpp).
 
+    // The tasks page's grid (columns as loadTaskList describes them).
+    tessellink::Grid *taskGrid() const { return grdTask; }
+
     // Starts every verification (verify page, tasks page, tray menu,
     // scheduler); refused while a run is active.
     void checkHashfile(const QString &path);

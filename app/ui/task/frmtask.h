@@ -73,6 +73,14 @@ public:
     // The default name of a new task given the names in use.
     QString defaultName() const;
 
+    // Copies the pages into the task: the location rows appended, name and
+    // description, the dates (a new task also gets its new check-file name in
+    // the tasks folder), the recording and message switches and the schedule.
+    // Returns the schedule's description text.
+    QString formToTask();
+    // "Only the changes" is ticked on the last page.
+    bool changesOnly() const;
+
     LocationEditor *locationEditor() const { return m_locations; }
     SchedulePage *schedulePage() const { return m_schedule; }
     frmExceptions *exceptionsDialog() const { return m_exceptions; }

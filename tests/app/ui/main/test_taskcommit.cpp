@@ -1,0 +1,237 @@
+// A new task finished in the wizard, committed through the main window with
+// the real engine on a small generated tree: its task file, its row in the
+// task list, its line in "tasks.dat", its schedule object and the messages.
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/listfiles.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "app/engine/timetype.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/taskcommit.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
+#include "app/ui/task/schedulepage.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+#include <tessellink/xptext.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+const QString added = QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich angelegt.");
+const QString notAdded = QStringLiteral("Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht angelegt werden.");
+const QString moment = QStringLiteral("20261214090507");
+
+class TaskCommit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        taskTimes.clear();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        QDir(root).removeRecursively();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
+        writeBytes(root + QStringLiteral("/c.bin"), "gamma");
+        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        window = std::make_unique<frmMain>();
+        window->load();
+        wizard = std::make_unique<frmTask>();
+        connectTaskWizard(*window, *wizard);
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(root).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+    }
+
+    // Fills the wizard as a user would: the tree with one extension pattern,
+    // the name, a schedule of every five minutes; then finishes it.
+    void finish(const QString &name, const QString &pattern)
+    {
+        wizard->show2();
+        EXPECT_FALSE(window->isEnabled());
+        wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"))->setText(name);
+        tessellink::Grid *locations = wizard->locationEditor()->grid();
+        locations->Clear();
+        wizard->locationEditor()->dropFiles({root});
+        ASSERT_EQ(locations->ItemCount(), 1);
+        locations->setCellText(0, 2, pattern);
+        ScheduleForm form = wizard->schedulePage()->form();
+        form.kind = 4;
+        form.intervalDays = 0;
+        form.intervalHours = 0;
+        form.intervalMinutes = 5;
+        wizard->schedulePage()->setForm(form);
+        messages.answerNext(1);
+        for (int page = 0; page < 5; ++page)
+            wizard->nextPage();
+    }
+    QStringList taskFiles() const { return QDir(defaultTasksFolder).entryList({QStringLiteral("*.md5")}, QDir::Files); }
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock;
+    sw::test::FakeSpecialFolders folders;
+    QString root;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<frmTask> wizard;
+};
+
+} // namespace
+
+TEST_F(TaskCommit, NewTaskIsWrittenListedScheduledAndAnnounced)
+{
+    // An older task stays below the new one.
+    tessellink::Grid &grid = *window->taskGrid();
+    const QString olderFile = defaultTasksFolder + QStringLiteral("/old.md5");
+    writeBytes(olderFile, "; old\r\n");
+    grid.AddItem(QStringLiteral("\tOld\t-\tTäglich um 08:00\t20250101080000"));
+    grid.setItemTag(0, olderFile);
+
+    finish(QStringLiteral("Daily"), QStringLiteral("txt"));
+
+    const QString taskFile = defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    ASSERT_TRUE(QFile::exists(taskFile));
+    // The task block reads back as the wizard showed it.
+    cTask written;
+    written.setFilename(taskFile);
+    ASSERT_TRUE(written.loadFromFile());
+    EXPECT_EQ(written.Name(), QStringLiteral("Daily"));
+    EXPECT_EQ(extractKey(written.Created()), moment);
+    EXPECT_EQ(written.Changed(), written.Created());
+    // A dropped folder is listed without its subfolders.
+    EXPECT_EQ(written.fileCount(), 1);
+    ASSERT_EQ(written.locationListCount(), 1);
+    EXPECT_EQ(written.startTime()->timeType(), cTimeType::scheduleInterval);
+    EXPECT_EQ(written.startTime()->minutes(), 5);
+    // Only the matching files are recorded.
+    const QString body = readText(taskFile);
+    EXPECT_TRUE(body.contains(QStringLiteral("a.txt")));
+    EXPECT_FALSE(body.contains(QStringLiteral("b.txt")));
+    EXPECT_FALSE(body.contains(QStringLiteral("c.bin")));
+
+    // The newest task at the top, ticked and tagged with its file.
+    ASSERT_EQ(grid.ItemCount(), 2);
+    EXPECT_TRUE(grid.RowChecked(0));
+    EXPECT_EQ(grid.ItemTag(0), taskFile);
+    EXPECT_EQ(grid.CellText(0, 1), QStringLiteral("Daily"));
+    EXPECT_EQ(grid.CellText(0, 2), listTimeText(parseDateTimeKey(moment)));
+    EXPECT_EQ(grid.CellText(0, 3), QStringLiteral("Alle 5 Minuten"));
+    EXPECT_EQ(grid.CellText(0, 4), moment);
+    EXPECT_EQ(grid.ItemTag(1), olderFile);
+
+    const auto line = parseTaskListLine(readText(taskListFile()).split(QStringLiteral("\r\n")).value(0));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->active);
+    EXPECT_EQ(line->name, QStringLiteral("Daily"));
+    EXPECT_EQ(line->schedule, QStringLiteral("Alle 5 Minuten"));
+    EXPECT_EQ(line->taskFile, taskFile);
+    EXPECT_EQ(line->createdKey, moment);
+    // An interval counts from the moment of its creation.
+    EXPECT_EQ(line->lastRun, moment);
+
+    const auto entry = taskTimes.item(taskFile);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->creationDate(), moment);
+    EXPECT_EQ(entry->lastRun(), moment);
+    EXPECT_EQ(entry->Filename(), taskFile);
+    EXPECT_EQ(entry->Name(), QStringLiteral("Daily"));
+    EXPECT_TRUE(entry->Active());
+    EXPECT_TRUE(entry->showMessage());
+    // The schedule object follows the task's own schedule.
+    ASSERT_TRUE(window->Hash()->task());
+    EXPECT_EQ(entry->taskTime(), window->Hash()->task()->startTime());
+
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt, added);
+    EXPECT_EQ(messages.calls()[0].buttons, 64);
+    EXPECT_EQ(messages.calls()[0].title, QStringLiteral("Checkfile erstellen"));
+    EXPECT_FALSE(window->Active());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_FALSE(wizard->hasTask());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(TaskCommit, TaskMatchingNoFileIsNotAdded)
+{
+    finish(QStringLiteral("Nothing"), QStringLiteral("xyz"));
+
+    EXPECT_TRUE(taskFiles().isEmpty());
+    EXPECT_EQ(window->taskGrid()->ItemCount(), 0);
+    EXPECT_EQ(taskTimes.count(), 0);
+    EXPECT_FALSE(QFile::exists(taskListFile()));
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt, notAdded);
+    EXPECT_FALSE(window->Active());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(TaskCommit, MissingTasksFolderFallsBackToTheDefault)
+{
+    tasksFolder = sw::test::sandboxRoot() + QStringLiteral("/gone");
+    QDir(tasksFolder).removeRecursively();
+    QDir(defaultTasksFolder).removeRecursively();
+
+    finish(QStringLiteral("Daily"), QStringLiteral("txt"));
+
+    EXPECT_EQ(tasksFolder, defaultTasksFolder);
+    EXPECT_FALSE(QDir(sw::test::sandboxRoot() + QStringLiteral("/gone")).exists());
+    EXPECT_EQ(taskFiles(), QStringList{QStringLiteral("2026-12-14_09-05-07_Daily.md5")});
+    EXPECT_EQ(window->taskGrid()->ItemTag(0), defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5"));
+}
+
+TEST_F(TaskCommit, RefusedWhileARunHoldsTheEngine)
+{
+    wizard->show2();
+    window->runs().setActive(true);
+    EXPECT_FALSE(commitNewTask(*window, *wizard));
+    window->runs().setActive(false);
+    EXPECT_TRUE(taskFiles().isEmpty());
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(messages.calls().empty());
+}
