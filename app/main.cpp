@@ -46,6 +46,7 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Progr
     frmTask *taskEditor = windows.taskEditor.get();
     windows.mainWindow = std::make_unique<frmMain>();
     frmMain *mainWindow = windows.mainWindow.get();
+    mainWindow->setTaskWizard(taskEditor);
     setShutdownWindows({[taskEditor] {
                             taskEditor->setDoUnload(true);
                             taskEditor->close();

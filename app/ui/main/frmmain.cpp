@@ -16,6 +16,7 @@
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/taskscheduler.h"
 #include "app/core/files.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tray.h"
@@ -108,6 +109,7 @@ frmMain::frmMain(QWidget *parent)
     tmrCommand->setSingleShot(true);
     tmrCommand->setInterval(1);
     connect(tmrCommand, &QTimer::timeout, this, &frmMain::onCommandTimer);
+    setUpScheduler();
 
     m_runs->setEpilogueSteps([this] { closeStatusForm(); }, [this] { stopTrayAnimation(); });
     connectEngine(Hash().get());
@@ -461,8 +463,7 @@ void frmMain::load()
     m_reportListLoaded =
         loadReportList(*grdReport, ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1});
     // 15. The scheduler's state.
-    lastTaskDate = currentDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-    cpuCalmTicks = 0;
+    m_scheduler->reset();
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
     if (autoStarted && !trayIconShown())
         show();

@@ -20,6 +20,8 @@ class QFrame;
 class QLabel;
 class QTimer;
 class RunController;
+class TaskScheduler;
+class cTaskTime;
 
 namespace sw::platform {
 class TrayBackend;
@@ -27,6 +29,7 @@ class TrayBackend;
 
 namespace tessellink {
 class Check;
+class CPU;
 class DataObject;
 class FrameXP;
 class Grid;
@@ -98,6 +101,12 @@ public:
     // The tray icon is shown.
     bool trayIconShown() const;
 
+    // ---- the scheduler (frmmain_scheduler.cpp)
+
+    // The task wizard, whose visibility keeps scheduled tasks from starting.
+    void setTaskWizard(QWidget *wizard);
+    const TaskScheduler &scheduler() const;
+
     // ---- runs: the create and verify pages, the engine's events and the end
     // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
     // frmmain_runs.cpp).
@@ -168,6 +177,8 @@ public slots:
     // The desktop session ends: the program shuts down, during a run once
     // the cancelled run has returned.
     void endSession();
+    // The scheduler's minute tick: starts at most one due task.
+    void tmrTask_Timer();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -190,6 +201,8 @@ private:
     void onReportOptionClicked();
     void onSaveTasksClicked();
     void onCommandTimer();
+    void setUpScheduler();
+    void startScheduledTask(cTaskTime &task);
 
     // ---- runs
     void buildCreatePage(QWidget *page);
@@ -303,8 +316,10 @@ private:
     tessellink::VistaButton *cmdInfo = nullptr;
 
     QTimer *tmrCommand = nullptr;
-    QString lastTaskDate;
-    int cpuCalmTicks = 0;
+    QTimer *tmrTask = nullptr;
+    tessellink::CPU *CPU = nullptr;
+    std::unique_ptr<TaskScheduler> m_scheduler;
+    QPointer<QWidget> m_taskWizard;
     qint16 m_page = 1;
     bool m_exiting = false;
     bool m_ended = false;

@@ -1,0 +1,126 @@
+// The scheduler: the minute timer that starts due tasks.
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/engine/tasktime.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/taskscheduler.h"
+
+#include <tessellink/check.h>
+#include <tessellink/cpu.h>
+
+#include <QTimer>
+
+namespace {
+
+QString todayText()
+{
+    return currentDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+void TaskScheduler::reset()
+{
+    m_cpuCalmTicks = 0;
+    m_lastTaskDate = todayText();
+}
+
+bool TaskScheduler::passCpuGate()
+{
+    if (!cpuGateOn || !cpuGateOn())
+        return true;
+    const int usage = cpuUsage ? cpuUsage() : 0;
+    if (usage >= busyLoad)
+        m_cpuCalmTicks = 0;
+    else
+        ++m_cpuCalmTicks;
+    if (m_cpuCalmTicks < calmTicksNeeded)
+        return false;
+    m_cpuCalmTicks = calmTicksNeeded;
+    return true;
+}
+
+bool TaskScheduler::tick()
+{
+    if (!passCpuGate())
+        return false;
+    if (mayStart && !mayStart())
+        return false;
+    try {
+        const QString today = todayText();
+        if (today != m_lastTaskDate) {
+            for (int i = 0; i < taskTimes.count(); ++i) {
+                if (const auto task = taskTimes.at(i))
+                    task->checkActive();
+            }
+            m_lastTaskDate = today;
+        }
+        for (int i = 0; i < taskTimes.count(); ++i) {
+            const auto task = taskTimes.at(i);
+            if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
+                continue;
+            if (task->checkState() != cTaskTime::stateDue)
+                continue;
+            // The object stays alive for the run even if the task list
+            // drops it meanwhile.
+            if (startTask)
+                startTask(*task);
+            return true;
+        }
+    } catch (...) {
+        // A schedule object that fails ends this tick; the next one starts
+        // afresh.
+    }
+    return false;
+}
+
+void frmMain::setUpScheduler()
+{
+    m_scheduler = std::make_unique<TaskScheduler>();
+    CPU = new tessellink::CPU(this);
+    m_scheduler->cpuGateOn = [this] { return chkCPU && chkCPU->Value() == 1; };
+    m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };
+    m_scheduler->mayStart = [this] {
+        const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
+        return !wizardOpen && !Active() && !m_runs->isScheduledRun() && !msgOpen && isEnabled();
+    };
+    m_scheduler->startTask = [this](cTaskTime &task) { startScheduledTask(task); };
+    tmrTask = new QTimer(this);
+    tmrTask->setInterval(60000);
+    connect(tmrTask, &QTimer::timeout, this, &frmMain::tmrTask_Timer);
+    tmrTask->start();
+}
+
+void frmMain::tmrTask_Timer()
+{
+    m_scheduler->tick();
+}
+
+void frmMain::startScheduledTask(cTaskTime &task)
+{
+    m_runs->setScheduledRun(true);
+    if (chkNoMessage->Value() == 0)
+        m_showRunMessage = task.showMessage();
+    m_pageRun = false;
+    try {
+        checkHashfile(task.Filename());
+    } catch (...) {
+        // The run controller has ended the run; the scheduler goes on.
+    }
+    // A run that never started (refused before the run controller took it)
+    // must not leave the flag behind that keeps every later task waiting.
+    if (!Active())
+        m_runs->setScheduledRun(false);
+}
+
+void frmMain::setTaskWizard(QWidget *wizard)
+{
+    m_taskWizard = wizard;
+}
+
+const TaskScheduler &frmMain::scheduler() const
+{
+    return *m_scheduler;
+}

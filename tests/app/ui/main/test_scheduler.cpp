@@ -1,0 +1,383 @@
+// The minute timer of the main window: the processor-load gate, the guards,
+// the daily re-arm and the choice of the task to start, first on the decision
+// alone with scripted loads and guards, then through the window's own tick
+// with the fake clock, the fake CPU times and real task files.
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/recentreports.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/tasktime.h"
+#include "app/engine/timetype.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/taskscheduler.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+const QDate kDay(2026, 12, 14);
+
+QDateTime at(const QDate &day, int h, int m)
+{
+    return QDateTime(day, QTime(h, m));
+}
+
+// A schedule object for a daily task at h:mm that catches up a missed start.
+std::shared_ptr<cTaskTime> dailyTask(const QString &file, int h, int m, bool active = true)
+{
+    auto schedule = std::make_shared<cTimeType>();
+    schedule->setTimeType(cTimeType::scheduleDaily);
+    schedule->setStartTime(formatTimeWithKey(QTime(h, m)));
+    schedule->setRepeat(true);
+    auto task = std::make_shared<cTaskTime>();
+    task->setName(file);
+    task->setTaskTime(schedule);
+    task->setFilename(file);
+    task->setActive(active);
+    return task;
+}
+
+// The decision with scripted loads and guards; the start records the file.
+class SchedulerDecision : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        taskTimes.clear();
+        scheduler.cpuGateOn = [this] { return gateOn; };
+        scheduler.cpuUsage = [this] {
+            if (loads.empty()) {
+                ADD_FAILURE() << "load read more often than scripted";
+                return 0;
+            }
+            const int load = loads.front();
+            loads.pop_front();
+            return load;
+        };
+        scheduler.mayStart = [this] {
+            ++guardChecks;
+            return free;
+        };
+        scheduler.startTask = [this](cTaskTime &task) { started.append(task.Filename()); };
+        scheduler.reset();
+    }
+    void TearDown() override { taskTimes.clear(); }
+
+    void add(const std::shared_ptr<cTaskTime> &task) { ASSERT_TRUE(taskTimes.add(task->Name(), task)); }
+
+    sw::test::FakeClock clock{at(kDay, 8, 0)};
+    TaskScheduler scheduler;
+    bool gateOn = false;
+    bool free = true;
+    std::deque<int> loads;
+    int guardChecks = 0;
+    QStringList started;
+};
+
+} // namespace
+
+TEST_F(SchedulerDecision, LoadGateCountsCalmTicks)
+{
+    struct Case
+    {
+        const char *label;
+        std::vector<int> loads;
+        // Per tick: 1 when the tick got past the gate to the guards.
+        std::vector<int> passed;
+        std::vector<int> calm;
+    };
+    const Case cases[] = {
+        {"9 per cent is calm; the fifth calm tick and all later ones pass",
+         {9, 9, 9, 9, 9, 9, 0},
+         {0, 0, 0, 0, 1, 1, 1},
+         {1, 2, 3, 4, 5, 5, 5}},
+        {"10 per cent resets the count",
+         {9, 9, 9, 9, 10, 9, 9, 9, 9, 9},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         {1, 2, 3, 4, 0, 1, 2, 3, 4, 5}},
+        {"one busy tick after an open gate closes it for five ticks",
+         {0, 0, 0, 0, 0, 55, 3, 3, 3, 3, 3},
+         {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+         {1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        scheduler.reset();
+        gateOn = true;
+        loads.assign(c.loads.begin(), c.loads.end());
+        for (size_t i = 0; i < c.loads.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const int before = guardChecks;
+            scheduler.tick();
+            EXPECT_EQ(guardChecks - before, c.passed[i]);
+            EXPECT_EQ(scheduler.cpuCalmTicks(), c.calm[i]);
+        }
+        EXPECT_TRUE(loads.empty());
+    }
+}
+
+TEST_F(SchedulerDecision, WithTheGateOffTheLoadIsNotReadAndTheCountStays)
+{
+    gateOn = false; // a read of the load would fail the test: none is scripted
+    add(dailyTask(QStringLiteral("/t/a.md5"), 7, 0));
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_EQ(scheduler.cpuCalmTicks(), 0);
+    EXPECT_EQ(started, QStringList{QStringLiteral("/t/a.md5")});
+}
+
+TEST_F(SchedulerDecision, OneDueTaskPerTickInInsertionOrderAndInactiveOnesAreNeverAsked)
+{
+    // Inserted first but switched off: it is due by its time, yet never asked
+    // (asking would record the run in lastRun).
+    const auto off = dailyTask(QStringLiteral("/t/off.md5"), 7, 0, false);
+    const auto late = dailyTask(QStringLiteral("/t/late.md5"), 9, 0);
+    const auto second = dailyTask(QStringLiteral("/t/b.md5"), 7, 30);
+    const auto first = dailyTask(QStringLiteral("/t/a.md5"), 7, 45);
+    for (const auto &task : {off, late, second, first})
+        add(task);
+
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_EQ(started, QStringList{QStringLiteral("/t/b.md5")});
+    EXPECT_TRUE(first->lastRun().isEmpty()); // the visit stopped at the first due one
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_FALSE(scheduler.tick());
+    EXPECT_EQ(started, (QStringList{QStringLiteral("/t/b.md5"), QStringLiteral("/t/a.md5")}));
+    EXPECT_TRUE(off->lastRun().isEmpty());
+    EXPECT_EQ(off->State(), cTaskTime::stateWaiting);
+
+    // The late one comes when its time has come.
+    clock.set(at(kDay, 9, 0));
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_EQ(started.last(), QStringLiteral("/t/late.md5"));
+    EXPECT_TRUE(off->lastRun().isEmpty());
+}
+
+TEST_F(SchedulerDecision, GuardsStopTheTickAndTheReArmWaitsForThem)
+{
+    const auto task = dailyTask(QStringLiteral("/t/a.md5"), 7, 0);
+    add(task);
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_EQ(task->State(), cTaskTime::stateDone);
+    EXPECT_FALSE(scheduler.tick()); // ran today
+    EXPECT_EQ(scheduler.lastTaskDate(), QStringLiteral("14.12.2026"));
+
+    // The next day, while something holds the window: no re-arm, no start.
+    clock.set(at(kDay.addDays(1), 8, 0));
+    free = false;
+    EXPECT_FALSE(scheduler.tick());
+    EXPECT_EQ(task->State(), cTaskTime::stateDone);
+    EXPECT_EQ(scheduler.lastTaskDate(), QStringLiteral("14.12.2026"));
+
+    // Once free, the first tick re-arms and starts it again.
+    free = true;
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_EQ(scheduler.lastTaskDate(), QStringLiteral("15.12.2026"));
+    EXPECT_EQ(started.size(), 2);
+    // The same day: no second re-arm, so the task stays done.
+    EXPECT_FALSE(scheduler.tick());
+    EXPECT_EQ(task->State(), cTaskTime::stateDone);
+    EXPECT_EQ(started.size(), 2);
+}
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// A task file over the folder, recording every kind of finding.
+QString writeTaskFile(const QString &folder, const QString &taskFile)
+{
+    cFileHash engine;
+    engine.setFileHeader(checkFileHeader);
+    auto task = std::make_shared<cTask>();
+    task->setName(QStringLiteral("Backup"));
+    task->setFilename(taskFile);
+    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
+    task->saveEvents()->setChangedFiles(true);
+    task->saveEvents()->setDeletedFiles(true);
+    task->saveEvents()->setNewFiles(true);
+    engine.setTask(task);
+    return engine.HashFile(cFileHash::modusTask);
+}
+
+class WindowScheduler : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        detailsVisible = true;
+        msgOpen = false;
+        taskTimes.clear();
+        clearRecentReports();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        QDir(root).removeRecursively();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        QDir().mkpath(tasksFolder);
+        taskFile = tasksFolder + QStringLiteral("/backup.md5");
+        ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+        window = std::make_unique<frmMain>();
+        window->load();
+        window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(root).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+        msgOpen = false;
+    }
+
+    std::shared_ptr<cTaskTime> addTask(const QString &file, bool showMessage = false)
+    {
+        auto task = dailyTask(file, 7, 0);
+        task->setShowMessage(showMessage);
+        EXPECT_TRUE(taskTimes.add(file, task));
+        return task;
+    }
+    void expectAtRest()
+    {
+        EXPECT_FALSE(window->Active());
+        EXPECT_FALSE(window->runs().isScheduledRun());
+        EXPECT_EQ(window->progressWindow(), nullptr);
+        EXPECT_FALSE(window->trayAnimating());
+    }
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock{at(kDay, 8, 0)};
+    QString root;
+    QString taskFile;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
+{
+    QWidget wizard;
+    window->setTaskWizard(&wizard);
+    struct Case
+    {
+        const char *label;
+        std::function<void(bool)> hold;
+    };
+    const Case cases[] = {
+        {"a run is active", [&](bool on) { window->runs().setActive(on); }},
+        {"a scheduled run is pending", [&](bool on) { window->runs().setScheduledRun(on); }},
+        {"the window is disabled", [&](bool on) { window->setEnabled(!on); }},
+        {"the task wizard is open", [&](bool on) { wizard.setVisible(on); }},
+        {"a message box is open", [&](bool on) { msgOpen = on; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        taskTimes.clear();
+        const auto task = addTask(taskFile);
+        c.hold(true);
+        window->tmrTask_Timer();
+        EXPECT_TRUE(task->lastRun().isEmpty());
+        EXPECT_EQ(task->State(), cTaskTime::stateWaiting);
+        c.hold(false);
+        window->tmrTask_Timer();
+        EXPECT_FALSE(task->lastRun().isEmpty());
+        expectAtRest();
+    }
+}
+
+TEST_F(WindowScheduler, TheFifthCalmTickRunsTheTaskWhichEndsThroughTheEpilogue)
+{
+    sw::test::FakeCpuTimes cpu;
+    window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
+    const auto task = addTask(taskFile, true);
+    // 2 per cent between readings; the first reading only sets the start.
+    for (quint64 i = 0; i < 5; ++i)
+        cpu.push(2 * i, 100 * i);
+    for (int tick = 1; tick <= 4; ++tick)
+        window->tmrTask_Timer();
+    EXPECT_TRUE(task->lastRun().isEmpty());
+    EXPECT_EQ(window->scheduler().cpuCalmTicks(), 4);
+
+    window->setPageRun(true);
+    window->tmrTask_Timer();
+    EXPECT_EQ(task->lastRun(), QStringLiteral("20261214080000"));
+    EXPECT_EQ(task->State(), cTaskTime::stateDone);
+    EXPECT_FALSE(window->pageRun());
+    EXPECT_TRUE(window->showRunMessage());
+    // Nothing changed, so the scheduled run leaves no report and asks nothing.
+    EXPECT_TRUE(messages.calls().empty());
+    EXPECT_TRUE(QDir(tasksFolder + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
+    expectAtRest();
+}
+
+TEST_F(WindowScheduler, WithMessagesOffTheRunKeepsTheEarlierMessageSwitch)
+{
+    window->findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
+    const auto task = addTask(taskFile, true);
+    window->setShowRunMessage(false);
+    window->tmrTask_Timer();
+    EXPECT_FALSE(task->lastRun().isEmpty());
+    EXPECT_FALSE(window->showRunMessage());
+    expectAtRest();
+}
+
+TEST_F(WindowScheduler, RunsThatFailOrNeverStartLeaveTheSchedulerWorking)
+{
+    // A plain check file that is not there: the folder question for its own
+    // folder is cancelled, so no run starts at all.
+    window->findChild<tessellink::Check *>(QStringLiteral("chkCustomFolder"))->setValue(1);
+    const auto refused = addTask(root + QStringLiteral("/refused.md5"));
+    dialogs.answerFolder(QString());
+    window->tmrTask_Timer();
+    EXPECT_FALSE(refused->lastRun().isEmpty());
+    EXPECT_EQ(dialogs.calls().size(), 1u);
+    expectAtRest();
+
+    // A run over a file that is no check file ends with its message.
+    window->findChild<tessellink::Check *>(QStringLiteral("chkCustomFolder"))->setValue(0);
+    const QString bad = root + QStringLiteral("/bad.md5");
+    writeBytes(bad, "this is no check file\r\n");
+    const auto invalid = addTask(bad);
+    messages.answerNext(1);
+    window->tmrTask_Timer();
+    EXPECT_FALSE(invalid->lastRun().isEmpty());
+    ASSERT_EQ(messages.calls().size(), 1u);
+    expectAtRest();
+
+    // The next due task still starts.
+    const auto good = addTask(taskFile);
+    window->tmrTask_Timer();
+    EXPECT_EQ(good->State(), cTaskTime::stateDone);
+    EXPECT_FALSE(good->lastRun().isEmpty());
+    expectAtRest();
+}
