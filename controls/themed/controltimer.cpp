@@ -18,6 +18,9 @@ void ControlTimer::setInterval(int milliseconds)
 
 void ControlTimer::setEnabled(bool enabled)
 {
+    // Enabling a running timer leaves its count alone.
+    if (enabled == m_enabled)
+        return;
     m_enabled = enabled;
     apply();
 }

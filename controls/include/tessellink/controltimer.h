@@ -19,9 +19,12 @@ public:
     // Values outside 0..65535 are clamped into it.
     void setInterval(int milliseconds);
     bool isEnabled() const { return m_enabled; }
+    // Enabling an enabled timer does not restart its count.
     void setEnabled(bool enabled);
     // Whether ticks come now: enabled with an interval above 0.
     bool isRunning() const { return m_enabled && m_interval > 0; }
+    // Milliseconds to the next tick while running, else -1.
+    int remainingTime() const { return isRunning() ? m_timer.remainingTime() : -1; }
 
     // One tick, as the running timer would give it; nothing while not running.
     void fire();

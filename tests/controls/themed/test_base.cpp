@@ -450,6 +450,20 @@ TEST(ControlTimer, IntervalZeroNeverFires)
     EXPECT_EQ(timer.interval(), 65535);
 }
 
+TEST(ControlTimer, EnablingARunningTimerKeepsItsCount)
+{
+    ControlTimer timer;
+    timer.setInterval(400);
+    QTest::qWait(150);
+    // A restart would put the next tick 400 ms away again (within the 5 %
+    // a coarse timer may be off).
+    timer.setEnabled(true);
+    EXPECT_GE(timer.remainingTime(), 0);
+    EXPECT_LT(timer.remainingTime(), 330);
+    timer.setEnabled(false);
+    EXPECT_EQ(timer.remainingTime(), -1);
+}
+
 } // namespace
 
 #include "test_base.moc"
