@@ -1,6 +1,8 @@
 #include "platform/ui/tray.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -38,6 +40,7 @@ public:
                 break;
             }
         });
+        connect(m_icon, &QSystemTrayIcon::messageClicked, this, &TrayBackend::messageClicked);
     }
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -47,9 +50,22 @@ public:
     bool isVisible() const override { return m_icon->isVisible(); }
     QRect availableGeometry() const override
     {
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            return screen->availableGeometry();
-        return {};
+        QScreen *screen = nullptr;
+        const QRect icon = m_icon->geometry();
+        if (icon.isValid())
+            screen = QGuiApplication::screenAt(icon.center());
+        if (!screen)
+            screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+    void setContextMenu(QMenu *menu) override { m_icon->setContextMenu(menu); }
+    void showMessage(const QString &title, const QString &text, BalloonIcon icon, int milliseconds) override
+    {
+        static const QSystemTrayIcon::MessageIcon icons[] = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information,
+                                                             QSystemTrayIcon::Warning, QSystemTrayIcon::Critical};
+        m_icon->showMessage(title, text, icons[icon], milliseconds);
     }
 
 private:

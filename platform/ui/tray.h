@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+
 namespace sw::platform {
 
 // The notification-area icon. The real one sits on QSystemTrayIcon; tests
@@ -24,6 +26,15 @@ public:
     };
     Q_ENUM(Activation)
 
+    // The icon shown beside a balloon message.
+    enum BalloonIcon {
+        NoIcon,
+        Information,
+        Warning,
+        Critical
+    };
+    Q_ENUM(BalloonIcon)
+
     using Factory = std::function<std::unique_ptr<TrayBackend>()>;
 
     // A new tray icon from the installed factory, else a real one.
@@ -39,11 +50,21 @@ public:
     virtual void setToolTip(const QString &text) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
-    // The screen area free of panels, for placing popups in its corner.
+    // The screen area free of panels, for placing popups in its corner: of
+    // the screen that holds the icon, else of the one under the pointer.
     virtual QRect availableGeometry() const = 0;
+    // The menu the tray opens on the icon (not owned; nullptr for none).
+    // Trays that show menus themselves never report a right click, so a
+    // program hands its menu over here and fills it on aboutToShow.
+    virtual void setContextMenu(QMenu *menu) = 0;
+    // A balloon message beside the icon; `milliseconds` is a hint. Once
+    // shown it cannot be withdrawn: it goes when the desktop takes it away.
+    virtual void showMessage(const QString &title, const QString &text, BalloonIcon icon, int milliseconds) = 0;
 
 signals:
     void activated(sw::platform::TrayBackend::Activation how);
+    // The user clicked the balloon message.
+    void messageClicked();
 
 protected:
     TrayBackend() = default;

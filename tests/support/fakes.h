@@ -171,16 +171,42 @@ public:
     QString toolTip;
     bool visible = false;
     QRect screenArea{0, 0, 1280, 1024};
+    QMenu *menu = nullptr;
+    // Every request in order: "icon", "tip:<text>", "visible:1",
+    // "menu", "balloon:<title>|<text>|<icon>".
+    QStringList requests;
 
     bool isAvailable() const override { return available; }
-    void setIcon(const QIcon &i) override { icon = i; }
-    void setToolTip(const QString &text) override { toolTip = text; }
-    void setVisible(bool v) override { visible = v; }
+    void setIcon(const QIcon &i) override
+    {
+        icon = i;
+        requests << QStringLiteral("icon");
+    }
+    void setToolTip(const QString &text) override
+    {
+        toolTip = text;
+        requests << QStringLiteral("tip:") + text;
+    }
+    void setVisible(bool v) override
+    {
+        visible = v;
+        requests << QStringLiteral("visible:%1").arg(v ? 1 : 0);
+    }
     bool isVisible() const override { return visible; }
     QRect availableGeometry() const override { return screenArea; }
+    void setContextMenu(QMenu *m) override
+    {
+        menu = m;
+        requests << QStringLiteral("menu");
+    }
+    void showMessage(const QString &title, const QString &text, BalloonIcon kind, int) override
+    {
+        requests << QStringLiteral("balloon:%1|%2|%3").arg(title, text).arg(int(kind));
+    }
 
     // What the user would do.
     void activate(Activation how) { emit activated(how); }
+    void clickMessage() { emit messageClicked(); }
 };
 
 // Makes every tray icon the program creates a FakeTray while it lives.
