@@ -10,6 +10,7 @@
 #include "app/engine/runfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -339,6 +340,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
     m_files.killFile(listFilePath());
     update.stored->Clear(false);
     update.stored->readHeader(changes.walk, kCrLf);
+    update.stored->resolveRelativeNames(QFileInfo(update.output).absolutePath() + QLatin1Char('/'));
     const qint32 listed = collectTaskFiles(update.stored, modusTask, -1);
     m_fileCount = update.oldCount + listed;
 

@@ -83,6 +83,8 @@ struct cFileHash::VerifyRun
     // The run keeps its own reference: a handler may hand the engine another task.
     std::shared_ptr<cTask> task;
     QString checkPath;
+    // The check file's own folder: relative roots and entries are resolved there.
+    QString checkFolder;
     bool isTask = false;
     qint32 modus = 0;
     qint64 total = 0;
@@ -122,6 +124,7 @@ void cFileHash::checkFile()
     if (!run.task->Filename().isEmpty() && QFileInfo(run.task->Filename()).isRelative())
         run.task->setFilename(QFileInfo(run.task->Filename()).absoluteFilePath());
     run.checkPath = run.task->Filename();
+    run.checkFolder = withSlash(QFileInfo(run.checkPath).absolutePath());
 
     try {
         if (!classifyCheckFile(run))
@@ -155,6 +158,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     run.modus = m_currentModus;
 
     if (run.isTask) {
+        task->resolveRelativeNames(run.checkFolder);
         run.total = task->fileCount();
         run.searchDeleted = task->saveEvents()->deletedFiles() || task->messages()->deletedFiles();
         run.searchNew = task->saveEvents()->newFiles() || task->messages()->newFiles();
@@ -169,7 +173,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         const QString rootLine = m_files.findRootTag(run.checkPath);
         const QString value = rootLine.isEmpty() ? QString() : task->getTagValue(rootLine).trimmed();
         if (!value.isEmpty()) {
-            run.root = withSlash(value);
+            run.root = withSlash(QFileInfo(value).isRelative() ? run.checkFolder + value : value);
             m_customFolder = run.root;
             m_useCustomRoot = true;
         } else {
@@ -249,8 +253,9 @@ void cFileHash::verifyEntries(VerifyRun &run)
     auto entryPath = [&run](const Line &line) {
         if (line.failed || line.text.indexOf(QLatin1Char('\t')) != 32)
             return QString();
-        QString path = run.root;
-        path += QStringView(line.text).mid(33);
+        const QStringView pathText = QStringView(line.text).mid(33);
+        QString path = run.root.isEmpty() && !pathText.startsWith(QLatin1Char('/')) ? run.checkFolder : run.root;
+        path += pathText;
         return path.contains(QLatin1Char('\\')) ? QString() : path;
     };
 
@@ -308,10 +313,13 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
 
 void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText)
 {
-    QString fullPath = run.root + pathText;
+    // Without a root (a task file, a list of full paths) a relative entry
+    // lies beside the check file.
+    const QString base = run.root.isEmpty() && !pathText.startsWith(QLatin1Char('/')) ? run.checkFolder : run.root;
+    QString fullPath = base + pathText;
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
-        fullPath = run.root + QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        fullPath = base + QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'));
     }
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = fullPath;

@@ -417,6 +417,17 @@ bool cTask::loadFromFile()
     }
 }
 
+void cTask::resolveRelativeNames(const QString &folder)
+{
+    for (const auto *list : {&m_locations, &m_exceptions}) {
+        for (const auto &element : *list) {
+            const QString name = element->Filename();
+            if (!name.isEmpty() && !name.startsWith(QLatin1Char('/')) && !name.startsWith(QLatin1Char('{')))
+                element->setFilename(folder + name);
+        }
+    }
+}
+
 void cTask::loadFolderSettings()
 {
     bool subfolders = true;

@@ -95,6 +95,10 @@ public:
     // is no check file, carries no block, or cannot be read.
     bool loadFromFile();
 
+    // Puts `folder` (ending in "/") before every relative location and
+    // exception name: a task file's relative names mean places beside it.
+    void resolveRelativeNames(const QString &folder);
+
     // Replaces both lists by one location: the folder of the plain check file
     // named by Filename, all files, with the switches of its header.
     void loadFolderSettings();

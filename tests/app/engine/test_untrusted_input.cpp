@@ -1,0 +1,121 @@
+// The engine on input it cannot trust: check files with relative paths,
+// started from any folder.
+
+#include "test_verify_support.h"
+
+using namespace verifytest;
+
+namespace {
+
+// Runs the test's body in another working folder and returns to the old one.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString &folder)
+        : m_old(QDir::currentPath())
+    {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(QDir::setCurrent(folder));
+    }
+    ~WorkingFolder() { QDir::setCurrent(m_old); }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+private:
+    QString m_old;
+};
+
+class RelativePaths : public EngineWorld
+{
+protected:
+    // A check file in w/d/ with the given root line (none when empty) and entries.
+    QString checkFile(const QString &rootLine, const QStringList &entries)
+    {
+        QByteArray text = "; h\r\n";
+        if (!rootLine.isEmpty())
+            text += rootLine.toUtf8() + "\r\n";
+        text += "\r\n";
+        for (const QString &e : entries)
+            text += e.toUtf8() + "\r\n";
+        return writeFile(dir.path() + QStringLiteral("/w/d/checksum.md5"), text);
+    }
+
+    static QString entry(const QString &digestOf, const QString &text) { return md5OfFile(digestOf) + '\t' + text; }
+};
+
+// A relative root line and relative entries mean places beside the check
+// file, wherever the program was started; a working folder holding files of
+// the same names changes nothing.
+TEST_F(RelativePaths, AreResolvedAgainstTheCheckFile)
+{
+    const QString d = dir.path() + QStringLiteral("/w/d/");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere/x/y/");
+    writeFile(d + QStringLiteral("sub/a.txt"), "beside the check file");
+    writeFile(d + QStringLiteral("a.txt"), "beside the check file too");
+    writeFile(d + QStringLiteral("full.txt"), "named by its full path");
+    // What a run that followed the working folder would find instead.
+    writeFile(elsewhere + QStringLiteral("sub/a.txt"), "other");
+    writeFile(elsewhere + QStringLiteral("a.txt"), "other");
+    writeFile(dir.path() + QStringLiteral("/elsewhere/stray.txt"), "not to be walked");
+
+    const struct
+    {
+        const char *name;
+        QString rootLine;
+        QStringList entries;
+    } cases[] = {
+        {"root line of a subfolder", QStringLiteral("root=\"sub\""), {entry(d + "sub/a.txt", "a.txt")}},
+        {"root line above the check file", QStringLiteral("root=\"..\""), {entry(d + "sub/a.txt", "d/sub/a.txt")}},
+        {"relative entry in a list of full paths",
+         QString(),
+         {entry(d + "a.txt", "a.txt"), entry(d + "full.txt", d + "full.txt")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = checkFile(c.rootLine, c.entries);
+        {
+            WorkingFolder cwd(elsewhere);
+            verify(path, true, true);
+        }
+        ASSERT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+        EXPECT_EQ(hash->changedFiles(), 0);
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        EXPECT_EQ(hash->errors(), 0);
+        for (const auto &[kind, found] : eventLog())
+            for (const QString &file : found)
+                EXPECT_FALSE(file.contains(QStringLiteral("/elsewhere/")))
+                    << kind.toStdString() << " " << file.toStdString();
+    }
+}
+
+// A task file's relative locations and entries lie beside it too.
+TEST_F(RelativePaths, OfATaskFileAreResolvedAgainstIt)
+{
+    const QString tasks = dir.path() + QStringLiteral("/tasks/");
+    writeFile(tasks + QStringLiteral("watched/w.txt"), "watched");
+    writeFile(tasks + QStringLiteral("one.txt"), "one");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere/");
+    writeFile(elsewhere + QStringLiteral("watched/w.txt"), "other");
+    writeFile(elsewhere + QStringLiteral("watched/stray.txt"), "other");
+    writeFile(elsewhere + QStringLiteral("one.txt"), "other");
+
+    const QString taskFile = writeFile(
+        tasks + QStringLiteral("task.md5"),
+        "; h\r\n\r\nfiles=\"2\"          \r\nname=\"t\"\r\nsave_events=(changed_files=\"yes\", deleted_files=\"yes\", "
+        "new_files=\"yes\")\r\nlocation=(name=\"watched\", type=\"folder\", files=\"*\", subfolders=\"yes\", "
+        "hidden=\"yes\")\r\n\r\n"
+            + (entry(tasks + "watched/w.txt", "watched/w.txt") + "\r\n" + entry(tasks + "one.txt", "one.txt") + "\r\n")
+                  .toUtf8());
+    {
+        WorkingFolder cwd(elsewhere);
+        verify(taskFile, true, true);
+    }
+    ASSERT_EQ(events.back(), (Event{'S', 4, cFileHash::stepDone, 100}));
+    // The report took the event log: the counters tell what was found.
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_EQ(hash->errors(), 0);
+}
+
+} // namespace
