@@ -8,6 +8,9 @@
 
 #include <memory>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sw::platform {
@@ -63,17 +66,39 @@ QString workFolder()
     return dir->path();
 }
 
+namespace {
+uid_t &runtimeOwner()
+{
+    static uid_t owner = getuid();
+    return owner;
+}
+} // namespace
+
+void setRuntimeOwnerForTests(unsigned owner)
+{
+    runtimeOwner() = owner;
+}
+
 QString runtimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return runtime;
     const QString fallback = QDir::tempPath() + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
-    QDir().mkpath(fallback);
-    // Someone else's folder under that name is never used.
-    if (QFileInfo(fallback).ownerId() != getuid())
+    const QByteArray path = QFile::encodeName(fallback);
+    // Made by us, or else used only when it is plainly ours: a real folder
+    // (never a link), owned by us, open to us alone. Nothing of anyone else's
+    // is ever changed.
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        qDebug("runtime folder %s cannot be made: no instance relay", path.constData());
         return {};
-    QFile::setPermissions(fallback, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != runtimeOwner()
+        || (st.st_mode & 07777) != 0700) {
+        qDebug("runtime folder %s is not a private folder of ours: no instance relay", path.constData());
+        return {};
+    }
     return fallback;
 }
 

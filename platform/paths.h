@@ -23,5 +23,7 @@ QString workFolder();
 // The per-user runtime folder for sockets and locks ($XDG_RUNTIME_DIR, or a
 // private folder in the temp folder when that is unset).
 QString runtimeFolder();
+// Tests stand in another user as the owner the fallback runtime folder must have.
+void setRuntimeOwnerForTests(unsigned owner);
 
 } // namespace sw::platform

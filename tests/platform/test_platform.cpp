@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -268,4 +271,47 @@ TEST(Shell, OnlyWebAddressesAreOpenedAsLinks)
     };
     for (const auto &c : cases)
         EXPECT_EQ(sw::platform::isWebAddress(QString::fromUtf8(c.address)), c.web) << c.address;
+}
+
+// Without XDG_RUNTIME_DIR the fallback folder is used only when it is a real
+// folder of ours with mode 0700; a link or another user's folder means no
+// relay, and nothing of theirs is changed.
+TEST(Paths, FallbackRuntimeFolderMustBePrivateAndOurs)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString fallback = QDir::tempPath() + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
+    const QByteArray path = QFile::encodeName(fallback);
+    QDir(fallback).removeRecursively();
+    QFile::remove(fallback);
+
+    // Made anew: ours, 0700.
+    EXPECT_EQ(sw::platform::runtimeFolder(), fallback);
+    struct stat st;
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // A link someone made to a folder of ours: refused, its target untouched.
+    ASSERT_EQ(::rmdir(path.constData()), 0);
+    const QString target = QDir::tempPath() + QStringLiteral("/shared-target");
+    QDir().mkpath(target);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+    EXPECT_EQ(sw::platform::runtimeFolder(), QString());
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ASSERT_EQ(::unlink(path.constData()), 0);
+
+    // A real folder, but another user's: refused, its mode kept.
+    ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+    sw::platform::setRuntimeOwnerForTests(getuid() + 1);
+    EXPECT_EQ(sw::platform::runtimeFolder(), QString());
+    sw::platform::setRuntimeOwnerForTests(getuid());
+    // Ours but open to others: refused as well, never changed.
+    EXPECT_EQ(sw::platform::runtimeFolder(), QString());
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ::rmdir(path.constData());
+    if (!saved.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
