@@ -80,8 +80,9 @@ TEST_F(DateKeysTest, ParseDateTimeKey)
     for (const Case &c : cases) {
         const QDateTime parsed = parseDateTimeKey(QString::fromLatin1(c.key));
         EXPECT_EQ(parsed.isValid(), c.expected.isValid()) << c.key;
-        if (c.expected.isValid())
+        if (c.expected.isValid()) {
             EXPECT_EQ(parsed, c.expected) << c.key;
+        }
     }
 }
 
@@ -101,8 +102,9 @@ TEST_F(DateKeysTest, ParseTimeKey)
     for (const Case &c : cases) {
         const QTime parsed = parseTimeKey(QString::fromLatin1(c.key));
         EXPECT_EQ(parsed.isValid(), c.expected.isValid()) << c.key;
-        if (c.expected.isValid())
+        if (c.expected.isValid()) {
             EXPECT_EQ(parsed, c.expected) << c.key;
+        }
     }
 }
 

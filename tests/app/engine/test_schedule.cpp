@@ -418,8 +418,9 @@ TEST_F(Schedule, DueTestTable)
             EXPECT_EQ(due, t.due);
             // A due answer records the run; any other leaves it alone.
             EXPECT_EQ(object.lastRun(), due ? dateTimeKey(t.when) : before);
-            if (due && schedule->timeType() != cTimeType::scheduleInterval)
+            if (due && schedule->timeType() != cTimeType::scheduleInterval) {
                 EXPECT_EQ(object.State(), cTaskTime::stateDone);
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include "tessellink/colors.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
@@ -50,7 +52,7 @@ struct ShownControl
         other.setFocusPolicy(Qt::StrongFocus);
         other.setGeometry(width - 50, 0, 10, 10);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         other.setFocus();
         QApplication::processEvents();
         pointerAway();

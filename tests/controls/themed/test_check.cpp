@@ -54,7 +54,7 @@ struct Log
 struct Shown : ShownControl<Check>
 {
     Shown()
-        : ShownControl(300, [](QWidget *window) { return newCheck(window); })
+        : ShownControl(300, [](QWidget *parent) { return newCheck(parent); })
     {
     }
     Check *const check = control.get();

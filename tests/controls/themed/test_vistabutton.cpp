@@ -89,7 +89,7 @@ struct EventLog
 struct Shown : ShownControl<VistaButton>
 {
     Shown()
-        : ShownControl(200, [](QWidget *window) { return newButton(window); })
+        : ShownControl(200, [](QWidget *parent) { return newButton(parent); })
     {
     }
     VistaButton *const button = control.get();

@@ -52,7 +52,7 @@ struct Shown
         text = newText(&window, bag);
         text->move(10, 10);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         text->setFocus();
         QApplication::processEvents();
     }

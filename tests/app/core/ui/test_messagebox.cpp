@@ -25,7 +25,7 @@ std::unique_ptr<frmMsg> showBox(int code, const QString &prompt = QStringLiteral
     box->setPrompt(prompt);
     box->Init();
     box->show();
-    QTest::qWaitFor([&] { return !box->Timer1->isActive(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1->isActive(); }, 2000));
     QCoreApplication::processEvents();
     return box;
 }
@@ -62,8 +62,9 @@ TEST_P(ButtonSets, CaptionsOrderFocusResultsAndCloseBox)
         EXPECT_EQ(box->button(i)->isVisible(), i < n) << "button " << i;
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(box->button(i)->Caption(), c.captions[i]) << "button " << i;
-        if (i > 0) // right to left in index order, 8 pixels apart
+        if (i > 0) { // right to left in index order, 8 pixels apart
             EXPECT_EQ(box->button(i)->x() + box->button(i)->width() + 8, box->button(i - 1)->x());
+        }
     }
     EXPECT_EQ(focusedIndex(*box), c.focused);
 
@@ -216,8 +217,9 @@ TEST(MessageBoxLayout, ShortPromptsKeepTheStartWidthOrWidenForTheButtons)
         tessellink::VistaButton *rightmost = box->button(0);
         EXPECT_EQ(rightmost->width(), c.buttonWidth);
         EXPECT_EQ(rightmost->x() + rightmost->width(), c.innerWidth - 10);
-        if (box->buttonCount() > 1)
+        if (box->buttonCount() > 1) {
             EXPECT_EQ(box->button(box->buttonCount() - 1)->x(), 40);
+        }
         for (int i = 0; i < box->buttonCount(); ++i)
             EXPECT_EQ(box->button(i)->y(), (48 - box->button(i)->height()) / 2);
     }
@@ -406,12 +408,11 @@ TEST(Foreground, RestoresAMinimisedWindowAndActivatesIt)
     window.showMinimized();
     QWidget *child = new QWidget(&window);
     other.activateWindow();
-    QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000));
 
     forceForeground(child); // the child's window is meant
     EXPECT_FALSE(window.isMinimized());
-    QTest::qWaitFor([&] { return window.isActiveWindow(); }, 1000);
-    EXPECT_TRUE(window.isActiveWindow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 1000));
 }
 
 } // namespace
