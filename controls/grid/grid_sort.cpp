@@ -122,9 +122,9 @@ void textRanks(const std::vector<const GridCell *> &cells, std::vector<double> &
     constexpr size_t kFew = 16;
     std::vector<QStringView> few;
     std::vector<quint32> fewOf(n);
-    size_t i = 0;
-    for (; i < n; ++i) {
-        const QStringView text(cells[i]->text);
+    size_t scanned = 0;
+    for (; scanned < n; ++scanned) {
+        const QStringView text(cells[scanned]->text);
         size_t d = 0;
         while (d < few.size() && few[d] != text)
             ++d;
@@ -133,9 +133,9 @@ void textRanks(const std::vector<const GridCell *> &cells, std::vector<double> &
                 break;
             few.push_back(text);
         }
-        fewOf[i] = quint32(d);
+        fewOf[scanned] = quint32(d);
     }
-    if (i == n) {
+    if (scanned == n) {
         std::vector<quint32> byText(few.size());
         for (size_t d = 0; d < few.size(); ++d)
             byText[d] = quint32(d);

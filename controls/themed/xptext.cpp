@@ -698,7 +698,7 @@ bool XPText::boxMouse(QWidget *box, QObject *watched, QMouseEvent *event)
 
 void XPText::raiseDrop(QDropEvent *event, const QPointF &pos)
 {
-    DataObject data(event->mimeData());
+    DataObject dropped(event->mimeData());
     qint32 effect = 0;
     switch (event->dropAction()) {
     case Qt::CopyAction:
@@ -717,7 +717,7 @@ void XPText::raiseDrop(QDropEvent *event, const QPointF &pos)
     qint16 shift = shiftStateOf(event->modifiers());
     float x = float(pixelsToTwipsX(pos.x()));
     float y = float(pixelsToTwipsY(pos.y()));
-    emit OLEDragDrop(&data, effect, button, shift, x, y);
+    emit OLEDragDrop(&dropped, effect, button, shift, x, y);
 }
 
 bool XPText::boxDrop(QObject *watched, QEvent *event)
