@@ -235,11 +235,11 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         bool listable = true;
     };
     runfiles::LookAhead<Entry> entries([&listLines](Entry &entry) {
-        QByteArrayView raw;
-        if (!listLines.next(raw))
+        QByteArrayView listed;
+        if (!listLines.next(listed))
             return false;
         entry.listable = true;
-        entry.path = cFiles::pathOfListLine(QString::fromUtf8(raw), &entry.listable);
+        entry.path = cFiles::pathOfListLine(QString::fromUtf8(listed), &entry.listable);
         return true;
     });
     Entry current;

@@ -228,8 +228,8 @@ private:
     void showReportsPage();
     void chooseFolderClicked();
     void chooseHashfileClicked();
-    void folderDropped(tessellink::DataObject *data);
-    void hashfileDropped(tessellink::DataObject *data);
+    void folderDropped(tessellink::DataObject *dropped);
+    void hashfileDropped(tessellink::DataObject *dropped);
 
     tessellink::XPText *txtFolder = nullptr;
     tessellink::VistaButton *cmdChooseFolder = nullptr;
@@ -258,7 +258,7 @@ private:
     // ---- the single-file page and the reports page
     void buildSingleFilePage(QWidget *page);
     void buildReportsPage(QWidget *page);
-    void filesDropped(tessellink::DataObject *data);
+    void filesDropped(tessellink::DataObject *dropped);
     // The captions and tool tips of both pages from the language file.
     void applySingleAndReportTexts();
 

@@ -86,8 +86,8 @@ void frmMain::buildCreatePage(QWidget *page)
             [this](const QString &typed) { m_typePattern = typed; });
     connect(cmdChooseFolder, &tessellink::VistaButton::Click, this, &frmMain::chooseFolderClicked);
     connect(txtFolder, &tessellink::XPText::DblClick, this, &frmMain::chooseFolderClicked);
-    const auto drop = [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
-        folderDropped(data);
+    const auto drop = [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {
+        folderDropped(dropped);
     };
     connect(txtFolder, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(txtCreateHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
@@ -117,11 +117,11 @@ void frmMain::chooseFolderClicked()
     txtFolder->setSelStart(qint32(folder.size()));
 }
 
-void frmMain::folderDropped(tessellink::DataObject *data)
+void frmMain::folderDropped(tessellink::DataObject *dropped)
 {
-    if (Active() || !data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+    if (Active() || !dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
         return;
-    const QStringList files = data->Files();
+    const QStringList files = dropped->Files();
     if (!files.isEmpty() && isExistingFolder(files.first()))
         txtFolder->setText(files.first());
 }

@@ -106,9 +106,10 @@ void frmMain::buildSingleFilePage(QWidget *page)
     connect(copy, &QAction::triggered, this, &frmMain::copyFileHashList);
     connect(save, &QAction::triggered, this, &frmMain::saveFileHashList);
     connect(clear, &QAction::triggered, this, &frmMain::clearFileHashList);
-    connect(
-        grdFileHash, &tessellink::Grid::OLEDragDrop, this,
-        [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) { filesDropped(data); });
+    connect(grdFileHash, &tessellink::Grid::OLEDragDrop, this,
+            [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {
+                filesDropped(dropped);
+            });
     connect(grdFileHash, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
         if (button != 2)
             return;
@@ -125,11 +126,11 @@ void frmMain::chooseFilesClicked()
         addFilesToGrid(this, *grdFileHash, *imlIcons, pendingRowText, false, nullptr, QString(), false, false));
 }
 
-void frmMain::filesDropped(tessellink::DataObject *data)
+void frmMain::filesDropped(tessellink::DataObject *dropped)
 {
-    if (!data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+    if (!dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
         return;
-    addSingleFiles(data->Files());
+    addSingleFiles(dropped->Files());
 }
 
 void frmMain::addSingleFiles(const QStringList &files)

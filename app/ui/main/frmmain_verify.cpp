@@ -72,8 +72,8 @@ void frmMain::buildVerifyPage(QWidget *page)
     connect(cmdCheckHashfile, &tessellink::VistaButton::Click, this, &frmMain::verifyPageRun);
     connect(cmdChooseHashfile, &tessellink::VistaButton::Click, this, &frmMain::chooseHashfileClicked);
     connect(txtFile, &tessellink::XPText::DblClick, this, &frmMain::chooseHashfileClicked);
-    const auto drop = [this](tessellink::DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
-        hashfileDropped(data);
+    const auto drop = [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {
+        hashfileDropped(dropped);
     };
     connect(txtFile, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(txtCheckHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
@@ -157,11 +157,11 @@ void frmMain::chooseHashfileClicked()
     txtFile->setSelStart(qint32(answer.size()));
 }
 
-void frmMain::hashfileDropped(tessellink::DataObject *data)
+void frmMain::hashfileDropped(tessellink::DataObject *dropped)
 {
-    if (Active() || !data || !data->GetFormat(tessellink::DataObject::vbCFFiles))
+    if (Active() || !dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
         return;
-    const QStringList files = data->Files();
+    const QStringList files = dropped->Files();
     if (!files.isEmpty() && isExistingFile(files.first()))
         txtFile->setText(files.first());
 }

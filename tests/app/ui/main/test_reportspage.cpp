@@ -130,8 +130,9 @@ TEST_F(ReportsPage, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
         const QString list = readText(reportListFile());
         for (int i = 0; i < 4; ++i) {
             const bool kept = c.left.contains(QString(QChar('A' + i)));
-            if (i != 2)
+            if (i != 2) {
                 EXPECT_EQ(QFile::exists(reportPath(i)), kept) << i;
+            }
             EXPECT_EQ(list.contains(reportPath(i)), kept) << i;
             EXPECT_EQ(recentFiles().contains(reportPath(i)), kept) << i;
         }

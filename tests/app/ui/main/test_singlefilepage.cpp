@@ -331,8 +331,9 @@ TEST_F(SingleFilePage, ContextMenuFollowsRowsSelectionAndClipboard)
         window->updateFileHashMenu();
         EXPECT_EQ(menuEntry("mnuCompare")->isVisible(), c.compareShown) << c.selected.size();
         EXPECT_EQ(menuEntry("mnuBar17")->isVisible(), c.compareShown) << c.selected.size();
-        if (c.compareShown)
+        if (c.compareShown) {
             EXPECT_EQ(menuEntry("mnuCompare")->isEnabled(), c.compareEnabled);
+        }
         for (const char *name : {"mnuCopyToClipboard", "mnuSave", "mnuClearList"})
             EXPECT_TRUE(menuEntry(name)->isEnabled()) << name;
     }
