@@ -1,3 +1,4 @@
+#include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 
 #include "app/core/autostart.h"
@@ -39,25 +40,11 @@
 #include <QStyle>
 #include <QTimer>
 
+using namespace formhelpers;
+
 namespace {
 
 const QString productName = QStringLiteral("Sumwright");
-
-// Twips to pixels (15 twips per pixel at 96 dots per inch).
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-// A control of the library as a new instance with its default properties.
-template<typename T>
-T *newControl(QWidget *parent, const char *name)
-{
-    auto *control = new T(parent);
-    control->initProperties();
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 tessellink::Check *newCheck(QWidget *parent, const char *name, const QString &caption, qint32 value)
 {
@@ -66,14 +53,6 @@ tessellink::Check *newCheck(QWidget *parent, const char *name, const QString &ca
     check->setValue(value);
     check->setBackColor(0xFFFFFF);
     return check;
-}
-
-QLabel *newLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // The controls whose tab stops follow the page shown, page by page.

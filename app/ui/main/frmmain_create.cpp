@@ -1,5 +1,6 @@
 // The create page: a check file for one folder.
 
+#include "app/ui/main/formhelpers.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
@@ -20,36 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
+using namespace formhelpers;
 
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-QString text(const char *key, const char *german)
-{
-    return getText(QLatin1String(key), QString::fromUtf8(german));
-}
-
-template<typename T>
-T *newControl(QWidget *parent, const char *name)
-{
-    auto *control = new T(parent);
-    control->initProperties();
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-QLabel *newLabel(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 void frmMain::buildCreatePage(QWidget *page)
 {

@@ -1,5 +1,6 @@
 // The reports page: opening and deleting the reports of task runs.
 
+#include "app/ui/main/formhelpers.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/ui/files_ui.h"
@@ -15,17 +16,9 @@
 #include <QMenu>
 #include <QStyle>
 
+using namespace formhelpers;
+
 namespace {
-
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-QString text(const char *key, const char *german)
-{
-    return getText(QLatin1String(key), QString::fromUtf8(german));
-}
 
 tessellink::VistaButton *newPictureButton(QWidget *parent, const char *name, const QPixmap &picture,
                                           const QString &toolTip)

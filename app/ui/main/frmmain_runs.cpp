@@ -2,6 +2,7 @@
 // window and result boxes they drive, the tray animation, and the end of a
 // verification with its summaries, closing question, report and lists.
 
+#include "app/ui/main/formhelpers.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
@@ -30,14 +31,11 @@
 #include <QStyle>
 #include <QTimer>
 
+using namespace formhelpers;
+
 namespace {
 
 const QString crLf = QStringLiteral("\r\n");
-
-QString text(const char *key, const char *german)
-{
-    return getText(QLatin1String(key), QString::fromUtf8(german));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The single-file page: the digests of single files, their export and the
 // compare with a digest from the clipboard.
 
+#include "app/ui/main/formhelpers.h"
 #include "app/core/language.h"
 #include "app/core/ui/filedialog.h"
 #include "app/core/ui/filegrids.h"
@@ -23,17 +24,9 @@
 
 #include <cmath>
 
+using namespace formhelpers;
+
 namespace {
-
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-QString text(const char *key, const char *german)
-{
-    return getText(QLatin1String(key), QString::fromUtf8(german));
-}
 
 tessellink::VistaButton *newButton(QWidget *parent, const char *name, const QString &caption)
 {

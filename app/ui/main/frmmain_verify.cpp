@@ -1,5 +1,6 @@
 // The verify page and the one routine that starts every verification.
 
+#include "app/ui/main/formhelpers.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
@@ -19,28 +20,8 @@
 
 #include <QLabel>
 
-namespace {
+using namespace formhelpers;
 
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-QString text(const char *key, const char *german)
-{
-    return getText(QLatin1String(key), QString::fromUtf8(german));
-}
-
-template<typename T>
-T *newControl(QWidget *parent, const char *name)
-{
-    auto *control = new T(parent);
-    control->initProperties();
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-} // namespace
 
 void frmMain::buildVerifyPage(QWidget *page)
 {

@@ -1,3 +1,4 @@
+#include "app/ui/main/formhelpers.h"
 #include "app/ui/main/taskcommit.h"
 
 #include "app/core/datekeys.h"
@@ -19,14 +20,11 @@
 
 #include <tessellink/grid.h>
 
+using namespace formhelpers;
+
 namespace {
 
 constexpr qint32 createdColumn = 2;
-
-QString text(const char *key, const char *german)
-{
-    return getText(QLatin1String(key), QString::fromUtf8(german));
-}
 
 // The grid row, the schedule object and the list file of a written task.
 void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, const QString &schedule)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/core/language.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+// Small helpers shared by the code that builds the main window's pages.
+namespace formhelpers {
+
+// Twips to pixels (15 twips per pixel at 96 dots per inch).
+inline int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+// A language text with its German default.
+inline QString text(const char *key, const char *german)
+{
+    return getText(QLatin1String(key), QString::fromUtf8(german));
+}
+
+// A control of the library as a new instance with its default properties
+// (a bare control object is disabled until its properties are set).
+template<typename T>
+T *newControl(QWidget *parent, const char *name)
+{
+    auto *control = new T(parent);
+    control->initProperties();
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// A label that shows its caption as plain text (captions may hold file names).
+inline QLabel *newLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace formhelpers
