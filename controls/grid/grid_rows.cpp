@@ -393,48 +393,55 @@ void Grid::setCellForeColor(qint32 row, qint32 col, qint32 value)
     DrawGrid(false);
 }
 
+bool Grid::cellFlag(qint32 row, qint32 col, GridCellFlag flag)
+{
+    return (m_model.checkedCell(row, col).flags & flag) != 0;
+}
+
+void Grid::setCellFlag(qint32 row, qint32 col, GridCellFlag flag, bool value)
+{
+    SetFlagBits(m_model.checkedCell(row, col).flags, flag, value);
+    DrawGrid(false);
+}
+
 bool Grid::CellChecked(qint32 row, qint32 col)
 {
-    return (m_model.checkedCell(row, col).flags & CellFlagChecked) != 0;
+    return cellFlag(row, col, CellFlagChecked);
 }
 
 void Grid::setCellChecked(qint32 row, qint32 col, bool value)
 {
-    SetFlagBits(m_model.checkedCell(row, col).flags, CellFlagChecked, value);
-    DrawGrid(false);
+    setCellFlag(row, col, CellFlagChecked, value);
 }
 
 bool Grid::CellFontBold(qint32 row, qint32 col)
 {
-    return (m_model.checkedCell(row, col).flags & CellFlagBold) != 0;
+    return cellFlag(row, col, CellFlagBold);
 }
 
 void Grid::setCellFontBold(qint32 row, qint32 col, bool value)
 {
-    SetFlagBits(m_model.checkedCell(row, col).flags, CellFlagBold, value);
-    DrawGrid(false);
+    setCellFlag(row, col, CellFlagBold, value);
 }
 
 bool Grid::CellFontItalic(qint32 row, qint32 col)
 {
-    return (m_model.checkedCell(row, col).flags & CellFlagItalic) != 0;
+    return cellFlag(row, col, CellFlagItalic);
 }
 
 void Grid::setCellFontItalic(qint32 row, qint32 col, bool value)
 {
-    SetFlagBits(m_model.checkedCell(row, col).flags, CellFlagItalic, value);
-    DrawGrid(false);
+    setCellFlag(row, col, CellFlagItalic, value);
 }
 
 bool Grid::CellFontUnderline(qint32 row, qint32 col)
 {
-    return (m_model.checkedCell(row, col).flags & CellFlagUnderline) != 0;
+    return cellFlag(row, col, CellFlagUnderline);
 }
 
 void Grid::setCellFontUnderline(qint32 row, qint32 col, bool value)
 {
-    SetFlagBits(m_model.checkedCell(row, col).flags, CellFlagUnderline, value);
-    DrawGrid(false);
+    setCellFlag(row, col, CellFlagUnderline, value);
 }
 
 qint16 Grid::CellProgressValue(qint32 row, qint32 col) const

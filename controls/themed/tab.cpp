@@ -308,12 +308,7 @@ Tab::Tab(QWidget *parent)
     first.left = 2;
     first.width = 161;
     // The artwork the strip is made with: style 0.
-    m_normalLeft = storedPiece(6);
-    m_normalRight = storedPiece(5);
-    m_hoverLeft = storedPiece(10);
-    m_hoverRight = storedPiece(9);
-    m_raisedLeft = storedPiece(17);
-    m_raisedRight = storedPiece(18);
+    useStylePieces(0);
     // The raised head at 0, 0.
     m_raised.left = 0;
     m_raised.width = first.width + 4;
@@ -560,36 +555,29 @@ void Tab::ResizeHandling()
     emit Resize();
 }
 
+void Tab::useStylePieces(int style)
+{
+    // Stored piece numbers by style: normal left and right, hover left and
+    // right, raised left and right.
+    static constexpr int pieces[3][6] = {
+        {6, 5, 10, 9, 17, 18},
+        {8, 7, 12, 11, 17, 18},
+        {15, 16, 13, 14, 19, 20},
+    };
+    const int *p = pieces[style];
+    m_normalLeft = storedPiece(p[0]);
+    m_normalRight = storedPiece(p[1]);
+    m_hoverLeft = storedPiece(p[2]);
+    m_hoverRight = storedPiece(p[3]);
+    m_raisedLeft = storedPiece(p[4]);
+    m_raisedRight = storedPiece(p[5]);
+}
+
 void Tab::ApplyTabStyle()
 {
-    switch (m_style) {
-    case 0:
-        m_normalLeft = storedPiece(6);
-        m_normalRight = storedPiece(5);
-        m_hoverLeft = storedPiece(10);
-        m_hoverRight = storedPiece(9);
-        m_raisedLeft = storedPiece(17);
-        m_raisedRight = storedPiece(18);
-        break;
-    case 1:
-        m_normalLeft = storedPiece(8);
-        m_normalRight = storedPiece(7);
-        m_hoverLeft = storedPiece(12);
-        m_hoverRight = storedPiece(11);
-        m_raisedLeft = storedPiece(17);
-        m_raisedRight = storedPiece(18);
-        break;
-    case 2:
-        m_normalLeft = storedPiece(15);
-        m_normalRight = storedPiece(16);
-        m_hoverLeft = storedPiece(13);
-        m_hoverRight = storedPiece(14);
-        m_raisedLeft = storedPiece(19);
-        m_raisedRight = storedPiece(20);
-        break;
-    default:
-        break; // the pieces of the previous style stay
-    }
+    // Another style keeps the pieces of the previous one.
+    if (m_style >= 0 && m_style <= 2)
+        useStylePieces(m_style);
     ResizeHandling();
 }
 

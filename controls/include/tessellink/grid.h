@@ -604,6 +604,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // One flag of a cell (its checked state or a font style), read and set
+    // with the index checks of the cell members.
+    bool cellFlag(qint32 row, qint32 col, GridCellFlag flag);
+    void setCellFlag(qint32 row, qint32 col, GridCellFlag flag, bool value);
+
     // --- Painting and layout (grid_paint*.cpp, grid_layout.cpp) ------------
     // Paints header and visible rows into the surface and presents it; while
     // Redraw is off and without force only marks the paint as owed.

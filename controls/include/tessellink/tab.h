@@ -160,6 +160,8 @@ private:
 
     void ResizeHandling();
     void ApplyTabStyle();
+    // Takes the head artwork of style 0, 1 or 2.
+    void useStylePieces(int style);
     void ArrangeTabs();
     void EinTaB_Paint(int index);
     void DasTab_Paint();
