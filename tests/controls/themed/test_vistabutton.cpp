@@ -326,6 +326,34 @@ TEST(VistaButton, DraggedOffAndReleasedOutsideGivesNoClick)
     EXPECT_TRUE(log.entries.contains(QStringLiteral("MouseUp(1,0,100,10)")));
 }
 
+// A release counts as a click only on the button's own pixels: the last
+// column and row still belong to it, the first pixel beyond does not.
+TEST(VistaButton, ReleaseJustPastTheRightOrBottomEdgeIsNoClick)
+{
+    struct Case
+    {
+        QPoint release;
+        bool click;
+    };
+    const Case cases[] = {
+        {QPoint(74, 10), true},
+        {QPoint(75, 10), false},
+        {QPoint(10, 21), true},
+        {QPoint(10, 22), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("release at %1,%2").arg(c.release.x()).arg(c.release.y()).toStdString());
+        Shown s;
+        VistaButton &b = *s.button;
+        EventLog log(b);
+        QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, c.release);
+        EXPECT_EQ(log.entries.contains(QStringLiteral("Click")), c.click) << log.joined().toStdString();
+        EXPECT_EQ(b.state(), c.click ? VistaButton::StateHover
+                                     : (b.hasFocus() ? VistaButton::StateFocus : VistaButton::StateNormal));
+    }
+}
+
 TEST(VistaButton, RightClickRaisesMouseEventsButNoClick)
 {
     Shown s;

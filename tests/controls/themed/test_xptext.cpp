@@ -227,6 +227,26 @@ TEST(XPText, MaxLengthLimitsTypingAndPastingButNotCode)
     EXPECT_EQ(t.Text(), QStringLiteral("/home/user/Dokument"));
 }
 
+// A text from code longer than MaxLength can still be edited in the middle:
+// Backspace deletes the character before the cursor and nothing else.
+TEST(XPText, BackspaceInsideALongerTextFromCode)
+{
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+        Shown s;
+        XPText &t = *s.text;
+        t.setMultiLine(multiLine);
+        t.setMaxLength(5);
+        t.setText(QStringLiteral("/home/user/Dokumente"));
+        t.setFocus();
+        t.setSelStart(10);
+        QTest::keyClick(s.box(), Qt::Key_Backspace);
+        EXPECT_EQ(t.Text(), QStringLiteral("/home/use/Dokumente"));
+        EXPECT_EQ(t.selectionStart(), 9);
+        EXPECT_EQ(t.selectionLength(), 0);
+    }
+}
+
 TEST(XPText, LockedTakesNoTypingButCodeStillSetsTheText)
 {
     Shown s;
