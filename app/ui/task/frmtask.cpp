@@ -444,6 +444,8 @@ void frmTask::show2()
     setDefaults();
     emit editingStarted();
     m_engine->InitSubClassing();
+    if (m_changed)
+        taskToForm();
     m_lblChanged->setVisible(m_changed);
     m_chkChanged->setVisible(m_changed);
     setEnabled(true);

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QTimer;
+class cHandleType;
 class cTask;
 class LocationEditor;
 class SchedulePage;
@@ -106,6 +107,13 @@ private:
     void applyLanguage();
     void showPage();
     void setDefaults();
+    // Fills the pages from the edited task's file over the defaults; the
+    // task keeps its exceptions and loses its locations, which live in the
+    // location grid until the finish.
+    void taskToForm();
+    // Shows three recorded switches in a group of boxes.
+    void switchesToForm(const cHandleType &switches, tessellink::Check *master,
+                        const std::array<tessellink::Check *, 3> &subs);
     void focusName();
     void buttonKeyDown(int button, qint16 keyCode);
     void masterClicked(tessellink::Check *master, const std::array<tessellink::Check *, 3> &subs);
