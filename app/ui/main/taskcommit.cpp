@@ -63,6 +63,41 @@ void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, cons
     saveTaskList(grid);
 }
 
+// The row, the schedule object and the list file of an edited task.
+void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString &taskFile, const QString &schedule)
+{
+    tessellink::Grid &grid = *main.taskGrid();
+    if (row >= 0 && row < grid.ItemCount()) {
+        const RedrawGuard noPainting(grid);
+        grid.setCellText(row, 1, task.Name());
+        grid.setCellText(row, 3, schedule);
+    }
+
+    const std::shared_ptr<cTimeType> startTime = task.startTime();
+    std::shared_ptr<cTaskTime> entry = taskTimes.item(taskFile);
+    // A task listed without a schedule object (one that ran after each start
+    // of a session the program was not started with) gets one when it is
+    // scheduled now, as the task list's loading would give it.
+    if (!entry && row >= 0 && row < grid.ItemCount()
+        && (startTime->timeType() != cTimeType::scheduleAtStart || autoStarted)) {
+        entry = std::make_shared<cTaskTime>();
+        entry->setFilename(taskFile);
+        entry->setActive(grid.RowChecked(row));
+        taskTimes.add(taskFile, entry);
+    }
+    if (entry) {
+        // The scheduler reads a date-time key here, never a display text.
+        entry->setCreationDate(extractKey(task.Changed()));
+        entry->setLastRun(startTime->timeType() == cTimeType::scheduleInterval ? dateTimeKey(currentDateTime())
+                                                                               : QString());
+        entry->setName(task.Name());
+        const auto messages = task.messages();
+        entry->setShowMessage(messages->newFiles() || messages->changedFiles() || messages->deletedFiles());
+        entry->setTaskTime(startTime);
+    }
+    saveTaskList(grid);
+}
+
 } // namespace
 
 void connectTaskWizard(frmMain &main, frmTask &wizard)
@@ -71,7 +106,9 @@ void connectTaskWizard(frmMain &main, frmTask &wizard)
     QObject::connect(&wizard, &frmTask::editingStarted, &main, [&main] { main.setEnabled(false); });
     QObject::connect(&wizard, &frmTask::editingEnded, &main, [&main] { main.setEnabled(true); });
     QObject::connect(&wizard, &frmTask::finishRequested, &main, [&main, &wizard] {
-        if (!wizard.Changed())
+        if (wizard.Changed())
+            commitEditedTask(main, wizard);
+        else
             commitNewTask(main, wizard);
     });
 }
@@ -105,6 +142,58 @@ bool commitNewTask(frmMain &main, frmTask &wizard)
             msgBox(text("Messages.TaskProcessNotCompleted",
                         "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")
                        .replace(QStringLiteral("%1"), added),
+                   msgOKOnly | msgInformation, title, status);
+        }
+        main.runs().setActive(false);
+        main.unloadProgress();
+        wizard.close();
+    });
+}
+
+bool commitEditedTask(frmMain &main, frmTask &wizard)
+{
+    if (main.Active())
+        return false;
+    const QString schedule = wizard.formToTask();
+    const std::shared_ptr<cTask> task = wizard.task();
+    const bool changesOnly = wizard.changesOnly();
+    const qint32 row = wizard.taskIndex();
+
+    return main.runs().run([&](cFileHash &engine) {
+        wizard.hide();
+        frmStatus *status = main.showProgress(text("Status.EditTask", "Auftrag bearbeiten"));
+        status->setAction(text("Status.ChangeTask", "Auftrag wird geändert..."));
+        status->setCurrentFile(QStringLiteral("-"));
+        if (detailsVisible)
+            status->setFileProgress(100);
+        status->disableResults();
+
+        // The engine says a task run is done only once it has replaced the
+        // task file; a rebuild that found no file writes nothing and leaves
+        // the old file in place.
+        bool written = false;
+        const QMetaObject::Connection done =
+            QObject::connect(&engine, &cFileHash::Status, &main, [&written](qint32 modus, qint32 value, qint16) {
+                if (modus == cFileHash::modusTask && value == cFileHash::stepDone)
+                    written = true;
+            });
+        // From here on the engine holds the task.
+        engine.setTask(task);
+        wizard.setTask(nullptr);
+        const QString result = changesOnly ? engine.changeTask() : engine.HashFile(cFileHash::modusTask);
+        QObject::disconnect(done);
+
+        const QString changed = text("Messages.TaskProcessCompletedChanged", "geändert");
+        const QString title = text("Messages.TaskProcessCompletedTitle", "Checkfile erstellen");
+        if (!result.isEmpty() && written && isExistingFile(result)) {
+            listEditedTask(main, *task, row, result, schedule);
+            msgBox(text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
+                       .replace(QStringLiteral("%1"), changed),
+                   msgOKOnly | msgInformation, title, status);
+        } else if (!result.isEmpty()) {
+            msgBox(text("Messages.TaskProcessNotCompleted",
+                        "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")
+                       .replace(QStringLiteral("%1"), changed),
                    msgOKOnly | msgInformation, title, status);
         }
         main.runs().setActive(false);

@@ -1,0 +1,381 @@
+// An existing task edited in the wizard and committed through the main
+// window with the real engine on a small generated tree: the task file
+// brought up to date or rebuilt, its row, its schedule object, "tasks.dat"
+// and the messages.
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/listfiles.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "app/engine/timetype.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/taskcommit.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
+#include "app/ui/task/schedulepage.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/xptext.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString digestOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The task block of a task file without its "changed" stamp.
+QString blockWithoutChangedStamp(const QString &taskFile)
+{
+    cTask task;
+    task.setFilename(taskFile);
+    if (!task.loadFromFile())
+        return QStringLiteral("<no task>");
+    QStringList lines = task.toString().split(QStringLiteral("\r\n"));
+    lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("changed=")); });
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+const QString changed = QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich geändert.");
+const QString notChanged =
+    QStringLiteral("Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht geändert werden.");
+const QString created = QStringLiteral("20261214090507");
+const QString edited = QStringLiteral("20261215101112");
+
+class TaskEdit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        taskTimes.clear();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        QDir(root).removeRecursively();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        writeBytes(root + QStringLiteral("/b.txt"), "beta");
+        writeBytes(root + QStringLiteral("/c.bin"), "gamma");
+        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        clock.set(parseDateTimeKey(created));
+        window = std::make_unique<frmMain>();
+        window->load();
+        wizard = std::make_unique<frmTask>();
+        connectTaskWizard(*window, *wizard);
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(root).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+    }
+
+    // A new task "Daily" of the tree's "txt" files, every five minutes, made
+    // through the wizard; returns its task file.
+    QString createTask(qint32 kind = 4)
+    {
+        wizard->setChanged(false);
+        wizard->show2();
+        wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"))->setText(QStringLiteral("Daily"));
+        tessellink::Grid *locations = wizard->locationEditor()->grid();
+        locations->Clear();
+        wizard->locationEditor()->dropFiles({root});
+        locations->setCellText(0, 2, QStringLiteral("txt"));
+        setSchedule(kind);
+        finish();
+        EXPECT_EQ(window->taskGrid()->ItemCount(), 1);
+        markMessages();
+        return window->taskGrid()->ItemTag(0);
+    }
+    // Kind 4: every five minutes; 2: daily at 08:30; 1: after each start.
+    void setSchedule(qint32 kind)
+    {
+        ScheduleForm form = wizard->schedulePage()->form();
+        form.kind = kind;
+        form.intervalDays = 0;
+        form.intervalHours = 0;
+        form.intervalMinutes = 5;
+        form.hourDaily = 8;
+        form.minuteDaily = 30;
+        wizard->schedulePage()->setForm(form);
+    }
+    void finish()
+    {
+        messages.answerNext(1);
+        for (int page = 0; page < 5; ++page)
+            wizard->nextPage();
+    }
+    // Opens the wizard on row 0 as the tasks page does, lets `change` act on
+    // the pages, sets "only the changes" and finishes a day later.
+    void editTask(bool changesOnly, const std::function<void()> &change)
+    {
+        clock.set(parseDateTimeKey(edited));
+        wizard->setChanged(true);
+        wizard->setTaskFileName(window->taskGrid()->ItemTag(0));
+        wizard->setTaskIndex(0);
+        wizard->show2();
+        change();
+        wizard->findChild<tessellink::Check *>(QStringLiteral("chkChanged"))->setValue(changesOnly ? 1 : 0);
+        finish();
+    }
+    void rename(const QString &name)
+    {
+        wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"))->setText(name);
+    }
+    // The messages shown since the last mark.
+    void markMessages() { m_marked = messages.calls().size(); }
+    std::vector<sw::test::FakeMessageBox::Call> shown() const
+    {
+        return {messages.calls().begin() + qsizetype(m_marked), messages.calls().end()};
+    }
+    std::optional<TaskListLine> listLine() const
+    {
+        return parseTaskListLine(QString::fromUtf8(readBytes(taskListFile())).split(QStringLiteral("\r\n")).value(0));
+    }
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock;
+    sw::test::FakeSpecialFolders folders;
+    QString root;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<frmTask> wizard;
+
+private:
+    size_t m_marked = 0;
+};
+
+} // namespace
+
+TEST_F(TaskEdit, OnlyTheChangesKeepsEntriesARebuildHashesAnew)
+{
+    for (const bool changesOnly : {true, false}) {
+        SCOPED_TRACE(changesOnly ? "only the changes" : "rebuild");
+        window->taskGrid()->Clear();
+        taskTimes.clear();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        clock.set(parseDateTimeKey(created));
+        const QString taskFile = createTask();
+        const QString before = blockWithoutChangedStamp(taskFile);
+        // A file changes on disk: an update of the definition alone copies its
+        // entry as it stands, a rebuild records its new digest.
+        writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+
+        editTask(changesOnly, [] {});
+
+        const QString body = QString::fromUtf8(readBytes(taskFile));
+        EXPECT_EQ(body.contains(digestOf("alpha")), changesOnly);
+        EXPECT_EQ(body.contains(digestOf("ALPHA")), !changesOnly);
+        EXPECT_TRUE(body.contains(digestOf("beta")));
+        // Finishing without changes gives back the task as it was, with its
+        // new "changed" stamp.
+        EXPECT_EQ(blockWithoutChangedStamp(taskFile), before);
+        cTask written;
+        written.setFilename(taskFile);
+        ASSERT_TRUE(written.loadFromFile());
+        EXPECT_EQ(extractKey(written.Changed()), edited);
+        EXPECT_EQ(extractKey(written.Created()), created);
+        EXPECT_EQ(written.fileCount(), 2);
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].prompt, changed);
+        EXPECT_EQ(shown()[0].buttons, 64);
+        EXPECT_FALSE(window->Active());
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+        // No work file is left beside the task file.
+        EXPECT_EQ(QDir(defaultTasksFolder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(taskFile).fileName()});
+    }
+}
+
+TEST_F(TaskEdit, RowScheduleObjectAndListFollowTheEdit)
+{
+    const QString taskFile = createTask();
+    tessellink::Grid &grid = *window->taskGrid();
+    const QString createdText = grid.CellText(0, 2);
+    grid.setRowChecked(0, false);
+    const auto entry = taskTimes.item(taskFile);
+    ASSERT_TRUE(entry);
+    entry->setActive(false);
+
+    editTask(true, [this] {
+        rename(QStringLiteral("Nightly"));
+        setSchedule(2);
+        // Messages only for deleted files.
+        wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessagesNew"))->setValue(0);
+        wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessagesChanged"))->setValue(0);
+    });
+
+    // Columns 1 and 3 change; the tick, the creation column, the key and the tag stay.
+    ASSERT_EQ(grid.ItemCount(), 1);
+    EXPECT_EQ(grid.CellText(0, 1), QStringLiteral("Nightly"));
+    EXPECT_EQ(grid.CellText(0, 3), QStringLiteral("Täglich um 08:30"));
+    EXPECT_EQ(grid.CellText(0, 2), createdText);
+    EXPECT_EQ(grid.CellText(0, 4), created);
+    EXPECT_FALSE(grid.RowChecked(0));
+    EXPECT_EQ(grid.ItemTag(0), taskFile);
+
+    // The same object, updated; the scheduler reads the key of the edit.
+    EXPECT_EQ(taskTimes.item(taskFile), entry);
+    EXPECT_EQ(entry->creationDate(), edited);
+    EXPECT_EQ(entry->Name(), QStringLiteral("Nightly"));
+    EXPECT_FALSE(entry->Active());
+    EXPECT_TRUE(entry->showMessage());
+    ASSERT_TRUE(entry->taskTime());
+    EXPECT_EQ(entry->taskTime()->timeType(), cTimeType::scheduleDaily);
+    EXPECT_EQ(entry->taskTime()->startTime(), formatTimeWithKey(QTime(8, 30)));
+
+    const auto line = listLine();
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->active);
+    EXPECT_EQ(line->name, QStringLiteral("Nightly"));
+    EXPECT_EQ(line->schedule, QStringLiteral("Täglich um 08:30"));
+    EXPECT_EQ(line->createdKey, created);
+    EXPECT_EQ(line->taskFile, taskFile);
+
+    // Without any message switch the popup is off.
+    editTask(true, [this] {
+        wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessages"))->setValue(0);
+        wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessagesDeleted"))->setValue(0);
+    });
+    EXPECT_FALSE(entry->showMessage());
+}
+
+TEST_F(TaskEdit, LastRunIsNowForAnIntervalAndEmptyOtherwise)
+{
+    struct Case
+    {
+        qint32 kind;
+        const char *lastRun;
+    };
+    const Case cases[] = {{4, "20261215101112"}, {2, ""}, {4, "20261215101112"}};
+    const QString taskFile = createTask();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        // A run in between.
+        taskTimes.item(taskFile)->setLastRun(QStringLiteral("20261214120000"));
+        editTask(true, [this, &c] { setSchedule(c.kind); });
+        ASSERT_TRUE(taskTimes.item(taskFile));
+        EXPECT_EQ(taskTimes.item(taskFile)->lastRun(), QLatin1String(c.lastRun));
+        ASSERT_TRUE(listLine());
+        EXPECT_EQ(listLine()->lastRun, QLatin1String(c.lastRun));
+    }
+}
+
+TEST_F(TaskEdit, RebuildMatchingNothingKeepsTheOldFile)
+{
+    // Unticked, the task is rebuilt; ticked, a changed folder filter makes
+    // the update a rebuild of its own.
+    for (const bool changesOnly : {false, true}) {
+        SCOPED_TRACE(changesOnly);
+        window->taskGrid()->Clear();
+        taskTimes.clear();
+        clock.set(parseDateTimeKey(created));
+        const QString taskFile = createTask();
+        const QByteArray before = readBytes(taskFile);
+        const QByteArray listBefore = readBytes(taskListFile());
+
+        editTask(changesOnly, [this] {
+            rename(QStringLiteral("Nothing"));
+            wizard->locationEditor()->grid()->setCellText(0, 2, QStringLiteral("xyz"));
+        });
+
+        EXPECT_EQ(readBytes(taskFile), before);
+        EXPECT_EQ(readBytes(taskListFile()), listBefore);
+        EXPECT_EQ(window->taskGrid()->CellText(0, 1), QStringLiteral("Daily"));
+        ASSERT_TRUE(taskTimes.item(taskFile));
+        EXPECT_EQ(taskTimes.item(taskFile)->Name(), QStringLiteral("Daily"));
+        EXPECT_EQ(taskTimes.item(taskFile)->creationDate(), created);
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].prompt, notChanged);
+        EXPECT_FALSE(window->Active());
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+TEST_F(TaskEdit, RefusedWhileARunHoldsTheEngine)
+{
+    const QString taskFile = createTask();
+    const QByteArray before = readBytes(taskFile);
+    wizard->setChanged(true);
+    wizard->setTaskFileName(taskFile);
+    wizard->setTaskIndex(0);
+    wizard->show2();
+    rename(QStringLiteral("Other"));
+
+    window->runs().setActive(true);
+    EXPECT_FALSE(commitEditedTask(*window, *wizard));
+    window->runs().setActive(false);
+
+    EXPECT_EQ(readBytes(taskFile), before);
+    EXPECT_EQ(window->taskGrid()->CellText(0, 1), QStringLiteral("Daily"));
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(wizard->hasTask());
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(TaskEdit, TaskAfterEachStartGetsItsScheduleObjectWhenScheduledNow)
+{
+    // Not started with "-s": a task after each start has no schedule object.
+    const QString taskFile = createTask(1);
+    EXPECT_FALSE(taskTimes.item(taskFile));
+    window->taskGrid()->setRowChecked(0, false);
+
+    editTask(true, [] {});
+    EXPECT_FALSE(taskTimes.item(taskFile));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].prompt, changed);
+    markMessages();
+
+    editTask(true, [this] { setSchedule(4); });
+    const auto entry = taskTimes.item(taskFile);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Filename(), taskFile);
+    EXPECT_FALSE(entry->Active());
+    EXPECT_EQ(entry->lastRun(), edited);
+    EXPECT_EQ(entry->creationDate(), edited);
+    EXPECT_EQ(window->taskGrid()->CellText(0, 3), QStringLiteral("Alle 5 Minuten"));
+}
