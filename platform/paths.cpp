@@ -8,8 +8,14 @@
 
 #include <memory>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +58,116 @@ bool ensureDataFolder()
     return dir.mkpath(root + QStringLiteral("/Log")) && dir.mkpath(root + QStringLiteral("/Tasks"));
 }
 
+namespace {
+
+constexpr char kWorkPrefix[] = "sumwright-";
+
+// The process id in a work folder's name "sumwright-<pid>-XXXXXX"; 0 when the
+// name is not of that pattern.
+long workFolderPid(const char *name)
+{
+    const size_t prefix = sizeof(kWorkPrefix) - 1;
+    if (std::strncmp(name, kWorkPrefix, prefix) != 0)
+        return 0;
+    const char *p = name + prefix;
+    long pid = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 10)
+            return 0;
+        pid = pid * 10 + (*p - '0');
+    }
+    if (digits == 0 || pid <= 0 || pid > INT_MAX || *p != '-')
+        return 0;
+    ++p;
+    for (int i = 0; i < 6; ++i, ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p)))
+            return 0;
+    }
+    return *p == '\0' ? pid : 0;
+}
+
+bool processAliveNow(long pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+// Removes everything inside the open folder `fd` without following a link:
+// links are removed as links, folders are entered only through O_NOFOLLOW.
+bool removeContents(int fd, int depth)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!isDir) {
+            ok = ::unlinkat(fd, name, 0) == 0 && ok;
+            continue;
+        }
+        const int child = depth < 64 ? ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        ok = child >= 0 && removeContents(child, depth + 1) && ::unlinkat(fd, name, AT_REMOVEDIR) == 0 && ok;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+int removeStaleWorkFolders(const QString &tempFolder, unsigned owner, const ProcessProbe &processAlive)
+{
+    const int tempFd = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tempFd < 0)
+        return 0;
+    DIR *temp = ::fdopendir(tempFd);
+    if (!temp) {
+        ::close(tempFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *entry = ::readdir(temp)) {
+        const long pid = workFolderPid(entry->d_name);
+        if (pid == 0 || pid == long(::getpid()))
+            continue;
+        struct stat st;
+        if (::fstatat(tempFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != owner)
+            continue;
+        if (processAlive ? processAlive(pid) : processAliveNow(pid))
+            continue;
+        const int fd = ::openat(tempFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // The folder opened must be the one looked at: nothing swapped in between.
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        if (removeContents(fd, 0) && ::unlinkat(tempFd, entry->d_name, AT_REMOVEDIR) == 0)
+            ++removed;
+    }
+    ::closedir(temp);
+    return removed;
+}
+
 QString workFolder()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/sumwright-XXXXXX"));
+        removeStaleWorkFolders(QDir::tempPath(), getuid());
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kWorkPrefix)
+                                              + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
         if (!dir->isValid()) {
             dir.reset();
             return {};

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace sw::platform {
 
 // The folder the executable lives in; the hashing library and "language.lng"
@@ -18,7 +20,17 @@ bool ensureDataFolder();
 
 // A private (0700) work folder of this process under the temp folder, made on
 // first use and removed when the process ends. Empty when it cannot be made.
+// Its name carries the process id ("sumwright-<pid>-XXXXXX"); before it is
+// made, the work folders that killed runs left behind are removed.
 QString workFolder();
+
+// Removes from `tempFolder` the work folders of runs that are gone: real
+// folders (never links) owned by `owner` and named by the work folder's
+// pattern whose process no longer exists. `processAlive` tells whether a
+// process id is in use (null: asked of the system). Nothing is followed
+// through a link while removing. Returns how many folders were removed.
+using ProcessProbe = std::function<bool(long pid)>;
+int removeStaleWorkFolders(const QString &tempFolder, unsigned owner, const ProcessProbe &processAlive = {});
 
 // The per-user runtime folder for sockets and locks ($XDG_RUNTIME_DIR, or a
 // private folder in the temp folder when that is unset).

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace sw::platform;
 
@@ -186,6 +188,89 @@ TEST(Paths, WorkFolderIsPrivateAndStaysTheSame)
     EXPECT_EQ(QFileInfo(work).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
               QFileDevice::Permissions());
     EXPECT_EQ(workFolder(), work);
+    // The name carries the process id, so that a later run can tell it is gone.
+    EXPECT_TRUE(QFileInfo(work).fileName().startsWith(QStringLiteral("sumwright-%1-").arg(::getpid())));
+}
+
+namespace {
+
+void makeFile(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("/home/user/a.txt\r\n");
+}
+
+} // namespace
+
+TEST(Paths, WorkFoldersOfRunsThatAreGoneAreRemovedAndNothingElse)
+{
+    QTemporaryDir scratch(sw::test::sandboxRoot() + QStringLiteral("/tmp/stale-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
+    const QString temp = scratch.path() + QStringLiteral("/temp");
+    const QString outside = scratch.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/deep")));
+    makeFile(outside + QStringLiteral("/precious"));
+    makeFile(outside + QStringLiteral("/deep/precious"));
+
+    // A killed run's folder, with a file list, a subfolder and links out of it.
+    const QString gone = temp + QStringLiteral("/sumwright-4001-abcDEF");
+    ASSERT_TRUE(QDir().mkpath(gone + QStringLiteral("/sub")));
+    makeFile(gone + QStringLiteral("/filelist.tmp"));
+    makeFile(gone + QStringLiteral("/sub/scratch.tmp"));
+    ASSERT_TRUE(QFile::link(outside, gone + QStringLiteral("/folderlink")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/precious"), gone + QStringLiteral("/sub/filelink")));
+
+    const QStringList kept = {
+        QStringLiteral("sumwright-4002-ghiJKL"), // its process still runs
+        QStringLiteral("sumwright-runtime-0"), // not a work folder
+        QStringLiteral("sumwright-XyZabc"), // no process id
+        QStringLiteral("sumwright-4005-abc"), // not the pattern
+        QStringLiteral("sumwright-4006-abcdefg"),
+        QStringLiteral("sumwright--4007-abcdef"),
+        QStringLiteral("sumwright-99999999999-abcdef"),
+        QStringLiteral("other-4008-abcdef"),
+    };
+    for (const QString &name : kept)
+        ASSERT_TRUE(QDir().mkpath(temp + QLatin1Char('/') + name + QStringLiteral("/inner")));
+    // A link and a file named like work folders of gone runs stay too.
+    ASSERT_TRUE(QFile::link(outside, temp + QStringLiteral("/sumwright-4003-lnkLNK")));
+    makeFile(temp + QStringLiteral("/sumwright-4004-filFIL"));
+
+    const auto alive = [](long pid) { return pid == 4002; };
+    // Folders of another owner are left alone.
+    EXPECT_EQ(removeStaleWorkFolders(temp, ::getuid() + 1, alive), 0);
+    EXPECT_TRUE(QFileInfo::exists(gone));
+
+    EXPECT_EQ(removeStaleWorkFolders(temp, ::getuid(), alive), 1);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo(temp + QLatin1Char('/') + name + QStringLiteral("/inner")).isDir()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/sumwright-4003-lnkLNK")).isSymLink());
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/sumwright-4004-filFIL")).isFile());
+    // What the links led to is untouched.
+    EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/precious")).isFile());
+    EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/deep/precious")).isFile());
+}
+
+TEST(Paths, WorkFolderOfAnExitedProcessIsRemovedAndOursStays)
+{
+    QTemporaryDir temp(sw::test::sandboxRoot() + QStringLiteral("/tmp/stale-XXXXXX"));
+    ASSERT_TRUE(temp.isValid());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+
+    const QString exited = temp.path() + QStringLiteral("/sumwright-%1-AbCdEf").arg(child);
+    const QString ours = temp.path() + QStringLiteral("/sumwright-%1-AbCdEf").arg(::getpid());
+    ASSERT_TRUE(QDir().mkpath(exited));
+    ASSERT_TRUE(QDir().mkpath(ours));
+    EXPECT_EQ(removeStaleWorkFolders(temp.path(), ::getuid()), 1);
+    EXPECT_FALSE(QFileInfo::exists(exited));
+    EXPECT_TRUE(QFileInfo(ours).isDir());
 }
 
 TEST(CpuLoad, ParsesProcStatAndComputesTheLoadBetweenTwoSamples)
