@@ -11,6 +11,7 @@
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskcommit.h"
 #include "app/ui/task/frmtask.h"
@@ -139,15 +140,17 @@ protected:
         form.minuteDaily = 30;
         wizard->schedulePage()->setForm(form);
     }
-    void finish()
+    void finish(bool answered = true)
     {
-        messages.answerNext(1);
+        if (answered)
+            messages.answerNext(1);
         for (int page = 0; page < 5; ++page)
             wizard->nextPage();
     }
     // Opens the wizard on row 0 as the tasks page does, lets `change` act on
-    // the pages, sets "only the changes" and finishes a day later.
-    void editTask(bool changesOnly, const std::function<void()> &change)
+    // the pages, sets "only the changes" and finishes a day later (answering
+    // the closing message when one is expected).
+    void editTask(bool changesOnly, const std::function<void()> &change, bool answered = true)
     {
         clock.set(parseDateTimeKey(edited));
         wizard->setChanged(true);
@@ -156,7 +159,7 @@ protected:
         wizard->show2();
         change();
         wizard->findChild<tessellink::Check *>(QStringLiteral("chkChanged"))->setValue(changesOnly ? 1 : 0);
-        finish();
+        finish(answered);
     }
     void rename(const QString &name)
     {
@@ -239,6 +242,13 @@ TEST_F(TaskEdit, RowScheduleObjectAndListFollowTheEdit)
     const auto entry = taskTimes.item(taskFile);
     ASSERT_TRUE(entry);
     entry->setActive(false);
+    // The progress window's caption while the run goes on.
+    QString caption;
+    cFileHash *engine = window->Hash().get();
+    const auto watch = QObject::connect(engine, &cFileHash::Status, engine, [this, &caption] {
+        if (caption.isEmpty() && window->progressWindow())
+            caption = window->progressWindow()->baseCaption();
+    });
 
     editTask(true, [this] {
         rename(QStringLiteral("Nightly"));
@@ -247,6 +257,9 @@ TEST_F(TaskEdit, RowScheduleObjectAndListFollowTheEdit)
         wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessagesNew"))->setValue(0);
         wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessagesChanged"))->setValue(0);
     });
+
+    QObject::disconnect(watch);
+    EXPECT_EQ(caption, QStringLiteral("Auftrag bearbeiten"));
 
     // Columns 1 and 3 change; the tick, the creation column, the key and the tag stay.
     ASSERT_EQ(grid.ItemCount(), 1);
@@ -378,4 +391,43 @@ TEST_F(TaskEdit, TaskAfterEachStartGetsItsScheduleObjectWhenScheduledNow)
     EXPECT_EQ(entry->lastRun(), edited);
     EXPECT_EQ(entry->creationDate(), edited);
     EXPECT_EQ(window->taskGrid()->CellText(0, 3), QStringLiteral("Alle 5 Minuten"));
+}
+
+TEST_F(TaskEdit, CancelledRunKeepsEverythingAndSaysNothing)
+{
+    for (const bool changesOnly : {true, false}) {
+        SCOPED_TRACE(changesOnly);
+        window->taskGrid()->Clear();
+        taskTimes.clear();
+        clock.set(parseDateTimeKey(created));
+        const QString taskFile = createTask();
+        const QByteArray before = readBytes(taskFile);
+        const QByteArray listBefore = readBytes(taskListFile());
+        // The user stops the run at its first file.
+        cFileHash *engine = window->Hash().get();
+        const auto stop = QObject::connect(engine, &cFileHash::Status, engine, [engine](qint32, qint32 value, qint16) {
+            if (value == cFileHash::stepFileProgress)
+                engine->setCancel(true);
+        });
+
+        // A new file joins: both ways have to hash it.
+        editTask(
+            changesOnly,
+            [this] {
+                rename(QStringLiteral("Stopped"));
+                wizard->locationEditor()->dropFiles({root + QStringLiteral("/c.bin")});
+            },
+            false);
+        QObject::disconnect(stop);
+
+        EXPECT_EQ(readBytes(taskFile), before);
+        EXPECT_EQ(readBytes(taskListFile()), listBefore);
+        EXPECT_EQ(window->taskGrid()->CellText(0, 1), QStringLiteral("Daily"));
+        ASSERT_TRUE(taskTimes.item(taskFile));
+        EXPECT_EQ(taskTimes.item(taskFile)->Name(), QStringLiteral("Daily"));
+        EXPECT_TRUE(shown().empty());
+        EXPECT_FALSE(window->Active());
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+    }
 }
