@@ -25,6 +25,7 @@
 #include <tessellink/check.h>
 #include <tessellink/framexp.h>
 #include <tessellink/grid.h>
+#include <tessellink/noticlet.h>
 #include <tessellink/sengine.h>
 #include <tessellink/tab.h>
 #include <tessellink/vistabutton.h>
@@ -83,6 +84,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
 
     buildPages();
+    buildTray();
 
     tmrCommand = new QTimer(this);
     tmrCommand->setSingleShot(true);
@@ -348,6 +350,7 @@ void frmMain::applyLanguageTexts()
     for (const auto &[check, name] : checks)
         check->setCaption(caption(name));
     applySingleAndReportTexts();
+    applyTrayTexts();
 
     applyEngineTexts(*Hash());
 }
@@ -425,12 +428,6 @@ void frmMain::load()
     for (int day = 1; day <= 90; ++day)
         cboDays->addItem(QString::number(day));
     // 11. The settings; a start with "-s" whose option is off ends here.
-    m_tray = sw::platform::TrayBackend::create();
-    connect(m_tray.get(), &sw::platform::TrayBackend::activated, this, [this] {
-        if (isHidden())
-            show();
-        forceForeground(this);
-    });
     if (!loadSettings())
         return;
     // 12. The tab strip.
@@ -443,6 +440,8 @@ void frmMain::load()
         loadReportList(*grdReport, ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1});
     // 15. The scheduler's state.
     m_scheduler->reset();
+    // 16. The popup's colours.
+    Noticlet->setMessageStyle(tessellink::Noticlet::enOffice2003Silver);
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
     if (autoStarted && !trayIconShown())
         show();
@@ -537,25 +536,20 @@ void frmMain::saveSettings()
 
 bool frmMain::trayAvailable() const
 {
-    return m_tray && m_tray->isAvailable();
+    return Noticlet->tray()->isAvailable();
 }
 
 bool frmMain::trayIconShown() const
 {
-    return trayAvailable() && m_tray->isVisible();
+    return Noticlet->IsDisplayed();
 }
 
 void frmMain::onTrayOptionClicked()
 {
-    if (m_tray) {
-        if (chkTraySymbol->Value() == 1) {
-            m_tray->setIcon(windowIcon());
-            m_tray->setToolTip(productName);
-            m_tray->setVisible(true);
-        } else {
-            m_tray->setVisible(false);
-        }
-    }
+    if (chkTraySymbol->Value() == 1)
+        Noticlet->Show(windowIcon(), productName);
+    else
+        Noticlet->HideIcon();
     // A program that starts with the session but has no tray icon would be
     // out of reach.
     if (chkTraySymbol->Value() == 0 && chkWindowsStart->Value() == 1) {
@@ -746,8 +740,8 @@ void frmMain::exitProgram(bool unloadWindow)
     unloadInfo();
     // 7. The engine.
     m_runs->releaseEngine();
-    if (m_tray)
-        m_tray->setVisible(false);
+    Noticlet->CloseMessage();
+    Noticlet->HideIcon();
     // 8. The window.
     if (unloadWindow) {
         m_exiting = true;

@@ -2,6 +2,7 @@
 
 #include "app/ui/main/settingsfile.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -14,6 +15,7 @@ class cFileHash;
 class frmInfo;
 class frmStatus;
 class ImageList;
+class QAction;
 class QComboBox;
 class QMenu;
 class QFrame;
@@ -23,16 +25,13 @@ class RunController;
 class TaskScheduler;
 class cTaskTime;
 
-namespace sw::platform {
-class TrayBackend;
-}
-
 namespace tessellink {
 class Check;
 class CPU;
 class DataObject;
 class FrameXP;
 class Grid;
+class Noticlet;
 class SEngine;
 class Tab;
 class VistaButton;
@@ -170,6 +169,21 @@ public:
     // Deletes a report file; replaced by tests to make a file undeletable.
     void setReportFileRemover(std::function<bool(const QString &)> remover);
 
+    // ---- the tray icon and its menu (frmmain_tray.cpp)
+
+    // The tray icon with its popup message.
+    tessellink::Noticlet *trayIcon() const { return Noticlet; }
+    // The tray menu; the tray opens it and it fills itself before it shows.
+    QMenu *trayMenu() const { return mnuPopUp; }
+    // The tray menu's show command: the window shown and restored, and during
+    // a scheduled run its progress window as well.
+    void showMainWindow();
+    // A double click on the tray icon: hides the shown window, shows a hidden
+    // or minimised one.
+    void trayDoubleClicked();
+    // The report the last popup announced (empty for none).
+    QString popupReport() const { return m_popupReport; }
+
 public slots:
     // A second start sent the instance signal: the window shows itself if it
     // is hidden, and a command waiting in "command.dat" is acted on.
@@ -211,8 +225,6 @@ private:
     void connectEngine(cFileHash *engine);
     frmStatus *statusForm();
     void closeStatusForm();
-    void startTrayAnimation();
-    void stopTrayAnimation();
     static void appendLine(tessellink::XPText *box, const QString &text, bool clearFirst);
     static void scrollToEnd(tessellink::XPText *box);
     static QString resultLine(const QString &text);
@@ -241,7 +253,6 @@ private:
     tessellink::VistaButton *cmdCheckHashfile = nullptr;
     tessellink::XPText *txtCheckHashfile = nullptr;
     tessellink::VistaButton *cmdClipboard = nullptr;
-    QTimer *tmrTray = nullptr;
     QString m_typePattern = QStringLiteral("*");
     QString lastChosenFile;
     QString changedPaths, deletedPaths, newPaths;
@@ -253,7 +264,6 @@ private:
     bool m_showRunMessage = false;
     bool m_reportAdded = false;
     bool m_trayAnimating = false;
-    int m_trayFrame = 0;
 
     // ---- the single-file page and the reports page
     void buildSingleFilePage(QWidget *page);
@@ -273,7 +283,6 @@ private:
     std::function<bool(const QString &)> m_removeReportFile;
 
     std::unique_ptr<RunController> m_runs;
-    std::unique_ptr<sw::platform::TrayBackend> m_tray;
     QPointer<frmStatus> m_status;
     QPointer<frmInfo> m_info;
 
@@ -327,4 +336,25 @@ private:
     bool m_taskListLoaded = false;
     bool m_reportListLoaded = false;
     bool m_themed = false;
+
+    // ---- the tray icon and its menu
+    void buildTray();
+    void applyTrayTexts();
+    void fillTrayMenu();
+    void openRecentReport(int index);
+    void startTrayAnimation();
+    void stopTrayAnimation();
+    void runStandardTask();
+    void toggleStartOption();
+    void endFromTray();
+    void showRunPopup(const QString &summary, const QString &report);
+    void popupTextClicked();
+
+    tessellink::Noticlet *Noticlet = nullptr;
+    // The frames of the tray animation; the first is also the resting icon.
+    QList<QIcon> imlTray;
+    QMenu *mnuPopUp = nullptr;
+    QMenu *mnuReports = nullptr;
+    QList<QAction *> mnuLogs;
+    QString m_popupReport;
 };

@@ -17,7 +17,6 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
-#include "platform/ui/tray.h"
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
@@ -68,35 +67,6 @@ void frmMain::closeStatusForm()
     // that the next run loads a fresh one.
     if (!m_runs->isActive())
         m_status = nullptr;
-}
-
-void frmMain::startTrayAnimation()
-{
-    m_trayAnimating = true;
-    m_trayFrame = 0;
-    if (!tmrTray) {
-        tmrTray = new QTimer(this);
-        tmrTray->setInterval(250);
-        connect(tmrTray, &QTimer::timeout, this, [this] {
-            if (!m_tray || !m_trayAnimating)
-                return;
-            static const QStyle::StandardPixmap frames[] = {QStyle::SP_DriveHDIcon, QStyle::SP_BrowserReload,
-                                                            QStyle::SP_FileDialogContentsView};
-            m_trayFrame = (m_trayFrame + 1) % 3;
-            m_tray->setIcon(style()->standardIcon(frames[m_trayFrame]));
-        });
-    }
-    tmrTray->start();
-}
-
-void frmMain::stopTrayAnimation()
-{
-    if (tmrTray)
-        tmrTray->stop();
-    if (m_trayAnimating && m_tray)
-        m_tray->setIcon(windowIcon());
-    m_trayAnimating = false;
-    m_trayFrame = 0;
 }
 
 void frmMain::appendLine(tessellink::XPText *box, const QString &line, bool clearFirst)
@@ -361,8 +331,8 @@ void frmMain::verifyDone(cFileHash &engine, qint32 modus)
             } else if (!m_showRunMessage) {
                 showReportsPage();
             } else if (hasChanges()) {
-                // The tray popup of a scheduled run comes with the tray menu;
-                // the reports page is selected either way.
+                if (chkNoMessage->Value() == 0)
+                    showRunPopup(getSummary(), task->logFile());
                 showReportsPage();
             }
         }

@@ -257,6 +257,8 @@ public:
     bool messageDragging() const { return m_dragging; }
     // The text under the pointer: -1 none, 0 title, 1 message.
     qint16 hoverText() const { return m_hoverText; }
+    // The title (0) and the message (1) of the popup last shown.
+    QString messageText(int which) const { return m_messageTexts.at(size_t(which)); }
     // Where the title (0) and the message (1) were painted, in popup pixels
     // (right and bottom included).
     QRect textRect(int which) const;

@@ -1,0 +1,302 @@
+// The tray icon: its tool tip and animation during runs, the popup that
+// announces a scheduled run's findings, the double click, and the tray menu
+// with the recent reports, the standard task and the program's commands.
+
+#include "app/ui/main/formhelpers.h"
+#include "app/core/files.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/files_ui.h"
+#include "app/core/ui/foreground.h"
+#include "app/engine/tasktime.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/noticlet.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+using namespace formhelpers;
+
+namespace {
+
+const QString productName = QStringLiteral("Sumwright");
+const QString crLf = QStringLiteral("\r\n");
+
+// Texts from outside (task names, report texts) shown in a menu: "&" stays a
+// character instead of marking a shortcut.
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The frames of the tray animation: the program's icon, then the icon with a
+// ring of dots whose bright dot goes round. The first frame is the plain icon,
+// which the icon shows again when the animation stops.
+QList<QIcon> animationFrames(const QIcon &icon)
+{
+    constexpr int size = 32;
+    constexpr int dots = 8;
+    QList<QIcon> frames{icon};
+    const QPixmap base = icon.pixmap(size, size);
+    for (int frame = 0; frame < dots; ++frame) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawPixmap(0, 0, base);
+        const QPointF centre(size - 9.5, size - 9.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawEllipse(centre, 9.0, 9.0);
+        for (int dot = 0; dot < dots; ++dot) {
+            const double angle = 2 * M_PI * dot / dots - M_PI / 2;
+            const QPointF at = centre + QPointF(std::cos(angle) * 6.0, std::sin(angle) * 6.0);
+            const bool bright = dot == frame;
+            painter.setBrush(bright ? QColor(0x1E, 0x6E, 0xD8) : QColor(0x9C, 0xB4, 0xD4));
+            painter.drawEllipse(at, bright ? 2.4 : 1.6, bright ? 2.4 : 1.6);
+        }
+        painter.end();
+        frames.append(QIcon(picture));
+    }
+    return frames;
+}
+
+} // namespace
+
+// ---- building ---------------------------------------------------------------
+
+void frmMain::buildTray()
+{
+    Noticlet = newControl<tessellink::Noticlet>(this, "Noticlet");
+    Noticlet->setAnimationDelay(150);
+    Noticlet->setBalloonTimeOut(0);
+    // The popup stays until it is closed or clicked.
+    Noticlet->setMessageAutoHideDelay(0);
+    imlTray = animationFrames(windowIcon());
+
+    connect(
+        Noticlet, &tessellink::Noticlet::DblClick, this, [this](qint16 &) { trayDoubleClicked(); },
+        Qt::DirectConnection);
+    connect(
+        Noticlet, &tessellink::Noticlet::MessageTextClick, this, [this](qint32 &) { popupTextClicked(); },
+        Qt::DirectConnection);
+    connect(Noticlet, &tessellink::Noticlet::AnimationStarted, this,
+            [this] { Noticlet->changeToolTip(text("Main.TrayToolTip", "Hash-Werte berechnen...")); });
+    connect(Noticlet, &tessellink::Noticlet::AnimationStopped, this, [this] { Noticlet->changeToolTip(productName); });
+
+    mnuPopUp = new QMenu(this);
+    mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+    const auto entry = [](QMenu *menu, const char *name, const QString &caption) {
+        auto *action = new QAction(caption, menu);
+        action->setObjectName(QLatin1String(name));
+        menu->addAction(action);
+        return action;
+    };
+    const auto bar = [this](const char *name) {
+        QAction *separator = mnuPopUp->addSeparator();
+        separator->setObjectName(QLatin1String(name));
+        return separator;
+    };
+    QAction *show = entry(mnuPopUp, "mnuShow", QStringLiteral("Sumwright öffnen"));
+    mnuPopUp->setDefaultAction(show);
+    bar("mnuBar11");
+    QAction *standard = entry(mnuPopUp, "mnuStandardTask", QStringLiteral("Auftrag"));
+    bar("mnuBar12");
+    // Kept hidden, without a function.
+    auto *files = new QMenu(QStringLiteral("Kürzlich geänderte Dateien"), mnuPopUp);
+    files->setObjectName(QStringLiteral("mnuFiles"));
+    files->menuAction()->setObjectName(QStringLiteral("mnuFiles"));
+    entry(files, "mnuNoFiles", QStringLiteral("Keine"))->setEnabled(false);
+    mnuPopUp->addMenu(files)->setVisible(false);
+    mnuReports = new QMenu(QStringLiteral("Aktuelle Berichte"), mnuPopUp);
+    mnuReports->setObjectName(QStringLiteral("mnuReports"));
+    mnuReports->menuAction()->setObjectName(QStringLiteral("mnuReports"));
+    mnuPopUp->addMenu(mnuReports);
+    QAction *none = entry(mnuReports, "mnuLogs", QStringLiteral("(Keine)"));
+    none->setEnabled(false);
+    mnuLogs.append(none);
+    bar("mnuBar1");
+    QAction *startOption = entry(mnuPopUp, "mnuStartWithWindows", QStringLiteral("Programm mit Windows starten"));
+    startOption->setCheckable(true);
+    startOption->setChecked(true);
+    entry(mnuPopUp, "mnuSettings", QStringLiteral("Einstellungen"))->setVisible(false);
+    bar("mnuBar2");
+    QAction *help = entry(mnuPopUp, "mnuHelp", QStringLiteral("Hilfe"));
+    QAction *end = entry(mnuPopUp, "mnuEnd", QStringLiteral("Beenden"));
+
+    connect(show, &QAction::triggered, this, &frmMain::showMainWindow);
+    connect(standard, &QAction::triggered, this, &frmMain::runStandardTask);
+    connect(none, &QAction::triggered, this, [this] { openRecentReport(0); });
+    connect(startOption, &QAction::triggered, this, &frmMain::toggleStartOption);
+    connect(help, &QAction::triggered, this, &frmMain::showHelp);
+    connect(end, &QAction::triggered, this, &frmMain::endFromTray);
+    // The tray opens the menu itself on a right click; it is filled just
+    // before it shows.
+    connect(mnuPopUp, &QMenu::aboutToShow, this, &frmMain::fillTrayMenu);
+    Noticlet->setContextMenu(mnuPopUp);
+}
+
+void frmMain::applyTrayTexts()
+{
+    if (!languageLoaded)
+        return;
+    const auto caption = [](const char *name) {
+        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
+    };
+    mnuPopUp->setTitle(caption("mnuPopUp"));
+    for (const char *name : {"mnuShow", "mnuStandardTask", "mnuFiles", "mnuNoFiles", "mnuReports",
+                             "mnuStartWithWindows", "mnuSettings", "mnuHelp", "mnuEnd"}) {
+        for (QAction *action : mnuPopUp->findChildren<QAction *>(QLatin1String(name)))
+            action->setText(caption(name));
+    }
+    mnuLogs.first()->setText(caption("mnuLogs"));
+}
+
+// ---- the menu ---------------------------------------------------------------
+
+void frmMain::fillTrayMenu()
+{
+    // The report entries: the first stays, the others are made anew.
+    while (mnuLogs.size() > 1)
+        delete mnuLogs.takeLast();
+    const int count = qMin(int(recentReportCount), int(recentReports.size()));
+    for (int i = 1; i < count; ++i) {
+        auto *report = new QAction(menuText(recentReports[i].menuText), mnuReports);
+        report->setObjectName(QStringLiteral("mnuLogs"));
+        report->setData(recentReports[i].reportFile);
+        connect(report, &QAction::triggered, this, [this, i] { openRecentReport(i); });
+        mnuReports->addAction(report);
+        mnuLogs.append(report);
+    }
+    QAction *first = mnuLogs.first();
+    if (count < 1) {
+        first->setText(text("MainCaptions.mnuLogs", "(Keine)"));
+        first->setData(QString());
+        first->setEnabled(false);
+    } else {
+        first->setText(menuText(recentReports[0].menuText));
+        first->setData(recentReports[0].reportFile);
+        first->setEnabled(true);
+    }
+
+    // The standard task, when its file is still there. Its name comes from
+    // its schedule; a task without one (it runs after each start of the
+    // session, and this start was not one) is named as the task list shows it.
+    QString name;
+    bool offered = false;
+    if (!standardTask.isEmpty() && isExistingFile(standardTask)) {
+        if (const auto times = taskTimes.item(standardTask)) {
+            name = times->Name();
+            offered = true;
+        } else {
+            for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
+                if (grdTask->ItemTag(row) == standardTask) {
+                    name = grdTask->CellText(row, 1);
+                    offered = true;
+                    break;
+                }
+            }
+        }
+    }
+    auto *standard = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStandardTask"));
+    if (offered) {
+        standard->setText(text("MainCaptions.mnuStandardTask", "Auftrag \"%1\" ausführen")
+                              .replace(QStringLiteral("%1"), menuText(name)));
+        standard->setEnabled(true);
+    }
+    for (const char *entry : {"mnuBar11", "mnuStandardTask", "mnuBar12"})
+        mnuPopUp->findChild<QAction *>(QLatin1String(entry))->setVisible(offered);
+
+    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(chkWindowsStart->Value() == 1);
+}
+
+void frmMain::openRecentReport(int index)
+{
+    // The entry as the menu showed it, even if a run has added a report since.
+    if (index < 0 || index >= mnuLogs.size())
+        return;
+    const QString report = mnuLogs[index]->data().toString();
+    if (!report.isEmpty() && isExistingFile(report))
+        shellOpenFile(report);
+}
+
+void frmMain::showMainWindow()
+{
+    show();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A scheduled run that began while the window was hidden shows its progress.
+    if (m_runs->isScheduledRun() && m_status)
+        m_status->show();
+    forceForeground(this);
+}
+
+void frmMain::trayDoubleClicked()
+{
+    if (isVisible() && !isMinimized())
+        hide();
+    else
+        showMainWindow();
+}
+
+void frmMain::runStandardTask()
+{
+    show();
+    m_pageRun = false;
+    checkHashfile(standardTask);
+}
+
+void frmMain::toggleStartOption()
+{
+    auto *option = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
+    chkWindowsStart->setValue(option->isChecked() ? 1 : 0);
+    onStartOptionClicked();
+    option->setChecked(chkWindowsStart->Value() == 1);
+}
+
+void frmMain::endFromTray()
+{
+    // During a run the run is cancelled and the program ends once it returned.
+    m_runs->requestShutdown([this] { exitProgram(true); });
+}
+
+// ---- animation and popup ----------------------------------------------------
+
+void frmMain::startTrayAnimation()
+{
+    m_trayAnimating = true;
+    Noticlet->Animate(imlTray, 1);
+}
+
+void frmMain::stopTrayAnimation()
+{
+    if (!m_trayAnimating)
+        return;
+    m_trayAnimating = false;
+    Noticlet->StopAnimation(imlTray.first());
+}
+
+void frmMain::showRunPopup(const QString &summary, const QString &report)
+{
+    // The popup opens the report it announces, whatever runs after it.
+    m_popupReport = report;
+    Noticlet->ShowMessage(text("Messages.TaskComplete", "Auftrag ausgeführt"),
+                          text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + summary,
+                          tessellink::Noticlet::enInformation);
+}
+
+void frmMain::popupTextClicked()
+{
+    if (!m_popupReport.isEmpty() && isExistingFile(m_popupReport))
+        shellOpenFile(m_popupReport);
+    Noticlet->CloseMessage();
+}

@@ -1,0 +1,427 @@
+// The main window's tray icon through a fake tray: the menu as it opens, its
+// commands, the double click, the tool tip and animation of a run, and the
+// popup that announces a scheduled run's findings.
+
+#include "app/core/globals.h"
+#include "app/core/recentreports.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/tasktime.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/noticlet.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A task file over `folder`, written by the engine, recording every kind of
+// finding.
+QString writeTaskFile(const QString &folder, const QString &taskFile, const QString &name)
+{
+    cFileHash engine;
+    engine.setFileHeader(checkFileHeader);
+    auto task = std::make_shared<cTask>();
+    task->setName(name);
+    task->setFilename(taskFile);
+    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
+    task->saveEvents()->setChangedFiles(true);
+    task->saveEvents()->setDeletedFiles(true);
+    task->saveEvents()->setNewFiles(true);
+    engine.setTask(task);
+    return engine.HashFile(cFileHash::modusTask);
+}
+
+class Tray : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        detailsVisible = true;
+        taskTimes.clear();
+        standardTask.clear();
+        clearRecentReports();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        QDir(root).removeRecursively();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        window = std::make_unique<frmMain>();
+        window->load();
+        ASSERT_EQ(trays.created.size(), 1u);
+        tray = trays.created[0];
+    }
+    void TearDown() override
+    {
+        window.reset();
+        runPostedEvents();
+        QDir(root).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+        standardTask.clear();
+        clearRecentReports();
+    }
+
+    QAction *action(const char *name)
+    {
+        auto *found = window->trayMenu()->findChild<QAction *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    // What the tray does on a right click: the menu fills itself and shows.
+    void openMenu() { emit window->trayMenu()->aboutToShow(); }
+    // The report submenu's entries as the user sees them: text, and "-" for a
+    // disabled one.
+    QStringList reportEntries()
+    {
+        auto *reports = window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
+        EXPECT_TRUE(reports);
+        QStringList shown;
+        for (QAction *entry : reports->actions()) {
+            if (entry->isVisible())
+                shown << (entry->isEnabled() ? entry->text() : QStringLiteral("-") + entry->text());
+        }
+        return shown;
+    }
+    QString taskFile(const QString &name, const QString &taskName)
+    {
+        QDir().mkpath(tasksFolder);
+        const QString path = tasksFolder + QLatin1Char('/') + name;
+        EXPECT_EQ(writeTaskFile(root, path, taskName), path);
+        return path;
+    }
+    void runScheduled(const QString &file, bool message)
+    {
+        window->runs().setScheduledRun(true);
+        window->setPageRun(false);
+        window->setShowRunMessage(message);
+        window->checkHashfile(file);
+    }
+
+    static constexpr int msgNo = 7;
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock;
+    sw::test::FakeTray *tray = nullptr;
+    QString root;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(Tray, TheIconReachesTheTrayWithTheMenuAndTheProductName)
+{
+    EXPECT_TRUE(tray->visible);
+    EXPECT_EQ(tray->toolTip, QStringLiteral("Sumwright"));
+    EXPECT_EQ(tray->menu, window->trayMenu());
+    EXPECT_EQ(window->trayIcon()->MessageStyle(), 2);
+    EXPECT_EQ(window->trayIcon()->MessageAutoHideDelay(), 0);
+    EXPECT_EQ(window->trayIcon()->AnimationDelay(), 150);
+    EXPECT_EQ(window->trayMenu()->defaultAction(), action("mnuShow"));
+}
+
+TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
+{
+    const QString scheduled = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daten & Bilder"));
+    auto times = std::make_shared<cTaskTime>();
+    times->setName(QStringLiteral("Daten & Bilder"));
+    times->setFilename(scheduled);
+    taskTimes.add(scheduled, times);
+    // A task without schedule is named as the task list shows it.
+    const QString listed = taskFile(QStringLiteral("boot.md5"), QStringLiteral("Beim Start"));
+    window->taskGrid()->AddItem(QStringLiteral("\tBeim Start\t\t\t"));
+    window->taskGrid()->setItemTag(window->taskGrid()->ItemCount() - 1, listed);
+    const QString deleted = tasksFolder + QStringLiteral("/gone.md5");
+
+    struct Case
+    {
+        int reports;
+        QString standard;
+        QString caption; // empty: no standard-task entry
+    };
+    const Case cases[] = {
+        {5, scheduled, QStringLiteral("Auftrag \"Daten && Bilder\" ausführen")},
+        {3, QString(), QString()},
+        {0, deleted, QString()},
+        {3, listed, QStringLiteral("Auftrag \"Beim Start\" ausführen")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reports);
+        clearRecentReports();
+        QStringList expected;
+        for (int i = 0; i < c.reports; ++i) {
+            const QString text = QStringLiteral("Backup & Co (14.12.26 - 09:0%1)").arg(i);
+            addRecentReport(text, tasksFolder + QStringLiteral("/Log/r%1.txt").arg(i),
+                            QStringLiteral("2026121409000%1").arg(i));
+            expected.prepend(QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")));
+        }
+        if (expected.isEmpty())
+            expected << QStringLiteral("-(Keine)");
+        standardTask = c.standard;
+
+        openMenu();
+
+        EXPECT_EQ(reportEntries(), expected);
+        const bool offered = !c.caption.isEmpty();
+        EXPECT_EQ(action("mnuStandardTask")->isVisible(), offered);
+        EXPECT_EQ(action("mnuBar11")->isVisible(), offered);
+        EXPECT_EQ(action("mnuBar12")->isVisible(), offered);
+        if (offered) {
+            EXPECT_EQ(action("mnuStandardTask")->text(), c.caption);
+            EXPECT_TRUE(action("mnuStandardTask")->isEnabled());
+        }
+        EXPECT_TRUE(action("mnuShow")->isVisible());
+        EXPECT_FALSE(action("mnuSettings")->isVisible());
+    }
+}
+
+TEST_F(Tray, AReportEntryOpensTheReportItShowedAndAMissingOneNothing)
+{
+    const QString present = tasksFolder + QStringLiteral("/Log/present.txt");
+    writeBytes(present, "report");
+    addRecentReport(QStringLiteral("Gone"), tasksFolder + QStringLiteral("/Log/gone.txt"), QStringLiteral("1"));
+    addRecentReport(QStringLiteral("Present"), present, QStringLiteral("2"));
+    openMenu();
+    auto *reports = window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
+    ASSERT_EQ(reports->actions().size(), 2);
+    // A report listed after the menu opened does not shift what its entries open.
+    addRecentReport(QStringLiteral("Later"), tasksFolder + QStringLiteral("/Log/later.txt"), QStringLiteral("3"));
+
+    shell.expectOpen();
+    reports->actions()[0]->trigger();
+    EXPECT_EQ(shell.opened(), QStringList{present});
+    reports->actions()[1]->trigger();
+    EXPECT_EQ(shell.opened(), QStringList{present});
+}
+
+TEST_F(Tray, TheStandardTaskRunsFromTheMenuButNotDuringARun)
+{
+    standardTask = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    openMenu();
+
+    // During a run the command is refused.
+    ASSERT_TRUE(window->runs().run([&](cFileHash &) { action("mnuStandardTask")->trigger(); }));
+    runPostedEvents();
+    EXPECT_TRUE(messages.calls().empty());
+    EXPECT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"))->ItemCount(), 0);
+
+    window->hide();
+    messages.answerNext(msgNo); // the report question of a run started by hand
+    action("mnuStandardTask")->trigger();
+    runPostedEvents();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
+    auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+    ASSERT_EQ(reports->ItemCount(), 1);
+    EXPECT_EQ(reports->CellText(0, 0), QStringLiteral("Daily"));
+    EXPECT_FALSE(window->Active());
+}
+
+TEST_F(Tray, TheStartOptionEntryTogglesTheOptionAndItsAutostartEntry)
+{
+    const QString entry = sw::platform::autostartFile(QStringLiteral("Sumwright"));
+    auto *option = window->findChild<tessellink::Check *>(QStringLiteral("chkWindowsStart"));
+    ASSERT_EQ(option->Value(), 1);
+    openMenu();
+    EXPECT_TRUE(action("mnuStartWithWindows")->isChecked());
+
+    action("mnuStartWithWindows")->trigger();
+    EXPECT_EQ(option->Value(), 0);
+    EXPECT_FALSE(QFile::exists(entry));
+    openMenu();
+    EXPECT_FALSE(action("mnuStartWithWindows")->isChecked());
+
+    action("mnuStartWithWindows")->trigger();
+    EXPECT_EQ(option->Value(), 1);
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(action("mnuStartWithWindows")->isChecked());
+}
+
+TEST_F(Tray, EndDuringARunCancelsItAndEndsAfterItReturned)
+{
+    bool cancelled = false;
+    ASSERT_TRUE(window->runs().run([&](cFileHash &engine) {
+        action("mnuEnd")->trigger();
+        cancelled = engine.Cancel();
+        runPostedEvents();
+        EXPECT_FALSE(window->hasEnded()) << "the program ended under the running call";
+    }));
+    runPostedEvents();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(window->hasEnded());
+    EXPECT_FALSE(tray->visible);
+}
+
+TEST_F(Tray, DoubleClickHidesAShownWindowAndShowsAHiddenOrMinimisedOne)
+{
+    enum class State {
+        Shown,
+        Hidden,
+        Minimised
+    };
+    struct Case
+    {
+        State before;
+        bool visibleAfter;
+    };
+    const Case cases[] = {{State::Shown, false}, {State::Hidden, true}, {State::Minimised, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.before));
+        window->showNormal();
+        if (c.before == State::Hidden)
+            window->hide();
+        if (c.before == State::Minimised)
+            window->showMinimized();
+        tray->activate(sw::platform::TrayBackend::DoubleClick);
+        EXPECT_EQ(window->isVisible(), c.visibleAfter);
+        EXPECT_FALSE(window->isMinimized());
+    }
+    // A single click does nothing.
+    window->hide();
+    tray->activate(sw::platform::TrayBackend::Click);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Tray, ShowDuringAHiddenScheduledRunShowsTheProgressWindowToo)
+{
+    window->hide();
+    window->runs().setScheduledRun(true);
+    frmStatus *status = window->showProgress(QStringLiteral("Auftrag"));
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->isVisible());
+    action("mnuShow")->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(status->isVisible());
+    window->runs().setScheduledRun(false);
+    window->unloadProgress();
+}
+
+TEST_F(Tray, TheToolTipAndTheAnimationFollowARun)
+{
+    const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    QStringList during;
+    bool animating = false;
+    QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(), [&] {
+        during << tray->toolTip;
+        animating = window->trayIcon()->AnimateState();
+    });
+    tray->requests.clear();
+    runScheduled(file, true);
+
+    ASSERT_FALSE(during.isEmpty());
+    EXPECT_EQ(during.first(), QStringLiteral("Hash-Werte berechnen..."));
+    EXPECT_TRUE(animating);
+    EXPECT_EQ(tray->toolTip, QStringLiteral("Sumwright"));
+    EXPECT_FALSE(window->trayIcon()->AnimateState());
+    EXPECT_FALSE(window->trayAnimating());
+    // Exactly one start and one stop.
+    EXPECT_EQ(tray->requests.count(QStringLiteral("tip:Hash-Werte berechnen...")), 1);
+    EXPECT_EQ(tray->requests.count(QStringLiteral("tip:Sumwright")), 1);
+}
+
+TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
+{
+    const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    runScheduled(file, true);
+
+    tessellink::Noticlet *icon = window->trayIcon();
+    EXPECT_TRUE(icon->messageWindow()->isVisible());
+    EXPECT_EQ(icon->messageText(0), QStringLiteral("Auftrag ausgeführt"));
+    const QString summary = window->getSummary();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Geänderte Dateien: 1")));
+    EXPECT_EQ(icon->messageText(1), QStringLiteral("Vorgang abgeschlossen!\r\n\r\n") + summary);
+    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_TRUE(messages.calls().empty());
+    EXPECT_EQ(window->popupReport(), tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
+}
+
+TEST_F(Tray, NoPopupWhenMessagesAreOffOrTheRunFoundNothing)
+{
+    const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    // Found nothing: no popup, no report.
+    runScheduled(file, true);
+    EXPECT_FALSE(window->trayIcon()->messageWindow()->isVisible());
+    EXPECT_EQ(window->currentPage(), 1);
+
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    window->findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
+    runScheduled(file, true);
+    EXPECT_FALSE(window->trayIcon()->messageWindow()->isVisible());
+    EXPECT_TRUE(window->popupReport().isEmpty());
+    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_TRUE(messages.calls().empty());
+}
+
+TEST_F(Tray, APopupClickOpensTheReportOfItsOwnRunAfterALaterRun)
+{
+    const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    runScheduled(file, true);
+    const QString announced = tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt");
+    ASSERT_TRUE(QFile::exists(announced));
+
+    // A later run by hand writes a report of its own.
+    clock.advanceSeconds(60);
+    window->setPageRun(false);
+    messages.answerNext(msgNo);
+    window->checkHashfile(file);
+    const QString later = window->Hash()->task()->logFile();
+    ASSERT_NE(later, announced);
+    ASSERT_TRUE(QFile::exists(later));
+
+    shell.expectOpen();
+    qint32 which = tessellink::Noticlet::enMessageText;
+    emit window->trayIcon()->MessageTextClick(which);
+    EXPECT_EQ(shell.opened(), QStringList{announced});
+    EXPECT_TRUE(window->trayIcon()->messageClosing());
+
+    // Its report deleted, a click only closes the popup.
+    writeBytes(root + QStringLiteral("/a.txt"), "alpha again");
+    clock.advanceSeconds(60);
+    runScheduled(file, true);
+    ASSERT_TRUE(window->trayIcon()->messageWindow()->isVisible());
+    QFile::remove(window->popupReport());
+    which = tessellink::Noticlet::enTitleText;
+    emit window->trayIcon()->MessageTextClick(which);
+    EXPECT_EQ(shell.opened(), QStringList{announced});
+    EXPECT_TRUE(window->trayIcon()->messageClosing());
+}
