@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -27,6 +28,7 @@ const char kDisabledColor[] = "DisabledColor";
 constexpr OleColor kSilver = 0x00C0C0C0;
 constexpr int kGlyphSize = 13;
 constexpr int kGlyphLeft = 2; // 30 twips
+constexpr double kGlyphHalfHeightTwips = 97.5;
 constexpr int kCaptionLeft = 2; // 30 twips
 // The caption text starts right of the caption box's own check square.
 constexpr int kTextLeft = kCaptionLeft + kGlyphSize + 4;
@@ -353,9 +355,15 @@ void Check::changeEvent(QEvent *event)
 
 Check::~Check() = default;
 
-QRect Check::glyphRect() const
+Check::Parts Check::parts() const
 {
-    return QRect(kGlyphLeft, m_glyphTop, kGlyphSize, kGlyphSize);
+    Parts parts;
+    // The glyph box's top: half the control's height less half its own.
+    const int glyphTop = roundHalfEven(twipsToPixelsY(heightTwips() / 2 - kGlyphHalfHeightTwips));
+    parts.glyph = QRect(kGlyphLeft, glyphTop, kGlyphSize, kGlyphSize);
+    parts.caption = QRect(kCaptionLeft, 0, std::max(0, width() - kCaptionLeft), height());
+    parts.textLeft = kTextLeft;
+    return parts;
 }
 
 void Check::showGlyph(Look look, qint32 value)
@@ -489,39 +497,41 @@ void Check::PaintCorners()
         {0, 0, 0, 3},  {1, 0, 0, 1},   {2, 0, 3, 0},   {9, 0, 10, 0},   {11, 0, 11, 1},   {12, 0, 12, 3},
         {0, 9, 0, 12}, {1, 11, 1, 12}, {2, 12, 3, 12}, {9, 12, 10, 12}, {11, 11, 11, 12}, {12, 9, 12, 12},
     };
+    const QPoint origin = parts().glyph.topLeft();
     QImage &image = surface();
     GdiPainter dc(image);
     const RgbColor back = TranslateColor(surfaceColor());
     for (const auto &b : boxes) {
-        const int x1 = std::min(b[0], b[2]);
-        const int x2 = std::max(b[0], b[2]);
-        const int y1 = std::min(b[1], b[3]);
-        const int y2 = std::max(b[1], b[3]);
-        dc.fillRect(GdiRect{kGlyphLeft + x1, m_glyphTop + y1, kGlyphLeft + x2 + 1, m_glyphTop + y2 + 1}, back);
+        const int x1 = origin.x() + std::min(b[0], b[2]);
+        const int x2 = origin.x() + std::max(b[0], b[2]);
+        const int y1 = origin.y() + std::min(b[1], b[3]);
+        const int y2 = origin.y() + std::max(b[1], b[3]);
+        dc.fillRect(GdiRect{x1, y1, x2 + 1, y2 + 1}, back);
     }
     present();
 }
 
 void Check::draw()
 {
+    const Parts at = parts();
+    const QRect &box = at.caption;
     clearSurface();
     QImage &image = surface();
     {
         GdiPainter dc(image);
         dc.setFont(font());
-        // The caption box: from its left edge to the control's right edge.
-        dc.fillRect(GdiRect{kCaptionLeft, 0, width(), height()}, TranslateColor(m_captionBack));
-        GdiRect text{kTextLeft, 0, width(), height()};
+        dc.fillRect(GdiRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1}, TranslateColor(m_captionBack));
+        GdiRect text{at.textLeft, box.top(), box.right() + 1, box.bottom() + 1};
         dc.drawText(m_caption, text, gdi::DT_SINGLELINE | gdi::DT_VCENTER, TranslateColor(m_captionColor));
 
         if (hasFocus() && !m_caption.isEmpty()) {
             // The dotted focus rectangle around the caption text.
-            GdiRect extent{kTextLeft, 0, width(), height()};
+            GdiRect extent = text;
             dc.drawText(m_caption, extent, gdi::DT_SINGLELINE | gdi::DT_CALCRECT, 0);
             const int th = extent.height();
-            const int top = (height() - th) / 2 - 1;
-            const int left = kTextLeft - 2;
-            const int right = std::min(extent.Right + 1, width() - 1);
+            const int top = box.top() + (box.height() - th) / 2 - 1;
+            const int left = at.textLeft - 2;
+            const int right = std::min(extent.Right + 1, box.right());
             const int bottom = top + th + 1;
             const RgbColor ink = TranslateColor(m_captionColor);
             for (int x = left; x <= right; x += 2) {
@@ -536,13 +546,12 @@ void Check::draw()
     }
     const QImage glyph = glyphPicture(m_glyphSet, m_glyphStyle);
     if (!glyph.isNull()) {
-        for (int y = 0; y < kGlyphSize; ++y) {
-            for (int x = 0; x < kGlyphSize; ++x) {
-                const int tx = kGlyphLeft + x;
-                const int ty = m_glyphTop + y;
-                if (tx < image.width() && ty >= 0 && ty < image.height())
-                    image.setPixel(tx, ty, glyph.pixel(x, y));
-            }
+        // The glyph box may reach beyond a small control: what lies outside
+        // is not painted.
+        const QRect shown = at.glyph & image.rect();
+        for (int ty = shown.top(); ty <= shown.bottom(); ++ty) {
+            for (int tx = shown.left(); tx <= shown.right(); ++tx)
+                image.setPixel(tx, ty, glyph.pixel(tx - at.glyph.left(), ty - at.glyph.top()));
         }
     }
     PaintCorners();
@@ -618,9 +627,12 @@ void Check::showEvent(QShowEvent *event)
 
 Check::Part Check::partAt(const QPointF &pos) const
 {
-    if (QRectF(glyphRect()).contains(pos))
+    // The pixel under the pointer, tested against the parts as painted.
+    const QPoint pixel(int(std::floor(pos.x())), int(std::floor(pos.y())));
+    const Parts at = parts();
+    if (at.glyph.contains(pixel))
         return Part::Glyph;
-    if (pos.x() >= kCaptionLeft)
+    if (at.caption.contains(pixel))
         return Part::Caption;
     return Part::None;
 }
@@ -631,7 +643,8 @@ void Check::press(QMouseEvent *event)
     if (!isEnabled() || part == Part::None)
         return;
     m_pressed = part;
-    const QPointF origin = part == Part::Glyph ? QPointF(glyphRect().topLeft()) : QPointF(kCaptionLeft, 0);
+    const Parts at = parts();
+    const QPointF origin = part == Part::Glyph ? QPointF(at.glyph.topLeft()) : QPointF(at.caption.topLeft());
     const QPointF p = event->position() - origin;
     qint16 button = buttonCodeOf(event->button());
     qint16 shift = shiftStateOf(event->modifiers());
@@ -699,7 +712,7 @@ void Check::mouseReleaseEvent(QMouseEvent *event)
 void Check::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
-    m_glyphTop = roundHalfEven(twipsToPixelsY(heightTwips() / 2 - 97.5));
+    // The glyph box follows the height by itself (parts()).
     setSurfaceColor(m_captionBack);
     m_captionColor = isEnabled() ? m_foreColor : m_disabledColor;
     draw();

@@ -282,9 +282,35 @@ bool VistaButton::SetState(qint32 state)
     return true;
 }
 
+VistaButton::Shape VistaButton::shape() const
+{
+    Shape shape;
+    shape.width = width();
+    shape.height = height();
+    // H / 2.2 never lies halfway for a whole H.
+    shape.band = roundHalfEven(shape.height / 2.2);
+    shape.content = GdiRect{3, 3, shape.width - 3, shape.height - 3};
+    const int right = shape.width - 1;
+    const int bottom = shape.height - 1;
+    shape.region = QRegion(0, 0, shape.width, shape.height);
+    shape.region -= QRegion(0, 0, 1, 1);
+    shape.region -= QRegion(0, bottom, 1, 1);
+    shape.region -= QRegion(right, 0, 1, 1);
+    shape.region -= QRegion(right, bottom, 1, 1);
+    return shape;
+}
+
+bool VistaButton::Shape::contains(float x, float y) const
+{
+    if (!(x >= 0 && y >= 0 && x < float(width) && y < float(height)))
+        return false;
+    // A cut corner pixel is not the button's.
+    return region.contains(QPoint(int(x), int(y)));
+}
+
 bool VistaButton::inside(float x, float y) const
 {
-    return x >= 0 && y >= 0 && x < float(width()) && y < float(height());
+    return shape().contains(x, y);
 }
 
 void VistaButton::resizeEvent(QResizeEvent *event)
@@ -495,14 +521,7 @@ void VistaButton::CachePicture()
 
 void VistaButton::SetButtonRegion()
 {
-    const int w = width();
-    const int h = height();
-    QRegion region(0, 0, w, h);
-    region -= QRegion(0, 0, 1, 1);
-    region -= QRegion(0, h - 1, 1, 1);
-    region -= QRegion(w - 1, 0, 1, 1);
-    region -= QRegion(w - 1, h - 1, 1, 1);
-    setMask(region);
+    setMask(shape().region);
 }
 
 void VistaButton::DrawButton(qint32 state)
@@ -516,9 +535,10 @@ void VistaButton::DrawButton(qint32 state)
 
     const auto &f = kFace[size_t(s)];
     const auto &e = kEdge[size_t(s)];
-    const int W = width();
-    const int H = height();
-    const int m = roundHalfEven(H / 2.2);
+    const Shape at = shape();
+    const int W = at.width;
+    const int H = at.height;
+    const int m = at.band;
 
     clearSurface();
     {
@@ -580,8 +600,9 @@ void VistaButton::DrawButton(qint32 state)
 
 void VistaButton::DrawCaption()
 {
-    const int W = width();
-    const int H = height();
+    const Shape at = shape();
+    const int W = at.width;
+    const int H = at.height;
     // The fore colour is taken as it stands, as an RGB value.
     const RgbColor text = isEnabled() ? RgbColor(m_foreColor & 0x00FFFFFF) : kDisabledText;
 
@@ -603,9 +624,9 @@ void VistaButton::DrawCaption()
     const double frames = m_pictures < 1 ? 1.0 : double(m_pictures);
     const double fw = m_pictureWidth / frames;
     GdiRect textRect;
-    textRect.Left = m_pictureImage.isNull() ? 3 : roundHalfEven(fw + 8 - sx);
+    textRect.Left = m_pictureImage.isNull() ? at.content.Left : roundHalfEven(fw + 8 - sx);
     textRect.Top = roundHalfEven((H - th) / 2.0);
-    textRect.Right = W - 3;
+    textRect.Right = at.content.Right;
     textRect.Bottom = roundHalfEven((H + th) / 2.0);
     dc.drawText(m_caption, textRect, gdi::DT_WORDBREAK | (sx == 0 ? gdi::DT_CENTER : 0u), text);
 }
@@ -614,8 +635,10 @@ qint16 VistaButton::DrawPicture(int textWidth)
 {
     if (m_pictureImage.isNull())
         return 0;
-    const int W = width();
-    const int H = height();
+    const Shape at = shape();
+    const GdiRect &room = at.content;
+    const int W = at.width;
+    const int H = at.height;
     // A strip of no frames (possible from a stored bag) is one frame wide.
     const double frames = m_pictures < 1 ? 1.0 : double(m_pictures);
     const double fw = m_pictureWidth / frames;
@@ -628,20 +651,20 @@ qint16 VistaButton::DrawPicture(int textWidth)
         y += m_pictureOffset;
     }
     double wclip = 0;
-    if (x + fw > W - 3)
-        wclip = (W - 3) - x - fw;
+    if (x + fw > room.Right)
+        wclip = room.Right - x - fw;
     double sx = 0;
-    if (x < 3) {
-        sx = 3 - x;
-        x = 3;
+    if (x < room.Left) {
+        sx = room.Left - x;
+        x = room.Left;
     }
     int hclip = 0;
-    if (H - 3 < ph + y)
-        hclip = (H - 3) - y - ph;
+    if (room.Bottom < ph + y)
+        hclip = room.Bottom - y - ph;
     int sy = 0;
-    if (y < 3) {
-        sy = 3 - y;
-        y = 3;
+    if (y < room.Top) {
+        sy = room.Top - y;
+        y = room.Top;
     }
     int frame = 0;
     if (m_pictures >= 2 && !isEnabled())

@@ -112,8 +112,9 @@ public:
     // The picture of one glyph set in one Style (13 x 13); null for a Style
     // outside 0..3. Pixels outside the circle of Style 3 are pure green.
     static QImage glyphPicture(GlyphSet set, int style);
-    // The glyph box within the control, in pixels.
-    QRect glyphRect() const;
+    // The glyph box within the control, in pixels: where the glyph is
+    // painted and where a press counts as a press on the glyph.
+    QRect glyphRect() const { return parts().glyph; }
     // The colour the caption is drawn in now (an OLE colour).
     OleColor captionColor() const { return m_captionColor; }
 
@@ -153,6 +154,16 @@ private:
         Glyph,
         Caption
     };
+    // Where the parts lie, in pixels, computed from the control's size
+    // alone: painting, the round style's corners and the hit test all take
+    // their rectangles from here.
+    struct Parts
+    {
+        QRect glyph; // the glyph box, centred vertically
+        QRect caption; // the caption box: from its left edge to the right edge, full height
+        int textLeft = 0; // where the caption text starts, right of the glyph
+    };
+    Parts parts() const;
     enum class Look {
         Idle,
         Mouseover,
@@ -182,7 +193,6 @@ private:
 
     GlyphSet m_glyphSet = NoGlyph;
     qint16 m_glyphStyle = 0;
-    int m_glyphTop = 0;
 
     ControlTimer *m_timer;
     bool m_timerRunning = false;

@@ -3,11 +3,13 @@
 #include "tessellink/control.h"
 #include "tessellink/controltimer.h"
 #include "tessellink/dataobject.h"
+#include "tessellink/gdipainter.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 
 namespace tessellink {
@@ -172,6 +174,22 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The button's shape and the areas inside it, in pixels, computed from
+    // its size alone: painting, the window region and the hit test all take
+    // them from here.
+    struct Shape
+    {
+        int width = 0; // client width and height
+        int height = 0;
+        int band = 0; // first row of the lower face band
+        GdiRect content; // caption and picture stay within: 3 pixels in from every edge
+        QRegion region; // the window: the client area less its four corner pixels
+        // Whether a position (pixels, as the mouse reports it) lies on the
+        // button's own pixels.
+        bool contains(float x, float y) const;
+    };
+    Shape shape() const;
+
     // Draws the face of the current look and shows it.
     void redraw();
     void followEnabled();

@@ -303,6 +303,53 @@ TEST(Check, GlyphAndCaptionPixels)
     EXPECT_LT(redOf(ink), 0x60);
 }
 
+// In every style a press counts as a press on the glyph exactly where the
+// glyph is painted (the round style's painted-over corners included, as its
+// box is there); around it a press falls to the caption, whose coordinates
+// start at the caption box, or left of both to nothing.
+TEST(Check, PressOnTheGlyphExactlyWhereItIsPainted)
+{
+    for (const int style : {0, 1, 2, 3}) {
+        SCOPED_TRACE(style);
+        auto c = newCheck();
+        c->setCaption(QString());
+        c->setCheckStyle(qint16(style));
+        c->setBackColor(0x00FF00FF);
+        const QImage img = render(*c);
+        const RgbColor back = TranslateColor(0x00FF00FF);
+        QRect painted;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (at(img, x, y) != back)
+                    painted |= QRect(x, y, 1, 1);
+        ASSERT_EQ(painted.size(), QSize(13, 13));
+
+        Log log(*c);
+        for (int y = painted.top() - 1; y <= painted.bottom() + 1; ++y) {
+            for (int x = painted.left() - 1; x <= painted.right() + 1; ++x) {
+                const QPoint p(x, y);
+                if (!c->rect().contains(p))
+                    continue;
+                const bool edge =
+                    x <= painted.left() || x >= painted.right() || y <= painted.top() || y >= painted.bottom();
+                if (!edge)
+                    continue;
+                log.entries.clear();
+                QTest::mouseClick(c.get(), Qt::LeftButton, Qt::NoModifier, p);
+                QString expected;
+                if (painted.contains(p))
+                    expected = QStringLiteral("MouseDown(1,0,%1,%2)")
+                                   .arg((x - painted.left()) * 15)
+                                   .arg((y - painted.top()) * 15);
+                else if (x >= 2)
+                    expected = QStringLiteral("MouseDown(1,0,%1,%2)").arg((x - 2) * 15).arg(y * 15);
+                const QString down = log.entries.isEmpty() ? QString() : log.entries.first();
+                EXPECT_EQ(down.toStdString(), expected.toStdString()) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Check, RoundStyleCornersTakeTheBackgroundColour)
 {
     auto c = newCheck();

@@ -182,6 +182,44 @@ TEST(VistaButton, WindowRegionCutsTheFourCorners)
     EXPECT_TRUE(b->mask().contains(QPoint(38, 29)));
 }
 
+// Around the edges, the pixels the button shows, its window region and the
+// pixels a release clicks on are the same set: the corner pixels are none of
+// them, every other pixel of the client area all three.
+TEST(VistaButton, HitAreaIsTheShapeItPaintsAndCutsOut)
+{
+    for (const QSize size : {QSize(75, 22), QSize(22, 22), QSize(6, 7)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        auto b = newButton();
+        b->resize(size);
+        const QImage shown = render(*b);
+        const QRegion region = b->mask();
+        int clicks = 0;
+        QObject::connect(b.get(), &VistaButton::Click, [&clicks] { ++clicks; });
+        const QPoint centre(size.width() / 2, size.height() / 2);
+        // The outermost two rings of the client area and the ring just outside it.
+        for (int y = -1; y <= size.height(); ++y) {
+            for (int x = -1; x <= size.width(); ++x) {
+                const bool edge = x <= 1 || y <= 1 || x >= size.width() - 2 || y >= size.height() - 2;
+                if (!edge)
+                    continue;
+                const QPoint p(x, y);
+                const bool painted = shown.rect().contains(p) && shown.pixel(p) != QColor(Qt::magenta).rgb();
+                const int before = clicks;
+                QTest::mousePress(b.get(), Qt::LeftButton, Qt::NoModifier, centre);
+                // Sent as it stands: QTest would take (0, 0) for the centre.
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), b->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(b.get(), &release);
+                const bool clicked = clicks > before;
+                EXPECT_EQ(region.contains(p), painted) << x << "," << y;
+                EXPECT_EQ(clicked, painted) << x << "," << y;
+            }
+        }
+        EXPECT_FALSE(region.contains(QPoint(0, 0)));
+        EXPECT_TRUE(region.contains(QPoint(1, 0)));
+    }
+}
+
 // The colours each look fixes, drawn through DrawButton.
 TEST(VistaButton, ColoursOfEveryLook)
 {
