@@ -15,6 +15,7 @@ namespace {
 // The library's names for the six digest types, index = type.
 const char *const kTypeShort[7] = {"", "MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512"};
 
+constexpr qint64 kStatusOpenFailed = 0x80000001LL;
 constexpr qint64 kStatusUnknownAlgorithm = 0x80000004LL;
 constexpr qint64 kStatusCancelled = 0x80000009LL;
 constexpr qint32 kProgressFlags = 75;
@@ -24,7 +25,18 @@ QString libraryPath()
     return sw::platform::programFolder() + QStringLiteral("/libPTHash.so");
 }
 
+cHash::ReadProbe &readProbe()
+{
+    static cHash::ReadProbe probe;
+    return probe;
+}
+
 } // namespace
+
+void cHash::setReadProbe(ReadProbe probe)
+{
+    readProbe() = std::move(probe);
+}
 
 cHash::cHash(QObject *parent)
     : QObject(parent)
@@ -261,7 +273,9 @@ QString cHash::getFileHash(const QString &file)
     uchar digest[64] = {};
     bool called = false;
     m_currentFile = file;
-    if (m_hashType >= hashMD5 && m_hashType <= hashSHA512) {
+    if (readProbe() && !readProbe()(file)) {
+        m_lastStatus = kStatusOpenFailed;
+    } else if (m_hashType >= hashMD5 && m_hashType <= hashSHA512) {
         called = fileDigest(m_hashType, digest);
     } else {
         m_lastStatus = kStatusUnknownAlgorithm;

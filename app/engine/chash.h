@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 // The engine's only gateway to the hashing library "PTHash" (libPTHash.so in
@@ -83,6 +84,11 @@ public:
     // The text of a status code; -1 asks for the last status.
     QString statusText(qint64 code = -1) const;
     static QString typeName(qint32 type);
+
+    // Replaces nothing but adds a failure: a file for which the probe answers
+    // false cannot be opened (tests run as root, where every file is readable).
+    using ReadProbe = std::function<bool(const QString &path)>;
+    static void setReadProbe(ReadProbe probe);
 
 signals:
     void Status(qint16 percent);

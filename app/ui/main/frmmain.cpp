@@ -86,10 +86,7 @@ frmMain::frmMain(QWidget *parent)
     buildPages();
     buildTray();
 
-    tmrCommand = new QTimer(this);
-    tmrCommand->setSingleShot(true);
-    tmrCommand->setInterval(1);
-    connect(tmrCommand, &QTimer::timeout, this, &frmMain::onCommandTimer);
+    setUpCommandTimer();
     setUpScheduler();
 
     m_runs->setEpilogueSteps([this] { closeStatusForm(); }, [this] { stopTrayAnimation(); });
@@ -162,15 +159,13 @@ void frmMain::buildPages()
     chkCustomOutput = newCheck(picTab[1], "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
     chkCustomOutput->setGeometry(px(4080), px(1320), px(3600), px(255));
 
-    // Page 3: the options of a verification, and what a relayed command asks.
+    // Page 3: the options of a verification.
     chkNewFiles = newCheck(picTab[2], "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
     chkNewFiles->setGeometry(px(120), px(960), px(3600), px(255));
     chkDeletedFiles = newCheck(picTab[2], "chkDeletedFiles", QStringLiteral("Auf gelöschte Dateien überprüfen"), 1);
     chkDeletedFiles->setGeometry(px(4080), px(960), px(3600), px(255));
     chkCustomFolder = newCheck(picTab[2], "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
     chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
-    lblCommand = newLabel(picTab[2], "lblCommand", QString());
-    lblCommand->setGeometry(px(120), px(1800), px(9120), px(255));
     buildCreatePage(picTab[1]);
     buildVerifyPage(picTab[2]);
     for (tessellink::Check *option :
@@ -677,37 +672,6 @@ void frmMain::showHelp()
     msgBox(
         getText(QStringLiteral("Messages.NoHelpFile"), QStringLiteral("Die Hilfedatei konnte nicht gefunden werden!")),
         msgOKOnly | msgCritical, getText(QStringLiteral("Messages.NoHelpFileCaption"), QStringLiteral("Hilfe")));
-}
-
-// ---- relay ------------------------------------------------------------------
-
-QString frmMain::commandFile() const
-{
-    return lblCommand->text();
-}
-
-void frmMain::instanceSignal()
-{
-    if (isHidden())
-        show();
-    if (readCommandFile())
-        tmrCommand->start();
-}
-
-void frmMain::onCommandTimer()
-{
-    tmrCommand->stop();
-    if (!isEnabled() || Active() || pendingCommand.isEmpty())
-        return;
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    forceForeground(this);
-    if (pendingCommand != QLatin1String("-v")) {
-        // The verify page takes the file; its run comes with that page.
-        tabMain->setCurrentTab(3);
-        TabClicked(3);
-        lblCommand->setText(pendingCommand);
-    }
 }
 
 // ---- closing and shutdown ---------------------------------------------------

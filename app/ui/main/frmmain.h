@@ -94,9 +94,6 @@ public:
     // Opens the help file of the program folder, or says that there is none.
     void showHelp();
 
-    // The file a relayed command asked to verify (empty for none yet).
-    QString commandFile() const;
-
     // The tray icon is shown.
     bool trayIconShown() const;
 
@@ -184,9 +181,19 @@ public:
     // The report the last popup announced (empty for none).
     QString popupReport() const { return m_popupReport; }
 
+    // ---- second starts (frmmain_command.cpp)
+
+    // The one-shot command timer: acts on pendingCommand ("-v" brings the
+    // window to the front, a file is verified on the verify page); nothing
+    // is done while a run is active, the window is disabled or the task
+    // wizard is open, and a dropped command is not retried.
+    void tmrCommand_Timer();
+    bool commandPending() const;
+
 public slots:
     // A second start sent the instance signal: the window shows itself if it
-    // is hidden, and a command waiting in "command.dat" is acted on.
+    // is hidden, and a command waiting in "command.dat" is read (the file is
+    // deleted) and acted on by the command timer.
     void instanceSignal();
     // The desktop session ends: the program shuts down, during a run once
     // the cancelled run has returned.
@@ -214,7 +221,7 @@ private:
     void onStartOptionClicked();
     void onReportOptionClicked();
     void onSaveTasksClicked();
-    void onCommandTimer();
+    void setUpCommandTimer();
     void setUpScheduler();
     void startScheduledTask(cTaskTime &task);
 
@@ -307,7 +314,6 @@ private:
     tessellink::Check *chkNewFiles = nullptr;
     tessellink::Check *chkDeletedFiles = nullptr;
     tessellink::Check *chkCustomFolder = nullptr;
-    QLabel *lblCommand = nullptr;
 
     // The settings page.
     tessellink::FrameXP *fraGeneral = nullptr;

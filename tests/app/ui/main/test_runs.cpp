@@ -6,6 +6,8 @@
 #include "app/core/globals.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/cfiles.h"
+#include "app/engine/chash.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -575,4 +577,154 @@ TEST_F(Runs, AScheduledRunWithFindingsKeepsItsReportAndSelectsTheReportsPage)
     EXPECT_TRUE(QFile::exists(grid->ItemTag(0)));
     EXPECT_EQ(window->currentPage(), 5);
     expectAtRest();
+}
+
+namespace {
+
+// Files the engine cannot open for the length of a test.
+struct UnreadableFiles
+{
+    explicit UnreadableFiles(QStringList paths)
+    {
+        cHash::setReadProbe([paths](const QString &path) { return !paths.contains(path); });
+    }
+    ~UnreadableFiles() { cHash::setReadProbe(nullptr); }
+};
+
+// Folders in which no file can be created, for the length of a test.
+struct ReadOnlyFolders
+{
+    explicit ReadOnlyFolders(QStringList folders)
+    {
+        cFiles::setFolderProbe([folders](const QString &path) {
+            for (const QString &folder : folders) {
+                if (path == folder || path == folder + QLatin1Char('/'))
+                    return false;
+            }
+            return QFileInfo(path).isDir();
+        });
+    }
+    ~ReadOnlyFolders() { cFiles::setFolderProbe(nullptr); }
+};
+
+} // namespace
+
+TEST_F(Runs, AnUnreadableFileGetsAnErrorLineWhileCreatingAndTheNextRunIsWhole)
+{
+    {
+        UnreadableFiles unreadable({root + QStringLiteral("/sub/b.txt")});
+        const QString checkFile = createCheckFile();
+
+        // Named relative to the page's folder, as a plain line between the
+        // start and the end of the run; the run goes on without the file.
+        const QStringList lines = boxLines("txtCreateHashfile");
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": Vorgang gestartet.")));
+        EXPECT_EQ(lines[1], QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden."));
+        EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": Vorgang abgeschlossen.")));
+        EXPECT_EQ(entries(checkFile), sorted({
+                                          opensslMd5("hidden") + QStringLiteral("\t.hidden"),
+                                          opensslMd5("alpha") + QStringLiteral("\ta.txt"),
+                                      }));
+        ASSERT_EQ(messages.calls().size(), 1u);
+        EXPECT_EQ(messages.calls()[0].buttons, 64);
+        expectAtRest();
+    }
+    const QString checkFile = createCheckFile();
+    EXPECT_EQ(entries(checkFile).size(), 3);
+    EXPECT_FALSE(child<tessellink::XPText>("txtCreateHashfile")->Text().contains(QStringLiteral("Fehler")));
+    expectAtRest();
+}
+
+TEST_F(Runs, AnUnreadableFileWhileVerifyingIsCountedInTheSummaryAndKeepsItsEntry)
+{
+    const QString checkFile = createCheckFile();
+    const QByteArray before = readBytes(checkFile);
+    {
+        UnreadableFiles unreadable({root + QStringLiteral("/a.txt")});
+        messages.answerNext(msgOK);
+        verify(checkFile);
+    }
+    // A verification names no single file; its summary counts the failure,
+    // and nothing counts as changed, deleted or new.
+    const QString text = child<tessellink::XPText>("txtCheckHashfile")->Text();
+    EXPECT_FALSE(text.contains(QStringLiteral("konnte nicht geöffnet"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler: 1"))) << text.toStdString();
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[1].buttons, 64);
+    EXPECT_TRUE(messages.calls()[1].prompt.endsWith(QStringLiteral("Fehler: 1")))
+        << messages.calls()[1].prompt.toStdString();
+    EXPECT_EQ(readBytes(checkFile), before);
+    expectAtRest();
+}
+
+TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
+{
+    const QString other = sw::test::sandboxRoot() + QStringLiteral("/other");
+    const QString alsoReadOnly = sw::test::sandboxRoot() + QStringLiteral("/also-read-only");
+    struct Answer
+    {
+        int button;
+        QString folder; // asked only after Yes; empty: the choice is cancelled
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Answer> answers;
+        QString written; // the check file written, empty for a cancelled run
+    };
+    const Case cases[] = {
+        {"no", {{msgNo, {}}}, {}},
+        {"yes, folder choice cancelled", {{msgYes, {}}}, {}},
+        {"yes, another folder", {{msgYes, other}}, other + QStringLiteral("/checksum.md5")},
+        {"yes, a read-only folder, asked again",
+         {{msgYes, alsoReadOnly}, {msgYes, other}},
+         other + QStringLiteral("/checksum.md5")},
+    };
+    const QString question =
+        QStringLiteral("Das Zielverzeichnis ist schreibgeschützt!\r\nMöchten Sie ein anderes Verzeichnis auswählen?");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(other).removeRecursively();
+        QDir().mkpath(other);
+        QDir().mkpath(alsoReadOnly);
+        const size_t before = messages.calls().size();
+        {
+            ReadOnlyFolders readOnly({root, alsoReadOnly});
+            for (const Answer &answer : c.answers) {
+                messages.answerNext(answer.button);
+                if (answer.button == msgYes)
+                    dialogs.answerFolder(answer.folder);
+            }
+            if (!c.written.isEmpty())
+                messages.answerNext(msgOK);
+            child<tessellink::XPText>("txtFolder")->setText(root);
+            click("cmdCreateHashfile");
+        }
+
+        ASSERT_EQ(messages.calls().size(), before + c.answers.size() + (c.written.isEmpty() ? 0 : 1));
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            EXPECT_EQ(messages.calls()[before + i].prompt, question);
+            EXPECT_EQ(messages.calls()[before + i].buttons, 20);
+            EXPECT_EQ(messages.calls()[before + i].title, QStringLiteral("Sumwright"));
+        }
+        EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
+        const QStringList lines = boxLines("txtCreateHashfile");
+        ASSERT_GE(lines.size(), 2);
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Vorgang abgebrochen."))) << lines[1].toStdString();
+            EXPECT_FALSE(QFile::exists(other + QStringLiteral("/checksum.md5")));
+        } else {
+            EXPECT_EQ(entries(c.written).size(), 3);
+            EXPECT_TRUE(messages.calls().back().prompt.endsWith(
+                QStringLiteral("Die MD5 Checkfile wurde unter \"%1\" gespeichert.").arg(c.written)))
+                << messages.calls().back().prompt.toStdString();
+        }
+        expectAtRest();
+    }
+    // With the folder writable again the next run writes beside the files.
+    createCheckFile();
+    EXPECT_EQ(entries(root + QStringLiteral("/checksum.md5")).size(), 3);
+    QDir(other).removeRecursively();
+    QDir(alsoReadOnly).removeRecursively();
 }

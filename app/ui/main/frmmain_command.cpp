@@ -1,0 +1,65 @@
+// Second starts: the instance signal of the relay and the one-shot command
+// timer that acts on the command a second start (or the command line) left.
+
+#include "app/core/globals.h"
+#include "app/core/relay.h"
+#include "app/core/ui/foreground.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+
+#include <tessellink/tab.h>
+#include <tessellink/xptext.h>
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcCommand, "sumwright.command", QtWarningMsg)
+
+void frmMain::setUpCommandTimer()
+{
+    tmrCommand = new QTimer(this);
+    tmrCommand->setSingleShot(true);
+    tmrCommand->setInterval(1);
+    connect(tmrCommand, &QTimer::timeout, this, &frmMain::tmrCommand_Timer);
+}
+
+bool frmMain::commandPending() const
+{
+    return tmrCommand->isActive();
+}
+
+void frmMain::instanceSignal()
+{
+    // The signal arrives over the relay's socket only, so a right click of
+    // the user never reaches this point.
+    // The tray menu's show command shows a hidden window.
+    if (isHidden())
+        showMainWindow();
+    // The file is read and deleted even when the command will be dropped.
+    if (readCommandFile())
+        tmrCommand->start();
+}
+
+void frmMain::tmrCommand_Timer()
+{
+    tmrCommand->stop();
+    // A run in progress, a disabled window or the open task wizard: the
+    // command is dropped, not retried.
+    const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
+    if (!isEnabled() || wizardOpen || Active()) {
+        qCDebug(lcCommand).noquote() << "command dropped:" << pendingCommand;
+        return;
+    }
+    if (pendingCommand.isEmpty())
+        return;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    forceForeground(this);
+    if (pendingCommand == QLatin1String("-v"))
+        return;
+    txtFile->setText(pendingCommand);
+    tabMain->setCurrentTab(3);
+    TabClicked(3);
+    qCDebug(lcCommand).noquote() << "verifying" << pendingCommand;
+    verifyPageRun();
+}

@@ -1,0 +1,372 @@
+// What the main window does with a second start's command: the instance
+// signal, "command.dat" and the command timer, with the real engine on a
+// small generated tree.
+
+#include "app/core/globals.h"
+#include "app/core/recentreports.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/runcontroller.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+#include <tessellink/xptext.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The check file of a folder (a task file when `taskFile` is given), written
+// by the engine.
+QString writeCheckFile(const QString &folder, const QString &taskFile = QString())
+{
+    cFileHash engine;
+    engine.setFileHeader(checkFileHeader);
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
+    if (!taskFile.isEmpty()) {
+        task->setName(QStringLiteral("Backup"));
+        task->setFilename(taskFile);
+        task->saveEvents()->setChangedFiles(true);
+        task->saveEvents()->setDeletedFiles(true);
+        task->saveEvents()->setNewFiles(true);
+    }
+    engine.setTask(task);
+    return engine.HashFile(taskFile.isEmpty() ? cFileHash::modusFolder : cFileHash::modusTask);
+}
+
+class SecondStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        detailsVisible = true;
+        pendingCommand.clear();
+        taskTimes.clear();
+        clearRecentReports();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        QDir(root).removeRecursively();
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        runPostedEvents();
+        QDir(root).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+        pendingCommand.clear();
+    }
+
+    // The window loaded hidden, as a start with the tray icon leaves it.
+    void loadWindow()
+    {
+        window = std::make_unique<frmMain>();
+        window->load();
+        // The load's own tick: no command on the command line.
+        window->tmrCommand_Timer();
+        ASSERT_TRUE(window->isHidden());
+    }
+
+    static QString commandFile() { return dataFolder + QStringLiteral("/command.dat"); }
+
+    // A second start: the command in "command.dat", then the signal.
+    void secondStart(const QString &command)
+    {
+        writeBytes(commandFile(), command.toUtf8() + "\r\n");
+        window->instanceSignal();
+    }
+
+    QStringList resultLines() const
+    {
+        return window->findChild<tessellink::XPText *>(QStringLiteral("txtCheckHashfile"))
+            ->Text()
+            .split(QStringLiteral("\r\n"));
+    }
+    QString verifyPath() const { return window->findChild<tessellink::XPText *>(QStringLiteral("txtFile"))->Text(); }
+
+    static constexpr int msgOK = 1;
+    static constexpr int msgNo = 7;
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeClipboard clipboard;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock;
+    QString root;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFront)
+{
+    const QString checkFile = writeCheckFile(root);
+    ASSERT_EQ(checkFile, root + QStringLiteral("/checksum.md5"));
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    const QByteArray before = readBytes(checkFile);
+    loadWindow();
+    window->showMinimized();
+    window->hide();
+
+    secondStart(checkFile);
+    // The signal shows the window and takes the command file at once; the
+    // command itself waits for the timer.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(commandFile()));
+    EXPECT_EQ(pendingCommand, checkFile);
+    ASSERT_TRUE(window->commandPending());
+    EXPECT_EQ(window->currentPage(), 1);
+
+    messages.answerNext(msgNo);
+    window->tmrCommand_Timer();
+
+    // (The progress window takes the focus from here on; the "-v" case shows
+    // the window coming to the front.)
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(verifyPath(), checkFile);
+    const QStringList lines = resultLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": Vorgang gestartet."))) << lines[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Geänderte Dateien:")));
+    EXPECT_TRUE(lines.contains(root + QStringLiteral("/a.txt")));
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].buttons, 68);
+    EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie die Checkfile aktualisieren?")));
+    EXPECT_EQ(readBytes(checkFile), before);
+    runPostedEvents();
+    EXPECT_FALSE(window->Active());
+    EXPECT_EQ(window->progressWindow(), nullptr);
+}
+
+TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
+{
+    QDir().mkpath(tasksFolder);
+    const QString taskFile = writeCheckFile(root, tasksFolder + QStringLiteral("/backup.md5"));
+    ASSERT_FALSE(taskFile.isEmpty());
+    QFile::remove(root + QStringLiteral("/sub/b.txt"));
+    loadWindow();
+
+    secondStart(taskFile);
+    messages.answerNext(msgNo);
+    window->tmrCommand_Timer();
+
+    EXPECT_EQ(verifyPath(), taskFile);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
+    // The task's report is written under "Log" and listed.
+    auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+    ASSERT_EQ(reports->ItemCount(), 1);
+    EXPECT_TRUE(QFile::exists(reports->ItemTag(0)));
+    EXPECT_TRUE(reports->ItemTag(0).startsWith(tasksFolder + QStringLiteral("/Log/")));
+    EXPECT_EQ(reports->CellText(0, 1), QStringLiteral("Untersucht: 2, Gelöscht: 1"));
+}
+
+TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
+{
+    // Hidden in the tray, or minimised behind another window.
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "minimised");
+        loadWindow();
+        window->showMinimized();
+        if (hidden)
+            window->hide();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000));
+
+        secondStart(QStringLiteral("-v"));
+        ASSERT_TRUE(window->commandPending());
+        window->tmrCommand_Timer();
+
+        // No message box was scripted: a run or a message would fail the test.
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 1000));
+        EXPECT_EQ(window->currentPage(), 1);
+        EXPECT_TRUE(verifyPath().isEmpty());
+        EXPECT_FALSE(QFile::exists(commandFile()));
+        window.reset();
+        runPostedEvents();
+    }
+}
+
+TEST_F(SecondStart, ASignalWithoutCommandFileOnlyShowsTheWindow)
+{
+    loadWindow();
+    pendingCommand = QStringLiteral("-v");
+    window->instanceSignal();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->commandPending());
+}
+
+TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(frmMain &, QWidget &wizard)> block;
+        std::function<void(frmMain &, QWidget &wizard)> unblock;
+    };
+    const Case cases[] = {
+        {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
+         [](frmMain &, QWidget &wizard) { wizard.hide(); }},
+        {"window disabled", [](frmMain &w, QWidget &) { w.setEnabled(false); },
+         [](frmMain &w, QWidget &) { w.setEnabled(true); }},
+        {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
+         [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
+    };
+    const QString checkFile = writeCheckFile(root);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pendingCommand.clear();
+        loadWindow();
+        QWidget wizard;
+        window->setTaskWizard(&wizard);
+        c.block(*window, wizard);
+
+        secondStart(checkFile);
+        // Shown and read even so: the file is gone.
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(QFile::exists(commandFile()));
+        window->tmrCommand_Timer();
+        c.unblock(*window, wizard);
+
+        // Dropped, not retried: no page change, no run, no message.
+        EXPECT_FALSE(window->commandPending());
+        EXPECT_EQ(window->currentPage(), 1);
+        EXPECT_TRUE(verifyPath().isEmpty());
+        EXPECT_TRUE(messages.calls().empty());
+        window->setTaskWizard(nullptr);
+        window.reset();
+        runPostedEvents();
+    }
+}
+
+TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
+{
+    const QString checkFile = writeCheckFile(root);
+    loadWindow();
+    window->show();
+    bool signalled = false;
+    QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(), [&](qint32, qint32 step, qint16) {
+        if (signalled || step != cFileHash::stepFileProgress)
+            return;
+        signalled = true;
+        window->hide();
+        secondStart(checkFile);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(QFile::exists(commandFile()));
+        window->tmrCommand_Timer();
+    });
+    // A create run on page 2.
+    window->TabClicked(2);
+    window->findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
+    messages.answerNext(msgOK);
+    window->createHashfile();
+
+    ASSERT_TRUE(signalled);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].title, QStringLiteral("Checkfile erstellen"));
+    EXPECT_EQ(window->currentPage(), 2);
+    EXPECT_TRUE(verifyPath().isEmpty());
+    EXPECT_FALSE(window->commandPending());
+}
+
+TEST_F(SecondStart, ACheckFileOnTheCommandLineIsVerifiedRightAfterTheLoad)
+{
+    const QString checkFile = writeCheckFile(root);
+    pendingCommand = checkFile;
+    window = std::make_unique<frmMain>();
+    window->load();
+    ASSERT_TRUE(window->commandPending());
+    window->show();
+    messages.answerNext(msgOK);
+    window->tmrCommand_Timer();
+
+    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(verifyPath(), checkFile);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].buttons, 64);
+    EXPECT_EQ(messages.calls()[0].title, QStringLiteral("Checkfile überprüfen"));
+}
+
+TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content; // empty: the file is gone before the timer ticks
+        QString message;
+        int buttons;
+    };
+    const Case cases[] = {
+        {"file gone meanwhile", QByteArray(), QStringLiteral("Bitte wählen Sie zuerst eine Checkfile aus!"), 48},
+        {"no check file", QByteArray("just some text\r\n"), QStringLiteral("Die Datei ist ungültig!"), 48},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pendingCommand.clear();
+        loadWindow();
+        const size_t before = messages.calls().size();
+        const QString file = root + QStringLiteral("/notes.txt");
+        writeBytes(file, c.content.isEmpty() ? QByteArray("x") : c.content);
+        secondStart(file);
+        if (c.content.isEmpty())
+            QFile::remove(file);
+        messages.answerNext(msgOK);
+        window->tmrCommand_Timer();
+
+        ASSERT_EQ(messages.calls().size(), before + 1);
+        EXPECT_EQ(messages.calls().back().prompt, c.message);
+        EXPECT_EQ(messages.calls().back().buttons, c.buttons);
+        EXPECT_EQ(window->currentPage(), 3);
+        runPostedEvents();
+        EXPECT_FALSE(window->Active());
+        EXPECT_TRUE(window->isEnabled());
+        window.reset();
+        runPostedEvents();
+    }
+}

@@ -1,0 +1,94 @@
+#!/bin/bash
+# A second start with a check file while the program runs: the second start
+# ends at once, and the running instance verifies the file on its verify page.
+# Usage: second_start.sh <path of sumwright>
+set -u
+
+prog=$(readlink -f "$1")
+sandbox=$(mktemp -d)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$sandbox"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$sandbox"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+    exit 1
+}
+
+mkdir -p "$sandbox/home/.local/share" "$sandbox/home/.config" "$sandbox/home/.cache" \
+         "$sandbox/home/.local/state" "$sandbox/run" "$sandbox/tmp" "$sandbox/work"
+chmod 700 "$sandbox/run"
+export HOME="$sandbox/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp"
+export QT_QPA_PLATFORM=offscreen
+export QT_LOGGING_RULES="sumwright.relay.debug=true;sumwright.command.debug=true"
+unset DISPLAY WAYLAND_DISPLAY
+
+data="$XDG_DATA_HOME/Sumwright"
+socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
+
+# Waits up to $2 seconds for the command $1 to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $2))
+    until eval "$1"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
+
+md5() { md5sum "$1" | cut -d' ' -f1; }
+
+# A check file of two files, the second of which has changed since.
+work="$sandbox/work"
+printf 'alpha' >"$work/a.txt"
+printf 'beta' >"$work/b.txt"
+stale=$(printf 'old beta' | md5sum | cut -d' ' -f1)
+check="$work/checksum.md5"
+printf '; check file\r\n; made by hand\r\n\r\n%s\t%s\r\n%s\t%s\r\n' \
+    "$(md5 "$work/a.txt")" a.txt "$stale" b.txt >"$check"
+before=$(md5 "$check")
+
+# 1. The first instance, on a fresh data folder.
+cd "$sandbox"
+"$prog" >"$sandbox/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+wait_for "[ -S '$socket' ]" 10 || fail "the first instance does not listen"
+
+# 2. The second start ends by itself within 5 seconds with code 0.
+timeout 5 "$prog" "$check" >"$sandbox/second.log" 2>&1
+rc=$?
+[ $rc -eq 124 ] && fail "the second start did not end within 5 s"
+[ $rc -eq 0 ] || fail "the second start ended with code $rc"
+
+# 3. The first instance took the command and verified the file: its rewritten
+#    check file holds the fresh digest of the changed file.
+wait_for "grep -qF 'verifying $check' '$sandbox/first.log'" 5 || fail "the first instance did not verify the file"
+fresh="$(md5 "$work/b.txt")	b.txt"
+wait_for "grep -rqF '$fresh' '$TMPDIR' --include='~tmpsdf7234_hash.md5'" 5 \
+    || fail "no rewritten check file with the fresh digest of b.txt"
+[ -e "$data/command.dat" ] && fail "command.dat was not deleted"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+# It waits for the answer to its update question: the check file is unchanged.
+[ "$(md5 "$check")" = "$before" ] || fail "the check file was changed without an answer"
+
+# 4. The first instance ends when asked to, by that request and not by a crash.
+kill -TERM "$first"
+wait_for "! kill -0 $first 2>/dev/null" 5 || fail "the first instance did not end"
+wait "$first" 2>/dev/null
+status=$?
+[ $status -eq 143 ] || fail "the first instance ended with status $status instead of by SIGTERM"
+
+echo "PASS"
