@@ -31,8 +31,8 @@ bool frmMain::commandPending() const
 void frmMain::instanceSignal()
 {
     // The signal arrives over the relay's socket only, so a right click of
-    // the user never reaches this point.
-    // The tray menu's show command shows a hidden window.
+    // the user never reaches this point. The tray menu's show command shows
+    // a hidden window.
     if (isHidden())
         showMainWindow();
     // The file is read and deleted even when the command will be dropped.
