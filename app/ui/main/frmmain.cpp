@@ -346,6 +346,7 @@ void frmMain::applyLanguageTexts()
         check->setCaption(caption(name));
     applySingleAndReportTexts();
     applyTrayTexts();
+    applyRunPageTexts();
 
     applyEngineTexts(*Hash());
 }
@@ -382,6 +383,7 @@ void frmMain::layoutCaptionedControls()
     lblSaveTasks->resize(metrics.horizontalAdvance(lblSaveTasks->text()), lblSaveTasks->height());
     txtSaveTasks->move(lblSaveTasks->x() + lblSaveTasks->width() + px(240), txtSaveTasks->y());
     txtSaveTasks->resize(cmdSaveTasks->x() - txtSaveTasks->x() - px(240), txtSaveTasks->height());
+    layoutFolderField();
     chkSubFolders->resize(textWidth(chkSubFolders), chkSubFolders->height());
     chkHidden->move(chkSubFolders->x() + chkSubFolders->width() + px(360), chkHidden->y());
     chkNewFiles->resize(textWidth(chkNewFiles), chkNewFiles->height());
@@ -399,7 +401,6 @@ void frmMain::load()
     // 3.-4. Texts and the controls whose place follows them.
     applyLanguageTexts();
     layoutCaptionedControls();
-    fillTypeList();
     // 5. Backgrounds.
     QPalette window = palette();
     window.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
@@ -440,6 +441,8 @@ void frmMain::load()
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
     if (autoStarted && !trayIconShown())
         show();
+    // 18. The create page's type list, on all files.
+    fillTypeList();
     // 19. The theming engine.
     SEngine->InitSubClassing();
     m_themed = true;

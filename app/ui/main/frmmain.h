@@ -229,6 +229,10 @@ private:
     void buildCreatePage(QWidget *page);
     void buildVerifyPage(QWidget *page);
     void fillTypeList();
+    // The captions of the create and verify pages from the language file.
+    void applyRunPageTexts();
+    // The folder field of the create page follows its label.
+    void layoutFolderField();
     void connectEngine(cFileHash *engine);
     frmStatus *statusForm();
     void closeStatusForm();
@@ -253,6 +257,8 @@ private:
     tessellink::XPText *txtFolder = nullptr;
     tessellink::VistaButton *cmdChooseFolder = nullptr;
     QComboBox *cmbTypen = nullptr;
+    QLabel *lblFolder = nullptr;
+    QLabel *lblDataTypes = nullptr;
     tessellink::VistaButton *cmdCreateHashfile = nullptr;
     tessellink::XPText *txtCreateHashfile = nullptr;
     tessellink::XPText *txtFile = nullptr;

@@ -18,15 +18,25 @@
 #include <tessellink/xptext.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
 using namespace formhelpers;
 
+namespace {
+
+// The folder label's design width: the folder field then lines up with the
+// verify page's path field.
+constexpr int lblFolderWidth = 1260;
+
+} // namespace
+
 
 void frmMain::buildCreatePage(QWidget *page)
 {
-    newLabel(page, "lblFolder", QStringLiteral("Verzeichnis:"))->setGeometry(px(120), px(165), px(1400), px(255));
+    lblFolder = newLabel(page, "lblFolder", QStringLiteral("Verzeichnis:"));
+    lblFolder->setGeometry(px(120), px(165), px(lblFolderWidth), px(255));
     txtFolder = newControl<tessellink::XPText>(page, "txtFolder");
     txtFolder->setText(QString());
     txtFolder->setGeometry(px(1560), px(120), px(6840), px(330));
@@ -34,7 +44,8 @@ void frmMain::buildCreatePage(QWidget *page)
     cmdChooseFolder = newControl<tessellink::VistaButton>(page, "cmdChooseFolder");
     cmdChooseFolder->setCaption(QStringLiteral("..."));
     cmdChooseFolder->setGeometry(px(8520), px(120), px(720), px(330));
-    newLabel(page, "lblDataTypes", QStringLiteral("Dateitypen:"))->setGeometry(px(120), px(525), px(1400), px(255));
+    lblDataTypes = newLabel(page, "lblDataTypes", QStringLiteral("Dateitypen:"));
+    lblDataTypes->setGeometry(px(120), px(525), px(1400), px(255));
     cmbTypen = new QComboBox(page);
     cmbTypen->setObjectName(QStringLiteral("cmbTypen"));
     cmbTypen->setEditable(true);
@@ -66,6 +77,29 @@ void frmMain::buildCreatePage(QWidget *page)
     connect(txtCreateHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(txtCreateHashfile, &tessellink::XPText::Change, this, [this] { scrollToEnd(txtCreateHashfile); });
     connect(cmdCreateHashfile, &tessellink::VistaButton::Click, this, &frmMain::createHashfile);
+}
+
+void frmMain::layoutFolderField()
+{
+    // A longer caption widens the label and moves the field to the right.
+    const int textWidth = QFontMetrics(lblFolder->font()).horizontalAdvance(lblFolder->text());
+    lblFolder->resize(qMax(px(lblFolderWidth), textWidth), lblFolder->height());
+    txtFolder->move(lblFolder->x() + lblFolder->width() + px(180), txtFolder->y());
+    txtFolder->resize(cmdChooseFolder->x() - txtFolder->x() - px(240), txtFolder->height());
+}
+
+void frmMain::applyRunPageTexts()
+{
+    const auto caption = [](const char *name) {
+        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
+    };
+    lblFolder->setText(caption("lblFolder"));
+    lblDataTypes->setText(caption("lblDataTypes"));
+    cmdCreateHashfile->setCaption(caption("cmdCreateHashfile"));
+    cmdCheckHashfile->setCaption(caption("cmdCheckHashfile"));
+    // The copy button shares its text with the file list's menu entry.
+    cmdClipboard->setCaption(caption("mnuCopyToClipboard"));
+    cmdClipboard->resize(px(1695), cmdClipboard->height());
 }
 
 void frmMain::fillTypeList()

@@ -13,12 +13,14 @@
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
 #include <tessellink/tab.h>
+#include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -443,6 +445,56 @@ TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
     EXPECT_EQ(window.Hash()->logTextErrors(), QStringLiteral("Fehler"));
     window.runs().replaceEngine();
     EXPECT_EQ(window.Hash()->logTextTask(), QStringLiteral("Task"));
+    window.exitProgram(true);
+    languageLoaded = false;
+    languageTexts.clear();
+}
+
+TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
+{
+    const QString germanClipboard = QStringLiteral("In Zwischenablage kopieren");
+    int designClipboardWidth = 0;
+    int designFolderLeft = 0;
+    {
+        frmMain window;
+        window.load();
+        // Without a language file: the design texts; the folder field lines up
+        // with the verify page's path field.
+        EXPECT_EQ(child<tessellink::VistaButton>(window, "cmdClipboard")->Caption(), germanClipboard);
+        EXPECT_EQ(child<QLabel>(window, "lblFolder")->text(), QStringLiteral("Verzeichnis:"));
+        EXPECT_EQ(child<tessellink::VistaButton>(window, "cmdCreateHashfile")->Caption(),
+                  QStringLiteral("Checkfile erstellen"));
+        designClipboardWidth = child<QWidget>(window, "cmdClipboard")->width();
+        designFolderLeft = child<QWidget>(window, "txtFolder")->x();
+        EXPECT_EQ(designFolderLeft, child<QWidget>(window, "txtFile")->x());
+        window.exitProgram(true);
+    }
+
+    languageLoaded = true;
+    const QString longFolder = QStringLiteral("Folder to build a check file for:");
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.LBLFOLDER"), longFolder);
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.LBLDATATYPES"), QStringLiteral("File types:"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CMDCREATEHASHFILE"), QStringLiteral("Create"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CMDCHECKHASHFILE"), QStringLiteral("Verify"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUCOPYTOCLIPBOARD"), QStringLiteral("Copy"));
+    frmMain window;
+    window.load();
+    EXPECT_EQ(child<QLabel>(window, "lblFolder")->text(), longFolder);
+    EXPECT_EQ(child<QLabel>(window, "lblDataTypes")->text(), QStringLiteral("File types:"));
+    EXPECT_EQ(child<tessellink::VistaButton>(window, "cmdCreateHashfile")->Caption(), QStringLiteral("Create"));
+    EXPECT_EQ(child<tessellink::VistaButton>(window, "cmdCheckHashfile")->Caption(), QStringLiteral("Verify"));
+    auto *clipboardButton = child<tessellink::VistaButton>(window, "cmdClipboard");
+    EXPECT_EQ(clipboardButton->Caption(), QStringLiteral("Copy"));
+    EXPECT_EQ(clipboardButton->width(), 113); // 1695 twips
+    EXPECT_NE(designClipboardWidth, 113);
+    // The longer label pushes the folder field to the right; the field still
+    // ends before its button.
+    auto *label = child<QLabel>(window, "lblFolder");
+    auto *field = child<QWidget>(window, "txtFolder");
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(longFolder));
+    EXPECT_EQ(field->x(), label->x() + label->width() + 12);
+    EXPECT_GT(field->x(), designFolderLeft);
+    EXPECT_EQ(field->x() + field->width() + 16, child<QWidget>(window, "cmdChooseFolder")->x());
     window.exitProgram(true);
     languageLoaded = false;
     languageTexts.clear();
