@@ -40,32 +40,37 @@ QString menuText(QString text)
 
 // The frames of the tray animation: the program's icon, then the icon with a
 // ring of dots whose bright dot goes round. The first frame is the plain icon,
-// which the icon shows again when the animation stops.
+// which the icon shows again when the animation stops. Each frame comes in the
+// sizes a tray asks for, its icon drawn as the plain icon draws at that size.
 QList<QIcon> animationFrames(const QIcon &icon)
 {
-    constexpr int size = 32;
     constexpr int dots = 8;
     QList<QIcon> frames{icon};
-    const QPixmap base = icon.pixmap(size, size);
     for (int frame = 0; frame < dots; ++frame) {
-        QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.drawPixmap(0, 0, base);
-        const QPointF centre(size - 9.5, size - 9.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 200));
-        painter.drawEllipse(centre, 9.0, 9.0);
-        for (int dot = 0; dot < dots; ++dot) {
-            const double angle = 2 * M_PI * dot / dots - M_PI / 2;
-            const QPointF at = centre + QPointF(std::cos(angle) * 6.0, std::sin(angle) * 6.0);
-            const bool bright = dot == frame;
-            painter.setBrush(bright ? QColor(0x1E, 0x6E, 0xD8) : QColor(0x9C, 0xB4, 0xD4));
-            painter.drawEllipse(at, bright ? 2.4 : 1.6, bright ? 2.4 : 1.6);
+        QIcon animated;
+        for (const int size : {16, 22, 24, 32, 48}) {
+            QPixmap picture(size, size);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPixmap base = icon.pixmap(size, size);
+            painter.drawPixmap((size - base.width()) / 2, (size - base.height()) / 2, base);
+            const double unit = size / 32.0;
+            const QPointF centre(size - 9.5 * unit, size - 9.5 * unit);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 200));
+            painter.drawEllipse(centre, 9.0 * unit, 9.0 * unit);
+            for (int dot = 0; dot < dots; ++dot) {
+                const double angle = 2 * M_PI * dot / dots - M_PI / 2;
+                const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * 6.0 * unit;
+                const double radius = (dot == frame ? 2.4 : 1.6) * unit;
+                painter.setBrush(dot == frame ? QColor(0x1E, 0x6E, 0xD8) : QColor(0x9C, 0xB4, 0xD4));
+                painter.drawEllipse(at, radius, radius);
+            }
+            painter.end();
+            animated.addPixmap(picture);
         }
-        painter.end();
-        frames.append(QIcon(picture));
+        frames.append(animated);
     }
     return frames;
 }

@@ -425,3 +425,31 @@ TEST_F(Tray, APopupClickOpensTheReportOfItsOwnRunAfterALaterRun)
     EXPECT_EQ(shell.opened(), QStringList{announced});
     EXPECT_TRUE(window->trayIcon()->messageClosing());
 }
+
+TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)
+{
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUSHOW"), QStringLiteral("Open Sumwright"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNULOGS"), QStringLiteral("(none)"));
+    window.reset();
+    window = std::make_unique<frmMain>();
+    window->load();
+    languageLoaded = false;
+    languageTexts.clear();
+    standardTask = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    auto times = std::make_shared<cTaskTime>();
+    times->setName(QStringLiteral("Daily"));
+    taskTimes.add(standardTask, times);
+
+    EXPECT_EQ(action("mnuShow")->text(), QStringLiteral("Open Sumwright"));
+    // A key the file lacks leaves the caption empty.
+    EXPECT_EQ(action("mnuEnd")->text(), QString());
+    EXPECT_EQ(reportEntries(), QStringList{QStringLiteral("-(none)")});
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
+    openMenu();
+    languageLoaded = false;
+    languageTexts.clear();
+    EXPECT_EQ(action("mnuStandardTask")->text(), QStringLiteral("Run \"Daily\" now (Daily)"));
+}
