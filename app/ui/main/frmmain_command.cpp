@@ -10,6 +10,7 @@
 #include <tessellink/tab.h>
 #include <tessellink/xptext.h>
 
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -43,10 +44,11 @@ void frmMain::instanceSignal()
 void frmMain::tmrCommand_Timer()
 {
     tmrCommand->stop();
-    // A run in progress, a disabled window or the open task wizard: the
-    // command is dropped, not retried.
+    // A run in progress, or the window held by the task wizard or by a modal
+    // window (a message box, a dialog): the command is dropped, not retried.
     const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
-    if (!isEnabled() || wizardOpen || Active()) {
+    const bool modalOpen = msgOpen || QApplication::activeModalWidget();
+    if (!isEnabled() || wizardOpen || modalOpen || Active()) {
         qCDebug(lcCommand).noquote() << "command dropped:" << pendingCommand;
         return;
     }

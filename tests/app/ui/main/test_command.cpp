@@ -255,6 +255,8 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
          [](frmMain &, QWidget &wizard) { wizard.hide(); }},
         {"window disabled", [](frmMain &w, QWidget &) { w.setEnabled(false); },
          [](frmMain &w, QWidget &) { w.setEnabled(true); }},
+        {"message box open", [](frmMain &, QWidget &) { msgOpen = true; },
+         [](frmMain &, QWidget &) { msgOpen = false; }},
         {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
          [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
     };
