@@ -18,6 +18,7 @@
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
+#include "app/ui/task/frmtask.h"
 #include "app/core/files.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tray.h"
@@ -189,6 +190,7 @@ void frmMain::buildPages()
     buildSettingsPage(picTab[5]);
     buildSingleFilePage(picTab[0]);
     buildReportsPage(picTab[4]);
+    buildTasksPage(picTab[3]);
 
     cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
     cmdHelp->setCaption(QString());
@@ -347,6 +349,7 @@ void frmMain::applyLanguageTexts()
     applySingleAndReportTexts();
     applyTrayTexts();
     applyRunPageTexts();
+    applyTaskPageTexts();
 
     applyEngineTexts(*Hash());
 }
@@ -599,8 +602,10 @@ void frmMain::TabClicked(qint16 tab)
         picTab[i]->move(px(tab == i + 1 ? panelLeft : panelAway), px(480));
     if (tab >= 1 && tab <= 6)
         m_page = tab;
-    if (tab == 4 && grdTask->ItemCount() > 0 && grdTask->SelectedCount() == 0)
+    if (tab == 4 && grdTask->ItemCount() > 0 && grdTask->SelectedCount() == 0) {
         grdTask->setItemSelected(0, true);
+        updateTaskButtons();
+    }
 }
 
 void frmMain::setTabStops(qint16 page)
@@ -688,6 +693,10 @@ void frmMain::exitProgram(bool unloadWindow)
     clearRecentReports();
     // 2. The task editor, for good.
     unloadTaskEditor();
+    if (m_ownTaskWizard) {
+        m_ownTaskWizard->setDoUnload(true);
+        m_ownTaskWizard->close();
+    }
     // 3. The lists, each only when the load read it: a start that ended
     // during the load, or a list file that could not be read, must leave the
     // files as they are.

@@ -24,6 +24,7 @@ class QTimer;
 class RunController;
 class TaskScheduler;
 class cTaskTime;
+class frmTask;
 
 namespace tessellink {
 class Check;
@@ -190,6 +191,34 @@ public:
     void tmrCommand_Timer();
     bool commandPending() const;
 
+    // ---- the tasks page (frmmain_tasks.cpp)
+
+    // The task wizard: the one given by setTaskWizard, or one made on first
+    // use and kept; connected to this window once.
+    frmTask *taskWizard();
+    // New and edit open the wizard; both do nothing while a run holds the
+    // engine or the wizard is open.
+    void newTask();
+    void editTask();
+    // Deletes the selected tasks: their task files, rows and schedule
+    // objects; a task whose file cannot be deleted keeps its row.
+    void deleteTasks();
+    // Verifies the current task's file as a task run.
+    void startTask();
+    // The current task becomes the tray menu's standard task.
+    void makeStandardTask();
+    // Copies the current task's file, or every task file into a folder.
+    void exportTask();
+    void exportTasks();
+    void updateTaskButtons();
+    // Sets the entries of the task list's context menu by the selection.
+    void updateTaskMenu();
+    // The row the page's commands act on: the grid's current row when it is
+    // selected, else the first selected row; -1 for none.
+    qint32 currentTaskRow() const;
+    // Deletes a task file; replaced by tests to make a file undeletable.
+    void setTaskFileRemover(std::function<bool(const QString &)> remover);
+
 public slots:
     // A second start sent the instance signal: the window shows itself if it
     // is hidden, and a command waiting in "command.dat" is read (the file is
@@ -294,6 +323,20 @@ private:
     tessellink::VistaButton *cmdDeleteReport = nullptr;
     QMenu *mnuLogPopUp = nullptr;
     std::function<bool(const QString &)> m_removeReportFile;
+
+    // ---- the tasks page
+    void buildTasksPage(QWidget *page);
+    void applyTaskPageTexts();
+    void taskItemChecked(qint32 row);
+
+    tessellink::VistaButton *cmdAddTask = nullptr;
+    tessellink::VistaButton *cmdEditTask = nullptr;
+    tessellink::VistaButton *cmdDeleteTask = nullptr;
+    tessellink::VistaButton *cmdStartTask = nullptr;
+    QMenu *mnuTaskPopUp = nullptr;
+    std::function<bool(const QString &)> m_removeTaskFile;
+    std::unique_ptr<frmTask> m_ownTaskWizard;
+    QPointer<frmTask> m_connectedWizard;
 
     std::unique_ptr<RunController> m_runs;
     QPointer<frmStatus> m_status;

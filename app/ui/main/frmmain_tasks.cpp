@@ -1,0 +1,423 @@
+// The tasks page: creating, editing, deleting, starting and exporting tasks,
+// switching their scheduled runs on and off, and the tray menu's standard
+// task.
+
+#include "app/ui/main/formhelpers.h"
+
+#include "app/core/files.h"
+#include "app/core/globals.h"
+#include "app/core/language.h"
+#include "app/core/ui/filedialog.h"
+#include "app/core/ui/filegrids.h"
+#include "app/core/ui/files_ui.h"
+#include "app/core/ui/listgrids.h"
+#include "app/core/ui/messagebox.h"
+#include "app/core/ui/redrawguard.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/taskcommit.h"
+#include "app/ui/task/frmtask.h"
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <sys/stat.h>
+
+using namespace formhelpers;
+
+namespace {
+
+enum class Picture {
+    add,
+    edit,
+    remove,
+    start
+};
+
+// The 16 by 16 pictures of the page's four buttons.
+QPixmap taskPicture(Picture kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor green(0x2E, 0x8B, 0x2E);
+    switch (kind) {
+    case Picture::add:
+        painter.fillRect(QRectF(6.5, 2, 3, 12), green);
+        painter.fillRect(QRectF(2, 6.5, 12, 3), green);
+        break;
+    case Picture::edit: {
+        // A pencil from the top right to the bottom left.
+        painter.translate(8, 8);
+        painter.rotate(-45);
+        painter.fillRect(QRectF(-4, -2, 10, 4), QColor(0xE8, 0xA8, 0x20));
+        painter.fillRect(QRectF(6, -2, 2, 4), QColor(0xD0, 0x60, 0x60));
+        QPainterPath tip;
+        tip.moveTo(-4, -2);
+        tip.lineTo(-8, 0);
+        tip.lineTo(-4, 2);
+        tip.closeSubpath();
+        painter.fillPath(tip, QColor(0x40, 0x40, 0x40));
+        break;
+    }
+    case Picture::remove:
+        painter.setPen(QPen(QColor(0xC8, 0x28, 0x28), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case Picture::start: {
+        QPainterPath triangle;
+        triangle.moveTo(4, 2);
+        triangle.lineTo(13, 8);
+        triangle.lineTo(4, 14);
+        triangle.closeSubpath();
+        painter.fillPath(triangle, green);
+        break;
+    }
+    }
+    return pixmap;
+}
+
+tessellink::VistaButton *newTaskButton(QWidget *parent, const char *name, Picture picture, const char *toolTip,
+                                       bool enabled)
+{
+    auto *button = newControl<tessellink::VistaButton>(parent, name);
+    button->setCaption(QString());
+    button->setPicture(taskPicture(picture));
+    button->setToolTip(QString::fromUtf8(toolTip));
+    button->setEnabled(enabled);
+    return button;
+}
+
+// Both paths name one file on disk (also through a link).
+bool isSameFile(const QString &first, const QString &second)
+{
+    struct stat a = {};
+    struct stat b = {};
+    if (::stat(QFile::encodeName(first).constData(), &a) != 0 || ::stat(QFile::encodeName(second).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QString lastPart(const QString &path)
+{
+    QString noParent;
+    return splitPath(path, noParent);
+}
+
+} // namespace
+
+void frmMain::buildTasksPage(QWidget *page)
+{
+    m_removeTaskFile = [](const QString &path) { return QFile::remove(path); };
+    cmdAddTask = newTaskButton(page, "cmdAddTask", Picture::add, "Neuen Auftrag mit dem Assistenten erstellen", true);
+    cmdAddTask->setGeometry(px(120), px(180), px(450), px(450));
+    cmdEditTask = newTaskButton(page, "cmdEditTask", Picture::edit, "Ausgewählten Auftrag bearbeiten", false);
+    cmdEditTask->setGeometry(px(660), px(180), px(450), px(450));
+    cmdDeleteTask = newTaskButton(page, "cmdDeleteTask", Picture::remove, "Ausgewählten Auftrag löschen", false);
+    cmdDeleteTask->setGeometry(px(1200), px(180), px(450), px(450));
+    cmdStartTask = newTaskButton(page, "cmdStartTask", Picture::start, "Ausgewählten Auftrag starten", false);
+    cmdStartTask->setGeometry(px(1740), px(180), px(450), px(450));
+
+    mnuTaskPopUp = new QMenu(this);
+    mnuTaskPopUp->setObjectName(QStringLiteral("mnuTaskPopUp"));
+    const auto entry = [this](const char *name, const char *caption) {
+        QAction *action = mnuTaskPopUp->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    QAction *newEntry = entry("mnuNewTask", "Neuen Auftrag hinzufügen");
+    mnuTaskPopUp->addSeparator();
+    QAction *editEntry = entry("mnuEditTask", "Auftrag bearbeiten");
+    QAction *deleteEntry = entry("mnuDeleteTask", "Auftrag löschen");
+    mnuTaskPopUp->addSeparator();
+    QAction *standardEntry = entry("mnuSetStandardTask", "Diesen Auftrag im Taskmenü anzeigen");
+    mnuTaskPopUp->addSeparator();
+    QAction *exportEntry = entry("mnuExportTask", "Auftrag exportieren");
+    QAction *exportAllEntry = entry("mnuExportTasks", "Alle Aufträge exportieren");
+    mnuTaskPopUp->addSeparator();
+    QAction *startEntry = entry("mnuStartTask", "Auftrag starten");
+
+    connect(cmdAddTask, &tessellink::VistaButton::Click, this, &frmMain::newTask);
+    connect(cmdEditTask, &tessellink::VistaButton::Click, this, &frmMain::editTask);
+    connect(cmdDeleteTask, &tessellink::VistaButton::Click, this, &frmMain::deleteTasks);
+    connect(cmdStartTask, &tessellink::VistaButton::Click, this, &frmMain::startTask);
+    connect(newEntry, &QAction::triggered, this, &frmMain::newTask);
+    connect(editEntry, &QAction::triggered, this, &frmMain::editTask);
+    connect(deleteEntry, &QAction::triggered, this, &frmMain::deleteTasks);
+    connect(standardEntry, &QAction::triggered, this, &frmMain::makeStandardTask);
+    connect(exportEntry, &QAction::triggered, this, &frmMain::exportTask);
+    connect(exportAllEntry, &QAction::triggered, this, &frmMain::exportTasks);
+    connect(startEntry, &QAction::triggered, this, &frmMain::startTask);
+
+    connect(grdTask, &tessellink::Grid::SelectionChanged, this, &frmMain::updateTaskButtons);
+    connect(grdTask, &tessellink::Grid::ItemChecked, this, [this](qint32 &row) { taskItemChecked(row); });
+    connect(grdTask, &tessellink::Grid::DblClick, this, [this] {
+        if (cmdEditTask->isEnabled())
+            editTask();
+    });
+    connect(grdTask, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
+        if (button != 2)
+            return;
+        updateTaskMenu();
+        mnuTaskPopUp->popup(grdTask->mapToGlobal(QPoint(qRound(x), qRound(y))));
+    });
+}
+
+void frmMain::applyTaskPageTexts()
+{
+    for (tessellink::VistaButton *button : {cmdAddTask, cmdEditTask, cmdDeleteTask, cmdStartTask})
+        button->setToolTip(getText(QStringLiteral("MainToolTips.") + button->objectName(), QString()));
+    for (QAction *action : mnuTaskPopUp->actions()) {
+        if (!action->isSeparator())
+            action->setText(getText(QStringLiteral("MainCaptions.") + action->objectName(), QString()));
+    }
+}
+
+void frmMain::setTaskFileRemover(std::function<bool(const QString &)> remover)
+{
+    m_removeTaskFile = std::move(remover);
+}
+
+frmTask *frmMain::taskWizard()
+{
+    auto *wizard = qobject_cast<frmTask *>(m_taskWizard.data());
+    if (!wizard) {
+        m_ownTaskWizard = std::make_unique<frmTask>();
+        wizard = m_ownTaskWizard.get();
+        m_taskWizard = wizard;
+    }
+    if (m_connectedWizard != wizard) {
+        connectTaskWizard(*this, *wizard);
+        m_connectedWizard = wizard;
+    }
+    return wizard;
+}
+
+qint32 frmMain::currentTaskRow() const
+{
+    const qint32 current = grdTask->row();
+    if (current >= 0 && current < grdTask->ItemCount() && grdTask->ItemSelected(current))
+        return current;
+    for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
+        if (grdTask->ItemSelected(row))
+            return row;
+    }
+    return -1;
+}
+
+void frmMain::updateTaskButtons()
+{
+    cmdEditTask->setEnabled(grdTask->SelectedCount() > 0);
+    cmdDeleteTask->setEnabled(cmdEditTask->isEnabled());
+    cmdStartTask->setEnabled(cmdEditTask->isEnabled());
+}
+
+void frmMain::updateTaskMenu()
+{
+    const auto action = [this](const char *name) { return mnuTaskPopUp->findChild<QAction *>(QLatin1String(name)); };
+    const bool selected = grdTask->SelectedCount() > 0;
+    for (const char *name : {"mnuEditTask", "mnuDeleteTask", "mnuStartTask", "mnuExportTask", "mnuSetStandardTask"})
+        action(name)->setEnabled(selected);
+    action("mnuExportTasks")->setEnabled(grdTask->ItemCount() > 0);
+    action("mnuNewTask")->setEnabled(true);
+}
+
+// ---- new and edit -----------------------------------------------------------
+
+void frmMain::newTask()
+{
+    // The wizard's finish runs the engine: not while a run holds it.
+    if (Active())
+        return;
+    frmTask *wizard = taskWizard();
+    if (wizard->isVisible())
+        return;
+    wizard->setChanged(false);
+    wizard->setWindowTitle(text("Main.AddTask", "Auftrag anlegen"));
+    wizard->show2();
+}
+
+void frmMain::editTask()
+{
+    if (Active())
+        return;
+    const qint32 row = currentTaskRow();
+    if (row < 0)
+        return;
+    frmTask *wizard = taskWizard();
+    if (wizard->isVisible())
+        return;
+    wizard->setChanged(true);
+    wizard->setTaskFileName(grdTask->ItemTag(row));
+    wizard->setTaskIndex(row);
+    wizard->setWindowTitle(text("Main.EditTask", "Auftrag bearbeiten"));
+    wizard->show2();
+}
+
+// ---- delete, start, tick, standard task --------------------------------------
+
+void frmMain::deleteTasks()
+{
+    // The file of a running task is in use: it stays, with its row.
+    QString running;
+    if (Active()) {
+        if (const auto engine = Hash(); engine && engine->task())
+            running = engine->task()->Filename();
+    }
+    QStringList kept;
+    {
+        const RedrawGuard noPainting(*grdTask);
+        for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
+            if (!grdTask->ItemSelected(row))
+                continue;
+            const QString file = grdTask->ItemTag(row);
+            const bool inUse = !running.isEmpty() && (file == running || isSameFile(file, running));
+            if (inUse || (isExistingFile(file) && !m_removeTaskFile(file))) {
+                grdTask->setItemSelected(row, false);
+                kept.append(grdTask->CellText(row, 1));
+                continue;
+            }
+            if (!standardTask.isEmpty() && file == standardTask)
+                standardTask.clear();
+            taskTimes.remove(file);
+        }
+        clearSelectedTags(*grdTask);
+        grdTask->deleteSelection();
+    }
+    cmdEditTask->setEnabled(false);
+    cmdDeleteTask->setEnabled(false);
+    cmdStartTask->setEnabled(false);
+    saveTaskList(*grdTask);
+    if (!kept.isEmpty()) {
+        msgBox(text("Messages.TaskNotDeleted", "Folgende Aufträge konnten nicht gelöscht werden:")
+                   + QStringLiteral("\r\n") + kept.join(QStringLiteral("\r\n")),
+               msgOKOnly | msgExclamation, windowTitle());
+    }
+}
+
+void frmMain::startTask()
+{
+    const qint32 row = currentTaskRow();
+    if (row < 0)
+        return;
+    m_pageRun = false;
+    checkHashfile(grdTask->ItemTag(row));
+}
+
+void frmMain::taskItemChecked(qint32 row)
+{
+    if (grdTask->ItemCount() > 0 && row >= 0 && row < grdTask->ItemCount()) {
+        if (const auto entry = taskTimes.item(grdTask->ItemTag(row)))
+            entry->setActive(grdTask->RowChecked(row));
+    }
+    saveTaskList(*grdTask);
+}
+
+void frmMain::makeStandardTask()
+{
+    const qint32 row = currentTaskRow();
+    if (row < 0)
+        return;
+    standardTask = grdTask->ItemTag(row);
+    saveTaskList(*grdTask);
+    saveSettings();
+}
+
+// ---- exports ----------------------------------------------------------------
+
+void frmMain::exportTask()
+{
+    if (Active())
+        return;
+    const qint32 row = currentTaskRow();
+    if (row < 0)
+        return;
+    const QString source = grdTask->ItemTag(row);
+    const QString title = text("Main.ExportTitle", "Auftrag exportieren");
+    qint32 flags = 0;
+    QString target = showFileDialog(this, QStringLiteral("save"), title, lastPart(source),
+                                    text("Main.ExportFilter", "Auftragsdatei (*.md5)|*.md5"), flags);
+    if (target.isEmpty())
+        return;
+    if (!target.contains(QLatin1Char('.')))
+        target += QStringLiteral(".md5");
+    // Copying a task file onto itself would at best change nothing.
+    if (isSameFile(source, target)) {
+        msgBox(text("Messages.ExportOntoItself", "Ein Auftrag kann nicht in seine eigene Datei exportiert werden!"),
+               msgOKOnly | msgExclamation, title);
+        return;
+    }
+    // The target is replaced in one step; a failure leaves it as it was and
+    // is not reported.
+    copyFileFailed(source, target);
+}
+
+void frmMain::exportTasks()
+{
+    if (Active())
+        return;
+    const QString folder = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+    if (folder.isEmpty())
+        return;
+    const QString title = text("Messages.ExportTasks", "Aufträge exportieren");
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    int exported = 0;
+    int ownFiles = 0;
+    bool failed = false;
+    {
+        const RedrawGuard noPainting(*grdTask);
+        for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
+            const QString source = grdTask->ItemTag(row);
+            const QString target = base + lastPart(source);
+            // The task file itself already lies there: nothing to copy.
+            if (isSameFile(source, target)) {
+                ++ownFiles;
+                continue;
+            }
+            if (isExistingFile(target)) {
+                const QString question =
+                    text("Messages.FileExistsName", "Die Datei \"%1\" existiert bereits!\r\nMöchten Sie sie ersetzen?")
+                        .replace(QStringLiteral("%1"), lastPart(target));
+                if (msgBox(question, msgYesNo | msgExclamation, title) != msgResultYes)
+                    continue;
+            }
+            if (copyFileFailed(source, target)) {
+                failed = true;
+                break;
+            }
+            ++exported;
+        }
+    }
+    if (failed) {
+        QString message = text("Messages.TasksExportError", "Die Aufträge konnten nicht exportiert werden!");
+        // The folder went away (a medium taken out) while the export ran.
+        if (!isExistingFolder(folder))
+            message += QStringLiteral("\r\n") + text("Messages.DeviceNotReady", "Der Datenträger ist nicht bereit.");
+        msgBox(message, msgOKOnly | msgCritical, title);
+        return;
+    }
+    if (exported > 1) {
+        msgBox(text("Messages.TasksExportedPlural", "Es wurden %1 Aufträge erfolgreich exportiert!")
+                   .replace(QStringLiteral("%1"), QString::number(exported)),
+               msgOKOnly | msgInformation, title);
+    } else if (exported == 1) {
+        msgBox(text("Messages.TasksExported", "Es wurde ein Auftrag erfolgreich exportiert!"),
+               msgOKOnly | msgInformation, title);
+    }
+    if (ownFiles > 0) {
+        msgBox(text("Messages.TasksExportOwnFolder",
+                    "%1 Auftragsdatei(en) liegen bereits in diesem Verzeichnis und wurden nicht kopiert.")
+                   .replace(QStringLiteral("%1"), QString::number(ownFiles)),
+               msgOKOnly | msgInformation, title);
+    }
+}

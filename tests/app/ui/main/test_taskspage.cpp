@@ -1,0 +1,701 @@
+// The tasks page of the main window: a new task through the wizard with the
+// real engine, edit, delete, tick, start, the standard task, the exports and
+// the context menu, with the files on disk checked.
+
+#include "app/core/datekeys.h"
+#include "app/core/globals.h"
+#include "app/core/listfiles.h"
+#include "app/core/recentreports.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "app/engine/timetype.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/settingsfile.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
+#include "app/ui/task/schedulepage.h"
+#include "environment.h"
+#include "fakes.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+constexpr int msgOK = 1;
+constexpr int msgYes = 6;
+constexpr int msgNo = 7;
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The lines of "tasks.dat"; an empty list when there is no file.
+std::vector<TaskListLine> taskListLines()
+{
+    std::vector<TaskListLine> lines;
+    QFile f(taskListFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString &text : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (const auto line = parseTaskListLine(text))
+            lines.push_back(*line);
+    }
+    return lines;
+}
+
+// Three tasks A, B and C in the task list, newest first; A and C have
+// schedule objects, B runs after each start of the session and (started
+// without "-s") has none; B is the standard task. A report of A lies in the
+// reports folder.
+class TasksPage : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        languageLoaded = false;
+        languageTexts.clear();
+        autoStarted = false;
+        detailsVisible = true;
+        taskTimes.clear();
+        clearRecentReports();
+        standardTask.clear();
+        initSharedTexts();
+        ASSERT_TRUE(initDataFolder());
+        QDir(dataFolder).removeRecursively();
+        ASSERT_TRUE(initDataFolder());
+        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        out = sw::test::sandboxRoot() + QStringLiteral("/out");
+        QDir(root).removeRecursively();
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
+        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        window = std::make_unique<frmMain>();
+        window->load();
+        ASSERT_FALSE(window->hasEnded());
+        grid = window->taskGrid();
+        for (const char *name : {"A", "B", "C"})
+            addTask(QLatin1String(name), QLatin1String(name) != QLatin1String("B"));
+        standardTask = taskFile(1);
+        reportFile = tasksFolder + QStringLiteral("/Log/A_report.txt");
+        writeBytes(reportFile, "report of A");
+        // Table tests set the window up again; the fakes live on.
+        messageMark = messages.calls().size();
+        dialogMark = dialogs.calls().size();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir(root).removeRecursively();
+        QDir(out).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        clearDataTypes();
+        taskTimes.clear();
+        standardTask.clear();
+    }
+
+    // Appends a task row with its task file (and schedule object).
+    void addTask(const QString &name, bool scheduled)
+    {
+        const qint32 row = grid->ItemCount();
+        const QString file = defaultTasksFolder + QStringLiteral("/2026-01-0%1_08-00-00_%2.md5").arg(row + 1).arg(name);
+        writeBytes(file, "; task " + name.toUtf8() + "\r\n");
+        grid->AddItem(QStringLiteral("\t%1\t0%2.01.2026 - 08:00\tTäglich um 08:00\t202601%3080000")
+                          .arg(name)
+                          .arg(row + 1)
+                          .arg(QStringLiteral("0%1").arg(row + 1)));
+        grid->setItemTag(row, file);
+        grid->setRowChecked(row, true);
+        if (scheduled) {
+            auto entry = std::make_shared<cTaskTime>();
+            entry->setFilename(file);
+            entry->setName(name);
+            entry->setActive(true);
+            taskTimes.add(file, entry);
+        }
+    }
+    QString taskFile(qint32 row) const { return grid->ItemTag(row); }
+    // What the message box and the dialogs were asked since SetUp.
+    std::vector<sw::test::FakeMessageBox::Call> msgCalls() const
+    {
+        return {messages.calls().begin() + qsizetype(messageMark), messages.calls().end()};
+    }
+    std::vector<sw::test::FakeFileDialogs::Call> dialogCalls() const
+    {
+        return {dialogs.calls().begin() + qsizetype(dialogMark), dialogs.calls().end()};
+    }
+    QStringList names() const
+    {
+        QStringList result;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            result << grid->CellText(row, 1);
+        return result;
+    }
+    void select(const QList<int> &rows)
+    {
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            grid->setItemSelected(row, rows.contains(row));
+        window->updateTaskButtons();
+    }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    tessellink::VistaButton *button(const char *name) const { return child<tessellink::VistaButton>(name); }
+    QAction *menuEntry(const char *name) const
+    {
+        return child<QMenu>("mnuTaskPopUp")->findChild<QAction *>(QLatin1String(name));
+    }
+
+    // Fills the open wizard as a user would: the tree with an extension
+    // pattern, the name, every five minutes; then finishes it.
+    void finishWizard(frmTask &wizard, const QString &name)
+    {
+        wizard.findChild<tessellink::XPText *>(QStringLiteral("txtName"))->setText(name);
+        tessellink::Grid *locations = wizard.locationEditor()->grid();
+        locations->Clear();
+        wizard.locationEditor()->dropFiles({root});
+        ASSERT_EQ(locations->ItemCount(), 1);
+        locations->setCellText(0, 2, QStringLiteral("txt"));
+        ScheduleForm form = wizard.schedulePage()->form();
+        form.kind = 4;
+        form.intervalDays = 0;
+        form.intervalHours = 0;
+        form.intervalMinutes = 5;
+        wizard.schedulePage()->setForm(form);
+        messages.answerNext(msgOK);
+        for (int page = 0; page < 5; ++page)
+            wizard.nextPage();
+    }
+
+    sw::test::FakeTrayFactory trays;
+    sw::test::FakeMessageBox messages;
+    sw::test::FakeFileDialogs dialogs;
+    sw::test::FakeShell shell;
+    sw::test::FakeClock clock;
+    sw::test::FakeSpecialFolders folders;
+    QString root;
+    QString out;
+    QString reportFile;
+    std::unique_ptr<frmMain> window;
+    tessellink::Grid *grid = nullptr;
+    size_t messageMark = 0;
+    size_t dialogMark = 0;
+};
+
+} // namespace
+
+TEST_F(TasksPage, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounced)
+{
+    window->show();
+    window->TabClicked(4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(button("cmdAddTask"), Qt::LeftButton);
+
+    frmTask *wizard = window->taskWizard();
+    ASSERT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(wizard->Changed());
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Auftrag anlegen"));
+    EXPECT_FALSE(window->isEnabled());
+    finishWizard(*wizard, QStringLiteral("Daily"));
+
+    const QString file = defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    ASSERT_TRUE(QFile::exists(file));
+    cTask written;
+    written.setFilename(file);
+    ASSERT_TRUE(written.loadFromFile());
+    EXPECT_EQ(written.Name(), QStringLiteral("Daily"));
+    EXPECT_TRUE(readBytes(file).contains("a.txt"));
+
+    ASSERT_EQ(grid->ItemCount(), 4);
+    EXPECT_EQ(grid->ItemTag(0), file);
+    EXPECT_TRUE(grid->RowChecked(0));
+    EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("Alle 5 Minuten"));
+    EXPECT_EQ(grid->CellText(0, 4), QStringLiteral("20261214090507"));
+    const auto lines = taskListLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].taskFile, file);
+    EXPECT_EQ(lines[0].name, QStringLiteral("Daily"));
+    ASSERT_TRUE(taskTimes.item(file));
+    EXPECT_TRUE(taskTimes.item(file)->Active());
+    ASSERT_EQ(msgCalls().size(), 1u);
+    EXPECT_EQ(msgCalls()[0].prompt,
+              QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich angelegt."));
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+
+    // The wizard is kept: the next new task opens the same window afresh.
+    emit button("cmdAddTask")->Click();
+    EXPECT_EQ(window->taskWizard(), wizard);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->currentPage(), 0);
+    wizard->close();
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(TasksPage, NewAndEditDoNothingWhileARunHoldsTheEngine)
+{
+    select({1});
+    window->runs().setActive(true);
+    const std::pair<const char *, std::function<void()>> triggers[] = {
+        {"cmdAddTask", [&] { emit button("cmdAddTask")->Click(); }},
+        {"mnuNewTask", [&] { menuEntry("mnuNewTask")->trigger(); }},
+        {"cmdEditTask", [&] { emit button("cmdEditTask")->Click(); }},
+        {"mnuEditTask", [&] { menuEntry("mnuEditTask")->trigger(); }},
+        {"double click", [&] { emit grid->DblClick(); }},
+    };
+    for (const auto &[label, trigger] : triggers) {
+        trigger();
+        EXPECT_FALSE(window->taskWizard()->isVisible()) << label;
+        EXPECT_TRUE(window->isEnabled()) << label;
+    }
+    window->runs().setActive(false);
+}
+
+TEST_F(TasksPage, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASelection)
+{
+    // A real task file, so that the wizard can load it.
+    window->show();
+    emit button("cmdAddTask")->Click();
+    finishWizard(*window->taskWizard(), QStringLiteral("Daily"));
+    ASSERT_EQ(grid->ItemCount(), 4);
+    frmTask *wizard = window->taskWizard();
+
+    select({});
+    emit grid->DblClick();
+    EXPECT_FALSE(wizard->isVisible());
+
+    const std::pair<const char *, std::function<void()>> triggers[] = {
+        {"cmdEditTask", [&] { emit button("cmdEditTask")->Click(); }},
+        {"mnuEditTask", [&] { menuEntry("mnuEditTask")->trigger(); }},
+        {"double click", [&] { emit grid->DblClick(); }},
+    };
+    for (const auto &[label, trigger] : triggers) {
+        select({0});
+        trigger();
+        ASSERT_TRUE(wizard->isVisible()) << label;
+        EXPECT_TRUE(wizard->Changed()) << label;
+        EXPECT_EQ(wizard->taskFileName(), taskFile(0)) << label;
+        EXPECT_EQ(wizard->taskIndex(), 0) << label;
+        EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Auftrag bearbeiten")) << label;
+        EXPECT_FALSE(window->isEnabled()) << label;
+        wizard->close();
+        EXPECT_TRUE(window->isEnabled()) << label;
+    }
+}
+
+TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
+{
+    struct Case
+    {
+        const char *label;
+        QList<int> selected;
+        QStringList left;
+        bool standardCleared;
+        // Set up just before the delete (a file that cannot go, a run).
+        std::function<void(TasksPage &)> before;
+        QStringList notDeleted; // the names the message lists
+    };
+    const Case cases[] = {
+        {"two tasks, one the standard task, one without schedule object", {0, 1}, {"C"}, true, {}, {}},
+        {"the last task", {2}, {"A", "B"}, false, {}, {}},
+        {"every task", {0, 1, 2}, {}, true, {}, {}},
+        {"nothing selected", {}, {"A", "B", "C"}, false, {}, {}},
+        {"a task file already gone", {0}, {"B", "C"}, false, [](TasksPage &t) { QFile::remove(t.taskFile(0)); }, {}},
+        {"a task file that cannot be deleted keeps its row",
+         {0, 2},
+         {"A", "B"},
+         false,
+         [](TasksPage &t) {
+             const QString stuck = t.taskFile(0);
+             t.window->setTaskFileRemover(
+                 [stuck](const QString &path) { return path != stuck && QFile::remove(path); });
+             t.messages.answerNext(msgOK);
+         },
+         {"A"}},
+        {"the task of the run in progress keeps its row",
+         {1, 2},
+         {"A", "C"},
+         true,
+         [](TasksPage &t) {
+             auto running = std::make_shared<cTask>();
+             running->setFilename(t.taskFile(2));
+             t.window->Hash()->setTask(running);
+             t.window->runs().setActive(true);
+             t.messages.answerNext(msgOK);
+         },
+         {"C"}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        const QStringList files{taskFile(0), taskFile(1), taskFile(2)};
+        select(c.selected);
+        if (c.before)
+            c.before(*this);
+
+        window->deleteTasks();
+        window->runs().setActive(false);
+
+        EXPECT_EQ(names(), c.left) << c.label;
+        const auto lines = taskListLines();
+        ASSERT_EQ(int(lines.size()), c.left.size()) << c.label;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QString(QChar('A' + i));
+            const bool kept = c.left.contains(name);
+            if (i != 0 || QString(c.label) != QLatin1String("a task file already gone")) {
+                EXPECT_EQ(QFile::exists(files[i]), kept) << c.label << " " << i;
+            }
+            EXPECT_EQ(taskTimes.contains(files[i]), kept && i != 1) << c.label << " " << i;
+            const bool listed =
+                std::any_of(lines.begin(), lines.end(), [&](const TaskListLine &l) { return l.taskFile == files[i]; });
+            EXPECT_EQ(listed, kept) << c.label << " " << i;
+        }
+        EXPECT_EQ(standardTask.isEmpty(), c.standardCleared) << c.label;
+        // Reports stay.
+        EXPECT_TRUE(QFile::exists(reportFile)) << c.label;
+        for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
+            EXPECT_FALSE(button(name)->isEnabled()) << c.label << " " << name;
+        if (c.notDeleted.isEmpty()) {
+            EXPECT_TRUE(msgCalls().empty()) << c.label;
+        } else {
+            ASSERT_EQ(msgCalls().size(), 1u) << c.label;
+            EXPECT_TRUE(msgCalls()[0].prompt.endsWith(QStringLiteral("\r\n") + c.notDeleted.join("\r\n"))) << c.label;
+            EXPECT_EQ(msgCalls()[0].buttons, 48) << c.label;
+        }
+    }
+}
+
+TEST_F(TasksPage, TickingARowSwitchesItsScheduleObjectAndRewritesTheList)
+{
+    const QString fileA = taskFile(0);
+    const QString fileB = taskFile(1);
+    // Space on the current row is the user's tick.
+    grid->setRow(0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_FALSE(grid->RowChecked(0));
+    EXPECT_FALSE(taskTimes.item(fileA)->Active());
+    auto lines = taskListLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(lines[0].active);
+    EXPECT_TRUE(lines[1].active);
+
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_TRUE(taskTimes.item(fileA)->Active());
+    EXPECT_TRUE(taskListLines()[0].active);
+
+    // A task without a schedule object is still written.
+    grid->setRow(1);
+    QTest::keyClick(grid, Qt::Key_Space);
+    lines = taskListLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].taskFile, fileB);
+    EXPECT_FALSE(lines[1].active);
+}
+
+TEST_F(TasksPage, TheStandardTaskIsStoredInTheSettingsAndTheList)
+{
+    select({2});
+    menuEntry("mnuSetStandardTask")->trigger();
+    EXPECT_EQ(standardTask, taskFile(2));
+    MainSettings stored;
+    ASSERT_EQ(readSettingsFile(settingsFile(), defaultTasksFolder, stored), SettingsRead::Read);
+    EXPECT_EQ(stored.StandardTask, taskFile(2));
+    EXPECT_EQ(taskListLines().size(), 3u);
+}
+
+TEST_F(TasksPage, StartRunsTheCurrentTaskAsATaskRun)
+{
+    window->show();
+    emit button("cmdAddTask")->Click();
+    finishWizard(*window->taskWizard(), QStringLiteral("Daily"));
+    const QString file = taskFile(0);
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+
+    select({0});
+    window->setPageRun(true);
+    messages.answerNext(msgNo); // the report question
+    emit button("cmdStartTask")->Click();
+
+    EXPECT_FALSE(window->pageRun());
+    ASSERT_EQ(msgCalls().size(), 2u);
+    EXPECT_TRUE(msgCalls()[1].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
+    auto *reports = child<tessellink::Grid>("grdReport");
+    ASSERT_EQ(reports->ItemCount(), 1);
+    EXPECT_EQ(reports->CellText(0, 0), QStringLiteral("Daily"));
+    EXPECT_FALSE(window->Active());
+    EXPECT_EQ(window->Hash()->task()->Filename(), file);
+}
+
+TEST_F(TasksPage, ExportOneTask)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<QString(TasksPage &)> answer; // the save dialog's answer
+        QString expected; // the file made, below `out`; empty for none
+        bool refused; // the message that a task cannot go onto its own file
+        std::function<void(TasksPage &)> before;
+    };
+    const Case cases[] = {
+        {"a plain name gets the extension", [](TasksPage &t) { return t.out + "/copy"; }, "copy.md5", false, {}},
+        {"a dot anywhere keeps the name as typed", [](TasksPage &t) { return t.out + "/v1.0/copy"; }, "v1.0/copy",
+         false, [](TasksPage &t) { QDir().mkpath(t.out + "/v1.0"); }},
+        {"an existing file is replaced", [](TasksPage &t) { return t.out + "/old.md5"; }, "old.md5", false,
+         [](TasksPage &t) { writeBytes(t.out + "/old.md5", "old content that is longer than the task"); }},
+        {"a cancelled dialog", [](TasksPage &) { return QString(); }, QString(), false, {}},
+        {"the task file itself", [](TasksPage &t) { return t.taskFile(1); }, QString(), true, {}},
+        {"a link to the task file", [](TasksPage &t) { return t.out + "/link.md5"; }, QString(), true,
+         [](TasksPage &t) { QFile::link(t.taskFile(1), t.out + "/link.md5"); }},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        const QString source = taskFile(1);
+        const QByteArray original = readBytes(source);
+        if (c.before)
+            c.before(*this);
+        select({1});
+        dialogs.answerFileDialog(c.answer(*this));
+        if (c.refused)
+            messages.answerNext(msgOK);
+
+        menuEntry("mnuExportTask")->trigger();
+
+        ASSERT_EQ(dialogCalls().size(), 1u) << c.label;
+        const auto call = dialogCalls()[0];
+        EXPECT_TRUE(call.save) << c.label;
+        EXPECT_EQ(call.title, QStringLiteral("Auftrag exportieren")) << c.label;
+        EXPECT_EQ(call.fileName, QStringLiteral("2026-01-02_08-00-00_B.md5")) << c.label;
+        EXPECT_EQ(call.filter, QStringLiteral("Auftragsdatei (*.md5)|*.md5")) << c.label;
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(readBytes(out + "/" + c.expected), original) << c.label;
+        }
+        EXPECT_EQ(readBytes(source), original) << c.label;
+        EXPECT_TRUE(QFileInfo(source).isFile() && !QFileInfo(source).isSymLink()) << c.label;
+        ASSERT_EQ(msgCalls().size(), c.refused ? 1u : 0u) << c.label;
+        if (c.refused) {
+            EXPECT_EQ(msgCalls()[0].buttons, 48) << c.label;
+        }
+    }
+    // Not during a run: no dialog at all (the fake would fail on one).
+    TearDown();
+    SetUp();
+    select({1});
+    window->runs().setActive(true);
+    menuEntry("mnuExportTask")->trigger();
+    menuEntry("mnuExportTasks")->trigger();
+    EXPECT_TRUE(dialogCalls().empty());
+    window->runs().setActive(false);
+}
+
+TEST_F(TasksPage, ExportAllTasks)
+{
+    struct Question
+    {
+        QString file;
+        int answer;
+    };
+    struct Case
+    {
+        const char *label;
+        int rows;
+        // Prepares the target folder and returns the folder browser's answer.
+        std::function<QString(TasksPage &)> prepare;
+        std::vector<Question> questions;
+        QList<int> copied; // rows whose file the target now holds
+        QList<int> keptOld; // rows whose old target file was kept
+        QStringList finalMessages;
+    };
+    const QString exists = QStringLiteral("Die Datei \"%1\" existiert bereits!\r\nMöchten Sie sie ersetzen?");
+    const Case cases[] = {
+        {"two of five exist, one answered No",
+         5,
+         [](TasksPage &t) {
+             writeBytes(t.out + "/" + QFileInfo(t.taskFile(1)).fileName(), "old 1");
+             writeBytes(t.out + "/" + QFileInfo(t.taskFile(3)).fileName(), "old 3");
+             return t.out;
+         },
+         {{"2026-01-02_08-00-00_B.md5", msgNo}, {"2026-01-04_08-00-00_D.md5", msgYes}},
+         {0, 2, 3, 4},
+         {1},
+         {"Es wurden 4 Aufträge erfolgreich exportiert!"}},
+        {"one row",
+         1,
+         [](TasksPage &t) { return t.out + "/"; },
+         {},
+         {0},
+         {},
+         {"Es wurde ein Auftrag erfolgreich exportiert!"}},
+        {"every question answered No",
+         2,
+         [](TasksPage &t) {
+             writeBytes(t.out + "/" + QFileInfo(t.taskFile(0)).fileName(), "old 0");
+             writeBytes(t.out + "/" + QFileInfo(t.taskFile(1)).fileName(), "old 1");
+             return t.out;
+         },
+         {{"2026-01-01_08-00-00_A.md5", msgNo}, {"2026-01-02_08-00-00_B.md5", msgNo}},
+         {},
+         {0, 1},
+         {}},
+        {"a cancelled folder browser", 3, [](TasksPage &) { return QString(); }, {}, {}, {}, {}},
+        {"a target that cannot be written stops the export",
+         4,
+         [](TasksPage &t) {
+             QDir().mkpath(t.out + "/" + QFileInfo(t.taskFile(2)).fileName());
+             return t.out;
+         },
+         {},
+         {0, 1},
+         {},
+         {"Die Aufträge konnten nicht exportiert werden!"}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        for (qint32 row = 3; row < c.rows; ++row)
+            addTask(QString(QChar('A' + row)), true);
+        while (grid->ItemCount() > c.rows)
+            grid->RemoveItem(grid->ItemCount() - 1);
+        const QString folder = c.prepare(*this);
+        dialogs.answerFolder(folder);
+        for (const Question &q : c.questions)
+            messages.answerNext(q.answer);
+        for (qsizetype i = 0; i < c.finalMessages.size(); ++i)
+            messages.answerNext(msgOK);
+        select({});
+
+        menuEntry("mnuExportTasks")->trigger();
+
+        ASSERT_EQ(msgCalls().size(), c.questions.size() + size_t(c.finalMessages.size())) << c.label;
+        for (size_t i = 0; i < c.questions.size(); ++i) {
+            EXPECT_EQ(msgCalls()[i].prompt, exists.arg(c.questions[i].file)) << c.label;
+            EXPECT_EQ(msgCalls()[i].buttons, 52) << c.label;
+            EXPECT_EQ(msgCalls()[i].title, QStringLiteral("Aufträge exportieren")) << c.label;
+        }
+        for (qsizetype i = 0; i < c.finalMessages.size(); ++i)
+            EXPECT_EQ(msgCalls()[c.questions.size() + size_t(i)].prompt, c.finalMessages[i]) << c.label;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row) {
+            const QString target = out + "/" + QFileInfo(taskFile(row)).fileName();
+            if (c.copied.contains(row)) {
+                EXPECT_EQ(readBytes(target), readBytes(taskFile(row))) << c.label << " " << row;
+            } else if (c.keptOld.contains(row)) {
+                EXPECT_EQ(readBytes(target), QByteArray("old ") + QByteArray::number(row)) << c.label << " " << row;
+            } else if (!QFileInfo(target).isDir()) {
+                EXPECT_FALSE(QFile::exists(target)) << c.label << " " << row;
+            }
+        }
+        EXPECT_TRUE(grid->Redraw()) << c.label;
+    }
+}
+
+TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
+{
+    QList<QByteArray> before;
+    for (qint32 row = 0; row < grid->ItemCount(); ++row)
+        before << readBytes(taskFile(row));
+    dialogs.answerFolder(defaultTasksFolder);
+    messages.answerNext(msgOK);
+
+    window->exportTasks();
+
+    // No question and no "exported" message: nothing was copied.
+    ASSERT_EQ(msgCalls().size(), 1u);
+    EXPECT_TRUE(msgCalls()[0].prompt.startsWith(QStringLiteral("3 ")));
+    EXPECT_EQ(msgCalls()[0].buttons, 64);
+    for (qint32 row = 0; row < grid->ItemCount(); ++row)
+        EXPECT_EQ(readBytes(taskFile(row)), before[row]) << row;
+}
+
+TEST_F(TasksPage, ButtonsAndContextMenuFollowTheSelection)
+{
+    struct Case
+    {
+        const char *label;
+        int rows;
+        QList<int> selected;
+        bool selectionEntries;
+        bool exportAll;
+    };
+    const Case cases[] = {
+        {"no row selected", 3, {}, false, true},
+        {"one row selected", 3, {1}, true, true},
+        {"two rows selected", 3, {0, 2}, true, true},
+        {"an empty list", 0, {}, false, false},
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->TabClicked(4);
+    for (const Case &c : cases) {
+        while (grid->ItemCount() > c.rows)
+            grid->RemoveItem(grid->ItemCount() - 1);
+        select(c.selected);
+        for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
+            EXPECT_EQ(button(name)->isEnabled(), c.selectionEntries) << c.label << " " << name;
+        EXPECT_TRUE(button("cmdAddTask")->isEnabled()) << c.label;
+
+        // A right click below the rows opens the menu.
+        QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(40, grid->height() - 10));
+        auto *menu = child<QMenu>("mnuTaskPopUp");
+        EXPECT_TRUE(menu->isVisible()) << c.label;
+        for (const char *name : {"mnuEditTask", "mnuDeleteTask", "mnuStartTask", "mnuExportTask", "mnuSetStandardTask"})
+            EXPECT_EQ(menuEntry(name)->isEnabled(), c.selectionEntries) << c.label << " " << name;
+        EXPECT_EQ(menuEntry("mnuExportTasks")->isEnabled(), c.exportAll) << c.label;
+        EXPECT_TRUE(menuEntry("mnuNewTask")->isEnabled()) << c.label;
+        menu->hide();
+    }
+
+    // The menu's entries in their order, separators as "-".
+    QStringList order;
+    for (QAction *action : child<QMenu>("mnuTaskPopUp")->actions())
+        order << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(order, (QStringList{"Neuen Auftrag hinzufügen", "-", "Auftrag bearbeiten", "Auftrag löschen", "-",
+                                  "Diesen Auftrag im Taskmenü anzeigen", "-", "Auftrag exportieren",
+                                  "Alle Aufträge exportieren", "-", "Auftrag starten"}));
+}
+
+TEST_F(TasksPage, EnteringThePageSelectsTheFirstTaskAndEnablesItsButtons)
+{
+    select({});
+    EXPECT_FALSE(button("cmdEditTask")->isEnabled());
+    window->TabClicked(4);
+    EXPECT_TRUE(grid->ItemSelected(0));
+    for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+    EXPECT_EQ(window->currentTaskRow(), 0);
+    EXPECT_EQ(button("cmdAddTask")->toolTip(), QStringLiteral("Neuen Auftrag mit dem Assistenten erstellen"));
+}
