@@ -27,7 +27,7 @@ tessellink::VistaButton *newPictureButton(QWidget *parent, const char *name, con
     button->initProperties();
     button->setObjectName(QLatin1String(name));
     button->setCaption(QString());
-    button->setPicture(picture);
+    button->setPicture(buttonPictureStrip(picture));
     button->setToolTip(toolTip);
     button->setEnabled(false);
     return button;

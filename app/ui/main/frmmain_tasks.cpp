@@ -92,7 +92,7 @@ tessellink::VistaButton *newTaskButton(QWidget *parent, const char *name, Pictur
 {
     auto *button = newControl<tessellink::VistaButton>(parent, name);
     button->setCaption(QString());
-    button->setPicture(taskPicture(picture));
+    button->setPicture(buttonPictureStrip(taskPicture(picture)));
     button->setToolTip(QString::fromUtf8(toolTip));
     button->setEnabled(enabled);
     return button;

@@ -699,3 +699,34 @@ TEST_F(TasksPage, EnteringThePageSelectsTheFirstTaskAndEnablesItsButtons)
     EXPECT_EQ(window->currentTaskRow(), 0);
     EXPECT_EQ(button("cmdAddTask")->toolTip(), QStringLiteral("Neuen Auftrag mit dem Assistenten erstellen"));
 }
+
+TEST_F(TasksPage, PictureButtonsGetAnEnabledAndAGreyedFrameOnTheMaskColour)
+{
+    for (const char *name :
+         {"cmdAddTask", "cmdEditTask", "cmdDeleteTask", "cmdStartTask", "cmdShowReport", "cmdDeleteReport"}) {
+        const QImage strip = button(name)->Picture().toImage();
+        ASSERT_EQ(strip.width(), 2 * strip.height()) << name;
+        const int w = strip.height();
+        // Both frames show the picture on the mask colour, and every drawn
+        // pixel of the second frame is grey.
+        int masked[2] = {0, 0};
+        int drawn[2] = {0, 0};
+        for (int y = 0; y < strip.height(); ++y) {
+            for (int x = 0; x < 2 * w; ++x) {
+                const QRgb pixel = strip.pixel(x, y) | 0xFF000000u;
+                const int frame = x / w;
+                if (pixel == qRgb(0, 255, 0)) {
+                    ++masked[frame];
+                    continue;
+                }
+                ++drawn[frame];
+                if (frame == 1) {
+                    EXPECT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel)) << name;
+                }
+            }
+        }
+        EXPECT_EQ(masked[0], masked[1]) << name;
+        EXPECT_GT(masked[0], 10) << name;
+        EXPECT_GT(drawn[0], 10) << name;
+    }
+}
