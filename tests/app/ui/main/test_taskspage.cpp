@@ -318,6 +318,46 @@ TEST_F(TasksPage, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASelecti
     }
 }
 
+TEST_F(TasksPage, AnEditFinishedInTheWizardChangesTheRowItWasOpenedFor)
+{
+    window->show();
+    emit button("cmdAddTask")->Click();
+    finishWizard(*window->taskWizard(), QStringLiteral("Daily"));
+    const QString file = defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    // The new task goes last, so that its row is not the first one.
+    grid->Sort(2, tessellink::Grid::gdSTSmallestFirst);
+    ASSERT_EQ(grid->ItemTag(3), file);
+    const QStringList before = names();
+
+    select({3});
+    emit button("cmdEditTask")->Click();
+    frmTask *wizard = window->taskWizard();
+    ASSERT_TRUE(wizard->isVisible());
+    clock.advanceSeconds(60);
+    wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"))->setText(QStringLiteral("Nightly"));
+    messages.answerNext(msgOK);
+    for (int page = 0; page < 5; ++page)
+        wizard->nextPage();
+
+    ASSERT_EQ(msgCalls().size(), 2u);
+    EXPECT_EQ(msgCalls()[1].prompt,
+              QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich geändert."));
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    QStringList after = before;
+    after[3] = QStringLiteral("Nightly");
+    EXPECT_EQ(names(), after);
+    EXPECT_EQ(grid->ItemTag(3), file);
+    cTask written;
+    written.setFilename(file);
+    ASSERT_TRUE(written.loadFromFile());
+    EXPECT_EQ(written.Name(), QStringLiteral("Nightly"));
+    const auto lines = taskListLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].name, QStringLiteral("Nightly"));
+    EXPECT_EQ(lines[3].taskFile, file);
+}
+
 TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
 {
     struct Case
