@@ -414,10 +414,14 @@ void frmMain::exportTasks()
         msgBox(text("Messages.TasksExported", "Es wurde ein Auftrag erfolgreich exportiert!"),
                msgOKOnly | msgInformation, title);
     }
-    if (ownFiles > 0) {
-        msgBox(text("Messages.TasksExportOwnFolder",
-                    "%1 Auftragsdatei(en) liegen bereits in diesem Verzeichnis und wurden nicht kopiert.")
+    if (ownFiles > 1) {
+        msgBox(text("Messages.TasksExportOwnFolderPlural",
+                    "%1 Auftragsdateien liegen bereits in diesem Verzeichnis und wurden nicht kopiert.")
                    .replace(QStringLiteral("%1"), QString::number(ownFiles)),
+               msgOKOnly | msgInformation, title);
+    } else if (ownFiles == 1) {
+        msgBox(text("Messages.TasksExportOwnFolder",
+                    "Eine Auftragsdatei liegt bereits in diesem Verzeichnis und wurde nicht kopiert."),
                msgOKOnly | msgInformation, title);
     }
 }

@@ -665,20 +665,51 @@ TEST_F(TasksPage, ExportAllTasks)
 
 TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
 {
-    QList<QByteArray> before;
-    for (qint32 row = 0; row < grid->ItemCount(); ++row)
-        before << readBytes(taskFile(row));
-    dialogs.answerFolder(defaultTasksFolder);
-    messages.answerNext(msgOK);
+    struct Case
+    {
+        int rows;
+        QList<int> elsewhere; // rows whose task file lies in another folder
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {3, {}, {"3 Auftragsdateien liegen bereits in diesem Verzeichnis und wurden nicht kopiert."}},
+        {3,
+         {1},
+         {"Es wurde ein Auftrag erfolgreich exportiert!",
+          "2 Auftragsdateien liegen bereits in diesem Verzeichnis und wurden nicht kopiert."}},
+        {1, {}, {"Eine Auftragsdatei liegt bereits in diesem Verzeichnis und wurde nicht kopiert."}},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        while (grid->ItemCount() > c.rows)
+            grid->RemoveItem(grid->ItemCount() - 1);
+        for (int row : c.elsewhere) {
+            const QString moved = out + QStringLiteral("/elsewhere/") + QFileInfo(taskFile(row)).fileName();
+            QDir().mkpath(out + QStringLiteral("/elsewhere"));
+            ASSERT_TRUE(QFile::rename(taskFile(row), moved));
+            grid->setItemTag(row, moved);
+        }
+        QList<QByteArray> before;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            before << readBytes(taskFile(row));
+        dialogs.answerFolder(defaultTasksFolder);
+        for (qsizetype i = 0; i < c.messages.size(); ++i)
+            messages.answerNext(msgOK);
 
-    window->exportTasks();
+        window->exportTasks();
 
-    // No question and no "exported" message: nothing was copied.
-    ASSERT_EQ(msgCalls().size(), 1u);
-    EXPECT_TRUE(msgCalls()[0].prompt.startsWith(QStringLiteral("3 ")));
-    EXPECT_EQ(msgCalls()[0].buttons, 64);
-    for (qint32 row = 0; row < grid->ItemCount(); ++row)
-        EXPECT_EQ(readBytes(taskFile(row)), before[row]) << row;
+        // No question: a task file is never asked about or copied onto itself.
+        ASSERT_EQ(msgCalls().size(), size_t(c.messages.size())) << c.rows;
+        for (qsizetype i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(msgCalls()[size_t(i)].prompt, c.messages[i]) << c.rows;
+            EXPECT_EQ(msgCalls()[size_t(i)].buttons, 64) << c.rows;
+        }
+        for (qint32 row = 0; row < grid->ItemCount(); ++row) {
+            EXPECT_EQ(readBytes(taskFile(row)), before[row]) << row;
+            EXPECT_EQ(readBytes(defaultTasksFolder + "/" + QFileInfo(taskFile(row)).fileName()), before[row]) << row;
+        }
+    }
 }
 
 TEST_F(TasksPage, ButtonsAndContextMenuFollowTheSelection)
