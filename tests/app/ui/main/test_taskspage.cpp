@@ -623,6 +623,13 @@ TEST_F(TasksPage, ExportAllTasks)
          {0, 1},
          {},
          {"Die Aufträge konnten nicht exportiert werden!"}},
+        {"a folder that is gone (its medium taken out)",
+         2,
+         [](TasksPage &t) { return t.out + "/unplugged"; },
+         {},
+         {},
+         {},
+         {"Die Aufträge konnten nicht exportiert werden!\r\nDer Datenträger ist nicht bereit."}},
     };
     for (const Case &c : cases) {
         TearDown();
@@ -800,4 +807,27 @@ TEST_F(TasksPage, PictureButtonsGetAnEnabledAndAGreyedFrameOnTheMaskColour)
         EXPECT_GT(masked[0], 10) << name;
         EXPECT_GT(drawn[0], 10) << name;
     }
+}
+
+TEST_F(TasksPage, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
+{
+    window.reset();
+    languageLoaded = true;
+    languageTexts.insert(QStringLiteral("MAINTOOLTIPS.CMDADDTASK"), QStringLiteral("New task"));
+    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUEXPORTTASKS"), QStringLiteral("Export all tasks"));
+    languageTexts.insert(QStringLiteral("MAIN.ADDTASK"), QStringLiteral("Add a task"));
+    window = std::make_unique<frmMain>();
+    window->load();
+    grid = window->taskGrid();
+
+    EXPECT_EQ(button("cmdAddTask")->toolTip(), QStringLiteral("New task"));
+    // A key the file lacks leaves the text empty.
+    EXPECT_EQ(button("cmdStartTask")->toolTip(), QString());
+    EXPECT_EQ(menuEntry("mnuExportTasks")->text(), QStringLiteral("Export all tasks"));
+    EXPECT_EQ(menuEntry("mnuNewTask")->text(), QString());
+    emit button("cmdAddTask")->Click();
+    EXPECT_EQ(window->taskWizard()->windowTitle(), QStringLiteral("Add a task"));
+    window->taskWizard()->close();
+    languageLoaded = false;
+    languageTexts.clear();
 }
