@@ -1,5 +1,7 @@
 #include "pthash/pthash.h"
 
+#include "platform/filesystemtype.h"
+
 #include <openssl/evp.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -150,6 +153,39 @@ struct Progress
         return cancel != 0;
     }
 };
+
+// True when the open file lies on a virtual file system (proc, sysfs and the
+// like): such a file is made up as it is read and may never end. The type is
+// looked up once per device and thread, and again after a while, since a
+// device number may be given to another mount later.
+bool onVirtualFileSystem(int fd, dev_t device)
+{
+    struct Known
+    {
+        dev_t device;
+        bool isVirtual;
+        time_t since;
+    };
+    constexpr int kKnown = 8;
+    thread_local Known known[kKnown];
+    thread_local int used = 0;
+    thread_local int next = 0;
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    for (int i = 0; i < used; ++i) {
+        if (known[i].device == device && now.tv_sec - known[i].since < 2)
+            return known[i].isVirtual;
+    }
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    const bool isVirtual = sw::platform::isVirtualFileSystemType(fs.f_type);
+    known[next] = {device, isVirtual, now.tv_sec};
+    next = (next + 1) % kKnown;
+    if (used < kKnown)
+        ++used;
+    return isVirtual;
+}
 
 // Read-ahead of the next small file. The caller names the file it will ask
 // for next (PTHashPrefetchA/W) before it asks for the current one; a helper
@@ -347,7 +383,7 @@ private:
                 // without a new change time (file times have the coarse clock's
                 // resolution): such a file is left to the caller.
                 if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kBlockSize
-                    && settled(st, now)) {
+                    && settled(st, now) && !onVirtualFileSystem(fd, st.st_dev)) {
                     n = readFull(fd, buf, kBlockSize);
                     ok = n == ssize_t(st.st_size);
                 }
@@ -511,7 +547,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return PTHASH_OPEN_FAILED;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(fd, st.st_dev)) {
             ::close(fd);
             return PTHASH_OPEN_FAILED;
         }

@@ -70,7 +70,8 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 // receives the type's digest length in bytes. `callback` may be NULL; it gets
 // `context` back on every call. `flags` is accepted and not used.
 // Only regular files are read: anything else (a folder, a pipe, a device) fails
-// at once with PTHASH_OPEN_FAILED, without waiting and without being read.
+// at once with PTHASH_OPEN_FAILED, without waiting and without being read; so
+// does a file on a virtual file system (proc, sysfs and the like).
 PTHASH_EXPORT uint32_t PTMD5FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback, void *context,
                                       int32_t flags);
 PTHASH_EXPORT uint32_t PTMD5FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,

@@ -5,6 +5,7 @@
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/task.h"
+#include "app/engine/virtualfs.h"
 #include "platform/paths.h"
 #include "platform/specialfolders.h"
 
@@ -33,6 +34,32 @@ constexpr int kErrPathAccess = 75;
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QByteArray kCountLine = QByteArrayLiteral("          \r\n"); // 10 blanks
+
+// The text of a path given by the bytes of its name, and the reverse.
+QString pathText(QByteArrayView bytes)
+{
+    return QFile::decodeName(bytes.toByteArray());
+}
+
+QByteArray pathBytes(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Appends the list line of the file `name` in `folder` (the bytes of their
+// names), as listLine gives it for their text.
+void appendListLine(QByteArray &pending, const QByteArray &folder, const char *name, size_t length)
+{
+    if (std::memchr(name, '\r', length) || std::memchr(name, '\n', length) || folder.contains('\r')
+        || folder.contains('\n')) {
+        pending += '\0';
+        pending += (folder + QByteArray(name, qsizetype(length))).toPercentEncoding();
+    } else {
+        pending += folder;
+        pending.append(name, qsizetype(length));
+    }
+    pending += kCrLf;
+}
 
 cFiles::FolderProbe &folderProbe()
 {
@@ -112,8 +139,9 @@ struct cFiles::Walk
     bool subfolders = false;
     bool hidden = false;
     bool mark = false;
+    // The path of the folder being read, as the bytes of its name, ending with "/".
+    QByteArray folder;
 };
-
 // Writes what the walk has gathered for the file list.
 void cFiles::flushWalk(Walk &walk)
 {
@@ -243,7 +271,18 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     }
 
     if (dirExists(location)) {
-        count += enumerateFolder(walk, location);
+        QString folder = location;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        walk.folder = pathBytes(folder);
+        const int fd = ::open(walk.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && !virtualfs::folderIsVirtual(fd, walk.folder, true))
+                count += enumerateFolder(walk, fd, st.st_dev);
+            else
+                ::close(fd);
+        }
     } else if (fileExists(location)) {
         if (!markMode) {
             walk.pending += listLine(location).toUtf8() + kCrLf;
@@ -262,20 +301,17 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     return count;
 }
 
-qint32 cFiles::enumerateFolder(Walk &walk, const QString &folderIn)
+qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
 {
     engineYield();
     beginFileAccess(m_fileAccess);
-    QString folder = folderIn;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR *dir = ::fdopendir(fd);
     if (!dir) {
+        ::close(fd);
         endFileAccess(m_fileAccess);
         return 0;
     }
-    const int dfd = ::dirfd(dir);
+    const qsizetype folderLength = walk.folder.size();
     qint32 count = 0;
     try {
         while (const dirent *entry = ::readdir(dir)) {
@@ -300,50 +336,62 @@ qint32 cFiles::enumerateFolder(Walk &walk, const QString &folderIn)
             case DT_LNK:
                 // A link counts as the regular file it leads to; a link to a
                 // folder is not followed.
-                isFile = ::fstatat(dfd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+                isFile = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
                 break;
             case DT_UNKNOWN:
-                if (::fstatat(dfd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                     if (S_ISDIR(st.st_mode))
                         isDir = true;
                     else if (S_ISREG(st.st_mode))
                         isFile = true;
                     else if (S_ISLNK(st.st_mode))
-                        isFile = ::fstatat(dfd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+                        isFile = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
                 }
                 break;
             default:
                 break; // pipes, sockets, devices
             }
 
+            const size_t length = std::strlen(raw);
             if (isDir) {
-                if (walk.subfolders)
-                    count += enumerateFolder(walk, folder + QFile::decodeName(raw));
+                if (!walk.subfolders)
+                    continue;
+                const int child = ::openat(fd, raw, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child < 0)
+                    continue;
+                walk.folder.append(raw, qsizetype(length));
+                walk.folder += '/';
+                // A mount point of a virtual file system is not entered.
+                if (::fstat(child, &st) == 0 && !virtualfs::folderIsVirtual(child, walk.folder, st.st_dev != device))
+                    count += enumerateFolder(walk, child, st.st_dev);
+                else
+                    ::close(child);
+                walk.folder.truncate(folderLength);
                 continue;
             }
             if (!isFile)
                 continue;
 
-            const QString name = QFile::decodeName(raw);
             if (!walk.matchAll) {
-                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-                const QString extension = dot < 0 ? name : name.mid(dot + 1);
-                if (!walk.extensions.contains(extension.toUpper()))
+                const char *dot = static_cast<const char *>(::memrchr(raw, '.', length));
+                const char *extension = dot ? dot + 1 : raw;
+                if (!walk.extensions.contains(
+                        pathText(QByteArrayView(extension, qsizetype(raw + length - extension))).toUpper()))
                     continue;
             }
-            const QString path = folder + name;
             if (!walk.mark) {
-                walk.pending += listLine(path).toUtf8();
-                walk.pending += kCrLf;
+                appendListLine(walk.pending, walk.folder, raw, length);
                 ++count;
                 if (walk.pending.size() >= 256 * 1024)
                     flushWalk(walk);
             } else {
+                const QString path = pathText(walk.folder + QByteArray(raw, qsizetype(length)));
                 while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
                     ++count;
             }
         }
     } catch (...) {
+        walk.folder.truncate(folderLength);
         ::closedir(dir);
         endFileAccess(m_fileAccess);
         throw;

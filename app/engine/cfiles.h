@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/types.h>
+
 // A failing file operation inside the folder walk or the file list, handed to
 // the engine's run: the error number and its description.
 struct cFilesError
@@ -97,7 +99,8 @@ private:
     struct Walk;
     struct LineIndex;
 
-    qint32 enumerateFolder(Walk &walk, const QString &folder);
+    // Takes the open folder `fd` (its path in walk.folder) and closes it.
+    qint32 enumerateFolder(Walk &walk, int fd, dev_t device);
     static void flushWalk(Walk &walk);
     LineIndex *indexFor(const QString &file);
     void dropIndex();

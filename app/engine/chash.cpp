@@ -2,6 +2,7 @@
 
 #include "app/core/globals.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/virtualfs.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -245,7 +246,8 @@ int cHash::aheadRoom()
 
 void cHash::queueAhead(const QString &file)
 {
-    if (HashPool *p = pool())
+    HashPool *p = pool();
+    if (p && !m_aheadCheck.onVirtualFileSystem(file))
         p->queue(file);
 }
 
@@ -257,7 +259,8 @@ void cHash::dropAhead()
 
 void cHash::prefetch(const QString &file)
 {
-    if (!m_ready || file.isEmpty() || m_hashType < hashMD5 || m_hashType > hashSHA512)
+    if (!m_ready || file.isEmpty() || m_hashType < hashMD5 || m_hashType > hashSHA512
+        || m_aheadCheck.onVirtualFileSystem(file))
         return;
     if (m_os.hasWideApi) {
         if (m_prefetchW)
@@ -275,10 +278,14 @@ QString cHash::getFileHash(const QString &file)
     m_currentFile = file;
     if (readProbe() && !readProbe()(file)) {
         m_lastStatus = kStatusOpenFailed;
-    } else if (m_hashType >= hashMD5 && m_hashType <= hashSHA512) {
-        called = fileDigest(m_hashType, digest);
-    } else {
+    } else if (m_hashType < hashMD5 || m_hashType > hashSHA512) {
         m_lastStatus = kStatusUnknownAlgorithm;
+    } else if (m_fileCheck.onVirtualFileSystem(file)) {
+        // Made up by the kernel as it is read, and maybe without end: not read.
+        m_cancel = false;
+        m_lastStatus = kStatusOpenFailed;
+    } else {
+        called = fileDigest(m_hashType, digest);
     }
     // A failed or cancelled digest leaves the buffer zero; a status other
     // than success never passes for a digest either.

@@ -2,6 +2,7 @@
 
 #include "app/core/osversion.h"
 #include "app/engine/hashpool.h"
+#include "app/engine/virtualfs.h"
 
 #include <QByteArray>
 #include <QLibrary>
@@ -46,7 +47,8 @@ public:
     void setHashType(qint32 value) { m_hashType = value; }
 
     // The digest of the file (a full path) as lower-case hexadecimal digits,
-    // or an empty text when the digest failed or was cancelled. Raises
+    // or an empty text when the digest failed or was cancelled (a file on a
+    // virtual file system such as proc fails without being read). Raises
     // `Status` with 100 just before it returns, in every case.
     QString getFileHash(const QString &file);
 
@@ -135,6 +137,9 @@ private:
     PrefetchWFn m_prefetchW = nullptr;
     PrefetchAFn m_prefetchA = nullptr;
     QString m_currentFile;
+    // Files on virtual file systems: those asked for, and those named ahead.
+    virtualfs::FileCheck m_fileCheck;
+    virtualfs::FileCheck m_aheadCheck;
     int m_workers = 0;
     std::unique_ptr<HashPool> m_pool;
     qint32 m_poolType = 0;

@@ -16,6 +16,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,29 @@ TEST_F(PTHashTest, AnythingButARegularFileFailsAtOnce)
     std::vector<uint16_t> name(folder.utf16(), folder.utf16() + folder.size());
     name.insert(name.end(), {0xD800, 'A', 0});
     EXPECT_EQ(md5W(name.data(), out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
+}
+
+// Files the kernel makes up as they are read (some without end) are never
+// read: named directly, through a link, or named ahead.
+TEST_F(PTHashTest, FilesOfTheProcessFileSystemFailAtOnce)
+{
+    struct statfs fs;
+    if (::statfs("/proc/self", &fs) != 0 || fs.f_type != 0x9fa0)
+        GTEST_SKIP() << "no process file system here";
+    using HintW = void (*)(const uint16_t *);
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto hint = bind<HintW>("PTHashPrefetchW");
+    const QString link = dir.filePath(QStringLiteral("pagemap.bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
+    for (const QString &path : {QStringLiteral("/proc/self/status"), QStringLiteral("/proc/self/pagemap"), link}) {
+        hint(reinterpret_cast<const uint16_t *>(path.utf16()));
+        uint32_t status = 0;
+        EXPECT_EQ(viaW(md5W, path, 16, &status), QByteArray(16, '\0')) << path.toStdString();
+        EXPECT_EQ(status, PTHASH_OPEN_FAILED) << path.toStdString();
+    }
+    // A real file after them is read as ever.
+    const QString real = writeFile(QStringLiteral("real.bin"), 100);
+    EXPECT_EQ(viaW(md5W, real, 16), expected(real, QCryptographicHash::Md5));
 }
 
 TEST_F(PTHashTest, LinkToARegularFileIsRead)

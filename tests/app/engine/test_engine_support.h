@@ -4,6 +4,7 @@
 // and a record of the events an engine raises.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/virtualfs.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -13,6 +14,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <sys/statfs.h>
 
 #include <functional>
 #include <map>
@@ -51,6 +54,28 @@ inline QByteArray readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+}
+
+// Stands in a virtual file system (such as proc) at the folder and below it
+// while it lives; every other folder is a real one.
+class VirtualFolder
+{
+public:
+    explicit VirtualFolder(const QString &folder)
+    {
+        const QByteArray marked = QFile::encodeName(folder.endsWith(QLatin1Char('/')) ? folder : folder + '/');
+        virtualfs::setProbe([marked](const QByteArray &path) { return path.startsWith(marked); });
+    }
+    ~VirtualFolder() { virtualfs::setProbe({}); }
+    VirtualFolder(const VirtualFolder &) = delete;
+    VirtualFolder &operator=(const VirtualFolder &) = delete;
+};
+
+// True when /proc is the kernel's process file system here.
+inline bool procMounted()
+{
+    struct statfs fs;
+    return ::statfs("/proc/self", &fs) == 0 && fs.f_type == 0x9fa0;
 }
 
 inline QString md5Of(const QByteArray &data)

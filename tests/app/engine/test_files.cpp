@@ -231,6 +231,43 @@ TEST_F(FolderWalk, NamesWithLineBreaksAreListedEncoded)
     EXPECT_EQ(files.addFiles(list, odd, QString(), false, false, true), 1);
 }
 
+TEST_F(FolderWalk, FoldersWithLineBreaksListTheirFilesEncoded)
+{
+    const QString odd = root + QStringLiteral("odd\rdir/deep/x.txt");
+    writeFile(odd, "x");
+    cFiles files;
+    ASSERT_EQ(files.addFiles(list, root + QStringLiteral("odd\rdir"), QStringLiteral("*"), true, false, false), 1);
+    const QByteArray data = readAll(list);
+    EXPECT_EQ(data.count('\n'), 2);
+    EXPECT_EQ(data.count('\r'), 2);
+    const QByteArray line = data.mid(data.indexOf('\n') + 1).chopped(2);
+    EXPECT_EQ(line, cFiles::listLine(odd).toUtf8());
+    EXPECT_EQ(cFiles::pathOfListLine(QString::fromUtf8(line)), odd);
+}
+
+// A folder on a virtual file system is not entered, neither below the root
+// nor as the root itself; the rest of the walk goes on.
+TEST_F(FolderWalk, VirtualFileSystemsAreNotEntered)
+{
+    cFiles files;
+    {
+        VirtualFolder proc(root + QStringLiteral("sub"));
+        EXPECT_EQ(files.addFiles(list, root, QStringLiteral("*"), true, true, false), 10);
+        EXPECT_EQ(entries(), set({"a.txt", "B.TXT", "a.txt.bak", "README", "c.doc", "d.DOC", "x.exe", "link.txt",
+                                  ".hidden.txt", ".hdir/g.txt"}));
+        QFile::remove(list);
+        EXPECT_EQ(files.addFiles(list, root + QStringLiteral("sub/deep"), QStringLiteral("*"), true, true, false), 0);
+        EXPECT_EQ(readAll(list), QByteArray("0         \r\n"));
+    }
+    QFile::remove(list);
+    EXPECT_EQ(files.addFiles(list, root + QStringLiteral("sub"), QStringLiteral("*"), true, true, false), 3);
+
+    if (!procMounted())
+        GTEST_SKIP() << "no process file system here";
+    QFile::remove(list);
+    EXPECT_EQ(files.addFiles(list, QStringLiteral("/proc/self"), QStringLiteral("*"), true, true, false), 0);
+}
+
 TEST_F(FolderWalk, CancelStopsTheWalk)
 {
     cFiles files;

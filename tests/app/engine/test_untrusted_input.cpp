@@ -118,4 +118,84 @@ TEST_F(RelativePaths, OfATaskFileAreResolvedAgainstIt)
     EXPECT_EQ(hash->errors(), 0);
 }
 
+class VirtualFileSystems : public EngineWorld
+{};
+
+// A verification whose entries lie on a virtual file system: each is a failed
+// file, kept in the check file and never read; the walk for new files does
+// not enter it either.
+TEST_F(VirtualFileSystems, EntriesOnOneAreFailedFiles)
+{
+    const QString checkFile = createCheckFile(root);
+    ASSERT_EQ(textLines(checkFile).size(), 3 + 1 + 5);
+    {
+        VirtualFolder proc(root + QStringLiteral("sub"));
+        writeFile(root + QStringLiteral("sub/new.txt"), "would be new");
+        verify(checkFile, true, true);
+    }
+    ASSERT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+    const auto found = eventLog();
+    EXPECT_EQ(found.count(QStringLiteral("ERR")) ? found.at(QStringLiteral("ERR")) : QSet<QString>(),
+              paths({"sub/c.txt", "sub/d.txt", "sub/deep/e.bin"}, root));
+    EXPECT_EQ(hash->errors(), 3);
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_EQ(hash->newFiles(), 0);
+    // Their lines stay, so that they are still watched.
+    EXPECT_EQ(textLines(checkFile).size(), 3 + 1 + 5);
+}
+
+// Files named directly, as a single-file location or a listed file, fail too.
+TEST_F(VirtualFileSystems, ListedFilesOnOneFail)
+{
+    VirtualFolder proc(root + QStringLiteral("sub"));
+    auto single = std::make_shared<cTask>();
+    single->addElement(cTask::elementLocation, root + QStringLiteral("sub/c.txt"), cFileType::typeFile,
+                       QStringLiteral("*"), false, false);
+    hash->setTask(single);
+    EXPECT_EQ(hash->HashFile(cFileHash::modusSingleFile), QString());
+
+    auto task = std::make_shared<cTask>();
+    task->setFilename(dir.path() + QStringLiteral("/task.md5"));
+    task->setName(QStringLiteral("t"));
+    task->addElement(cTask::elementLocation, root + QStringLiteral("a.txt"), cFileType::typeFile, QStringLiteral("*"),
+                     false, false);
+    task->addElement(cTask::elementLocation, root + QStringLiteral("sub/deep/e.bin"), cFileType::typeFile,
+                     QStringLiteral("*"), false, false);
+    hash->setTask(task);
+    clearRecords();
+    EXPECT_EQ(hash->HashFile(cFileHash::modusTask), task->Filename());
+    EXPECT_EQ(errorFiles, QStringList{root + QStringLiteral("sub/deep/e.bin")});
+    const QByteArray written = readAll(task->Filename());
+    EXPECT_TRUE(written.contains((md5OfFile(root + QStringLiteral("a.txt")) + QLatin1Char('\t')).toUtf8()));
+    EXPECT_FALSE(written.contains("\t" + (root + QStringLiteral("sub/deep/e.bin")).toUtf8()));
+}
+
+// The kernel's own process files: a root line there lists nothing to walk,
+// and its entries (read without end, some of them) fail at once; so does a
+// link to one from a real folder.
+TEST_F(VirtualFileSystems, ProcessFilesAreNeverRead)
+{
+    if (!procMounted())
+        GTEST_SKIP() << "no process file system here";
+    const QString checkFile =
+        writeFile(dir.path() + QStringLiteral("/p/checksum.md5"), "; h\r\nroot=\"/proc/self\"\r\n\r\n"
+                                                                  "00000000000000000000000000000000\tstatus\r\n"
+                                                                  "00000000000000000000000000000000\tpagemap\r\n");
+    verify(checkFile, true, true);
+    ASSERT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
+    EXPECT_EQ(hash->errors(), 2);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_EQ(hash->changedFiles(), 0);
+
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), root + QStringLiteral("pagemap.txt")));
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
+    hash->setTask(task);
+    clearRecords();
+    EXPECT_FALSE(hash->HashFile(cFileHash::modusFolder).isEmpty());
+    EXPECT_EQ(errorFiles, QStringList{root + QStringLiteral("pagemap.txt")});
+    EXPECT_EQ(textLines(root + QStringLiteral("checksum.md5")).size(), 3 + 1 + 5);
+}
+
 } // namespace

@@ -1,0 +1,54 @@
+#include "app/engine/virtualfs.h"
+
+#include "platform/filesystemtype.h"
+
+#include <QFile>
+
+#include <sys/statfs.h>
+
+namespace virtualfs {
+
+namespace {
+
+Probe &probe()
+{
+    static Probe p;
+    return p;
+}
+
+} // namespace
+
+void setProbe(Probe p)
+{
+    probe() = std::move(p);
+}
+
+bool folderIsVirtual(int fd, const QByteArray &folder, bool otherDevice)
+{
+    if (probe())
+        return probe()(folder);
+    if (!otherDevice)
+        return false;
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) == 0 && sw::platform::isVirtualFileSystemType(fs.f_type);
+}
+
+bool FileCheck::onVirtualFileSystem(const QString &file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    const QStringView folder = QStringView(file).left(slash + 1);
+    if (folder != m_folder) {
+        m_folder = folder.toString();
+        const QByteArray path = QFile::encodeName(m_folder);
+        struct statfs fs;
+        if (probe())
+            m_virtual = probe()(path);
+        else
+            m_virtual = ::statfs(path.constData(), &fs) == 0 && sw::platform::isVirtualFileSystemType(fs.f_type);
+    }
+    return m_virtual;
+}
+
+} // namespace virtualfs
