@@ -5,6 +5,7 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/task/frmtask.h"
 #include "app/engine/task.h"
+#include "app/engine/tasktime.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Progr
                             taskEditor->setDoUnload(true);
                             taskEditor->close();
                         },
-                        [mainWindow] { mainWindow->unloadInfo(); }});
+                        [mainWindow] { mainWindow->unloadInfo(); }, [] { taskTimes.clear(); }});
     QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
     try {
         mainWindow->load();

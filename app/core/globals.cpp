@@ -28,58 +28,11 @@ QString checkFileHeader;
 std::array<QString, 5> folderPlaceholderNames;
 QList<RecentReportEntry> recentReports;
 qint16 recentReportCount = 0;
-TaskTimeCollection taskTimes;
 QString standardTask;
 bool msgOpen = false;
 qint32 msgResult = 0;
 bool dialogDone = false;
 QString dialogAnswerFile;
-
-bool TaskTimeCollection::add(const QString &key, std::shared_ptr<cTaskTime> item)
-{
-    if (m_keys.contains(key))
-        return false;
-    m_keys.append(key);
-    m_items.append(std::move(item));
-    return true;
-}
-
-std::shared_ptr<cTaskTime> TaskTimeCollection::item(const QString &key) const
-{
-    const qsizetype index = m_keys.indexOf(key);
-    return index < 0 ? nullptr : m_items.at(index);
-}
-
-bool TaskTimeCollection::contains(const QString &key) const
-{
-    return m_keys.contains(key);
-}
-
-bool TaskTimeCollection::remove(const QString &key)
-{
-    const qsizetype index = m_keys.indexOf(key);
-    if (index < 0)
-        return false;
-    m_keys.removeAt(index);
-    m_items.removeAt(index);
-    return true;
-}
-
-std::shared_ptr<cTaskTime> TaskTimeCollection::at(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QString TaskTimeCollection::keyAt(int index) const
-{
-    return index >= 0 && index < m_keys.size() ? m_keys.at(index) : QString();
-}
-
-void TaskTimeCollection::clear()
-{
-    m_keys.clear();
-    m_items.clear();
-}
 
 void addDataType(const QString &name, const QString &extensions)
 {

@@ -13,8 +13,6 @@
 #include <memory>
 #include <optional>
 
-class cTaskTime;
-
 // One row of the file-type table: the display name and a comma-separated list
 // of extensions without dots, or "*" for all files.
 struct DataTypeEntry
@@ -29,30 +27,6 @@ struct RecentReportEntry
     QString menuText;
     QString reportFile;
     QString runKey;
-};
-
-// The schedule objects of the scheduled tasks, keyed by the task file's path
-// and visited by position in the order in which they were added. Keys are
-// compared exactly (paths are case-sensitive here).
-class TaskTimeCollection
-{
-public:
-    // False (and nothing added) when the key is already taken.
-    bool add(const QString &key, std::shared_ptr<cTaskTime> item);
-    // The entry under the key, or null when there is none.
-    std::shared_ptr<cTaskTime> item(const QString &key) const;
-    bool contains(const QString &key) const;
-    // False when there was no such key.
-    bool remove(const QString &key);
-    int count() const { return int(m_keys.size()); }
-    // By position, from 0; null / empty outside the range.
-    std::shared_ptr<cTaskTime> at(int index) const;
-    QString keyAt(int index) const;
-    void clear();
-
-private:
-    QStringList m_keys;
-    QList<std::shared_ptr<cTaskTime>> m_items;
 };
 
 // The progress window shows its details (a setting of the main window).
@@ -93,8 +67,6 @@ extern std::array<QString, 5> folderPlaceholderNames;
 // The recent-reports list, newest first.
 extern QList<RecentReportEntry> recentReports;
 extern qint16 recentReportCount;
-// One schedule object per scheduled task.
-extern TaskTimeCollection taskTimes;
 // Task file of the standard task; empty for none.
 extern QString standardTask;
 // State of the message box.

@@ -92,7 +92,10 @@ void shutdownCleanup()
         if (g_windows.unloadAbout)
             g_windows.unloadAbout();
     });
-    ignoringErrors([] { taskTimes.clear(); });
+    ignoringErrors([] {
+        if (g_windows.releaseSchedules)
+            g_windows.releaseSchedules();
+    });
     ignoringErrors([] { deleteCommandFile(); });
     ignoringErrors([] { releaseLanguageTexts(); });
 }

@@ -34,12 +34,15 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName);
 // header template, the placeholder names and the empty recent-reports list.
 void prepareSharedState();
 
-// The windows that the clean-up unloads. Main sets them once the windows are
-// loaded; an empty function is skipped.
+// The windows that the clean-up unloads, and the engine's schedule objects it
+// releases after them (they live with the engine, which the core does not
+// include). Main sets them once the windows are loaded; an empty function is
+// skipped.
 struct ShutdownWindows
 {
     std::function<void()> unloadTaskEditor; // sets doUnload and unloads it for good
     std::function<void()> unloadAbout;
+    std::function<void()> releaseSchedules;
 };
 void setShutdownWindows(ShutdownWindows windows);
 

@@ -235,3 +235,51 @@ QString cTaskTime::toString() const
     return m_filename + crLf + m_creationDate + crLf + (m_active ? QStringLiteral("True") : QStringLiteral("False"))
            + crLf + (m_taskTime ? m_taskTime->toString() : QString());
 }
+
+TaskTimeCollection taskTimes;
+
+bool TaskTimeCollection::add(const QString &key, std::shared_ptr<cTaskTime> item)
+{
+    if (m_keys.contains(key))
+        return false;
+    m_keys.append(key);
+    m_items.append(std::move(item));
+    return true;
+}
+
+std::shared_ptr<cTaskTime> TaskTimeCollection::item(const QString &key) const
+{
+    const qsizetype index = m_keys.indexOf(key);
+    return index < 0 ? nullptr : m_items.at(index);
+}
+
+bool TaskTimeCollection::contains(const QString &key) const
+{
+    return m_keys.contains(key);
+}
+
+bool TaskTimeCollection::remove(const QString &key)
+{
+    const qsizetype index = m_keys.indexOf(key);
+    if (index < 0)
+        return false;
+    m_keys.removeAt(index);
+    m_items.removeAt(index);
+    return true;
+}
+
+std::shared_ptr<cTaskTime> TaskTimeCollection::at(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QString TaskTimeCollection::keyAt(int index) const
+{
+    return index >= 0 && index < m_keys.size() ? m_keys.at(index) : QString();
+}
+
+void TaskTimeCollection::clear()
+{
+    m_keys.clear();
+    m_items.clear();
+}

@@ -94,3 +94,31 @@ private:
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<cTimeType>)
+
+// The schedule objects of the scheduled tasks, keyed by the task file's path
+// and visited by position in the order in which they were added. Keys are
+// compared exactly (paths are case-sensitive here).
+class TaskTimeCollection
+{
+public:
+    // False (and nothing added) when the key is already taken.
+    bool add(const QString &key, std::shared_ptr<cTaskTime> item);
+    // The entry under the key, or null when there is none.
+    std::shared_ptr<cTaskTime> item(const QString &key) const;
+    bool contains(const QString &key) const;
+    // False when there was no such key.
+    bool remove(const QString &key);
+    int count() const { return int(m_keys.size()); }
+    // By position, from 0; null / empty outside the range.
+    std::shared_ptr<cTaskTime> at(int index) const;
+    QString keyAt(int index) const;
+    void clear();
+
+private:
+    QStringList m_keys;
+    QList<std::shared_ptr<cTaskTime>> m_items;
+};
+
+// One schedule object per scheduled task, for the program's life. The task
+// list fills it, the scheduler visits it, the shutdown releases it.
+extern TaskTimeCollection taskTimes;

@@ -128,7 +128,6 @@ TEST(Shutdown, CleanupRunsEveryStepInOrderEvenWhenOneFails)
     languageLoaded = true;
     languageTexts.insert(QStringLiteral("MAIN.DATATYPE4"), QStringLiteral("All files"));
     ASSERT_EQ(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")), QStringLiteral("All files"));
-    ASSERT_TRUE(taskTimes.add(QStringLiteral("/t/a.md5"), nullptr));
     ASSERT_TRUE(writeCommandFile(QStringLiteral("-v")));
 
     std::vector<QString> steps;
@@ -140,16 +139,20 @@ TEST(Shutdown, CleanupRunsEveryStepInOrderEvenWhenOneFails)
                         },
                         [&] {
                             steps.push_back(QStringLiteral("about"));
-                            // Released only after the windows are gone.
-                            EXPECT_EQ(taskTimes.count(), 1);
                             EXPECT_TRUE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
+                        },
+                        [&] {
+                            // Released only after the windows are gone.
+                            steps.push_back(QStringLiteral("schedules"));
+                            EXPECT_TRUE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
+                            throw std::runtime_error("release failed");
                         }});
     shutdownCleanup();
     setShutdownWindows({});
 
-    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("task editor"), QStringLiteral("about")}));
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("task editor"), QStringLiteral("about"),
+                                           QStringLiteral("schedules")}));
     EXPECT_TRUE(typesGoneBeforeEditor);
-    EXPECT_EQ(taskTimes.count(), 0);
     EXPECT_FALSE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
     EXPECT_EQ(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")),
               QStringLiteral("Alle Dateien"));

@@ -6,6 +6,7 @@
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
+#include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"

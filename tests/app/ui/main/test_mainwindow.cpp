@@ -1,6 +1,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"

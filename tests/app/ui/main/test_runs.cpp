@@ -8,6 +8,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
+#include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
