@@ -3,8 +3,11 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/units.h"
 
+#include "platform/cpuload.h"
+
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace tessellink {
 
@@ -33,6 +36,8 @@ clsCPULoad::clsCPULoad(QObject *parent)
     m_samples.fill(0, m_stackSize);
 }
 
+clsCPULoad::~clsCPULoad() = default;
+
 void clsCPULoad::setStackSize(qint32 n)
 {
     if (n < 1)
@@ -48,8 +53,8 @@ qint32 clsCPULoad::Value()
     const std::optional<sw::platform::CpuSample> now = sw::platform::CpuTimes::instance().sample();
     if (!now)
         return 0;
-    const std::optional<sw::platform::CpuSample> earlier = m_previous;
-    m_previous = now;
+    const std::unique_ptr<sw::platform::CpuSample> earlier =
+        std::exchange(m_previous, std::make_unique<sw::platform::CpuSample>(*now));
     if (!earlier)
         return 0; // the starting point: no load to tell yet
     AddSample(sw::platform::cpuLoadPercent(*earlier, *now));

@@ -2,13 +2,15 @@
 
 #include "tessellink/comobject.h"
 
-#include "platform/cpuload.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QVector>
 
-#include <optional>
+#include <memory>
+
+namespace sw::platform {
+struct CpuSample;
+}
 
 namespace tessellink {
 
@@ -30,6 +32,7 @@ public:
     };
 
     explicit clsCPULoad(QObject *parent = nullptr);
+    ~clsCPULoad() override;
 
     static const ClassInfo &staticClassInfo();
     const ClassInfo &classInfo() const override { return staticClassInfo(); }
@@ -52,7 +55,8 @@ private:
     qint32 m_stackSize = 5;
     qint64 m_sum = 0;
     qint32 m_mean = 0;
-    std::optional<sw::platform::CpuSample> m_previous;
+    // The CPU times of the previous reading; null before the first.
+    std::unique_ptr<sw::platform::CpuSample> m_previous;
 };
 
 // The processor-load probe, invisible at run time: Usage is the load in per
