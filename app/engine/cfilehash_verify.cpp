@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <exception>
 
 #include <sys/stat.h>
@@ -76,6 +78,89 @@ bool samePath(const QString &a, const QString &b)
     return a == b || (!a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b));
 }
 
+// Paths in the order they were added, kept small: each as the number of
+// bytes it shares with the path before it and the bytes that follow (the
+// files of one folder share most of their path). No allocation of its own for
+// each path, and little memory to touch, however many there are.
+class PathLog
+{
+public:
+    void append(QStringView path)
+    {
+        m_next.resize(path.size() * 3);
+        m_next.truncate(m_encoder.appendToBuffer(m_next.data(), path) - m_next.data());
+        const qsizetype shared =
+            std::mismatch(m_last.cbegin(), m_last.cend(), m_next.cbegin(), m_next.cend()).first - m_last.cbegin();
+        putNumber(shared);
+        putNumber(m_next.size() - shared);
+        m_data.append(m_next.constData() + shared, m_next.size() - shared);
+        m_last.swap(m_next);
+        ++m_count;
+    }
+    qsizetype size() const { return m_count; }
+    void clear()
+    {
+        m_data.clear();
+        m_last.clear();
+        m_next.clear();
+        m_count = 0;
+    }
+
+    // The paths one after another, as UTF-8.
+    class Reader
+    {
+    public:
+        explicit Reader(const PathLog &log)
+            : m_data(log.m_data)
+        {
+        }
+        bool next()
+        {
+            if (m_pos >= m_data.size())
+                return false;
+            const qsizetype shared = number();
+            const qsizetype length = number();
+            m_path.truncate(shared);
+            m_path.append(m_data.constData() + m_pos, length);
+            m_pos += length;
+            return true;
+        }
+        const QByteArray &path() const { return m_path; }
+
+    private:
+        qsizetype number()
+        {
+            qsizetype value = 0;
+            for (int shift = 0;; shift += 7) {
+                const uchar byte = uchar(m_data.at(m_pos++));
+                value |= qsizetype(byte & 0x7f) << shift;
+                if (!(byte & 0x80))
+                    return value;
+            }
+        }
+
+        const QByteArray &m_data;
+        qsizetype m_pos = 0;
+        QByteArray m_path;
+    };
+
+private:
+    void putNumber(qsizetype value)
+    {
+        while (value >= 0x80) {
+            m_data.append(char(0x80 | (value & 0x7f)));
+            value >>= 7;
+        }
+        m_data.append(char(value));
+    }
+
+    QByteArray m_data;
+    QByteArray m_last; // the last path added, as UTF-8
+    QByteArray m_next;
+    qsizetype m_count = 0;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
 } // namespace
 
 struct cFileHash::VerifyRun
@@ -98,7 +183,7 @@ struct cFileHash::VerifyRun
     // found beyond them are the new files.
     QHash<QString, qint32> verified;
     // The same files in the order in which they were verified.
-    QStringList verifiedInOrder;
+    PathLog verifiedInOrder;
     bool entries = false;
     qint64 lineIndex = 0;
     qint64 written = 0;
@@ -278,8 +363,6 @@ void cFileHash::verifyEntries(VerifyRun &run)
             if (!run.isTask)
                 run.total = run.total - run.lineIndex + 1;
             run.lineIndex = 1;
-            if (run.searchNew)
-                run.verifiedInOrder.reserve(qsizetype(qBound(qint64(0), run.total, qint64(1) << 24)));
             m_fileCount = qint32(run.total);
             emit Status(run.modus, stepHashing, 5);
         }
@@ -373,21 +456,23 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         // as long as each listed file is the next verified one, they are
         // compared as they come; from the first other file on, the files
         // not yet compared are counted by path.
+        PathLog::Reader verified(run.verifiedInOrder);
+        bool verifiedLeft = verified.next();
         qsizetype inOrder = 0;
         bool counting = false;
         while (listLines.next(raw)) {
             if (raw.isEmpty())
                 continue;
             if (!counting) {
-                if (inOrder < run.verifiedInOrder.size()
-                    && QAnyStringView::equal(QUtf8StringView(raw), run.verifiedInOrder.at(inOrder))) {
+                if (verifiedLeft && raw == verified.path()) {
+                    verifiedLeft = verified.next();
                     ++inOrder;
                     continue;
                 }
                 counting = true;
                 run.verified.reserve(run.verifiedInOrder.size() - inOrder);
-                for (qsizetype i = inOrder; i < run.verifiedInOrder.size(); ++i)
-                    ++run.verified[run.verifiedInOrder.at(i)];
+                for (; verifiedLeft; verifiedLeft = verified.next())
+                    ++run.verified[QString::fromUtf8(verified.path())];
             }
             QString path = QString::fromUtf8(raw);
             const auto it = run.verified.find(cFiles::pathOfListLine(path));

@@ -34,6 +34,8 @@ constexpr int kErrPathAccess = 75;
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QByteArray kCountLine = QByteArrayLiteral("          \r\n"); // 10 blanks
+// The walk writes the file list in pieces of about this size.
+constexpr qsizetype kListChunk = 256 * 1024;
 
 // The text of a path given by the bytes of its name, and the reverse.
 QString pathText(QByteArrayView bytes)
@@ -148,7 +150,7 @@ void cFiles::flushWalk(Walk &walk)
     if (walk.list && !walk.pending.isEmpty()) {
         if (walk.list->write(walk.pending) != walk.pending.size())
             fail(kErrDeviceIO, QStringLiteral("Device I/O error"), walk.listFile);
-        walk.pending.clear();
+        walk.pending.truncate(0); // the buffer stays for the next lines
     }
 }
 
@@ -238,6 +240,8 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     walk.subfolders = subfolders;
     walk.hidden = hidden;
     walk.mark = markMode;
+    if (!markMode)
+        walk.pending.reserve(kListChunk + 8192);
 
     // The type filter: elements split at "," and ";", each without its "*.";
     // no element, or "*", stands for every file.
@@ -382,7 +386,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             if (!walk.mark) {
                 appendListLine(walk.pending, walk.folder, raw, length);
                 ++count;
-                if (walk.pending.size() >= 256 * 1024)
+                if (walk.pending.size() >= kListChunk)
                     flushWalk(walk);
             } else {
                 const QString path = pathText(walk.folder + QByteArray(raw, qsizetype(length)));
