@@ -25,7 +25,15 @@ QString qtNameFilters(const QString &filter)
         }
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
-        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // A display text usually names its patterns already ("Text (*.txt)"); the
+        // dialog shows the patterns it filters by, so they are named once.
+        QString label = parts.at(i).trimmed();
+        if (label.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+            if (open > 0 && label.indexOf(QLatin1Char('*'), open) > 0)
+                label = label.left(open).trimmed();
+        }
+        filters << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }

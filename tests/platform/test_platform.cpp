@@ -325,7 +325,11 @@ TEST(Dialogs, FilterListBecomesQtNameFilters)
         const char *filter;
         const char *expected;
     } cases[] = {
-        {"Alle Dateien (*.*)|*.*", "Alle Dateien (*.*) (*)"},
+        // Patterns already named in the display text are named once, as the dialog filters.
+        {"Alle Dateien (*.*)|*.*", "Alle Dateien (*)"},
+        {"Auftragsdatei (*.md5)|*.md5", "Auftragsdatei (*.md5)"},
+        {"MD5 Checkfiles (*.md5)|*.md5|Alle Dateien (*.*)|*.*", "MD5 Checkfiles (*.md5);;Alle Dateien (*)"},
+        {"Liste (alt)|*.lst", "Liste (alt) (*.lst)"},
         {"MD5-Dateien|*.md5|Text|*.txt;*.log", "MD5-Dateien (*.md5);;Text (*.txt *.log)"},
         // Patterns are split at ";" and trimmed; "*.*" inside a list matches every file too.
         {"Prüfdateien|*.md5; *.*", "Prüfdateien (*.md5 *)"},
