@@ -10,6 +10,7 @@
 #include "app/core/ui/messagebox.h"
 #include "app/core/ui/redrawguard.h"
 #include "app/engine/task.h"
+#include "app/ui/main/formhelpers.h"
 #include "platform/specialfolders.h"
 
 #include <tessellink/dataobject.h>
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCursor>
 #include <QFocusEvent>
@@ -132,8 +134,7 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         auto *button = newControl<tessellink::VistaButton>(this);
         button->setObjectName(QLatin1String(name));
         button->setCaption(QString());
-        button->setPictures(1);
-        button->setPicture(style->standardIcon(picture).pixmap(16, 16));
+        button->setPicture(formhelpers::buttonPictureStrip(style->standardIcon(picture).pixmap(16, 16)));
         button->setToolTip(tip);
         button->resize(26, 24);
         return button;
@@ -555,9 +556,13 @@ bool LocationEditor::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_cmbTypen || watched == m_cmbTypen->lineEdit()) {
         if (event->type() == QEvent::FocusOut) {
             const auto *focus = static_cast<QFocusEvent *>(event);
-            // Opening the box's own list is no leaving.
-            if (focus->reason() != Qt::PopupFocusReason && !m_cmbTypen->isAncestorOf(QApplication::focusWidget())
-                && QApplication::focusWidget() != m_cmbTypen)
+            // Opening the box's own list is no leaving: the list is a window
+            // of its own, so the focus may move into it for the pick.
+            const QWidget *now = QApplication::focusWidget();
+            const bool inBox = now
+                               && (now == m_cmbTypen || m_cmbTypen->isAncestorOf(now)
+                                   || now->window() == m_cmbTypen->view()->window());
+            if (focus->reason() != Qt::PopupFocusReason && !inBox)
                 leaveCheck();
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

@@ -13,6 +13,7 @@
 #include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
@@ -270,6 +271,45 @@ TEST_F(LocationEditorTest, EnterAndLeavingTheBoxRunTheCheck)
     EXPECT_FALSE(editor->typeBoxOpen());
     EXPECT_EQ(grid->CellText(0, 2), QStringLiteral("txt"));
     EXPECT_EQ(messages.calls().size(), 1u);
+}
+
+TEST_F(LocationEditorTest, PickingFromTheOpenListWithTheMouseAppliesTheType)
+{
+    editor->selectSpecialPlace(2);
+    QApplication::setActiveWindow(wizard.get());
+    wizard->nextPage();
+    pressCell(0, 2);
+    QComboBox *box = editor->typeBox();
+    ASSERT_TRUE(editor->typeBoxOpen());
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    // The open list takes the focus; that is no leaving of the box.
+    list->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(editor->typeBoxOpen());
+    const QRect item = list->visualRect(box->model()->index(3, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_FALSE(list->isVisible());
+    editor->helpTick();
+    EXPECT_EQ(grid->CellText(0, 2), dataTypes.at(3).extensions);
+    EXPECT_TRUE(messages.calls().empty());
+}
+
+TEST_F(LocationEditorTest, PictureButtonsDrawTheirPictureOnTheButtonFace)
+{
+    editor->removeButton()->setEnabled(true);
+    for (tessellink::VistaButton *button :
+         {editor->addFilesButton(), editor->addFolderButton(), editor->removeButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        // The pictures' clear pixels show the face, never black.
+        const QImage face = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int black = 0;
+        for (int y = 2; y < face.height() - 2; ++y) {
+            for (int x = 2; x < face.width() - 2; ++x)
+                black += qGray(face.pixel(x, y)) < 16 ? 1 : 0;
+        }
+        EXPECT_LT(black, 20);
+    }
 }
 
 TEST_F(LocationEditorTest, FolderStaysFolderWhenMissing)
