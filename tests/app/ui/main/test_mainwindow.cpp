@@ -396,6 +396,24 @@ TEST_F(MainWindowLoad, HelpWithoutHelpFile)
     EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Hilfe"));
 }
 
+TEST_F(MainWindowLoad, HelpButtonShowsItsPicture)
+{
+    frmMain window;
+    auto *help = child<tessellink::VistaButton>(window, "cmdHelp");
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->Caption().isEmpty());
+    // The face of a button without caption is plain light grey; the picture
+    // puts dark pixels into its middle.
+    const QImage face = help->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect middle(face.width() / 2 - 6, face.height() / 2 - 6, 12, 12);
+    int dark = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            dark += qGray(face.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 8);
+}
+
 TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
 {
     frmMain window;
