@@ -5,12 +5,12 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/ui/filegrids.h"
+#include "app/core/ui/buttonpicture.h"
 #include "app/core/ui/files_ui.h"
 #include "app/core/ui/imagelist.h"
 #include "app/core/ui/messagebox.h"
 #include "app/core/ui/redrawguard.h"
 #include "app/engine/task.h"
-#include "app/ui/main/formhelpers.h"
 #include "platform/specialfolders.h"
 
 #include <tessellink/dataobject.h>
@@ -134,7 +134,7 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         auto *button = newControl<tessellink::VistaButton>(this);
         button->setObjectName(QLatin1String(name));
         button->setCaption(QString());
-        button->setPicture(formhelpers::buttonPictureStrip(style->standardIcon(picture).pixmap(16, 16)));
+        button->setPicture(buttonPictureStrip(style->standardIcon(picture).pixmap(16, 16)));
         button->setToolTip(tip);
         button->resize(26, 24);
         return button;
