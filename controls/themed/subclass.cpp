@@ -19,7 +19,7 @@ namespace {
 
 qint32 g_currentMessage = 0;
 
-qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn);
+qint32 dispatch(QWidget *window, qint32 message, QEvent *event, bool *passOn);
 
 // The hook of one widget: its event filter and the handlers of each message,
 // the first attached at index 0.
@@ -35,20 +35,35 @@ public:
 
     QWidget *window() const { return m_window; }
 
-    QHash<qint32, QList<ISubclass *>> handlers;
-    int attachments = 0;
-    int dispatching = 0;
-    bool orphaned = false; // removed while a dispatch was running
+    // The handlers of `message`, the first attached first.
+    QList<ISubclass *> handlersOf(qint32 message) const { return m_handlers.value(message); }
+    // The messages that have handlers.
+    QList<qint32> messages() const { return m_handlers.keys(); }
+    // Attachments of all messages; the hook lives while this is above 0.
+    int attachments() const { return m_attachments; }
 
-    void remove();
+    void attach(ISubclass *handler, qint32 message);
+    // Removes `handler` from one message's list; true when it was there.
+    // The last detach removes the hook (this object may be gone after it).
+    bool detach(ISubclass *handler, qint32 message);
+
+    // Around a dispatch: a hook removed meanwhile lives until the outermost
+    // dispatch ends (this object may be gone after endDispatch()).
+    void beginDispatch() { ++m_dispatching; }
+    void endDispatch();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void remove();
     void windowDestroyed();
 
     QWidget *m_window;
+    QHash<qint32, QList<ISubclass *>> m_handlers;
+    int m_attachments = 0;
+    int m_dispatching = 0;
+    bool m_orphaned = false; // removed while a dispatch was running
 };
 
 QHash<const QWidget *, Hook *> &hooks()
@@ -62,15 +77,43 @@ Hook *hookOf(const QWidget *window)
     return window ? hooks().value(window, nullptr) : nullptr;
 }
 
+void Hook::attach(ISubclass *handler, qint32 message)
+{
+    m_handlers[message].append(handler);
+    ++m_attachments;
+}
+
+bool Hook::detach(ISubclass *handler, qint32 message)
+{
+    auto it = m_handlers.find(message);
+    if (it == m_handlers.end())
+        return false;
+    const qsizetype position = it->indexOf(handler);
+    if (position < 0)
+        return false;
+    it->removeAt(position);
+    if (it->isEmpty())
+        m_handlers.erase(it);
+    if (--m_attachments <= 0)
+        remove();
+    return true;
+}
+
+void Hook::endDispatch()
+{
+    if (--m_dispatching == 0 && m_orphaned)
+        delete this;
+}
+
 void Hook::remove()
 {
     hooks().remove(m_window);
     disconnect(m_window, nullptr, this, nullptr);
     m_window->removeEventFilter(this);
-    handlers.clear();
-    attachments = 0;
-    if (dispatching > 0)
-        orphaned = true; // deleted when the dispatch unwinds
+    m_handlers.clear();
+    m_attachments = 0;
+    if (m_dispatching > 0)
+        m_orphaned = true; // deleted when the dispatch unwinds
     else
         delete this;
 }
@@ -78,20 +121,20 @@ void Hook::remove()
 void Hook::windowDestroyed()
 {
     hooks().remove(m_window);
-    handlers.clear();
-    attachments = 0;
-    if (dispatching > 0)
-        orphaned = true;
+    m_handlers.clear();
+    m_attachments = 0;
+    if (m_dispatching > 0)
+        m_orphaned = true;
     else
         delete this;
 }
 
 bool Hook::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || orphaned)
+    if (watched != m_window || m_orphaned)
         return false;
     const qint32 message = qint32(event->type());
-    if (handlers.value(message).isEmpty())
+    if (m_handlers.value(message).isEmpty())
         return false;
     bool passOn = false;
     dispatch(m_window, message, event, &passOn);
@@ -105,23 +148,6 @@ qint32 callOld(QWidget *window, QEvent *event)
 {
     // The widget's own event handling, past every event filter.
     return static_cast<QObject *>(window)->event(event) ? 1 : 0;
-}
-
-// Removes `handler` from one message's list; true when it was there.
-bool removeHandler(Hook *hook, ISubclass *handler, qint32 message)
-{
-    auto it = hook->handlers.find(message);
-    if (it == hook->handlers.end())
-        return false;
-    const qsizetype position = it->indexOf(handler);
-    if (position < 0)
-        return false;
-    it->removeAt(position);
-    if (it->isEmpty())
-        hook->handlers.erase(it);
-    if (--hook->attachments <= 0)
-        hook->remove();
-    return true;
 }
 
 } // namespace
@@ -158,19 +184,19 @@ ISubclass::~ISubclass()
     for (Hook *hook : all) {
         if (!hooks().contains(hook->window()))
             continue; // removed by an earlier step of this loop
-        const QList<qint32> messages = hook->handlers.keys();
+        const QList<qint32> messages = hook->messages();
         for (qint32 message : messages) {
             if (!hooks().contains(hook->window()))
                 break;
-            removeHandler(hook, this, message);
+            hook->detach(this, message);
         }
     }
 }
 
-qint32 ISubclass::WindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+qint32 ISubclass::WindowProc(QWidget *window, qint32 message, QEvent *event)
 {
     Q_UNUSED(window);
-    Q_UNUSED(iMsg);
+    Q_UNUSED(message);
     Q_UNUSED(event);
     return 0;
 }
@@ -182,14 +208,14 @@ namespace {
 // The dispatch of one event to its handlers. With `passOn`, a post-process
 // call of the widget's own handling is left to the caller: *passOn is set
 // and the result is the last handler's.
-qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn)
+qint32 dispatch(QWidget *window, qint32 message, QEvent *event, bool *passOn)
 {
     Hook *hook = hookOf(window);
     if (!hook)
         return 0;
     // Handlers may attach, detach or destroy things while they run: work on
     // a snapshot and skip entries that went away meanwhile.
-    const QList<ISubclass *> snapshot = hook->handlers.value(iMsg);
+    const QList<ISubclass *> snapshot = hook->handlersOf(message);
     if (snapshot.isEmpty()) {
         if (passOn) {
             *passOn = true;
@@ -203,7 +229,7 @@ qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn)
         guarded.append(QPointer<ISubclass>(h));
 
     QPointer<QWidget> alive(window);
-    ++hook->dispatching;
+    hook->beginDispatch();
     bool called = false;
     qint32 result = 0;
     bool visited = false;
@@ -213,14 +239,14 @@ qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn)
             if (!handler || !alive)
                 continue;
             visited = true;
-            g_currentMessage = iMsg;
+            g_currentMessage = message;
             if (position == 0 && handler->MsgResponse() == emrPreprocess && !called) {
                 result = callOld(window, event);
                 called = true;
                 if (!alive || !guarded.at(0))
                     break;
             }
-            result = handler->WindowProc(window, iMsg, event);
+            result = handler->WindowProc(window, message, event);
         }
         if (visited && alive && !called) {
             ISubclass *first = guarded.at(0).data();
@@ -234,8 +260,7 @@ qint32 dispatch(QWidget *window, qint32 iMsg, QEvent *event, bool *passOn)
     } catch (...) {
         // No error of a handler may cross Qt's event dispatch.
     }
-    if (--hook->dispatching == 0 && hook->orphaned)
-        delete hook;
+    hook->endDispatch();
     return result;
 }
 
@@ -267,32 +292,31 @@ void RaiseSubclassError(int number)
     throw SubclassError(int(quint32(number) | 0x80040000u), description, QStringLiteral("Tessellink.WindowProc"));
 }
 
-void AttachMessage(ISubclass *handler, QWidget *window, qint32 iMsg)
+void AttachMessage(ISubclass *handler, QWidget *window, qint32 message)
 {
     if (!window)
         RaiseSubclassError(ErrInvalidWindow);
     if (!handler)
         RaiseSubclassError(ErrInvalidCall);
     Hook *hook = hookOf(window);
-    if (hook && hook->handlers.value(iMsg).contains(handler))
+    if (hook && hook->handlersOf(message).contains(handler))
         RaiseSubclassError(ErrMessageHandled);
     if (!hook) {
         hook = new Hook(window);
         hooks().insert(window, hook);
     }
-    hook->handlers[iMsg].append(handler);
-    ++hook->attachments;
+    hook->attach(handler, message);
 }
 
-void DetachMessage(ISubclass *handler, QWidget *window, qint32 iMsg)
+void DetachMessage(ISubclass *handler, QWidget *window, qint32 message)
 {
     if (Hook *hook = hookOf(window))
-        removeHandler(hook, handler, iMsg);
+        hook->detach(handler, message);
 }
 
-qint32 CallOldWindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+qint32 CallOldWindowProc(QWidget *window, qint32 message, QEvent *event)
 {
-    Q_UNUSED(iMsg);
+    Q_UNUSED(message);
     if (!hookOf(window) || !event)
         return 0;
     return callOld(window, event);
@@ -303,33 +327,33 @@ qint32 CurrentMessage()
     return g_currentMessage;
 }
 
-qint32 SubclassWindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+qint32 SubclassWindowProc(QWidget *window, qint32 message, QEvent *event)
 {
-    return dispatch(window, iMsg, event, nullptr);
+    return dispatch(window, message, event, nullptr);
 }
 
 int WindowMessageCount(const QWidget *window)
 {
     const Hook *hook = hookOf(window);
-    return hook ? hook->attachments : 0;
+    return hook ? hook->attachments() : 0;
 }
 
-int MessageCount(const QWidget *window, qint32 iMsg)
+int MessageCount(const QWidget *window, qint32 message)
 {
     const Hook *hook = hookOf(window);
-    return hook ? int(hook->handlers.value(iMsg).size()) : 0;
+    return hook ? int(hook->handlersOf(message).size()) : 0;
 }
 
-ISubclass *MessageClass(const QWidget *window, qint32 iMsg, int index)
+ISubclass *MessageClass(const QWidget *window, qint32 message, int index)
 {
     const Hook *hook = hookOf(window);
     if (!hook)
         return nullptr;
-    const QList<ISubclass *> list = hook->handlers.value(iMsg);
+    const QList<ISubclass *> list = hook->handlersOf(message);
     return (index >= 1 && index <= list.size()) ? list.at(index - 1) : nullptr;
 }
 
-int HookedWindowCount()
+int hookedWindowCount()
 {
     return int(hooks().size());
 }
@@ -364,14 +388,14 @@ GSubclass::GSubclass(QObject *parent)
 {
 }
 
-void GSubclass::AttachMessage(ISubclass *iwp, QWidget *hWnd, qint32 iMsg)
+void GSubclass::AttachMessage(ISubclass *handler, QWidget *window, qint32 message)
 {
-    MSubclass::AttachMessage(iwp, hWnd, iMsg);
+    MSubclass::AttachMessage(handler, window, message);
 }
 
-void GSubclass::DetachMessage(ISubclass *iwp, QWidget *hWnd, qint32 iMsg)
+void GSubclass::DetachMessage(ISubclass *handler, QWidget *window, qint32 message)
 {
-    MSubclass::DetachMessage(iwp, hWnd, iMsg);
+    MSubclass::DetachMessage(handler, window, message);
 }
 
 qint32 GSubclass::CurrentMessage() const
@@ -379,9 +403,9 @@ qint32 GSubclass::CurrentMessage() const
     return MSubclass::CurrentMessage();
 }
 
-qint32 GSubclass::CallOldWindowProc(QWidget *hWnd, qint32 iMsg, QEvent *event)
+qint32 GSubclass::CallOldWindowProc(QWidget *window, qint32 message, QEvent *event)
 {
-    return MSubclass::CallOldWindowProc(hWnd, iMsg, event);
+    return MSubclass::CallOldWindowProc(window, message, event);
 }
 
 TESSELLINK_REGISTER_CLASS(ISubclass)

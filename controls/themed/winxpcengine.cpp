@@ -187,7 +187,7 @@ void cWinXPCEngine::FlattenBorder(QWidget *window)
     }
 }
 
-void cWinXPCEngine::RestoreBorder()
+void cWinXPCEngine::restoreBorder()
 {
     if (!m_control)
         return;
@@ -288,7 +288,7 @@ void cWinXPCEngine::DetachWindow()
         m_window->setMouseTracking(m_hadMouseTracking);
         m_window->update();
     }
-    RestoreBorder();
+    restoreBorder();
     m_attached = false;
     m_control = nullptr;
 }
@@ -311,23 +311,23 @@ qint32 cWinXPCEngine::MsgResponse() const
     return MSubclass::CurrentMessage() == kPaint ? emrPreprocess : emrPostProcess;
 }
 
-qint32 cWinXPCEngine::WindowProc(QWidget *window, qint32 iMsg, QEvent *event)
+qint32 cWinXPCEngine::WindowProc(QWidget *window, qint32 message, QEvent *event)
 {
     if (!m_attached || !m_window)
         return 0;
     if (window != m_window && window != m_popup)
         return 0;
-    if (iMsg == kTimer && static_cast<QTimerEvent *>(event)->timerId() != m_timerId)
+    if (message == kTimer && static_cast<QTimerEvent *>(event)->timerId() != m_timerId)
         return 0; // a timer of the widget's own
     if (m_kind == KindComboBox)
-        return comboMessage(iMsg, event);
-    return otherMessage(iMsg, event);
+        return comboMessage(message, event);
+    return otherMessage(message, event);
 }
 
-qint32 cWinXPCEngine::comboMessage(qint32 iMsg, QEvent *event)
+qint32 cWinXPCEngine::comboMessage(qint32 message, QEvent *event)
 {
     QWidget *window = m_window;
-    switch (iMsg) {
+    switch (message) {
     case kPaint: {
         // The combo box has painted itself: the skin goes over it.
         QPainter painter(window);
@@ -386,11 +386,11 @@ qint32 cWinXPCEngine::comboMessage(qint32 iMsg, QEvent *event)
     return 0;
 }
 
-qint32 cWinXPCEngine::otherMessage(qint32 iMsg, QEvent *event)
+qint32 cWinXPCEngine::otherMessage(qint32 message, QEvent *event)
 {
     QWidget *window = m_window;
     const bool buttonLike = m_kind == KindCommandButton || m_kind == KindCheckBox || m_kind == KindOptionButton;
-    switch (iMsg) {
+    switch (message) {
     case kPaint:
         if (m_kind == KindCommandButton && window->isEnabled())
             return paintButton(event);

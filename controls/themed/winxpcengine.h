@@ -59,7 +59,7 @@ public:
 
     qint32 MsgResponse() const override;
     void setMsgResponse(qint32) override {}
-    qint32 WindowProc(QWidget *window, qint32 iMsg, QEvent *event) override;
+    qint32 WindowProc(QWidget *window, qint32 message, QEvent *event) override;
 
     Kind kind() const { return m_kind; }
     bool isAttached() const { return m_attached; }
@@ -88,7 +88,7 @@ private:
     void DetachWindow();
     void SubscribeMessages(bool subscribe);
     void FlattenBorder(QWidget *window);
-    void RestoreBorder();
+    void restoreBorder();
     void SetTimer();
     void KillTimer();
     void RefreshCombo();
@@ -96,8 +96,8 @@ private:
     bool IsOverSliderThumb() const;
     bool HitHeaderItem(const QPoint &point);
     bool HitTab(const QPoint &point);
-    qint32 comboMessage(qint32 iMsg, QEvent *event);
-    qint32 otherMessage(qint32 iMsg, QEvent *event);
+    qint32 comboMessage(qint32 message, QEvent *event);
+    qint32 otherMessage(qint32 message, QEvent *event);
     qint32 paintButton(QEvent *event);
     QList<QPair<QWidget *, qint32>> subscriptions() const;
 

@@ -74,9 +74,9 @@ public:
     virtual qint32 MsgResponse() const { return m_msgResponse; }
     virtual void setMsgResponse(qint32 response) { m_msgResponse = response; }
 
-    // One routed event of `window`; `iMsg` is the event's type. The result
+    // One routed event of `window`; `message` is the event's type. The result
     // becomes the result of the dispatch as described above.
-    Q_INVOKABLE virtual qint32 WindowProc(QWidget *window, qint32 iMsg, QEvent *event);
+    Q_INVOKABLE virtual qint32 WindowProc(QWidget *window, qint32 message, QEvent *event);
 
 private:
     qint32 m_msgResponse = emrConsume;
@@ -84,30 +84,30 @@ private:
 
 namespace MSubclass {
 
-// Adds `handler` as the newest handler of `iMsg` on `window`. A null widget
+// Adds `handler` as the newest handler of `message` on `window`. A null widget
 // raises ErrInvalidWindow, a null handler ErrInvalidCall (5), a handler that
 // is already attached to that message of that widget ErrMessageHandled; a
 // failed attach changes nothing.
-TESSELLINK_EXPORT void AttachMessage(ISubclass *handler, QWidget *window, qint32 iMsg);
-// Removes `handler` from `iMsg` of `window`; ignores a null widget and a
+TESSELLINK_EXPORT void AttachMessage(ISubclass *handler, QWidget *window, qint32 message);
+// Removes `handler` from `message` of `window`; ignores a null widget and a
 // handler that is not attached. Never raises.
-TESSELLINK_EXPORT void DetachMessage(ISubclass *handler, QWidget *window, qint32 iMsg);
+TESSELLINK_EXPORT void DetachMessage(ISubclass *handler, QWidget *window, qint32 message);
 // The widget's own handling of `event` (1 when it took the event, else 0);
 // 0 without doing anything when the widget is not hooked.
-TESSELLINK_EXPORT qint32 CallOldWindowProc(QWidget *window, qint32 iMsg, QEvent *event);
+TESSELLINK_EXPORT qint32 CallOldWindowProc(QWidget *window, qint32 message, QEvent *event);
 // The type of the event last handed to a handler (process-wide, never reset).
 TESSELLINK_EXPORT qint32 CurrentMessage();
 // The dispatch that the hook runs for an event with attached handlers.
-TESSELLINK_EXPORT qint32 SubclassWindowProc(QWidget *window, qint32 iMsg, QEvent *event);
+TESSELLINK_EXPORT qint32 SubclassWindowProc(QWidget *window, qint32 message, QEvent *event);
 
 // The bookkeeping: attachments on the widget (it is hooked exactly while
 // this is above 0), handlers of one message, and the handler at a 1-based
 // position (nullptr outside 1..MessageCount).
 TESSELLINK_EXPORT int WindowMessageCount(const QWidget *window);
-TESSELLINK_EXPORT int MessageCount(const QWidget *window, qint32 iMsg);
-TESSELLINK_EXPORT ISubclass *MessageClass(const QWidget *window, qint32 iMsg, int index);
+TESSELLINK_EXPORT int MessageCount(const QWidget *window, qint32 message);
+TESSELLINK_EXPORT ISubclass *MessageClass(const QWidget *window, qint32 message, int index);
 // The number of widgets hooked now.
-TESSELLINK_EXPORT int HookedWindowCount();
+TESSELLINK_EXPORT int hookedWindowCount();
 
 // Raises the service's error `number` (see SubclassErrorNumber); a number
 // of 1000 or less is raised unchanged as tessellink::Error.
@@ -134,10 +134,10 @@ public:
     static const ClassInfo &staticClassInfo();
     const ClassInfo &classInfo() const override { return staticClassInfo(); }
 
-    Q_INVOKABLE void AttachMessage(tessellink::ISubclass *iwp, QWidget *hWnd, qint32 iMsg);
-    Q_INVOKABLE void DetachMessage(tessellink::ISubclass *iwp, QWidget *hWnd, qint32 iMsg);
+    Q_INVOKABLE void AttachMessage(tessellink::ISubclass *handler, QWidget *window, qint32 message);
+    Q_INVOKABLE void DetachMessage(tessellink::ISubclass *handler, QWidget *window, qint32 message);
     qint32 CurrentMessage() const;
-    Q_INVOKABLE qint32 CallOldWindowProc(QWidget *hWnd, qint32 iMsg, QEvent *event);
+    Q_INVOKABLE qint32 CallOldWindowProc(QWidget *window, qint32 message, QEvent *event);
 };
 
 } // namespace tessellink

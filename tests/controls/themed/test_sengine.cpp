@@ -194,14 +194,14 @@ TEST(SEngine, EndRestoresTheOwnLookAndRemovesEveryHook)
 {
     Form f;
     const QImage before = render(*f.first);
-    const int hooked = MSubclass::HookedWindowCount();
+    const int hooked = MSubclass::hookedWindowCount();
     f.engine->InitSubClassing();
     EXPECT_NE(render(*f.first), before);
-    EXPECT_GT(MSubclass::HookedWindowCount(), hooked);
+    EXPECT_GT(MSubclass::hookedWindowCount(), hooked);
     f.engine->EndWinXPCSubClassing();
     EXPECT_FALSE(f.engine->EngineStarted());
     EXPECT_TRUE(f.engine->engines().isEmpty());
-    EXPECT_EQ(MSubclass::HookedWindowCount(), hooked);
+    EXPECT_EQ(MSubclass::hookedWindowCount(), hooked);
     EXPECT_EQ(MSubclass::WindowMessageCount(f.first), 0);
     EXPECT_EQ(render(*f.first), before);
 }
@@ -210,9 +210,9 @@ TEST(SEngine, DestroyedComboBoxLeavesTheEngineIdle)
 {
     Form f;
     f.engine->InitSubClassing();
-    const int hooked = MSubclass::HookedWindowCount();
+    const int hooked = MSubclass::hookedWindowCount();
     delete f.second;
-    EXPECT_LT(MSubclass::HookedWindowCount(), hooked);
+    EXPECT_LT(MSubclass::hookedWindowCount(), hooked);
     f.engine->EndWinXPCSubClassing();
     EXPECT_FALSE(f.engine->EngineStarted());
 }

@@ -52,10 +52,10 @@ public:
         , m_result(result)
     {
     }
-    qint32 WindowProc(QWidget *, qint32 iMsg, QEvent *) override
+    qint32 WindowProc(QWidget *, qint32 message, QEvent *) override
     {
         m_log->append(m_name);
-        seen = iMsg;
+        seen = message;
         return m_result;
     }
     qint32 seen = 0;
@@ -199,13 +199,13 @@ TEST(Subclass, DetachingTheMiddleHandlerKeepsTheOrder)
 TEST(Subclass, DetachingTheLastAttachmentUnhooksTheWidget)
 {
     Bench s;
-    const int before = MSubclass::HookedWindowCount();
+    const int before = MSubclass::hookedWindowCount();
     s.attachAll();
-    EXPECT_EQ(MSubclass::HookedWindowCount(), before + 1);
+    EXPECT_EQ(MSubclass::hookedWindowCount(), before + 1);
     for (Handler *h : {&s.a, &s.b, &s.c})
         MSubclass::DetachMessage(h, &s.widget, kMsg);
     EXPECT_EQ(MSubclass::WindowMessageCount(&s.widget), 0);
-    EXPECT_EQ(MSubclass::HookedWindowCount(), before);
+    EXPECT_EQ(MSubclass::hookedWindowCount(), before);
     QEvent e{QEvent::Type(kMsg)};
     QCoreApplication::sendEvent(&s.widget, &e);
     EXPECT_EQ(s.log, QStringList{QStringLiteral("old")});
@@ -231,12 +231,12 @@ TEST(Subclass, DestroyedWidgetLeavesNothingBehind)
 {
     QStringList log;
     Handler a(QStringLiteral("A"), &log, 1);
-    const int before = MSubclass::HookedWindowCount();
+    const int before = MSubclass::hookedWindowCount();
     auto widget = std::make_unique<RecordingWidget>(&log);
     MSubclass::AttachMessage(&a, widget.get(), kMsg);
-    EXPECT_EQ(MSubclass::HookedWindowCount(), before + 1);
+    EXPECT_EQ(MSubclass::hookedWindowCount(), before + 1);
     widget.reset();
-    EXPECT_EQ(MSubclass::HookedWindowCount(), before);
+    EXPECT_EQ(MSubclass::hookedWindowCount(), before);
     // A new widget at the same address starts clean, and the handler can go.
     auto again = std::make_unique<RecordingWidget>(&log);
     EXPECT_EQ(MSubclass::MessageCount(again.get(), kMsg), 0);
