@@ -300,17 +300,13 @@ VistaButton::Shape VistaButton::shape() const
     return shape;
 }
 
-bool VistaButton::Shape::contains(float x, float y) const
-{
-    if (!(x >= 0 && y >= 0 && x < float(width) && y < float(height)))
-        return false;
-    // A cut corner pixel is not the button's.
-    return region.contains(QPoint(int(x), int(y)));
-}
-
 bool VistaButton::inside(float x, float y) const
 {
-    return shape().contains(x, y);
+    const Shape at = shape();
+    if (!(x >= 0 && y >= 0 && x < float(at.width) && y < float(at.height)))
+        return false;
+    // A cut corner pixel is not the button's.
+    return at.region.contains(QPoint(int(x), int(y)));
 }
 
 void VistaButton::resizeEvent(QResizeEvent *event)

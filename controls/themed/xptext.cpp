@@ -103,17 +103,20 @@ Qt::Alignment qtAlignment(qint16 alignment)
 class PasswordStyle : public QProxyStyle
 {
 public:
-    QChar character;
+    void setCharacter(QChar character) { m_character = character; }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
-            return character.unicode();
+            return m_character.unicode();
         if (hint == SH_LineEdit_PasswordMaskDelay)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+private:
+    QChar m_character;
 };
 
 } // namespace
@@ -125,16 +128,20 @@ class LengthValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
-    int maxLength = 0;
-    int lastLength = 0;
-    bool fromCode = false; // the host sets the text: no limit
+
+    // 0: no limit.
+    void setMaxLength(int length) { m_maxLength = length; }
+    // The length of the text as it stands, before the next edit.
+    void setLastLength(int length) { m_lastLength = length; }
+    // While the host sets the text there is no limit.
+    void setFromCode(bool fromCode) { m_fromCode = fromCode; }
 
     State validate(QString &input, int &pos) const override
     {
         const int length = int(input.size());
-        if (fromCode || maxLength <= 0 || length <= maxLength || length <= lastLength)
+        if (m_fromCode || m_maxLength <= 0 || length <= m_maxLength || length <= m_lastLength)
             return Acceptable;
-        const int allowed = std::max(maxLength, lastLength);
+        const int allowed = std::max(m_maxLength, m_lastLength);
         int excess = length - allowed;
         // What was typed or pasted ends at the cursor: cut from its end.
         const int end = std::clamp(pos, 0, length);
@@ -146,6 +153,11 @@ public:
             input.chop(excess);
         return Acceptable;
     }
+
+private:
+    int m_maxLength = 0;
+    int m_lastLength = 0;
+    bool m_fromCode = false;
 };
 
 const ClassInfo &XPText::staticClassInfo()
@@ -220,9 +232,9 @@ XPText::XPText(QWidget *parent)
     m_text2->viewport()->installEventFilter(this);
     m_text2->viewport()->setMouseTracking(true);
 
-    m_validator->lastLength = int(m_text1->text().size());
+    m_validator->setLastLength(int(m_text1->text().size()));
     connect(m_text1, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_validator->lastLength = int(text.size());
+        m_validator->setLastLength(int(text.size()));
         emit Change();
     });
     connect(m_text2->document(), &QTextDocument::contentsChange, this, &XPText::text2ContentsChange);
@@ -307,7 +319,7 @@ void XPText::setPasswordChar(const QString &character)
         style->setParent(this);
         m_passwordStyle = style;
     }
-    static_cast<PasswordStyle *>(m_passwordStyle)->character = character.at(0);
+    static_cast<PasswordStyle *>(m_passwordStyle)->setCharacter(character.at(0));
     m_text1->setStyle(m_passwordStyle);
     m_text1->setEchoMode(QLineEdit::Password);
     m_text1->update();
@@ -327,7 +339,7 @@ void XPText::setLocked(bool value)
 void XPText::setMaxLength(qint32 length)
 {
     m_maxLength = length;
-    m_validator->maxLength = length;
+    m_validator->setMaxLength(length);
 }
 
 void XPText::setBorderColor(OleColor colour)
@@ -391,10 +403,10 @@ QString XPText::Text() const
 void XPText::setText(const QString &text)
 {
     m_settingText = true;
-    m_validator->fromCode = true;
+    m_validator->setFromCode(true);
     if (m_text1->text() != text)
         m_text1->setText(text);
-    m_validator->fromCode = false;
+    m_validator->setFromCode(false);
     const QString box = toBox(text);
     if (m_text2->toPlainText() != box)
         m_text2->setPlainText(box);
@@ -447,9 +459,9 @@ void XPText::readProperties(const PropertyBag &bag)
     m_disabledBackColor = bag.read<OleColor>(QLatin1String(kDisabledBackColor), kWhite);
     m_borderColor = bag.read<OleColor>(QLatin1String(kBorderColor), 0);
     m_settingText = true;
-    m_validator->fromCode = true;
+    m_validator->setFromCode(true);
     m_text1->setText(bag.read<QString>(QLatin1String(kText), QString()));
-    m_validator->fromCode = false;
+    m_validator->setFromCode(false);
     m_settingText = false;
     setMaxLength(bag.read<qint32>(QLatin1String(kMaxLength), 0));
     m_multiLine = bag.read<bool>(QLatin1String(kMultiLine), false);

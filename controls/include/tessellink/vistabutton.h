@@ -184,9 +184,6 @@ private:
         int band = 0; // first row of the lower face band
         GdiRect content; // caption and picture stay within: 3 pixels in from every edge
         QRegion region; // the window: the client area less its four corner pixels
-        // Whether a position (pixels, as the mouse reports it) lies on the
-        // button's own pixels.
-        bool contains(float x, float y) const;
     };
     Shape shape() const;
 
@@ -196,6 +193,8 @@ private:
     bool SetState(qint32 state);
     void handleMouseDown(qint16 button, qint16 shift, float x, float y);
     void handleMouseUp(qint16 button, qint16 shift, float x, float y);
+    // Whether a position (pixels, as the mouse reports it) lies on the
+    // button's own pixels: inside the client area, not on a cut corner.
     bool inside(float x, float y) const;
     void StartHover();
     void hoverTick();
