@@ -434,10 +434,10 @@ bool Grid::autoScrollStep()
     if (m_model.itemCount() == 0)
         return false;
     if (m_autoScrollDirection == 1) {
-        if (VScroll1->Value() <= VScroll1->Min())
+        if (m_vScroll1->Value() <= m_vScroll1->Min())
             return false;
-        VScroll1->setValue(VScroll1->Value() - 1);
-        const int top = VScroll1->Value();
+        m_vScroll1->setValue(m_vScroll1->Value() - 1);
+        const int top = m_vScroll1->Value();
         if (m_model.hasPosition(top)) {
             if (m_multiSelect) {
                 SetFlagBits(m_model.rowAt(top).flags, RowFlagSelected, true);
@@ -448,11 +448,11 @@ bool Grid::autoScrollStep()
             }
         }
     } else if (m_autoScrollDirection == 2) {
-        if (VScroll1->Value() >= VScroll1->Max())
+        if (m_vScroll1->Value() >= m_vScroll1->Max())
             return false;
         const int visible = ItemsVisible();
-        VScroll1->setValue(VScroll1->Value() + 1);
-        const int top = VScroll1->Value();
+        m_vScroll1->setValue(m_vScroll1->Value() + 1);
+        const int top = m_vScroll1->Value();
         if (m_multiSelect) {
             for (int p = top; p <= top + visible && p <= m_model.lastRow(); ++p)
                 SetFlagBits(m_model.rowAt(p).flags, RowFlagSelected, true);
@@ -612,7 +612,7 @@ bool Grid::handleKeyDown(qint16 keyCode, qint16 shift)
             if (EndEdit()) {
                 if (m_currentRow > 0) {
                     newRow = std::max(0, m_currentRow - ItemsVisible() + 1);
-                    VScroll1->setValue(newRow);
+                    m_vScroll1->setValue(newRow);
                 }
                 key = 0;
             }
@@ -621,7 +621,7 @@ bool Grid::handleKeyDown(qint16 keyCode, qint16 shift)
             if (EndEdit()) {
                 if (m_currentRow < lastRow) {
                     newRow = std::min(lastRow, m_currentRow + ItemsVisible() - 1);
-                    VScroll1->setValue(newRow);
+                    m_vScroll1->setValue(newRow);
                 }
                 key = 0;
             }
@@ -643,11 +643,11 @@ bool Grid::handleKeyDown(qint16 keyCode, qint16 shift)
                     changed = true;
                 }
                 newRow = home ? 0 : m_model.lastRow();
-                VScroll1->setValue(home ? VScroll1->Min() : VScroll1->Max());
+                m_vScroll1->setValue(home ? m_vScroll1->Min() : m_vScroll1->Max());
                 key = 0;
             } else if (!m_editing) {
                 newCol = home ? 0 : m_model.cols();
-                HScroll1->setValue(home ? HScroll1->Min() : HScroll1->Max());
+                m_hScroll1->setValue(home ? m_hScroll1->Min() : m_hScroll1->Max());
                 key = 0;
             }
             break;

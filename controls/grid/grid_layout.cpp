@@ -15,19 +15,19 @@ namespace tessellink {
 
 void Grid::createScrollBars()
 {
-    HScroll1 = new HScroll(this);
-    VScroll1 = new VScroll(this);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    HScroll1->hide();
-    VScroll1->hide();
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    Picture1->resize(ScrollBar::kThickness, ScrollBar::kThickness);
-    Picture1->hide();
+    m_hScroll1 = new HScroll(this);
+    m_vScroll1 = new VScroll(this);
+    m_hScroll1->setObjectName(QStringLiteral("HScroll1"));
+    m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
+    m_hScroll1->hide();
+    m_vScroll1->hide();
+    m_picture1 = new QWidget(this);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->setAutoFillBackground(true);
+    m_picture1->resize(ScrollBar::kThickness, ScrollBar::kThickness);
+    m_picture1->hide();
     // Every move of a bar repaints the grid, also while Redraw is off.
-    for (ScrollBar *bar : {static_cast<ScrollBar *>(HScroll1), static_cast<ScrollBar *>(VScroll1)}) {
+    for (ScrollBar *bar : {static_cast<ScrollBar *>(m_hScroll1), static_cast<ScrollBar *>(m_vScroll1)}) {
         connect(bar, &ScrollBar::Change, this, [this] { DrawGrid(true); });
         connect(bar, &ScrollBar::Scroll, this, [this] { DrawGrid(true); });
     }
@@ -36,13 +36,13 @@ void Grid::createScrollBars()
 
 void Grid::applyBarLooks()
 {
-    if (!VScroll1)
+    if (!m_vScroll1)
         return;
-    VScroll1->setColorScheme(m_vScrollScheme);
-    HScroll1->setColorScheme(VScroll1->ColorScheme());
-    QPalette palette = Picture1->palette();
+    m_vScroll1->setColorScheme(m_vScrollScheme);
+    m_hScroll1->setColorScheme(m_vScroll1->ColorScheme());
+    QPalette palette = m_picture1->palette();
     palette.setColor(QPalette::Window, oleToQColor(m_cornerColor));
-    Picture1->setPalette(palette);
+    m_picture1->setPalette(palette);
 }
 
 int Grid::RowHeightPixels() const
@@ -77,8 +77,8 @@ void Grid::ArrangeScrollBars()
     ++m_layoutCount;
     const int sw = width();
     const int sh = height();
-    const int barWidth = VScroll1->width();
-    const int barHeight = HScroll1->height();
+    const int barWidth = m_vScroll1->width();
+    const int barHeight = m_hScroll1->height();
 
     int columnsWidth = 0;
     for (const GridColumn &column : m_model.columns()) {
@@ -90,11 +90,11 @@ void Grid::ArrangeScrollBars()
         horizontal = true;
         // One column wider than the grid: nothing to scroll to (a Max of
         // -1 would become 32767 in the bar and scroll past every column).
-        HScroll1->setMax(std::max(0, m_model.cols() - 1));
+        m_hScroll1->setMax(std::max(0, m_model.cols() - 1));
     } else {
-        HScroll1->setMax(m_model.cols());
+        m_hScroll1->setMax(m_model.cols());
         // Kept while the grid is scrolled, so that it can be scrolled back.
-        horizontal = HScroll1->Value() > HScroll1->Min();
+        horizontal = m_hScroll1->Value() > m_hScroll1->Min();
     }
 
     const int items = m_model.itemCount();
@@ -102,49 +102,49 @@ void Grid::ArrangeScrollBars()
     bool vertical = false;
     if (items > fit - 1) {
         vertical = true;
-        VScroll1->setMax(items - fit + 1);
+        m_vScroll1->setMax(items - fit + 1);
     } else {
-        VScroll1->setMax(items - 1);
+        m_vScroll1->setMax(items - 1);
     }
 
-    HScroll1->move(0, HScroll1->y());
+    m_hScroll1->move(0, m_hScroll1->y());
     if (horizontal && !vertical) {
-        HScroll1->setGeometry(0, sh - barHeight, sw, barHeight);
-        Picture1->hide();
+        m_hScroll1->setGeometry(0, sh - barHeight, sw, barHeight);
+        m_picture1->hide();
     } else if (vertical && !horizontal) {
-        VScroll1->setGeometry(sw - barWidth, 0, barWidth, sh);
-        Picture1->hide();
+        m_vScroll1->setGeometry(sw - barWidth, 0, barWidth, sh);
+        m_picture1->hide();
     } else if (horizontal && vertical) {
-        VScroll1->setGeometry(sw - barWidth, 0, barWidth, sh - barHeight + 1);
-        HScroll1->setGeometry(0, sh - barHeight, sw - barWidth + 1, barHeight);
-        Picture1->move(sw - barWidth + 1, sh - barHeight + 1);
-        Picture1->show();
-        Picture1->raise();
+        m_vScroll1->setGeometry(sw - barWidth, 0, barWidth, sh - barHeight + 1);
+        m_hScroll1->setGeometry(0, sh - barHeight, sw - barWidth + 1, barHeight);
+        m_picture1->move(sw - barWidth + 1, sh - barHeight + 1);
+        m_picture1->show();
+        m_picture1->raise();
     } else {
-        Picture1->hide();
+        m_picture1->hide();
     }
-    HScroll1->setVisible(horizontal);
-    VScroll1->setVisible(vertical);
+    m_hScroll1->setVisible(horizontal);
+    m_vScroll1->setVisible(vertical);
 
     // All rows fit: without a bar the rows above the first shown could not
     // be reached any more, so the grid shows them from the top again.
-    if (!vertical && VScroll1->Value() != 0)
-        VScroll1->setValue(0);
+    if (!vertical && m_vScroll1->Value() != 0)
+        m_vScroll1->setValue(0);
 }
 
 int Grid::firstVisibleRow() const
 {
-    return VScroll1->Value();
+    return m_vScroll1->Value();
 }
 
 int Grid::firstVisibleColumn() const
 {
-    return HScroll1->Value();
+    return m_hScroll1->Value();
 }
 
 void Grid::setFirstVisibleRow(int row)
 {
-    VScroll1->setValue(row);
+    m_vScroll1->setValue(row);
 }
 
 bool Grid::EnsureCellVisible(int row, int col, bool scroll)
@@ -162,30 +162,30 @@ bool Grid::EnsureCellVisible(int row, int col, bool scroll)
         int width = 0;
         ColumnExtent(m_currentCol, left, width);
         if (left >= 0) {
-            for (int counter = HScroll1->Value(); counter <= HScroll1->Max(); ++counter) {
+            for (int counter = m_hScroll1->Value(); counter <= m_hScroll1->Max(); ++counter) {
                 if (this->width() > left + width)
                     break;
-                HScroll1->setValue(HScroll1->Value() + 1);
+                m_hScroll1->setValue(m_hScroll1->Value() + 1);
                 ColumnExtent(m_currentCol, left, width);
                 if (left < 0)
                     break;
             }
         } else {
-            for (int counter = HScroll1->Value(); counter >= HScroll1->Min(); --counter) {
+            for (int counter = m_hScroll1->Value(); counter >= m_hScroll1->Min(); --counter) {
                 if (left > 0)
                     break;
-                HScroll1->setValue(HScroll1->Value() - 1);
+                m_hScroll1->setValue(m_hScroll1->Value() - 1);
                 ColumnExtent(m_currentCol, left, width);
             }
         }
     }
-    if (HScroll1->Value() == HScroll1->Min())
+    if (m_hScroll1->Value() == m_hScroll1->Min())
         ArrangeScrollBars();
 
-    if (m_currentRow < VScroll1->Value())
-        VScroll1->setValue(VScroll1->Value() - 1);
-    else if (m_currentRow > VScroll1->Value() + ItemsVisible() - 1)
-        VScroll1->setValue(VScroll1->Value() + 1);
+    if (m_currentRow < m_vScroll1->Value())
+        m_vScroll1->setValue(m_vScroll1->Value() - 1);
+    else if (m_currentRow > m_vScroll1->Value() + ItemsVisible() - 1)
+        m_vScroll1->setValue(m_vScroll1->Value() + 1);
     emit Scroll();
     return true;
 }
@@ -193,7 +193,7 @@ bool Grid::EnsureCellVisible(int row, int col, bool scroll)
 void Grid::ColumnExtent(int col, int &left, int &width) const
 {
     const GridColumn &column = m_model.column(col);
-    const int first = HScroll1->Value();
+    const int first = m_hScroll1->Value();
     if (col < first) {
         left = -1;
         return;
@@ -226,27 +226,27 @@ QRect Grid::CheckBoxRect(int row, int col, int top) const
 
 void Grid::setTopRow(qint32 value)
 {
-    VScroll1->setValue(value > VScroll1->Max() ? VScroll1->Max() : value);
+    m_vScroll1->setValue(value > m_vScroll1->Max() ? m_vScroll1->Max() : value);
     EnsureCellVisible(value, m_currentCol, true);
     DrawGrid(false);
 }
 
 void Grid::ScrollDown()
 {
-    if (VScroll1->isHidden())
+    if (m_vScroll1->isHidden())
         return;
-    VScroll1->setValue(VScroll1->Max());
+    m_vScroll1->setValue(m_vScroll1->Max());
     DrawGrid(true);
 }
 
 QVariant Grid::VScrollValue() const
 {
-    return QVariant(qint32(VScroll1->isHidden() ? 0 : VScroll1->Value()));
+    return QVariant(qint32(m_vScroll1->isHidden() ? 0 : m_vScroll1->Value()));
 }
 
 QVariant Grid::HScrollValue() const
 {
-    return QVariant(qint32(HScroll1->isHidden() ? 0 : HScroll1->Value()));
+    return QVariant(qint32(m_hScroll1->isHidden() ? 0 : m_hScroll1->Value()));
 }
 
 // The wheel moves the vertical bar by three small changes a notch: down
@@ -254,16 +254,16 @@ QVariant Grid::HScrollValue() const
 void Grid::wheelEvent(QWheelEvent *event)
 {
     event->accept();
-    if (VScroll1->isHidden())
+    if (m_vScroll1->isHidden())
         return;
     m_wheelRemainder += event->angleDelta().y();
     const int notches = m_wheelRemainder / 120;
     m_wheelRemainder -= notches * 120;
     if (notches == 0)
         return;
-    const qint64 step = qint64(3) * VScroll1->SmallChange() * std::abs(notches);
-    const qint64 target = notches < 0 ? VScroll1->Value() + step : VScroll1->Value() - step;
-    VScroll1->setValue(int(std::clamp<qint64>(target, VScroll1->Min(), VScroll1->Max())));
+    const qint64 step = qint64(3) * m_vScroll1->SmallChange() * std::abs(notches);
+    const qint64 target = notches < 0 ? m_vScroll1->Value() + step : m_vScroll1->Value() - step;
+    m_vScroll1->setValue(int(std::clamp<qint64>(target, m_vScroll1->Min(), m_vScroll1->Max())));
 }
 
 } // namespace tessellink

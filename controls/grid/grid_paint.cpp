@@ -186,8 +186,8 @@ void Grid::DrawGrid(bool force)
         return;
     }
     ++m_paintCount;
-    const int firstCol = HScroll1->Value();
-    const int firstRow = VScroll1->Value();
+    const int firstCol = m_hScroll1->Value();
+    const int firstRow = m_vScroll1->Value();
     const RgbColor gridColour = translate(m_gridColor);
     int y = m_headerHeight;
     const int visibleRows = ItemsVisible();
@@ -370,7 +370,7 @@ bool Grid::cellMarkup(int col) const
     return m_model.hasColumn(col) && m_model.columns()[size_t(col)].markup;
 }
 
-bool Grid::ColMarkup(qint32 index) const
+bool Grid::colMarkup(qint32 index) const
 {
     return m_model.column(index).markup;
 }

@@ -14,9 +14,9 @@ int Grid::DrawHeader()
 {
     PaintPass pass(*this);
     m_hotHeaderColumn = -1;
-    PaintHeaderBand(pass.dc(), GdiRect{0, 0, width(), m_headerHeight}, m_themeStyle);
+    paintHeaderBand(pass.dc(), GdiRect{0, 0, width(), m_headerHeight}, m_themeStyle);
     int x = 0;
-    for (int c = std::max(0, HScroll1->Value()); c <= m_model.cols(); ++c) {
+    for (int c = std::max(0, m_hScroll1->Value()); c <= m_model.cols(); ++c) {
         GridColumn &column = m_model.column(c);
         if (!column.visible)
             continue;
@@ -39,7 +39,7 @@ void Grid::DrawHeaderCell(int col, int state)
     const int w = column.widthPx;
     GdiRect rc{l, 0, l + w + 1, m_headerHeight};
     FillOrFrameRect(dc, rc, translate(m_backColorFixed), true);
-    PaintHeaderCell(dc, rc, m_themeStyle, state);
+    paintHeaderCell(dc, rc, m_themeStyle, state);
 
     int imageOffset = 0;
     if (m_imageList) {

@@ -196,7 +196,7 @@ void PaintVistaHeaderCell(GdiPainter &dc, GdiRect &rect, int state)
     }
 }
 
-void DrawPushButton(GdiPainter &dc, const GdiRect &rect, int state, bool flat)
+void drawPushButton(GdiPainter &dc, const GdiRect &rect, int state, bool flat)
 {
     if (rect.Right - rect.Left < 2 || rect.Bottom - rect.Top < 2)
         return;
@@ -228,13 +228,13 @@ void DrawPushButton(GdiPainter &dc, const GdiRect &rect, int state, bool flat)
     line(dc, R - 1, T + 1, R - 1, B - 1, shadow);
 }
 
-void PaintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state)
+void paintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state)
 {
     switch (themeStyle) {
     case Windows3D:
     case WindowsFlat:
         if (state >= 1 && state <= 3)
-            DrawPushButton(dc, rect, state, themeStyle == WindowsFlat);
+            drawPushButton(dc, rect, state, themeStyle == WindowsFlat);
         break;
     case WindowsXP:
         PaintXPHeaderCell(dc, rect, state);
@@ -258,7 +258,7 @@ void PaintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state)
     }
 }
 
-void PaintHeaderBand(GdiPainter &dc, const GdiRect &band, int themeStyle)
+void paintHeaderBand(GdiPainter &dc, const GdiRect &band, int themeStyle)
 {
     const int L = band.Left, T = band.Top, R = band.Right, B = band.Bottom;
     switch (themeStyle) {

@@ -57,18 +57,18 @@ enum ThemeStyle : int {
 
 // The background of the header band right of the last cell (and under
 // the cells) in a theme style.
-TESSELLINK_EXPORT void PaintHeaderBand(GdiPainter &dc, const GdiRect &band, int themeStyle);
+TESSELLINK_EXPORT void paintHeaderBand(GdiPainter &dc, const GdiRect &band, int themeStyle);
 // The background of one header cell in state 1 normal, 2 hot, 3 pressed;
 // a state outside 1..3 paints nothing. The Office 2003 styles move the
 // rectangle's right edge one pixel left in states 2 and 3.
-TESSELLINK_EXPORT void PaintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state);
+TESSELLINK_EXPORT void paintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state);
 TESSELLINK_EXPORT void PaintXPHeaderCell(GdiPainter &dc, GdiRect &rect, int state);
 TESSELLINK_EXPORT void PaintOffice2003HeaderCell(GdiPainter &dc, GdiRect &rect, int state, int colourSet);
 TESSELLINK_EXPORT void PaintOffice2007RibbonHeaderCell(GdiPainter &dc, GdiRect &rect, int state);
 TESSELLINK_EXPORT void PaintOffice2007StandardHeaderCell(GdiPainter &dc, GdiRect &rect, int state);
 TESSELLINK_EXPORT void PaintVistaHeaderCell(GdiPainter &dc, GdiRect &rect, int state);
 // A raised push button (flat with `flat`), drawn hot or pushed.
-TESSELLINK_EXPORT void DrawPushButton(GdiPainter &dc, const GdiRect &rect, int state, bool flat);
+TESSELLINK_EXPORT void drawPushButton(GdiPainter &dc, const GdiRect &rect, int state, bool flat);
 
 // The sort arrow: a triangle of `height` runs, the widest (width pixels,
 // from x - 2) at the top for direction 0 and at the bottom for direction 1.

@@ -97,7 +97,7 @@ VertexColor ColorToVertex(qint16 red, qint16 green, qint16 blue)
                        ByteToVertexChannel(quint8(blue))};
 }
 
-VertexColor RgbToVertex(RgbColor c)
+VertexColor rgbToVertex(RgbColor c)
 {
     // The channels exactly as the gradient routine builds them.
     return VertexColor{WordToVertexChannel(qint32(c & 0xFF) * 256),
@@ -105,7 +105,7 @@ VertexColor RgbToVertex(RgbColor c)
                        WordToVertexChannel(qint32(((c & 0xFF0000) / 65536) * 256))};
 }
 
-RgbColor VertexToRgb(const VertexColor &v)
+RgbColor vertexToRgb(const VertexColor &v)
 {
     return rgb(quint16(v.Red) >> 8, quint16(v.Green) >> 8, quint16(v.Blue) >> 8);
 }

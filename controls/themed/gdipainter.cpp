@@ -313,7 +313,7 @@ void GradientRect(int x1, int y1, int x2, int y2, const VertexColor &colour1, co
 
 void DrawGradient(GdiPainter &dc, const GdiRect &rect, RgbColor colour1, RgbColor colour2, bool vertical)
 {
-    dc.gradientFill(rect, RgbToVertex(colour1), RgbToVertex(colour2), vertical);
+    dc.gradientFill(rect, rgbToVertex(colour1), rgbToVertex(colour2), vertical);
 }
 
 } // namespace tessellink

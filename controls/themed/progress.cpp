@@ -370,7 +370,7 @@ void Progress::FillBar(GdiPainter &dc)
         if (m_barRect.Right <= 14)
             m_barRect.Right = 12;
         if (m_style == krSearch) {
-            DrawSearchSegments(dc);
+            drawSearchSegments(dc);
             return;
         }
         const GdiRect r{m_style == krSmooth ? 3 : 4, 8, m_barRect.Right + 4 > W ? m_barRect.Right - 4 : m_barRect.Right,
@@ -380,7 +380,7 @@ void Progress::FillBar(GdiPainter &dc)
         GradientLines(m_barColor, pale, r.Left, H - 10, r.Right, 6, dc, false);
     } else {
         if (m_style == krSearch) {
-            DrawSearchSegments(dc);
+            drawSearchSegments(dc);
             return;
         }
         const GdiRect r{9, m_barRect.Top, W - 8, H};
@@ -392,7 +392,7 @@ void Progress::FillBar(GdiPainter &dc)
 
 // Three segments, the first the palest; horizontally they trail the bar's
 // end by up to 45 pixels, vertically they hang from its top edge.
-void Progress::DrawSearchSegments(GdiPainter &dc)
+void Progress::drawSearchSegments(GdiPainter &dc)
 {
     const int W = m_clientRect.Right;
     const int H = m_clientRect.Bottom;

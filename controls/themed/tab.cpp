@@ -322,7 +322,7 @@ Tab::~Tab() = default;
 void Tab::setBackColor(OleColor colour)
 {
     m_backColor = colour;
-    ResizeHandling();
+    resizeHandling();
 }
 
 bool Tab::tabVisible(qint16 index) const
@@ -419,7 +419,7 @@ void Tab::setHeight(qint32 twips)
 
 void Tab::Refresh()
 {
-    ResizeHandling();
+    resizeHandling();
     compose();
     repaint();
 }
@@ -500,7 +500,7 @@ int Tab::headAt(const QPoint &pos) const
 
 // ---- frame and layout ----
 
-void Tab::ResizeHandling()
+void Tab::resizeHandling()
 {
     struct Look
     {
@@ -578,7 +578,7 @@ void Tab::ApplyTabStyle()
     // Another style keeps the pieces of the previous one.
     if (m_style >= 0 && m_style <= 2)
         useStylePieces(m_style);
-    ResizeHandling();
+    resizeHandling();
 }
 
 void Tab::ArrangeTabs()
@@ -795,7 +795,7 @@ void Tab::leaveEvent(QEvent *event)
 void Tab::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
-    ResizeHandling();
+    resizeHandling();
 }
 
 TESSELLINK_REGISTER_CLASS(Tab)

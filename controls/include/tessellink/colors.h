@@ -104,9 +104,9 @@ TESSELLINK_EXPORT qint16 WordToVertexChannel(qint32 v);
 // Channels 0..255 each; a channel outside that range raises Error 6 (overflow).
 TESSELLINK_EXPORT VertexColor ColorToVertex(qint16 red, qint16 green, qint16 blue);
 // The vertex colour of an RGB colour (system colours are not resolved).
-TESSELLINK_EXPORT VertexColor RgbToVertex(RgbColor c);
+TESSELLINK_EXPORT VertexColor rgbToVertex(RgbColor c);
 // The 8-bit channels of a vertex colour (the high byte of each channel).
-TESSELLINK_EXPORT RgbColor VertexToRgb(const VertexColor &v);
+TESSELLINK_EXPORT RgbColor vertexToRgb(const VertexColor &v);
 
 // Moves each channel toward 255 by amount/255 of the remaining distance,
 // the remainder dropped: c' = c * (255 - amount) / 255 + amount, capped at 255.

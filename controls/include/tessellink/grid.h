@@ -411,7 +411,7 @@ public:
     // Whether cell texts "<TRUE>" / "<FALSE>" of the column show as a ticked
     // or empty check box and "<n>" as image n of the ImageList (off for a new
     // column). Not part of the dispatch interface.
-    bool ColMarkup(qint32 index) const;
+    bool colMarkup(qint32 index) const;
     void setColMarkup(qint32 index, bool value);
 
     // --- Row properties (index: display position; Error 9 outside) ------
@@ -765,9 +765,9 @@ private:
     qint32 m_textHeight = 0;
 
     // Layout and painting state (grid_layout.cpp, grid_paint*.cpp).
-    HScroll *HScroll1 = nullptr;
-    VScroll *VScroll1 = nullptr;
-    QWidget *Picture1 = nullptr; // the corner box between the bars
+    HScroll *m_hScroll1 = nullptr;
+    VScroll *m_vScroll1 = nullptr;
+    QWidget *m_picture1 = nullptr; // the corner box between the bars
     quint64 m_paintCount = 0;
     quint64 m_layoutCount = 0;
     int m_wheelRemainder = 0;

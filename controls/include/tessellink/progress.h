@@ -143,7 +143,7 @@ private:
     void SetBarRegion(bool rounded);
     void CalcBarRect();
     void FillBar(GdiPainter &dc);
-    void DrawSearchSegments(GdiPainter &dc);
+    void drawSearchSegments(GdiPainter &dc);
     void DrawBlockGaps(GdiPainter &dc);
     void DrawBarBorder(GdiPainter &dc);
     void PaintOfficeXP(GdiPainter &dc);

@@ -158,7 +158,7 @@ private:
         int image4Left = 0;
     };
 
-    void ResizeHandling();
+    void resizeHandling();
     void ApplyTabStyle();
     // Takes the head artwork of style 0, 1 or 2.
     void useStylePieces(int style);

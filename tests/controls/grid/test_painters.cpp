@@ -63,7 +63,7 @@ TEST(GridPainters, HeaderCellsHotAndPressed)
         {
             GdiPainter dc(image);
             GdiRect rect{0, 0, 40, 20};
-            PaintHeaderCell(dc, rect, c.style, c.state);
+            paintHeaderCell(dc, rect, c.style, c.state);
         }
         EXPECT_EQ(at(image, c.probe.x(), c.probe.y()), c.expected);
     }

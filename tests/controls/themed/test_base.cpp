@@ -311,8 +311,8 @@ TEST(Colors, VertexChannels)
     EXPECT_EQ(ByteToVertexChannel(127), 127 * 256);
     EXPECT_EQ(WordToVertexChannel(32767), 32767);
     EXPECT_EQ(WordToVertexChannel(65535), -1);
-    const VertexColor fromRgb = RgbToVertex(rgb(200, 100, 50));
-    EXPECT_EQ(VertexToRgb(fromRgb), rgb(200, 100, 50));
+    const VertexColor fromRgb = rgbToVertex(rgb(200, 100, 50));
+    EXPECT_EQ(vertexToRgb(fromRgb), rgb(200, 100, 50));
 }
 
 TEST(Colors, LightenColor)

@@ -171,7 +171,7 @@ TEST_F(LocationEditorTest, CheckCellsFlipOnlyOnFolderRows)
     grid->setCol(3);
     editor->gridMouseDown(1, 10.0f);
     EXPECT_EQ(grid->CellText(1, 3), QStringLiteral("<TRUE>"));
-    EXPECT_TRUE(grid->ColMarkup(3) && grid->ColMarkup(4));
+    EXPECT_TRUE(grid->colMarkup(3) && grid->colMarkup(4));
 
     // The right button also opens the popup menu; its delete entry follows
     // the selection, its special places mirror the list.
