@@ -312,7 +312,10 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
     emit Status(modusTask, stepCollecting, 0);
     const qint32 total = update.task->fileCount() > 0 ? update.task->fileCount() : update.oldCount;
     m_currentFiles = total;
+    m_fileCount = total;
     beginTaskOutput(update);
+    // The count is known: the progress window shows it from here on.
+    emit Status(modusTask, stepHashing, 5);
     EntryReader reader(update.output);
     QString text;
     qint64 n = 0;
@@ -345,6 +348,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
     m_fileCount = update.oldCount + listed;
 
     beginTaskOutput(update);
+    emit Status(modusTask, stepHashing, 5);
     QSaveFile &out = *update.out;
     QStringList drop = changes.drop;
     qint64 n = 0;

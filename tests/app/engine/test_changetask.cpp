@@ -86,6 +86,45 @@ TEST_F(ChangeTask, HeaderOnlyUpdate)
     EXPECT_FALSE(hash->Active());
 }
 
+// The count of files is known when hashing begins, as in every other run, so
+// the progress window can show it.
+TEST_F(ChangeTask, FileCountIsKnownWhenHashingBegins)
+{
+    const QString x = outside + QStringLiteral("x.txt");
+    const struct
+    {
+        const char *name;
+        std::function<void(cTask &)> edit;
+        qint32 count;
+    } cases[] = {
+        {"header only", [](cTask &t) { t.setName(QStringLiteral("Neuer Name")); }, 5},
+        {"file location added", [&](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); }, 6},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        taskFile = dir.path() + QStringLiteral("/count%1/task.md5").arg(++n);
+        ASSERT_EQ(createTaskFile(folderTask(taskFile, root)), taskFile);
+        auto edited = loaded();
+        ASSERT_EQ(edited->fileCount(), 5);
+        c.edit(*edited);
+        std::vector<qint32> counts;
+        bool progressBefore = false;
+        onStatus = [&](qint32, qint32 value, qint16) {
+            if (value == cFileHash::stepHashing) {
+                progressBefore = std::find(events.begin(), events.end(), Event{'S', 2, cFileHash::stepFileProgress, 5})
+                                 != events.end();
+                counts.push_back(hash->fileCount());
+            }
+        };
+        EXPECT_EQ(change(edited), taskFile);
+        onStatus = nullptr;
+        EXPECT_EQ(counts, std::vector<qint32>{c.count});
+        EXPECT_FALSE(progressBefore);
+        EXPECT_EQ(hash->fileCount(), c.count);
+    }
+}
+
 // Single-file locations and exceptions added or removed: only the files that
 // join or leave the task are touched.
 TEST_F(ChangeTask, EntryUpdates)
