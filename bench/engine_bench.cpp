@@ -5,6 +5,9 @@
 //        FILE, with a root line, when given) and prints files, bytes, seconds
 //   engine_bench verify [--threads N] [--listed-only] FILE
 //        verifies a check file or task file (see verify_modes.h)
+//   engine_bench walk DIR
+//        the folder walk of the search for new files alone: lists DIR's files
+//        (subfolders and hidden files) into a file list; prints files, seconds
 //   engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR
 //        what a user waits for: whole processes, each started on its own and
 //        timed from start to exit, wall and CPU time (user + system), in
@@ -13,6 +16,7 @@
 //          - `engine_bench verify --listed-only` against `md5sum -c` of the same
 //            list, and `engine_bench verify` (with the search for new files)
 //            against the same, with a plain `find . -type f` walk for scale
+//          - `engine_bench walk` against that plain walk
 //        prints medians with their spread (lowest - highest) and the ratios to
 //        md5sum, and checks that every digest of the engine agrees with md5sum's.
 //        --one-thread adds the engine's runs with one thread (no worker pool).
@@ -21,6 +25,7 @@
 
 #include "app/core/globals.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/cfiles.h"
 #include "bench/process_runs.h"
 #include "bench/verify_modes.h"
 
@@ -42,6 +47,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: engine_bench create [--threads N] [--output FILE] DIR\n"
                          "       engine_bench verify [--threads N] [--listed-only] FILE\n"
+                         "       engine_bench walk DIR\n"
                          "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n");
     return 2;
 }
@@ -154,6 +160,31 @@ int createCommand(const Options &o)
     return failed ? 1 : 0;
 }
 
+int walkCommand(const Options &o)
+{
+    const QString folder = QDir(o.target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+        return 2;
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 2;
+    cFiles files;
+    QElapsedTimer timer;
+    timer.start();
+    qint32 count = 0;
+    try {
+        count = files.addFiles(scratch.filePath(QStringLiteral("files.lst")), folder, QStringLiteral("*"), true, true,
+                               false);
+    } catch (const cFilesError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.description));
+        return 1;
+    }
+    std::printf("files %d  seconds %.3f\n", count, double(timer.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
 int compareCommand(const Options &o)
 {
     const QString folder = QDir(o.target).absolutePath();
@@ -193,6 +224,7 @@ int compareCommand(const Options &o)
     const QStringList engineVerifyFull{self, QStringLiteral("verify"), QStringLiteral("--threads"), threads, checkFile};
     const QStringList md5sumCheck{QStringLiteral("md5sum"), QStringLiteral("-c"), QStringLiteral("--quiet"), sums};
     const QStringList walk{QStringLiteral("find"), QStringLiteral("."), QStringLiteral("-type"), QStringLiteral("f")};
+    const QStringList engineWalk{self, QStringLiteral("walk"), folder};
 
     // Warm-up: every program once, which also fills the page cache; the
     // outputs of this round are the ones whose digests are compared.
@@ -213,6 +245,7 @@ int compareCommand(const Options &o)
     run(engineVerifyListed, folder);
     run(md5sumCheck, folder);
     run(walk, folder);
+    run(engineWalk, folder);
 
     processruns::Series sCreate{QStringLiteral("engine create")};
     processruns::Series sCreate1{QStringLiteral("engine create, one thread")};
@@ -222,6 +255,7 @@ int compareCommand(const Options &o)
     processruns::Series sVerifyFull{QStringLiteral("engine verify, with new-file search")};
     processruns::Series sCheck{QStringLiteral("md5sum -c")};
     processruns::Series sWalk{QStringLiteral("find . -type f (plain walk)")};
+    processruns::Series sEngineWalk{QStringLiteral("engine walk (of the new-file search)")};
 
     for (int r = 0; r < o.rounds; ++r) {
         // Alternating order: the engine first in even rounds, md5sum first in odd ones.
@@ -234,6 +268,7 @@ int compareCommand(const Options &o)
             if (o.oneThread)
                 sVerify1.add(run(engineVerifyListed1, folder));
             sVerifyFull.add(run(engineVerifyFull, folder));
+            sEngineWalk.add(run(engineWalk, folder));
         };
         auto theirRuns = [&] {
             sMd5sum.add(run(md5sum, folder));
@@ -262,7 +297,7 @@ int compareCommand(const Options &o)
         verifyRows << &sVerify1;
     verifyRows << &sVerifyFull << &sCheck;
     processruns::printTable("verify", verifyRows, sCheck);
-    processruns::printTable("walk", {&sWalk}, sWalk);
+    processruns::printTable("walk", {&sEngineWalk, &sWalk}, sWalk);
     const double searchCost =
         processruns::summarize(sVerifyFull.wall).median - processruns::summarize(sVerify.wall).median;
     const double walkTime = processruns::summarize(sWalk.wall).median;
@@ -271,7 +306,7 @@ int compareCommand(const Options &o)
     std::printf("digests: %s (%lld of the engine, %lld of md5sum)\n", disagree ? "DIFFER" : "agree",
                 (long long)ours.size(), (long long)theirs.size());
     const int failures = sCreate.failures + sCreate1.failures + sMd5sum.failures + sVerify.failures + sVerify1.failures
-                         + sVerifyFull.failures + sCheck.failures + sWalk.failures;
+                         + sVerifyFull.failures + sCheck.failures + sWalk.failures + sEngineWalk.failures;
     return disagree || failures ? 1 : 0;
 }
 
@@ -291,6 +326,8 @@ int main(int argc, char **argv)
         return createCommand(o);
     if (command == QLatin1String("verify"))
         return verifymodes::verifyCommand(o.target, !o.listedOnly, o.threads);
+    if (command == QLatin1String("walk"))
+        return walkCommand(o);
     if (command == QLatin1String("compare"))
         return compareCommand(o);
     return usage();
