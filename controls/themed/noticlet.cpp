@@ -544,15 +544,15 @@ void Noticlet::putIcon(const QIcon &icon)
     m_tray->setIcon(icon);
 }
 
-void Noticlet::Show(const QIcon &dPicture, const QString &dToolTipText)
+void Noticlet::Show(const QIcon &picture, const QString &toolTipText)
 {
-    m_iconPicture = dPicture;
-    m_tipText = dToolTipText;
+    m_iconPicture = picture;
+    m_tipText = toolTipText;
     // Without a notification area there is nowhere to put the icon.
     if (!m_tray->isAvailable())
         return;
-    putIcon(dPicture);
-    m_tray->setToolTip(dToolTipText.left(kMaxToolTip));
+    putIcon(picture);
+    m_tray->setToolTip(toolTipText.left(kMaxToolTip));
     m_tray->setVisible(true);
     m_isDisplayed = true;
 }
@@ -565,38 +565,38 @@ void Noticlet::HideIcon()
     m_isDisplayed = false;
 }
 
-void Noticlet::ChangeIcon(const QIcon &NewPicture)
+void Noticlet::ChangeIcon(const QIcon &newPicture)
 {
     if (m_animateState || !m_isDisplayed)
         return;
     HideBalloon();
-    putIcon(NewPicture);
+    putIcon(newPicture);
 }
 
-void Noticlet::changeToolTip(const QString &str)
+void Noticlet::changeToolTip(const QString &text)
 {
-    m_tipText = str;
+    m_tipText = text;
     if (m_isDisplayed)
-        m_tray->setToolTip(str.left(kMaxToolTip));
+        m_tray->setToolTip(text.left(kMaxToolTip));
 }
 
-void Noticlet::Animate(const QList<QIcon> &nImageList, qint16 nFirstPicture)
+void Noticlet::Animate(const QList<QIcon> &images, qint16 firstPicture)
 {
     emit AnimationStarted();
     if (m_animateState)
         return;
-    m_animImages = nImageList;
+    m_animImages = images;
     if (!m_isDisplayed)
         return;
     HideBalloon();
-    if (nFirstPicture < 1 || nFirstPicture > m_animImages.size()) {
+    if (firstPicture < 1 || firstPicture > m_animImages.size()) {
         // No such picture: the animation stays off, quietly.
         m_timer2->setEnabled(false);
         m_animateState = false;
         return;
     }
-    putIcon(m_animImages.at(nFirstPicture - 1));
-    m_animFrame = nFirstPicture;
+    putIcon(m_animImages.at(firstPicture - 1));
+    m_animFrame = firstPicture;
     m_animateState = true;
     m_timer2->setEnabled(true);
 }
@@ -611,29 +611,29 @@ void Noticlet::animationTick()
     putIcon(m_animImages.at(m_animFrame - 1));
 }
 
-void Noticlet::StopAnimation(const QIcon &nPicture)
+void Noticlet::StopAnimation(const QIcon &picture)
 {
     if (m_animateState) {
         m_timer2->setEnabled(false);
         m_animateState = false;
         if (m_isDisplayed) {
             HideBalloon();
-            putIcon(nPicture);
+            putIcon(picture);
         }
     }
     emit AnimationStopped();
 }
 
-void Noticlet::ShowBalloon(const QString &nTitle, const QString &nMessage, qint32 dIcon)
+void Noticlet::ShowBalloon(const QString &title, const QString &message, qint32 icon)
 {
     if (!m_isDisplayed)
         return;
-    if (dIcon >= None && dIcon <= Error)
-        m_balloonIcon = ntBallonIconEnum(dIcon);
+    if (icon >= None && icon <= Error)
+        m_balloonIcon = ntBallonIconEnum(icon);
     // Only this call shows a balloon: later icon or tip changes never bring
     // an old one back.
     const int shown = m_balloonTimeOut > 0 ? m_balloonTimeOut : 10000;
-    m_tray->showMessage(nTitle, nMessage, TrayBackend::BalloonIcon(m_balloonIcon), shown);
+    m_tray->showMessage(title, message, TrayBackend::BalloonIcon(m_balloonIcon), shown);
     m_balloonShown = true;
     emit BalloonShow();
     m_timer1->setEnabled(true);
@@ -685,14 +685,14 @@ QFont Noticlet::popupFont(bool bold) const
     return font;
 }
 
-void Noticlet::ShowMessage(const QString &nTitle, QString &nText, qint32 nImage)
+void Noticlet::ShowMessage(const QString &title, QString &text, qint32 image)
 {
-    showMessage(nTitle, nText, nImage, &nText);
+    showMessage(title, text, image, &text);
 }
 
-void Noticlet::ShowMessage(const QString &nTitle, const QString &nText, qint32 nImage)
+void Noticlet::ShowMessage(const QString &title, const QString &text, qint32 image)
 {
-    showMessage(nTitle, nText, nImage, nullptr);
+    showMessage(title, text, image, nullptr);
 }
 
 void Noticlet::showMessage(const QString &title, const QString &text, qint32 image, QString *longer)
@@ -1065,7 +1065,7 @@ qint16 Noticlet::HitTestText(int x, int y) const
     return -1;
 }
 
-void Noticlet::PaintMessage(const QString &nTitle, const QString &nText, qint32 nImage)
+void Noticlet::PaintMessage(const QString &title, const QString &text, qint32 image)
 {
     const int W = m_popup->width();
     const int H = m_popup->height();
@@ -1085,16 +1085,16 @@ void Noticlet::PaintMessage(const QString &nTitle, const QString &nText, qint32 
         fillBoth(dc, p, 5, p + 1, 6, m_palette[2]);
     }
 
-    const int left = nImage > 0 ? 56 : 21;
+    const int left = image > 0 ? 56 : 21;
     dc.setFont(popupFont(true));
     m_drawingMessage = false;
-    const int t = DrawTextLines(dc, nTitle, left, 30);
+    const int t = DrawTextLines(dc, title, left, 30);
     dc.setFont(popupFont(false));
     m_drawingMessage = true;
-    DrawTextLines(dc, nText, left, t + 12);
+    DrawTextLines(dc, text, left, t + 12);
 
-    if (nImage >= 1 && nImage <= 6)
-        transparentCopy(m_picture, 10, 22, messageImages(), (nImage - 1) * kImageSize, 0, kImageSize, kImageSize);
+    if (image >= 1 && image <= 6)
+        transparentCopy(m_picture, 10, 22, messageImages(), (image - 1) * kImageSize, 0, kImageSize, kImageSize);
     if (m_messageCloseButton)
         transparentCopy(m_picture, W - 19, 15, closeGlyph(), 0, 0, kCloseSize, kCloseSize);
     m_popup->update();

@@ -92,69 +92,69 @@ void clsToolTip::prune()
     m_tools.removeIf([](const Tool &tool) { return tool.control.isNull(); });
 }
 
-clsToolTip::Tool *clsToolTip::FindTool(const QWidget *Ctl)
+clsToolTip::Tool *clsToolTip::FindTool(const QWidget *control)
 {
-    if (!m_created || !Ctl)
+    if (!m_created || !control)
         return nullptr;
     for (Tool &tool : m_tools) {
-        if (tool.control == Ctl)
+        if (tool.control == control)
             return &tool;
     }
     return nullptr;
 }
 
-const clsToolTip::Tool *clsToolTip::FindTool(const QWidget *Ctl) const
+const clsToolTip::Tool *clsToolTip::FindTool(const QWidget *control) const
 {
-    return const_cast<clsToolTip *>(this)->FindTool(Ctl);
+    return const_cast<clsToolTip *>(this)->FindTool(control);
 }
 
-void clsToolTip::Create(QWidget *Frm, qint32 flags)
+void clsToolTip::Create(QWidget *form, qint32 flags)
 {
-    if (!Frm)
+    if (!form)
         throw Error(kObjectRequired, QStringLiteral("Object required"));
     destroyWindow();
     m_tipEnabled = true;
     m_tipIcon = 0;
     m_tipTitle.clear();
     m_created = true;
-    m_form = Frm;
+    m_form = form;
     m_windowFlags = flags;
     m_backColor = sysColor(ColorInfoBk);
     m_foreColor = sysColor(ColorInfoText);
     SetDelayTime(sdtAutomatic, -1);
 }
 
-void clsToolTip::AddTool(QWidget *Ctl, qint32 flags, const QString &Text)
+void clsToolTip::AddTool(QWidget *control, qint32 flags, const QString &text)
 {
     if (!m_created)
         return;
-    if (!Ctl)
+    if (!control)
         throw Error(kObjectRequired, QStringLiteral("Object required"));
     Tool tool;
-    tool.control = Ctl;
-    tool.container = Ctl->parentWidget();
+    tool.control = control;
+    tool.container = control->parentWidget();
     tool.flags = flags | kFlagIdIsWindow;
     if (!(flags & tfTrack))
         tool.flags |= kFlagSubclass;
-    tool.text = Text;
+    tool.text = text;
     m_tools.append(tool);
-    Ctl->installEventFilter(this);
+    control->installEventFilter(this);
     if (m_windowFlags & ttfAlwaysTip)
-        Ctl->setAttribute(Qt::WA_AlwaysShowToolTips);
+        control->setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
-void clsToolTip::DeleteTool(QWidget *Ctl)
+void clsToolTip::DeleteTool(QWidget *control)
 {
-    if (!FindTool(Ctl))
+    if (!FindTool(control))
         return;
     for (qsizetype i = 0; i < m_tools.size(); ++i) {
-        if (m_tools.at(i).control == Ctl) {
+        if (m_tools.at(i).control == control) {
             m_tools.removeAt(i);
             break;
         }
     }
-    if (!FindTool(Ctl))
-        Ctl->removeEventFilter(this);
+    if (!FindTool(control))
+        control->removeEventFilter(this);
 }
 
 bool clsToolTip::Enabled() const
@@ -169,11 +169,11 @@ void clsToolTip::setEnabled(bool value)
         QToolTip::hideText();
 }
 
-qint32 clsToolTip::GetDelayTime(qint32 TimeMode) const
+qint32 clsToolTip::GetDelayTime(qint32 timeMode) const
 {
     if (!m_created)
         return 0;
-    switch (TimeMode) {
+    switch (timeMode) {
     case dtAutoPop:
         return m_autoPop;
     case dtInitial:
@@ -185,11 +185,11 @@ qint32 clsToolTip::GetDelayTime(qint32 TimeMode) const
     }
 }
 
-void clsToolTip::SetDelayTime(qint32 TimeMode, qint32 time)
+void clsToolTip::SetDelayTime(qint32 timeMode, qint32 time)
 {
     if (!m_created)
         return;
-    switch (TimeMode) {
+    switch (timeMode) {
     case sdtAutomatic: {
         const qint32 base = time < 0 ? kDoubleClickTime : time;
         m_initial = base;
@@ -235,22 +235,22 @@ void clsToolTip::setTitle(const QString &value)
     m_tipTitle = value;
 }
 
-void clsToolTip::SetTracking(QWidget *Ctl, bool Tracking)
+void clsToolTip::SetTracking(QWidget *control, bool tracking)
 {
-    Tool *tool = FindTool(Ctl);
+    Tool *tool = FindTool(control);
     if (!tool)
         return;
-    tool->tracking = Tracking;
-    if (!Tracking)
+    tool->tracking = tracking;
+    if (!tracking)
         QToolTip::hideText();
 }
 
-void clsToolTip::SetTrackPosition(QWidget *Ctl, qint16 X, qint16 Y)
+void clsToolTip::SetTrackPosition(QWidget *control, qint16 x, qint16 y)
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     if (!tool || !tool->tracking || !m_tipEnabled)
         return;
-    showTip(*tool, QPoint(X, Y));
+    showTip(*tool, QPoint(x, y));
 }
 
 void clsToolTip::HideTips()
@@ -259,13 +259,13 @@ void clsToolTip::HideTips()
         QToolTip::hideText();
 }
 
-bool clsToolTip::HitTest(QWidget *Ctl, qint32 X, qint32 Y) const
+bool clsToolTip::HitTest(QWidget *control, qint32 x, qint32 y) const
 {
-    if (!m_created || !Ctl)
+    if (!m_created || !control)
         return false;
-    const QPoint point(X, Y);
+    const QPoint point(x, y);
     for (const Tool &tool : m_tools) {
-        if (tool.control && tool.container == Ctl && tool.control->geometry().contains(point))
+        if (tool.control && tool.container == control && tool.control->geometry().contains(point))
             return true;
     }
     return false;
@@ -283,15 +283,15 @@ QSize clsToolTip::bubbleSize(const Tool &tool) const
     return textSize + QSize(margin, margin);
 }
 
-qint32 clsToolTip::GetToolTipWidth(QWidget *Ctl) const
+qint32 clsToolTip::GetToolTipWidth(QWidget *control) const
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     return tool ? qint16(bubbleSize(*tool).width()) : 0;
 }
 
-qint32 clsToolTip::GetToolTipHeight(QWidget *Ctl) const
+qint32 clsToolTip::GetToolTipHeight(QWidget *control) const
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     return tool ? qint16(bubbleSize(*tool).height()) : 0;
 }
 
@@ -325,33 +325,33 @@ void clsToolTip::setForeColor(OleColor value)
         m_foreColor = TranslateColor(value);
 }
 
-void clsToolTip::SetTipText(QWidget *Ctl, const QString &NewText)
+void clsToolTip::SetTipText(QWidget *control, const QString &newText)
 {
-    if (Tool *tool = FindTool(Ctl))
-        tool->text = NewText;
+    if (Tool *tool = FindTool(control))
+        tool->text = newText;
 }
 
-qint32 clsToolTip::toolFlags(const QWidget *Ctl) const
+qint32 clsToolTip::toolFlags(const QWidget *control) const
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     return tool ? tool->flags : 0;
 }
 
-QString clsToolTip::toolText(const QWidget *Ctl) const
+QString clsToolTip::toolText(const QWidget *control) const
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     return tool ? tool->text : QString();
 }
 
-bool clsToolTip::isTracking(const QWidget *Ctl) const
+bool clsToolTip::isTracking(const QWidget *control) const
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     return tool && tool->tracking;
 }
 
-QString clsToolTip::tipText(const QWidget *Ctl) const
+QString clsToolTip::tipText(const QWidget *control) const
 {
-    const Tool *tool = FindTool(Ctl);
+    const Tool *tool = FindTool(control);
     if (!tool || tool->text.isEmpty())
         return QString();
     if (m_tipTitle.isEmpty())

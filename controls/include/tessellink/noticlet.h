@@ -199,20 +199,20 @@ public:
     Q_INVOKABLE qint32 hWnd() const { return m_hWnd; }
     // Puts the icon with its tool tip into the notification area; a second
     // call changes picture and tip of the one icon.
-    Q_INVOKABLE void Show(const QIcon &dPicture, const QString &dToolTipText);
+    Q_INVOKABLE void Show(const QIcon &picture, const QString &toolTipText);
     // Takes the icon out of the notification area.
     Q_INVOKABLE void HideIcon();
     // Ignored while an animation runs or the icon is not shown.
-    Q_INVOKABLE void ChangeIcon(const QIcon &NewPicture);
-    Q_INVOKABLE void changeToolTip(const QString &str);
+    Q_INVOKABLE void ChangeIcon(const QIcon &newPicture);
+    Q_INVOKABLE void changeToolTip(const QString &text);
     // Shows the pictures of the list in turn, one per AnimationDelay, from
-    // the one after nFirstPicture (counted from 1). Raises AnimationStarted
+    // the one after firstPicture (counted from 1). Raises AnimationStarted
     // first in every case; without a shown icon it only keeps the list.
-    Q_INVOKABLE void Animate(const QList<QIcon> &nImageList, qint16 nFirstPicture);
-    // Ends an animation and shows nPicture; raises AnimationStopped always.
-    Q_INVOKABLE void StopAnimation(const QIcon &nPicture);
+    Q_INVOKABLE void Animate(const QList<QIcon> &images, qint16 firstPicture);
+    // Ends an animation and shows picture; raises AnimationStopped always.
+    Q_INVOKABLE void StopAnimation(const QIcon &picture);
     // A balloon message beside the shown icon (nothing without one).
-    Q_INVOKABLE void ShowBalloon(const QString &nTitle, const QString &nMessage, qint32 dIcon);
+    Q_INVOKABLE void ShowBalloon(const QString &title, const QString &message, qint32 icon);
     // Takes the balloon down (the desktop may still show it for a while:
     // a shown message cannot be withdrawn).
     Q_INVOKABLE void HideBalloon();
@@ -222,10 +222,11 @@ public:
 
     // ---- the popup ----
     // Shows the popup with a bold title, the text (plain text, lines split
-    // at CR LF) and image nImage (enMsgImage). The text gets a line feed at
-    // its end when it has none, and that longer text is handed back.
-    void ShowMessage(const QString &nTitle, QString &nText, qint32 nImage);
-    Q_INVOKABLE void ShowMessage(const QString &nTitle, const QString &nText, qint32 nImage);
+    // at CR LF) and the picture numbered `image` (enMsgImage). The text gets
+    // a line feed at its end when it has none, and that longer text is
+    // handed back.
+    void ShowMessage(const QString &title, QString &text, qint32 image);
+    Q_INVOKABLE void ShowMessage(const QString &title, const QString &text, qint32 image);
     // Fades a shown popup out for good; nothing while it is hidden.
     Q_INVOKABLE void CloseMessage();
 
@@ -319,7 +320,7 @@ private:
 
     // Painter.
     void LoadPalette();
-    void PaintMessage(const QString &nTitle, const QString &nText, qint32 nImage);
+    void PaintMessage(const QString &title, const QString &text, qint32 image);
     QSize MeasureText(const QFont &font, const QString &text) const;
     int DrawTextLines(GdiPainter &dc, const QString &text, int x, int y);
     qint16 HitTestText(int x, int y) const;

@@ -93,35 +93,35 @@ public:
     static const ClassInfo &staticClassInfo();
     const ClassInfo &classInfo() const override { return staticClassInfo(); }
 
-    // Registers `Ctl` (a control of the form) as a tool showing `Text`
+    // Registers `control` (a control of the form) as a tool showing `text`
     // (none when empty). The stored flags are flags | 0x1, and | 0x10 unless
     // `flags` holds tfTrack. A control registered twice has two tools.
-    Q_INVOKABLE void AddTool(QWidget *Ctl, qint32 flags, const QString &Text);
-    // Makes the tip window for `Frm` (a null form raises Error 424, object
+    Q_INVOKABLE void AddTool(QWidget *control, qint32 flags, const QString &text);
+    // Makes the tip window for `form` (a null form raises Error 424, object
     // required); a second call drops every tool, title and icon.
-    Q_INVOKABLE void Create(QWidget *Frm, qint32 flags);
-    Q_INVOKABLE void DeleteTool(QWidget *Ctl);
+    Q_INVOKABLE void Create(QWidget *form, qint32 flags);
+    Q_INVOKABLE void DeleteTool(QWidget *control);
     bool Enabled() const;
     void setEnabled(bool value);
-    Q_INVOKABLE qint32 GetDelayTime(qint32 TimeMode) const;
+    Q_INVOKABLE qint32 GetDelayTime(qint32 timeMode) const;
     qint32 icon() const;
     void setIcon(qint32 value);
-    Q_INVOKABLE void SetTracking(QWidget *Ctl, bool Tracking);
-    Q_INVOKABLE void SetTrackPosition(QWidget *Ctl, qint16 X, qint16 Y);
+    Q_INVOKABLE void SetTracking(QWidget *control, bool tracking);
+    Q_INVOKABLE void SetTrackPosition(QWidget *control, qint16 x, qint16 y);
     QString Title() const;
     void setTitle(const QString &value);
-    Q_INVOKABLE void SetDelayTime(qint32 TimeMode, qint32 time);
+    Q_INVOKABLE void SetDelayTime(qint32 timeMode, qint32 time);
     Q_INVOKABLE void HideTips();
-    // Whether (X, Y), in the coordinates of `Ctl`, lies on a tool registered
-    // in the container `Ctl`.
-    Q_INVOKABLE bool HitTest(QWidget *Ctl, qint32 X, qint32 Y) const;
-    // The size of the bubble of Ctl's tip; 0 for a control that is no tool.
-    Q_INVOKABLE qint32 GetToolTipWidth(QWidget *Ctl) const;
-    Q_INVOKABLE qint32 GetToolTipHeight(QWidget *Ctl) const;
+    // Whether (x, y), in the coordinates of `control`, lies on a tool registered
+    // in the container `control`.
+    Q_INVOKABLE bool HitTest(QWidget *control, qint32 x, qint32 y) const;
+    // The size of the bubble of control's tip; 0 for a control that is no tool.
+    Q_INVOKABLE qint32 GetToolTipWidth(QWidget *control) const;
+    Q_INVOKABLE qint32 GetToolTipHeight(QWidget *control) const;
     qint32 ToolCount() const;
     OleColor BackColor() const;
     void setBackColor(OleColor value);
-    Q_INVOKABLE void SetTipText(QWidget *Ctl, const QString &NewText);
+    Q_INVOKABLE void SetTipText(QWidget *control, const QString &newText);
     OleColor ForeColor() const;
     void setForeColor(OleColor value);
 
@@ -129,13 +129,13 @@ public:
     bool isCreated() const { return m_created; }
     // The window styles given to Create().
     qint32 windowFlags() const { return m_windowFlags; }
-    // The stored flags and text of Ctl's first tool (flags 0 and "" when it
+    // The stored flags and text of control's first tool (flags 0 and "" when it
     // has none), and whether its tracking is on.
-    qint32 toolFlags(const QWidget *Ctl) const;
-    QString toolText(const QWidget *Ctl) const;
-    bool isTracking(const QWidget *Ctl) const;
+    qint32 toolFlags(const QWidget *control) const;
+    QString toolText(const QWidget *control) const;
+    bool isTracking(const QWidget *control) const;
     // The text a tool's tip shows now (title line included), "" for none.
-    QString tipText(const QWidget *Ctl) const;
+    QString tipText(const QWidget *control) const;
     // What QToolTip is given for a tip's plain text.
     static QString tipMarkup(const QString &text);
     // The palette the tips are shown with.
@@ -156,8 +156,8 @@ private:
 
     void destroyWindow();
     void prune();
-    Tool *FindTool(const QWidget *Ctl);
-    const Tool *FindTool(const QWidget *Ctl) const;
+    Tool *FindTool(const QWidget *control);
+    const Tool *FindTool(const QWidget *control) const;
     QSize bubbleSize(const Tool &tool) const;
     void showTip(const Tool &tool, const QPoint &globalPos);
 
