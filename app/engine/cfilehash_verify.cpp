@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <exception>
@@ -79,22 +78,22 @@ bool samePath(const QString &a, const QString &b)
 }
 
 // Paths in the order they were added, kept small: each as the number of
-// bytes it shares with the path before it and the bytes that follow (the
-// files of one folder share most of their path). No allocation of its own for
-// each path, and little memory to touch, however many there are.
+// characters it shares with the path before it and the characters that follow
+// (the files of one folder share most of their path). Every path comes back
+// exactly as it was added, with no allocation of its own for each path and
+// little memory to touch, however many there are.
 class PathLog
 {
 public:
     void append(QStringView path)
     {
-        m_next.resize(path.size() * 3);
-        m_next.truncate(m_encoder.appendToBuffer(m_next.data(), path) - m_next.data());
         const qsizetype shared =
-            std::mismatch(m_last.cbegin(), m_last.cend(), m_next.cbegin(), m_next.cend()).first - m_last.cbegin();
+            std::mismatch(m_last.cbegin(), m_last.cend(), path.cbegin(), path.cend()).first - m_last.cbegin();
         putNumber(shared);
-        putNumber(m_next.size() - shared);
-        m_data.append(m_next.constData() + shared, m_next.size() - shared);
-        m_last.swap(m_next);
+        putNumber(path.size() - shared);
+        m_data.append(path.mid(shared));
+        m_last.truncate(shared);
+        m_last.append(path.mid(shared));
         ++m_count;
     }
     qsizetype size() const { return m_count; }
@@ -102,11 +101,10 @@ public:
     {
         m_data.clear();
         m_last.clear();
-        m_next.clear();
         m_count = 0;
     }
 
-    // The paths one after another, as UTF-8.
+    // The paths one after another.
     class Reader
     {
     public:
@@ -121,44 +119,43 @@ public:
             const qsizetype shared = number();
             const qsizetype length = number();
             m_path.truncate(shared);
-            m_path.append(m_data.constData() + m_pos, length);
+            m_path.append(QStringView(m_data).mid(m_pos, length));
             m_pos += length;
             return true;
         }
-        const QByteArray &path() const { return m_path; }
+        const QString &path() const { return m_path; }
 
     private:
         qsizetype number()
         {
             qsizetype value = 0;
-            for (int shift = 0;; shift += 7) {
-                const uchar byte = uchar(m_data.at(m_pos++));
-                value |= qsizetype(byte & 0x7f) << shift;
-                if (!(byte & 0x80))
+            for (int shift = 0;; shift += 15) {
+                const char16_t unit = m_data.at(m_pos++).unicode();
+                value |= qsizetype(unit & 0x7fff) << shift;
+                if (!(unit & 0x8000))
                     return value;
             }
         }
 
-        const QByteArray &m_data;
+        const QString &m_data;
         qsizetype m_pos = 0;
-        QByteArray m_path;
+        QString m_path;
     };
 
 private:
+    // A number as 15-bit groups, lowest first; the top bit says another follows.
     void putNumber(qsizetype value)
     {
-        while (value >= 0x80) {
-            m_data.append(char(0x80 | (value & 0x7f)));
-            value >>= 7;
+        while (value >= 0x8000) {
+            m_data.append(QChar(char16_t(0x8000 | (value & 0x7fff))));
+            value >>= 15;
         }
-        m_data.append(char(value));
+        m_data.append(QChar(char16_t(value)));
     }
 
-    QByteArray m_data;
-    QByteArray m_last; // the last path added, as UTF-8
-    QByteArray m_next;
+    QString m_data;
+    QString m_last; // the last path added
     qsizetype m_count = 0;
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 } // namespace
@@ -464,7 +461,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
             if (raw.isEmpty())
                 continue;
             if (!counting) {
-                if (verifiedLeft && raw == verified.path()) {
+                if (verifiedLeft && QAnyStringView::equal(QUtf8StringView(raw), verified.path())) {
                     verifiedLeft = verified.next();
                     ++inOrder;
                     continue;
@@ -472,7 +469,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
                 counting = true;
                 run.verified.reserve(run.verifiedInOrder.size() - inOrder);
                 for (; verifiedLeft; verifiedLeft = verified.next())
-                    ++run.verified[QString::fromUtf8(verified.path())];
+                    ++run.verified[verified.path()];
             }
             QString path = QString::fromUtf8(raw);
             const auto it = run.verified.find(cFiles::pathOfListLine(path));
