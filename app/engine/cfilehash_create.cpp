@@ -267,7 +267,8 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
             if (out.write(line) != line.size())
                 failWrite(out, output);
             ++written;
-        } else {
+        } else if (!m_cancel) {
+            // A digest ended by a stop is no unreadable file.
             emit Error(process, errorDigestFailed);
         }
         engineYield();

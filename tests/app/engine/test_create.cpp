@@ -347,6 +347,27 @@ TEST_F(CreateCheckFile, SingleFileDigest)
     EXPECT_EQ(events.front(), (Event{'F', 0, 100, 0}));
 }
 
+TEST_F(CreateCheckFile, StopWhileAFileIsHashedReportsNoUnreadableFile)
+{
+    // A stop in the middle of a file ends its digest; that file was read well
+    // and is no failure.
+    writeFile(folder + QStringLiteral("/big.bin"), content(32 << 20, 9));
+    bool stopped = false;
+    onFileStatus = [&] {
+        const Event &last = events.back();
+        if (!stopped && last.modus == cFileHash::modusFolder && last.value > 0 && last.value < 100
+            && hash->currentFile().endsWith(QStringLiteral("big.bin"))) {
+            stopped = true;
+            hash->setCancel(true);
+        }
+    };
+    EXPECT_EQ(runFolder(), QString());
+    onFileStatus = nullptr;
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Event &e) { return e.kind == 'E'; }), 0);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/checksum.md5")));
+}
+
 TEST_F(CreateCheckFile, ASecondRunWhileActiveIsTurnedAway)
 {
     QString nested = QStringLiteral("unset");
