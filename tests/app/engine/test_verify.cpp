@@ -514,3 +514,24 @@ TEST_F(Verification, NewFilesWhateverTheOrderOfTheEntries)
         EXPECT_EQ(hash->deletedFiles(), 0);
     }
 }
+
+// Names that share their beginnings in every way (one the start of another,
+// letters beyond ASCII, folders and files alike) are each matched with their
+// own entry: only the file that was added is new.
+TEST_F(Verification, NewFilesAmongNamesThatShareTheirBeginnings)
+{
+    const QString tree = dir.path() + QStringLiteral("/shared/");
+    for (const char *name : {"a", "a.txt", "a.txt.bak", "ab/\xc3\xbc.txt", "ab/\xc3\xbc\xc3\xbc.txt", "ab/\xc3\xbc/x",
+                             "ab/\xc3\xbd", "\xe2\x82\xac/a", "\xe2\x82\xac\xe2\x82\xac/a"})
+        writeFile(tree + QString::fromUtf8(name), QByteArray(name));
+    const QString file = createCheckFile(tree);
+    verify(file);
+    EXPECT_EQ(hash->newFiles(), 0);
+    EXPECT_EQ(hash->changedFiles(), 0);
+
+    writeFile(tree + QString::fromUtf8("ab/\xc3\xbc/x2"), "added");
+    verify(file);
+    EXPECT_EQ(eventLog()[QStringLiteral("NEW")], (QSet<QString>{tree + QString::fromUtf8("ab/\xc3\xbc/x2")}));
+    EXPECT_EQ(hash->newFiles(), 1);
+    EXPECT_EQ(hash->deletedFiles(), 0);
+}
