@@ -136,22 +136,31 @@ void utf16ToUtf8(const uint16_t *text, std::string &out, bool *ok)
     }
 }
 
-struct Progress
+class Progress
 {
-    PTHashProgress callback;
-    void *context;
-    int32_t blockTot;
+public:
+    Progress(PTHashProgress callback, void *context, int32_t blockTot)
+        : m_callback(callback)
+        , m_context(context)
+        , m_blockTot(blockTot)
+    {
+    }
 
     // True when the caller asked to stop.
     bool report(int64_t blockCnt) const
     {
-        if (!callback)
+        if (!m_callback)
             return false;
         int32_t cancel = 0;
-        const int32_t cnt = int32_t(blockCnt > blockTot ? blockTot : blockCnt);
-        callback(context, 1, 1, cnt, blockTot, &cancel);
+        const int32_t cnt = int32_t(blockCnt > m_blockTot ? m_blockTot : blockCnt);
+        m_callback(m_context, 1, 1, cnt, m_blockTot, &cancel);
         return cancel != 0;
     }
+
+private:
+    PTHashProgress m_callback;
+    void *m_context;
+    int32_t m_blockTot;
 };
 
 // True when the open file lies on a virtual file system (proc, sysfs and the

@@ -121,12 +121,12 @@ void cMD5::md5Final()
     md5Update(length, 8);
 }
 
-QString cMD5::CalculateMD5(const QString &strMessage)
+QString cMD5::CalculateMD5(const QString &message)
 {
-    if (strMessage.size() >= 32768)
+    if (message.size() >= 32768)
         throw std::overflow_error("text too long for its digest");
     bool ok = true;
-    const QByteArray bytes = toWindows1252(strMessage, &ok);
+    const QByteArray bytes = toWindows1252(message, &ok);
     if (!ok)
         throw std::overflow_error("character without a single-byte code");
 

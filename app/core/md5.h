@@ -18,7 +18,7 @@ public:
     // 32 lower-case hexadecimal digits. Throws std::overflow_error for a text
     // of 32,768 characters or more and for a character that Windows-1252 has
     // no byte for. The next call starts afresh.
-    QString CalculateMD5(const QString &strMessage);
+    QString CalculateMD5(const QString &message);
 
 private:
     void md5Init();

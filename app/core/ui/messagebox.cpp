@@ -119,13 +119,13 @@ frmMsg::frmMsg(QWidget *owner)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setWordWrap(false);
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setTextFormat(Qt::PlainText);
+    m_label1->setWordWrap(false);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
-    Label1->setFont(font);
+    m_label1->setFont(font);
 
     const QStyle::StandardPixmap pixmaps[4] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
                                                QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxInformation};
@@ -135,19 +135,19 @@ frmMsg::frmMsg(QWidget *owner)
         picture->setGeometry(labelLeft, labelTop, iconSize, iconSize);
         picture->setPixmap(style()->standardIcon(pixmaps[i], nullptr, this).pixmap(iconSize, iconSize));
         picture->hide();
-        Picture2[i] = picture;
+        m_picture2[i] = picture;
     }
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette grey = Picture1->palette();
+    m_picture1 = new QWidget(this);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->setAutoFillBackground(true);
+    QPalette grey = m_picture1->palette();
     grey.setColor(QPalette::Window, QColor(240, 240, 240));
-    Picture1->setPalette(grey);
-    Picture1->setGeometry(0, 0, initialOuterWidth, barHeight);
+    m_picture1->setPalette(grey);
+    m_picture1->setGeometry(0, 0, initialOuterWidth, barHeight);
 
     for (int i = 0; i < 3; ++i) {
-        tessellink::VistaButton *button = createMsgBoxButton(Picture1);
+        tessellink::VistaButton *button = createMsgBoxButton(m_picture1);
         button->setObjectName(QStringLiteral("VistaButton1_%1").arg(i));
         button->hide();
         button->move(button->x(), (barHeight - button->height()) / 2);
@@ -156,14 +156,14 @@ frmMsg::frmMsg(QWidget *owner)
         connect(button, &tessellink::VistaButton::Click, this, [this, i] { buttonClicked(i); });
         connect(button, &tessellink::VistaButton::KeyDown, this,
                 [this, i](qint16 &keyCode, qint16 &) { buttonKeyDown(i, keyCode); });
-        VistaButton1[i] = button;
+        m_vistaButton1[i] = button;
     }
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        Timer1->stop();
+    m_timer1 = new QTimer(this);
+    m_timer1->setSingleShot(true);
+    m_timer1->setInterval(1);
+    connect(m_timer1, &QTimer::timeout, this, [this] {
+        m_timer1->stop();
         focusDefaultButton();
     });
 
@@ -220,15 +220,15 @@ void frmMsg::splitButtons()
 void frmMsg::Init()
 {
     // 1. The text.
-    Label1->setText(plainLines(m_prompt));
-    Label1->adjustSize();
-    Label1->move(labelLeft, labelTop);
+    m_label1->setText(plainLines(m_prompt));
+    m_label1->adjustSize();
+    m_label1->move(labelLeft, labelTop);
 
     // 2. The icon.
     splitButtons();
     if (m_iconCode != 0) {
-        Picture2[m_iconCode / 16 - 1]->show();
-        Label1->move(labelLeft + iconSize + 8, Label1->y());
+        m_picture2[m_iconCode / 16 - 1]->show();
+        m_label1->move(labelLeft + iconSize + 8, m_label1->y());
     }
 
     // 3. The sound.
@@ -240,24 +240,24 @@ void frmMsg::Init()
     setFixedSize(initialOuterWidth - m_frameWidth, height());
 
     // 5. Room for the text.
-    const int needed = Label1->x() + Label1->width() + 16;
+    const int needed = m_label1->x() + m_label1->width() + 16;
     if (needed > innerWidth())
         setInnerWidth(needed);
 
     // 6. The button bar below text and icon.
-    const int barTop = 2 * labelTop + qMax(iconSize, Label1->height());
-    Picture1->setGeometry(0, barTop, innerWidth(), barHeight);
+    const int barTop = 2 * labelTop + qMax(iconSize, m_label1->height());
+    m_picture1->setGeometry(0, barTop, innerWidth(), barHeight);
     setFixedSize(innerWidth(), barTop + barHeight);
 
     // 7. A short text shares its middle with the icon.
-    if (m_iconCode != 0 && Label1->height() < iconSize)
-        Label1->move(Label1->x(), Label1->y() + (iconSize - Label1->height()) / 2);
+    if (m_iconCode != 0 && m_label1->height() < iconSize)
+        m_label1->move(m_label1->x(), m_label1->y() + (iconSize - m_label1->height()) / 2);
 
     // 8. The buttons.
     createButtons();
 
     // 9. The focus goes to the default button once the window is shown.
-    Timer1->start();
+    m_timer1->start();
 }
 
 void frmMsg::createButtons()
@@ -297,7 +297,7 @@ void frmMsg::createButtons()
     for (int i = 0; i < 3; ++i) {
         if (!specs[i])
             break;
-        tessellink::VistaButton *button = VistaButton1[i];
+        tessellink::VistaButton *button = m_vistaButton1[i];
         button->setCaption(getText(QString::fromLatin1(specs[i]->key), QString::fromUtf8(specs[i]->defaultText)));
         button->resize(m_buttonSet == msgOKOnly ? 73 : 80, button->height());
         m_buttonResults[i] = specs[i]->result;
@@ -306,22 +306,22 @@ void frmMsg::createButtons()
     }
 
     arrangeButtons();
-    tessellink::VistaButton *leftmost = VistaButton1[m_buttonCount - 1];
+    tessellink::VistaButton *leftmost = m_vistaButton1[m_buttonCount - 1];
     if (leftmost->x() < 40) {
-        const int span = VistaButton1[0]->x() + VistaButton1[0]->width() - leftmost->x();
+        const int span = m_vistaButton1[0]->x() + m_vistaButton1[0]->width() - leftmost->x();
         setInnerWidth(span + 50);
-        Picture1->resize(innerWidth(), barHeight);
+        m_picture1->resize(innerWidth(), barHeight);
         arrangeButtons();
     }
 }
 
 void frmMsg::arrangeButtons()
 {
-    tessellink::VistaButton *first = VistaButton1[0];
-    first->move(Picture1->width() - first->width() - 10, first->y());
+    tessellink::VistaButton *first = m_vistaButton1[0];
+    first->move(m_picture1->width() - first->width() - 10, first->y());
     for (int i = 1; i < m_buttonCount; ++i) {
-        tessellink::VistaButton *button = VistaButton1[i];
-        button->move(VistaButton1[i - 1]->x() - button->width() - 8, button->y());
+        tessellink::VistaButton *button = m_vistaButton1[i];
+        button->move(m_vistaButton1[i - 1]->x() - button->width() - 8, button->y());
     }
 }
 
@@ -332,7 +332,7 @@ void frmMsg::focusDefaultButton()
     int index = m_buttonCount - 1 - m_defaultButtonCode / 256;
     if (index < 0)
         index = m_buttonCount - 1;
-    VistaButton1[index]->setFocus(Qt::OtherFocusReason);
+    m_vistaButton1[index]->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMsg::buttonClicked(int index)
@@ -388,10 +388,10 @@ void frmMsg::buttonKeyDown(int index, int keyCode)
 
     switch (keyCode) {
     case keyLeft:
-        VistaButton1[index + 1 < m_buttonCount ? index + 1 : 0]->setFocus(Qt::OtherFocusReason);
+        m_vistaButton1[index + 1 < m_buttonCount ? index + 1 : 0]->setFocus(Qt::OtherFocusReason);
         break;
     case keyRight:
-        VistaButton1[index > 0 ? index - 1 : m_buttonCount - 1]->setFocus(Qt::OtherFocusReason);
+        m_vistaButton1[index > 0 ? index - 1 : m_buttonCount - 1]->setFocus(Qt::OtherFocusReason);
         break;
     case keyEnter:
         // The button does nothing on Enter itself.

@@ -81,18 +81,20 @@ public:
     int answer() const { return m_result; }
     int buttonCount() const { return m_buttonCount; }
     // Button `index`, 0 being the rightmost.
-    tessellink::VistaButton *button(int index) const { return VistaButton1.at(index); }
+    tessellink::VistaButton *button(int index) const { return m_vistaButton1.at(index); }
     bool closeRefused() const { return m_closeRefused; }
 
     // Gives the focus to the default button (Init arranges this once the
     // window is shown).
     void focusDefaultButton();
 
-    QLabel *Label1 = nullptr;
-    std::array<QLabel *, 4> Picture2{};
-    QWidget *Picture1 = nullptr;
-    std::array<tessellink::VistaButton *, 3> VistaButton1{};
-    QTimer *Timer1 = nullptr;
+    // The window's controls: the prompt's label, the four icon pictures (for
+    // the icon codes 16, 32, 48, 64), the button bar and the one-shot timer
+    // that finishes the layout once the window is shown.
+    QLabel *Label1() const { return m_label1; }
+    const std::array<QLabel *, 4> &Picture2() const { return m_picture2; }
+    QWidget *Picture1() const { return m_picture1; }
+    QTimer *Timer1() const { return m_timer1; }
 
 public slots:
     // Every way of dismissing a dialog goes through the close rules.
@@ -112,6 +114,11 @@ private:
     int innerWidth() const { return width(); }
     void setInnerWidth(int w);
 
+    QLabel *m_label1 = nullptr;
+    std::array<QLabel *, 4> m_picture2{};
+    QWidget *m_picture1 = nullptr;
+    std::array<tessellink::VistaButton *, 3> m_vistaButton1{};
+    QTimer *m_timer1 = nullptr;
     int m_buttons = 0;
     QString m_prompt;
     int m_buttonSet = 0;

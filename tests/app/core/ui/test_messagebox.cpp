@@ -25,7 +25,7 @@ std::unique_ptr<frmMsg> showBox(int code, const QString &prompt = QStringLiteral
     box->setPrompt(prompt);
     box->Init();
     box->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1->isActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1()->isActive(); }, 2000));
     QCoreApplication::processEvents();
     return box;
 }
@@ -213,7 +213,7 @@ TEST(MessageBoxLayout, ShortPromptsKeepTheStartWidthOrWidenForTheButtons)
     for (const Case &c : {Case{0, 155, 73}, Case{1, 2 * 80 + 8 + 50, 80}, Case{3, 3 * 80 + 16 + 50, 80}}) {
         auto box = showBox(c.code, QStringLiteral("Hi"));
         EXPECT_EQ(box->width(), c.innerWidth) << c.code;
-        EXPECT_EQ(box->Picture1->width(), c.innerWidth);
+        EXPECT_EQ(box->Picture1()->width(), c.innerWidth);
         tessellink::VistaButton *rightmost = box->button(0);
         EXPECT_EQ(rightmost->width(), c.buttonWidth);
         EXPECT_EQ(rightmost->x() + rightmost->width(), c.innerWidth - 10);
@@ -229,13 +229,13 @@ TEST(MessageBoxLayout, TextIconAndButtonBar)
 {
     // Without an icon: text at (16, 24), bar below it, 48 high.
     auto plain = showBox(0, QStringLiteral("Hi"));
-    EXPECT_EQ(plain->Label1->pos(), QPoint(16, 24));
-    for (QLabel *picture : plain->Picture2)
+    EXPECT_EQ(plain->Label1()->pos(), QPoint(16, 24));
+    for (QLabel *picture : plain->Picture2())
         EXPECT_FALSE(picture->isVisible());
-    const int plainBarTop = 48 + qMax(32, plain->Label1->height());
-    EXPECT_EQ(plain->Picture1->geometry(), QRect(0, plainBarTop, 155, 48));
+    const int plainBarTop = 48 + qMax(32, plain->Label1()->height());
+    EXPECT_EQ(plain->Picture1()->geometry(), QRect(0, plainBarTop, 155, 48));
     EXPECT_EQ(plain->height(), plainBarTop + 48);
-    EXPECT_EQ(plain->Picture1->palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(plain->Picture1()->palette().color(QPalette::Window), QColor(240, 240, 240));
     EXPECT_EQ(plain->palette().color(QPalette::Window), QColor(Qt::white));
 
     // Each icon code shows its own picture; a one-line text moves right of it
@@ -244,20 +244,20 @@ TEST(MessageBoxLayout, TextIconAndButtonBar)
     for (int i = 0; i < 4; ++i) {
         auto box = showBox(icons[i], QStringLiteral("Hi"));
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ(box->Picture2[j]->isVisible(), i == j) << icons[i];
-        EXPECT_EQ(box->Picture2[i]->geometry(), QRect(16, 24, 32, 32));
-        const int h = box->Label1->height();
+            EXPECT_EQ(box->Picture2()[j]->isVisible(), i == j) << icons[i];
+        EXPECT_EQ(box->Picture2()[i]->geometry(), QRect(16, 24, 32, 32));
+        const int h = box->Label1()->height();
         ASSERT_LT(h, 32);
-        EXPECT_EQ(box->Label1->pos(), QPoint(56, 24 + (32 - h) / 2));
-        EXPECT_EQ(box->Picture1->y(), 48 + 32);
+        EXPECT_EQ(box->Label1()->pos(), QPoint(56, 24 + (32 - h) / 2));
+        EXPECT_EQ(box->Picture1()->y(), 48 + 32);
     }
 
     // A text taller than the icon stays at the top and pushes the bar down.
     auto tall = showBox(64, QStringLiteral("1\r\n2\r\n3\r\n4"));
-    EXPECT_EQ(tall->Label1->pos(), QPoint(56, 24));
-    EXPECT_GT(tall->Label1->height(), 32);
-    EXPECT_EQ(tall->Picture1->y(), 48 + tall->Label1->height());
-    EXPECT_EQ(tall->Label1->text(), QStringLiteral("1\n2\n3\n4"));
+    EXPECT_EQ(tall->Label1()->pos(), QPoint(56, 24));
+    EXPECT_GT(tall->Label1()->height(), 32);
+    EXPECT_EQ(tall->Picture1()->y(), 48 + tall->Label1()->height());
+    EXPECT_EQ(tall->Label1()->text(), QStringLiteral("1\n2\n3\n4"));
 }
 
 TEST(MessageBoxLayout, ALongLineWidensTheWindowSixteenPixelsPastTheText)
@@ -266,9 +266,9 @@ TEST(MessageBoxLayout, ALongLineWidensTheWindowSixteenPixelsPastTheText)
         QStringLiteral("Die Datei /home/benutzer/Dokumente/Projekte/checksum.md5 konnte nicht geöffnet werden.");
     for (int code : {0, 48 + 4}) {
         auto box = showBox(code, line);
-        EXPECT_GT(box->Label1->width(), 300);
-        EXPECT_EQ(box->width(), box->Label1->x() + box->Label1->width() + 16) << code;
-        EXPECT_EQ(box->Picture1->width(), box->width());
+        EXPECT_GT(box->Label1()->width(), 300);
+        EXPECT_EQ(box->width(), box->Label1()->x() + box->Label1()->width() + 16) << code;
+        EXPECT_EQ(box->Picture1()->width(), box->width());
         EXPECT_EQ(box->button(0)->x() + box->button(0)->width(), box->width() - 10);
     }
 }
@@ -276,8 +276,8 @@ TEST(MessageBoxLayout, ALongLineWidensTheWindowSixteenPixelsPastTheText)
 TEST(MessageBoxLayout, PromptIsPlainText)
 {
     auto box = showBox(0, QStringLiteral("<b>fett</b>"));
-    EXPECT_EQ(box->Label1->textFormat(), Qt::PlainText);
-    EXPECT_EQ(box->Label1->text(), QStringLiteral("<b>fett</b>"));
+    EXPECT_EQ(box->Label1()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->Label1()->text(), QStringLiteral("<b>fett</b>"));
 }
 
 TEST(MessageBoxLayout, UnknownSetsShowTheOkButtonAndUnknownIconsNone)
@@ -293,8 +293,8 @@ TEST(MessageBoxLayout, UnknownSetsShowTheOkButtonAndUnknownIconsNone)
         auto box = showBox(c.code);
         EXPECT_EQ(box->buttonCount(), c.buttons) << c.code;
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ(box->Picture2[j]->isVisible(), j == c.picture) << c.code;
-        EXPECT_EQ(box->Label1->x(), c.picture < 0 ? 16 : 56) << c.code;
+            EXPECT_EQ(box->Picture2()[j]->isVisible(), j == c.picture) << c.code;
+        EXPECT_EQ(box->Label1()->x(), c.picture < 0 ? 16 : 56) << c.code;
     }
 }
 
