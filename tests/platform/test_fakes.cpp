@@ -89,9 +89,9 @@ TEST(Fakes, ReplacedServicesComeBackAfterwards)
     EXPECT_NE(sw::platform::Clock::instance().now(), fixed);
     {
         FakeTrayFactory trays;
-        trays.available = false;
+        trays.setAvailable(false);
         auto tray = sw::platform::TrayBackend::create();
-        ASSERT_EQ(trays.created.size(), 1u);
+        ASSERT_EQ(trays.created().size(), 1u);
         EXPECT_FALSE(tray->isAvailable());
     }
 }

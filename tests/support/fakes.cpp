@@ -116,8 +116,8 @@ FakeTrayFactory::FakeTrayFactory()
 {
     platform::TrayBackend::setFactory([this]() {
         auto tray = std::make_unique<FakeTray>();
-        tray->available = available;
-        created.push_back(tray.get());
+        tray->setAvailable(m_available);
+        m_created.push_back(tray.get());
         return std::unique_ptr<platform::TrayBackend>(std::move(tray));
     });
 }

@@ -166,47 +166,60 @@ class FakeTray : public platform::TrayBackend
 {
     Q_OBJECT
 public:
-    bool available = true;
-    QIcon icon;
-    QString toolTip;
-    bool visible = false;
-    QRect screenArea{0, 0, 1280, 1024};
-    QMenu *menu = nullptr;
+    // What the system offers: a tray (true unless set) and the screen area
+    // the icon's popups are placed in.
+    void setAvailable(bool available) { m_available = available; }
+    void setScreenArea(const QRect &area) { m_screenArea = area; }
+
+    // What the program set last.
+    QIcon icon() const { return m_icon; }
+    QString toolTip() const { return m_toolTip; }
+    QMenu *contextMenu() const { return m_menu; }
     // Every request in order: "icon", "tip:<text>", "visible:1",
     // "menu", "balloon:<title>|<text>|<icon>".
-    QStringList requests;
+    const QStringList &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
 
-    bool isAvailable() const override { return available; }
-    void setIcon(const QIcon &i) override
+    bool isAvailable() const override { return m_available; }
+    void setIcon(const QIcon &icon) override
     {
-        icon = i;
-        requests << QStringLiteral("icon");
+        m_icon = icon;
+        m_requests << QStringLiteral("icon");
     }
     void setToolTip(const QString &text) override
     {
-        toolTip = text;
-        requests << QStringLiteral("tip:") + text;
+        m_toolTip = text;
+        m_requests << QStringLiteral("tip:") + text;
     }
-    void setVisible(bool v) override
+    void setVisible(bool visible) override
     {
-        visible = v;
-        requests << QStringLiteral("visible:%1").arg(v ? 1 : 0);
+        m_visible = visible;
+        m_requests << QStringLiteral("visible:%1").arg(visible ? 1 : 0);
     }
-    bool isVisible() const override { return visible; }
-    QRect availableGeometry() const override { return screenArea; }
-    void setContextMenu(QMenu *m) override
+    bool isVisible() const override { return m_visible; }
+    QRect availableGeometry() const override { return m_screenArea; }
+    void setContextMenu(QMenu *menu) override
     {
-        menu = m;
-        requests << QStringLiteral("menu");
+        m_menu = menu;
+        m_requests << QStringLiteral("menu");
     }
     void showMessage(const QString &title, const QString &text, BalloonIcon kind, int) override
     {
-        requests << QStringLiteral("balloon:%1|%2|%3").arg(title, text).arg(int(kind));
+        m_requests << QStringLiteral("balloon:%1|%2|%3").arg(title, text).arg(int(kind));
     }
 
     // What the user would do.
     void activate(Activation how) { emit activated(how); }
     void clickMessage() { emit messageClicked(); }
+
+private:
+    bool m_available = true;
+    QIcon m_icon;
+    QString m_toolTip;
+    bool m_visible = false;
+    QRect m_screenArea{0, 0, 1280, 1024};
+    QMenu *m_menu = nullptr;
+    QStringList m_requests;
 };
 
 // Makes every tray icon the program creates a FakeTray while it lives.
@@ -215,9 +228,15 @@ class FakeTrayFactory
 public:
     FakeTrayFactory();
     ~FakeTrayFactory();
-    bool available = true;
+
+    // Whether the icons made from now on find a tray (true unless set).
+    void setAvailable(bool available) { m_available = available; }
     // The icons made so far, newest last (owned by the program).
-    std::vector<FakeTray *> created;
+    const std::vector<FakeTray *> &created() const { return m_created; }
+
+private:
+    bool m_available = true;
+    std::vector<FakeTray *> m_created;
 };
 
 } // namespace sw::test

@@ -43,9 +43,9 @@ struct Fixture
 
     explicit Fixture(bool available = true, const PropertyBag *bag = nullptr)
     {
-        trays.available = available;
+        trays.setAvailable(available);
         control.reset(createControl<Noticlet>(nullptr, Ambient(), bag));
-        tray = trays.created.back();
+        tray = trays.created().back();
         Noticlet *n = control.get();
         const auto log = [this](const QString &text) { return [this, text] { events << text; }; };
         QObject::connect(n, &Noticlet::AnimationStarted, log(QStringLiteral("AnimationStarted")));
@@ -65,8 +65,8 @@ struct Fixture
     Noticlet &n() { return *control; }
     QStringList takeRequests()
     {
-        const QStringList r = tray->requests;
-        tray->requests.clear();
+        const QStringList r = tray->requests();
+        tray->clearRequests();
         return r;
     }
     QStringList takeEvents()
@@ -83,7 +83,7 @@ struct PopupFixture : Fixture
     explicit PopupFixture(qint32 image = Noticlet::enNone)
     {
         n().initProperties();
-        tray->screenArea = QRect(100, 50, 800, 600);
+        tray->setScreenArea(QRect(100, 50, 800, 600));
         QCursor::setPos(0, 0);
         n().ShowMessage(QStringLiteral("Sumwright"), QStringLiteral("Drei Dateien wurden geändert."), image);
     }
@@ -113,13 +113,13 @@ TEST(Noticlet, ShowChangeToolTipAndHideIconAskTheTray)
     EXPECT_EQ(f.takeRequests(), QStringList{"tip:Sumwright - 2 Aufgaben"});
     const QString longTip(200, QLatin1Char('x'));
     f.n().changeToolTip(longTip);
-    EXPECT_EQ(f.tray->toolTip, QString(127, QLatin1Char('x')));
+    EXPECT_EQ(f.tray->toolTip(), QString(127, QLatin1Char('x')));
     f.takeRequests();
 
     // A second Show changes the one icon.
     f.n().Show(colouredIcon(Qt::blue), QStringLiteral("Zwei"));
     EXPECT_EQ(f.takeRequests(), (QStringList{"icon", "tip:Zwei", "visible:1"}));
-    EXPECT_EQ(f.trays.created.size(), 1u);
+    EXPECT_EQ(f.trays.created().size(), 1u);
 
     f.n().HideIcon();
     EXPECT_EQ(f.takeRequests(), QStringList{"visible:0"});
@@ -156,13 +156,13 @@ TEST(Noticlet, AnimationCyclesThroughTheListFromTheFirstPicture)
     EXPECT_TRUE(f.n().AnimateState());
     EXPECT_TRUE(f.n().Timer2()->isRunning());
     EXPECT_EQ(f.n().Timer2()->interval(), 150);
-    EXPECT_EQ(f.tray->icon.cacheKey(), list[1].cacheKey());
+    EXPECT_EQ(f.tray->icon().cacheKey(), list[1].cacheKey());
 
     const int expected[] = {3, 1, 2, 3, 1};
     for (int frame : expected) {
         f.n().Timer2()->fire();
         EXPECT_EQ(f.n().animationFrame(), frame);
-        EXPECT_EQ(f.tray->icon.cacheKey(), list[frame - 1].cacheKey()) << frame;
+        EXPECT_EQ(f.tray->icon().cacheKey(), list[frame - 1].cacheKey()) << frame;
     }
 
     // ChangeIcon is ignored while the animation runs.
@@ -174,7 +174,7 @@ TEST(Noticlet, AnimationCyclesThroughTheListFromTheFirstPicture)
     f.n().StopAnimation(rest);
     EXPECT_FALSE(f.n().AnimateState());
     EXPECT_FALSE(f.n().Timer2()->isRunning());
-    EXPECT_EQ(f.tray->icon.cacheKey(), rest.cacheKey());
+    EXPECT_EQ(f.tray->icon().cacheKey(), rest.cacheKey());
     EXPECT_EQ(f.takeEvents(), QStringList{"AnimationStopped"});
 }
 
@@ -233,7 +233,7 @@ TEST(Noticlet, BalloonStateEventsAndTimeOut)
     f.n().ShowBalloon(QStringLiteral("Aufgabe"), QStringLiteral("fertig"), Noticlet::Warning);
     EXPECT_EQ(f.takeRequests(), QStringList{"balloon:Aufgabe|fertig|2"});
     EXPECT_TRUE(f.n().BalloonState());
-    EXPECT_EQ(f.tray->toolTip, QStringLiteral("abc"));
+    EXPECT_EQ(f.tray->toolTip(), QStringLiteral("abc"));
     EXPECT_TRUE(f.n().Timer1()->isRunning());
     f.n().Timer1()->fire();
     EXPECT_FALSE(f.n().BalloonState());
@@ -258,7 +258,7 @@ TEST(Noticlet, ContextMenuGoesToTheTray)
     Fixture f;
     QMenu menu;
     f.n().setContextMenu(&menu);
-    EXPECT_EQ(f.tray->menu, &menu);
+    EXPECT_EQ(f.tray->contextMenu(), &menu);
 }
 
 TEST(Noticlet, BagDefaultsAndTheProgramsValues)

@@ -130,9 +130,9 @@ TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
     EXPECT_EQ(child<QComboBox>(window, "cboDays")->currentText(), QStringLiteral("30"));
     EXPECT_EQ(child<QComboBox>(window, "cboDays")->count(), 90);
     EXPECT_EQ(child<tessellink::XPText>(window, "txtSaveTasks")->Text(), defaultTasksFolder);
-    ASSERT_EQ(trays.created.size(), 1u);
-    EXPECT_TRUE(trays.created[0]->visible);
-    EXPECT_EQ(trays.created[0]->toolTip, QStringLiteral("Sumwright"));
+    ASSERT_EQ(trays.created().size(), 1u);
+    EXPECT_TRUE(trays.created()[0]->isVisible());
+    EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
     EXPECT_TRUE(window.trayIconShown());
     window.exitProgram(true);
 }
@@ -187,7 +187,7 @@ TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
     EXPECT_EQ(tray->Value(), 0);
     EXPECT_EQ(start->Value(), 0);
     EXPECT_FALSE(QFile::exists(autostartEntry()));
-    EXPECT_FALSE(trays.created[0]->visible);
+    EXPECT_FALSE(trays.created()[0]->isVisible());
     MainSettings stored;
     ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
     EXPECT_EQ(stored.chkTraySymbol, 0);
@@ -198,7 +198,7 @@ TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
     EXPECT_EQ(start->Value(), 1);
     EXPECT_EQ(tray->Value(), 1);
     EXPECT_TRUE(QFile::exists(autostartEntry()));
-    EXPECT_TRUE(trays.created[0]->visible);
+    EXPECT_TRUE(trays.created()[0]->isVisible());
     ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
     EXPECT_EQ(stored.chkWindowsStart, 1);
 
@@ -243,7 +243,7 @@ TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
         EXPECT_FALSE(window.isVisible());
         window.exitProgram(true);
     }
-    trays.available = false;
+    trays.setAvailable(false);
     initSharedTexts();
     frmMain window;
     window.load();
@@ -283,7 +283,7 @@ TEST_F(MainWindowLoad, CloseRules)
             s.chkTraySymbol = 0;
             ASSERT_TRUE(writeSettingsFile(settingsPath(), s, defaultTasksFolder));
         }
-        trays.available = c.tray != Tray::Unavailable;
+        trays.setAvailable(c.tray != Tray::Unavailable);
         sw::test::FakeMessageBox boxes;
         if (c.answer)
             boxes.answerNext(c.answer);
@@ -319,7 +319,7 @@ TEST_F(MainWindowLoad, CloseRules)
 
 TEST_F(MainWindowLoad, DisabledWindowIgnoresClosing)
 {
-    trays.available = false;
+    trays.setAvailable(false);
     frmMain window;
     window.load();
     window.show();
@@ -432,12 +432,12 @@ TEST_F(MainWindowLoad, TrayClickShowsTheHiddenWindow)
 {
     frmMain window;
     window.load();
-    ASSERT_EQ(trays.created.size(), 1u);
+    ASSERT_EQ(trays.created().size(), 1u);
     window.show();
     window.close(); // the tray option is on: the window hides
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.hasEnded());
-    trays.created[0]->activate(sw::platform::TrayBackend::DoubleClick);
+    trays.created()[0]->activate(sw::platform::TrayBackend::DoubleClick);
     EXPECT_TRUE(window.isVisible());
     window.exitProgram(true);
 }

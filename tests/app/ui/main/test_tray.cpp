@@ -81,8 +81,8 @@ protected:
         clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
         window = std::make_unique<frmMain>();
         window->load();
-        ASSERT_EQ(trays.created.size(), 1u);
-        tray = trays.created[0];
+        ASSERT_EQ(trays.created().size(), 1u);
+        tray = trays.created()[0];
     }
     void TearDown() override
     {
@@ -148,9 +148,9 @@ protected:
 
 TEST_F(Tray, TheIconReachesTheTrayWithTheMenuAndTheProductName)
 {
-    EXPECT_TRUE(tray->visible);
-    EXPECT_EQ(tray->toolTip, QStringLiteral("Sumwright"));
-    EXPECT_EQ(tray->menu, window->trayMenu());
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
+    EXPECT_EQ(tray->contextMenu(), window->trayMenu());
     EXPECT_EQ(window->trayIcon()->MessageStyle(), 2);
     EXPECT_EQ(window->trayIcon()->MessageAutoHideDelay(), 0);
     EXPECT_EQ(window->trayIcon()->AnimationDelay(), 150);
@@ -287,7 +287,7 @@ TEST_F(Tray, EndDuringARunCancelsItAndEndsAfterItReturned)
     runPostedEvents();
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(window->hasEnded());
-    EXPECT_FALSE(tray->visible);
+    EXPECT_FALSE(tray->isVisible());
 }
 
 TEST_F(Tray, DoubleClickHidesAShownWindowAndShowsAHiddenOrMinimisedOne)
@@ -340,21 +340,21 @@ TEST_F(Tray, TheToolTipAndTheAnimationFollowARun)
     QStringList during;
     bool animating = false;
     QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(), [&] {
-        during << tray->toolTip;
+        during << tray->toolTip();
         animating = window->trayIcon()->AnimateState();
     });
-    tray->requests.clear();
+    tray->clearRequests();
     runScheduled(file, true);
 
     ASSERT_FALSE(during.isEmpty());
     EXPECT_EQ(during.first(), QStringLiteral("Hash-Werte berechnen..."));
     EXPECT_TRUE(animating);
-    EXPECT_EQ(tray->toolTip, QStringLiteral("Sumwright"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
     EXPECT_FALSE(window->trayIcon()->AnimateState());
     EXPECT_FALSE(window->trayAnimating());
     // Exactly one start and one stop.
-    EXPECT_EQ(tray->requests.count(QStringLiteral("tip:Hash-Werte berechnen...")), 1);
-    EXPECT_EQ(tray->requests.count(QStringLiteral("tip:Sumwright")), 1);
+    EXPECT_EQ(tray->requests().count(QStringLiteral("tip:Hash-Werte berechnen...")), 1);
+    EXPECT_EQ(tray->requests().count(QStringLiteral("tip:Sumwright")), 1);
 }
 
 TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
