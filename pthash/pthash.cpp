@@ -99,7 +99,10 @@ ssize_t readFull(int fd, unsigned char *buf, size_t size, size_t enough = 0)
     return ssize_t(done);
 }
 
-// Converts into `out`, whose capacity is kept from call to call.
+// Converts into `out`, whose capacity is kept from call to call. A name that
+// is not valid UTF-8 comes with each of its stray bytes as U+DC80..U+DCFF
+// standing alone: those give their byte back. Any other lone surrogate makes
+// the name invalid (`ok` false).
 void utf16ToUtf8(const uint16_t *text, std::string &out, bool *ok)
 {
     out.clear();
@@ -114,6 +117,10 @@ void utf16ToUtf8(const uint16_t *text, std::string &out, bool *ok)
             }
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             ++p;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            // A byte of a name that is not valid UTF-8, standing alone.
+            out += char(c - 0xDC00);
+            continue;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             *ok = false;
             return;

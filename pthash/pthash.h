@@ -65,7 +65,9 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void);
 PTHASH_EXPORT void PTHashPrefetchA(const char *fileName);
 PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 
-// Digest of one file. The W form takes the name as NUL-terminated UTF-16, the
+// Digest of one file. The W form takes the name as NUL-terminated UTF-16, in
+// which U+DC80..U+DCFF standing alone stand for the bytes 0x80..0xFF of a name
+// that is not valid UTF-8 (any other lone surrogate fails the call); the
 // A form as NUL-terminated bytes of the system's file-name encoding. `digest`
 // receives the type's digest length in bytes. `callback` may be NULL; it gets
 // `context` back on every call. `flags` is accepted and not used.

@@ -5,7 +5,9 @@
 // UTF-8, Windows-1252 otherwise.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // The Windows-1252 bytes of a text, one byte per character. `ok` (when given)
 // becomes false when a character has no byte in that code page; such a
@@ -26,3 +28,18 @@ QString decodeAnsiText(const QByteArray &bytes);
 // The text without the blanks (" ", not tabs or line breaks) at its ends, as
 // the program's text files are trimmed.
 QString trimBlanks(const QString &text);
+
+// File names are bytes. decodeFileName gives the text of any byte string
+// without loss: valid UTF-8 is decoded as usual, and each byte that is not
+// part of a valid sequence (stray continuation bytes, truncated or overlong
+// sequences, encoded surrogates, values beyond U+10FFFF) becomes the
+// character U+DC00 + byte (U+DC80..U+DCFF), which valid UTF-8 never yields.
+// encodeFileName is its exact reverse: each of those characters standing
+// alone gives its byte back, everything else is UTF-8. A lone surrogate
+// outside that range (never made by decodeFileName) becomes U+FFFD.
+QString decodeFileName(QByteArrayView bytes);
+QByteArray encodeFileName(QStringView name);
+
+// True when the text holds a character that stands for a byte of a name
+// that is not valid UTF-8.
+bool hasRawNameBytes(QStringView name);

@@ -19,6 +19,7 @@
 #include <sys/statfs.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -291,6 +292,42 @@ TEST_F(PTHashTest, FilesOfTheProcessFileSystemFailAtOnce)
     // A real file after them is read as ever.
     const QString real = writeFile(QStringLiteral("real.bin"), 100);
     EXPECT_EQ(viaW(md5W, real, 16), expected(real, QCryptographicHash::Md5));
+}
+
+// A name that is not valid UTF-8 comes with each stray byte as U+DC80..U+DCFF
+// standing alone: the file of those very bytes is read, also ahead.
+TEST_F(PTHashTest, NameBytesThatAreNotUtf8)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    using HintW = void (*)(const uint16_t *);
+    auto hintW = bind<HintW>("PTHashPrefetchW");
+    ASSERT_NE(hintW, nullptr);
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray content("the bytes of caf\xe9");
+    // "caf\xe9.txt", and a decoy under the name a careless decoder would
+    // make of it (U+FFFD in place of the byte).
+    for (const QByteArray &name : {QByteArray("caf\xe9.txt"), QByteArray("caf\xef\xbf\xbd.txt")}) {
+        FILE *f = std::fopen((folder + name).constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        const QByteArray data = name.size() == 8 ? content : QByteArray("decoy");
+        std::fwrite(data.constData(), 1, size_t(data.size()), f);
+        std::fclose(f);
+    }
+    std::vector<uint16_t> wide(dir.path().utf16(), dir.path().utf16() + dir.path().size());
+    wide.insert(wide.end(), {'/', 'c', 'a', 'f', 0xDCE9, '.', 't', 'x', 't', 0});
+    const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+    uint8_t out[16] = {};
+    EXPECT_EQ(md5W(wide.data(), out, nullptr, nullptr, 75), PTHASH_OK);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), md5);
+
+    hintW(wide.data());
+    std::fill(std::begin(out), std::end(out), 0);
+    EXPECT_EQ(md5W(wide.data(), out, nullptr, nullptr, 75), PTHASH_OK);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), md5);
+
+    // Below U+DC80 no byte is meant: still refused.
+    wide[wide.size() - 6] = 0xDC69;
+    EXPECT_EQ(md5W(wide.data(), out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
 }
 
 TEST_F(PTHashTest, LinkToARegularFileIsRead)
