@@ -1,6 +1,7 @@
 #include "app/core/files.h"
 
 #include "app/core/globals.h"
+#include "app/core/textcodec.h"
 #include "platform/specialfolders.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool is64BitWindows()
 {
@@ -24,8 +29,8 @@ bool isExistingFile(const QString &path)
     if (path.isEmpty())
         return false;
     qint32 state = beginFileAccess();
-    const QFileInfo info(path);
-    const bool result = info.exists() && !info.isDir();
+    struct stat st;
+    const bool result = ::stat(encodeFileName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
     endFileAccess(state);
     return result;
 }
@@ -35,7 +40,8 @@ bool isExistingFolder(const QString &path)
     if (path.isEmpty())
         return false;
     qint32 state = beginFileAccess();
-    const bool result = QFileInfo(path).isDir();
+    struct stat st;
+    const bool result = ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
     endFileAccess(state);
     return result;
 }
@@ -147,4 +153,37 @@ QString readUtf8File(const QString &path, bool *ok)
     if (ok)
         *ok = read;
     return read ? utf8ToString(bytes) : QString();
+}
+
+bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode)
+{
+    if (!hasRawNameBytes(path)) {
+        file.setFileName(path);
+        return file.open(mode);
+    }
+    int flags = O_CLOEXEC;
+    if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
+        flags |= O_RDWR;
+    else if (mode & QIODevice::WriteOnly)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
+    if (mode & QIODevice::WriteOnly) {
+        if (!(mode & QIODevice::ExistingOnly))
+            flags |= O_CREAT;
+        if (mode & QIODevice::NewOnly)
+            flags |= O_EXCL;
+        if (mode & QIODevice::Append)
+            flags |= O_APPEND;
+        else if ((mode & QIODevice::Truncate) || !(mode & QIODevice::ReadOnly))
+            flags |= O_TRUNC;
+    }
+    const int fd = ::open(encodeFileName(path).constData(), flags, 0666);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }

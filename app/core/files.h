@@ -8,6 +8,7 @@
 // file) are in app/core/ui/files_ui.h.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -57,3 +58,10 @@ QString utf8ToString(const QByteArray &bytes);
 // The whole file decoded as UTF-8. `ok` (when given) becomes false when the
 // file cannot be read; the result is then empty.
 QString readUtf8File(const QString &path, bool *ok = nullptr);
+
+// Opens the file of a path that may name a file by bytes that are not valid
+// UTF-8 (see decodeFileName): such a path is opened by its own bytes and the
+// descriptor handed to `file`; any other path as QFile opens it. Qt would
+// turn those bytes into other characters and open another file. False when
+// the file cannot be opened in that mode.
+bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode);

@@ -180,7 +180,13 @@ QString decodeFileName(QByteArrayView bytes)
 QByteArray encodeFileName(QStringView name)
 {
     QByteArray out;
-    out.reserve(name.size());
+    appendFileName(out, name);
+    return out;
+}
+
+void appendFileName(QByteArray &out, QStringView name)
+{
+    out.reserve(out.size() + name.size());
     const qsizetype size = name.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = name[i].unicode();
@@ -197,7 +203,6 @@ QByteArray encodeFileName(QStringView name)
             appendUtf8(out, c);
         }
     }
-    return out;
 }
 
 bool hasRawNameBytes(QStringView name)

@@ -39,6 +39,8 @@ QString trimBlanks(const QString &text);
 // outside that range (never made by decodeFileName) becomes U+FFFD.
 QString decodeFileName(QByteArrayView bytes);
 QByteArray encodeFileName(QStringView name);
+// encodeFileName appending to `out`.
+void appendFileName(QByteArray &out, QStringView name);
 
 // True when the text holds a character that stands for a byte of a name
 // that is not valid UTF-8.

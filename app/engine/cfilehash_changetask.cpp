@@ -7,6 +7,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/entrynames.h"
 #include "app/engine/runfiles.h"
 
 #include <QFile>
@@ -119,9 +120,11 @@ class EntryReader
 {
 public:
     explicit EntryReader(const QString &path)
-        : m_file(path)
+        : m_readings(path, [folder = QFileInfo(path).absolutePath() + QLatin1Char('/')](const QString &pathText) {
+            return pathText.startsWith(QLatin1Char('/')) ? pathText : folder + pathText;
+        })
     {
-        openOrFail(m_file, QIODevice::ReadOnly);
+        openOrFail(m_file, path, QIODevice::ReadOnly);
     }
 
     bool next(QString &text)
@@ -130,7 +133,7 @@ public:
             const QByteArray raw = m_file.readLine();
             if (raw.isEmpty() && m_file.error() != QFileDevice::NoError)
                 throw cFilesError{57, QStringLiteral("Device I/O error: ") + m_file.fileName()};
-            text = decodeAnsiText(chopLineEnd(raw));
+            text = m_readings.lineText(chopLineEnd(raw));
             if (!m_started && !isEntryText(text))
                 continue;
             m_started = true;
@@ -141,6 +144,7 @@ public:
 
 private:
     QFile m_file;
+    EntryReadings m_readings;
     bool m_started = false;
 };
 
@@ -389,7 +393,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
                 if (raw.isEmpty())
                     continue;
                 entry.listable = true;
-                entry.path = cFiles::pathOfListLine(QString::fromUtf8(raw), &entry.listable);
+                entry.path = cFiles::pathOfListLine(decodeFileName(raw), &entry.listable);
                 return true;
             }
             return false;

@@ -1,6 +1,7 @@
 // Creating check files and task files: HashFile and the folder walk of a task.
 
 #include "app/core/datekeys.h"
+#include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
@@ -71,7 +72,7 @@ void cFileHash::writeLines(QIODevice &out, const QString &text, qint64 &startPos
     body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QByteArray bytes;
     for (const QString &line : splitLines(body, QStringLiteral("\r\n"))) {
-        bytes += line.toUtf8();
+        bytes += encodeFileName(line);
         bytes += kCrLf;
     }
     if (out.write(bytes) != bytes.size())
@@ -239,7 +240,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         if (!listLines.next(listed))
             return false;
         entry.listable = true;
-        entry.path = cFiles::pathOfListLine(QString::fromUtf8(listed), &entry.listable);
+        entry.path = cFiles::pathOfListLine(decodeFileName(listed), &entry.listable);
         return true;
     });
     Entry current;
@@ -262,7 +263,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
             line.clear();
             line += digest.toLatin1();
             line += '\t';
-            line += relative.toUtf8();
+            line += encodeFileName(relative);
             line += kCrLf;
             if (out.write(line) != line.size())
                 failWrite(out, output);

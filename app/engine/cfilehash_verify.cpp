@@ -1,9 +1,11 @@
 // Verifying check files and task files: checkFile.
 
 #include "app/core/datekeys.h"
+#include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/entrynames.h"
 #include "app/engine/runfiles.h"
 
 #include <QDir>
@@ -58,7 +60,7 @@ void patchCount(const QString &path, const CountPatch &patch, qint64 count)
 bool existingFile(const QString &path)
 {
     struct stat st;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // One finding of the run ("CHA", "DEL", "NEW", "ERR") in the event log.
@@ -306,8 +308,8 @@ void cFileHash::prepareVerification(VerifyRun &run)
 
 void cFileHash::verifyEntries(VerifyRun &run)
 {
-    QFile in(run.checkPath);
-    openOrFail(in, QIODevice::ReadOnly);
+    QFile in;
+    openOrFail(in, run.checkPath, QIODevice::ReadOnly);
     openOrFail(run.out, QIODevice::WriteOnly | QIODevice::Append);
 
     // A line that could not be read fails the run only when its turn comes.
@@ -317,11 +319,15 @@ void cFileHash::verifyEntries(VerifyRun &run)
         bool failed = false;
     };
     LineReader reader(in);
+    // Entries are looked up where verifyEntry looks for them.
+    EntryReadings readings(run.checkPath, [&run](const QString &pathText) {
+        return (run.root.isEmpty() && !pathText.startsWith(QLatin1Char('/')) ? run.checkFolder : run.root) + pathText;
+    });
     bool failureSeen = false;
     LookAhead<Line> lines([&](Line &line) {
         QByteArrayView raw;
         if (reader.next(raw)) {
-            line.text = decodeAnsiText(rawBytes(raw));
+            line.text = readings.lineText(raw);
             return true;
         }
         if (!reader.failed() || failureSeen)
@@ -383,9 +389,9 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
     if (run.isTask && run.countPatch.offset < 0) {
         const qsizetype at = text.indexOf(run.countText);
         if (at >= 0) {
-            const qint64 lead = text.left(at).toUtf8().size();
+            const qint64 lead = encodeFileName(QStringView(text).left(at)).size();
             run.countPatch.offset = run.out.pos() + lead;
-            run.countPatch.room = text.toUtf8().size() - lead;
+            run.countPatch.room = encodeFileName(text).size() - lead;
         }
     }
     writeLine(run.out, text);
@@ -461,7 +467,10 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
             if (raw.isEmpty())
                 continue;
             if (!counting) {
-                if (verifiedLeft && QAnyStringView::equal(QUtf8StringView(raw), verified.path())) {
+                // A name that is not valid UTF-8 is compared by its bytes.
+                if (verifiedLeft
+                    && (QAnyStringView::equal(QUtf8StringView(raw), verified.path())
+                        || decodeFileName(raw) == verified.path())) {
                     verifiedLeft = verified.next();
                     ++inOrder;
                     continue;
@@ -471,7 +480,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
                 for (; verifiedLeft; verifiedLeft = verified.next())
                     ++run.verified[verified.path()];
             }
-            QString path = QString::fromUtf8(raw);
+            QString path = decodeFileName(raw);
             const auto it = run.verified.find(cFiles::pathOfListLine(path));
             if (it != run.verified.end() && it.value() > 0) {
                 --it.value();

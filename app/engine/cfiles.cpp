@@ -1,5 +1,6 @@
 #include "app/engine/cfiles.h"
 
+#include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
@@ -14,7 +15,6 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -37,15 +37,16 @@ const QByteArray kCountLine = QByteArrayLiteral("          \r\n"); // 10 blanks
 // The walk writes the file list in pieces of about this size.
 constexpr qsizetype kListChunk = 256 * 1024;
 
-// The text of a path given by the bytes of its name, and the reverse.
+// The text of a path given by the bytes of its name, and the reverse: names
+// that are not valid UTF-8 keep their bytes.
 QString pathText(QByteArrayView bytes)
 {
-    return QFile::decodeName(bytes.toByteArray());
+    return decodeFileName(bytes);
 }
 
 QByteArray pathBytes(const QString &path)
 {
-    return QFile::encodeName(path);
+    return encodeFileName(path);
 }
 
 // Appends the list line of the file `name` in `folder` (the bytes of their
@@ -175,7 +176,7 @@ void cFiles::setFolderProbe(FolderProbe probe)
 QString cFiles::listLine(const QString &path)
 {
     if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')))
-        return QChar(0) + QString::fromLatin1(QUrl::toPercentEncoding(path));
+        return QChar(0) + QString::fromLatin1(encodeFileName(path).toPercentEncoding());
     return path;
 }
 
@@ -185,7 +186,7 @@ QString cFiles::pathOfListLine(const QString &line, bool *listable)
     if (listable)
         *listable = !encoded;
     if (encoded)
-        return QUrl::fromPercentEncoding(line.mid(1).toLatin1());
+        return decodeFileName(QByteArray::fromPercentEncoding(line.mid(1).toLatin1()));
     return line;
 }
 
@@ -199,7 +200,7 @@ void cFiles::killFile(const QString &path)
     beginFileAccess(m_fileAccess);
     if (m_index && m_index->file == path)
         dropIndex();
-    if (fileExists(path) && !QFile::remove(path)) {
+    if (fileExists(path) && ::unlink(encodeFileName(path).constData()) != 0) {
         endFileAccess(m_fileAccess);
         fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
     }
@@ -211,8 +212,8 @@ bool cFiles::fileExists(const QString &Filename) const
     if (Filename.isEmpty())
         return false;
     beginFileAccess(m_fileAccess);
-    const QFileInfo info(Filename);
-    const bool result = info.exists() && !info.isDir();
+    struct stat st;
+    const bool result = ::stat(encodeFileName(Filename).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
     endFileAccess(m_fileAccess);
     return result;
 }
@@ -221,7 +222,8 @@ bool cFiles::dirExists(const QString &DirectoryName) const
 {
     if (DirectoryName.isEmpty())
         return false;
-    return QFileInfo(DirectoryName).isDir();
+    struct stat st;
+    return ::stat(encodeFileName(DirectoryName).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
@@ -289,7 +291,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
         }
     } else if (fileExists(location)) {
         if (!markMode) {
-            walk.pending += listLine(location).toUtf8() + kCrLf;
+            walk.pending += encodeFileName(listLine(location)) + kCrLf;
             ++count;
         } else {
             while (findInFile(tmpFile, listLine(location), 10240, true, QStringLiteral(">")))
@@ -407,7 +409,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
 
 cFiles::LineIndex *cFiles::indexFor(const QString &file)
 {
-    const QByteArray local = QFile::encodeName(file);
+    const QByteArray local = encodeFileName(file);
     struct stat now;
     if (::stat(local.constData(), &now) != 0) {
         // A missing file is created empty: the search finds nothing.
@@ -451,7 +453,7 @@ cFiles::LineIndex *cFiles::indexFor(const QString &file)
         qint64 textEnd = end;
         if (textEnd > start && data[textEnd - 1] == '\r')
             --textEnd;
-        index->lines[QString::fromUtf8(data.constData() + start, textEnd - start)].append(start);
+        index->lines[decodeFileName(QByteArrayView(data.constData() + start, textEnd - start))].append(start);
         start = end + 1;
     }
     m_index = std::move(index);
@@ -474,7 +476,7 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
         return true;
 
     const qint64 offset = it->takeFirst();
-    QByteArray lineBytes = search.toUtf8();
+    QByteArray lineBytes = encodeFileName(search);
     const QByteArray sym = markSym.toUtf8();
     if (it->isEmpty())
         index->lines.erase(it);
@@ -482,7 +484,7 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
         fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
     // The marked line now reads differently.
     lineBytes.replace(0, qMin(sym.size(), lineBytes.size()), sym);
-    QList<qint64> &marked = index->lines[QString::fromUtf8(lineBytes)];
+    QList<qint64> &marked = index->lines[decodeFileName(lineBytes)];
     marked.insert(std::lower_bound(marked.begin(), marked.end(), offset), offset);
     ::fstat(index->fd.get(), &index->state);
     return true;
@@ -531,7 +533,7 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp)
         patchCount(Temp, count);
 
         // The purged list takes the place of the old one in one step.
-        if (::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(source).constData()) != 0)
+        if (::rename(encodeFileName(Temp).constData(), encodeFileName(source).constData()) != 0)
             fail(kErrPathAccess, QString::fromLocal8Bit(std::strerror(errno)), source);
         killFile(Temp);
         return count;
@@ -551,8 +553,8 @@ bool cFiles::isGoodFile(const QString &path)
         const qsizetype tab = last.indexOf(QLatin1Char('\t'));
         if (tab != 32)
             return false;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!openFileByName(f, path, QIODevice::ReadOnly))
             fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
         return f.readLine(4).startsWith(';');
     } catch (const cFilesError &error) {
@@ -564,9 +566,9 @@ bool cFiles::isGoodFile(const QString &path)
 qint32 cFiles::fileLineCount(const QString &file, qint32 bufferSize)
 {
     qint32 count = 0;
-    QFile f(file);
+    QFile f;
     beginFileAccess(m_fileAccess);
-    const bool opened = f.open(QIODevice::ReadOnly);
+    const bool opened = openFileByName(f, file, QIODevice::ReadOnly);
     endFileAccess(m_fileAccess);
     if (!opened)
         return 0;
@@ -596,19 +598,33 @@ QString cFiles::getPath(const QString &file) const
 QString cFiles::findRootTag(const QString &path)
 {
     m_cancel = false;
-    QFile f(path);
+    QFile f;
     beginFileAccess(m_fileAccess);
-    const bool opened = f.open(QIODevice::ReadOnly);
+    const bool opened = openFileByName(f, path, QIODevice::ReadOnly);
     endFileAccess(m_fileAccess);
     if (!opened)
         return QString();
     while (!f.atEnd() && !m_cancel) {
-        const QString line = decodeAnsiText(runfiles::chopLineEnd(f.readLine()));
+        const QByteArray bytes = runfiles::chopLineEnd(f.readLine());
+        const QString line = decodeAnsiText(bytes);
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0) {
             const QString trimmed = line.trimmed();
-            if (trimmed.toUpper().startsWith(QLatin1String("ROOT=\"")))
+            if (trimmed.toUpper().startsWith(QLatin1String("ROOT=\""))) {
+                // A line that is not valid UTF-8 names a folder by its bytes
+                // when that folder exists, else it was made on Windows.
+                if (!isValidUtf8(bytes)) {
+                    const QString kept = decodeFileName(bytes).trimmed();
+                    QString folder = kept.mid(6);
+                    if (folder.endsWith(QLatin1Char('"')))
+                        folder.chop(1);
+                    if (!folder.startsWith(QLatin1Char('/')))
+                        folder = getPath(path) + QLatin1Char('/') + folder;
+                    if (dirExists(folder))
+                        return kept;
+                }
                 return trimmed;
+            }
         } else if (tab == 32) {
             break; // the entries have begun
         }
@@ -618,8 +634,8 @@ QString cFiles::findRootTag(const QString &path)
 
 QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!openFileByName(f, path, QIODevice::ReadOnly))
         return QString();
     const qint64 length = f.size();
     if (length <= 0)

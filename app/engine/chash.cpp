@@ -1,11 +1,11 @@
 #include "app/engine/chash.h"
 
 #include "app/core/globals.h"
+#include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/virtualfs.h"
 #include "platform/paths.h"
 
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -134,7 +134,7 @@ bool cHash::fileDigest(qint32 type, uchar *out)
             endFileAccess(m_fileAccess);
             return false;
         }
-        const QByteArray local = QFile::encodeName(m_currentFile);
+        const QByteArray local = encodeFileName(m_currentFile);
         m_lastStatus = m_fileA[type](local.constData(), out, &cHash::trampoline, this, kProgressFlags);
     }
     endFileAccess(m_fileAccess);
@@ -266,7 +266,7 @@ void cHash::prefetch(const QString &file)
         if (m_prefetchW)
             m_prefetchW(file.utf16());
     } else if (m_prefetchA) {
-        m_prefetchA(QFile::encodeName(file).constData());
+        m_prefetchA(encodeFileName(file).constData());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/engine/hashpool.h"
 
+#include "app/core/textcodec.h"
+
 #include <algorithm>
 
 namespace {
@@ -65,7 +67,7 @@ bool HashPool::queue(const QString &path)
     if (m_library.wide)
         job.m_path.utf16(); // NUL-terminated before a worker reads it
     else
-        job.m_local = path.toLocal8Bit();
+        job.m_local = encodeFileName(path);
     job.m_generation = m_generation.load(std::memory_order_relaxed);
     job.m_cancel.store(false, std::memory_order_relaxed);
     job.m_calls.store(0, std::memory_order_relaxed);

@@ -3,6 +3,8 @@
 // Small pieces shared by the engine's verification, task update and report:
 // reading and writing the lines of check files and work files.
 
+#include "app/core/files.h"
+#include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
 
@@ -43,10 +45,11 @@ inline void put(QIODevice &out, const QByteArray &bytes, const QString &path)
                                   + QLatin1Char(')')};
 }
 
-// Writes one line of text (UTF-8) followed by CR LF.
+// Writes one line of text followed by CR LF: UTF-8, with the bytes of file
+// names that are not valid UTF-8 as they are (see encodeFileName).
 inline void putLine(QIODevice &out, const QString &text, const QString &path)
 {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = encodeFileName(text);
     bytes += crLf();
     put(out, bytes, path);
 }
@@ -56,6 +59,15 @@ inline void openOrFail(QFileDevice &file, QIODevice::OpenMode mode)
 {
     if (!file.open(mode))
         throw cFilesError{75, QStringLiteral("Path/File access error: ") + file.fileName() + QStringLiteral(" (")
+                                  + file.errorString() + QLatin1Char(')')};
+}
+
+// Opens the file of the path, also one named by bytes that are not valid
+// UTF-8, or throws the engine's file error.
+inline void openOrFail(QFile &file, const QString &path, QIODevice::OpenMode mode)
+{
+    if (!openFileByName(file, path, mode))
+        throw cFilesError{75, QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (")
                                   + file.errorString() + QLatin1Char(')')};
 }
 

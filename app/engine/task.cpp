@@ -1,5 +1,6 @@
 #include "app/engine/task.h"
 
+#include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
@@ -13,6 +14,8 @@
 #include <QStringList>
 
 #include <cmath>
+
+#include <sys/stat.h>
 #include <limits>
 
 namespace {
@@ -98,19 +101,30 @@ qint64 leadingInteger(const QString &text, qint64 low, qint64 high)
     return qint64(rounded);
 }
 
+bool pathExists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Reads a text file line by line; CR LF and LF both end a line. Lines come
 // as bytes: the caller decodes what it keeps.
 class LineReader
 {
 public:
     explicit LineReader(const QString &path)
-        : m_file(path)
     {
         beginFileAccess();
-        const bool opened = m_file.open(QIODevice::ReadOnly);
+        const bool opened = openFileByName(m_file, path, QIODevice::ReadOnly);
         endFileAccess();
         if (!opened)
-            fail(QFileInfo::exists(path) ? errFileAccess : errFileNotFound);
+            fail(pathExists(path) ? errFileAccess : errFileNotFound);
     }
     bool next(QByteArray &line)
     {
@@ -361,7 +375,7 @@ bool cTask::loadFromFile()
 {
     Clear(false);
     try {
-        if (!QFileInfo(m_filename).isFile())
+        if (!isRegularFile(m_filename))
             return false;
         // A task file whose run found no file has a header and a block but no
         // entries, which the check-file probe alone would refuse.
@@ -409,12 +423,40 @@ bool cTask::loadFromFile()
         }
         if (first || (!checkFile && !inBlock))
             return false;
-        readBlock(decodeAnsiText(block), kCrLf, 0, QString());
+        QString text;
+        for (const QByteArray &blockLine : block.split('\n')) {
+            if (!blockLine.isEmpty())
+                text += blockLineText(runfiles::chopLineEnd(blockLine)) + kCrLf;
+        }
+        readBlock(text, kCrLf, 0, QString());
         return !block.isEmpty();
     } catch (const cTaskError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFromFile()"));
         return false;
     }
+}
+
+QString cTask::blockLineText(const QByteArray &line) const
+{
+    if (isValidUtf8(line))
+        return QString::fromUtf8(line);
+    // A location or exception that exists under the bytes of its name was
+    // made here; anything else was made on Windows.
+    const QString kept = decodeFileName(line);
+    if (kept.startsWith(QLatin1String("location=("), Qt::CaseInsensitive)
+        || kept.startsWith(QLatin1String("exception=("), Qt::CaseInsensitive)) {
+        cTask probe;
+        try {
+            probe.readBlock(kept, kCrLf, 0, QString());
+        } catch (const cTaskError &) {
+        }
+        probe.resolveRelativeNames(cFiles().getPath(m_filename) + QLatin1Char('/'));
+        const auto &elements = probe.m_locations.isEmpty() ? probe.m_exceptions : probe.m_locations;
+        if (elements.size() == 1 && hasRawNameBytes(elements.first()->Filename())
+            && pathExists(elements.first()->Filename()))
+            return kept;
+    }
+    return fromWindows1252(line);
 }
 
 void cTask::resolveRelativeNames(const QString &folder)

@@ -117,6 +117,8 @@ public:
 private:
     void appendFileType(QList<std::shared_ptr<cFileType>> &list, const QString &name, qint32 type, const QString &files,
                         bool subfolders, bool hidden);
+    // The text of one line of the task block read from the file.
+    QString blockLineText(const QByteArray &line) const;
     // readHeader without its error report: throws cTaskError.
     void readBlock(const QString &source, const QString &separator, qint16 level, const QString &parentTag);
 

@@ -1,0 +1,94 @@
+#include "app/engine/entrynames.h"
+
+#include "app/core/files.h"
+#include "app/core/textcodec.h"
+#include "app/engine/runfiles.h"
+
+#include <QFile>
+
+#include <utility>
+
+namespace {
+
+// The bytes and the Windows-1252 text of the path of an entry line.
+struct Readings
+{
+    QString bytes;
+    QString windows;
+};
+
+Readings readingsOf(QByteArrayView line)
+{
+    const QByteArrayView path = line.sliced(33);
+    return {decodeFileName(path), fromWindows1252(QByteArray::fromRawData(path.data(), path.size()))};
+}
+
+} // namespace
+
+bool isEntryBytes(QByteArrayView line)
+{
+    return line.indexOf('\t') == 32;
+}
+
+EntryReadings::EntryReadings(QString file, std::function<QString(const QString &)> resolve)
+    : m_file(std::move(file))
+    , m_resolve(std::move(resolve))
+{
+}
+
+bool EntryReadings::entryExists(const QString &pathText) const
+{
+    if (isExistingFile(m_resolve(pathText)))
+        return true;
+    return pathText.contains(QLatin1Char('\\'))
+           && isExistingFile(m_resolve(QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+}
+
+QString EntryReadings::lineText(QByteArrayView line)
+{
+    if (isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
+        return QString::fromUtf8(line);
+    if (!isEntryBytes(line)) {
+        // Kept byte for byte; read as Windows-1252 only where the kept text
+        // would look like an entry line, which the bytes are not.
+        const QString text = decodeFileName(line);
+        return text.indexOf(QLatin1Char('\t')) == 32 ? fromWindows1252(line.toByteArray()) : text;
+    }
+
+    const QByteArrayView head = line.first(33);
+    const Readings readings = readingsOf(line);
+    auto bytesText = [&] { return decodeFileName(head) + readings.bytes; };
+    auto windowsText = [&] { return fromWindows1252(head.toByteArray()) + readings.windows; };
+    if (entryExists(readings.bytes)) {
+        if (m_reading == Unknown)
+            m_reading = Bytes;
+        return bytesText();
+    }
+    if (entryExists(readings.windows)) {
+        if (m_reading == Unknown)
+            m_reading = Windows;
+        return windowsText();
+    }
+    if (m_reading == Unknown)
+        m_reading = searchFile();
+    return m_reading == Bytes ? bytesText() : windowsText();
+}
+
+EntryReadings::Reading EntryReadings::searchFile()
+{
+    QFile file;
+    if (!openFileByName(file, m_file, QIODevice::ReadOnly))
+        return Windows;
+    runfiles::LineReader reader(file);
+    QByteArrayView line;
+    while (reader.next(line)) {
+        if (!isEntryBytes(line) || isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
+            continue;
+        const Readings readings = readingsOf(line);
+        if (entryExists(readings.bytes))
+            return Bytes;
+        if (entryExists(readings.windows))
+            return Windows;
+    }
+    return Windows;
+}

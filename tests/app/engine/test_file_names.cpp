@@ -1,0 +1,269 @@
+// File names that are not valid UTF-8: created, verified and updated by the
+// bytes they have on disk; check files made on Windows still read as
+// Windows-1252.
+
+#include "app/core/textcodec.h"
+#include "test_verify_support.h"
+
+#include <QByteArrayList>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
+
+using namespace verifytest;
+
+namespace {
+
+// Writes a file under the path's own bytes, making its folders.
+void writeRaw(const QByteArray &path, const QByteArray &data)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0700);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+    ::close(fd);
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray data;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        data.append(buffer, n);
+    ::close(fd);
+    return data;
+}
+
+// The lines of a file as bytes, without CR LF.
+QByteArrayList rawLines(const QByteArray &path)
+{
+    QByteArray data = readRaw(path);
+    if (data.endsWith("\r\n"))
+        data.chop(2);
+    QByteArrayList lines = data.split('\n');
+    for (QByteArray &line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    return lines;
+}
+
+// The findings of the event log by kind, each path as the engine names it.
+std::map<QByteArray, QSet<QString>> rawEventLog(const QString &path)
+{
+    std::map<QByteArray, QSet<QString>> out;
+    for (const QByteArray &line : rawLines(encodeFileName(path)))
+        if (line.size() > 4)
+            out[line.left(3)].insert(decodeFileName(line.mid(4)));
+    return out;
+}
+
+class HostileNames : public EngineWorld
+{
+protected:
+    void SetUp() override
+    {
+        EngineWorld::SetUp();
+        base = encodeFileName(root);
+        for (const QByteArray &name : kNames)
+            writeRaw(base + name, "content of " + name);
+    }
+
+    // The temporary folder cannot remove what it cannot name.
+    void TearDown() override
+    {
+        ::nftw(
+            encodeFileName(dir.path()).constData(),
+            [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+
+    // The text under which the engine names a file of the tree.
+    QString nameOf(const QByteArray &relative) const { return decodeFileName(base + relative); }
+
+    QSet<QString> namesOf(const QByteArrayList &relative) const
+    {
+        QSet<QString> out;
+        for (const QByteArray &r : relative)
+            out.insert(nameOf(r));
+        return out;
+    }
+
+    // The entry line of a tree file as it must stand in a check file.
+    QByteArray entryOf(const QByteArray &relative, const QByteArray &prefix = QByteArray()) const
+    {
+        return md5Of(readRaw(base + relative)).toLatin1() + '\t' + prefix + relative;
+    }
+
+    const QByteArrayList kNames{"caf\xe9.txt", "\xff\xfe", "dir\xe9/inner.txt"};
+    QByteArray base;
+};
+
+// A folder run lists every file by its bytes, with its right digest.
+TEST_F(HostileNames, CreateHoldsTheNameBytes)
+{
+    const QString file = createCheckFile(root);
+    ASSERT_EQ(file, root + QStringLiteral("checksum.md5"));
+    const QByteArrayList lines = rawLines(encodeFileName(file));
+    for (const QByteArray &name : kNames)
+        EXPECT_TRUE(lines.contains(entryOf(name))) << name.toHex().toStdString();
+    EXPECT_TRUE(lines.contains(entryOf("sub/deep/e.bin")));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.indexOf('\t') == 32; }), 8);
+    for (const Event &e : events)
+        EXPECT_NE(e.kind, 'E') << e;
+}
+
+// One changed, one deleted and one new file with such names, in a check file
+// and in a task file: each finding names its file by its bytes, and the
+// rewritten file keeps those bytes.
+TEST_F(HostileNames, VerifyNamesChangedDeletedAndNewFiles)
+{
+    for (const bool taskFile : {false, true}) {
+        SCOPED_TRACE(taskFile ? "task file" : "check file");
+        const QString side = dir.path() + (taskFile ? QStringLiteral("/side/") : QStringLiteral("/side2/"));
+        QDir().mkpath(side);
+        writeRaw(base + "caf\xe9.txt", "content of caf\xe9.txt");
+        writeRaw(base + "\xff\xfe", "content of \xff\xfe");
+        ::unlink((base + "dir\xe9/n\xfc.txt").constData());
+        const QString report = side + QStringLiteral("report.txt");
+        const QString file =
+            taskFile ? createTaskFile(folderTask(side + QStringLiteral("task.md5"), root)) : createCheckFile(root);
+        ASSERT_FALSE(file.isEmpty());
+
+        writeRaw(base + "caf\xe9.txt", "changed");
+        ASSERT_EQ(::unlink((base + "\xff\xfe").constData()), 0);
+        writeRaw(base + "dir\xe9/n\xfc.txt", "new");
+        verify(file, true, true, QString(), taskFile ? report : QString());
+
+        EXPECT_EQ(hash->changedFiles(), 1);
+        EXPECT_EQ(hash->deletedFiles(), 1);
+        EXPECT_EQ(hash->newFiles(), 1);
+        EXPECT_EQ(hash->errors(), 0);
+        const auto log = rawEventLog(hash->eventLogPath());
+        if (taskFile) {
+            // The report holds the names' bytes as they are.
+            const QByteArray text = readRaw(encodeFileName(report));
+            EXPECT_TRUE(text.contains("\r\n" + base + "caf\xe9.txt\r\n"));
+            EXPECT_TRUE(text.contains("\r\n" + base + "\xff\xfe\r\n"));
+            EXPECT_TRUE(text.contains("\r\n" + base + "dir\xe9/n\xfc.txt\r\n"));
+        } else {
+            EXPECT_EQ(log.at("CHA"), namesOf({"caf\xe9.txt"}));
+            EXPECT_EQ(log.at("DEL"), namesOf({"\xff\xfe"}));
+            EXPECT_EQ(log.at("NEW"), namesOf({"dir\xe9/n\xfc.txt"}));
+            EXPECT_EQ(changedPaths(cFileHash::whichChanged), namesOf({"caf\xe9.txt"}));
+            EXPECT_EQ(changedPaths(cFileHash::whichDeleted), namesOf({"\xff\xfe"}));
+            EXPECT_EQ(changedPaths(cFileHash::whichNew), namesOf({"dir\xe9/n\xfc.txt"}));
+        }
+        const QByteArrayList rewritten = rawLines(encodeFileName(hash->tempHash()));
+        const QByteArray prefix = taskFile ? base : QByteArray();
+        EXPECT_TRUE(rewritten.contains(entryOf("caf\xe9.txt", prefix)));
+        EXPECT_TRUE(rewritten.contains(entryOf("dir\xe9/inner.txt", prefix)));
+        EXPECT_TRUE(rewritten.contains(entryOf("dir\xe9/n\xfc.txt", prefix)));
+        EXPECT_FALSE(std::any_of(rewritten.begin(), rewritten.end(),
+                                 [](const QByteArray &l) { return l.endsWith("\xff\xfe"); }));
+    }
+}
+
+// A task whose locations have such names: the block holds their bytes, the
+// task reads them back, and an update adds and drops single files by them.
+TEST_F(HostileNames, TaskFileUpdate)
+{
+    const QString taskFile = dir.path() + QStringLiteral("/tasks/task.md5");
+    auto task = folderTask(taskFile, nameOf("dir\xe9"));
+    task->addElement(cTask::elementLocation, nameOf("caf\xe9.txt"), cFileType::typeFile);
+    ASSERT_EQ(createTaskFile(task), taskFile);
+    QByteArray text = readRaw(encodeFileName(taskFile));
+    EXPECT_TRUE(text.contains("name=\"" + base + "dir\xe9\""));
+    EXPECT_TRUE(text.contains("name=\"" + base + "caf\xe9.txt\""));
+    EXPECT_TRUE(text.contains(entryOf("dir\xe9/inner.txt", base) + "\r\n"));
+    EXPECT_TRUE(text.contains(entryOf("caf\xe9.txt", base) + "\r\n"));
+
+    auto loaded = std::make_shared<cTask>();
+    loaded->setFilename(taskFile);
+    ASSERT_TRUE(loaded->loadFromFile());
+    ASSERT_EQ(loaded->locationListCount(), 2);
+    EXPECT_EQ(loaded->locationList(0)->Filename(), nameOf("dir\xe9"));
+    EXPECT_EQ(loaded->locationList(1)->Filename(), nameOf("caf\xe9.txt"));
+
+    // One single file more, one less.
+    loaded->Clear(false);
+    loaded->addElement(cTask::elementLocation, nameOf("dir\xe9"), cFileType::typeFolder, QStringLiteral("*"), true,
+                       true);
+    loaded->addElement(cTask::elementLocation, nameOf("\xff\xfe"), cFileType::typeFile);
+    hash->setTask(loaded);
+    ASSERT_EQ(hash->changeTask(), taskFile);
+    text = readRaw(encodeFileName(taskFile));
+    EXPECT_TRUE(text.contains("name=\"" + base + "\xff\xfe\""));
+    EXPECT_FALSE(text.contains("caf\xe9"));
+    EXPECT_TRUE(text.contains(entryOf("dir\xe9/inner.txt", base) + "\r\n"));
+    EXPECT_TRUE(text.contains(entryOf("\xff\xfe", base) + "\r\n"));
+    EXPECT_TRUE(text.contains("files=\"2\""));
+
+    // The updated file verifies clean.
+    verify(taskFile);
+    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+    EXPECT_EQ(hash->fileCount(), 2);
+}
+
+// A check file made on Windows names files in Windows-1252: where no file of
+// the line's bytes exists, the line is read that way, and a deleted file is
+// named as the file's other entries show.
+TEST_F(HostileNames, Windows1252CheckFilesStillVerify)
+{
+    const QString folder = dir.path() + QStringLiteral("/win/");
+    writeFile(folder + QStringLiteral("Prüfung.txt"), "checked");
+    writeFile(folder + QStringLiteral("Übersicht/ä.txt"), "overview");
+    QByteArray text = "; Pr\xfc"
+                      "fsummen\r\n\r\n";
+    text += md5Of("checked").toLatin1()
+            + "\tPr\xfc"
+              "fung.txt\r\n";
+    text += md5Of("overview").toLatin1()
+            + "\t\xdc"
+              "bersicht\\\xe4.txt\r\n";
+    text += md5Of("gone").toLatin1() + "\tgel\xf6scht.txt\r\n";
+    const QString file = writeFile(folder + QStringLiteral("win.md5"), text);
+    verify(file, false, true);
+
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_EQ(hash->errors(), 0);
+    EXPECT_EQ(hash->deletedFiles(), 1);
+    EXPECT_EQ(changedPaths(cFileHash::whichDeleted), QSet<QString>{folder + QStringLiteral("gelöscht.txt")});
+    // The rewritten entries are UTF-8 now; the header line stays as it was.
+    const QByteArrayList lines = rawLines(encodeFileName(hash->tempHash()));
+    EXPECT_EQ(lines.value(0), QByteArray("; Pr\xfc"
+                                         "fsummen"));
+    EXPECT_TRUE(lines.contains(md5Of("checked").toLatin1() + "\tPrüfung.txt"));
+    EXPECT_TRUE(lines.contains(md5Of("overview").toLatin1() + "\tÜbersicht\\ä.txt"));
+
+    // The same line verifies the file of its bytes when that one exists.
+    writeRaw(encodeFileName(folder)
+                 + "Pr\xfc"
+                   "fung.txt",
+             "bytes");
+    verify(file, false, true);
+    EXPECT_EQ(changedPaths(cFileHash::whichChanged), QSet<QString>{decodeFileName(encodeFileName(folder)
+                                                                                  + "Pr\xfc"
+                                                                                    "fung.txt")});
+}
+
+// A root line naming a folder by its bytes leads the verification there.
+TEST_F(HostileNames, RootLineWithTheFolderBytes)
+{
+    const QString list = dir.path() + QStringLiteral("/lists/list.md5");
+    QDir().mkpath(dir.path() + QStringLiteral("/lists"));
+    ASSERT_EQ(createCheckFile(nameOf("dir\xe9"), list), list);
+    EXPECT_TRUE(readRaw(encodeFileName(list)).contains("root=\"" + base + "dir\xe9/\"\r\n"));
+    EXPECT_TRUE(rawLines(encodeFileName(list)).contains(entryOf("dir\xe9/inner.txt").replace("dir\xe9/", "")));
+    verify(list);
+    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+    EXPECT_EQ(hash->fileCount(), 1);
+}
+
+} // namespace
