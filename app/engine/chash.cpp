@@ -253,6 +253,8 @@ void cHash::queueAhead(const QString &file)
 
 void cHash::dropAhead()
 {
+    m_fileCheck.forget();
+    m_aheadCheck.forget();
     if (m_pool)
         m_pool->dropAll();
 }

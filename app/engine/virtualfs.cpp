@@ -16,11 +16,19 @@ Probe &probe()
     return p;
 }
 
+// Raised with every new probe: verdicts of the old one no longer hold.
+quint64 &probeGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
 } // namespace
 
 void setProbe(Probe p)
 {
     probe() = std::move(p);
+    ++probeGeneration();
 }
 
 bool folderIsVirtual(int fd, const QByteArray &folder, bool otherDevice)
@@ -39,8 +47,9 @@ bool FileCheck::onVirtualFileSystem(const QString &file)
     if (slash < 0)
         return false;
     const QStringView folder = QStringView(file).left(slash + 1);
-    if (folder != m_folder) {
+    if (folder != m_folder || m_probeGeneration != probeGeneration()) {
         m_folder = folder.toString();
+        m_probeGeneration = probeGeneration();
         const QByteArray path = QFile::encodeName(m_folder);
         struct statfs fs;
         if (probe())

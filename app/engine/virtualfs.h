@@ -30,10 +30,13 @@ class FileCheck
 public:
     // True when the file's folder lies on a virtual file system.
     bool onVirtualFileSystem(const QString &file);
+    // Forgets the last verdict (at the end of a run: what is mounted may change).
+    void forget() { m_folder.clear(); }
 
 private:
     QString m_folder;
     bool m_virtual = false;
+    quint64 m_probeGeneration = 0;
 };
 
 } // namespace virtualfs
