@@ -1,8 +1,8 @@
 #include "app/engine/virtualfs.h"
 
-#include "platform/filesystemtype.h"
+#include "app/core/textcodec.h"
 
-#include <QFile>
+#include "platform/filesystemtype.h"
 
 #include <sys/statfs.h>
 
@@ -50,7 +50,7 @@ bool FileCheck::onVirtualFileSystem(const QString &file)
     if (folder != m_folder || m_probeGeneration != probeGeneration()) {
         m_folder = folder.toString();
         m_probeGeneration = probeGeneration();
-        const QByteArray path = QFile::encodeName(m_folder);
+        const QByteArray path = encodeFileName(m_folder);
         struct statfs fs;
         if (probe())
             m_virtual = probe()(path);
