@@ -6,6 +6,7 @@
 #include "app/ui/task/frmtask.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,8 +23,15 @@ struct ProgramWindows
 
 // The start procedure. False when the program ends before its windows run:
 // a second start, or a load that ended the program.
-bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, ProgramWindows &windows)
+bool Main(QApplication &app, InstanceRelay &relay, sw::platform::Termination &termination, const QString &exeName,
+          ProgramWindows &windows)
 {
+    // A request to end that arrives before the main window exists is kept
+    // for it.
+    bool endRequested = false;
+    const QMetaObject::Connection early =
+        QObject::connect(&termination, &sw::platform::Termination::requested, [&endRequested] { endRequested = true; });
+
     detailsVisible = true;
     initDataFolder();
     readCommandLine(commandLineText(app.arguments()));
@@ -54,6 +62,12 @@ bool Main(QApplication &app, InstanceRelay &relay, const QString &exeName, Progr
                         },
                         [mainWindow] { mainWindow->unloadInfo(); }, [] { taskTimes.clear(); }});
     QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
+    // SIGTERM, SIGINT and SIGHUP end the program as the end of the desktop
+    // session does.
+    QObject::disconnect(early);
+    QObject::connect(&termination, &sw::platform::Termination::requested, mainWindow, &frmMain::endSession);
+    if (endRequested)
+        QMetaObject::invokeMethod(mainWindow, &frmMain::endSession, Qt::QueuedConnection);
     try {
         mainWindow->load();
     } catch (...) {
@@ -77,11 +91,14 @@ int main(int argc, char **argv)
     // The program ends through the main window's shutdown, not when its last
     // window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From here on a request to end from outside waits for the event loop
+    // instead of killing the program.
+    sw::platform::Termination termination;
 
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     InstanceRelay relay(exeName);
     ProgramWindows windows;
-    if (!Main(app, relay, exeName, windows))
+    if (!Main(app, relay, termination, exeName, windows))
         return 0;
     return app.exec();
 }

@@ -60,7 +60,14 @@ printf '; check file\r\n; made by hand\r\n\r\n%s\t%s\r\n%s\t%s\r\n' \
     "$(md5 "$work/a.txt")" a.txt "$stale" b.txt >"$check"
 before=$(md5 "$check")
 
-# 1. The first instance, on a fresh data folder.
+# A report list of one report, which the end writes back.
+mkdir -p "$data"
+report="$work/report.txt"
+printf 'Bericht' >"$report"
+printf 'R\tok\t%s\t%s\r\n' "$report" "$(date +%Y%m%d%H%M%S)" >"$data/log.dat"
+logline=$(cat "$data/log.dat")
+
+# 1. The first instance, on a data folder without settings.
 cd "$sandbox"
 "$prog" >"$sandbox/first.log" 2>&1 &
 first=$!
@@ -84,11 +91,17 @@ kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 # It waits for the answer to its update question: the check file is unchanged.
 [ "$(md5 "$check")" = "$before" ] || fail "the check file was changed without an answer"
 
-# 4. The first instance ends when asked to, by that request and not by a crash.
+# 4. SIGTERM ends the first instance as the end of the session does: the open
+#    question is answered No (the check file stays as it was), the run ends,
+#    the lists and settings are written and the program exits with code 0.
+rm -f "$data/settings.dat" "$data/log.dat"
 kill -TERM "$first"
-wait_for "! kill -0 $first 2>/dev/null" 5 || fail "the first instance did not end"
+wait_for "! kill -0 $first 2>/dev/null" 5 || fail "the first instance did not end within 5 s of SIGTERM"
 wait "$first" 2>/dev/null
 status=$?
-[ $status -eq 143 ] || fail "the first instance ended with status $status instead of by SIGTERM"
+[ $status -eq 0 ] || fail "the first instance ended with status $status instead of 0"
+[ -s "$data/settings.dat" ] || fail "settings.dat was not written at the end"
+[ "$(cat "$data/log.dat" 2>/dev/null)" = "$logline" ] || fail "log.dat was not written back at the end"
+[ "$(md5 "$check")" = "$before" ] || fail "the check file was changed although the question was not answered"
 
 echo "PASS"

@@ -108,6 +108,20 @@ int openMsgBoxCount()
     return g_openBoxes;
 }
 
+void dismissModalDialogs()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (!dialog || !dialog->isVisible() || !dialog->isModal())
+            continue;
+        if (auto *box = qobject_cast<frmMsg *>(dialog))
+            box->dismiss();
+        else
+            dialog->done(QDialog::Rejected);
+    }
+}
+
 frmMsg::frmMsg(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -342,6 +356,17 @@ void frmMsg::buttonClicked(int index)
     m_closeRefused = false;
     m_result = m_buttonResults[index];
     m_clicked = true;
+    unload();
+}
+
+void frmMsg::dismiss()
+{
+    if (m_unloaded)
+        return;
+    if (m_closeRefused) {
+        m_result = m_buttonSet == msgYesNo ? msgResultNo : msgResultAbort;
+        m_clicked = true;
+    }
     unload();
 }
 

@@ -60,6 +60,12 @@ void setMsgResult(int code);
 // shown, from timers and signals).
 int openMsgBoxCount();
 
+// The program is ending: every open modal dialog closes with the answer that
+// refuses, so that no question holds the end up and none counts as a yes.
+// Message boxes answer as their close box would, or No (Abort) where they
+// have none; other dialogs are cancelled.
+void dismissModalDialogs();
+
 // The message window. msgBox loads one for each message: caption, Buttons
 // and Prompt are set, then Init lays it out. Geometry is in pixels of the
 // inner area.
@@ -83,6 +89,8 @@ public:
     // Button `index`, 0 being the rightmost.
     tessellink::VistaButton *button(int index) const { return m_vistaButton1.at(index); }
     bool closeRefused() const { return m_closeRefused; }
+    // Closes the box with the answer that refuses (see dismissModalDialogs).
+    void dismiss();
 
     // Gives the focus to the default button (Init arranges this once the
     // window is shown).

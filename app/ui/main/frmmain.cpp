@@ -732,7 +732,22 @@ void frmMain::exitProgram(bool unloadWindow)
 
 void frmMain::endSession()
 {
+    // A question left open would hold the end up for good, and one taken
+    // down by the end must not count as a yes.
+    dismissModalDialogs();
     m_runs->requestShutdown([this] { exitProgram(true); });
+    if (m_ended || tmrEndSession)
+        return;
+    tmrEndSession = new QTimer(this);
+    tmrEndSession->setObjectName(QStringLiteral("tmrEndSession"));
+    tmrEndSession->setInterval(100);
+    connect(tmrEndSession, &QTimer::timeout, this, [this] {
+        if (m_ended)
+            tmrEndSession->stop();
+        else
+            dismissModalDialogs();
+    });
+    tmrEndSession->start();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -224,8 +224,10 @@ public slots:
     // is hidden, and a command waiting in "command.dat" is read (the file is
     // deleted) and acted on by the command timer.
     void instanceSignal();
-    // The desktop session ends: the program shuts down, during a run once
-    // the cancelled run has returned.
+    // The desktop session ends, or the program is asked to end from outside:
+    // the program shuts down, during a run once the cancelled run has
+    // returned. Open questions close with their refusing answer, also those
+    // that open while the run winds down (tmrEndSession).
     void endSession();
     // The scheduler's minute tick: starts at most one due task.
     void tmrTask_Timer();
@@ -381,6 +383,7 @@ private:
 
     QTimer *tmrCommand = nullptr;
     QTimer *tmrTask = nullptr;
+    QTimer *tmrEndSession = nullptr;
     tessellink::CPU *CPU = nullptr;
     std::unique_ptr<TaskScheduler> m_scheduler;
     QPointer<QWidget> m_taskWizard;

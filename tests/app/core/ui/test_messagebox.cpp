@@ -416,3 +416,51 @@ TEST(Foreground, RestoresAMinimisedWindowAndActivatesIt)
 }
 
 } // namespace
+
+TEST(MessageBoxDismiss, EachSetClosesWithTheAnswerThatRefuses)
+{
+    const struct
+    {
+        int code;
+        int answer;
+    } cases[] = {
+        {msgOKOnly, msgResultOK},          {msgOKCancel, msgResultCancel}, {msgAbortRetryIgnore, msgResultAbort},
+        {msgYesNoCancel, msgResultCancel}, {msgYesNo, msgResultNo},        {msgRetryCancel, msgResultCancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        // Default button on the accepting side: the answer must not follow the focus.
+        QTimer::singleShot(0, [] { dismissModalDialogs(); });
+        EXPECT_EQ(msgBox(QStringLiteral("Wirklich?"), c.code | msgQuestion | msgDefaultButton2), c.answer);
+        EXPECT_EQ(msgResult, c.answer);
+        EXPECT_EQ(openMsgBoxCount(), 0);
+    }
+}
+
+TEST(MessageBoxDismiss, NestedBoxesAndOtherDialogsCloseTogether)
+{
+    int inner = 0;
+    int fileDialog = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            QDialog picker;
+            picker.setModal(true);
+            QTimer::singleShot(0, [] { dismissModalDialogs(); });
+            fileDialog = picker.exec();
+        });
+        inner = msgBox(QStringLiteral("inner"), msgOKCancel);
+    });
+    // The outer question stays unanswered unless the dismissal reaches it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget *open = QApplication::activeModalWidget())
+            ADD_FAILURE() << "still open: " << open->metaObject()->className();
+        QApplication::exit(1);
+    });
+    guard.start(5000);
+    EXPECT_EQ(msgBox(QStringLiteral("outer"), msgYesNo), msgResultNo);
+    EXPECT_EQ(inner, msgResultCancel);
+    EXPECT_EQ(fileDialog, int(QDialog::Rejected));
+    EXPECT_EQ(openMsgBoxCount(), 0);
+}

@@ -1,5 +1,6 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/ui/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
@@ -8,6 +9,7 @@
 #include "app/ui/main/settingsfile.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "platform/termination.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -426,6 +430,73 @@ TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
     }));
     runPostedEvents();
     EXPECT_TRUE(window.hasEnded());
+}
+
+// SIGTERM (and SIGINT, SIGHUP) take the session end's path: idle, the
+// program ends at once; during a run, the run is cancelled and the program
+// ends after it returned. Either way the lists and settings are saved, and
+// a question open meanwhile is answered No instead of holding the end up.
+TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        initSharedTexts();
+        QFile::remove(settingsPath());
+        const QString report = dataFolder + QStringLiteral("/Log/r.txt");
+        writeBytes(report, "Bericht");
+        // The second report's file is gone: the load leaves it out, and only
+        // a save at the end drops it from the file.
+        const QByteArray log = "R\tok\t" + report.toUtf8()
+                               + "\t20261213000100\r\n"
+                                 "G\tweg\t/nirgends/g.txt\t20261213000200\r\n";
+        writeBytes(dataFolder + QStringLiteral("/log.dat"), log);
+        writeBytes(dataFolder + QStringLiteral("/tasks.dat"), "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n");
+
+        frmMain window;
+        window.load();
+        ASSERT_FALSE(window.hasEnded());
+        sw::platform::Termination termination;
+        ASSERT_TRUE(termination.isInstalled());
+        QObject::connect(&termination, &sw::platform::Termination::requested, &window, &frmMain::endSession);
+        const int cpuBefore = window.currentSettings().chkCPU;
+        click(child<tessellink::Check>(window, "chkCPU"));
+        ASSERT_NE(window.currentSettings().chkCPU, cpuBefore);
+
+        if (running) {
+            int firstAnswer = 0;
+            int laterAnswer = 0;
+            bool cancelled = false;
+            ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
+                ASSERT_EQ(raise(SIGTERM), 0);
+                // The request arrives while the question is open.
+                firstAnswer = msgBox(QStringLiteral("Möchten Sie die Checkfile aktualisieren?"), msgYesNo);
+                cancelled = engine.Cancel();
+                EXPECT_FALSE(window.hasEnded()) << "the program ended under the running call";
+                // A second request and a question while the run winds down.
+                ASSERT_EQ(raise(SIGINT), 0);
+                laterAnswer = msgBox(QStringLiteral("Möchten Sie den Bericht ansehen?"), msgYesNo);
+                runPostedEvents();
+                EXPECT_FALSE(window.hasEnded());
+            }));
+            EXPECT_EQ(firstAnswer, msgResultNo);
+            EXPECT_EQ(laterAnswer, msgResultNo);
+            EXPECT_TRUE(cancelled);
+            EXPECT_FALSE(window.hasEnded()) << "not on the starter's stack";
+            runPostedEvents();
+        } else {
+            ASSERT_EQ(raise(SIGTERM), 0);
+            EXPECT_FALSE(window.hasEnded()) << "only the event loop delivers the request";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded(); }, 2000));
+        }
+        EXPECT_TRUE(window.hasEnded());
+        EXPECT_EQ(readBytes(dataFolder + QStringLiteral("/log.dat")),
+                  "R\tok\t" + report.toUtf8() + "\t20261213000100\r\n");
+        EXPECT_FALSE(readBytes(dataFolder + QStringLiteral("/tasks.dat")).contains("/nirgends/a.md5"));
+        MainSettings stored;
+        ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+        EXPECT_EQ(stored.chkCPU, window.currentSettings().chkCPU);
+        EXPECT_NE(stored.chkCPU, cpuBefore);
+    }
 }
 
 TEST_F(MainWindowLoad, TrayClickShowsTheHiddenWindow)

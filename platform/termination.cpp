@@ -1,0 +1,121 @@
+#include "platform/termination.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace sw::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTermination, "sumwright.termination")
+
+constexpr std::array<int, 3> handledSignals{SIGTERM, SIGINT, SIGHUP};
+
+// The pipe's write end while an object is installed; -1 otherwise. Read by
+// the handler, so it is a lock-free atomic.
+std::atomic<int> g_writeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The dispositions found at installation, in the order of handledSignals;
+// `taken` tells which of them this object replaced.
+struct Previous
+{
+    struct sigaction action = {};
+    bool taken = false;
+};
+std::array<Previous, handledSignals.size()> g_previous;
+
+extern "C" void onTerminationSignal(int signalNumber)
+{
+    // Only async-signal-safe calls here. A full pipe already holds a
+    // request, so a failed write loses nothing.
+    const int savedErrno = errno;
+    const int fd = g_writeFd.load();
+    if (fd >= 0) {
+        const unsigned char byte = static_cast<unsigned char>(signalNumber);
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+Termination::Termination(QObject *parent)
+    : QObject(parent)
+{
+    if (g_writeFd.load() >= 0) {
+        qCWarning(lcTermination) << "another termination handler is installed";
+        return;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(lcTermination) << "no pipe for the termination handler:" << strerror(errno);
+        return;
+    }
+    m_readFd = fds[0];
+    g_writeFd.store(fds[1]);
+    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Termination::readPending);
+
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        Previous &previous = g_previous[i];
+        previous = {};
+        if (::sigaction(handledSignals[i], nullptr, &previous.action) != 0)
+            continue;
+        if (previous.action.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        previous.taken = ::sigaction(handledSignals[i], &action, nullptr) == 0;
+    }
+    m_installed = true;
+}
+
+Termination::~Termination()
+{
+    if (!m_installed)
+        return;
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        if (g_previous[i].taken)
+            ::sigaction(handledSignals[i], &g_previous[i].action, nullptr);
+        g_previous[i] = {};
+    }
+    // The handlers are gone; a handler that ran before still wrote to an
+    // open pipe.
+    const int writeFd = g_writeFd.exchange(-1);
+    ::close(writeFd);
+    delete m_notifier;
+    ::close(m_readFd);
+}
+
+void Termination::readPending()
+{
+    int first = 0;
+    unsigned char buffer[16];
+    for (;;) {
+        const ssize_t got = ::read(m_readFd, buffer, sizeof buffer);
+        if (got > 0) {
+            if (first == 0)
+                first = buffer[0];
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    if (first != 0)
+        emit requested(first);
+}
+
+} // namespace sw::platform

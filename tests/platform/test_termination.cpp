@@ -1,0 +1,121 @@
+#include "platform/termination.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <csignal>
+#include <memory>
+
+using sw::platform::Termination;
+
+namespace {
+
+volatile std::sig_atomic_t g_ownHandlerCalls = 0;
+
+extern "C" void ownHandler(int)
+{
+    g_ownHandlerCalls = g_ownHandlerCalls + 1;
+}
+
+// Sets a disposition for one signal and puts the one found back at the end.
+class Disposition
+{
+public:
+    Disposition(int signalNumber, void (*handler)(int))
+        : m_signal(signalNumber)
+    {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(m_signal, &action, &m_saved);
+    }
+    ~Disposition() { sigaction(m_signal, &m_saved, nullptr); }
+
+private:
+    int m_signal;
+    struct sigaction m_saved = {};
+};
+
+} // namespace
+
+TEST(Termination, EachRequestToEndArrivesAsTheQtSignal)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        Termination termination;
+        ASSERT_TRUE(termination.isInstalled());
+        QSignalSpy spy(&termination, &Termination::requested);
+        ASSERT_EQ(raise(signalNumber), 0);
+        // Nothing is emitted from inside the handler: only the event loop
+        // delivers the request.
+        EXPECT_EQ(spy.count(), 0);
+        ASSERT_TRUE(spy.wait(2000));
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).toInt(), signalNumber);
+    }
+}
+
+TEST(Termination, RequestsBeforeTheLoopTurnsGiveOneEmission)
+{
+    Termination termination;
+    ASSERT_TRUE(termination.isInstalled());
+    QSignalSpy spy(&termination, &Termination::requested);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    ASSERT_TRUE(spy.wait(2000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
+    // The pipe is drained: a later request is seen again.
+    ASSERT_EQ(raise(SIGHUP), 0);
+    ASSERT_TRUE(spy.wait(2000));
+    EXPECT_EQ(spy.at(1).at(0).toInt(), SIGHUP);
+}
+
+TEST(Termination, AnIgnoredSignalStaysIgnored)
+{
+    Disposition ignored(SIGHUP, SIG_IGN);
+    Termination termination;
+    ASSERT_TRUE(termination.isInstalled());
+    QSignalSpy spy(&termination, &Termination::requested);
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_FALSE(spy.wait(100));
+    struct sigaction now = {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+TEST(Termination, TheEndPutsThePreviousHandlersBack)
+{
+    Disposition own(SIGTERM, ownHandler);
+    g_ownHandlerCalls = 0;
+    {
+        Termination termination;
+        ASSERT_TRUE(termination.isInstalled());
+        QSignalSpy spy(&termination, &Termination::requested);
+        ASSERT_EQ(raise(SIGTERM), 0);
+        ASSERT_TRUE(spy.wait(2000));
+        EXPECT_EQ(g_ownHandlerCalls, 0);
+    }
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(g_ownHandlerCalls, 1);
+}
+
+TEST(Termination, OnlyOneObjectInstallsAtATime)
+{
+    auto first = std::make_unique<Termination>();
+    ASSERT_TRUE(first->isInstalled());
+    {
+        Termination second;
+        EXPECT_FALSE(second.isInstalled());
+    }
+    // The second one left the first one's handlers and pipe alone.
+    QSignalSpy spy(first.get(), &Termination::requested);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(spy.wait(2000));
+
+    first.reset();
+    Termination next;
+    EXPECT_TRUE(next.isInstalled());
+}
