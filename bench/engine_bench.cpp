@@ -23,7 +23,9 @@
 //
 // --threads N: the number of hashing threads (0, the default: as many as cores).
 
+#include "app/core/files.h"
 #include "app/core/globals.h"
+#include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "bench/process_runs.h"
@@ -129,9 +131,9 @@ bool writeMd5sumList(const QString &checkFile, const QString &sums)
 
 int createCommand(const Options &o)
 {
-    const QString folder = QDir(o.target).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+    const QString folder = absoluteFileName(o.target);
+    if (!isExistingFolder(folder)) {
+        std::fprintf(stderr, "not a folder: %s\n", encodeFileName(folder).constData());
         return 2;
     }
     initSharedTexts();
@@ -139,11 +141,11 @@ int createCommand(const Options &o)
     engine.setWorkerCount(o.threads);
     engine.setFileHeader(checkFileHeader);
     if (!o.output.isEmpty())
-        engine.setCustomOutput(QFileInfo(o.output).absoluteFilePath());
+        engine.setCustomOutput(absoluteFileName(o.output));
     int failed = 0;
     QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32) {
         ++failed;
-        std::fprintf(stderr, "digest failed: %s\n", qPrintable(engine.currentFile()));
+        std::fprintf(stderr, "digest failed: %s\n", encodeFileName(engine.currentFile()).constData());
     });
     auto task = std::make_shared<cTask>();
     task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
@@ -162,7 +164,7 @@ int createCommand(const Options &o)
 
 int walkCommand(const Options &o)
 {
-    const QString folder = QDir(o.target).absolutePath();
+    const QString folder = absoluteFileName(o.target);
     if (!QFileInfo(folder).isDir()) {
         std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
         return 2;
@@ -187,7 +189,7 @@ int walkCommand(const Options &o)
 
 int compareCommand(const Options &o)
 {
-    const QString folder = QDir(o.target).absolutePath();
+    const QString folder = absoluteFileName(o.target);
     if (!QFileInfo(folder).isDir()) {
         std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
         return 2;
@@ -315,7 +317,10 @@ int compareCommand(const Options &o)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Paths are taken by their bytes: a name need not be valid UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << decodeFileName(argv[i]);
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();

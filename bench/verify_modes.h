@@ -11,6 +11,8 @@
 //   engine_bench verify --listed-only FILE   the same without the search for
 //                              new files.
 
+#include "app/core/files.h"
+#include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 
 #include <QElapsedTimer>
@@ -76,7 +78,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     });
 
     auto task = std::make_shared<cTask>();
-    task->setFilename(QFileInfo(file).absoluteFilePath());
+    task->setFilename(absoluteFileName(file));
     task->saveEvents()->setNewFiles(searchNew);
     task->saveEvents()->setDeletedFiles(true);
     engine.setCustomFolder(QString());
@@ -97,8 +99,8 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
 
 inline int verifyCommand(const QString &file, bool searchNew, int workers)
 {
-    if (!QFileInfo(file).isFile()) {
-        std::fprintf(stderr, "not a file: %s\n", qPrintable(file));
+    if (!isExistingFile(file)) {
+        std::fprintf(stderr, "not a file: %s\n", encodeFileName(file).constData());
         return 2;
     }
     cFileHash engine;
@@ -109,13 +111,13 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         return 2;
     }
     for (const QString &p : f.changed)
-        std::printf("changed\t%s\n", qPrintable(p));
+        std::printf("changed\t%s\n", encodeFileName(p).constData());
     for (const QString &p : f.deleted)
-        std::printf("deleted\t%s\n", qPrintable(p));
+        std::printf("deleted\t%s\n", encodeFileName(p).constData());
     for (const QString &p : f.added)
-        std::printf("new\t%s\n", qPrintable(p));
+        std::printf("new\t%s\n", encodeFileName(p).constData());
     for (const QString &p : f.errors)
-        std::fprintf(stderr, "unreadable\t%s\n", qPrintable(p));
+        std::fprintf(stderr, "unreadable\t%s\n", encodeFileName(p).constData());
     std::printf("files %d  changed %d  deleted %d  new %d  errors %d  seconds %.3f\n", engine.fileCount(),
                 engine.changedFiles(), engine.deletedFiles(), engine.newFiles(), engine.errors(), f.seconds);
     return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errors.isEmpty() ? 0 : 1;

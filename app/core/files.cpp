@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,18 +58,17 @@ namespace {
 
 bool copyFile(const QString &source, const QString &target)
 {
-    const QFileInfo sourceInfo(source);
-    const QFileInfo targetInfo(target);
-    if (source.isEmpty() || target.isEmpty() || !sourceInfo.exists() || sourceInfo.isDir() || targetInfo.isDir())
+    if (source.isEmpty() || target.isEmpty() || !isExistingFile(source) || isExistingFolder(target))
         return false;
     // A read-only target stays as it is.
-    if (targetInfo.exists() && !(targetInfo.permissions() & QFileDevice::WriteOwner))
+    struct stat st;
+    if (::stat(encodeFileName(target).constData(), &st) == 0 && !(st.st_mode & S_IWUSR))
         return false;
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!openFileByName(in, source, QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
+    SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     QByteArray chunk;
@@ -186,4 +188,93 @@ bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode)
         return false;
     }
     return true;
+}
+
+QString absoluteFileName(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    QByteArray folder(4096, Qt::Uninitialized);
+    while (!::getcwd(folder.data(), size_t(folder.size()))) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + path);
+        folder.resize(folder.size() * 2);
+    }
+    folder.truncate(qsizetype(std::strlen(folder.constData())));
+    return QDir::cleanPath(decodeFileName(folder) + QLatin1Char('/') + path);
+}
+
+SaveFile::SaveFile(const QString &path)
+    : m_target(path)
+{
+}
+
+SaveFile::~SaveFile()
+{
+    discard();
+}
+
+bool SaveFile::open(QIODevice::OpenMode mode)
+{
+    if (isOpen() || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::Append) || m_target.isEmpty())
+        return false;
+    const QByteArray target = encodeFileName(m_target);
+    QByteArray name = target + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st;
+    mode_t permissions = 0;
+    if (::stat(target.constData(), &st) == 0) {
+        permissions = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        permissions = 0666 & ~mask;
+    }
+    ::fchmod(fd, permissions);
+    m_temp = name;
+    m_cancelled = false;
+    if (!QFile::open(fd, mode | QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile::commit()
+{
+    if (!isOpen() || m_temp.isEmpty())
+        return false;
+    const bool flushed = flush() && ::fsync(handle()) == 0;
+    const bool written = flushed && error() == QFileDevice::NoError && !m_cancelled;
+    close();
+    if (!written || ::rename(m_temp.constData(), encodeFileName(m_target).constData()) != 0) {
+        if (written)
+            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        discard();
+        return false;
+    }
+    m_temp.clear();
+    return true;
+}
+
+void SaveFile::cancelWriting()
+{
+    m_cancelled = true;
+}
+
+void SaveFile::discard()
+{
+    if (isOpen())
+        close();
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
 }

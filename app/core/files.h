@@ -65,3 +65,38 @@ QString readUtf8File(const QString &path, bool *ok = nullptr);
 // turn those bytes into other characters and open another file. False when
 // the file cannot be opened in that mode.
 bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode);
+
+// The path made absolute against the working folder and cleaned ("." and
+// ".." resolved), as QFileInfo::absoluteFilePath gives it, but keeping the
+// bytes of names that are not valid UTF-8 (which QFileInfo turns into U+FFFD
+// in a relative path). The empty path stays empty.
+QString absoluteFileName(const QString &path);
+
+// A file written beside its target and put in the target's place in one step
+// by commit(), as QSaveFile does, for any path, also one named by bytes that
+// are not valid UTF-8 (which QSaveFile would write under another name). The
+// new file keeps the permissions of the one it replaces. Until commit() the
+// target stays as it was; cancelWriting() or destruction without commit()
+// removes the new file.
+class SaveFile : public QFile
+{
+public:
+    explicit SaveFile(const QString &path);
+    ~SaveFile() override;
+    SaveFile(const SaveFile &) = delete;
+    SaveFile &operator=(const SaveFile &) = delete;
+
+    // Write access only (with or without read access); false when the file
+    // beside the target cannot be made.
+    bool open(QIODevice::OpenMode mode) override;
+    bool commit();
+    void cancelWriting();
+    QString targetName() const { return m_target; }
+
+private:
+    void discard();
+
+    QString m_target;
+    QByteArray m_temp; // the bytes of the new file's name while it exists
+    bool m_cancelled = false;
+};

@@ -1,9 +1,10 @@
 // Bringing a task file up to date after its definition was edited: changeTask.
 //
 // Everything is decided in memory; the task file is written through a
-// QSaveFile beside it and replaced only when the update completes, so a
+// SaveFile beside it and replaced only when the update completes, so a
 // cancel, a failure or a crash leaves it byte for byte as it was.
 
+#include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
@@ -120,9 +121,10 @@ class EntryReader
 {
 public:
     explicit EntryReader(const QString &path)
-        : m_readings(path, [folder = QFileInfo(path).absolutePath() + QLatin1Char('/')](const QString &pathText) {
-            return pathText.startsWith(QLatin1Char('/')) ? pathText : folder + pathText;
-        })
+        : m_readings(path,
+                     [folder = cFiles().getPath(absoluteFileName(path)) + QLatin1Char('/')](const QString &pathText) {
+                         return pathText.startsWith(QLatin1Char('/')) ? pathText : folder + pathText;
+                     })
     {
         openOrFail(m_file, path, QIODevice::ReadOnly);
     }
@@ -149,7 +151,7 @@ private:
 };
 
 // Writes the number of entries into the block's first line: files="n".
-void patchCount(QSaveFile &out, qint64 blockStart, qint64 count, const QString &path)
+void patchCount(SaveFile &out, qint64 blockStart, qint64 count, const QString &path)
 {
     if (blockStart <= 0)
         return;
@@ -219,7 +221,7 @@ struct cFileHash::TaskUpdate
     QStringList oldLines;
     QStringList newLines;
     // The task file's replacement, committed only when the update completes.
-    std::unique_ptr<QSaveFile> out;
+    std::unique_ptr<SaveFile> out;
     qint64 blockStart = 0;
 };
 
@@ -285,7 +287,7 @@ QString cFileHash::changeTask()
 
 void cFileHash::beginTaskOutput(TaskUpdate &update)
 {
-    update.out = std::make_unique<QSaveFile>(update.output);
+    update.out = std::make_unique<SaveFile>(update.output);
     openOrFail(*update.out, QIODevice::WriteOnly);
     qint64 position = 0;
     writeHeader(*update.out, m_fileHeader, QString(), position);
@@ -295,7 +297,7 @@ void cFileHash::beginTaskOutput(TaskUpdate &update)
 
 QString cFileHash::endTaskOutput(TaskUpdate &update, qint64 count)
 {
-    QSaveFile &out = *update.out;
+    SaveFile &out = *update.out;
     patchCount(out, update.blockStart, count, update.output);
     if (m_cancel) {
         out.cancelWriting();
@@ -347,13 +349,13 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
     m_files.killFile(listFilePath());
     update.stored->Clear(false);
     update.stored->readHeader(changes.walk, kCrLf);
-    update.stored->resolveRelativeNames(QFileInfo(update.output).absolutePath() + QLatin1Char('/'));
+    update.stored->resolveRelativeNames(cFiles().getPath(absoluteFileName(update.output)) + QLatin1Char('/'));
     const qint32 listed = collectTaskFiles(update.stored, modusTask, -1);
     m_fileCount = update.oldCount + listed;
 
     beginTaskOutput(update);
     emit Status(modusTask, stepHashing, 5);
-    QSaveFile &out = *update.out;
+    SaveFile &out = *update.out;
     QStringList drop = changes.drop;
     qint64 n = 0;
     qint64 written = 0;

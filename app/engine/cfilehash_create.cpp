@@ -1,6 +1,7 @@
 // Creating check files and task files: HashFile and the folder walk of a task.
 
 #include "app/core/datekeys.h"
+#include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
@@ -201,7 +202,7 @@ QString cFileHash::HashFile(qint32 process)
 QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
                                 const QString &folder, const QString &rootLine)
 {
-    QSaveFile out(output);
+    SaveFile out(output);
     if (!out.open(QIODevice::WriteOnly))
         failWrite(out, output);
 

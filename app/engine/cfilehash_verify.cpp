@@ -206,7 +206,7 @@ void cFileHash::checkFile()
         return;
     }
     if (!run.task->Filename().isEmpty() && QFileInfo(run.task->Filename()).isRelative())
-        run.task->setFilename(QFileInfo(run.task->Filename()).absoluteFilePath());
+        run.task->setFilename(absoluteFileName(run.task->Filename()));
     run.checkPath = run.task->Filename();
     run.checkFolder = withSlash(QFileInfo(run.checkPath).absolutePath());
 

@@ -700,15 +700,17 @@ bool cFiles::canSaveInFolder(const QString &path) const
 {
     if (folderProbe())
         return folderProbe()(path);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
+    if (path.isEmpty() || !dirExists(path))
         return false;
     QString folder = path;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    QTemporaryFile probe(folder + QStringLiteral("~sdfjd23984XXXXXX.tmp"));
-    if (!probe.open())
+    // Made and removed by the bytes of its name: the folder's may not be UTF-8.
+    QByteArray name = encodeFileName(folder) + "~sdfjd23984XXXXXX.tmp";
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const bool written = probe.write("\r\n") == 2 && probe.flush();
-    probe.close();
-    return written && probe.remove();
+    const bool written = ::write(fd, "\r\n", 2) == 2;
+    const bool closed = ::close(fd) == 0;
+    return ::unlink(name.constData()) == 0 && written && closed;
 }

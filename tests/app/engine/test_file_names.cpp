@@ -2,6 +2,7 @@
 // bytes they have on disk; check files made on Windows still read as
 // Windows-1252.
 
+#include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "test_verify_support.h"
 
@@ -264,6 +265,31 @@ TEST_F(HostileNames, RootLineWithTheFolderBytes)
     verify(list);
     EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
     EXPECT_EQ(hash->fileCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A check file inside a folder whose name is not valid UTF-8 is written,
+// verified and replaced under that folder's bytes.
+TEST_F(HostileNames, CheckFileInsideSuchAFolder)
+{
+    const QString file = createCheckFile(nameOf("dir\xe9"));
+    ASSERT_EQ(file, nameOf("dir\xe9/checksum.md5"));
+    EXPECT_EQ(rawLines(base + "dir\xe9/checksum.md5").last(), entryOf("dir\xe9/inner.txt").replace("dir\xe9/", ""));
+    // Nothing was written under a name Qt would have made of it.
+    EXPECT_TRUE(readRaw(base + "dir\xef\xbf\xbd/checksum.md5").isEmpty());
+
+    writeRaw(base + "dir\xe9/inner.txt", "changed");
+    verify(file);
+    EXPECT_EQ(hash->changedFiles(), 1);
+    EXPECT_EQ(hash->errors(), 0);
+    // The rewritten file takes the check file's place, as after a run.
+    ASSERT_FALSE(copyFileFailed(hash->tempHash(), file));
+    EXPECT_EQ(readRaw(base + "dir\xe9/checksum.md5"), readRaw(encodeFileName(hash->tempHash())));
+    verify(file);
+    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
 }
 
 } // namespace
