@@ -3,8 +3,10 @@
 // the update of a check file, task runs with their reports.
 
 #include "app/core/datekeys.h"
+#include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/recentreports.h"
+#include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
@@ -31,6 +33,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -729,3 +733,39 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
     QDir(other).removeRecursively();
     QDir(alsoReadOnly).removeRecursively();
 }
+
+namespace {
+
+// Names that are not valid UTF-8 are listed by the text of their bytes, and
+// the check file that takes the rewritten one's place keeps those bytes.
+TEST_F(Runs, NamesThatAreNotUtf8AreListedAndKept)
+{
+    const QByteArray tree = encodeFileName(root);
+    const QByteArrayList names{"/caf\xe9.txt", "/\xff\xfe"};
+    for (const QByteArray &name : names) {
+        QFile file;
+        ASSERT_TRUE(openFileByName(file, decodeFileName(tree + name), QIODevice::WriteOnly));
+        file.write("first");
+    }
+    const QString checkFile = createCheckFile();
+    {
+        QFile file;
+        ASSERT_TRUE(openFileByName(file, decodeFileName(tree + names[0]), QIODevice::WriteOnly));
+        file.write("second");
+    }
+    ::unlink((tree + names[1]).constData());
+    messages.answerNext(msgYes);
+    verify(checkFile);
+
+    const QString tail = boxLines("txtCheckHashfile").mid(2).join(QStringLiteral("\n"));
+    EXPECT_TRUE(tail.contains(QStringLiteral("Geänderte Dateien:\n") + decodeFileName(tree + names[0]) + "\n"))
+        << tail.toStdString();
+    EXPECT_TRUE(tail.contains(QStringLiteral("Gelöschte Dateien:\n") + decodeFileName(tree + names[1]) + "\n"))
+        << tail.toStdString();
+    EXPECT_TRUE(readBytes(checkFile).contains(opensslMd5("second").toLatin1() + "\tcaf\xe9.txt\r\n"));
+    EXPECT_FALSE(readBytes(checkFile).contains("\xff\xfe"));
+    expectAtRest();
+    ::unlink((tree + names[0]).constData());
+}
+
+} // namespace
