@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -220,7 +221,15 @@ bool SaveFile::open(QIODevice::OpenMode mode)
 {
     if (isOpen() || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::Append) || m_target.isEmpty())
         return false;
-    const QByteArray target = encodeFileName(m_target);
+    // A link keeps being a link: the file it leads to is replaced.
+    QByteArray target = encodeFileName(m_target);
+    struct stat link;
+    if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char *resolved = ::realpath(target.constData(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
     QByteArray name = target + ".XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -238,6 +247,7 @@ bool SaveFile::open(QIODevice::OpenMode mode)
     }
     ::fchmod(fd, permissions);
     m_temp = name;
+    m_final = target;
     m_cancelled = false;
     if (!QFile::open(fd, mode | QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -254,7 +264,7 @@ bool SaveFile::commit()
     const bool flushed = flush() && ::fsync(handle()) == 0;
     const bool written = flushed && error() == QFileDevice::NoError && !m_cancelled;
     close();
-    if (!written || ::rename(m_temp.constData(), encodeFileName(m_target).constData()) != 0) {
+    if (!written || ::rename(m_temp.constData(), m_final.constData()) != 0) {
         if (written)
             setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
         discard();

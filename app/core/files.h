@@ -75,7 +75,8 @@ QString absoluteFileName(const QString &path);
 // A file written beside its target and put in the target's place in one step
 // by commit(), as QSaveFile does, for any path, also one named by bytes that
 // are not valid UTF-8 (which QSaveFile would write under another name). The
-// new file keeps the permissions of the one it replaces. Until commit() the
+// new file keeps the permissions of the one it replaces; a target that is a
+// symbolic link stays one, and the file it leads to is replaced. Until commit() the
 // target stays as it was; cancelWriting() or destruction without commit()
 // removes the new file.
 class SaveFile : public QFile
@@ -98,5 +99,6 @@ private:
 
     QString m_target;
     QByteArray m_temp; // the bytes of the new file's name while it exists
+    QByteArray m_final; // the bytes of the name it takes on commit()
     bool m_cancelled = false;
 };

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -214,3 +217,54 @@ TEST(SpecialFolders, RealFolders)
     EXPECT_FALSE(getSpecialFolder(26).endsWith(QLatin1Char('/')));
     EXPECT_FALSE(is64BitWindows());
 }
+
+namespace {
+
+// The save file replaces its target only on commit: a cancel or a failed
+// write leaves it as it was and no file beside it; the target keeps its
+// permissions, and a link to it stays a link.
+TEST_F(FilesTest, SaveFileReplacesOnlyOnCommit)
+{
+    const QString target = m_root + QStringLiteral("/a.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QStringList before = QDir(m_root).entryList(QDir::Files | QDir::Hidden);
+    {
+        SaveFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("cancelled");
+        out.cancelWriting();
+        EXPECT_FALSE(out.commit());
+    }
+    {
+        SaveFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("dropped"); // never committed
+    }
+    EXPECT_EQ(readFile(target), QByteArray("alpha"));
+    EXPECT_EQ(QDir(m_root).entryList(QDir::Files | QDir::Hidden), before);
+
+    SaveFile out(target);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("beta");
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(readFile(target), QByteArray("beta"));
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                            | QFileDevice::ReadGroup);
+    EXPECT_EQ(QDir(m_root).entryList(QDir::Files | QDir::Hidden), before);
+
+    const QString link = m_root + QStringLiteral("/link.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    SaveFile viaLink(link);
+    ASSERT_TRUE(viaLink.open(QIODevice::WriteOnly));
+    viaLink.write("gamma");
+    ASSERT_TRUE(viaLink.commit());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray("gamma"));
+
+    // A folder that cannot take the new file: the open fails.
+    SaveFile nowhere(m_root + QStringLiteral("/missing/x.txt"));
+    EXPECT_FALSE(nowhere.open(QIODevice::WriteOnly));
+}
+
+} // namespace
