@@ -4,49 +4,10 @@
 # Usage: second_start.sh <path of sumwright>
 set -u
 
-prog=$(readlink -f "$1")
-sandbox=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill -9 "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$sandbox"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$sandbox"/*.log; do
-        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
-    done
-    exit 1
-}
-
-mkdir -p "$sandbox/home/.local/share" "$sandbox/home/.config" "$sandbox/home/.cache" \
-         "$sandbox/home/.local/state" "$sandbox/run" "$sandbox/tmp" "$sandbox/work"
-chmod 700 "$sandbox/run"
-export HOME="$sandbox/home"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
-export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp"
-export QT_QPA_PLATFORM=offscreen
+source "$(dirname "$0")/lib/sandbox.bash" "$1"
+mkdir -p "$sandbox/work"
 export QT_LOGGING_RULES="sumwright.relay.debug=true;sumwright.command.debug=true"
-unset DISPLAY WAYLAND_DISPLAY
-
-data="$XDG_DATA_HOME/Sumwright"
 socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
-
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-    local deadline=$((SECONDS + $2))
-    until eval "$1"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.05
-    done
-}
 
 md5() { md5sum "$1" | cut -d' ' -f1; }
 

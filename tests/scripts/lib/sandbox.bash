@@ -1,0 +1,49 @@
+# Shared by the scripts that start the real program: a throw-away sandbox with
+# its own home, XDG folders and runtime folder, the program's path, the
+# processes to kill on exit, and the helpers fail and wait_for.
+# Source it with the path of sumwright:
+#   source "$(dirname "$0")/lib/sandbox.bash" "$1"
+# Afterwards: $prog, $sandbox, $data (the data folder), the array pids.
+
+prog=$(readlink -f "$1")
+sandbox=$(mktemp -d)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$sandbox"
+}
+trap cleanup EXIT
+
+# Ends the script as failed, with every log of the sandbox.
+fail() {
+    echo "FAIL: $*"
+    for log in "$sandbox"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+    exit 1
+}
+
+mkdir -p "$sandbox/home/.local/share" "$sandbox/home/.config" "$sandbox/home/.cache" \
+         "$sandbox/home/.local/state" "$sandbox/run" "$sandbox/tmp"
+chmod 700 "$sandbox/run"
+export HOME="$sandbox/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+export XDG_RUNTIME_DIR="$sandbox/run" TMPDIR="$sandbox/tmp"
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
+
+data="$XDG_DATA_HOME/Sumwright"
+
+# Waits up to $2 seconds for the command $1 to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $2))
+    until eval "$1"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
