@@ -13,6 +13,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -26,75 +27,26 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-void runPostedEvents()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The check file of a folder (a task file when `taskFile` is given), written
-// by the engine.
-QString writeCheckFile(const QString &folder, const QString &taskFile = QString())
-{
-    cFileHash engine;
-    engine.setFileHeader(checkFileHeader);
-    auto task = std::make_shared<cTask>();
-    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
-    if (!taskFile.isEmpty()) {
-        task->setName(QStringLiteral("Backup"));
-        task->setFilename(taskFile);
-        task->saveEvents()->setChangedFiles(true);
-        task->saveEvents()->setDeletedFiles(true);
-        task->saveEvents()->setNewFiles(true);
-    }
-    engine.setTask(task);
-    return engine.HashFile(taskFile.isEmpty() ? cFileHash::modusFolder : cFileHash::modusTask);
-}
+using sw::test::engineCheckFile;
+using sw::test::readBytes;
+using sw::test::runPostedEvents;
+using sw::test::writeBytes;
 
 class SecondStart : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        detailsVisible = true;
-        pendingCommand.clear();
-        taskTimes.clear();
-        clearRecentReports();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
-        QDir(root).removeRecursively();
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
-        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
+        clock.set(sw::test::testMoment());
     }
     void TearDown() override
     {
         window.reset();
         runPostedEvents();
-        QDir(root).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::cleanUpAfterWindow(root);
         pendingCommand.clear();
     }
 
@@ -142,7 +94,7 @@ protected:
 
 TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFront)
 {
-    const QString checkFile = writeCheckFile(root);
+    const QString checkFile = engineCheckFile(root);
     ASSERT_EQ(checkFile, root + QStringLiteral("/checksum.md5"));
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
     const QByteArray before = readBytes(checkFile);
@@ -184,7 +136,7 @@ TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFro
 TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
 {
     QDir().mkpath(tasksFolder);
-    const QString taskFile = writeCheckFile(root, tasksFolder + QStringLiteral("/backup.md5"));
+    const QString taskFile = engineCheckFile(root, tasksFolder + QStringLiteral("/backup.md5"));
     ASSERT_FALSE(taskFile.isEmpty());
     QFile::remove(root + QStringLiteral("/sub/b.txt"));
     loadWindow();
@@ -261,7 +213,7 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
         {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
          [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
     };
-    const QString checkFile = writeCheckFile(root);
+    const QString checkFile = engineCheckFile(root);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         pendingCommand.clear();
@@ -290,7 +242,7 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
 
 TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
 {
-    const QString checkFile = writeCheckFile(root);
+    const QString checkFile = engineCheckFile(root);
     loadWindow();
     window->show();
     bool signalled = false;
@@ -320,7 +272,7 @@ TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
 
 TEST_F(SecondStart, ACheckFileOnTheCommandLineIsVerifiedRightAfterTheLoad)
 {
-    const QString checkFile = writeCheckFile(root);
+    const QString checkFile = engineCheckFile(root);
     pendingCommand = checkFile;
     window = std::make_unique<frmMain>();
     window->load();

@@ -9,6 +9,7 @@
 #include "app/ui/main/settingsfile.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 #include "platform/termination.h"
 
 #include <gtest/gtest.h>
@@ -30,39 +31,17 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-void runPostedEvents()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using sw::test::readBytes;
+using sw::test::runPostedEvents;
+using sw::test::writeBytes;
 
 class MainWindowLoad : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        detailsVisible = true;
-        taskTimes.clear();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
         QFile::remove(autostartEntry());
     }
     void TearDown() override

@@ -17,6 +17,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -38,19 +39,9 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
+using sw::test::readBytes;
+using sw::test::runPostedEvents;
+using sw::test::writeBytes;
 
 // The digest as libcrypto computes it, in lower-case hexadecimal.
 QString opensslMd5(const QByteArray &data)
@@ -85,33 +76,15 @@ QString maskTime(QString text)
     return text.replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")), QStringLiteral("<t>"));
 }
 
-void runPostedEvents()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 class Runs : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        detailsVisible = true;
-        taskTimes.clear();
-        clearRecentReports();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
-        QDir(root).removeRecursively();
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
-        writeBytes(root + QStringLiteral("/.hidden"), "hidden");
-        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {".hidden", "hidden"}});
+        clock.set(sw::test::testMoment());
         window = std::make_unique<frmMain>();
         window->load();
     }
@@ -119,10 +92,7 @@ protected:
     {
         window.reset();
         runPostedEvents();
-        QDir(root).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::cleanUpAfterWindow(root);
     }
 
     template<typename T>

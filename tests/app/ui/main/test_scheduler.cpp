@@ -15,6 +15,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -195,52 +196,20 @@ TEST_F(SchedulerDecision, GuardsStopTheTickAndTheReArmWaitsForThem)
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-// A task file over the folder, recording every kind of finding.
-QString writeTaskFile(const QString &folder, const QString &taskFile)
-{
-    cFileHash engine;
-    engine.setFileHeader(checkFileHeader);
-    auto task = std::make_shared<cTask>();
-    task->setName(QStringLiteral("Backup"));
-    task->setFilename(taskFile);
-    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
-    task->saveEvents()->setChangedFiles(true);
-    task->saveEvents()->setDeletedFiles(true);
-    task->saveEvents()->setNewFiles(true);
-    engine.setTask(task);
-    return engine.HashFile(cFileHash::modusTask);
-}
+using sw::test::writeBytes;
 
 class WindowScheduler : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        detailsVisible = true;
+        sw::test::resetProgramState();
         msgOpen = false;
-        taskTimes.clear();
-        clearRecentReports();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
-        QDir(root).removeRecursively();
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}});
         QDir().mkpath(tasksFolder);
         taskFile = tasksFolder + QStringLiteral("/backup.md5");
-        ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+        ASSERT_EQ(sw::test::engineCheckFile(root, taskFile), taskFile);
         window = std::make_unique<frmMain>();
         window->load();
         window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
@@ -248,12 +217,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir(root).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::runPostedEvents();
+        sw::test::cleanUpAfterWindow(root);
         msgOpen = false;
     }
 

@@ -18,6 +18,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
+using sw::test::writeBytes;
 
 QString readText(const QString &path)
 {
@@ -53,23 +48,13 @@ class TaskCommit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        taskTimes.clear();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
-        QDir(root).removeRecursively();
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
-        writeBytes(root + QStringLiteral("/c.bin"), "gamma");
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"c.bin", "gamma"}});
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
-        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        clock.set(sw::test::testMoment());
         window = std::make_unique<frmMain>();
         window->load();
         wizard = std::make_unique<frmTask>();
@@ -80,10 +65,7 @@ protected:
         wizard.reset();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir(root).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::cleanUpAfterWindow(root);
     }
 
     // Fills the wizard as a user would: the tree with one extension pattern,

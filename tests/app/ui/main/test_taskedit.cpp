@@ -20,6 +20,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,8 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using sw::test::readBytes;
+using sw::test::writeBytes;
 
 QString digestOf(const QByteArray &bytes)
 {
@@ -78,19 +68,9 @@ class TaskEdit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        taskTimes.clear();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
-        QDir(root).removeRecursively();
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        writeBytes(root + QStringLiteral("/b.txt"), "beta");
-        writeBytes(root + QStringLiteral("/c.bin"), "gamma");
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.bin", "gamma"}});
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
@@ -105,10 +85,7 @@ protected:
         wizard.reset();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir(root).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::cleanUpAfterWindow(root);
     }
 
     // A new task "Daily" of the tree's "txt" files, every five minutes, made

@@ -19,6 +19,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,8 @@ constexpr int msgOK = 1;
 constexpr int msgYes = 6;
 constexpr int msgNo = 7;
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
+using sw::test::readBytes;
+using sw::test::writeBytes;
 
 // The lines of "tasks.dat"; an empty list when there is no file.
 std::vector<TaskListLine> taskListLines()
@@ -78,28 +68,17 @@ class TasksPage : public ::testing::Test
 public:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        detailsVisible = true;
-        taskTimes.clear();
-        clearRecentReports();
+        sw::test::resetProgramState();
         standardTask.clear();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
         out = sw::test::sandboxRoot() + QStringLiteral("/out");
-        QDir(root).removeRecursively();
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
-        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        clock.set(sw::test::testMoment());
         window = std::make_unique<frmMain>();
         window->load();
         ASSERT_FALSE(window->hasEnded());
@@ -117,11 +96,8 @@ public:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir(root).removeRecursively();
         QDir(out).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::cleanUpAfterWindow(root);
         standardTask.clear();
     }
 

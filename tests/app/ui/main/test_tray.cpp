@@ -12,6 +12,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,58 +28,19 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-void runPostedEvents()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A task file over `folder`, written by the engine, recording every kind of
-// finding.
-QString writeTaskFile(const QString &folder, const QString &taskFile, const QString &name)
-{
-    cFileHash engine;
-    engine.setFileHeader(checkFileHeader);
-    auto task = std::make_shared<cTask>();
-    task->setName(name);
-    task->setFilename(taskFile);
-    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
-    task->saveEvents()->setChangedFiles(true);
-    task->saveEvents()->setDeletedFiles(true);
-    task->saveEvents()->setNewFiles(true);
-    engine.setTask(task);
-    return engine.HashFile(cFileHash::modusTask);
-}
+using sw::test::runPostedEvents;
+using sw::test::writeBytes;
 
 class Tray : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        detailsVisible = true;
-        taskTimes.clear();
+        sw::test::resetProgramState();
         standardTask.clear();
-        clearRecentReports();
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
-        root = sw::test::sandboxRoot() + QStringLiteral("/tree");
-        QDir(root).removeRecursively();
-        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        writeBytes(root + QStringLiteral("/sub/b.txt"), "beta");
-        clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
+        clock.set(sw::test::testMoment());
         window = std::make_unique<frmMain>();
         window->load();
         ASSERT_EQ(trays.created().size(), 1u);
@@ -88,10 +50,7 @@ protected:
     {
         window.reset();
         runPostedEvents();
-        QDir(root).removeRecursively();
-        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
-        taskTimes.clear();
+        sw::test::cleanUpAfterWindow(root);
         standardTask.clear();
         clearRecentReports();
     }
@@ -121,7 +80,7 @@ protected:
     {
         QDir().mkpath(tasksFolder);
         const QString path = tasksFolder + QLatin1Char('/') + name;
-        EXPECT_EQ(writeTaskFile(root, path, taskName), path);
+        EXPECT_EQ(sw::test::engineCheckFile(root, path, taskName), path);
         return path;
     }
     void runScheduled(const QString &file, bool message)

@@ -1,0 +1,123 @@
+#pragma once
+
+// What the main-window tests share: the program state each starts from, a
+// small tree below the sandbox, files read and written in one call, check
+// files made by the engine, and the events a closed window leaves behind.
+
+#include "app/core/globals.h"
+#include "app/core/recentreports.h"
+#include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
+#include "environment.h"
+#include "platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace sw::test {
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Writes `bytes` to `path`, making its folder first.
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Delivers what is posted, then the deferred deletes (a closed window's
+// children among them).
+inline void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The program state as a fresh start has it: no language loaded, not
+// autostarted, details shown, no pending command, no schedule objects, no
+// recent reports, the shared texts in place.
+inline void resetProgramState()
+{
+    languageLoaded = false;
+    languageTexts.clear();
+    autoStarted = false;
+    detailsVisible = true;
+    pendingCommand.clear();
+    taskTimes.clear();
+    clearRecentReports();
+    initSharedTexts();
+}
+
+// An empty data folder; false when it cannot be made.
+[[nodiscard]] inline bool freshDataFolder()
+{
+    if (!initDataFolder())
+        return false;
+    QDir(dataFolder).removeRecursively();
+    return initDataFolder();
+}
+
+// The folder "tree" below the sandbox, made anew with `files` (relative path,
+// contents); returns its path.
+inline QString freshTree(std::initializer_list<std::pair<const char *, const char *>> files)
+{
+    const QString root = sandboxRoot() + QStringLiteral("/tree");
+    QDir(root).removeRecursively();
+    for (const auto &[name, contents] : files)
+        writeBytes(root + QLatin1Char('/') + QLatin1String(name), contents);
+    return root;
+}
+
+// The moment the fake clock shows in these tests.
+inline QDateTime testMoment()
+{
+    return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7));
+}
+
+// The check file of `folder` written by the engine; with `taskFile`, a task
+// file of that name recording every kind of finding.
+inline QString engineCheckFile(const QString &folder, const QString &taskFile = QString(),
+                               const QString &name = QStringLiteral("Backup"))
+{
+    cFileHash engine;
+    engine.setFileHeader(checkFileHeader);
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
+    if (!taskFile.isEmpty()) {
+        task->setName(name);
+        task->setFilename(taskFile);
+        task->saveEvents()->setChangedFiles(true);
+        task->saveEvents()->setDeletedFiles(true);
+        task->saveEvents()->setNewFiles(true);
+    }
+    engine.setTask(task);
+    return engine.HashFile(taskFile.isEmpty() ? cFileHash::modusFolder : cFileHash::modusTask);
+}
+
+// What a window test leaves behind besides its window: the tree, the
+// autostart entry, the data types and the schedule objects.
+inline void cleanUpAfterWindow(const QString &root)
+{
+    QDir(root).removeRecursively();
+    QFile::remove(platform::autostartFile(QStringLiteral("Sumwright")));
+    clearDataTypes();
+    taskTimes.clear();
+}
+
+} // namespace sw::test
