@@ -7,6 +7,7 @@
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,8 @@ class ReportsPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
         window = std::make_unique<frmMain>();
         window->load();
         ASSERT_FALSE(window->hasEnded());

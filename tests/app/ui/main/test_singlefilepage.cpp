@@ -6,6 +6,7 @@
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,15 @@ namespace {
 const QString md5Abc = QStringLiteral("900150983cd24fb0d6963f7d28e17f72");
 const QString md5Empty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using sw::test::readBytes;
 
 class SingleFilePage : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        autoStarted = false;
-        initSharedTexts();
-        ASSERT_TRUE(initDataFolder());
-        QDir(dataFolder).removeRecursively();
-        ASSERT_TRUE(initDataFolder());
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
         ASSERT_TRUE(files.isValid());
         abc = files.filePath(QStringLiteral("abc.bin"));
         empty = files.filePath(QStringLiteral("empty.bin"));

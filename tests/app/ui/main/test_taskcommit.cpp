@@ -51,9 +51,7 @@ protected:
         sw::test::resetProgramState();
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"c.bin", "gamma"}});
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
+        sw::test::setWizardFolders(folders);
         clock.set(sw::test::testMoment());
         window = std::make_unique<frmMain>();
         window->load();

@@ -71,9 +71,7 @@ protected:
         sw::test::resetProgramState();
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.bin", "gamma"}});
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
+        sw::test::setWizardFolders(folders);
         clock.set(parseDateTimeKey(created));
         window = std::make_unique<frmMain>();
         window->load();

@@ -75,9 +75,7 @@ public:
         out = sw::test::sandboxRoot() + QStringLiteral("/out");
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
+        sw::test::setWizardFolders(folders);
         clock.set(sw::test::testMoment());
         window = std::make_unique<frmMain>();
         window->load();

@@ -10,6 +10,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "environment.h"
+#include "fakes.h"
 #include "platform/autostart.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,15 @@ inline QString engineCheckFile(const QString &folder, const QString &taskFile = 
     }
     engine.setTask(task);
     return engine.HashFile(taskFile.isEmpty() ? cFileHash::modusFolder : cFileHash::modusTask);
+}
+
+// The special folders the task wizard asks for: the documents below the
+// sandbox, the program folders as /usr and /usr/bin.
+inline void setWizardFolders(FakeSpecialFolders &folders)
+{
+    folders.set(5, sandboxRoot() + QStringLiteral("/docs"));
+    folders.set(36, QStringLiteral("/usr"));
+    folders.set(37, QStringLiteral("/usr/bin"));
 }
 
 // What a window test leaves behind besides its window: the tree, the
