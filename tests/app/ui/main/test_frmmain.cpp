@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QTimer>
 
-// Closing the main window is the way a user ends the program: the event loop
-// must return, and nothing may hold it open.
-TEST(MainWindow, ClosingTheWindowEndsTheProgram)
+#include <cstdlib>
+
+namespace {
+
+// Runs the real main loop until the window's close ends it; exits the
+// process with 0 when the loop returned and the window is gone.
+[[noreturn]] void closeWindowAndExit()
 {
     frmMain window;
     window.show();
@@ -17,7 +21,18 @@ TEST(MainWindow, ClosingTheWindowEndsTheProgram)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
     guard.start(5000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_TRUE(window.hasEnded());
-    EXPECT_FALSE(window.isVisible());
+    const int code = QApplication::exec();
+    std::_Exit(code == 0 && window.hasEnded() && !window.isVisible() ? 0 : 1);
+}
+
+} // namespace
+
+// Closing the main window is the way a user ends the program: the event loop
+// must return, and nothing may hold it open. The application's main loop ends
+// for good there (later modal loops of the same process return at once), so
+// it runs in a process of its own.
+TEST(MainWindow, ClosingTheWindowEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(closeWindowAndExit(), ::testing::ExitedWithCode(0), "");
 }
