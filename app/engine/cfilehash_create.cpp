@@ -9,7 +9,6 @@
 #include "platform/specialfolders.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
