@@ -32,7 +32,7 @@ using sw::test::readBytes;
 using sw::test::runPostedEvents;
 using sw::test::writeBytes;
 
-class SecondStart : public ::testing::Test
+class SecondStart : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
     void SetUp() override
@@ -80,12 +80,7 @@ protected:
     static constexpr int msgOK = 1;
     static constexpr int msgNo = 7;
 
-    sw::test::FakeTrayFactory trays;
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeFileDialogs dialogs;
     sw::test::FakeClipboard clipboard;
-    sw::test::FakeShell shell;
-    sw::test::FakeClock clock;
     QString root;
     std::unique_ptr<frmMain> window;
 };

@@ -76,7 +76,7 @@ QString maskTime(QString text)
     return text.replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")), QStringLiteral("<t>"));
 }
 
-class Runs : public ::testing::Test
+class Runs : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
     void SetUp() override
@@ -142,12 +142,7 @@ protected:
     static constexpr int msgYes = 6;
     static constexpr int msgNo = 7;
 
-    sw::test::FakeTrayFactory trays;
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeFileDialogs dialogs;
     sw::test::FakeClipboard clipboard;
-    sw::test::FakeShell shell;
-    sw::test::FakeClock clock;
     QString root;
     std::unique_ptr<frmMain> window;
 };

@@ -43,7 +43,7 @@ const QString added = QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurd
 const QString notAdded = QStringLiteral("Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht angelegt werden.");
 const QString moment = QStringLiteral("20261214090507");
 
-class TaskCommit : public ::testing::Test
+class TaskCommit : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
     void SetUp() override
@@ -90,11 +90,6 @@ protected:
     }
     QStringList taskFiles() const { return QDir(defaultTasksFolder).entryList({QStringLiteral("*.md5")}, QDir::Files); }
 
-    sw::test::FakeTrayFactory trays;
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeFileDialogs dialogs;
-    sw::test::FakeShell shell;
-    sw::test::FakeClock clock;
     sw::test::FakeSpecialFolders folders;
     QString root;
     std::unique_ptr<frmMain> window;

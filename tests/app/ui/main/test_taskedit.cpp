@@ -63,7 +63,7 @@ const QString notChanged =
 const QString created = QStringLiteral("20261214090507");
 const QString edited = QStringLiteral("20261215101112");
 
-class TaskEdit : public ::testing::Test
+class TaskEdit : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
     void SetUp() override
@@ -84,6 +84,16 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         sw::test::cleanUpAfterWindow(root);
+    }
+
+    // A case of a table starts from an empty task list with a new task made
+    // at the creation moment; returns its task file.
+    QString freshTask()
+    {
+        window->taskGrid()->Clear();
+        taskTimes.clear();
+        clock.set(parseDateTimeKey(created));
+        return createTask();
     }
 
     // A new task "Daily" of the tree's "txt" files, every five minutes, made
@@ -151,11 +161,6 @@ protected:
         return parseTaskListLine(QString::fromUtf8(readBytes(taskListFile())).split(QStringLiteral("\r\n")).value(0));
     }
 
-    sw::test::FakeTrayFactory trays;
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeFileDialogs dialogs;
-    sw::test::FakeShell shell;
-    sw::test::FakeClock clock;
     sw::test::FakeSpecialFolders folders;
     QString root;
     std::unique_ptr<frmMain> window;
@@ -171,11 +176,8 @@ TEST_F(TaskEdit, OnlyTheChangesKeepsEntriesARebuildHashesAnew)
 {
     for (const bool changesOnly : {true, false}) {
         SCOPED_TRACE(changesOnly ? "only the changes" : "rebuild");
-        window->taskGrid()->Clear();
-        taskTimes.clear();
         writeBytes(root + QStringLiteral("/a.txt"), "alpha");
-        clock.set(parseDateTimeKey(created));
-        const QString taskFile = createTask();
+        const QString taskFile = freshTask();
         const QString before = blockWithoutChangedStamp(taskFile);
         // A file changes on disk: an update of the definition alone copies its
         // entry as it stands, a rebuild records its new digest.
@@ -298,10 +300,7 @@ TEST_F(TaskEdit, RebuildMatchingNothingKeepsTheOldFile)
     // the update a rebuild of its own.
     for (const bool changesOnly : {false, true}) {
         SCOPED_TRACE(changesOnly);
-        window->taskGrid()->Clear();
-        taskTimes.clear();
-        clock.set(parseDateTimeKey(created));
-        const QString taskFile = createTask();
+        const QString taskFile = freshTask();
         const QByteArray before = readBytes(taskFile);
         const QByteArray listBefore = readBytes(taskListFile());
 
@@ -372,10 +371,7 @@ TEST_F(TaskEdit, CancelledRunKeepsEverythingAndSaysNothing)
 {
     for (const bool changesOnly : {true, false}) {
         SCOPED_TRACE(changesOnly);
-        window->taskGrid()->Clear();
-        taskTimes.clear();
-        clock.set(parseDateTimeKey(created));
-        const QString taskFile = createTask();
+        const QString taskFile = freshTask();
         const QByteArray before = readBytes(taskFile);
         const QByteArray listBefore = readBytes(taskListFile());
         // The user stops the run at its first file.

@@ -63,7 +63,7 @@ std::vector<TaskListLine> taskListLines()
 // schedule objects, B runs after each start of the session and (started
 // without "-s") has none; B is the standard task. A report of A lies in the
 // reports folder.
-class TasksPage : public ::testing::Test
+class TasksPage : public ::testing::Test, public sw::test::WindowFakes
 {
 public:
     void SetUp() override
@@ -176,11 +176,6 @@ public:
             wizard.nextPage();
     }
 
-    sw::test::FakeTrayFactory trays;
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeFileDialogs dialogs;
-    sw::test::FakeShell shell;
-    sw::test::FakeClock clock;
     sw::test::FakeSpecialFolders folders;
     QString root;
     QString out;

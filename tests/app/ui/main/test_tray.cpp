@@ -31,7 +31,7 @@ namespace {
 using sw::test::runPostedEvents;
 using sw::test::writeBytes;
 
-class Tray : public ::testing::Test
+class Tray : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
     void SetUp() override
@@ -93,11 +93,6 @@ protected:
 
     static constexpr int msgNo = 7;
 
-    sw::test::FakeTrayFactory trays;
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeFileDialogs dialogs;
-    sw::test::FakeShell shell;
-    sw::test::FakeClock clock;
     sw::test::FakeTray *tray = nullptr;
     QString root;
     std::unique_ptr<frmMain> window;

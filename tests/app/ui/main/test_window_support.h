@@ -130,4 +130,17 @@ inline void cleanUpAfterWindow(const QString &root)
     taskTimes.clear();
 }
 
+// The fakes every main-window fixture needs: the tray, message boxes, file
+// dialogs, the shell and the clock. Fixtures derive from it beside
+// ::testing::Test and declare their window after it, so the window goes
+// before the fakes it uses.
+struct WindowFakes
+{
+    FakeTrayFactory trays;
+    FakeMessageBox messages;
+    FakeFileDialogs dialogs;
+    FakeShell shell;
+    FakeClock clock;
+};
+
 } // namespace sw::test
