@@ -1,0 +1,432 @@
+// ui_bench: create and verify through the real main window, side by side with
+// the engine alone on the same files, in one process.
+//
+//   ui_bench [--files N[,N...]] [--folder DIR]
+//
+// For each N (default 20000,200000) it writes N files of 0-4 KiB of random
+// bytes below a temporary folder (500 to a subfolder), then runs, in this
+// order and on a warm page cache:
+//   - create: the engine alone (cFileHash, as engine_bench create does), then
+//     the main window's create page, started as a click on its button; the
+//     two check files must agree digest for digest
+//   - verify: the engine alone, then the verify page's button
+//   - verify with every file changed (the check file's digests altered): the
+//     engine alone, then the verify page, whose closing question ("update the
+//     check file?") is answered "Nein"
+// The window is shown (off screen unless QT_QPA_PLATFORM says otherwise) and
+// every message box is answered by a hook, as a user's click would.
+//
+// Printed per run: wall seconds, the ratio windows / engine, the share of the
+// run's CPU time spent on the main thread, and the peak resident memory of
+// the run; for the run with findings also the resident memory while the
+// question is asked and after it was answered. The program checks counts
+// (files in the check file, files verified, changes found, the questions
+// asked) and fails on a wrong one; it judges no time.
+//
+// HOME, the XDG folders and TMPDIR point into a private temporary folder for
+// the length of the run (the window reads and writes its settings there); the
+// generated files are removed at the end.
+
+#include "app/core/globals.h"
+#include "app/core/textcodec.h"
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/frmmain.h"
+#include "bench/verify_modes.h"
+#include "platform/ui/messageboxhook.h"
+
+#include <tessellink/check.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- measuring --------------------------------------------------------------
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A value of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
+double statusMiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Resets the peak resident memory to the present one (Linux 4.0 and later).
+bool resetPeak()
+{
+    const int fd = open("/proc/self/clear_refs", O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, "5", 1) == 1;
+    close(fd);
+    return ok;
+}
+
+struct Measure
+{
+    double wall = 0; // seconds
+    double cpu = 0; // seconds of the whole process
+    double mainCpu = 0; // seconds of the main thread
+    double peak = -1; // MiB
+    double mainShare() const { return cpu > 0 ? mainCpu / cpu : 0; }
+};
+
+template<typename F>
+Measure measure(F &&body)
+{
+    // Whatever the last run left to the allocator goes back first, so that
+    // each run's peak starts from what the process really holds.
+    malloc_trim(0);
+    resetPeak();
+    Measure m;
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    m.wall = double(timer.nsecsElapsed()) / 1e9;
+    m.cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    m.mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0;
+    m.peak = statusMiB("VmHWM");
+    return m;
+}
+
+// ---- the data ---------------------------------------------------------------
+
+bool writeFile(const QByteArray &path, const char *data, size_t size)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = size == 0 || write(fd, data, size) == ssize_t(size);
+    return close(fd) == 0 && ok;
+}
+
+// N files of 0-4 KiB of random bytes, 500 to a subfolder; false on a failure.
+bool generate(const QString &folder, int count, qint64 &bytes)
+{
+    std::mt19937_64 random(20261214u + unsigned(count));
+    std::vector<char> buffer(4096);
+    bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString sub = folder + QStringLiteral("/d%1").arg(i / 500, 4, 10, QLatin1Char('0'));
+        if (i % 500 == 0 && !QDir().mkpath(sub))
+            return false;
+        const size_t size = size_t(random() % 4097);
+        for (size_t k = 0; k < size; k += 8) {
+            const quint64 word = random();
+            std::memcpy(buffer.data() + k, &word, std::min<size_t>(8, size - k));
+        }
+        const QByteArray path = encodeFileName(sub + QStringLiteral("/f%1.bin").arg(i));
+        if (!writeFile(path, buffer.data(), size))
+            return false;
+        bytes += qint64(size);
+    }
+    return true;
+}
+
+// The entry lines of a check file (digest, TAB, path), sorted.
+QList<QByteArray> entryLines(const QString &checkFile)
+{
+    QFile f(checkFile);
+    QList<QByteArray> lines;
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (QByteArray line : f.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.indexOf('\t') == 32)
+            lines << line;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The check file with every digest altered (its first digit changed), so
+// that a verification finds every file changed.
+bool alterDigests(const QString &checkFile)
+{
+    QFile f(checkFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray all = f.readAll();
+    f.close();
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        if (end - start > 33 && all.at(start + 32) == '\t')
+            all[start] = all.at(start) == '0' ? '1' : '0';
+        start = end + 1;
+    }
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(all) == all.size();
+}
+
+// ---- the window's questions ---------------------------------------------------
+
+// Answers every message box: OK, and "Nein" (7) to a question. It keeps the
+// prompts, and the resident memory at the moment a question is asked.
+class Answers : public sw::platform::MessageBoxHook
+{
+public:
+    int answer(const QString &prompt, int buttons, const QString &title) override
+    {
+        prompts << title + QLatin1Char('|') + prompt;
+        if ((buttons & 0x7) == 4) { // Yes / No
+            rssAtQuestion = statusMiB("VmRSS");
+            return 7;
+        }
+        return 1;
+    }
+    QStringList prompts;
+    double rssAtQuestion = -1;
+};
+
+qint64 summaryCount(const QString &prompt, const char *label)
+{
+    const QRegularExpression re(QString::fromUtf8(label) + QStringLiteral(": (\\d+)"));
+    const auto match = re.match(prompt);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// ---- the runs -----------------------------------------------------------------
+
+struct Row
+{
+    const char *name;
+    Measure windows;
+    Measure engine;
+};
+
+int failures = 0;
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "FAILED: %s\n", qPrintable(what));
+    ++failures;
+}
+
+template<typename T>
+T *child(frmMain &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found) {
+        std::fprintf(stderr, "the main window has no %s\n", name);
+        std::exit(2);
+    }
+    return found;
+}
+
+// Create, verify and verify with changes for one generated folder.
+void runSize(const QString &base, int count)
+{
+    const QString folder = base + QStringLiteral("/files%1").arg(count);
+    qint64 bytes = 0;
+    std::fprintf(stderr, "writing %d files ...\n", count);
+    if (!generate(folder, count, bytes)) {
+        fail(QStringLiteral("could not write the files below %1").arg(folder));
+        return;
+    }
+    const QString checkFile = folder + QStringLiteral("/checksum.md5");
+
+    Answers answers;
+    sw::platform::MessageBoxHook::install(&answers);
+    auto window = std::make_unique<frmMain>();
+    window->load();
+    window->show();
+    QCoreApplication::processEvents();
+    child<tessellink::Check>(*window, "chkSubFolders")->setValue(1);
+    child<tessellink::Check>(*window, "chkHidden")->setValue(1);
+    child<tessellink::Check>(*window, "chkCustomOutput")->setValue(0);
+    child<tessellink::Check>(*window, "chkCustomFolder")->setValue(0);
+    child<tessellink::Check>(*window, "chkNewFiles")->setValue(1);
+    child<tessellink::Check>(*window, "chkDeletedFiles")->setValue(1);
+
+    std::vector<Row> rows;
+
+    // -- create
+    Row create{"create", {}, {}};
+    QList<QByteArray> engineEntries;
+    create.engine = measure([&] {
+        cFileHash engine;
+        engine.setFileHeader(checkFileHeader);
+        auto task = std::make_shared<cTask>();
+        task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        engine.setTask(task);
+        if (engine.HashFile(cFileHash::modusFolder) != checkFile)
+            fail(QStringLiteral("the engine wrote no check file"));
+    });
+    engineEntries = entryLines(checkFile);
+    QFile::remove(checkFile);
+    create.windows = measure([&] {
+        child<tessellink::XPText>(*window, "txtFolder")->setText(folder);
+        answers.prompts.clear();
+        emit child<tessellink::VistaButton>(*window, "cmdCreateHashfile")->Click();
+    });
+    const QList<QByteArray> windowEntries = entryLines(checkFile);
+    if (engineEntries.size() != count)
+        fail(QStringLiteral("the engine's check file lists %1 of %2 files").arg(engineEntries.size()).arg(count));
+    if (windowEntries != engineEntries)
+        fail(QStringLiteral("the window's check file differs from the engine's (%1 entries)").arg(windowEntries.size()));
+    if (answers.prompts.size() != 1 || !answers.prompts.first().contains(QStringLiteral("gespeichert")))
+        fail(QStringLiteral("the create page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
+    rows.push_back(create);
+
+    // -- verify, nothing changed; then every file changed
+    for (const bool changed : {false, true}) {
+        Row row{changed ? "verify, all changed" : "verify", {}, {}};
+        if (changed && !alterDigests(checkFile)) {
+            fail(QStringLiteral("could not alter %1").arg(checkFile));
+            break;
+        }
+        qint64 engineFiles = 0, engineChanged = -1;
+        row.engine = measure([&] {
+            cFileHash engine;
+            const verifymodes::Findings f = verifymodes::verifyOnce(engine, checkFile);
+            engineFiles = engine.fileCount();
+            engineChanged = f.changed.size();
+        });
+        answers.prompts.clear();
+        answers.rssAtQuestion = -1;
+        row.windows = measure([&] {
+            child<tessellink::XPText>(*window, "txtFile")->setText(checkFile);
+            emit child<tessellink::VistaButton>(*window, "cmdCheckHashfile")->Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        const double rssAfter = (malloc_trim(0), statusMiB("VmRSS"));
+        const qint64 expectChanged = changed ? count : 0;
+        if (engineFiles != count || engineChanged != expectChanged)
+            fail(QStringLiteral("the engine verified %1 files and found %2 changed").arg(engineFiles).arg(engineChanged));
+        const QString prompt = answers.prompts.value(0);
+        if (answers.prompts.size() != 1 || summaryCount(prompt, "Untersuchte Dateien") != count
+            || summaryCount(prompt, "Geänderte Dateien") != expectChanged
+            || summaryCount(prompt, "Gelöschte Dateien") != 0 || summaryCount(prompt, "Neue Dateien") != 0
+            || (changed != (answers.rssAtQuestion >= 0)))
+            fail(QStringLiteral("the verify page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
+        rows.push_back(row);
+        if (changed)
+            std::printf("  all changed: resident %.0f MiB while the question is asked, %.0f MiB after \"Nein\"\n",
+                        answers.rssAtQuestion, rssAfter);
+    }
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sw::platform::MessageBoxHook::install(nullptr);
+
+    std::printf("%d files, %.1f MiB; %d cores\n", count, double(bytes) / 1048576.0, QThread::idealThreadCount());
+    std::printf("  %-22s %9s %9s %7s %14s %14s\n", "", "windows", "engine", "ratio", "main thread", "peak MiB");
+    for (const Row &r : rows) {
+        std::printf("  %-22s %8.3fs %8.3fs %6.2fx %5.0f%% / %3.0f%% %6.0f / %5.0f\n", r.name, r.windows.wall,
+                    r.engine.wall, r.engine.wall > 0 ? r.windows.wall / r.engine.wall : 0.0,
+                    100 * r.windows.mainShare(), 100 * r.engine.mainShare(), r.windows.peak, r.engine.peak);
+    }
+    std::printf("  (main thread: its share of the process's CPU time during the run, windows / engine;\n"
+                "   peak: resident memory during the run, windows / engine)\n");
+    std::fflush(stdout);
+    QDir(folder).removeRecursively();
+}
+
+void setEnv(const char *name, const QString &value)
+{
+    setenv(name, value.toLocal8Bit().constData(), 1);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--folder DIR]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QList<int> sizes{20000, 200000};
+    QString parent = QDir::tempPath();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--files" && i + 1 < argc) {
+            sizes.clear();
+            for (const QByteArray &n : QByteArray(argv[++i]).split(',')) {
+                if (n.toInt() <= 0)
+                    return usage();
+                sizes << n.toInt();
+            }
+        } else if (a == "--folder" && i + 1 < argc) {
+            parent = decodeFileName(argv[++i]);
+        } else {
+            return usage();
+        }
+    }
+
+    // A private home for the window's settings and lists, the work files and
+    // the generated files.
+    QTemporaryDir sandbox(parent + QStringLiteral("/ui_bench-XXXXXX"));
+    if (!sandbox.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder below %s\n", qPrintable(parent));
+        return 2;
+    }
+    const QString root = sandbox.path();
+    for (const char *sub : {"/home/.local/share", "/home/.config", "/home/.cache", "/tmp", "/run", "/data"})
+        QDir().mkpath(root + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setEnv("HOME", root + QStringLiteral("/home"));
+    setEnv("XDG_DATA_HOME", root + QStringLiteral("/home/.local/share"));
+    setEnv("XDG_CONFIG_HOME", root + QStringLiteral("/home/.config"));
+    setEnv("XDG_CACHE_HOME", root + QStringLiteral("/home/.cache"));
+    setEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/run"));
+    setEnv("TMPDIR", root + QStringLiteral("/tmp"));
+    if (!getenv("QT_QPA_PLATFORM"))
+        setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sumwright"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    initSharedTexts();
+    if (!initDataFolder()) {
+        std::fprintf(stderr, "no data folder\n");
+        return 2;
+    }
+    detailsVisible = true;
+    std::printf("peak memory per run: %s\n",
+                resetPeak() ? "measured" : "not resettable here (the process's peak so far is shown)");
+    for (const int n : sizes)
+        runSize(root + QStringLiteral("/data"), n);
+    if (failures)
+        std::printf("%d check(s) failed\n", failures);
+    return failures ? 1 : 0;
+}
