@@ -106,6 +106,23 @@ void frmMain::hash_Status(qint32 modus, qint32 value, qint16 percent)
         }
         const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
         tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
+        if (value == cFileHash::stepFileProgress) {
+            // Each file's state; the window shows it at display rate.
+            RunProgress progress;
+            progress.overall = percent;
+            if (detailsVisible) {
+                progress.file = engine->currentFile();
+                progress.processed = engine->currentFiles();
+            }
+            if (verifying) {
+                progress.changed = engine->changedFiles();
+                progress.deleted = engine->deletedFiles();
+            }
+            statusForm()->report(progress);
+            return;
+        }
+        // The other steps are few: what is pending shows first, then the step.
+        statusForm()->flushProgress();
         statusForm()->setOverall(percent);
         switch (value) {
         case cFileHash::stepStarted:
@@ -135,16 +152,6 @@ void frmMain::hash_Status(qint32 modus, qint32 value, qint16 percent)
             statusForm()->setAction(text("Status.BeginCalculation", "Hash-Werte berechnen..."));
             statusForm()->setFileCount(engine->fileCount());
             break;
-        case cFileHash::stepFileProgress:
-            if (detailsVisible) {
-                statusForm()->setCurrentFile(engine->currentFile());
-                statusForm()->setProcessedFiles(engine->currentFiles());
-            }
-            if (verifying) {
-                statusForm()->setChanged(engine->changedFiles());
-                statusForm()->setDeleted(engine->deletedFiles());
-            }
-            break;
         case cFileHash::stepDone:
             if (verifying) {
                 verifyDone(*engine, modus);
@@ -171,8 +178,11 @@ void frmMain::hash_FileStatus(qint32 modus, qint16 percent)
             grdFileHash->setCellProgressValue(hashingRow, 1, percent);
         return;
     }
-    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && detailsVisible)
-        statusForm()->setFileProgress(percent);
+    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && detailsVisible) {
+        RunProgress progress;
+        progress.filePercent = percent;
+        statusForm()->report(progress);
+    }
 }
 
 void frmMain::hash_Error(qint32 modus, qint32 errorType)

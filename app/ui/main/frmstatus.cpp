@@ -4,6 +4,7 @@
 #include "app/core/language.h"
 #include "app/core/ui/messagebox.h"
 #include "app/engine/cfilehash.h"
+#include "app/ui/main/displaypacer.h"
 #include "app/ui/main/runcontroller.h"
 
 #include <tessellink/check.h>
@@ -15,6 +16,8 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,7 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     , m_mainWindow(mainWindow)
     , m_runs(runs)
     , m_saveSettings(std::move(saveSettings))
+    , m_pacer(new DisplayPacer(this, [this] { showPending(); }))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -291,6 +295,48 @@ void frmStatus::setFileCount(qint32 count)
     pblFileCount->setCaption(QString::number(count));
 }
 
+void RunProgress::merge(const RunProgress &newer)
+{
+    const auto take = [](auto &mine, const auto &theirs) {
+        if (theirs)
+            mine = theirs;
+    };
+    take(overall, newer.overall);
+    take(file, newer.file);
+    take(processed, newer.processed);
+    take(filePercent, newer.filePercent);
+    take(changed, newer.changed);
+    take(deleted, newer.deleted);
+}
+
+void frmStatus::report(const RunProgress &progress)
+{
+    m_pending.merge(progress);
+    m_pacer->changed();
+}
+
+void frmStatus::flushProgress()
+{
+    m_pacer->flush();
+}
+
+void frmStatus::showPending()
+{
+    const RunProgress p = std::exchange(m_pending, RunProgress());
+    if (p.overall)
+        setOverall(*p.overall);
+    if (p.file)
+        setCurrentFile(*p.file);
+    if (p.processed)
+        setProcessedFiles(*p.processed);
+    if (p.filePercent)
+        setFileProgress(*p.filePercent);
+    if (p.changed)
+        setChanged(*p.changed);
+    if (p.deleted)
+        setDeleted(*p.deleted);
+}
+
 bool frmStatus::detailsShown() const
 {
     return lblFile->isVisibleTo(this);
@@ -344,6 +390,7 @@ void frmStatus::closeEvent(QCloseEvent *event)
         }
         return;
     }
+    m_pacer->cancel();
     if (m_mainWindow)
         m_mainWindow->setEnabled(true);
     event->accept();

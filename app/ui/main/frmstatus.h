@@ -12,9 +12,26 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class DisplayPacer;
 class QLabel;
 class RunController;
+
+// What a run reports with each file; a field left empty keeps what the
+// window shows.
+struct RunProgress
+{
+    std::optional<qint16> overall;
+    std::optional<QString> file;
+    std::optional<qint32> processed;
+    std::optional<qint32> filePercent;
+    std::optional<qint32> changed;
+    std::optional<qint32> deleted;
+
+    // Takes the fields `newer` has.
+    void merge(const RunProgress &newer);
+};
 
 namespace tessellink {
 class Check;
@@ -53,6 +70,13 @@ public:
     void setProcessedFiles(qint32 count);
     void setFileCount(qint32 count);
 
+    // A file's report: shown at display rate (about 25 times a second, the
+    // first at once), always the latest state; flushProgress() shows a
+    // pending report at once (before a run's end is shown).
+    void report(const RunProgress &progress);
+    void flushProgress();
+    DisplayPacer &pacer() { return *m_pacer; }
+
     QString baseCaption() const { return m_baseCaption; }
     bool detailsShown() const;
 
@@ -63,11 +87,14 @@ private:
     void arrangeDetails(bool show);
     void setCounter(QLabel *label, qint32 value);
     void hideDetailsClicked();
+    void showPending();
 
     QPointer<QWidget> m_mainWindow;
     RunController &m_runs;
     std::function<void()> m_saveSettings;
     QString m_baseCaption;
+    RunProgress m_pending;
+    DisplayPacer *m_pacer = nullptr;
 
     tessellink::FrameXP *fraCurrentProcess = nullptr;
     QLabel *lblAction = nullptr;

@@ -1,5 +1,6 @@
 #include "app/core/globals.h"
 #include "app/engine/cfilehash.h"
+#include "app/ui/main/displaypacer.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
@@ -116,6 +117,41 @@ TEST_F(ProgressWindow, DetailsHiddenAndShownWithTheSavedSwitch)
     frmStatus small(nullptr, runs, {});
     EXPECT_FALSE(small.detailsShown());
     EXPECT_EQ(small.findChild<tessellink::Check *>(QStringLiteral("chkHideDetails"))->Value(), 1);
+}
+
+TEST_F(ProgressWindow, FileReportsShowTheLatestStateOfEveryField)
+{
+    status->setCaption(QStringLiteral("Checkfile überprüfen"));
+    RunProgress first;
+    first.overall = 10;
+    first.file = QStringLiteral("/daten/a.txt");
+    first.processed = 1;
+    status->report(first);
+    // The first report of a run is shown at once.
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFile")->Caption(), QStringLiteral("/daten/a.txt"));
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 10%"));
+
+    RunProgress bar;
+    bar.filePercent = 50;
+    status->report(bar);
+    RunProgress later;
+    later.overall = 30;
+    later.file = QStringLiteral("/daten/c.txt");
+    later.processed = 3;
+    later.changed = 2;
+    later.deleted = 1;
+    status->report(later);
+    status->flushProgress();
+    EXPECT_FALSE(status->pacer().pending());
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 30%"));
+    EXPECT_EQ(child<tessellink::Progress>("pbrOverall")->Value(), 30);
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFile")->Caption(), QStringLiteral("/daten/c.txt"));
+    EXPECT_EQ(child<tessellink::PathLabel>("pblFiles")->Caption(), QStringLiteral("3"));
+    // A field only an earlier report had is kept.
+    EXPECT_EQ(child<tessellink::Progress>("pbrFile")->Value(), 50);
+    EXPECT_EQ(child<QLabel>("pblChangedFiles")->text(), QStringLiteral("2"));
+    EXPECT_EQ(colour("pblChangedFiles"), QColor(Qt::red));
+    EXPECT_EQ(child<QLabel>("pblDeletedFiles")->text(), QStringLiteral("1"));
 }
 
 TEST_F(ProgressWindow, StopAsksDuringARun)

@@ -24,6 +24,7 @@
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
+#include <tessellink/pathlabel.h>
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
@@ -457,6 +458,34 @@ TEST_F(Runs, TheTypeListStartsOnAllFilesAndAPickedRowSetsThePattern)
     // The custom entry keeps the pattern until the user types one.
     emit types->activated(types->count() - 1);
     EXPECT_EQ(window->typePattern(), dataTypes.at(0).extensions);
+}
+
+TEST_F(Runs, TheProgressWindowShowsTheLastFileAndTheCountsWhenARunEnds)
+{
+    // The files' reports are shown at display rate; the end shows the last one.
+    QString shownFile, shownCount, caption;
+    QString lastFile;
+    qint32 files = 0;
+    const auto done =
+        QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(), [&](qint32, qint32 step, qint16) {
+            frmStatus *status = window->progressWindow();
+            if (step != cFileHash::stepDone || !status)
+                return;
+            shownFile = status->findChild<tessellink::PathLabel *>(QStringLiteral("pblFile"))->Caption();
+            shownCount = status->findChild<tessellink::PathLabel *>(QStringLiteral("pblFiles"))->Caption();
+            caption = status->windowTitle();
+            lastFile = window->Hash()->currentFile();
+            files = window->Hash()->currentFiles();
+        });
+    createCheckFile();
+    QObject::disconnect(done);
+
+    EXPECT_EQ(files, 3);
+    EXPECT_FALSE(lastFile.isEmpty());
+    EXPECT_EQ(shownFile, lastFile);
+    EXPECT_EQ(shownCount, QStringLiteral("3"));
+    EXPECT_EQ(caption, QStringLiteral("Checkfile erstellen - 100%"));
+    expectAtRest();
 }
 
 TEST_F(Runs, ACancelledVerificationShowsWhatItFoundSoFarAndAsksNothing)
