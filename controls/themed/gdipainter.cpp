@@ -1,6 +1,7 @@
 #include "tessellink/gdipainter.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -40,15 +41,6 @@ void GdiPainter::line(int x1, int y1, int x2, int y2, RgbColor colour, int width
     const int band = std::max(1, width);
     const int before = (band - 1) / 2;
 
-    auto plot = [&](int x, int y) {
-        if (band == 1)
-            m_painter.fillRect(QRect(x, y, 1, 1), c);
-        else if (dx >= dy) // mostly horizontal: the band runs vertically
-            m_painter.fillRect(QRect(x, y - before, 1, band), c);
-        else
-            m_painter.fillRect(QRect(x - before, y, band, 1), c);
-    };
-
     if (dy == 0) {
         if (dx == 0)
             return;
@@ -63,12 +55,33 @@ void GdiPainter::line(int x1, int y1, int x2, int y2, RgbColor colour, int width
         return;
     }
 
-    // Bresenham, stopping before the end point.
+    // Bresenham, stopping before the end point. The pixels of one row (of a
+    // mostly horizontal line) or of one column (mostly vertical) are filled
+    // as one run.
+    const bool flat = dx >= dy;
+    int runX = x1;
+    int runY = y1;
+    int runLength = 0;
+    const auto flushRun = [&] {
+        if (runLength == 0)
+            return;
+        if (flat)
+            m_painter.fillRect(QRect(sx > 0 ? runX : runX - runLength + 1, runY - before, runLength, band), c);
+        else
+            m_painter.fillRect(QRect(runX - before, sy > 0 ? runY : runY - runLength + 1, band, runLength), c);
+        runLength = 0;
+    };
     int x = x1;
     int y = y1;
     int err = dx - dy;
     while (!(x == x2 && y == y2)) {
-        plot(x, y);
+        if (runLength > 0 && (flat ? y != runY : x != runX))
+            flushRun();
+        if (runLength == 0) {
+            runX = x;
+            runY = y;
+        }
+        ++runLength;
         const int e2 = 2 * err;
         if (e2 > -dy) {
             err -= dy;
@@ -79,6 +92,7 @@ void GdiPainter::line(int x1, int y1, int x2, int y2, RgbColor colour, int width
             y += sy;
         }
     }
+    flushRun();
 }
 
 void GdiPainter::fillRect(const GdiRect &rect, RgbColor colour)
@@ -198,18 +212,41 @@ QStringList wrap(const QString &paragraph, int width, const QFontMetrics &fm)
 
 } // namespace
 
-int GdiPainter::drawText(const QString &text, GdiRect &rect, unsigned format, RgbColor colour)
-{
-    const QFontMetrics fm(m_painter.font());
-    const int lineHeight = fm.height();
-    if (text.isEmpty()) {
-        if (format & DT_CALCRECT) {
-            rect.Right = rect.Left;
-            rect.Bottom = rect.Top;
-        }
-        return 0;
-    }
+namespace {
 
+// A text laid out for one font, width and set of format bits: its lines,
+// each as measured and as drawn (elided where the format asks for it).
+struct Layout
+{
+    struct Shown
+    {
+        QString text; // elided where needed
+        int width = 0; // of the shown text
+        int underline = -1;
+    };
+    QList<Shown> lines;
+    int widest = 0; // of the lines before eliding
+};
+
+struct LayoutKey
+{
+    QFont font;
+    QString text;
+    int width;
+    unsigned format;
+    friend bool operator==(const LayoutKey &, const LayoutKey &) = default;
+};
+
+size_t qHash(const LayoutKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.font, key.text, key.width, key.format);
+}
+
+// The bits that change the layout (not where or in which colour it goes).
+constexpr unsigned kLayoutBits = DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS;
+
+Layout makeLayout(const QString &text, int width, unsigned format, const QFontMetrics &fm)
+{
     QString shown = text;
     int underline = -1;
     if (!(format & DT_NOPREFIX))
@@ -225,8 +262,7 @@ int GdiPainter::drawText(const QString &text, GdiRect &rect, unsigned format, Rg
         normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
         for (const QString &paragraph : paragraphs) {
-            const QStringList parts =
-                (format & DT_WORDBREAK) ? wrap(paragraph, rect.width(), fm) : QStringList{paragraph};
+            const QStringList parts = (format & DT_WORDBREAK) ? wrap(paragraph, width, fm) : QStringList{paragraph};
             for (const QString &part : parts)
                 lines.append({part, -1});
         }
@@ -235,13 +271,55 @@ int GdiPainter::drawText(const QString &text, GdiRect &rect, unsigned format, Rg
             lines.first().underline = underline;
     }
 
-    int widest = 0;
-    for (const Line &line : lines)
-        widest = std::max(widest, fm.horizontalAdvance(line.text));
-    const int height = int(lines.size()) * lineHeight;
+    Layout layout;
+    for (const Line &line : lines) {
+        Layout::Shown s{line.text, fm.horizontalAdvance(line.text), line.underline};
+        layout.widest = std::max(layout.widest, s.width);
+        if ((format & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) && s.width > width) {
+            s.text = fm.elidedText(s.text, Qt::ElideRight, width);
+            s.width = fm.horizontalAdvance(s.text);
+        }
+        layout.lines.append(s);
+    }
+    return layout;
+}
+
+// The layouts made lately. A control measures a text and then draws it, and
+// draws the same captions again and again: each is laid out once. Painting
+// happens on the thread of the windows only.
+const Layout &cachedLayout(const QString &text, int width, unsigned format, const QFont &font, const QFontMetrics &fm)
+{
+    static QHash<LayoutKey, Layout> cache;
+    LayoutKey key{font, text, width, format & kLayoutBits};
+    const auto found = cache.constFind(key);
+    if (found != cache.cend())
+        return *found;
+    // Enough for every caption of a window; a text that keeps changing (a
+    // file name) cannot make it grow without end.
+    if (cache.size() >= 512)
+        cache.clear();
+    return *cache.insert(std::move(key), makeLayout(text, width, format, fm));
+}
+
+} // namespace
+
+int GdiPainter::drawText(const QString &text, GdiRect &rect, unsigned format, RgbColor colour)
+{
+    const QFontMetrics fm(m_painter.font());
+    const int lineHeight = fm.height();
+    if (text.isEmpty()) {
+        if (format & DT_CALCRECT) {
+            rect.Right = rect.Left;
+            rect.Bottom = rect.Top;
+        }
+        return 0;
+    }
+
+    const Layout &layout = cachedLayout(text, rect.width(), format, m_painter.font(), fm);
+    const int height = int(layout.lines.size()) * lineHeight;
 
     if (format & DT_CALCRECT) {
-        rect.Right = rect.Left + widest;
+        rect.Right = rect.Left + layout.widest;
         rect.Bottom = rect.Top + height;
         return height;
     }
@@ -258,11 +336,9 @@ int GdiPainter::drawText(const QString &text, GdiRect &rect, unsigned format, Rg
     if (!(format & DT_NOCLIP))
         m_painter.setClipRect(QRect(rect.Left, rect.Top, rect.width(), rect.height()));
     m_painter.setPen(toQColor(colour));
-    for (const Line &line : lines) {
-        QString s = line.text;
-        if ((format & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) && fm.horizontalAdvance(s) > rect.width())
-            s = fm.elidedText(s, Qt::ElideRight, rect.width());
-        const int w = fm.horizontalAdvance(s);
+    for (const Layout::Shown &line : layout.lines) {
+        const QString &s = line.text;
+        const int w = line.width;
         int x = rect.Left;
         if (format & DT_CENTER)
             x = rect.Left + (rect.width() - w) / 2;

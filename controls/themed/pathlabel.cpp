@@ -52,6 +52,9 @@ void PathLabel::setBackColor(OleColor colour)
 
 void PathLabel::setCaption(const QString &caption)
 {
+    // The same caption would give the same picture.
+    if (caption == m_caption)
+        return;
     m_caption = caption;
     DrawPath();
 }

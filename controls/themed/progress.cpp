@@ -181,7 +181,11 @@ void Progress::setValue(qint32 value)
     const qint64 range = qint64(m_max) - m_min;
     if (range == 0)
         throw Error(ErrDivisionByZero);
-    m_barPercent = roundHalfEven(double(scaled) / double(range));
+    const qint32 percent = roundHalfEven(double(scaled) / double(range));
+    // The same percentage would give the same picture.
+    if (percent == m_barPercent || (percent > 100 && m_barPercent == 100))
+        return;
+    m_barPercent = percent;
     RefreshBar();
 }
 

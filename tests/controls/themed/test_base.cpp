@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace tessellink;
@@ -353,6 +354,49 @@ TEST(GdiPainter, LinesLeaveOutTheirEndPoint)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(at(image, 2 + i, 10 + i), rgb(240, 240, 240)) << i;
     EXPECT_EQ(at(image, 6, 14), rgb(255, 255, 255));
+}
+
+// Sloped lines in every octant, one and three pixels wide, cover exactly the
+// pixels of the textbook line walk that stops before the end point (a wide
+// pen as a band across the line's main direction).
+TEST(GdiPainter, SlopedLinesCoverTheWalkedPixelsExactly)
+{
+    const struct
+    {
+        int x1, y1, x2, y2;
+    } lines[] = {{2, 3, 27, 11}, {27, 11, 2, 3}, {3, 2, 11, 27}, {11, 27, 3, 2}, {2, 27, 27, 20},
+                 {27, 2, 5, 9},  {4, 4, 24, 24}, {20, 5, 6, 26}, {1, 14, 28, 15}, {14, 1, 15, 28}};
+    for (const auto &l : lines) {
+        for (const int width : {1, 3}) {
+            QImage drawn = blank(30, 30);
+            {
+                GdiPainter dc(drawn);
+                dc.line(l.x1, l.y1, l.x2, l.y2, rgb(0, 0, 0), width);
+            }
+            QImage walked = blank(30, 30);
+            const int dx = std::abs(l.x2 - l.x1), dy = std::abs(l.y2 - l.y1);
+            const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+            const int before = (width - 1) / 2;
+            int x = l.x1, y = l.y1, err = dx - dy;
+            while (!(x == l.x2 && y == l.y2)) {
+                for (int k = 0; k < width; ++k) {
+                    const QPoint p = dx >= dy ? QPoint(x, y - before + k) : QPoint(x - before + k, y);
+                    if (walked.rect().contains(p))
+                        walked.setPixel(p, qRgb(0, 0, 0));
+                }
+                const int e2 = 2 * err;
+                if (e2 > -dy) {
+                    err -= dy;
+                    x += sx;
+                }
+                if (e2 < dx) {
+                    err += dx;
+                    y += sy;
+                }
+            }
+            EXPECT_EQ(drawn, walked) << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2 << " width " << width;
+        }
+    }
 }
 
 TEST(GdiPainter, FillSolidRectLeavesOutRightAndBottom)
