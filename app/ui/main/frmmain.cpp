@@ -229,13 +229,15 @@ void frmMain::buildSettingsPage(QWidget *page)
     chkCPU->setGeometry(px(240), px(420), px(8400), px(255));
     chkNoMessage = newCheck(fraTasks, "chkNoMessage", QStringLiteral("Keine Meldungen ausgeben"), 0);
     chkNoMessage->setGeometry(px(240), px(780), px(8400), px(255));
-    chkReport = newCheck(fraTasks, "chkReport", QStringLiteral("Alle Berichte löschen, die älter sind als"), 1);
+    // The limit counts calendar days: with 1, yesterday's reports stay
+    // whatever their hour, those of the day before go.
+    chkReport = newCheck(fraTasks, "chkReport", QStringLiteral("Alle Berichte löschen, die vor mehr als"), 1);
     chkReport->setGeometry(px(240), px(1140), px(3600), px(255));
     cboDays = new QComboBox(fraTasks);
     cboDays->setObjectName(QStringLiteral("cboDays"));
     cboDays->setGeometry(px(3900), px(1095), px(900), px(330));
-    lblLogfile = newLabel(fraTasks, "lblLogfile", QStringLiteral("Tag(e)"));
-    lblLogfile->setGeometry(px(4920), px(1140), px(1200), px(255));
+    lblLogfile = newLabel(fraTasks, "lblLogfile", QStringLiteral("Kalendertag(en) erstellt wurden"));
+    lblLogfile->setGeometry(px(4920), px(1140), px(3600), px(255));
     lblSaveTasks = newLabel(fraTasks, "lblSaveTasks", QStringLiteral("Aufträge speichern unter:"));
     lblSaveTasks->setGeometry(px(240), px(1680), px(2100), px(255));
     txtSaveTasks = newControl<tessellink::XPText>(fraTasks, "txtSaveTasks");
@@ -387,6 +389,7 @@ void frmMain::layoutCaptionedControls()
     chkReport->resize(textWidth(chkReport), chkReport->height());
     cboDays->move(chkReport->x() + chkReport->width() + px(60), cboDays->y());
     lblLogfile->move(cboDays->x() + cboDays->width() + px(120), lblLogfile->y());
+    lblLogfile->resize(metrics.horizontalAdvance(lblLogfile->text()) + px(60), lblLogfile->height());
     lblSaveTasks->resize(metrics.horizontalAdvance(lblSaveTasks->text()), lblSaveTasks->height());
     txtSaveTasks->move(lblSaveTasks->x() + lblSaveTasks->width() + px(240), txtSaveTasks->y());
     txtSaveTasks->resize(cmdSaveTasks->x() - txtSaveTasks->x() - px(240), txtSaveTasks->height());
