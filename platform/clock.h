@@ -13,6 +13,10 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const; // local time
+    // Milliseconds of a clock that only moves forward: setting the time of
+    // day or a change of daylight saving time does not move it, time spent
+    // in standby does. Only differences between two readings mean anything.
+    virtual qint64 elapsedMs() const;
 };
 
 } // namespace sw::platform

@@ -8,6 +8,15 @@ namespace {
 
 // Minutes in a day: intervals up to this long are never held back for a day.
 constexpr qint64 kMinutesPerDay = 1440;
+constexpr qint64 kMsPerMinute = 60000;
+
+// Division that rounds towards minus infinity, so that moments before the
+// epoch of a count still fall into the right minute.
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
 
 // The wall-clock minute of a local moment, counted on a calendar without
 // time-zone shifts, so that keys and "now" compare minute for minute.
@@ -22,6 +31,29 @@ QString startTimeKey(const cTimeType &schedule)
     return extractKey(schedule.startTime()).left(4);
 }
 
+// The local date and time of a key read by the rules of parseDateTimeKey (14
+// or 12 digits give date and time, other lengths of at least 8 digits the
+// date at midnight); nothing when it is no key.
+std::optional<std::pair<QDate, QTime>> keyMoment(const QString &key)
+{
+    if (key.size() < 8)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 8; ++i) {
+        if (key.at(i) < QLatin1Char('0') || key.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const QDate date(key.left(4).toInt(), key.mid(4, 2).toInt(), key.mid(6, 2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (key.size() == 12 || key.size() == 14) {
+        time = parseTimeKey(key.mid(8));
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return std::make_pair(date, time);
+}
+
 } // namespace
 
 cTaskTime::cTaskTime(QObject *parent)
@@ -32,7 +64,40 @@ cTaskTime::cTaskTime(QObject *parent)
 void cTaskTime::setTaskTime(const std::shared_ptr<cTimeType> &value)
 {
     m_taskTime = value;
+    // A new schedule: what the old one waited for or last looked at no
+    // longer applies.
+    m_waiting = false;
+    m_lastLookWallMinute.reset();
+    m_lastLookElapsedMinute.reset();
     checkActive();
+}
+
+void cTaskTime::setLastRun(const QString &value)
+{
+    m_lastRun = value;
+    // The stamp of the run the due test has just let start keeps the day
+    // that run answered; any other run counts for the day of its key.
+    if (!m_runStarting)
+        m_servedDay = QDate();
+    m_runStarting = false;
+    m_lastRunElapsedMs = elapsedMsOfKey(extractKey(value));
+}
+
+void cTaskTime::setCreationDate(const QString &value)
+{
+    m_creationDate = value;
+    m_creationElapsedMs = elapsedMsOfKey(value);
+}
+
+void cTaskTime::setActive(bool value)
+{
+    if (!value)
+        m_waiting = false;
+    else if (!m_active) {
+        m_lastLookWallMinute.reset();
+        m_lastLookElapsedMinute.reset();
+    }
+    m_active = value;
 }
 
 int cTaskTime::todayTag(const QDateTime &now)
@@ -53,25 +118,12 @@ void cTaskTime::updateIntervalMinutes()
 
 std::optional<qint64> cTaskTime::minutesSince(const QString &key, const QDateTime &now)
 {
-    // The key read by the rules of parseDateTimeKey, but as a wall-clock time:
-    // a start that falls into the hour skipped at the change to summer time
-    // is still a moment the day has passed.
-    if (key.size() < 8)
+    // The key as a wall-clock time: a start that falls into the hour skipped
+    // at the change to summer time is still a moment the day has passed.
+    const auto moment = keyMoment(key);
+    if (!moment)
         return std::nullopt;
-    for (qsizetype i = 0; i < 8; ++i) {
-        if (key.at(i) < QLatin1Char('0') || key.at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    const QDate date(key.left(4).toInt(), key.mid(4, 2).toInt(), key.mid(6, 2).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    QTime time(0, 0);
-    if (key.size() == 12 || key.size() == 14) {
-        time = parseTimeKey(key.mid(8));
-        if (!time.isValid())
-            return std::nullopt;
-    }
-    return wallClockMinute(now) - wallClockMinute(QDateTime(date, time, Qt::UTC));
+    return wallClockMinute(now) - wallClockMinute(QDateTime(moment->first, moment->second, Qt::UTC));
 }
 
 QString cTaskTime::shiftMinute(const QString &hhmm, int step)
@@ -98,24 +150,103 @@ bool cTaskTime::inStartWindow(const QString &startHhmm, const QDateTime &now)
     return startHhmm == shiftMinute(current, -1) || startHhmm == current || startHhmm == shiftMinute(current, 1);
 }
 
+// The elapsed time line is the local clock's UTC time as it was when the
+// object first read the clock, moved on by the elapsed clock since: setting
+// the clock or a change of daylight saving time does not move it.
+cTaskTime::Moment cTaskTime::currentMoment() const
+{
+    const auto &clock = sw::platform::Clock::instance();
+    const QDateTime local = clock.now();
+    const qint64 elapsed = clock.elapsedMs();
+    if (!m_anchor)
+        m_anchor = std::make_pair(local.toMSecsSinceEpoch(), elapsed);
+    return {local, floorDiv(m_anchor->first + (elapsed - m_anchor->second), kMsPerMinute)};
+}
+
+// A local date-and-time key placed on the elapsed time line: the key of the
+// current moment is now on it; any other key lies as far before or after now
+// as the local clock says.
+std::optional<qint64> cTaskTime::elapsedMsOfKey(const QString &key) const
+{
+    const auto moment = keyMoment(key);
+    if (!moment)
+        return std::nullopt;
+    const auto &clock = sw::platform::Clock::instance();
+    const QDateTime local = clock.now();
+    const qint64 elapsed = clock.elapsedMs();
+    if (!m_anchor)
+        m_anchor = std::make_pair(local.toMSecsSinceEpoch(), elapsed);
+    const qint64 nowOnLine = m_anchor->first + (elapsed - m_anchor->second);
+    if (key.size() == 14 && key == dateTimeKey(local))
+        return nowOnLine;
+    const qint64 keyUtc = QDateTime(moment->first, moment->second).toMSecsSinceEpoch();
+    return nowOnLine + (keyUtc - local.toMSecsSinceEpoch());
+}
+
+std::optional<qint64> cTaskTime::elapsedMinutesSinceLastRun(const Moment &now) const
+{
+    if (!m_lastRunElapsedMs)
+        return std::nullopt;
+    return now.elapsedMinute - floorDiv(*m_lastRunElapsedMs, kMsPerMinute);
+}
+
+std::optional<qint64> cTaskTime::elapsedMinutesSinceCreation(const Moment &now) const
+{
+    if (!m_creationElapsedMs)
+        return std::nullopt;
+    return now.elapsedMinute - floorDiv(*m_creationElapsedMs, kMsPerMinute);
+}
+
+// Whether the start at hh:mm of `day` came after the last look and has come
+// by now, on the wall clock. A clock set forward and the hour skipped at the
+// change to summer time pass such starts between two looks.
+bool cTaskTime::passedSinceLastLook(const QDate &day, const QString &startHhmm, const QDateTime &now) const
+{
+    if (!m_lastLookWallMinute)
+        return false;
+    const auto since = minutesSince(dateKey(day) + startHhmm + QStringLiteral("00"), now);
+    if (!since || startHhmm.size() != 4)
+        return false;
+    const qint64 start = wallClockMinute(now) - *since;
+    return start > *m_lastLookWallMinute && *since >= 0;
+}
+
+// Whether the start of `day` has had its run: the day the last scheduled run
+// answered, or, for a run recorded from outside, the day of lastRun (for
+// today exactly, as the due test always had it).
+bool cTaskTime::servedFor(const QDate &day, const QDate &today) const
+{
+    if (m_servedDay.isValid())
+        return m_servedDay >= day;
+    const QString lastRunDay = extractKey(m_lastRun).left(8);
+    if (day == today)
+        return lastRunDay == dateKey(today);
+    return lastRunDay.size() == 8 && lastRunDay >= dateKey(day);
+}
+
+bool cTaskTime::scheduledOn(const QDate &day) const
+{
+    return m_taskTime->timeType() != cTimeType::scheduleWeekly || m_taskTime->weekday(day.dayOfWeek());
+}
+
 // Whether an interval schedule of more than a day still has a due minute
 // between now and the end of today; an unknown answer counts as yes.
-bool cTaskTime::intervalDueLaterToday(const QDateTime &now) const
+bool cTaskTime::intervalDueLaterToday(const Moment &now) const
 {
     const qint64 interval = m_intervalMinutes;
-    const qint64 leftToday = 1439 - (now.time().hour() * 60 + now.time().minute());
+    const qint64 leftToday = 1439 - (now.local.time().hour() * 60 + now.local.time().minute());
     qint64 untilDue = 0;
     if (m_taskTime->repeat()) {
         // Counted from the last run: due once interval minutes have passed.
         if (m_lastRun.isEmpty())
             return true;
-        const std::optional<qint64> since = minutesSince(extractKey(m_lastRun), now);
+        const std::optional<qint64> since = elapsedMinutesSinceLastRun(now);
         if (!since || *since < 0 || *since >= interval)
             return true;
         untilDue = interval - *since;
     } else {
         // Counted from the reference time: due at reference + k * interval.
-        const std::optional<qint64> since = minutesSince(m_creationDate, now);
+        const std::optional<qint64> since = elapsedMinutesSinceCreation(now);
         if (!since)
             return false; // no reference: never due
         const qint64 past = ((*since % interval) + interval) % interval;
@@ -124,108 +255,179 @@ bool cTaskTime::intervalDueLaterToday(const QDateTime &now) const
     return untilDue <= leftToday;
 }
 
+// The daily test's answer for the current day, from the schedule alone.
+qint32 cTaskTime::stateForToday(const QDateTime &now) const
+{
+    switch (m_taskTime->timeType()) {
+    case cTimeType::scheduleOnce:
+        return extractKey(m_taskTime->startDate()) == dateKey(now) ? stateWaiting : stateDone;
+    case cTimeType::scheduleAtStart:
+        return m_firstCheck ? stateWaiting : stateDone;
+    case cTimeType::scheduleDaily:
+        return stateWaiting;
+    case cTimeType::scheduleWeekly:
+        return m_taskTime->weekday(todayTag(now)) ? stateWaiting : stateDone;
+    default:
+        return stateDone;
+    }
+}
+
 void cTaskTime::checkActive()
 {
-    const QDateTime now = sw::platform::Clock::instance().now();
-    m_state = stateWaiting;
     if (!m_taskTime) {
         m_state = stateDone;
         m_firstCheck = false;
         return;
     }
-    switch (m_taskTime->timeType()) {
-    case cTimeType::scheduleOnce:
-        if (extractKey(m_taskTime->startDate()) != dateKey(now))
-            m_state = stateDone;
-        break;
-    case cTimeType::scheduleAtStart:
-        if (!m_firstCheck)
-            m_state = stateDone;
-        break;
-    case cTimeType::scheduleDaily:
-        break;
-    case cTimeType::scheduleWeekly:
-        if (!m_taskTime->weekday(todayTag(now)))
-            m_state = stateDone;
-        break;
-    case cTimeType::scheduleInterval:
+    const Moment now = currentMoment();
+    if (m_taskTime->timeType() == cTimeType::scheduleInterval) {
         updateIntervalMinutes();
         if (m_intervalMinutes < 1)
             m_state = stateDone;
         else if (m_intervalMinutes > kMinutesPerDay && !intervalDueLaterToday(now))
             m_state = stateDone;
-        break;
-    default:
-        m_state = stateDone;
+        else
+            m_state = stateWaiting;
+    } else {
+        m_state = stateForToday(now.local);
+    }
+    // A start held back on an earlier day is still owed.
+    if (m_waiting)
+        m_state = stateWaiting;
+    m_firstCheck = false;
+}
+
+cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
+{
+    const QDateTime &now = moment.local;
+    const QDate today = now.date();
+    const QString startHhmm = startTimeKey(*m_taskTime);
+    Due result;
+    result.day = today;
+
+    switch (m_taskTime->timeType()) {
+    case cTimeType::scheduleOnce: {
+        if (!m_lastRun.isEmpty())
+            break; // a once task runs only once
+        const QString startDateKey = extractKey(m_taskTime->startDate());
+        const QDate startDay = QDate::fromString(startDateKey, QStringLiteral("yyyyMMdd"));
+        result.day = startDay;
+        if (m_taskTime->repeat()) {
+            const QString start = startDateKey + startHhmm + QStringLiteral("00");
+            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
+            result.due = since && *since >= 0;
+        } else {
+            result.due = (startDateKey == dateKey(today) && inStartWindow(startHhmm, now))
+                         || (startDay.isValid() && passedSinceLastLook(startDay, startHhmm, now));
+        }
         break;
     }
-    m_firstCheck = false;
+    case cTimeType::scheduleAtStart:
+        result.due = true;
+        break;
+    case cTimeType::scheduleDaily:
+    case cTimeType::scheduleWeekly: {
+        // Yesterday's start, when it passed after the last look (held back
+        // over midnight, or the clock moved past it) and had no run.
+        const QDate yesterday = today.addDays(-1);
+        if (scheduledOn(yesterday) && !servedFor(yesterday, today)
+            && passedSinceLastLook(yesterday, startHhmm, now)) {
+            result.due = true;
+            result.day = yesterday;
+            break;
+        }
+        if (servedFor(today, today))
+            break; // has run today
+        if (m_taskTime->repeat()) {
+            const QString start = dateKey(today) + startHhmm + QStringLiteral("00");
+            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
+            result.due = since && *since >= 0;
+        } else {
+            result.due = inStartWindow(startHhmm, now)
+                         || (scheduledOn(today) && passedSinceLastLook(today, startHhmm, now));
+        }
+        break;
+    }
+    case cTimeType::scheduleInterval:
+        if (m_intervalMinutes < 1)
+            break;
+        if (m_taskTime->repeat()) {
+            // Elapsed time since the last run; a last run that is no key
+            // counts as no run at all.
+            const std::optional<qint64> since = elapsedMinutesSinceLastRun(moment);
+            result.due = m_lastRun.isEmpty() || !since || qAbs(*since) >= m_intervalMinutes;
+        } else {
+            // The due minutes are reference + k * interval in elapsed time;
+            // one that fell between two looks has come too.
+            const std::optional<qint64> since = elapsedMinutesSinceCreation(moment);
+            if (!since)
+                break;
+            result.due = *since % m_intervalMinutes == 0;
+            if (!result.due && m_lastLookElapsedMinute && *m_lastLookElapsedMinute < moment.elapsedMinute) {
+                const qint64 before = *since - (moment.elapsedMinute - *m_lastLookElapsedMinute);
+                result.due = floorDiv(*since, m_intervalMinutes) > floorDiv(before, m_intervalMinutes);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void cTaskTime::lookedAt(const Moment &now)
+{
+    m_lastLookWallMinute = wallClockMinute(now.local);
+    m_lastLookElapsedMinute = now.elapsedMinute;
+}
+
+bool cTaskTime::holdIfDue()
+{
+    if (!m_taskTime)
+        return false;
+    const Moment now = currentMoment();
+    if (m_taskTime->timeType() == cTimeType::scheduleInterval)
+        updateIntervalMinutes();
+    if (!m_waiting) {
+        const Due due = dueTest(now);
+        if (due.due) {
+            m_waiting = true;
+            m_waitingDay = due.day;
+        }
+    }
+    lookedAt(now);
+    return m_waiting;
 }
 
 qint32 cTaskTime::checkState()
 {
     if (!m_taskTime)
         return stateNotDue;
-    const QDateTime now = sw::platform::Clock::instance().now();
-    const QString today = dateKey(now);
-    const QString lastRunKey = extractKey(m_lastRun);
-    const QString startHhmm = startTimeKey(*m_taskTime);
+    const Moment now = currentMoment();
     const qint32 type = m_taskTime->timeType();
-    bool due = false;
-
-    switch (type) {
-    case cTimeType::scheduleOnce:
-        if (!m_lastRun.isEmpty())
-            break; // a once task runs only once
-        if (m_taskTime->repeat()) {
-            const QString start = extractKey(m_taskTime->startDate()) + startHhmm + QStringLiteral("00");
-            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
-            due = since && *since >= 0;
-        } else {
-            due = extractKey(m_taskTime->startDate()) == today && inStartWindow(startHhmm, now);
-        }
-        break;
-    case cTimeType::scheduleAtStart:
-        due = true;
-        break;
-    case cTimeType::scheduleDaily:
-    case cTimeType::scheduleWeekly:
-        if (lastRunKey.left(8) == today)
-            break; // has run today
-        if (m_taskTime->repeat()) {
-            const QString start = today + startHhmm + QStringLiteral("00");
-            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
-            due = since && *since >= 0;
-        } else {
-            due = inStartWindow(startHhmm, now);
-        }
-        break;
-    case cTimeType::scheduleInterval:
+    if (type == cTimeType::scheduleInterval)
         updateIntervalMinutes();
-        if (m_intervalMinutes < 1)
-            break;
-        if (m_taskTime->repeat()) {
-            if (m_lastRun.isEmpty()) {
-                due = true;
-            } else {
-                // A last run that is no key counts as no run at all.
-                const std::optional<qint64> since = minutesSince(lastRunKey, now);
-                due = !since || qAbs(*since) >= m_intervalMinutes;
-            }
-        } else {
-            const std::optional<qint64> since = minutesSince(m_creationDate, now);
-            due = since && *since % m_intervalMinutes == 0;
-        }
-        break;
-    default:
-        break;
+    Due due;
+    if (m_waiting) {
+        due.due = true;
+        due.day = m_waitingDay;
+    } else {
+        due = dueTest(now);
     }
-
-    if (!due)
+    lookedAt(now);
+    if (!due.due)
         return stateNotDue;
-    if (type != cTimeType::scheduleInterval)
+
+    m_waiting = false;
+    m_lastRun = dateTimeKey(now.local);
+    m_lastRunElapsedMs = now.elapsedMinute * kMsPerMinute;
+    m_servedDay = due.day.isValid() ? due.day : now.local.date();
+    m_runStarting = true;
+    if (type == cTimeType::scheduleOnce || type == cTimeType::scheduleAtStart)
         m_state = stateDone;
-    m_lastRun = dateTimeKey(now);
+    else if (type != cTimeType::scheduleInterval)
+        // A start held over from an earlier day leaves today's start to come.
+        m_state = m_servedDay < now.local.date() ? stateForToday(now.local) : stateDone;
     return stateDue;
 }
 

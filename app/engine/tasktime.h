@@ -38,12 +38,16 @@ public:
     QString Name() const { return m_name; }
     void setName(const QString &value) { m_name = value; }
 
-    // 14-digit date-and-time key of the last run's start, or empty.
+    // 14-digit date-and-time key of the last run's start, or empty. A key of
+    // the current moment (a run starting now) is also taken as a point on the
+    // elapsed clock, which is what intervals count from.
     QString lastRun() const { return m_lastRun; }
-    void setLastRun(const QString &value) { m_lastRun = value; }
+    void setLastRun(const QString &value);
 
+    // Switching a task off drops a start it waits for; switching it on again
+    // does not make up starts that passed while it was off.
     bool Active() const { return m_active; }
-    void setActive(bool value) { m_active = value; }
+    void setActive(bool value);
 
     // 1 may still run today, 2 has run today or is not scheduled today,
     // 0 only before the first checkActive.
@@ -52,9 +56,10 @@ public:
     bool showMessage() const { return m_showMessage; }
     void setShowMessage(bool value) { m_showMessage = value; }
 
-    // Reference date-and-time key of interval schedules.
+    // Reference date-and-time key of interval schedules; taken as a point on
+    // the elapsed clock when it is set.
     QString creationDate() const { return m_creationDate; }
-    void setCreationDate(const QString &value) { m_creationDate = value; }
+    void setCreationDate(const QString &value);
 
     // The task's own schedule, shared by reference; setting it runs checkActive.
     std::shared_ptr<cTimeType> taskTime() const { return m_taskTime; }
@@ -64,20 +69,57 @@ public:
     void setFilename(const QString &value) { m_filename = value; }
 
     // The due test: stateDue (and the run recorded in lastRun) or stateNotDue.
+    // A start that came while the task was held back (holdIfDue) stays due
+    // until it is answered here.
     Q_INVOKABLE qint32 checkState();
-    // The daily test: may the task still run today.
+    // The daily test: may the task still run today. A task that waits for a
+    // held-back start may.
     Q_INVOKABLE void checkActive();
+    // The scheduler cannot start anything now: when the task is due, it is
+    // kept due until a later checkState, and true is returned. Nothing is
+    // recorded as run.
+    Q_INVOKABLE bool holdIfDue();
+    // A due start is being held back.
+    bool isWaiting() const { return m_waiting; }
+    // The run that checkState let start has started or was refused; a later
+    // lastRun stamp is a run of its own.
+    void scheduledStartEnded() { m_runStarting = false; }
     Q_INVOKABLE void mark() { m_state = stateDone; }
     // A summary for diagnosis.
     Q_INVOKABLE QString toString() const;
 
 private:
+    // The answer of the due test: due, and the day whose start it is.
+    struct Due
+    {
+        bool due = false;
+        QDate day;
+    };
+    // The current moment as read once per call: the local time and the
+    // minute on the elapsed time line.
+    struct Moment
+    {
+        QDateTime local;
+        qint64 elapsedMinute = 0;
+    };
+
     static int todayTag(const QDateTime &now);
     void updateIntervalMinutes();
     static std::optional<qint64> minutesSince(const QString &key, const QDateTime &now);
     static QString shiftMinute(const QString &hhmm, int step);
     static bool inStartWindow(const QString &startHhmm, const QDateTime &now);
-    bool intervalDueLaterToday(const QDateTime &now) const;
+    bool intervalDueLaterToday(const Moment &now) const;
+
+    Moment currentMoment() const;
+    std::optional<qint64> elapsedMsOfKey(const QString &key) const;
+    std::optional<qint64> elapsedMinutesSinceLastRun(const Moment &now) const;
+    std::optional<qint64> elapsedMinutesSinceCreation(const Moment &now) const;
+    bool passedSinceLastLook(const QDate &day, const QString &startHhmm, const QDateTime &now) const;
+    bool servedFor(const QDate &day, const QDate &today) const;
+    bool scheduledOn(const QDate &day) const;
+    qint32 stateForToday(const QDateTime &now) const;
+    Due dueTest(const Moment &now) const;
+    void lookedAt(const Moment &now);
 
     QString m_name;
     QString m_lastRun;
@@ -91,6 +133,27 @@ private:
     // (under a minute or too large), which is never due.
     qint64 m_intervalMinutes = 0;
     bool m_firstCheck = true;
+
+    // The elapsed time line: a point on the local clock and on the elapsed
+    // clock taken together when the object is first read, so that moments
+    // can be measured in elapsed time from then on.
+    mutable std::optional<std::pair<qint64, qint64>> m_anchor; // UTC ms, elapsed ms
+    // Where the last run and the reference moment lie on the elapsed time
+    // line (in ms); none for a text that is no key.
+    std::optional<qint64> m_lastRunElapsedMs;
+    std::optional<qint64> m_creationElapsedMs;
+    // The day whose start the last scheduled run answered; invalid when
+    // lastRun was set from outside (then the day of lastRun counts).
+    QDate m_servedDay;
+    bool m_runStarting = false;
+    // When the due test last looked: the wall-clock minute (counted without
+    // time-zone shifts) and the minute on the elapsed time line. Starts that
+    // fall between two looks have passed while the program was running.
+    std::optional<qint64> m_lastLookWallMinute;
+    std::optional<qint64> m_lastLookElapsedMinute;
+    // A start was due while the scheduler was held back.
+    bool m_waiting = false;
+    QDate m_waitingDay;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<cTimeType>)

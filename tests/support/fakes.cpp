@@ -82,6 +82,13 @@ bool FakeShell::openUrl(const QString &address)
     return open(address);
 }
 
+void FakeClock::set(const QDateTime &now)
+{
+    if (m_now.isValid() && now.isValid() && now > m_now)
+        m_elapsedMs += m_now.msecsTo(now);
+    m_now = now;
+}
+
 QDateTime FakeClock::now() const
 {
     if (!m_now.isValid()) {

@@ -123,13 +123,19 @@ public:
     }
     ~FakeClock() override { install(nullptr); }
 
-    void set(const QDateTime &now) { m_now = now; }
-    void advanceSeconds(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    // Time passes up to `now` (the elapsed clock moves with it); a moment
+    // before the current one is a clock set back (the elapsed clock stays).
+    void set(const QDateTime &now);
+    void advanceSeconds(qint64 seconds) { set(m_now.addSecs(seconds)); }
+    // The time of day is set to `now` by hand: the elapsed clock stays.
+    void changeClock(const QDateTime &now) { m_now = now; }
 
     QDateTime now() const override;
+    qint64 elapsedMs() const override { return m_elapsedMs; }
 
 private:
     QDateTime m_now;
+    qint64 m_elapsedMs = 0;
 };
 
 class FakeCpuTimes : public platform::CpuTimes

@@ -103,6 +103,12 @@ public:
     // The task wizard, whose visibility keeps scheduled tasks from starting.
     void setTaskWizard(QWidget *wizard);
     const TaskScheduler &scheduler() const;
+    // What the tray and a task's row say about a task whose due start is
+    // held back ("Auftrag "X" wartet auf ..."); empty when the task of the
+    // file does not wait.
+    QString waitingText(const QString &taskFile) const;
+    // The tool tip of a row of the task grid: the waiting text of its task.
+    QString taskRowToolTip(qint32 row) const;
 
     // ---- runs: the create and verify pages, the engine's events and the end
     // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
@@ -234,6 +240,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPages();
@@ -255,6 +262,9 @@ private:
     void setUpCommandTimer();
     void setUpScheduler();
     void startScheduledTask(cTaskTime &task);
+    // The tray's tool tip: the product name or the run's text, then a line
+    // per task that waits.
+    void updateTrayToolTip();
 
     // ---- runs
     void buildCreatePage(QWidget *page);

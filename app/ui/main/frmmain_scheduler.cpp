@@ -3,6 +3,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
@@ -42,12 +43,45 @@ bool TaskScheduler::passCpuGate()
     return true;
 }
 
+void TaskScheduler::setWaiting(QList<Waiting> waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = std::move(waiting);
+    if (waitingChanged)
+        waitingChanged();
+}
+
+// Every task that is due now, or was due at an earlier held tick, stays due;
+// the day's re-arm waits like the start.
+void TaskScheduler::holdDueTasks(Hold reason)
+{
+    QList<Waiting> waiting;
+    try {
+        for (int i = 0; i < taskTimes.count(); ++i) {
+            const auto task = taskTimes.at(i);
+            if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
+                continue;
+            if (task->holdIfDue())
+                waiting.append({task->Name(), task->Filename(), reason});
+        }
+    } catch (...) {
+        // As on a free tick: a failing object ends the visit.
+    }
+    setWaiting(std::move(waiting));
+}
+
 bool TaskScheduler::tick()
 {
-    if (!passCpuGate())
+    if (!passCpuGate()) {
+        holdDueTasks(Hold::cpuLoad);
         return false;
-    if (mayStart && !mayStart())
+    }
+    if (const Hold hold = holdReason ? holdReason() : Hold::none; hold != Hold::none) {
+        holdDueTasks(hold);
         return false;
+    }
+    setWaiting({});
     try {
         const QString today = todayText();
         if (today != m_lastTaskDate) {
@@ -67,6 +101,7 @@ bool TaskScheduler::tick()
             // drops it meanwhile.
             if (startTask)
                 startTask(*task);
+            task->scheduledStartEnded();
             return true;
         }
     } catch (...) {
@@ -82,15 +117,54 @@ void frmMain::setUpScheduler()
     CPU = new tessellink::CPU(this);
     m_scheduler->cpuGateOn = [this] { return chkCPU && chkCPU->Value() == 1; };
     m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };
-    m_scheduler->mayStart = [this] {
-        const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
-        return !wizardOpen && !Active() && !m_runs->isScheduledRun() && !msgOpen && isEnabled();
+    m_scheduler->holdReason = [this] {
+        using Hold = TaskScheduler::Hold;
+        if (m_taskWizard && m_taskWizard->isVisible())
+            return Hold::wizard;
+        if (msgOpen)
+            return Hold::messageBox;
+        if (Active() || m_runs->isScheduledRun())
+            return Hold::run;
+        if (!isEnabled())
+            return Hold::window;
+        return Hold::none;
     };
     m_scheduler->startTask = [this](cTaskTime &task) { startScheduledTask(task); };
+    m_scheduler->waitingChanged = [this] { updateTrayToolTip(); };
     tmrTask = new QTimer(this);
     tmrTask->setInterval(60000);
     connect(tmrTask, &QTimer::timeout, this, &frmMain::tmrTask_Timer);
     tmrTask->start();
+}
+
+QString frmMain::waitingText(const QString &taskFile) const
+{
+    using Hold = TaskScheduler::Hold;
+    for (const TaskScheduler::Waiting &task : m_scheduler->waiting()) {
+        if (task.fileName != taskFile)
+            continue;
+        QString pattern;
+        switch (task.reason) {
+        case Hold::cpuLoad:
+            pattern = formhelpers::text("Main.TaskWaitsCPU", "Auftrag \"%1\" wartet auf geringe CPU-Auslastung");
+            break;
+        case Hold::wizard:
+            pattern = formhelpers::text("Main.TaskWaitsWizard", "Auftrag \"%1\" wartet auf das Schließen des Auftrags-Assistenten");
+            break;
+        case Hold::messageBox:
+            pattern = formhelpers::text("Main.TaskWaitsMessage", "Auftrag \"%1\" wartet auf das Schließen einer Meldung");
+            break;
+        case Hold::run:
+            pattern = formhelpers::text("Main.TaskWaitsRun", "Auftrag \"%1\" wartet auf das Ende des laufenden Vorgangs");
+            break;
+        case Hold::window:
+        case Hold::none:
+            pattern = formhelpers::text("Main.TaskWaitsWindow", "Auftrag \"%1\" wartet, bis das Programmfenster wieder frei ist");
+            break;
+        }
+        return pattern.replace(QStringLiteral("%1"), task.name);
+    }
+    return {};
 }
 
 void frmMain::tmrTask_Timer()

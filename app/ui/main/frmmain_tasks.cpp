@@ -25,9 +25,11 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
@@ -171,6 +173,36 @@ void frmMain::buildTasksPage(QWidget *page)
         updateTaskMenu();
         mnuTaskPopUp->popup(grdTask->mapToGlobal(QPoint(qRound(x), qRound(y))));
     });
+    // A row whose task waits for its held-back start says so in its tool tip.
+    grdTask->installEventFilter(this);
+}
+
+QString frmMain::taskRowToolTip(qint32 row) const
+{
+    if (row < 0 || row >= grdTask->ItemCount())
+        return {};
+    return waitingText(grdTask->ItemTag(row));
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grdTask && event->type() == QEvent::ToolTip) {
+        const int y = static_cast<QHelpEvent *>(event)->pos().y();
+        // Rows scrolled out of view have no height at the top.
+        for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
+            if (y >= grdTask->RowTop(row) && y < grdTask->RowTop(row + 1)) {
+                const QString tip = taskRowToolTip(row);
+                if (tip.isEmpty())
+                    break;
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, grdTask);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMain::applyTaskPageTexts()

@@ -12,6 +12,7 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/taskscheduler.h"
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
@@ -94,9 +95,8 @@ void frmMain::buildTray()
     connect(
         Noticlet, &tessellink::Noticlet::MessageTextClick, this, [this](qint32 &) { popupTextClicked(); },
         Qt::DirectConnection);
-    connect(Noticlet, &tessellink::Noticlet::AnimationStarted, this,
-            [this] { Noticlet->changeToolTip(text("Main.TrayToolTip", "Hash-Werte berechnen...")); });
-    connect(Noticlet, &tessellink::Noticlet::AnimationStopped, this, [this] { Noticlet->changeToolTip(productName); });
+    connect(Noticlet, &tessellink::Noticlet::AnimationStarted, this, [this] { updateTrayToolTip(); });
+    connect(Noticlet, &tessellink::Noticlet::AnimationStopped, this, [this] { updateTrayToolTip(); });
 
     mnuPopUp = new QMenu(this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
@@ -275,6 +275,18 @@ void frmMain::endFromTray()
 }
 
 // ---- animation and popup ----------------------------------------------------
+
+void frmMain::updateTrayToolTip()
+{
+    if (!Noticlet)
+        return;
+    QString tip = m_trayAnimating ? text("Main.TrayToolTip", "Hash-Werte berechnen...") : productName;
+    if (m_scheduler) {
+        for (const TaskScheduler::Waiting &task : m_scheduler->waiting())
+            tip += crLf + waitingText(task.fileName);
+    }
+    Noticlet->changeToolTip(tip);
+}
 
 void frmMain::startTrayAnimation()
 {

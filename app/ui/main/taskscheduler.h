@@ -5,6 +5,7 @@
 // processor-load option and probe, its guards, the message option) and the
 // start itself; the schedule objects come from taskTimes.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -20,15 +21,36 @@ public:
     // A load of this many per cent or more is busy.
     static constexpr int busyLoad = 10;
 
+    // What keeps a due task from starting now.
+    enum class Hold {
+        none,
+        cpuLoad,    // the load gate is closed
+        wizard,     // the task wizard is open
+        messageBox, // the program's message box is open
+        run,        // a run is active or a scheduled run pending
+        window,     // the main window is held by another dialog
+    };
+
+    // A task whose due start is held back, and why.
+    struct Waiting
+    {
+        QString name;
+        QString fileName;
+        Hold reason = Hold::none;
+        bool operator==(const Waiting &) const = default;
+    };
+
     // The load gate is switched on (the window's chkCPU).
     std::function<bool()> cpuGateOn;
     // The processor load in per cent.
     std::function<int()> cpuUsage;
-    // Nothing holds the window: no run, no pending scheduled run, no task
-    // wizard, no message box, the window enabled.
-    std::function<bool()> mayStart;
+    // What holds the window (a run, a pending scheduled run, the task
+    // wizard, a message box, the window disabled), or none.
+    std::function<Hold()> holdReason;
     // Starts the due task; returns when its run has ended.
     std::function<void(cTaskTime &task)> startTask;
+    // The list of waiting tasks has changed.
+    std::function<void()> waitingChanged;
 
     // The state at load: no calm ticks yet, the schedule objects armed for
     // today.
@@ -36,8 +58,13 @@ public:
 
     // One tick of the timer: the load gate, the guards, the re-arm once per
     // new day, then at most one due task started, the first by position.
-    // Returns whether a task was started.
+    // On a tick that the gate or a guard stops, every due task is kept due
+    // (and listed as waiting) until a tick can start it. Returns whether a
+    // task was started.
     bool tick();
+
+    // The tasks held back at the last tick, by position.
+    const QList<Waiting> &waiting() const { return m_waiting; }
 
     int cpuCalmTicks() const { return m_cpuCalmTicks; }
     // Today as "dd.MM.yyyy" when the objects were last armed.
@@ -45,7 +72,10 @@ public:
 
 private:
     bool passCpuGate();
+    void holdDueTasks(Hold reason);
+    void setWaiting(QList<Waiting> waiting);
 
     int m_cpuCalmTicks = 0;
     QString m_lastTaskDate;
+    QList<Waiting> m_waiting;
 };

@@ -546,3 +546,218 @@ TEST_F(Schedule, CollectionKeepsInsertionOrderAndUniqueKeys)
     times.clear();
     EXPECT_EQ(times.count(), 0);
 }
+
+namespace {
+
+// Minute ticks as the scheduler gives them: a re-arm on each new day, then
+// the due test for an active object that may still run. The first tick is at
+// the clock's moment; each further tick one real minute later. `changes` sets
+// the clock by hand (by the given seconds) just before the tick of that
+// index. Returns the indices of the ticks that answered due, which are the
+// elapsed minutes since the first tick.
+std::vector<int> runMinuteTicks(sw::test::FakeClock &clock, cTaskTime &object, int ticks,
+                                const std::vector<std::pair<int, int>> &changes = {},
+                                std::vector<QDateTime> *runMoments = nullptr)
+{
+    std::vector<int> runs;
+    QDate day = clock.now().date();
+    for (int i = 0; i < ticks; ++i) {
+        if (i > 0)
+            clock.advanceSeconds(60);
+        for (const auto &[index, seconds] : changes) {
+            if (index == i)
+                clock.changeClock(clock.now().addSecs(seconds));
+        }
+        if (clock.now().date() != day) {
+            object.checkActive();
+            day = clock.now().date();
+        }
+        if (object.Active() && object.State() != cTaskTime::stateDone
+            && object.checkState() == cTaskTime::stateDue) {
+            runs.push_back(i);
+            if (runMoments)
+                runMoments->push_back(clock.now());
+        }
+    }
+    return runs;
+}
+
+void arm(cTaskTime &object, const std::shared_ptr<cTimeType> &schedule, const QString &creation,
+         const QString &lastRun)
+{
+    object.setCreationDate(creation);
+    object.setTaskTime(schedule);
+    object.setActive(true);
+    object.setLastRun(lastRun);
+}
+
+} // namespace
+
+TEST_F(Schedule, IntervalsCountElapsedTimeWhenTheClockIsSetBackOrForward)
+{
+    // A 45-minute interval whose last due minute was 02:20: due at 03:05 and
+    // every 45 real minutes after it, however the clock is set at 03:07.
+    for (const bool repeat : {true, false}) {
+        for (const int shift : {-3600, 3600, 0}) {
+            SCOPED_TRACE(std::to_string(repeat) + " " + std::to_string(shift));
+            clock.set(at(kMon, 3, 0));
+            auto s = std::make_shared<cTimeType>();
+            interval(0, 0, 45, repeat)(*s);
+            cTaskTime object;
+            arm(object, s, key(kMon, 2, 20), repeat ? key(kMon, 2, 20) : QString());
+            const std::vector<int> runs = runMinuteTicks(clock, object, 150, {{7, shift}});
+            EXPECT_EQ(runs, (std::vector<int>{5, 50, 95, 140}));
+        }
+    }
+}
+
+TEST_F(Schedule, ADailyStartIsNotLostWhenTheClockIsSetPastIt)
+{
+    // Without catch-up: the clock set forward over the start runs it at once;
+    // set back after the run, it does not run again that day.
+    for (const int shift : {3600, -3600}) {
+        SCOPED_TRACE(shift);
+        clock.set(at(kMon, 8, 0));
+        auto s = std::make_shared<cTimeType>();
+        daily(*s, 8, 30, false);
+        cTaskTime object;
+        arm(object, s, {}, {});
+        std::vector<QDateTime> moments;
+        // Forward at 08:10 (to 09:10); back at 08:40 (to 07:40).
+        runMinuteTicks(clock, object, 180, {{shift > 0 ? 10 : 40, shift}}, &moments);
+        ASSERT_EQ(moments.size(), 1u);
+        EXPECT_EQ(moments[0].time(), shift > 0 ? QTime(9, 10) : QTime(8, 29));
+    }
+}
+
+TEST_F(Schedule, DaylightSavingDaysInBerlinRunEachDueTimeOnce)
+{
+    struct Day
+    {
+        const char *label;
+        QDate date;
+        int hours; // real hours of that day
+    };
+    const Day days[] = {{"spring", QDate(2026, 3, 29), 23}, {"autumn", QDate(2026, 10, 25), 25}};
+    for (const Day &d : days) {
+        const QDateTime start = at(d.date.addDays(-1), 23, 0);
+        // Until 01:00 of the next day, in real minutes.
+        const int ticks = int(start.secsTo(at(d.date.addDays(1), 1, 0)) / 60) + 1;
+        ASSERT_EQ(ticks, (d.hours + 2) * 60 + 1);
+        for (const bool repeat : {false, true}) {
+            SCOPED_TRACE(std::string(d.label) + (repeat ? " with catch-up" : " without catch-up"));
+            {
+                SCOPED_TRACE("daily 02:30");
+                clock.set(start);
+                auto s = std::make_shared<cTimeType>();
+                daily(*s, 2, 30, repeat);
+                cTaskTime object;
+                arm(object, s, {}, key(d.date.addDays(-1), 2, 30));
+                std::vector<QDateTime> moments;
+                runMinuteTicks(clock, object, ticks, {}, &moments);
+                ASSERT_EQ(moments.size(), 1u);
+                if (d.date.month() == 3) {
+                    // 02:30 does not exist: the first minute after the gap.
+                    EXPECT_EQ(moments[0].time(), QTime(3, 0));
+                } else {
+                    // The first of the two 02:30s (summer time), or the tick
+                    // before it without catch-up.
+                    EXPECT_EQ(moments[0].offsetFromUtc(), 7200);
+                    EXPECT_EQ(moments[0].time(), repeat ? QTime(2, 30) : QTime(2, 29));
+                }
+            }
+            {
+                SCOPED_TRACE("hourly");
+                clock.set(start);
+                auto s = std::make_shared<cTimeType>();
+                interval(0, 1, 0, repeat)(*s);
+                cTaskTime object;
+                arm(object, s, key(d.date.addDays(-2), 23, 0), repeat ? key(d.date.addDays(-1), 22, 0) : QString());
+                const std::vector<int> runs = runMinuteTicks(clock, object, ticks);
+                // Every full real hour from the first tick on, none twice.
+                std::vector<int> expected;
+                for (int minute = 0; minute < ticks; minute += 60)
+                    expected.push_back(minute);
+                EXPECT_EQ(runs, expected);
+            }
+        }
+    }
+}
+
+TEST_F(Schedule, AHeldBackStartStaysDueUntilItIsTaken)
+{
+    // Held from the start window on (the scheduler could not start anything)
+    // for 20 ticks, without and with catch-up: the start is kept and taken at
+    // the first tick that asks, once.
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat);
+        clock.set(at(kMon, 8, 0));
+        auto s = std::make_shared<cTimeType>();
+        daily(*s, 8, 30, repeat);
+        cTaskTime object;
+        arm(object, s, {}, {});
+        EXPECT_FALSE(object.holdIfDue()); // 08:00: not due yet
+        EXPECT_FALSE(object.isWaiting());
+        for (int i = 0; i < 20; ++i) {
+            clock.set(at(kMon, 8, 30 + i));
+            EXPECT_TRUE(object.holdIfDue());
+        }
+        EXPECT_TRUE(object.lastRun().isEmpty());
+        clock.set(at(kMon, 8, 50));
+        EXPECT_EQ(object.checkState(), cTaskTime::stateDue);
+        EXPECT_EQ(object.lastRun(), key(kMon, 8, 50));
+        EXPECT_FALSE(object.isWaiting());
+        EXPECT_EQ(object.State(), cTaskTime::stateDone);
+
+    }
+}
+
+TEST_F(Schedule, SwitchingATaskOffDropsTheStartItWaitsFor)
+{
+    // Switched on again later, only catch-up makes up the start.
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat);
+        clock.set(at(kMon, 8, 30));
+        auto s = std::make_shared<cTimeType>();
+        daily(*s, 8, 30, repeat);
+        cTaskTime object;
+        arm(object, s, {}, {});
+        EXPECT_TRUE(object.holdIfDue());
+        object.setActive(false);
+        EXPECT_FALSE(object.isWaiting());
+        clock.set(at(kMon, 8, 40));
+        object.setActive(true);
+        EXPECT_EQ(object.checkState(), repeat ? cTaskTime::stateDue : cTaskTime::stateNotDue);
+    }
+}
+
+TEST_F(Schedule, AStartHeldOverMidnightRunsAndTheNewDayKeepsItsOwn)
+{
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat);
+        clock.set(at(kMon, 23, 40));
+        auto s = std::make_shared<cTimeType>();
+        daily(*s, 23, 50, repeat);
+        cTaskTime object;
+        arm(object, s, {}, key(kSun, 23, 50));
+        EXPECT_EQ(object.checkState(), cTaskTime::stateNotDue); // looked at 23:40
+        // Held 23:45 to 00:04; the re-arm of the new day comes with the first
+        // free tick, as the scheduler does it.
+        for (QDateTime t = at(kMon, 23, 45); t < at(kTue, 0, 5); t = t.addSecs(60)) {
+            clock.set(t);
+            object.holdIfDue();
+        }
+        EXPECT_TRUE(object.isWaiting());
+        clock.set(at(kTue, 0, 5));
+        object.checkActive();
+        EXPECT_EQ(object.State(), cTaskTime::stateWaiting);
+        EXPECT_EQ(object.checkState(), cTaskTime::stateDue);
+        // The run stamp of the started run keeps Monday's start answered.
+        object.setLastRun(key(kTue, 0, 5));
+        EXPECT_EQ(object.State(), cTaskTime::stateWaiting);
+        std::vector<QDateTime> moments;
+        runMinuteTicks(clock, object, 24 * 60, {}, &moments);
+        ASSERT_EQ(moments.size(), 1u);
+        EXPECT_EQ(moments[0], repeat ? at(kTue, 23, 50) : at(kTue, 23, 49));
+    }
+}

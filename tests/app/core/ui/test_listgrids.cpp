@@ -339,3 +339,56 @@ TEST_F(ListGrids, RecentReportsRebuiltFromTheGrid)
     rebuildRecentReports(empty);
     EXPECT_EQ(recentReportCount, 0);
 }
+
+TEST_F(ListGrids, TaskFilesAndTaskListOfTheCurrentFormatLoadAndCountIntervalsInElapsedTime)
+{
+    // Files as earlier versions wrote them: nothing beside the last run's key
+    // is stored; the interval's elapsed time is derived from it.
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString path = root + QStringLiteral("/tasks/intervall.md5");
+    writeBytes(path, "; Pr\xc3\xbc" "fsummen\r\n; 01.12.26 08:00:00\r\n\r\n"
+                     "files=\"\"          \r\n"
+                     "created=\"01.12.26 08:00:00 [20261201080000]\"\r\n"
+                     "changed=\"01.12.26 08:00:00 [20261201080000]\"\r\n"
+                     "name=\"Intervall\"\r\n"
+                     "description=\"\"\r\n"
+                     "update=\"no\"\r\n"
+                     "start_time=(type=\"interval\", minutes=\"30\", repeat=\"yes\")\r\n"
+                     "save_events=(new_files=\"yes\", changed_files=\"yes\", deleted_files=\"yes\")\r\n"
+                     "messages=(new_files=\"yes\", changed_files=\"no\", deleted_files=\"no\")\r\n"
+                     "location=(name=\"/data\", type=\"folder\", files=\"*\", subfolders=\"yes\", hidden=\"no\")\r\n"
+                     "\r\n0123456789abcdef0123456789abcdef\t/data/a.txt\r\n");
+    const QByteArray list = "1\tIntervall\tAlle 30 Minuten\t" + path.toUtf8() + "\t20261201080000\t20261214094000\r\n";
+    writeBytes(tasksDat(), list);
+
+    Grid grid;
+    setUpTaskGrid(grid);
+    ASSERT_TRUE(loadTaskList(grid));
+    ASSERT_EQ(grid.ItemCount(), 1);
+    const auto task = taskTimes.item(path);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->lastRun(), QStringLiteral("20261214094000"));
+    EXPECT_EQ(task->creationDate(), QStringLiteral("20261201080000"));
+    EXPECT_TRUE(task->showMessage());
+    ASSERT_TRUE(task->taskTime());
+    EXPECT_EQ(task->taskTime()->timeType(), cTimeType::scheduleInterval);
+    EXPECT_EQ(task->taskTime()->minutes(), 30);
+    EXPECT_EQ(task->State(), cTaskTime::stateWaiting);
+
+    // Last run 09:40: due at 10:10 in elapsed time, also when the clock is
+    // set back an hour at 10:05.
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 5)));
+    EXPECT_EQ(task->checkState(), cTaskTime::stateNotDue);
+    clock.changeClock(QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 9)));
+    EXPECT_EQ(task->checkState(), cTaskTime::stateNotDue);
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 10)));
+    EXPECT_EQ(task->checkState(), cTaskTime::stateDue);
+    EXPECT_EQ(task->lastRun(), QStringLiteral("20261214091000"));
+
+    // Saved as before: the same line with the new last run.
+    ASSERT_TRUE(saveTaskList(grid));
+    QByteArray expected = list;
+    expected.replace("20261214094000", "20261214091000");
+    EXPECT_EQ(readBytes(tasksDat()), expected);
+}

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <tessellink/check.h>
+#include <tessellink/grid.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,9 +70,9 @@ protected:
             loads.pop_front();
             return load;
         };
-        scheduler.mayStart = [this] {
+        scheduler.holdReason = [this] {
             ++guardChecks;
-            return free;
+            return free ? TaskScheduler::Hold::none : TaskScheduler::Hold::run;
         };
         scheduler.startTask = [this](cTaskTime &task) { started.append(task.Filename()); };
         scheduler.reset();
@@ -194,6 +195,92 @@ TEST_F(SchedulerDecision, GuardsStopTheTickAndTheReArmWaitsForThem)
     EXPECT_EQ(started.size(), 2);
 }
 
+TEST_F(SchedulerDecision, ADueTaskHeldByTheLoadGateRunsAtTheFirstTickThroughIt)
+{
+    // Due at 08:30 (08:29 without catch-up); the gate is open from 08:24,
+    // then the load stays high from 08:25 for 16 ticks and four calm ticks
+    // follow: 20 held ticks. The fifth calm tick, at 08:45, passes the gate.
+    // A start held over midnight runs, and the new day still gets its own.
+    struct Case
+    {
+        const char *label;
+        QTime start;
+        QDateTime firstTick;
+        std::vector<QDateTime> expectedRuns;
+    };
+    const QDate next = kDay.addDays(1);
+    const Case cases[] = {
+        {"08:30", QTime(8, 30), at(kDay, 8, 20), {at(kDay, 8, 45), at(next, 8, 30)}},
+        {"23:50, held over midnight", QTime(23, 50), at(kDay, 23, 40), {at(next, 0, 5), at(next, 23, 50)}},
+    };
+    for (const Case &c : cases) {
+        for (const bool repeat : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (repeat ? " with catch-up" : " without catch-up"));
+            taskTimes.clear();
+            scheduler.reset();
+            gateOn = true;
+            started.clear();
+            clock.set(c.firstTick);
+            const auto task = dailyTask(QStringLiteral("/t/a.md5"), c.start.hour(), c.start.minute());
+            task->taskTime()->setRepeat(repeat);
+            task->setName(QStringLiteral("A"));
+            add(task);
+            std::vector<QDateTime> runs;
+            int heldTicks = 0;
+            bool listedAsWaiting = true;
+            for (int i = 0; i < 2 * 24 * 60; ++i) {
+                if (i > 0)
+                    clock.advanceSeconds(60);
+                const bool busy = i >= 5 && i < 21;
+                loads.assign({busy ? 60 : 2});
+                const int before = guardChecks;
+                if (scheduler.tick())
+                    runs.push_back(clock.now());
+                if (i >= 5 && i < 25) {
+                    heldTicks += guardChecks == before;
+                    // Due from the start minute on: waiting, for the load.
+                    if (i >= 10) {
+                        listedAsWaiting = listedAsWaiting && scheduler.waiting().size() == 1
+                                          && scheduler.waiting()[0].reason == TaskScheduler::Hold::cpuLoad
+                                          && scheduler.waiting()[0].name == QStringLiteral("A");
+                    }
+                }
+            }
+            EXPECT_EQ(heldTicks, 20);
+            EXPECT_TRUE(listedAsWaiting);
+            EXPECT_TRUE(scheduler.waiting().isEmpty());
+            std::vector<QDateTime> expected = c.expectedRuns;
+            if (!repeat && expected.back().time() != QTime(0, 5))
+                expected.back() = expected.back().addSecs(-60); // the window's first minute
+            EXPECT_EQ(runs, expected);
+        }
+    }
+}
+
+TEST_F(SchedulerDecision, EachHoldIsNamedForTheWaitingTask)
+{
+    const auto task = dailyTask(QStringLiteral("/t/a.md5"), 7, 0);
+    add(task);
+    TaskScheduler::Hold hold = TaskScheduler::Hold::wizard;
+    int changes = 0;
+    scheduler.waitingChanged = [&] { ++changes; };
+    scheduler.holdReason = [&] { return hold; };
+    for (const TaskScheduler::Hold h : {TaskScheduler::Hold::wizard, TaskScheduler::Hold::messageBox,
+                                        TaskScheduler::Hold::run, TaskScheduler::Hold::window}) {
+        hold = h;
+        EXPECT_FALSE(scheduler.tick());
+        ASSERT_EQ(scheduler.waiting().size(), 1);
+        EXPECT_EQ(scheduler.waiting()[0].reason, h);
+        EXPECT_EQ(scheduler.waiting()[0].fileName, QStringLiteral("/t/a.md5"));
+    }
+    EXPECT_EQ(changes, 4);
+    hold = TaskScheduler::Hold::none;
+    EXPECT_TRUE(scheduler.tick());
+    EXPECT_TRUE(scheduler.waiting().isEmpty());
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(started, QStringList{QStringLiteral("/t/a.md5")});
+}
+
 namespace {
 
 using sw::test::writeBytes;
@@ -302,6 +389,43 @@ TEST_F(WindowScheduler, TheFifthCalmTickRunsTheTaskWhichEndsThroughTheEpilogue)
     // Nothing changed, so the scheduled run leaves no report and asks nothing.
     EXPECT_TRUE(messages.calls().empty());
     EXPECT_TRUE(QDir(tasksFolder + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
+    expectAtRest();
+}
+
+TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
+{
+    sw::test::FakeCpuTimes cpu;
+    window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
+    const auto task = addTask(taskFile);
+    task->setName(QStringLiteral("Sicherung"));
+    const qint32 row = window->taskGrid()->AddItem(QStringLiteral("Sicherung"));
+    window->taskGrid()->setItemTag(row, taskFile);
+    ASSERT_EQ(trays.created().size(), 1u);
+    sw::test::FakeTray *tray = trays.created()[0];
+
+    // The first reading only sets the start; the second finds 15 per cent.
+    cpu.push(0, 0);
+    cpu.push(15, 100);
+    for (int tick = 0; tick < 2; ++tick)
+        window->tmrTask_Timer();
+    const QString waits = QStringLiteral("Auftrag \"Sicherung\" wartet auf geringe CPU-Auslastung");
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright\r\n") + waits);
+    EXPECT_EQ(window->taskRowToolTip(row), waits);
+    EXPECT_TRUE(task->lastRun().isEmpty());
+
+    // Idle from now on (the mean of the readings falls to 8 per cent at
+    // once): the fifth calm tick runs it, and the text goes.
+    for (quint64 i = 2; i < 6; ++i)
+        cpu.push(15, 100 * i);
+    for (int tick = 0; tick < 4; ++tick)
+        window->tmrTask_Timer();
+    EXPECT_TRUE(task->lastRun().isEmpty());
+    EXPECT_EQ(window->taskRowToolTip(row), waits);
+    cpu.push(15, 600);
+    window->tmrTask_Timer();
+    EXPECT_EQ(task->lastRun(), QStringLiteral("20261214080000"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
+    EXPECT_TRUE(window->taskRowToolTip(row).isEmpty());
     expectAtRest();
 }
 
