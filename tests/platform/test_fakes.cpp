@@ -95,3 +95,29 @@ TEST(Fakes, ReplacedServicesComeBackAfterwards)
         EXPECT_FALSE(tray->isAvailable());
     }
 }
+
+TEST(Fakes, TheFakeElapsedClockMovesWithPassingTimeOnly)
+{
+    // Real time passing moves it (also over a change of daylight saving
+    // time, by the real minutes); a clock set by hand, forward or back, and
+    // a moment before the current one do not.
+    FakeClock clock(QDateTime(QDate(2026, 3, 29), QTime(1, 50)));
+    const qint64 start = clock.elapsedMs();
+    clock.set(QDateTime(QDate(2026, 3, 29), QTime(3, 10)));
+    EXPECT_EQ(clock.elapsedMs() - start, 20 * 60 * 1000);
+    clock.advanceSeconds(30);
+    EXPECT_EQ(clock.elapsedMs() - start, 20 * 60 * 1000 + 30 * 1000);
+    clock.changeClock(QDateTime(QDate(2026, 3, 29), QTime(9, 0)));
+    clock.set(QDateTime(QDate(2026, 3, 29), QTime(8, 0)));
+    EXPECT_EQ(clock.elapsedMs() - start, 20 * 60 * 1000 + 30 * 1000);
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 29), QTime(8, 0)));
+}
+
+TEST(Fakes, TheRealElapsedClockNeverGoesBack)
+{
+    const auto &clock = sw::platform::Clock::instance();
+    const qint64 first = clock.elapsedMs();
+    const qint64 second = clock.elapsedMs();
+    EXPECT_GT(first, 0);
+    EXPECT_GE(second, first);
+}
