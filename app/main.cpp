@@ -1,7 +1,7 @@
 #include "app/core/globals.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
-#include "app/core/ui/foreground.h"
+#include "app/ui/common/foreground.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/task/frmtask.h"
 #include "app/engine/task.h"

@@ -26,9 +26,9 @@ set(SW_LAYER_FOLDERS
     platform_ui platform/ui/
     platform platform/
     pthash pthash/
-    core_ui app/core/ui/
     core app/core/
     engine app/engine/
+    ui_common app/ui/common/
     ui_task app/ui/task/
     ui_main app/ui/main/
     program app/
@@ -40,12 +40,12 @@ set(SW_ALLOW_platform_ui platform)
 set(SW_ALLOW_pthash "")
 set(SW_ALLOW_core platform)
 set(SW_ALLOW_engine core platform pthash)
-set(SW_ALLOW_core_ui core engine platform platform_ui tessellink_api)
+set(SW_ALLOW_ui_common core engine platform platform_ui tessellink_api)
 set(SW_ALLOW_tessellink_api "")
 set(SW_ALLOW_controls tessellink_api platform platform_ui)
-set(SW_ALLOW_ui_task core core_ui engine platform platform_ui tessellink_api)
-set(SW_ALLOW_ui_main ui_task core core_ui engine platform platform_ui tessellink_api)
-set(SW_ALLOW_program ui_main ui_task core core_ui engine platform platform_ui tessellink_api)
+set(SW_ALLOW_ui_task core ui_common engine platform platform_ui tessellink_api)
+set(SW_ALLOW_ui_main ui_task core ui_common engine platform platform_ui tessellink_api)
+set(SW_ALLOW_program ui_main ui_task core ui_common engine platform platform_ui tessellink_api)
 set(SW_ALLOW_test_support platform platform_ui)
 
 # Layers whose header-only files (a header without a .cpp beside it) a layer

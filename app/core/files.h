@@ -5,7 +5,7 @@
 // failing: false, an empty text or an empty list. Paths use "/"; a folder
 // path has no trailing "/" unless a routine says so (the root stays "/").
 // The routines that need the desktop (folder browser, file icons, opening a
-// file) are in app/core/ui/files_ui.h.
+// file) are in app/ui/common/files_ui.h.
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // The export of the single-file page's list: digest and full path of every
 // hashed file, into a text file after the check-file header, or as plain
 // text for the clipboard. The routine that reads the rows from the page's
-// grid is saveHashList in app/core/ui/hashlist_ui.h.
+// grid is saveHashList in app/ui/common/hashlist_ui.h.
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 // The task list "tasks.dat" and the report list "log.dat" in the data folder:
 // the line formats, reading and writing the files, the display text of their
 // times and the age filter of the report list. The routines that move the
-// lines into and out of the main window's grids are in app/core/ui/lists.h.
+// lines into and out of the main window's grids are in app/ui/common/listgrids.h.
 //
 // Both files hold one line per grid row, fields separated by TAB, each line
 // ended by CR LF, no header. They are written as UTF-8 and read as UTF-8, or

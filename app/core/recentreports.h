@@ -4,7 +4,7 @@
 // recentReportCount in app/core/globals.h): at most five reports, newest
 // first. Reading the report list fills it, each report a run writes is added
 // at the front, and deleting reports rebuilds it from the report grid
-// (rebuildRecentReports in app/core/ui/lists.h).
+// (rebuildRecentReports in app/ui/common/listgrids.h).
 
 #include "app/core/globals.h"
 

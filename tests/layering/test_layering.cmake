@@ -8,9 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 
 set(expected
     "app/core/bad_engine.cpp: app/engine/tasktime.h"
-    "app/core/bad_ui.cpp: app/core/ui/messagebox.h"
+    "app/core/bad_ui.cpp: app/ui/common/messagebox.h"
     "app/core/bad_widgets.h: QtWidgets/QLabel"
-    "app/core/ui/bad_window.cpp: app/ui/task/frmtask.h"
+    "app/ui/common/bad_window.cpp: app/ui/task/frmtask.h"
     "app/engine/bad_controls.cpp: tessellink/grid.h"
     "app/engine/bad_gui.cpp: QImage"
     "app/engine/bad_relative.cpp: ../ui/task/frmtask.h"

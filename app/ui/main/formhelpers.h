@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/language.h"
-#include "app/core/ui/buttonpicture.h"
+#include "app/ui/common/buttonpicture.h"
 
 #include <QImage>
 #include <QLabel>
@@ -44,7 +44,7 @@ inline QLabel *newLabel(QWidget *parent, const char *name, const QString &captio
     return label;
 }
 
-// A picture as the library's buttons take it (app/core/ui/buttonpicture.h).
+// A picture as the library's buttons take it (app/ui/common/buttonpicture.h).
 using ::buttonPictureStrip;
 
 } // namespace formhelpers

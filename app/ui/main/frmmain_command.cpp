@@ -3,7 +3,7 @@
 
 #include "app/core/globals.h"
 #include "app/core/relay.h"
-#include "app/core/ui/foreground.h"
+#include "app/ui/common/foreground.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 

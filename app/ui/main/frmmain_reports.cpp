@@ -3,9 +3,9 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
-#include "app/core/ui/files_ui.h"
-#include "app/core/ui/listgrids.h"
-#include "app/core/ui/messagebox.h"
+#include "app/ui/common/files_ui.h"
+#include "app/ui/common/listgrids.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 
 #include <tessellink/grid.h>

@@ -2,7 +2,7 @@
 
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/messagebox.h"
+#include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/displaypacer.h"
 #include "app/ui/main/runcontroller.h"

@@ -3,7 +3,7 @@
 
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/imagelist.h"
+#include "app/ui/common/imagelist.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"

@@ -4,7 +4,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/messagebox.h"
+#include "app/ui/common/messagebox.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/locationeditor.h"

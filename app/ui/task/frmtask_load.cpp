@@ -1,6 +1,6 @@
 // An edited task's file into the wizard's pages.
 
-#include "app/core/ui/redrawguard.h"
+#include "app/ui/common/redrawguard.h"
 #include "app/engine/handletype.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmtask.h"

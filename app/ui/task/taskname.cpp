@@ -1,7 +1,7 @@
 #include "app/ui/task/taskname.h"
 
 #include "app/core/language.h"
-#include "app/core/ui/redrawguard.h"
+#include "app/ui/common/redrawguard.h"
 
 #include <tessellink/grid.h>
 

@@ -1,6 +1,6 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/messagebox.h"
+#include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"

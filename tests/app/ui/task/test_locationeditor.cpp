@@ -1,6 +1,6 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/imagelist.h"
+#include "app/ui/common/imagelist.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"

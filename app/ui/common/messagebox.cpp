@@ -1,8 +1,8 @@
-#include "app/core/ui/messagebox.h"
+#include "app/ui/common/messagebox.h"
 
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/messagebox_button.h"
+#include "app/ui/common/messagebox_button.h"
 #include "platform/ui/messageboxhook.h"
 #include "tessellink/vistabutton.h"
 

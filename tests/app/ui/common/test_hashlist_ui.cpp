@@ -1,6 +1,6 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/hashlist_ui.h"
+#include "app/ui/common/hashlist_ui.h"
 #include "environment.h"
 #include "fakes.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/core/recentreports.h"
-#include "app/core/ui/listgrids.h"
+#include "app/ui/common/listgrids.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"

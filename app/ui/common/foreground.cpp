@@ -1,4 +1,4 @@
-#include "app/core/ui/foreground.h"
+#include "app/ui/common/foreground.h"
 
 #include <QWidget>
 

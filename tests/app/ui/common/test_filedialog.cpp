@@ -1,5 +1,5 @@
 #include "app/core/files.h"
-#include "app/core/ui/filedialog.h"
+#include "app/ui/common/filedialog.h"
 
 #include "fakes.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/filegrids.h"
-#include "app/core/ui/imagelist.h"
+#include "app/ui/common/filegrids.h"
+#include "app/ui/common/imagelist.h"
 #include "environment.h"
 #include "fakes.h"
 

@@ -1,5 +1,5 @@
 #include "app/core/globals.h"
-#include "app/core/ui/files_ui.h"
+#include "app/ui/common/files_ui.h"
 
 #include "fakes.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/ui/messagebox_button.h"
+#include "app/ui/common/messagebox_button.h"
 
 #include "tessellink/classfactory.h"
 #include "tessellink/vistabutton.h"

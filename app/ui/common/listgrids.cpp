@@ -1,11 +1,11 @@
-#include "app/core/ui/listgrids.h"
+#include "app/ui/common/listgrids.h"
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/listfiles.h"
 #include "app/core/recentreports.h"
-#include "app/core/ui/redrawguard.h"
+#include "app/ui/common/redrawguard.h"
 #include "app/engine/handletype.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"

@@ -1,4 +1,4 @@
-#include "app/core/ui/imagelist.h"
+#include "app/ui/common/imagelist.h"
 
 ImageList::ImageList(QObject *parent)
     : QObject(parent)

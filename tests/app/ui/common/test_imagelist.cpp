@@ -1,4 +1,4 @@
-#include "app/core/ui/imagelist.h"
+#include "app/ui/common/imagelist.h"
 
 #include <gtest/gtest.h>
 

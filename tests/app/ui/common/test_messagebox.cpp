@@ -1,6 +1,6 @@
 #include "app/core/globals.h"
-#include "app/core/ui/foreground.h"
-#include "app/core/ui/messagebox.h"
+#include "app/ui/common/foreground.h"
+#include "app/ui/common/messagebox.h"
 #include "fakes.h"
 #include "tessellink/vistabutton.h"
 

@@ -1,12 +1,12 @@
-#include "app/core/ui/filegrids.h"
+#include "app/ui/common/filegrids.h"
 
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/ui/filedialog.h"
-#include "app/core/ui/files_ui.h"
-#include "app/core/ui/imagelist.h"
-#include "app/core/ui/redrawguard.h"
+#include "app/ui/common/filedialog.h"
+#include "app/ui/common/files_ui.h"
+#include "app/ui/common/imagelist.h"
+#include "app/ui/common/redrawguard.h"
 #include "platform/specialfolders.h"
 
 #include <tessellink/grid.h>

@@ -1,4 +1,4 @@
-#include "app/core/ui/filedialog.h"
+#include "app/ui/common/filedialog.h"
 
 #include "app/core/globals.h"
 #include "platform/ui/dialogs.h"

@@ -1,4 +1,4 @@
-#include "app/core/ui/files_ui.h"
+#include "app/ui/common/files_ui.h"
 
 #include "app/core/globals.h"
 #include "platform/ui/dialogs.h"

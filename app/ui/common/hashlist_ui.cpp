@@ -1,8 +1,8 @@
-#include "app/core/ui/hashlist_ui.h"
+#include "app/ui/common/hashlist_ui.h"
 
 #include "app/core/datekeys.h"
 #include "app/core/hashlist.h"
-#include "app/core/ui/redrawguard.h"
+#include "app/ui/common/redrawguard.h"
 #include "platform/ui/shell.h"
 
 #include <tessellink/grid.h>
