@@ -71,6 +71,17 @@ void TaskScheduler::holdDueTasks(Hold reason)
     setWaiting(std::move(waiting));
 }
 
+void TaskScheduler::refreshWaiting()
+{
+    QList<Waiting> still;
+    for (const Waiting &task : std::as_const(m_waiting)) {
+        const auto object = taskTimes.item(task.fileName);
+        if (object && object->Active() && object->isWaiting())
+            still.append(task);
+    }
+    setWaiting(std::move(still));
+}
+
 bool TaskScheduler::tick()
 {
     if (!passCpuGate()) {

@@ -18,6 +18,7 @@
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/taskcommit.h"
+#include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
 
 #include <tessellink/grid.h>
@@ -326,6 +327,7 @@ void frmMain::deleteTasks()
         clearSelectedTags(*grdTask);
         grdTask->deleteSelection();
     }
+    m_scheduler->refreshWaiting();
     cmdEditTask->setEnabled(false);
     cmdDeleteTask->setEnabled(false);
     cmdStartTask->setEnabled(false);
@@ -351,6 +353,7 @@ void frmMain::taskItemChecked(qint32 row)
     if (grdTask->ItemCount() > 0 && row >= 0 && row < grdTask->ItemCount()) {
         if (const auto entry = taskTimes.item(grdTask->ItemTag(row)))
             entry->setActive(grdTask->RowChecked(row));
+        m_scheduler->refreshWaiting();
     }
     saveTaskList(*grdTask);
 }

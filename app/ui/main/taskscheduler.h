@@ -65,6 +65,9 @@ public:
 
     // The tasks held back at the last tick, by position.
     const QList<Waiting> &waiting() const { return m_waiting; }
+    // Drops from the list the tasks that no longer wait (switched off or
+    // removed since the last tick).
+    void refreshWaiting();
 
     int cpuCalmTicks() const { return m_cpuCalmTicks; }
     // Today as "dd.MM.yyyy" when the objects were last armed.

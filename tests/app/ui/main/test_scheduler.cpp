@@ -257,6 +257,24 @@ TEST_F(SchedulerDecision, ADueTaskHeldByTheLoadGateRunsAtTheFirstTickThroughIt)
     }
 }
 
+TEST_F(SchedulerDecision, ATaskSwitchedOffOrRemovedLeavesTheWaitingListAtOnce)
+{
+    const auto a = dailyTask(QStringLiteral("/t/a.md5"), 7, 0);
+    const auto b = dailyTask(QStringLiteral("/t/b.md5"), 7, 0);
+    add(a);
+    add(b);
+    free = false;
+    EXPECT_FALSE(scheduler.tick());
+    ASSERT_EQ(scheduler.waiting().size(), 2);
+    a->setActive(false);
+    scheduler.refreshWaiting();
+    ASSERT_EQ(scheduler.waiting().size(), 1);
+    EXPECT_EQ(scheduler.waiting()[0].fileName, QStringLiteral("/t/b.md5"));
+    ASSERT_TRUE(taskTimes.remove(QStringLiteral("/t/b.md5")));
+    scheduler.refreshWaiting();
+    EXPECT_TRUE(scheduler.waiting().isEmpty());
+}
+
 TEST_F(SchedulerDecision, EachHoldIsNamedForTheWaitingTask)
 {
     const auto task = dailyTask(QStringLiteral("/t/a.md5"), 7, 0);
@@ -273,6 +291,10 @@ TEST_F(SchedulerDecision, EachHoldIsNamedForTheWaitingTask)
         EXPECT_EQ(scheduler.waiting()[0].reason, h);
         EXPECT_EQ(scheduler.waiting()[0].fileName, QStringLiteral("/t/a.md5"));
     }
+    EXPECT_EQ(changes, 4);
+    // Nothing changed: the list stays.
+    scheduler.refreshWaiting();
+    EXPECT_EQ(scheduler.waiting().size(), 1);
     EXPECT_EQ(changes, 4);
     hold = TaskScheduler::Hold::none;
     EXPECT_TRUE(scheduler.tick());
