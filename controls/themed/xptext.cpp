@@ -22,6 +22,7 @@
 #include <QValidator>
 
 #include <climits>
+#include <utility>
 
 namespace tessellink {
 
@@ -233,9 +234,11 @@ XPText::XPText(QWidget *parent)
     m_text2->viewport()->setMouseTracking(true);
 
     m_validator->setLastLength(int(m_text1->text().size()));
+    m_text2Last = fingerprintOf(QString());
     connect(m_text1, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_validator->setLastLength(int(text.size()));
-        emit Change();
+        if (!m_syncingText1)
+            emit Change();
     });
     connect(m_text2->document(), &QTextDocument::contentsChange, this, &XPText::text2ContentsChange);
     connect(m_text2, &QPlainTextEdit::textChanged, this, &XPText::text2Changed);
@@ -403,10 +406,18 @@ QString XPText::Text() const
 void XPText::setText(const QString &text)
 {
     m_settingText = true;
-    m_validator->setFromCode(true);
-    if (m_text1->text() != text)
-        m_text1->setText(text);
-    m_validator->setFromCode(false);
+    if (m_multiLine) {
+        // The one-line box would lay out the whole text on one line: for a
+        // list of thousands of lines that costs many times the text's size.
+        // It gets the text when it is shown again; its Change is raised now.
+        if (text1Text() != text) {
+            m_text1Deferred = text;
+            m_validator->setLastLength(int(text.size()));
+            emit Change();
+        }
+    } else {
+        setText1(text);
+    }
     const QString box = toBox(text);
     if (m_text2->toPlainText() != box)
         m_text2->setPlainText(box);
@@ -439,7 +450,36 @@ void XPText::setBackColor(OleColor colour)
 void XPText::setMultiLine(bool value)
 {
     m_multiLine = value;
+    if (!value)
+        syncText1();
     resizeHandling();
+}
+
+void XPText::setText1(const QString &text)
+{
+    m_text1Deferred.reset();
+    m_validator->setFromCode(true);
+    if (m_text1->text() != text)
+        m_text1->setText(text);
+    m_validator->setFromCode(false);
+}
+
+void XPText::syncText1()
+{
+    if (!m_text1Deferred)
+        return;
+    const QString text = *std::exchange(m_text1Deferred, std::nullopt);
+    m_syncingText1 = true;
+    m_validator->setFromCode(true);
+    if (m_text1->text() != text)
+        m_text1->setText(text);
+    m_validator->setFromCode(false);
+    m_syncingText1 = false;
+}
+
+QString XPText::text1Text() const
+{
+    return m_text1Deferred ? *m_text1Deferred : m_text1->text();
 }
 
 // ---- property bag ---------------------------------------------------------
@@ -459,9 +499,7 @@ void XPText::readProperties(const PropertyBag &bag)
     m_disabledBackColor = bag.read<OleColor>(QLatin1String(kDisabledBackColor), kWhite);
     m_borderColor = bag.read<OleColor>(QLatin1String(kBorderColor), 0);
     m_settingText = true;
-    m_validator->setFromCode(true);
-    m_text1->setText(bag.read<QString>(QLatin1String(kText), QString()));
-    m_validator->setFromCode(false);
+    setText1(bag.read<QString>(QLatin1String(kText), QString()));
     m_settingText = false;
     setMaxLength(bag.read<qint32>(QLatin1String(kMaxLength), 0));
     m_multiLine = bag.read<bool>(QLatin1String(kMultiLine), false);
@@ -490,7 +528,7 @@ void XPText::writeProperties(PropertyBag &bag) const
     bag.write<OleColor>(QLatin1String(kBorderColor), m_borderColor, 0);
     bag.write<OleColor>(QLatin1String(kDisabledBorderColor), m_disabledBorderColor, kDefaultDisabledBorder);
     bag.write<OleColor>(QLatin1String(kDisabledBackColor), m_disabledBackColor, kWhite);
-    bag.write<QString>(QLatin1String(kText), m_text1->text(), QString());
+    bag.write<QString>(QLatin1String(kText), text1Text(), QString());
     bag.write<qint32>(QLatin1String(kMaxLength), m_maxLength, 0);
     bag.write<bool>(QLatin1String(kMultiLine), m_multiLine, false);
     bag.write<OleColor>(QLatin1String(kBackColor), m_backColor, kWhite);
@@ -600,15 +638,20 @@ void XPText::text2ContentsChange(int position, int removed, int added)
     m_changeAdded = added;
 }
 
+XPText::Fingerprint XPText::fingerprintOf(const QString &boxText)
+{
+    return Fingerprint{boxText.size(), hostLength(boxText), qHash(boxText)};
+}
+
 void XPText::text2Changed()
 {
     if (m_trimming)
         return;
     QString now = m_text2->toPlainText();
-    if (now == m_text2Last)
+    if (fingerprintOf(now) == m_text2Last)
         return;
     if (!m_settingText && m_maxLength > 0) {
-        const int before = hostLength(m_text2Last);
+        const int before = m_text2Last.hostLength;
         int excess = hostLength(now) - std::max(m_maxLength, before);
         if (excess > 0 && hostLength(now) > before) {
             // Cut what does not fit from the end of what was just entered.
@@ -626,11 +669,11 @@ void XPText::text2Changed()
             cursor.removeSelectedText();
             m_trimming = false;
             now = m_text2->toPlainText();
-            if (now == m_text2Last)
+            if (fingerprintOf(now) == m_text2Last)
                 return;
         }
     }
-    m_text2Last = now;
+    m_text2Last = fingerprintOf(now);
     emit Change();
 }
 

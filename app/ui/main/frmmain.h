@@ -139,7 +139,7 @@ public:
     bool hasChanges() const;
     // The verify result in the verify page's box and the clipboard text.
     void showCheckResult();
-    QString clipboardText() const { return m_clipboardText; }
+    QString clipboardText() const;
     // The tray icon cycles through its frames while a run goes on.
     bool trayAnimating() const { return m_trayAnimating; }
     // The extension filter of the create page.
@@ -309,9 +309,18 @@ private:
     tessellink::VistaButton *cmdClipboard = nullptr;
     QString m_typePattern = QStringLiteral("*");
     QString lastChosenFile;
-    QString changedPaths, deletedPaths, newPaths;
-    QString changedEntries, deletedEntries, newEntries;
-    QString m_clipboardText;
+    // The findings of the running verification as the engine reports them
+    // (digest, TAB, path), each held once.
+    QStringList m_changedEntries, m_deletedEntries, m_newEntries;
+    // The groups of findings the verify page lists, for the clipboard.
+    struct ResultGroup
+    {
+        QString heading;
+        QStringList entries;
+    };
+    QList<ResultGroup> m_resultGroups;
+    // Forgets the findings of the last run (not the groups listed).
+    void clearFindings();
     // The row of the file list whose file the single-file run hashes.
     qint32 hashingRow = -1;
     bool m_pageRun = false;

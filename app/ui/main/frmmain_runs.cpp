@@ -30,6 +30,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <utility>
+
 using namespace formhelpers;
 
 namespace {
@@ -219,23 +221,27 @@ void frmMain::hash_Error(qint32 modus, qint32 errorType)
 
 void frmMain::hash_Changed(qint32 which, const QString &file)
 {
-    const QString path = file.mid(33);
+    // The entry itself is kept; its path is its part after the digest and TAB.
     switch (which) {
     case cFileHash::whichChanged:
-        changedPaths += path + crLf;
-        changedEntries += file + crLf;
+        m_changedEntries.append(file);
         break;
     case cFileHash::whichDeleted:
-        deletedPaths += path + crLf;
-        deletedEntries += file + crLf;
+        m_deletedEntries.append(file);
         break;
     case cFileHash::whichNew:
-        newPaths += path + crLf;
-        newEntries += file + crLf;
+        m_newEntries.append(file);
         break;
     default:
         break;
     }
+}
+
+void frmMain::clearFindings()
+{
+    m_changedEntries = QStringList();
+    m_deletedEntries = QStringList();
+    m_newEntries = QStringList();
 }
 
 void frmMain::hash_SelectNewFolder(const QString &)
@@ -350,6 +356,8 @@ void frmMain::verifyDone(cFileHash &engine, qint32 modus)
         // The closing failed; the run still ends below.
     }
 
+    // Findings the page did not list are not needed any more.
+    clearFindings();
     if (m_taskListLoaded)
         saveTaskList(*grdTask);
     closeStatusForm();
@@ -469,31 +477,51 @@ bool frmMain::hasChanges() const
 void frmMain::showCheckResult()
 {
     const auto engine = Hash();
-    appendLine(txtCheckHashfile, getSummary(), false);
-    m_clipboardText.clear();
-    cmdClipboard->setEnabled(false);
-    bool listed = false;
-    const auto group = [this, &listed](const QString &heading, const QString &paths, const QString &entries) {
-        appendLine(txtCheckHashfile, crLf + heading + QLatin1Char(':'), false);
-        appendLine(txtCheckHashfile, paths.chopped(2), false);
-        m_clipboardText += heading + QLatin1Char(':') + crLf + entries + crLf;
-        cmdClipboard->setEnabled(true);
-        listed = true;
-    };
+    m_resultGroups.clear();
     if (engine) {
-        if (!changedPaths.isEmpty() && engine->changedFiles() > 0)
-            group(text("Log.ChangedFiles", "Geänderte Dateien"), changedPaths, changedEntries);
-        if (!deletedPaths.isEmpty() && engine->deletedFiles() > 0 && chkDeletedFiles->Value() == 1)
-            group(text("Log.DeletedFiles", "Gelöschte Dateien"), deletedPaths, deletedEntries);
-        if (!newPaths.isEmpty() && engine->newFiles() > 0 && chkNewFiles->Value() == 1)
-            group(text("Log.NewFiles", "Neue Dateien"), newPaths, newEntries);
+        const auto add = [this](const QString &heading, QStringList &entries) {
+            m_resultGroups.append({heading, std::exchange(entries, QStringList())});
+        };
+        if (!m_changedEntries.isEmpty() && engine->changedFiles() > 0)
+            add(text("Log.ChangedFiles", "Geänderte Dateien"), m_changedEntries);
+        if (!m_deletedEntries.isEmpty() && engine->deletedFiles() > 0 && chkDeletedFiles->Value() == 1)
+            add(text("Log.DeletedFiles", "Gelöschte Dateien"), m_deletedEntries);
+        if (!m_newEntries.isEmpty() && engine->newFiles() > 0 && chkNewFiles->Value() == 1)
+            add(text("Log.NewFiles", "Neue Dateien"), m_newEntries);
     }
-    if (listed)
-        m_clipboardText.chop(2);
-    changedPaths.clear();
-    deletedPaths.clear();
-    newPaths.clear();
-    changedEntries.clear();
-    deletedEntries.clear();
-    newEntries.clear();
+    // The summary and every group's paths go into the box in one piece.
+    QString shown = txtCheckHashfile->Text();
+    const QString summary = getSummary();
+    qsizetype size = shown.size() + summary.size() + 2;
+    for (const ResultGroup &group : std::as_const(m_resultGroups)) {
+        size += group.heading.size() + 5;
+        for (const QString &entry : group.entries)
+            size += entry.size() - 33 + 2;
+    }
+    shown.reserve(size);
+    shown += summary + crLf;
+    for (const ResultGroup &group : std::as_const(m_resultGroups)) {
+        shown += crLf + group.heading + QLatin1Char(':') + crLf;
+        for (const QString &entry : group.entries) {
+            shown += QStringView(entry).mid(33);
+            shown += crLf;
+        }
+    }
+    txtCheckHashfile->setText(shown);
+    cmdClipboard->setEnabled(!m_resultGroups.isEmpty());
+    clearFindings();
+}
+
+QString frmMain::clipboardText() const
+{
+    // Made when asked for: the findings are held once, in their groups.
+    QString copied;
+    for (const ResultGroup &group : m_resultGroups) {
+        copied += group.heading + QLatin1Char(':') + crLf;
+        for (const QString &entry : group.entries)
+            copied += entry + crLf;
+        copied += crLf;
+    }
+    copied.chop(2);
+    return copied;
 }

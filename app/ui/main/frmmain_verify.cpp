@@ -104,12 +104,7 @@ void frmMain::checkHashfile(const QString &path)
             status->show();
         status->setCaption(text("Status.ValidateCheckFile", "Checkfile überprüfen"));
         status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
-        changedPaths.clear();
-        deletedPaths.clear();
-        newPaths.clear();
-        changedEntries.clear();
-        deletedEntries.clear();
-        newEntries.clear();
+        clearFindings();
         auto task = std::make_shared<cTask>();
         task->setFilename(path);
         if (!scheduled) {
@@ -149,7 +144,7 @@ void frmMain::hashfileDropped(tessellink::DataObject *dropped)
 
 void frmMain::copyResultToClipboard()
 {
-    sw::platform::Clipboard::instance().setText(m_clipboardText);
+    sw::platform::Clipboard::instance().setText(clipboardText());
     msgBox(text("Messages.Clipboard", "Die Daten wurden erfolgreich in die Zwischenablage kopiert!"),
            msgOKOnly | msgInformation, QStringLiteral("Sumwright"));
 }

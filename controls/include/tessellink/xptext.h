@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tessellink/control.h"
 #include "tessellink/dataobject.h"
 
@@ -199,6 +201,11 @@ private:
     void raiseDrop(QDropEvent *event, const QPointF &pos);
     void text2Changed();
     void text2ContentsChange(int position, int removed, int added);
+    // The one-line box's text: set from code, handed over when deferred,
+    // and as the control keeps it (the deferred one first).
+    void setText1(const QString &text);
+    void syncText1();
+    QString text1Text() const;
     int text1Height() const;
 
     QLineEdit *m_text1;
@@ -219,7 +226,22 @@ private:
     qint32 m_maxLength = 0;
     QString m_passwordChar;
 
-    QString m_text2Last; // text of Text2 at its last Change
+    // The text set while the multi-line box is in use, for the one-line box:
+    // it reaches that box when the control is switched to one line (see
+    // setText).
+    std::optional<QString> m_text1Deferred;
+    bool m_syncingText1 = false; // handing it over is no change
+    // Text2 at its last Change, by length, length with CR LF and hash: a
+    // copy of a long text would cost as much as the box holds.
+    struct Fingerprint
+    {
+        qsizetype size = 0;
+        int hostLength = 0;
+        size_t hash = 0;
+        friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
+    };
+    static Fingerprint fingerprintOf(const QString &boxText);
+    Fingerprint m_text2Last;
     bool m_settingText = false; // a text set from code: no length limit
     bool m_trimming = false;
     bool m_reading = false; // readProperties lays the control out once, at its end

@@ -169,6 +169,28 @@ TEST(XPText, SettingTextRaisesChangeOnceForEachBoxThatChanges)
     EXPECT_EQ(changes.count(), 2);
 }
 
+TEST(XPText, AMultiLineBoxKeepsALongTextOutOfTheOneLineBoxUntilItIsSwitchedBack)
+{
+    auto t = newText();
+    t->setMultiLine(true);
+    QSignalSpy changes(t.get(), &XPText::Change);
+    const QString list = QStringLiteral("a.txt\r\nb.txt\r\n");
+    t->setText(list);
+    // Each box's text changed, as before.
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(t->Text(), list);
+    EXPECT_NE(t->text1()->text(), list);
+    PropertyBag bag;
+    t->writeProperties(bag);
+    EXPECT_EQ(bag.read<QString>(QStringLiteral("Text"), QString()), list);
+
+    // Switched to one line it shows the text last set, and nothing changed.
+    t->setMultiLine(false);
+    EXPECT_EQ(t->text1()->text(), list);
+    EXPECT_EQ(t->Text(), list);
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST(XPText, MultiLineShowsTheTextLastSetNotLaterTyping)
 {
     Shown s;
