@@ -72,10 +72,11 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
         if (type == cFileHash::errorInvalidFile)
             f.invalid = true;
     });
-    const auto changed = QObject::connect(&engine, &cFileHash::Changed, [&](qint32 which, const QString &entry) {
-        const QString path = entry.mid(entry.indexOf(QLatin1Char('\t')) + 1);
-        (which == cFileHash::whichChanged ? f.changed : which == cFileHash::whichDeleted ? f.deleted : f.added) << path;
-    });
+    const auto changed =
+        QObject::connect(&engine, &cFileHash::Changed, [&](qint32 which, const QString &, const QString &path) {
+            (which == cFileHash::whichChanged ? f.changed : which == cFileHash::whichDeleted ? f.deleted : f.added)
+                << path;
+        });
 
     auto task = std::make_shared<cTask>();
     task->setFilename(absoluteFileName(file));

@@ -16,9 +16,67 @@ cFileHash::cFileHash(QObject *parent)
 
 cFileHash::~cFileHash() = default;
 
+namespace {
+
+// Signals of engines being delivered now (an engine's handler may run a
+// nested event loop in which another engine raises its own).
+int eventDepth = 0;
+
+// Counts one signal being delivered while it lives.
+class EventScope
+{
+public:
+    EventScope() { ++eventDepth; }
+    ~EventScope() { --eventDepth; }
+    EventScope(const EventScope &) = delete;
+    EventScope &operator=(const EventScope &) = delete;
+};
+
+} // namespace
+
+bool cFileHash::insideEvent()
+{
+    return eventDepth > 0;
+}
+
+void cFileHash::raiseStatus(qint32 modus, Step step, qint16 percent)
+{
+    if (modus != modusReport) {
+        if (step == stepDone)
+            m_result.outcome = Outcome::Done;
+        else if (step == stepCancelled)
+            m_result.outcome = Outcome::Cancelled;
+    }
+    const EventScope scope;
+    emit Status(Modus(modus), step, percent);
+}
+
+void cFileHash::raiseError(qint32 modus, ErrorType type)
+{
+    if (type == errorInvalidFile)
+        m_result.outcome = Outcome::InvalidFile;
+    else
+        addFailed(m_currentFile);
+    const EventScope scope;
+    emit Error(Modus(modus), type, m_currentFile);
+}
+
+void cFileHash::addFinding(Which which, const QString &digest, const QString &path, bool raise)
+{
+    QList<Finding> &list = which == whichChanged ? m_result.changed
+                           : which == whichDeleted ? m_result.deleted
+                                                   : m_result.added;
+    list.append(Finding{path, digest});
+    if (!raise)
+        return;
+    const EventScope scope;
+    emit Changed(which, digest, path);
+}
+
 void cFileHash::hashOBJ_Status(qint16 percent)
 {
-    emit FileStatus(m_currentModus, percent);
+    const EventScope scope;
+    emit FileStatus(Modus(m_currentModus), percent);
 }
 
 void cFileHash::setCancel(bool value)
@@ -28,13 +86,20 @@ void cFileHash::setCancel(bool value)
     hashOBJ->setCancel(value);
 }
 
+void cFileHash::raiseSelectNewFolder(const QString &folder)
+{
+    const EventScope scope;
+    emit SelectNewFolder(folder);
+}
+
 void cFileHash::letCustomFolder(const QString &value)
 {
     m_customFolder = value;
-    if (m_files.canSaveInFolder(value))
+    if (m_files.canSaveInFolder(value)) {
         m_folderAccepted = true;
-    else
-        emit SelectNewFolder(value);
+        return;
+    }
+    raiseSelectNewFolder(value);
 }
 
 double cFileHash::TimerEx()
@@ -74,6 +139,9 @@ QStringList cFileHash::splitLines(const QString &text, const QString &separator)
 
 double cFileHash::beginRun()
 {
+    m_result = RunResult{};
+    m_result.outcome = Outcome::Failed; // until the run says how it ended
+    m_result.task = m_task;
     m_elapsed = 0;
     m_active = true;
     m_cancel = false;
@@ -81,4 +149,14 @@ double cFileHash::beginRun()
     m_currentFiles = 0;
     m_useCustomRoot = false;
     return TimerEx();
+}
+
+cFileHash::RunResult cFileHash::endResult()
+{
+    m_result.modus = Modus(m_currentModus);
+    m_result.fileCount = m_fileCount;
+    m_result.elapsed = getTime();
+    if (!m_result.task)
+        m_result.task = m_task;
+    return m_result;
 }

@@ -14,8 +14,10 @@
 // The hashing engine. One object performs one run at a time: the digest of one
 // file, a check file for a folder, a task file, the update of a task file, the
 // verification of a check file or task file and the run report after it. It
-// reports through its signals, raised synchronously from inside the run
-// method, and returns from a run only when the run is over.
+// shows its progress through its signals, raised synchronously from inside the
+// run method, and returns from a run only when the run is over, with what the
+// run found (RunResult). Whoever started the run takes its decisions from that
+// result after the call: the handlers of the signals only show progress.
 //
 // Work files live in the private work folder of the process (`tempFolder`).
 class cFileHash : public QObject
@@ -53,6 +55,56 @@ public:
         whichChanged = 0,
         whichDeleted = 1,
         whichNew = 2
+    };
+
+    // How a run ended.
+    enum class Outcome {
+        Refused,     // another run was active: nothing was done
+        Done,        // the run went to its end
+        NothingFound, // a create run found no file to hash: nothing was written
+        Cancelled,   // Cancel stopped it
+        InvalidFile, // the file to verify or update is neither a task file nor a check file
+        Failed,      // a file could not be opened, read or written (already reported)
+    };
+    // One finding of a verification: the file's full path and its digest (the
+    // new one for changed and new files, the stored one for deleted files).
+    struct Finding
+    {
+        QString path;
+        QString digest;
+    };
+    // What a run returns. Each finding is held once, in the list of its kind;
+    // the counts are the lengths of the lists.
+    struct RunResult
+    {
+        Outcome outcome = Outcome::Refused;
+        Modus modus = modusSingleFile;
+        // The file written (check file or task file), or the digest of a
+        // single file; "" when nothing was written.
+        QString output;
+        // Files walked for a create run, entries and new files examined by a
+        // verification (the engine's fileCount).
+        qint32 fileCount = 0;
+        QList<Finding> changed;
+        QList<Finding> deleted;
+        QList<Finding> added;
+        // Files that exist but whose digest failed (full paths).
+        QStringList failed;
+        // The verification's rewritten copy of the check file (tempHash).
+        QString tempCheckFile;
+        // The run report the verification of a task file wrote ("" for none).
+        QString reportPath;
+        // Duration, "hh:mm:ss".
+        QString elapsed;
+        // The task the run worked on.
+        std::shared_ptr<cTask> task;
+
+        qint32 changedCount() const { return qint32(changed.size()); }
+        qint32 deletedCount() const { return qint32(deleted.size()); }
+        qint32 newCount() const { return qint32(added.size()); }
+        qint32 errorCount() const { return qint32(failed.size()); }
+        qint32 findingCount() const { return changedCount() + deletedCount() + newCount(); }
+        bool isVerification() const { return modus == modusVerifyCheckFile || modus == modusVerifyTask; }
     };
 
     explicit cFileHash(QObject *parent = nullptr);
@@ -112,14 +164,27 @@ public:
     bool Active() const { return m_active; }
 
     // process 0: the digest of location 0's file; 1: the check file of
-    // location 0's folder, returns its path; 2: the task file task.Filename
-    // with the task block, returns its path. "" when cancelled (and for a
-    // single file whose digest failed); "" at once while a run is active.
-    QString HashFile(qint32 process);
-    // Brings a task file up to date after its definition changed.
-    QString changeTask();
+    // location 0's folder, its path in `output`; 2: the task file
+    // task.Filename with the task block, its path in `output`. `output` is ""
+    // when cancelled (and for a single file whose digest failed); Refused at
+    // once while a run is active.
+    RunResult createFile(qint32 process);
+    // createFile's output.
+    QString HashFile(qint32 process) { return createFile(process).output; }
+    // Brings a task file up to date after its definition changed; `output`
+    // is the task file once it was replaced.
+    RunResult updateTask();
+    // updateTask's output.
+    QString changeTask() { return updateTask().output; }
     // Verifies the file named by task.Filename.
-    void checkFile();
+    RunResult checkFile();
+    // The result of the last run that was not refused.
+    const RunResult &lastResult() const { return m_result; }
+
+    // True while a signal of an engine is being delivered: its handlers run
+    // inside the engine's run and must not open a modal window, replace a
+    // file or start or end anything.
+    static bool insideEvent();
     // The folder the next verification resolves its entries against, without
     // test or event ("" for the check file's own root).
     void setCustomFolder(const QString &value) { m_customFolder = value; }
@@ -142,10 +207,17 @@ public:
     QString eventLogPath() const { return m_tempFolder + QStringLiteral("~tmpc8da580b_log.dat"); }
 
 signals:
-    void Status(qint32 modus, qint32 Value, qint16 percent);
-    void FileStatus(qint32 modus, qint16 percent);
-    void Error(qint32 modus, qint32 errorType);
-    void Changed(qint32 which, const QString &file);
+    // Progress of a run: its steps and the percent of the whole.
+    void Status(cFileHash::Modus modus, cFileHash::Step Value, qint16 percent);
+    // Progress within the file being hashed.
+    void FileStatus(cFileHash::Modus modus, qint16 percent);
+    // The run's file is not valid, or the digest of `file` failed.
+    void Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file);
+    // One finding while verifying a plain check file.
+    void Changed(cFileHash::Which which, const QString &digest, const QString &path);
+    // The folder a folder run should write into is not writable; answered
+    // through letCustomFolder or Cancel, from outside the signal (the run
+    // waits for the answer).
     void SelectNewFolder(const QString &path);
 
 private:
@@ -184,8 +256,19 @@ private:
     // The state of one task update, passed between its steps.
     struct TaskUpdate;
 
-    // Marks a run as active with its counters cleared; returns its start time.
+    // Marks a run as active with its counters and result cleared; returns its start time.
     double beginRun();
+    // The result of the run ending now, with the duration and the task.
+    RunResult endResult();
+
+    // The signals, raised so that insideEvent() holds while they are delivered.
+    // The end of a run (stepDone, stepCancelled) is noted in the result.
+    void raiseStatus(qint32 modus, Step step, qint16 percent);
+    void raiseError(qint32 modus, ErrorType type);
+    // A finding goes into the result; for a plain check file it is also raised as Changed.
+    void addFinding(Which which, const QString &digest, const QString &path, bool raise);
+    void addFailed(const QString &path) { m_result.failed.append(path); }
+    void raiseSelectNewFolder(const QString &folder);
 
     // The steps of checkFile. Tells a task file from a plain check file and
     // finds the root and what is searched; false (and errorInvalidFile) for
@@ -262,6 +345,7 @@ private:
     QString m_tempFolder;
     bool m_folderAccepted = false;
     bool m_useCustomRoot = false;
+    RunResult m_result;
     cFiles m_files;
     cHash *hashOBJ = nullptr;
 };

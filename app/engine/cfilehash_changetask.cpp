@@ -224,27 +224,30 @@ struct cFileHash::TaskUpdate
     qint64 blockStart = 0;
 };
 
-QString cFileHash::changeTask()
+cFileHash::RunResult cFileHash::updateTask()
 {
     if (m_active)
-        return QString();
+        return RunResult{};
     const double start = TimerEx();
     m_elapsed = 0;
     m_currentModus = modusTask;
     m_currentFiles = 0;
+    m_result = RunResult{};
+    m_result.outcome = Outcome::Failed; // until the run says how it ended
+    m_result.task = m_task;
     TaskUpdate update;
     update.task = m_task;
     if (!update.task) {
-        emit Error(modusTask, errorInvalidFile);
-        return QString();
+        raiseError(modusTask, errorInvalidFile);
+        return endResult();
     }
 
     update.stored = std::make_shared<cTask>();
     update.stored->setFilename(update.task->Filename());
     if (!update.stored->loadFromFile()) {
-        emit Error(modusTask, errorInvalidFile);
+        raiseError(modusTask, errorInvalidFile);
         m_elapsed = TimerEx() - start;
-        return QString();
+        return endResult();
     }
     update.oldCount = update.stored->fileCount();
     update.output = update.stored->Filename();
@@ -277,11 +280,12 @@ QString cFileHash::changeTask()
         update.stored.reset();
     }
     if (rehash) {
-        result = HashFile(modusTask);
+        result = createFile(modusTask).output;
         // The duration is that of the whole call.
         m_elapsed = TimerEx() - start;
     }
-    return result;
+    m_result.output = result;
+    return endResult();
 }
 
 void cFileHash::beginTaskOutput(TaskUpdate &update)
@@ -300,13 +304,13 @@ QString cFileHash::endTaskOutput(TaskUpdate &update, qint64 count)
     patchCount(out, update.blockStart, count, update.output);
     if (m_cancel) {
         out.cancelWriting();
-        emit Status(modusTask, stepCancelled, 0);
+        raiseStatus(modusTask, stepCancelled, 0);
         return QString();
     }
     if (!out.commit())
         throw cFilesError{57, QStringLiteral("Device I/O error: ") + update.output + QStringLiteral(" (")
                                   + out.errorString() + QLatin1Char(')')};
-    emit Status(modusTask, stepDone, 100);
+    raiseStatus(modusTask, stepDone, 100);
     return update.output;
 }
 
@@ -314,13 +318,13 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
 {
     // Only the header, name, description, schedule or switches changed.
     m_currentFile = QStringLiteral("-");
-    emit Status(modusTask, stepCollecting, 0);
+    raiseStatus(modusTask, stepCollecting, 0);
     const qint32 total = update.task->fileCount() > 0 ? update.task->fileCount() : update.oldCount;
     m_currentFiles = total;
     m_fileCount = total;
     beginTaskOutput(update);
     // The count is known: the progress window shows it from here on.
-    emit Status(modusTask, stepHashing, 5);
+    raiseStatus(modusTask, stepHashing, 5);
     EntryReader reader(update.output);
     QString text;
     qint64 n = 0;
@@ -328,7 +332,7 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
     while (!m_cancel && reader.next(text)) {
         ++n;
         m_currentFiles = qint32(n);
-        emit Status(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
+        raiseStatus(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
         putLine(*update.out, text, update.output);
         if (text.contains(QLatin1Char('\t')))
             ++entries;
@@ -342,7 +346,7 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
 QString cFileHash::updateFileEntries(TaskUpdate &update)
 {
     // Only single-file locations or exceptions were added or removed.
-    emit Status(modusTask, stepCollecting, 0);
+    raiseStatus(modusTask, stepCollecting, 0);
     const FileChanges changes = fileChanges(update.oldLines, update.newLines);
 
     m_files.killFile(listFilePath());
@@ -353,7 +357,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
     m_fileCount = update.oldCount + listed;
 
     beginTaskOutput(update);
-    emit Status(modusTask, stepHashing, 5);
+    raiseStatus(modusTask, stepHashing, 5);
     SaveFile &out = *update.out;
     QStringList drop = changes.drop;
     qint64 n = 0;
@@ -364,7 +368,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
         while (!m_cancel && reader.next(text)) {
             ++n;
             m_currentFiles = qint32(n);
-            emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+            raiseStatus(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
             // A whole path is compared, never a part of a longer one.
             const qsizetype tab = text.indexOf(QLatin1Char('\t'));
             if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
@@ -406,13 +410,13 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
             ++n;
             m_currentFile = path;
             m_currentFiles = qint32(n);
-            emit Status(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
+            raiseStatus(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
             nameFilesAhead(*hashOBJ, entries, [](const Entry &e) { return e.listable ? e.path : QString(); });
             // A name with a line break cannot stand on a line of the file.
             const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
             if (digest.isEmpty()) {
                 if (!m_cancel)
-                    emit Error(modusTask, errorDigestFailed);
+                    raiseError(modusTask, errorDigestFailed);
             } else {
                 putLine(out, digest + QLatin1Char('\t') + path, update.output);
                 ++written;

@@ -84,7 +84,7 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
 {
     const qint32 m = modus == -1 ? process : modus;
     const QString list = listFilePath();
-    emit Status(m, stepCollecting, 0);
+    raiseStatus(m, stepCollecting, 0);
 
     qint32 listed = 0;
     const qint32 locations = task ? task->locationListCount() : 0;
@@ -102,7 +102,7 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
             engineYield();
         }
     }
-    emit Status(m, stepCollecting, 2);
+    raiseStatus(m, stepCollecting, 2);
 
     qint32 marked = 0;
     const qint32 exceptions = task ? task->exceptionListCount() : 0;
@@ -116,17 +116,17 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
         while (m_files.findInFile(list, cFiles::listLine(excludePath), 10240, true, QStringLiteral(">")))
             ++marked;
     }
-    emit Status(m, stepCollecting, 3);
+    raiseStatus(m, stepCollecting, 3);
 
     if (marked == 0)
         return listed;
     return m_files.clearFile(list, scratchFilePath());
 }
 
-QString cFileHash::HashFile(qint32 process)
+cFileHash::RunResult cFileHash::createFile(qint32 process)
 {
     if (m_active)
-        return QString();
+        return RunResult{};
 
     RunGuard guard(*this, beginRun());
     m_folderAccepted = false;
@@ -142,7 +142,7 @@ QString cFileHash::HashFile(qint32 process)
 
         if (process == modusSingleFile) {
             result = hashOBJ->getFileHash(location0 ? location0->Filename() : QString());
-            emit Status(process, stepDone, 100);
+            raiseStatus(process, stepDone, 100);
         } else {
             QString folder;
             QString output;
@@ -155,7 +155,7 @@ QString cFileHash::HashFile(qint32 process)
                 output = folder + kCheckFileName;
                 if (m_customOutput.isEmpty()) {
                     if (!m_files.canSaveInFolder(folder)) {
-                        emit SelectNewFolder(folder);
+                        raiseSelectNewFolder(folder);
                         while (!m_folderAccepted && !m_cancel) {
                             engineYieldNow();
                             if (!m_folderAccepted && !m_cancel)
@@ -171,14 +171,16 @@ QString cFileHash::HashFile(qint32 process)
                 output = task ? task->Filename() : QString();
             }
 
-            emit Status(process, stepStarted, 0);
+            raiseStatus(process, stepStarted, 0);
             const qint32 count = collectTaskFiles(task, process, -1, output);
             m_fileCount = count;
             if (!m_cancel) {
-                emit Status(process, stepHashing, 5);
-                emit Status(process, stepFileProgress, 5);
+                raiseStatus(process, stepHashing, 5);
+                raiseStatus(process, stepFileProgress, 5);
                 if (count > 0 && m_files.fileExists(listFilePath()))
                     hashFileList(task, process, output, count, folder, rootLine);
+                else
+                    m_result.outcome = Outcome::NothingFound; // no file: nothing is written
                 result = output;
             }
             if (m_cancel)
@@ -191,8 +193,9 @@ QString cFileHash::HashFile(qint32 process)
 
     guard.end();
     if (m_cancel)
-        emit Status(process, stepCancelled, 0);
-    return result;
+        raiseStatus(process, stepCancelled, 0);
+    m_result.output = result;
+    return endResult();
 }
 
 // Hashes the files of the file list into the output. The output is written
@@ -250,7 +253,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         ++n;
         m_currentFile = path;
         m_currentFiles = n;
-        emit Status(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
+        raiseStatus(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
         runfiles::nameFilesAhead(*hashOBJ, entries,
                                  [](const Entry &entry) { return entry.listable ? entry.path : QString(); });
         // A name with a line break in it cannot stand on a line of the file.
@@ -270,7 +273,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
             ++written;
         } else if (!m_cancel) {
             // A digest ended by a stop is no unreadable file.
-            emit Error(process, errorDigestFailed);
+            raiseError(process, errorDigestFailed);
         }
         engineYield();
     }
@@ -290,6 +293,6 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     }
     if (!out.commit())
         failWrite(out, output);
-    emit Status(process, stepDone, 100);
+    raiseStatus(process, stepDone, 100);
     return output;
 }

@@ -23,7 +23,7 @@ void cFileHash::writeLog(const QString &runStart)
 
     try {
         const qint64 logLines = m_files.fileLineCount(eventLogPath(), 16384);
-        emit Status(modusReport, stepReportStarted, 0);
+        raiseStatus(modusReport, stepReportStarted, 0);
 
         const QString reportPath = task ? task->logFile() : QString();
         const std::shared_ptr<cHandleType> save = task ? task->saveEvents() : std::make_shared<cHandleType>();
@@ -99,7 +99,7 @@ void cFileHash::writeLog(const QString &runStart)
                 while (!log.atEnd() && !m_cancel) {
                     const QByteArray line = chopLineEnd(log.readLine());
                     ++i;
-                    emit Status(modusReport, stepReportLine, progress(double(i), double(total), 100, 0));
+                    raiseStatus(modusReport, stepReportLine, progress(double(i), double(total), 100, 0));
                     if (line.left(3) == code) {
                         QByteArray entry = line.mid(4);
                         entry += crLf.toUtf8();
@@ -127,8 +127,10 @@ void cFileHash::writeLog(const QString &runStart)
     }
 
     m_active = false;
-    if (m_cancel)
-        emit Status(modusReport, stepCancelled, 0);
-    else
-        emit Status(modusReport, stepReportDone, 100);
+    if (m_cancel) {
+        raiseStatus(modusReport, stepCancelled, 0);
+    } else {
+        m_result.reportPath = task ? task->logFile() : QString();
+        raiseStatus(modusReport, stepReportDone, 100);
+    }
 }

@@ -193,17 +193,17 @@ struct cFileHash::VerifyRun
     QFile out;
 };
 
-void cFileHash::checkFile()
+cFileHash::RunResult cFileHash::checkFile()
 {
     if (m_active)
-        return;
+        return RunResult{};
 
     RunGuard guard(*this, beginRun());
     VerifyRun run;
     run.task = m_task;
     if (!run.task) {
-        emit Error(m_currentModus, errorInvalidFile);
-        return;
+        raiseError(m_currentModus, errorInvalidFile);
+        return endResult();
     }
     if (!run.task->Filename().isEmpty() && QFileInfo(run.task->Filename()).isRelative())
         run.task->setFilename(absoluteFileName(run.task->Filename()));
@@ -212,7 +212,7 @@ void cFileHash::checkFile()
 
     try {
         if (!classifyCheckFile(run))
-            return;
+            return endResult();
         prepareVerification(run);
         verifyEntries(run);
         if (run.searchNew && !m_cancel)
@@ -223,6 +223,7 @@ void cFileHash::checkFile()
     } catch (const std::exception &error) {
         reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - checkFile() - "));
     }
+    return endResult();
 }
 
 bool cFileHash::classifyCheckFile(VerifyRun &run)
@@ -236,7 +237,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         m_currentModus = modusVerifyCheckFile;
         task->loadFolderSettings();
     } else {
-        emit Error(m_currentModus, errorInvalidFile);
+        raiseError(m_currentModus, errorInvalidFile);
         return false;
     }
     run.modus = m_currentModus;
@@ -284,7 +285,7 @@ void cFileHash::prepareVerification(VerifyRun &run)
 {
     // A task file that lists no files (all were gone when it was last
     // updated) is verified like any other: its folders may have files again.
-    emit Status(run.modus, stepStarted, 0);
+    raiseStatus(run.modus, stepStarted, 0);
     if (run.searchNew) {
         m_files.killFile(scratchFilePath());
         m_files.killFile(listFilePath());
@@ -298,6 +299,7 @@ void cFileHash::prepareVerification(VerifyRun &run)
     m_errors = 0;
     m_files.killFile(eventLogPath());
     m_files.killFile(tempHash());
+    m_result.tempCheckFile = tempHash();
 
     run.eventLog.setFileName(eventLogPath());
     openOrFail(run.eventLog, QIODevice::WriteOnly | QIODevice::Append);
@@ -367,7 +369,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 run.total = run.total - run.lineIndex + 1;
             run.lineIndex = 1;
             m_fileCount = qint32(run.total);
-            emit Status(run.modus, stepHashing, 5);
+            raiseStatus(run.modus, stepHashing, 5);
         }
         if (tab < 0) {
             engineYield();
@@ -409,7 +411,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     }
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = fullPath;
-    emit Status(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+    raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
 
     // The digest of a missing file fails at once; whether the file is there
     // is asked only then (one system call less for every entry).
@@ -419,8 +421,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
         if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
             logFinding(run.eventLog, "DEL", fullPath);
             ++m_deletedFiles;
-            if (!run.isTask)
-                emit Changed(whichDeleted, stored + kTab + fullPath);
+            addFinding(whichDeleted, stored, fullPath, !run.isTask);
         }
         return;
     }
@@ -430,6 +431,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
             // kept so that it is still watched next time.
             logFinding(run.eventLog, "ERR", fullPath);
             ++m_errors;
+            addFailed(fullPath);
             writeLine(run.out, stored + kTab + pathText);
             ++run.written;
         }
@@ -437,8 +439,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
         if (digest != stored && !samePath(run.checkPath, fullPath)) {
             logFinding(run.eventLog, "CHA", fullPath);
             ++m_changedFiles;
-            if (!run.isTask)
-                emit Changed(whichChanged, digest + kTab + fullPath);
+            addFinding(whichChanged, digest, fullPath, !run.isTask);
         }
         writeLine(run.out, digest + kTab + pathText);
         ++run.written;
@@ -516,7 +517,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         ++k;
         m_currentFiles = qint32(base + k);
         m_currentFile = path;
-        emit Status(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
+        raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
         if (samePath(run.checkPath, path)) {
             engineYield();
             continue;
@@ -527,12 +528,12 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
             if (!m_cancel) {
                 logFinding(run.eventLog, "ERR", path);
                 ++m_errors;
+                addFailed(path);
             }
         } else {
             logFinding(run.eventLog, "NEW", path);
             ++m_newFiles;
-            if (!run.isTask)
-                emit Changed(whichNew, digest + kTab + path);
+            addFinding(whichNew, digest, path, !run.isTask);
             const QString relative =
                 !run.root.isEmpty() && path.startsWith(run.root) ? path.mid(run.root.size()) : path;
             writeLine(run.out, digest + kTab + relative);
@@ -556,7 +557,7 @@ void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
     if (run.isTask && run.task->saveEvents()->any())
         writeLog(run.runStart);
     if (m_cancel)
-        emit Status(run.modus, stepCancelled, 0);
+        raiseStatus(run.modus, stepCancelled, 0);
     else
-        emit Status(run.modus, stepDone, 100);
+        raiseStatus(run.modus, stepDone, 100);
 }

@@ -4,6 +4,31 @@
 
 namespace sw::test {
 
+namespace {
+
+std::function<QString()> &modalGuard()
+{
+    static std::function<QString()> guard;
+    return guard;
+}
+
+// Fails the running test when the guard forbids a modal window now.
+void checkModalAllowed(const char *what, const QString &text)
+{
+    if (!modalGuard())
+        return;
+    const QString reason = modalGuard()();
+    if (!reason.isEmpty())
+        ADD_FAILURE() << what << " opened " << reason.toStdString() << ": " << text.toStdString();
+}
+
+} // namespace
+
+void setModalGuard(std::function<QString()> guard)
+{
+    modalGuard() = std::move(guard);
+}
+
 FakeMessageBox::FakeMessageBox()
     : m_previous(platform::MessageBoxHook::installed())
 {
@@ -19,6 +44,7 @@ FakeMessageBox::~FakeMessageBox()
 int FakeMessageBox::answer(const QString &prompt, int buttons, const QString &title)
 {
     m_calls.push_back({prompt, buttons, title});
+    checkModalAllowed("message box", prompt);
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected message box: " << prompt.toStdString();
         return (buttons & 7) == 0 ? 1 : 2;
@@ -38,6 +64,7 @@ QString FakeFileDialogs::fileDialog(QWidget *, bool save, const QString &title, 
                                     const QString &filter, int flags)
 {
     m_calls.push_back({false, save, title, fileName, filter, flags});
+    checkModalAllowed("file dialog", title);
     if (m_files.empty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
         return {};
@@ -50,6 +77,7 @@ QString FakeFileDialogs::fileDialog(QWidget *, bool save, const QString &title, 
 QString FakeFileDialogs::chooseFolder(QWidget *, const QString &title)
 {
     m_calls.push_back({true, false, title, {}, {}, 0});
+    checkModalAllowed("folder browser", title);
     if (m_folders.empty()) {
         ADD_FAILURE() << "unexpected folder browser: " << title.toStdString();
         return {};

@@ -19,10 +19,16 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace sw::test {
+
+// A rule for the fake message box and dialogs below: `guard` returns why no
+// modal window may open now ("" when one may), and a fake asked then fails the
+// running test. Empty: no rule.
+void setModalGuard(std::function<QString()> guard);
 
 class FakeMessageBox : public platform::MessageBoxHook
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/engine/cfilehash.h"
 #include "app/ui/main/settingsfile.h"
 
 #include <QIcon>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class cFileHash;
 class frmInfo;
 class frmStatus;
 class ImageList;
@@ -139,6 +139,9 @@ public:
     bool hasChanges() const;
     // The verify result in the verify page's box and the clipboard text.
     void showCheckResult();
+    // A run's file was invalid: the progress ends, the engine is replaced
+    // and the user is told.
+    void endInvalidRun();
     QString clipboardText() const;
     // The tray icon cycles through its frames while a run goes on.
     bool trayAnimating() const { return m_trayAnimating; }
@@ -280,15 +283,24 @@ private:
     static void appendLine(tessellink::XPText *box, const QString &text, bool clearFirst);
     static void scrollToEnd(tessellink::XPText *box);
     static QString resultLine(const QString &text);
-    void hash_Status(qint32 modus, qint32 value, qint16 percent);
-    void hash_FileStatus(qint32 modus, qint16 percent);
-    void hash_Error(qint32 modus, qint32 errorType);
-    void hash_Changed(qint32 which, const QString &file);
+    // The engine's events: they show the progress of a run, nothing more.
+    void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent);
+    void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
+    void hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file);
     void hash_SelectNewFolder(const QString &path);
-    void verifyStarted(cFileHash &engine, qint32 modus);
-    void verifyDone(cFileHash &engine, qint32 modus);
-    void reportDone(cFileHash &engine);
-    void updateCheckFile(cFileHash &engine);
+    // The question for another output folder, asked from the event loop
+    // while the engine waits for it.
+    void askForOutputFolder(cFileHash *engine);
+    // Before a verification: a task run's schedule stamp and report file.
+    void prepareTaskRun(cTask &task);
+    // After the engine has returned: the decisions a run's result leads to.
+    void finishVerification(const cFileHash::RunResult &result);
+    void finishCreate(const cFileHash::RunResult &result);
+    void endCancelledRun(tessellink::XPText *box, const cFileHash::RunResult &result);
+    // Adds the report of a task run to the report list (true), or deletes
+    // the report of a scheduled run that found nothing.
+    bool keepReport(const cFileHash::RunResult &result);
+    void updateCheckFile(const cFileHash::RunResult &result);
     void showReportsPage();
     void chooseFolderClicked();
     void chooseHashfileClicked();
@@ -309,23 +321,18 @@ private:
     tessellink::VistaButton *cmdClipboard = nullptr;
     QString m_typePattern = QStringLiteral("*");
     QString lastChosenFile;
-    // The findings of the running verification as the engine reports them
-    // (digest, TAB, path), each held once.
-    QStringList m_changedEntries, m_deletedEntries, m_newEntries;
-    // The groups of findings the verify page lists, for the clipboard.
+    // The groups of findings the verify page lists, for the clipboard: the
+    // lists of the run's result, shared with it.
     struct ResultGroup
     {
         QString heading;
-        QStringList entries;
+        QList<cFileHash::Finding> findings;
     };
     QList<ResultGroup> m_resultGroups;
-    // Forgets the findings of the last run (not the groups listed).
-    void clearFindings();
     // The row of the file list whose file the single-file run hashes.
     qint32 hashingRow = -1;
     bool m_pageRun = false;
     bool m_showRunMessage = false;
-    bool m_reportAdded = false;
     bool m_trayAnimating = false;
 
     // ---- the single-file page and the reports page

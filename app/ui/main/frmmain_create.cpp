@@ -166,39 +166,49 @@ void frmMain::createHashfile()
         Hash()->setCustomOutput(output);
     }
 
-    m_runs->run([this, folder](cFileHash &engine) {
-        frmStatus *status = statusForm();
-        status->setCaption(text("Status.CreateCheckFile", "Checkfile erstellen"));
-        status->setAction(text("Status.CreateCheckFileAction", "Verzeichnis durchsuchen..."));
-        status->disableResults();
-        status->show();
+    m_runs->run(
+        [this, folder](cFileHash &engine) {
+            frmStatus *status = statusForm();
+            status->setCaption(text("Status.CreateCheckFile", "Checkfile erstellen"));
+            status->setAction(text("Status.CreateCheckFileAction", "Verzeichnis durchsuchen..."));
+            status->disableResults();
+            status->show();
 
-        auto task = std::make_shared<cTask>();
-        task->addElement(cTask::elementLocation, folder, 0, m_typePattern, chkSubFolders->Value() == 1,
-                         chkHidden->Value() == 1);
-        engine.setTask(task);
-        m_pageRun = true;
+            auto task = std::make_shared<cTask>();
+            task->addElement(cTask::elementLocation, folder, 0, m_typePattern, chkSubFolders->Value() == 1,
+                             chkHidden->Value() == 1);
+            engine.setTask(task);
+            m_pageRun = true;
+            return engine.createFile(cFileHash::modusFolder);
+        },
+        [this](const cFileHash::RunResult &result) { finishCreate(result); });
+}
 
-        QString written = engine.HashFile(cFileHash::modusFolder);
-        if (!written.isEmpty() && !isExistingFile(written))
-            written.clear();
-        if (!written.isEmpty() && engine.fileCount() == 0) {
-            // Nothing matched: whatever check file was there stays as it was.
-            const QString nothing =
-                text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
-            appendLine(txtCreateHashfile, resultLine(nothing), false);
-            msgBox(nothing, msgOKOnly | msgExclamation, text("Messages.FileCreatedCaption", "Checkfile erstellen"),
-                   status);
-        } else if (!written.isEmpty()) {
-            const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
-                                     .replace(QStringLiteral("%1"), written);
-            appendLine(txtCreateHashfile, QStringLiteral("\r\n") + line, false);
-            msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
-                       + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + engine.getTime()
-                       + QStringLiteral("\r\n\r\n") + line,
-                   msgOKOnly | msgInformation, text("Messages.FileCreatedCaption", "Checkfile erstellen"), status);
-        }
-        m_runs->setActive(false);
-        closeStatusForm();
-    });
+void frmMain::finishCreate(const cFileHash::RunResult &result)
+{
+    if (result.outcome == cFileHash::Outcome::Cancelled) {
+        endCancelledRun(txtCreateHashfile, result);
+        return;
+    }
+    frmStatus *status = statusForm();
+    QString written = result.output;
+    if (!written.isEmpty() && !isExistingFile(written))
+        written.clear();
+    if (!written.isEmpty() && result.fileCount == 0) {
+        // Nothing matched: whatever check file was there stays as it was.
+        const QString nothing =
+            text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
+        appendLine(txtCreateHashfile, resultLine(nothing), false);
+        msgBox(nothing, msgOKOnly | msgExclamation, text("Messages.FileCreatedCaption", "Checkfile erstellen"),
+               status);
+    } else if (!written.isEmpty()) {
+        const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
+                                 .replace(QStringLiteral("%1"), written);
+        appendLine(txtCreateHashfile, QStringLiteral("\r\n") + line, false);
+        msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
+                   + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
+                   + QStringLiteral("\r\n\r\n") + line,
+               msgOKOnly | msgInformation, text("Messages.FileCreatedCaption", "Checkfile erstellen"), status);
+    }
+    closeStatusForm();
 }

@@ -1,6 +1,7 @@
-// The main window's side of a run: the engine's five events, the progress
-// window and result boxes they drive, the tray animation, and the end of a
-// verification with its summaries, closing question, report and lists.
+// The main window's side of a run: the progress the engine's events show
+// (progress window, page lines, tray animation), and, once the engine has
+// returned, the end of a verification taken from its result: summaries,
+// closing question, the check file's replacement, report, lists and popup.
 
 #include "app/ui/main/formhelpers.h"
 #include "app/core/datekeys.h"
@@ -49,7 +50,6 @@ void frmMain::connectEngine(cFileHash *engine)
     connect(engine, &cFileHash::Status, this, &frmMain::hash_Status, Qt::DirectConnection);
     connect(engine, &cFileHash::FileStatus, this, &frmMain::hash_FileStatus, Qt::DirectConnection);
     connect(engine, &cFileHash::Error, this, &frmMain::hash_Error, Qt::DirectConnection);
-    connect(engine, &cFileHash::Changed, this, &frmMain::hash_Changed, Qt::DirectConnection);
     connect(engine, &cFileHash::SelectNewFolder, this, &frmMain::hash_SelectNewFolder, Qt::DirectConnection);
 }
 
@@ -89,91 +89,78 @@ QString frmMain::resultLine(const QString &line)
     return formatDateTime(currentDateTime()) + QStringLiteral(": ") + line;
 }
 
-// ---- the engine's events ------------------------------------------------------
+// ---- the engine's events: progress only ---------------------------------------
+//
+// The handlers below show a run's progress and nothing else: they open no
+// window, replace no file and end nothing. What a run leads to is decided
+// after the engine has returned, from its result (finishVerification,
+// finishCreate and the task editor's commit).
 
-void frmMain::hash_Status(qint32 modus, qint32 value, qint16 percent)
+void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent)
 {
-    if (modus <= cFileHash::modusSingleFile || modus > cFileHash::modusReport)
+    if (modus <= cFileHash::modusSingleFile || modus >= cFileHash::modusReport)
         return;
     auto *engine = qobject_cast<cFileHash *>(sender());
     if (!engine)
         engine = Hash().get();
     if (!engine)
         return;
-    try {
-        if (modus == cFileHash::modusReport) {
-            if (value == cFileHash::stepReportDone)
-                reportDone(*engine);
-            return;
+    const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
+    tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
+    frmStatus *status = statusForm();
+    if (value == cFileHash::stepFileProgress) {
+        // Each file's state; the window shows it at display rate.
+        RunProgress progress;
+        progress.overall = percent;
+        if (detailsVisible) {
+            progress.file = engine->currentFile();
+            progress.processed = engine->currentFiles();
         }
-        const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
-        tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
-        if (value == cFileHash::stepFileProgress) {
-            // Each file's state; the window shows it at display rate.
-            RunProgress progress;
-            progress.overall = percent;
-            if (detailsVisible) {
-                progress.file = engine->currentFile();
-                progress.processed = engine->currentFiles();
-            }
-            if (verifying) {
-                progress.changed = engine->changedFiles();
-                progress.deleted = engine->deletedFiles();
-            }
-            statusForm()->report(progress);
-            return;
+        if (verifying) {
+            progress.changed = engine->changedFiles();
+            progress.deleted = engine->deletedFiles();
         }
-        // The other steps are few: what is pending shows first, then the step.
-        statusForm()->flushProgress();
-        statusForm()->setOverall(percent);
-        switch (value) {
-        case cFileHash::stepStarted:
-            if (verifying) {
-                verifyStarted(*engine, modus);
-            } else {
-                statusForm()->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
-                if (m_pageRun)
-                    appendLine(box, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
-                startTrayAnimation();
-            }
-            break;
-        case cFileHash::stepCancelled:
+        status->report(progress);
+        return;
+    }
+    // The other steps are few: what is pending shows first, then the step.
+    status->flushProgress();
+    status->setOverall(percent);
+    switch (value) {
+    case cFileHash::stepStarted:
+        startTrayAnimation();
+        if (verifying) {
+            status->setAction(text("Status.CheckFileStart", "Dateien durchsuchen..."));
+            if (const auto task = engine->task(); modus == cFileHash::modusVerifyTask && task)
+                status->setCaption(text("Status.CheckTask", "Auftrag \"%1\" wird ausgeführt")
+                                       .replace(QStringLiteral("%1"), task->Name()));
+        } else {
+            status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
+        }
+        if (m_pageRun)
+            appendLine(box, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
+        break;
+    case cFileHash::stepCancelled:
+        stopTrayAnimation();
+        break;
+    case cFileHash::stepHashing:
+        status->setAction(text("Status.BeginCalculation", "Hash-Werte berechnen..."));
+        status->setFileCount(engine->fileCount());
+        break;
+    case cFileHash::stepDone:
+        if (!verifying) {
             stopTrayAnimation();
-            if (m_pageRun) {
-                appendLine(box, resultLine(text("Log.Cancel", "Vorgang abgebrochen.")) + (verifying ? crLf : QString()),
-                           false);
-                if (verifying)
-                    showCheckResult();
-            }
-            m_runs->setActive(false);
-            closeStatusForm();
-            if (verifying)
-                m_runs->setScheduledRun(false);
-            break;
-        case cFileHash::stepHashing:
-            statusForm()->setAction(text("Status.BeginCalculation", "Hash-Werte berechnen..."));
-            statusForm()->setFileCount(engine->fileCount());
-            break;
-        case cFileHash::stepDone:
-            if (verifying) {
-                verifyDone(*engine, modus);
-            } else {
-                stopTrayAnimation();
-                statusForm()->setAction(text("Status.Complete", "Abgeschlossen."));
-                if (m_pageRun)
-                    appendLine(box, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")), false);
-            }
-            break;
-        default:
-            break;
+            status->setAction(text("Status.Complete", "Abgeschlossen."));
+            if (m_pageRun)
+                appendLine(box, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")), false);
         }
-    } catch (...) {
-        // A failing step ends the handling of this event; the next event is
-        // handled afresh.
+        break;
+    default:
+        break;
     }
 }
 
-void frmMain::hash_FileStatus(qint32 modus, qint16 percent)
+void frmMain::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
 {
     if (modus == cFileHash::modusSingleFile) {
         if (grdFileHash && hashingRow >= 0 && hashingRow < grdFileHash->ItemCount())
@@ -187,25 +174,13 @@ void frmMain::hash_FileStatus(qint32 modus, qint16 percent)
     }
 }
 
-void frmMain::hash_Error(qint32 modus, qint32 errorType)
+void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &failedFile)
 {
-    auto *engine = qobject_cast<cFileHash *>(sender());
-    if (!engine)
-        engine = Hash().get();
-    if (errorType == cFileHash::errorInvalidFile) {
-        stopTrayAnimation();
-        m_runs->setActive(false);
-        closeStatusForm();
-        m_runs->setScheduledRun(false);
-        // The running call keeps the old engine until it returns.
-        m_runs->replaceEngine();
-        msgBox(text("Messages.InvalidFile", "Die Datei ist ungültig!"), msgOKOnly | msgExclamation, windowTitle());
-        return;
-    }
-    if (!engine)
+    // An invalid file ends the run: see endInvalidRun.
+    if (errorType != cFileHash::errorDigestFailed)
         return;
     const QString message = text("Messages.CouldntOpenFile", "Fehler: Die Datei \"%1\" konnte nicht geöffnet werden.");
-    QString file = engine->currentFile();
+    QString file = failedFile;
     if (modus == cFileHash::modusFolder) {
         // Inside the page's folder the name is shown relative to it.
         QString folder = txtFolder->Text();
@@ -219,37 +194,19 @@ void frmMain::hash_Error(qint32 modus, qint32 errorType)
     }
 }
 
-void frmMain::hash_Changed(qint32 which, const QString &file)
-{
-    // The entry itself is kept; its path is its part after the digest and TAB.
-    switch (which) {
-    case cFileHash::whichChanged:
-        m_changedEntries.append(file);
-        break;
-    case cFileHash::whichDeleted:
-        m_deletedEntries.append(file);
-        break;
-    case cFileHash::whichNew:
-        m_newEntries.append(file);
-        break;
-    default:
-        break;
-    }
-}
-
-void frmMain::clearFindings()
-{
-    m_changedEntries = QStringList();
-    m_deletedEntries = QStringList();
-    m_newEntries = QStringList();
-}
-
 void frmMain::hash_SelectNewFolder(const QString &)
 {
-    auto *engine = qobject_cast<cFileHash *>(sender());
+    // The engine waits for the answer and lets the event loop run meanwhile:
+    // the question is asked from there, not from inside the signal.
+    QPointer<cFileHash> engine = qobject_cast<cFileHash *>(sender());
     if (!engine)
         engine = Hash().get();
-    if (!engine)
+    QMetaObject::invokeMethod(this, [this, engine] { askForOutputFolder(engine); }, Qt::QueuedConnection);
+}
+
+void frmMain::askForOutputFolder(cFileHash *engine)
+{
+    if (!engine || !engine->Active())
         return;
     if (msgBox(text("Messages.CustomFolder",
                     "Das Zielverzeichnis ist schreibgeschützt!\r\nMöchten Sie ein anderes Verzeichnis auswählen?"),
@@ -264,59 +221,66 @@ void frmMain::hash_SelectNewFolder(const QString &)
     engine->setCancel(true);
 }
 
-// ---- start and end of a verification -------------------------------------------
+// ---- after the engine has returned ------------------------------------------------
 
-void frmMain::verifyStarted(cFileHash &engine, qint32 modus)
+void frmMain::endInvalidRun()
 {
-    m_reportAdded = false;
-    startTrayAnimation();
-    statusForm()->setAction(text("Status.CheckFileStart", "Dateien durchsuchen..."));
-    const std::shared_ptr<cTask> task = engine.task();
-    const bool taskRun = modus == cFileHash::modusVerifyTask && task;
-    const QDateTime now = currentDateTime();
-    if (taskRun) {
-        // A task without a schedule object (one that runs after each start of
-        // the session, in a program started by hand) gets no stamp, but its
-        // run goes on with caption and report like any other.
-        if (const auto times = taskTimes.item(task->Filename()))
-            times->setLastRun(dateTimeKey(now));
-        statusForm()->setCaption(
-            text("Status.CheckTask", "Auftrag \"%1\" wird ausgeführt").replace(QStringLiteral("%1"), task->Name()));
-    }
-    if (m_pageRun)
-        appendLine(txtCheckHashfile, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
-    if (taskRun) {
-        QString folder = tasksFolder;
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        folder += QStringLiteral("Log");
-        if (!isExistingFolder(folder) && !QDir().mkpath(folder))
-            return;
-        task->setLogFile(reportFilePath(folder, now, task->Name(), grdReport->ItemCount()));
-    }
+    stopTrayAnimation();
+    closeStatusForm();
+    // The running call keeps the old engine until it returns.
+    m_runs->replaceEngine();
+    msgBox(text("Messages.InvalidFile", "Die Datei ist ungültig!"), msgOKOnly | msgExclamation, windowTitle());
 }
 
-void frmMain::verifyDone(cFileHash &engine, qint32 modus)
+void frmMain::endCancelledRun(tessellink::XPText *box, const cFileHash::RunResult &result)
 {
+    stopTrayAnimation();
+    if (m_pageRun) {
+        appendLine(box,
+                   resultLine(text("Log.Cancel", "Vorgang abgebrochen.")) + (result.isVerification() ? crLf : QString()),
+                   false);
+        if (result.isVerification())
+            showCheckResult();
+    }
+    closeStatusForm();
+}
+
+void frmMain::finishVerification(const cFileHash::RunResult &result)
+{
+    switch (result.outcome) {
+    case cFileHash::Outcome::InvalidFile:
+        endInvalidRun();
+        return;
+    case cFileHash::Outcome::Cancelled:
+        endCancelledRun(txtCheckHashfile, result);
+        return;
+    case cFileHash::Outcome::Done:
+        break;
+    default:
+        // A failure the engine has already reported.
+        return;
+    }
+
     frmStatus *status = statusForm();
     status->setAction(text("Status.Complete", "Abgeschlossen."));
     if (detailsVisible) {
-        status->setCurrentFile(engine.currentFile());
-        status->setProcessedFiles(engine.currentFiles());
+        if (const auto engine = Hash()) {
+            status->setCurrentFile(engine->currentFile());
+            status->setProcessedFiles(engine->currentFiles());
+        }
     }
-    status->setChanged(engine.changedFiles());
-    status->setDeleted(engine.deletedFiles());
+    status->setChanged(result.changedCount());
+    status->setDeleted(result.deletedCount());
     if (m_pageRun)
         appendLine(txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf, false);
-    m_runs->setActive(false);
     stopTrayAnimation();
 
     try {
+        const bool listed = keepReport(result);
         if (m_pageRun)
             showCheckResult();
-        const qint32 total = engine.deletedFiles() + engine.changedFiles() + engine.newFiles();
-        const std::shared_ptr<cTask> task = engine.task();
-        const bool listed = task && !task->logFile().isEmpty() && m_reportAdded;
+        const qint32 total = result.findingCount();
+        const std::shared_ptr<cTask> &task = result.task;
         const bool scheduled = m_runs->isScheduledRun();
         const QString title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
         const QString done = text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary();
@@ -328,27 +292,27 @@ void frmMain::verifyDone(cFileHash &engine, qint32 modus)
                                    + text("Messages.UpdateCheckfile", "Möchten Sie die Checkfile aktualisieren?"),
                                msgYesNo | msgInformation, title, status)
                         == msgResultYes)
-                        updateCheckFile(engine);
+                        updateCheckFile(result);
                 } else {
                     msgBox(done, msgOKOnly | msgInformation, title, status);
                 }
             }
         } else {
-            if (modus == cFileHash::modusVerifyTask && task->update() && total > 0)
-                updateCheckFile(engine);
+            if (result.modus == cFileHash::modusVerifyTask && task->update() && total > 0)
+                updateCheckFile(result);
             if (!scheduled) {
                 if (msgBox(done + crLf + crLf + text("Messages.ShowLog", "Möchten Sie den Bericht ansehen?"),
                            msgYesNo | msgInformation, title, status)
                     == msgResultYes) {
-                    if (isExistingFile(task->logFile()))
-                        shellOpenFile(task->logFile());
+                    if (isExistingFile(result.reportPath))
+                        shellOpenFile(result.reportPath);
                     showReportsPage();
                 }
             } else if (!m_showRunMessage) {
                 showReportsPage();
             } else if (hasChanges()) {
                 if (chkNoMessage->Value() == 0)
-                    showRunPopup(getSummary(), task->logFile());
+                    showRunPopup(getSummary(), result.reportPath);
                 showReportsPage();
             }
         }
@@ -356,18 +320,14 @@ void frmMain::verifyDone(cFileHash &engine, qint32 modus)
         // The closing failed; the run still ends below.
     }
 
-    // Findings the page did not list are not needed any more.
-    clearFindings();
     if (m_taskListLoaded)
         saveTaskList(*grdTask);
     closeStatusForm();
-    m_runs->setScheduledRun(false);
 }
 
-void frmMain::updateCheckFile(cFileHash &engine)
+void frmMain::updateCheckFile(const cFileHash::RunResult &result)
 {
-    const std::shared_ptr<cTask> task = engine.task();
-    if (!task || copyFileFailed(engine.tempHash(), task->Filename()))
+    if (!result.task || copyFileFailed(result.tempCheckFile, result.task->Filename()))
         msgBox(text("Messages.UpdateFail", "Die Datei kann nicht aktualisiert werden!"), msgOKOnly | msgExclamation,
                windowTitle());
 }
@@ -378,20 +338,18 @@ void frmMain::showReportsPage()
     TabClicked(5);
 }
 
-void frmMain::reportDone(cFileHash &engine)
+bool frmMain::keepReport(const cFileHash::RunResult &result)
 {
-    const std::shared_ptr<cTask> task = engine.task();
-    if (!task)
-        return;
-    const QString logFile = task->logFile();
+    const std::shared_ptr<cTask> &task = result.task;
+    const QString &logFile = result.reportPath;
+    if (!task || logFile.isEmpty())
+        return false;
     if (!hasChanges() && m_runs->isScheduledRun()) {
         // A scheduled run keeps a report only when it found something.
-        if (!logFile.isEmpty() && isExistingFile(logFile))
+        if (isExistingFile(logFile))
             QFile::remove(logFile);
-        return;
+        return false;
     }
-    if (logFile.isEmpty())
-        return;
     const QDateTime now = currentDateTime();
     const QString when =
         QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ") + formatTimeOfDay(now);
@@ -400,94 +358,89 @@ void frmMain::reportDone(cFileHash &engine)
     grdReport->AddItem(QStringList{task->Name(), getShortSummary(), when, key}.join(QLatin1Char('\t')));
     grdReport->setItemTag(grdReport->ItemCount() - 1, logFile);
     grdReport->setRedraw(true);
-    m_reportAdded = true;
     addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
     if (m_reportListLoaded)
         saveReportList(*grdReport);
     grdReport->Sort(2, tessellink::Grid::gdSTGreatestFirst);
+    return true;
 }
 
 // ---- summaries ----------------------------------------------------------------
 
 QString frmMain::getSummary() const
 {
-    const auto engine = Hash();
-    if (!engine)
-        return QString();
-    const auto task = engine->task();
-    const auto save = task ? task->saveEvents() : nullptr;
+    const cFileHash::RunResult &result = m_runs->lastResult();
+    const auto save = result.task ? result.task->saveEvents() : nullptr;
     QString summary = text("Log.CheckedFiles", "Untersuchte Dateien") + QStringLiteral(": ")
-                      + QString::number(engine->fileCount()) + crLf;
-    summary += text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + engine->getTime() + crLf + crLf;
+                      + QString::number(result.fileCount) + crLf;
+    summary += text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed + crLf + crLf;
     if (save && save->changedFiles())
         summary += text("Log.ChangedFiles", "Geänderte Dateien") + QStringLiteral(": ")
-                   + QString::number(engine->changedFiles()) + crLf;
+                   + QString::number(result.changedCount()) + crLf;
     if (save && save->deletedFiles())
         summary += text("Log.DeletedFiles", "Gelöschte Dateien") + QStringLiteral(": ")
-                   + QString::number(engine->deletedFiles()) + crLf;
+                   + QString::number(result.deletedCount()) + crLf;
     if (save && save->newFiles())
         summary +=
-            text("Log.NewFiles", "Neue Dateien") + QStringLiteral(": ") + QString::number(engine->newFiles()) + crLf;
-    if (engine->errors() > 0)
-        summary += text("Log.Errors", "Fehler") + QStringLiteral(": ") + QString::number(engine->errors()) + crLf;
+            text("Log.NewFiles", "Neue Dateien") + QStringLiteral(": ") + QString::number(result.newCount()) + crLf;
+    if (result.errorCount() > 0)
+        summary += text("Log.Errors", "Fehler") + QStringLiteral(": ") + QString::number(result.errorCount()) + crLf;
     summary.chop(2);
     return summary;
 }
 
 QString frmMain::getShortSummary() const
 {
-    const auto engine = Hash();
-    if (!engine)
-        return QString();
-    const auto task = engine->task();
-    const auto save = task ? task->saveEvents() : nullptr;
+    const cFileHash::RunResult &result = m_runs->lastResult();
+    const auto save = result.task ? result.task->saveEvents() : nullptr;
     const QString comma = QStringLiteral(", ");
     const auto item = [](const QString &label, qint32 count) {
         return label + QStringLiteral(": ") + QString::number(count);
     };
-    QString summary = item(text("Log.CheckedFilesShort", "Untersucht"), engine->fileCount()) + comma;
-    if (save && save->changedFiles() && engine->changedFiles() > 0)
-        summary += item(text("Log.ChangedFilesShort", "Geändert"), engine->changedFiles()) + comma;
-    if (save && save->deletedFiles() && engine->deletedFiles() > 0)
-        summary += item(text("Log.DeletedFilesShort", "Gelöscht"), engine->deletedFiles()) + comma;
-    if (save && save->newFiles() && engine->newFiles() > 0)
-        summary += item(text("Log.NewFilesShort", "Neu"), engine->newFiles()) + comma;
-    if (engine->errors() > 0)
-        summary += item(text("Log.Errors", "Fehler"), engine->errors()) + crLf;
+    QString summary = item(text("Log.CheckedFilesShort", "Untersucht"), result.fileCount) + comma;
+    if (save && save->changedFiles() && result.changedCount() > 0)
+        summary += item(text("Log.ChangedFilesShort", "Geändert"), result.changedCount()) + comma;
+    if (save && save->deletedFiles() && result.deletedCount() > 0)
+        summary += item(text("Log.DeletedFilesShort", "Gelöscht"), result.deletedCount()) + comma;
+    if (save && save->newFiles() && result.newCount() > 0)
+        summary += item(text("Log.NewFilesShort", "Neu"), result.newCount()) + comma;
+    if (result.errorCount() > 0)
+        summary += item(text("Log.Errors", "Fehler"), result.errorCount()) + crLf;
     summary.chop(2);
     return summary;
 }
 
 bool frmMain::hasChanges() const
 {
-    const auto engine = Hash();
-    if (!engine || !engine->task())
+    const cFileHash::RunResult &result = m_runs->lastResult();
+    if (!result.task)
         return false;
-    const auto save = engine->task()->saveEvents();
+    const auto save = result.task->saveEvents();
     qint64 sum = 0;
     if (save->changedFiles())
-        sum += engine->changedFiles();
+        sum += result.changedCount();
     if (save->deletedFiles())
-        sum += engine->deletedFiles();
+        sum += result.deletedCount();
     if (save->newFiles())
-        sum += engine->newFiles();
+        sum += result.newCount();
     return sum > 0;
 }
 
 void frmMain::showCheckResult()
 {
-    const auto engine = Hash();
+    const cFileHash::RunResult &result = m_runs->lastResult();
     m_resultGroups.clear();
-    if (engine) {
-        const auto add = [this](const QString &heading, QStringList &entries) {
-            m_resultGroups.append({heading, std::exchange(entries, QStringList())});
+    // The files are listed for a plain check file; a task run lists them in its report.
+    if (result.modus == cFileHash::modusVerifyCheckFile) {
+        const auto add = [this](const QString &heading, const QList<cFileHash::Finding> &findings) {
+            if (!findings.isEmpty())
+                m_resultGroups.append({heading, findings});
         };
-        if (!m_changedEntries.isEmpty() && engine->changedFiles() > 0)
-            add(text("Log.ChangedFiles", "Geänderte Dateien"), m_changedEntries);
-        if (!m_deletedEntries.isEmpty() && engine->deletedFiles() > 0 && chkDeletedFiles->Value() == 1)
-            add(text("Log.DeletedFiles", "Gelöschte Dateien"), m_deletedEntries);
-        if (!m_newEntries.isEmpty() && engine->newFiles() > 0 && chkNewFiles->Value() == 1)
-            add(text("Log.NewFiles", "Neue Dateien"), m_newEntries);
+        add(text("Log.ChangedFiles", "Geänderte Dateien"), result.changed);
+        if (chkDeletedFiles->Value() == 1)
+            add(text("Log.DeletedFiles", "Gelöschte Dateien"), result.deleted);
+        if (chkNewFiles->Value() == 1)
+            add(text("Log.NewFiles", "Neue Dateien"), result.added);
     }
     // The summary and every group's paths go into the box in one piece.
     QString shown = txtCheckHashfile->Text();
@@ -495,31 +448,30 @@ void frmMain::showCheckResult()
     qsizetype size = shown.size() + summary.size() + 2;
     for (const ResultGroup &group : std::as_const(m_resultGroups)) {
         size += group.heading.size() + 5;
-        for (const QString &entry : group.entries)
-            size += entry.size() - 33 + 2;
+        for (const cFileHash::Finding &finding : group.findings)
+            size += finding.path.size() + 2;
     }
     shown.reserve(size);
     shown += summary + crLf;
     for (const ResultGroup &group : std::as_const(m_resultGroups)) {
         shown += crLf + group.heading + QLatin1Char(':') + crLf;
-        for (const QString &entry : group.entries) {
-            shown += QStringView(entry).mid(33);
+        for (const cFileHash::Finding &finding : group.findings) {
+            shown += finding.path;
             shown += crLf;
         }
     }
     txtCheckHashfile->setText(shown);
     cmdClipboard->setEnabled(!m_resultGroups.isEmpty());
-    clearFindings();
 }
 
 QString frmMain::clipboardText() const
 {
-    // Made when asked for: the findings are held once, in their groups.
+    // Made when asked for: the findings are held once, in the run's result.
     QString copied;
     for (const ResultGroup &group : m_resultGroups) {
         copied += group.heading + QLatin1Char(':') + crLf;
-        for (const QString &entry : group.entries)
-            copied += entry + crLf;
+        for (const cFileHash::Finding &finding : group.findings)
+            copied += finding.digest + QLatin1Char('\t') + finding.path + crLf;
         copied += crLf;
     }
     copied.chop(2);

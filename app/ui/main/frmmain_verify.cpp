@@ -1,6 +1,7 @@
 // The verify page and the one routine that starts every verification.
 
 #include "app/ui/main/formhelpers.h"
+#include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
@@ -8,6 +9,8 @@
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/reportname.h"
+#include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -15,9 +18,11 @@
 
 #include <tessellink/check.h>
 #include <tessellink/dataobject.h>
+#include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
+#include <QDir>
 #include <QLabel>
 
 using namespace formhelpers;
@@ -98,22 +103,46 @@ void frmMain::checkHashfile(const QString &path)
         Hash()->setCustomFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
     }
 
-    m_runs->run([this, path, scheduled](cFileHash &engine) {
-        frmStatus *status = statusForm();
-        if (isVisible())
-            status->show();
-        status->setCaption(text("Status.ValidateCheckFile", "Checkfile überprüfen"));
-        status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
-        clearFindings();
-        auto task = std::make_shared<cTask>();
-        task->setFilename(path);
-        if (!scheduled) {
-            task->saveEvents()->setNewFiles(chkNewFiles->Value() == 1);
-            task->saveEvents()->setDeletedFiles(chkDeletedFiles->Value() == 1);
-        }
-        engine.setTask(task);
-        engine.checkFile();
-    });
+    auto task = std::make_shared<cTask>();
+    task->setFilename(path);
+    if (!scheduled) {
+        task->saveEvents()->setNewFiles(chkNewFiles->Value() == 1);
+        task->saveEvents()->setDeletedFiles(chkDeletedFiles->Value() == 1);
+    }
+    m_runs->run(
+        [this, task, taskFile](cFileHash &engine) {
+            frmStatus *status = statusForm();
+            if (isVisible())
+                status->show();
+            status->setCaption(text("Status.ValidateCheckFile", "Checkfile überprüfen"));
+            status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
+            if (taskFile)
+                prepareTaskRun(*task);
+            engine.setTask(task);
+            return engine.checkFile();
+        },
+        [this](const cFileHash::RunResult &result) { finishVerification(result); });
+}
+
+void frmMain::prepareTaskRun(cTask &task)
+{
+    cTask stored;
+    stored.setFilename(task.Filename());
+    if (!stored.loadFromFile())
+        return;
+    // A task without a schedule object (one that runs after each start of
+    // the session, in a program started by hand) gets no stamp, but its run
+    // goes on with caption and report like any other.
+    const QDateTime now = currentDateTime();
+    if (const auto times = taskTimes.item(task.Filename()))
+        times->setLastRun(dateTimeKey(now));
+    QString folder = tasksFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    folder += QStringLiteral("Log");
+    if (!isExistingFolder(folder) && !QDir().mkpath(folder))
+        return;
+    task.setLogFile(reportFilePath(folder, now, stored.Name(), grdReport->ItemCount()));
 }
 
 void frmMain::chooseHashfileClicked()

@@ -45,6 +45,17 @@ bool RunController::run(const std::function<void(cFileHash &engine)> &body)
     return true;
 }
 
+bool RunController::run(const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
+                        const std::function<void(const cFileHash::RunResult &result)> &decide)
+{
+    return run([&](cFileHash &engine) {
+        m_lastResult = engineCall(engine);
+        m_active = false;
+        if (decide)
+            decide(m_lastResult);
+    });
+}
+
 void RunController::deferShutdown()
 {
     // From the event loop, not from the starter's stack: the shutdown may

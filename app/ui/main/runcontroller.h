@@ -9,12 +9,12 @@
 // run ends through the one epilogue. A shutdown asked for during a run
 // cancels the run and is carried out after the run has returned.
 
+#include "app/engine/cfilehash.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
-
-class cFileHash;
 
 class RunController : public QObject
 {
@@ -44,6 +44,17 @@ public:
     // shutting down. Otherwise marks the run active, calls `body`, and ends
     // with the epilogue and, when one was asked for meanwhile, the shutdown.
     bool run(const std::function<void(cFileHash &engine)> &body);
+
+    // A run in two parts: `engineCall` runs the engine and returns its
+    // result; once it has returned the run is no longer active, and
+    // `decide` takes the run's decisions from the result (questions, the
+    // check file's replacement, report, lists, popup) while the progress
+    // window still shows the run's end. The epilogue follows.
+    bool run(const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
+             const std::function<void(const cFileHash::RunResult &result)> &decide);
+
+    // What the last two-part run returned.
+    const cFileHash::RunResult &lastResult() const { return m_lastResult; }
 
     // Ends a run: the busy flag off, the progress window unloaded, the tray
     // animation stopped, the scheduled-run flag off, and the engine replaced
@@ -82,4 +93,5 @@ private:
     std::function<void()> m_shutdown;
     std::function<void()> m_unloadProgress;
     std::function<void()> m_stopTrayAnimation;
+    cFileHash::RunResult m_lastResult;
 };

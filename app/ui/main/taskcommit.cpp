@@ -98,6 +98,29 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
     saveTaskList(grid);
 }
 
+// The end of the editor's commit: when the task file was written the task is
+// listed and the user told; a run that named its file but wrote none says so
+// (`done` is "angelegt" or "geändert"). The progress window and the wizard close.
+void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &result, bool written, const QString &done,
+               const std::function<void()> &listTask)
+{
+    const QString title = text("Messages.TaskProcessCompletedTitle", "Checkfile erstellen");
+    frmStatus *status = main.progressWindow();
+    if (written) {
+        listTask();
+        msgBox(text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
+                   .replace(QStringLiteral("%1"), done),
+               msgOKOnly | msgInformation, title, status);
+    } else if (!result.output.isEmpty()) {
+        msgBox(text("Messages.TaskProcessNotCompleted",
+                    "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")
+                   .replace(QStringLiteral("%1"), done),
+               msgOKOnly | msgInformation, title, status);
+    }
+    main.unloadProgress();
+    wizard.close();
+}
+
 } // namespace
 
 void connectTaskWizard(frmMain &main, frmTask &wizard)
@@ -120,34 +143,23 @@ bool commitNewTask(frmMain &main, frmTask &wizard)
     const QString schedule = wizard.formToTask();
     const std::shared_ptr<cTask> task = wizard.task();
 
-    return main.runs().run([&](cFileHash &engine) {
-        wizard.hide();
-        frmStatus *status = main.showProgress(text("Status.CreateTask", "Auftrag erstellen"));
-        status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
-        status->disableResults();
+    return main.runs().run(
+        [&](cFileHash &engine) {
+            wizard.hide();
+            frmStatus *status = main.showProgress(text("Status.CreateTask", "Auftrag erstellen"));
+            status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
+            status->disableResults();
 
-        // From here on the engine holds the task.
-        engine.setTask(task);
-        wizard.setTask(nullptr);
-        const QString written = engine.HashFile(cFileHash::modusTask);
-
-        const QString added = text("Messages.TaskProcessCompletedAdded", "angelegt");
-        const QString title = text("Messages.TaskProcessCompletedTitle", "Checkfile erstellen");
-        if (!written.isEmpty() && isExistingFile(written)) {
-            listNewTask(main, *task, written, schedule);
-            msgBox(text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
-                       .replace(QStringLiteral("%1"), added),
-                   msgOKOnly | msgInformation, title, status);
-        } else if (!written.isEmpty()) {
-            msgBox(text("Messages.TaskProcessNotCompleted",
-                        "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")
-                       .replace(QStringLiteral("%1"), added),
-                   msgOKOnly | msgInformation, title, status);
-        }
-        main.runs().setActive(false);
-        main.unloadProgress();
-        wizard.close();
-    });
+            // From here on the engine holds the task.
+            engine.setTask(task);
+            wizard.setTask(nullptr);
+            return engine.createFile(cFileHash::modusTask);
+        },
+        [&](const cFileHash::RunResult &result) {
+            const bool written = !result.output.isEmpty() && isExistingFile(result.output);
+            endCommit(main, wizard, result, written, text("Messages.TaskProcessCompletedAdded", "angelegt"),
+                      [&] { listNewTask(main, *task, result.output, schedule); });
+        });
 }
 
 bool commitEditedTask(frmMain &main, frmTask &wizard)
@@ -159,45 +171,33 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
     const bool changesOnly = wizard.changesOnly();
     const qint32 row = wizard.taskIndex();
 
-    return main.runs().run([&](cFileHash &engine) {
-        wizard.hide();
-        frmStatus *status = main.showProgress(text("Status.EditTask", "Auftrag bearbeiten"));
-        status->setAction(text("Status.ChangeTask", "Auftrag wird geändert..."));
-        status->setCurrentFile(QStringLiteral("-"));
-        if (detailsVisible)
-            status->setFileProgress(100);
-        status->disableResults();
+    return main.runs().run(
+        [&](cFileHash &engine) {
+            wizard.hide();
+            frmStatus *status = main.showProgress(text("Status.EditTask", "Auftrag bearbeiten"));
+            status->setAction(text("Status.ChangeTask", "Auftrag wird geändert..."));
+            status->setCurrentFile(QStringLiteral("-"));
+            if (detailsVisible)
+                status->setFileProgress(100);
+            status->disableResults();
 
-        // The engine says a task run is done only once it has replaced the
-        // task file; a rebuild that found no file writes nothing and leaves
-        // the old file in place.
-        bool written = false;
-        const QMetaObject::Connection done =
-            QObject::connect(&engine, &cFileHash::Status, &main, [&written](qint32 modus, qint32 value, qint16) {
-                if (modus == cFileHash::modusTask && value == cFileHash::stepDone)
-                    written = true;
-            });
-        // From here on the engine holds the task.
-        engine.setTask(task);
-        wizard.setTask(nullptr);
-        const QString result = changesOnly ? engine.changeTask() : engine.HashFile(cFileHash::modusTask);
-        QObject::disconnect(done);
-
-        const QString changed = text("Messages.TaskProcessCompletedChanged", "geändert");
-        const QString title = text("Messages.TaskProcessCompletedTitle", "Checkfile erstellen");
-        if (!result.isEmpty() && written && isExistingFile(result)) {
-            listEditedTask(main, *task, row, result, schedule);
-            msgBox(text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
-                       .replace(QStringLiteral("%1"), changed),
-                   msgOKOnly | msgInformation, title, status);
-        } else if (!result.isEmpty()) {
-            msgBox(text("Messages.TaskProcessNotCompleted",
-                        "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")
-                       .replace(QStringLiteral("%1"), changed),
-                   msgOKOnly | msgInformation, title, status);
-        }
-        main.runs().setActive(false);
-        main.unloadProgress();
-        wizard.close();
-    });
+            // From here on the engine holds the task.
+            engine.setTask(task);
+            wizard.setTask(nullptr);
+            return changesOnly ? engine.updateTask() : engine.createFile(cFileHash::modusTask);
+        },
+        [&](const cFileHash::RunResult &result) {
+            if (result.outcome == cFileHash::Outcome::InvalidFile) {
+                main.endInvalidRun();
+                wizard.close();
+                return;
+            }
+            // The task file is replaced only when the run went to its end; a
+            // rebuild that found no file writes nothing and leaves the old
+            // file in place.
+            const bool written = result.outcome == cFileHash::Outcome::Done && !result.output.isEmpty()
+                                 && isExistingFile(result.output);
+            endCommit(main, wizard, result, written, text("Messages.TaskProcessCompletedChanged", "geändert"),
+                      [&] { listEditedTask(main, *task, row, result.output, schedule); });
+        });
 }

@@ -114,7 +114,7 @@ struct EngineRecord
     std::vector<Event> events;
     // currentFile at every Error event.
     QStringList errorFiles;
-    // The texts of the Changed events by `which`.
+    // The findings of the Changed events by `which`, as "digest TAB path".
     std::map<qint32, QStringList> changedEvents;
     std::function<void(qint32, qint32, qint16)> onStatus;
     std::function<void()> onFileStatus;
@@ -140,7 +140,9 @@ inline void recordEvents(cFileHash &hash, EngineRecord &record, bool withFileSta
         record.errorFiles << hash.currentFile();
     });
     QObject::connect(&hash, &cFileHash::Changed, &hash,
-                     [&record](qint32 which, const QString &file) { record.changedEvents[which] << file; });
+                     [&record](qint32 which, const QString &digest, const QString &path) {
+                         record.changedEvents[which] << digest + QLatin1Char('\t') + path;
+                     });
 }
 
 inline void clearRecord(EngineRecord &record)

@@ -100,8 +100,8 @@ protected:
         QObject::connect(&hash, &cFileHash::Error, [&](qint32 m, qint32 t) {
             add("E " + std::to_string(m) + " " + std::to_string(t) + " " + hash.currentFile().toStdString());
         });
-        QObject::connect(&hash, &cFileHash::Changed, [&](qint32 which, const QString &file) {
-            add("C " + std::to_string(which) + " " + file.toStdString());
+        QObject::connect(&hash, &cFileHash::Changed, [&](qint32 which, const QString &digest, const QString &path) {
+            add("C " + std::to_string(which) + " " + digest.toStdString() + "\t" + path.toStdString());
         });
         r.result = body(hash);
         r.counts = {hash.fileCount(),    hash.currentFiles(), hash.changedFiles(),

@@ -7,6 +7,7 @@
 #include "app/core/globals.h"
 #include "app/core/recentreports.h"
 #include "app/core/textcodec.h"
+#include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
@@ -19,6 +20,7 @@
 #include "platform/autostart.h"
 #include "test_window_support.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -760,6 +762,104 @@ TEST_F(Runs, NamesThatAreNotUtf8AreListedAndKept)
     EXPECT_FALSE(readBytes(checkFile).contains("\xff\xfe"));
     expectAtRest();
     ::unlink((tree + names[0]).constData());
+}
+
+} // namespace
+
+// ---- decisions after the engine has returned ----------------------------------
+//
+// Every message box and dialog of the window tests is checked: one that opens
+// while a signal of the engine is being delivered fails the test that opened it.
+
+namespace {
+
+QString engineSignalGuard()
+{
+    return cFileHash::insideEvent() ? QStringLiteral("inside a signal of the engine") : QString();
+}
+
+// For every test of this program: the fakes' rule is in place before the first test.
+const bool guardInstalled = [] {
+    sw::test::setModalGuard(engineSignalGuard);
+    return true;
+}();
+
+// A test that sets a rule of its own gets the common one back at its end.
+struct GuardRestorer
+{
+    ~GuardRestorer() { sw::test::setModalGuard(engineSignalGuard); }
+};
+
+TEST_F(Runs, AMessageBoxOpenedFromAnEngineSignalFailsTheTest)
+{
+    ASSERT_TRUE(guardInstalled);
+    const QString checkFile = createCheckFile();
+    // A handler that does what the window must not: ask during the run.
+    bool asked = false;
+    QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
+                     [&](cFileHash::Modus, cFileHash::Step step, qint16) {
+                         if (step == cFileHash::stepStarted && !asked) {
+                             asked = true;
+                             msgBox(QStringLiteral("during the run"), msgOKOnly, QStringLiteral("x"));
+                         }
+                     });
+    messages.answerNext(msgOK); // the handler's box
+    messages.answerNext(msgOK); // the closing box of a run without findings
+    EXPECT_NONFATAL_FAILURE(verify(checkFile), "inside a signal of the engine");
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(Runs, TheUpdateQuestionComesAfterTheEngineReturnedAndTheCheckFileIsReplacedThen)
+{
+    const GuardRestorer restore;
+    const QString checkFile = createCheckFile();
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    // At every modal window of the run: where the run stands.
+    struct Seen
+    {
+        bool inSignal;
+        bool engineRunning;
+        QByteArray checkFile;
+    };
+    std::vector<Seen> seen;
+    const QByteArray before = readBytes(checkFile);
+    sw::test::setModalGuard([&] {
+        const auto engine = window->Hash();
+        seen.push_back({cFileHash::insideEvent(), engine && engine->Active(), readBytes(checkFile)});
+        return engineSignalGuard();
+    });
+    messages.answerNext(msgYes);
+    verify(checkFile);
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].inSignal);
+    EXPECT_FALSE(seen[0].engineRunning);
+    // The check file is still the old one while the question is open ...
+    EXPECT_EQ(seen[0].checkFile, before);
+    // ... and the verification's copy replaces it after the Yes.
+    const cFileHash::RunResult &result = window->runs().lastResult();
+    EXPECT_EQ(result.outcome, cFileHash::Outcome::Done);
+    ASSERT_EQ(result.changedCount(), 1);
+    EXPECT_EQ(result.changed[0].path, root + QStringLiteral("/a.txt"));
+    EXPECT_EQ(result.changed[0].digest, opensslMd5("ALPHA"));
+    EXPECT_TRUE(readBytes(checkFile).contains(opensslMd5("ALPHA").toLatin1() + "\ta.txt"));
+    expectAtRest();
+}
+
+TEST_F(Runs, AnInvalidFileIsToldAfterTheEngineReturned)
+{
+    const QString bogus = root + QStringLiteral("/bogus.md5");
+    writeBytes(bogus, "no check file\r\n");
+    const cFileHash *first = window->Hash().get();
+    const size_t before = messages.calls().size();
+    messages.answerNext(msgOK);
+    verify(bogus);
+    ASSERT_EQ(messages.calls().size(), before + 1);
+    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("Die Datei ist ungültig!"));
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::InvalidFile);
+    // A fresh engine takes the refusing one's place.
+    EXPECT_NE(window->Hash().get(), first);
+    expectAtRest();
 }
 
 } // namespace
