@@ -322,6 +322,7 @@ void runSize(const QString &base, int count)
         });
         answers.prompts.clear();
         answers.rssAtQuestion = -1;
+        const double rssBefore = (malloc_trim(0), statusMiB("VmRSS"));
         row.windows = measure([&] {
             child<tessellink::XPText>(*window, "txtFile")->setText(checkFile);
             emit child<tessellink::VistaButton>(*window, "cmdCheckHashfile")->Click();
@@ -339,8 +340,9 @@ void runSize(const QString &base, int count)
             fail(QStringLiteral("the verify page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
         rows.push_back(row);
         if (changed)
-            std::printf("  all changed: resident %.0f MiB while the question is asked, %.0f MiB after \"Nein\"\n",
-                        answers.rssAtQuestion, rssAfter);
+            std::printf("  all changed, through the windows: resident %.0f MiB before the run, %.0f MiB while the "
+                        "question is asked, %.0f MiB after \"Nein\"\n",
+                        rssBefore, answers.rssAtQuestion, rssAfter);
     }
 
     window.reset();

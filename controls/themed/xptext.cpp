@@ -356,9 +356,15 @@ void XPText::setSelStart(qint32 start)
     if (start < 0)
         throw Error(ErrInvalidCall, QStringLiteral("SelStart below 0"));
     m_text1->setCursorPosition(std::min<qint32>(start, qint32(m_text1->text().size())));
-    const QString box = m_text2->toPlainText();
     QTextCursor cursor = m_text2->textCursor();
-    cursor.setPosition(toBoxPosition(box, start));
+    // At or past the end (where a growing list is scrolled to) the box's
+    // text need not be copied: its length counts each line break twice.
+    const QTextDocument *document = m_text2->document();
+    const qint64 hostEnd = qint64(document->characterCount()) - 1 + document->blockCount() - 1;
+    if (start >= hostEnd)
+        cursor.movePosition(QTextCursor::End);
+    else
+        cursor.setPosition(toBoxPosition(m_text2->toPlainText(), start));
     m_text2->setTextCursor(cursor);
 }
 
@@ -370,13 +376,14 @@ void XPText::setSelLength(qint32 length)
     const int start1 = m_text1->hasSelectedText() ? m_text1->selectionStart() : m_text1->cursorPosition();
     m_text1->setSelection(start1, std::min<int>(length, size1 - start1));
 
-    const QString box = m_text2->toPlainText();
     QTextCursor cursor = m_text2->textCursor();
     const int start2 = cursor.selectionStart();
-    const int hostStart = toHostPosition(box, start2);
-    const int end2 = toBoxPosition(box, qint64(hostStart) + length);
     cursor.setPosition(start2);
-    cursor.setPosition(end2, QTextCursor::KeepAnchor);
+    if (length > 0) {
+        const QString box = m_text2->toPlainText();
+        const int hostStart = toHostPosition(box, start2);
+        cursor.setPosition(toBoxPosition(box, qint64(hostStart) + length), QTextCursor::KeepAnchor);
+    }
     m_text2->setTextCursor(cursor);
 }
 
@@ -419,7 +426,8 @@ void XPText::setText(const QString &text)
         setText1(text);
     }
     const QString box = toBox(text);
-    if (m_text2->toPlainText() != box)
+    // The fingerprint of the last Change is that of the box's text now.
+    if (fingerprintOf(box) != m_text2Last)
         m_text2->setPlainText(box);
     m_settingText = false;
 }

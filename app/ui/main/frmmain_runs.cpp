@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 
 using namespace formhelpers;
@@ -80,7 +81,8 @@ void frmMain::appendLine(tessellink::XPText *box, const QString &line, bool clea
 
 void frmMain::scrollToEnd(tessellink::XPText *box)
 {
-    box->setSelStart(qint32(box->Text().size()));
+    // Past the end is the end: the box's text is not copied to measure it.
+    box->setSelStart(std::numeric_limits<qint32>::max());
     box->setSelLength(0);
 }
 
