@@ -263,7 +263,12 @@ void Grid::DrawGrid(bool force)
         }
     }
 
-    if (m_hasFocus && m_focusRectMode != 0 && m_model.hasPosition(m_currentRow)) {
+    // Without a current row to mark (an empty list, or a row that the mode
+    // does not frame) the focus shows round the data area.
+    const GdiRect dataArea{1, m_headerHeight + 1, surface().width() - 1, surface().height() - 1};
+    if (m_hasFocus && m_focusRectMode != 0 && !m_model.hasPosition(m_currentRow)) {
+        DrawFocusRect(dc, dataArea);
+    } else if (m_hasFocus && m_focusRectMode != 0) {
         const int t = RowTop(m_currentRow);
         const int h = m_model.rowAt(m_currentRow).heightPx;
         GdiRect focus{0, 0, 0, 0};
@@ -278,6 +283,8 @@ void Grid::DrawGrid(bool force)
                 DrawFocusRect(dc, focus);
             else if (m_focusRectStyle == 1)
                 FillOrFrameRect(dc, focus, translate(m_focusRectColor), false);
+        } else {
+            DrawFocusRect(dc, dataArea);
         }
     }
 

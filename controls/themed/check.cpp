@@ -6,6 +6,7 @@
 #include "tessellink/units.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -656,7 +657,13 @@ void Check::press(QMouseEvent *event)
     stopHover();
     const qint32 before = m_value;
     showGlyph(Look::Pushed, before);
-    switch (before) {
+    toggleValue();
+    PaintCorners();
+}
+
+void Check::toggleValue()
+{
+    switch (m_value) {
     case Unchecked:
         m_value = Checked;
         break;
@@ -667,7 +674,42 @@ void Check::press(QMouseEvent *event)
     default:
         break;
     }
+}
+
+void Check::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space || (event->modifiers() & ~Qt::KeypadModifier)) {
+        // Other keys belong to the window (Escape, Enter, page keys).
+        Control::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !isEnabled())
+        return;
+    m_spacePressed = true;
+    stopHover();
+    showGlyph(Look::Pushed, m_value);
     PaintCorners();
+}
+
+void Check::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space) {
+        Control::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !m_spacePressed)
+        return;
+    m_spacePressed = false;
+    if (!isEnabled())
+        return;
+    toggleValue();
+    showGlyph(Look::Idle, m_value);
+    PaintCorners();
+    emit Click();
+    if (isEnabled() && ambient().userMode)
+        startHover();
 }
 
 void Check::mousePressEvent(QMouseEvent *event)
@@ -727,6 +769,12 @@ void Check::focusInEvent(QFocusEvent *event)
 void Check::focusOutEvent(QFocusEvent *event)
 {
     Control::focusOutEvent(event);
+    // A Space held while the focus left is no click.
+    if (m_spacePressed) {
+        m_spacePressed = false;
+        showGlyph(isEnabled() ? Look::Idle : Look::Disabled, m_value);
+        PaintCorners();
+    }
     draw();
 }
 

@@ -703,9 +703,12 @@ bool XPText::boxKey(QWidget *box, QKeyEvent *event)
         return false;
     qint16 keyAscii = typed;
     emit KeyPress(keyAscii);
-    // Enter never reaches the one-line box.
-    if (box == m_text1 && keyAscii == 13)
-        keyAscii = 0;
+    // Enter never reaches the one-line box; it goes on to the window (its
+    // default button).
+    if (box == m_text1 && keyAscii == 13) {
+        event->ignore();
+        return true;
+    }
     if (keyAscii == 0)
         return true;
     if (keyAscii == typed)

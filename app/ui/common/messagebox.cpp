@@ -3,6 +3,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/messagebox_button.h"
+#include "app/ui/common/windowfit.h"
 #include "platform/ui/messageboxhook.h"
 #include "tessellink/vistabutton.h"
 
@@ -39,11 +40,28 @@ struct OpenBoxScope
     ~OpenBoxScope() { boxClosed(); }
 };
 
-constexpr int labelLeft = 16;
-constexpr int labelTop = 24;
-constexpr int iconSize = 32;
-constexpr int barHeight = 48;
-constexpr int initialOuterWidth = 155;
+// The box's measures as laid out for the 9-point font; they grow with a
+// larger one (formScale()).
+int labelLeft()
+{
+    return scaled(16);
+}
+int labelTop()
+{
+    return scaled(24);
+}
+int iconSize()
+{
+    return scaled(32);
+}
+int barHeight()
+{
+    return scaled(48);
+}
+int initialOuterWidth()
+{
+    return scaled(155);
+}
 
 // The captions and result codes of a button set, index 0 being the rightmost.
 struct ButtonSpec
@@ -90,6 +108,9 @@ int msgBox(const QString &prompt, int buttons, const std::optional<QString> &tit
     box->setButtons(buttons);
     box->setPrompt(prompt);
     box->Init();
+    // The box belongs to the window it serves: the one given, else the one
+    // the user works in.
+    ownWindow(box, owner);
     box->exec();
     if (!box)
         return msgResult;
@@ -128,17 +149,14 @@ frmMsg::frmMsg(QWidget *owner)
 {
     setWindowModality(Qt::ApplicationModal);
     setWindowIcon(owner ? owner->window()->windowIcon() : QApplication::windowIcon());
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    setFixedBackground(this, Qt::white);
 
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setTextFormat(Qt::PlainText);
     m_label1->setWordWrap(false);
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(9);
+    font.setPointSizeF(9 * formScale());
     m_label1->setFont(font);
 
     const QStyle::StandardPixmap pixmaps[4] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
@@ -146,25 +164,22 @@ frmMsg::frmMsg(QWidget *owner)
     for (int i = 0; i < 4; ++i) {
         auto *picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("Picture2_%1").arg(i));
-        picture->setGeometry(labelLeft, labelTop, iconSize, iconSize);
-        picture->setPixmap(style()->standardIcon(pixmaps[i], nullptr, this).pixmap(iconSize, iconSize));
+        picture->setGeometry(labelLeft(), labelTop(), iconSize(), iconSize());
+        picture->setPixmap(style()->standardIcon(pixmaps[i], nullptr, this).pixmap(iconSize(), iconSize()));
         picture->hide();
         m_picture2[i] = picture;
     }
 
     m_picture1 = new QWidget(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setAutoFillBackground(true);
-    QPalette grey = m_picture1->palette();
-    grey.setColor(QPalette::Window, QColor(240, 240, 240));
-    m_picture1->setPalette(grey);
-    m_picture1->setGeometry(0, 0, initialOuterWidth, barHeight);
+    setFixedBackground(m_picture1, QColor(240, 240, 240));
+    m_picture1->setGeometry(0, 0, initialOuterWidth(), barHeight());
 
     for (int i = 0; i < 3; ++i) {
         tessellink::VistaButton *button = createMsgBoxButton(m_picture1);
         button->setObjectName(QStringLiteral("VistaButton1_%1").arg(i));
         button->hide();
-        button->move(button->x(), (barHeight - button->height()) / 2);
+        button->move(button->x(), (barHeight() - button->height()) / 2);
         // Click comes from the mouse and from Space; the box's own keys
         // arrive through KeyDown.
         connect(button, &tessellink::VistaButton::Click, this, [this, i] { buttonClicked(i); });
@@ -236,13 +251,13 @@ void frmMsg::Init()
     // 1. The text.
     m_label1->setText(plainLines(m_prompt));
     m_label1->adjustSize();
-    m_label1->move(labelLeft, labelTop);
+    m_label1->move(labelLeft(), labelTop());
 
     // 2. The icon.
     splitButtons();
     if (m_iconCode != 0) {
         m_picture2[m_iconCode / 16 - 1]->show();
-        m_label1->move(labelLeft + iconSize + 8, m_label1->y());
+        m_label1->move(labelLeft() + iconSize() + scaled(8), m_label1->y());
     }
 
     // 3. The sound.
@@ -251,21 +266,21 @@ void frmMsg::Init()
     // 4. Frame and start width; the inner area is white.
     m_frameWidth = frameGeometry().width() - geometry().width();
     m_frameHeight = frameGeometry().height() - geometry().height();
-    setFixedSize(initialOuterWidth - m_frameWidth, height());
+    setFixedSize(initialOuterWidth() - m_frameWidth, height());
 
     // 5. Room for the text.
-    const int needed = m_label1->x() + m_label1->width() + 16;
+    const int needed = m_label1->x() + m_label1->width() + scaled(16);
     if (needed > innerWidth())
         setInnerWidth(needed);
 
     // 6. The button bar below text and icon.
-    const int barTop = 2 * labelTop + qMax(iconSize, m_label1->height());
-    m_picture1->setGeometry(0, barTop, innerWidth(), barHeight);
-    setFixedSize(innerWidth(), barTop + barHeight);
+    const int barTop = 2 * labelTop() + qMax(iconSize(), m_label1->height());
+    m_picture1->setGeometry(0, barTop, innerWidth(), barHeight());
+    setFixedSize(innerWidth(), barTop + barHeight());
 
     // 7. A short text shares its middle with the icon.
-    if (m_iconCode != 0 && m_label1->height() < iconSize)
-        m_label1->move(m_label1->x(), m_label1->y() + (iconSize - m_label1->height()) / 2);
+    if (m_iconCode != 0 && m_label1->height() < iconSize())
+        m_label1->move(m_label1->x(), m_label1->y() + (iconSize() - m_label1->height()) / 2);
 
     // 8. The buttons.
     createButtons();
@@ -313,7 +328,7 @@ void frmMsg::createButtons()
             break;
         tessellink::VistaButton *button = m_vistaButton1[i];
         button->setCaption(getText(QString::fromLatin1(specs[i]->key), QString::fromUtf8(specs[i]->defaultText)));
-        button->resize(m_buttonSet == msgOKOnly ? 73 : 80, button->height());
+        button->resize(scaled(m_buttonSet == msgOKOnly ? 73 : 80), button->height());
         m_buttonResults[i] = specs[i]->result;
         button->show();
         ++m_buttonCount;
@@ -321,10 +336,10 @@ void frmMsg::createButtons()
 
     arrangeButtons();
     tessellink::VistaButton *leftmost = m_vistaButton1[m_buttonCount - 1];
-    if (leftmost->x() < 40) {
+    if (leftmost->x() < scaled(40)) {
         const int span = m_vistaButton1[0]->x() + m_vistaButton1[0]->width() - leftmost->x();
-        setInnerWidth(span + 50);
-        m_picture1->resize(innerWidth(), barHeight);
+        setInnerWidth(span + scaled(50));
+        m_picture1->resize(innerWidth(), barHeight());
         arrangeButtons();
     }
 }
@@ -332,10 +347,10 @@ void frmMsg::createButtons()
 void frmMsg::arrangeButtons()
 {
     tessellink::VistaButton *first = m_vistaButton1[0];
-    first->move(m_picture1->width() - first->width() - 10, first->y());
+    first->move(m_picture1->width() - first->width() - scaled(10), first->y());
     for (int i = 1; i < m_buttonCount; ++i) {
         tessellink::VistaButton *button = m_vistaButton1[i];
-        button->move(m_vistaButton1[i - 1]->x() - button->width() - 8, button->y());
+        button->move(m_vistaButton1[i - 1]->x() - button->width() - scaled(8), button->y());
     }
 }
 
@@ -391,9 +406,11 @@ void frmMsg::closeEvent(QCloseEvent *event)
 
 void frmMsg::keyPressEvent(QKeyEvent *event)
 {
-    // Escape does not dismiss the box; only its buttons and its close box do.
+    // Escape gives the refusing answer (Cancel, No, Abort, or OK where OK is
+    // the only button), also where the close box is refused.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        dismiss();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -405,6 +422,7 @@ void frmMsg::buttonKeyDown(int index, int keyCode)
         return;
     // Key codes of the virtual-key table, as the button reports them.
     constexpr int keyEnter = 13;
+    constexpr int keyEscape = 27;
     constexpr int keyLeft = 37;
     constexpr int keyRight = 39;
     constexpr int keyJ = 74;
@@ -421,6 +439,9 @@ void frmMsg::buttonKeyDown(int index, int keyCode)
     case keyEnter:
         // The button does nothing on Enter itself.
         buttonClicked(index);
+        break;
+    case keyEscape:
+        dismiss();
         break;
     case keyY:
     case keyJ:

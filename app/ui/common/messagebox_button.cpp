@@ -1,5 +1,6 @@
 #include "app/ui/common/messagebox_button.h"
 
+#include "app/ui/common/windowfit.h"
 #include "tessellink/classfactory.h"
 #include "tessellink/vistabutton.h"
 
@@ -10,7 +11,7 @@ tessellink::VistaButton *createMsgBoxButton(QWidget *parent)
     tessellink::Ambient ambient;
     ambient.displayName = QStringLiteral("VistaButton1");
     auto *button = tessellink::createControl<tessellink::VistaButton>(parent, ambient);
-    button->resize(80, msgBoxButtonHeight());
+    button->resize(scaled(80), msgBoxButtonHeight());
     // Wherever the face leaves the surface uncovered, the bar's grey shows.
     button->setBackColor(0x00F0F0F0);
     return button;
@@ -18,5 +19,5 @@ tessellink::VistaButton *createMsgBoxButton(QWidget *parent)
 
 int msgBoxButtonHeight()
 {
-    return 23;
+    return scaled(23);
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/language.h"
 #include "app/ui/common/buttonpicture.h"
+#include "app/ui/common/windowfit.h"
 
 #include <QImage>
 #include <QLabel>
@@ -12,10 +13,11 @@
 // Small helpers shared by the code that builds the main window's pages.
 namespace formhelpers {
 
-// Twips to pixels (15 twips per pixel at 96 dots per inch).
+// Twips to pixels (15 twips per pixel at 96 dots per inch), grown with a
+// font larger than the one the forms were laid out for (formScale()).
 inline int px(int twips)
 {
-    return qRound(twips / 15.0);
+    return qRound(twips * formScale() / 15.0);
 }
 
 // A language text with its German default.

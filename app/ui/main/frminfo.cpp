@@ -2,11 +2,13 @@
 
 #include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/ui/common/windowfit.h"
 #include "platform/ui/shell.h"
 
 #include <tessellink/vistabutton.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +50,7 @@ frmInfo::frmInfo(QWidget *mainWindow)
     setWindowTitle(QStringLiteral("Info zu ") + productName);
     if (mainWindow) {
         setWindowIcon(mainWindow->windowIcon());
-        QPalette background = palette();
-        background.setColor(QPalette::Window, mainWindow->palette().color(QPalette::Window));
-        setPalette(background);
+        setFixedBackground(this, mainWindow->palette().color(QPalette::Window));
         mainWindow->setEnabled(false);
     }
 
@@ -84,10 +84,10 @@ frmInfo::frmInfo(QWidget *mainWindow)
     cmdOK->initProperties();
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setCaption(QStringLiteral("OK"));
-    cmdOK->setFixedSize(100, 25);
+    cmdOK->setFixedSize(scaled(100), scaled(25));
     connect(cmdOK, &tessellink::VistaButton::Click, this, &QWidget::close);
     connect(cmdOK, &tessellink::VistaButton::KeyUp, this, [this](qint16 &keyCode, qint16 &) {
-        if (keyCode == 13)
+        if (keyCode == 13 || keyCode == 27)
             close();
     });
 
@@ -112,7 +112,7 @@ frmInfo::frmInfo(QWidget *mainWindow)
     layout->addLayout(web);
     layout->addWidget(separator(this));
     layout->addWidget(cmdOK, 0, Qt::AlignRight);
-    setFixedWidth(420);
+    setFixedWidth(scaled(420));
 }
 
 frmInfo::~frmInfo()
@@ -149,6 +149,20 @@ bool frmInfo::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmInfo::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void frmInfo::closeEvent(QCloseEvent *event)

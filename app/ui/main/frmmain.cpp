@@ -40,8 +40,11 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace formhelpers;
 
@@ -87,6 +90,15 @@ frmMain::frmMain(QWidget *parent)
 
     buildPages();
     buildTray();
+    const std::pair<QKeySequence, int> pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto &[keys, step] : pageKeys)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, step = step] { switchPage(step); });
 
     setUpCommandTimer();
     setUpScheduler();
@@ -390,7 +402,10 @@ void frmMain::layoutCaptionedControls()
     cboDays->move(chkReport->x() + chkReport->width() + px(60), cboDays->y());
     lblLogfile->move(cboDays->x() + cboDays->width() + px(120), lblLogfile->y());
     lblLogfile->resize(metrics.horizontalAdvance(lblLogfile->text()) + px(60), lblLogfile->height());
-    lblSaveTasks->resize(metrics.horizontalAdvance(lblSaveTasks->text()), lblSaveTasks->height());
+    // The label's own measure: the advance rounded up, so no pixel of the
+    // last glyph is cut.
+    lblSaveTasks->resize(std::max(metrics.horizontalAdvance(lblSaveTasks->text()), lblSaveTasks->sizeHint().width()),
+                         lblSaveTasks->height());
     txtSaveTasks->move(lblSaveTasks->x() + lblSaveTasks->width() + px(240), txtSaveTasks->y());
     txtSaveTasks->resize(cmdSaveTasks->x() - txtSaveTasks->x() - px(240), txtSaveTasks->height());
     layoutFolderField();
@@ -412,19 +427,17 @@ void frmMain::load()
     applyLanguageTexts();
     layoutCaptionedControls();
     // 5. Backgrounds.
-    QPalette window = palette();
-    window.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    setPalette(window);
+    setFixedBackground(this, QColor(0xF0, 0xF0, 0xF0));
     tabMain->setBackColor(0xF0F0F0);
     cmdHelp->setBackColor(0xF0F0F0);
     // 6. White panels, page 1 shown.
     for (QWidget *panel : picTab) {
-        QPalette white = panel->palette();
-        white.setColor(QPalette::Window, Qt::white);
-        panel->setPalette(white);
+        setFixedBackground(panel, Qt::white);
         panel->move(px(panelAway), px(480));
+        panel->hide();
     }
     picTab[0]->move(px(panelLeft), px(480));
+    picTab[0]->show();
     setTabStops(1);
     m_page = 1;
     // 7.-8. The file list.
@@ -605,13 +618,35 @@ void frmMain::TabClicked(qint16 tab)
     if (tab >= 1 && tab <= 6 && tabMain->CurrentTab() != tab)
         tabMain->setCurrentTab(tab);
     setTabStops(tab);
-    for (int i = 0; i < picTab.size(); ++i)
+    // A page out of sight is hidden too: its controls take neither the focus
+    // nor keys.
+    for (int i = 0; i < picTab.size(); ++i) {
         picTab[i]->move(px(tab == i + 1 ? panelLeft : panelAway), px(480));
+        picTab[i]->setVisible(tab == i + 1);
+    }
     if (tab >= 1 && tab <= 6)
         m_page = tab;
     if (tab == 4 && grdTask->ItemCount() > 0 && grdTask->SelectedCount() == 0) {
         grdTask->setItemSelected(0, true);
         updateTaskButtons();
+    }
+}
+
+void frmMain::switchPage(int step)
+{
+    if (!isEnabled())
+        return;
+    const int count = int(picTab.size());
+    const int page = ((m_page - 1 + step) % count + count) % count + 1;
+    TabClicked(qint16(page));
+    QWidget *panel = picTab[page - 1];
+    // The focus chain runs through the whole window in the order the
+    // controls were made: the first of this page's stops on it.
+    for (QWidget *w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(panel) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 
@@ -642,8 +677,11 @@ frmStatus *frmMain::showProgress(const QString &caption)
     if (!m_status)
         m_status = new frmStatus(this, *m_runs, [this] { saveSettings(); });
     m_status->setCaption(caption);
-    if (isVisible())
+    if (isVisible()) {
+        if (!m_status->isVisible())
+            ownWindow(m_status, this);
         m_status->show();
+    }
     return m_status;
 }
 
@@ -665,8 +703,11 @@ void frmMain::unloadProgress()
 
 void frmMain::showInfo()
 {
-    if (!m_info)
+    if (!m_info) {
         m_info = new frmInfo(this);
+        m_info->adjustSize();
+        ownWindow(m_info, this);
+    }
     m_info->show();
     m_info->raise();
 }

@@ -82,6 +82,10 @@ public:
     // Tab stops only on the controls of one page (1 to 6; any other number:
     // on none of them).
     void setTabStops(qint16 page);
+    // Shows the page `step` pages on (or back), round from the last to the
+    // first; the focus goes to the new page's first control
+    // (Ctrl+Tab / Ctrl+PageDown forward, Ctrl+Shift+Tab / Ctrl+PageUp back).
+    void switchPage(int step);
     qint16 currentPage() const { return m_page; }
 
     // The progress window of a run (loaded on demand) and its unloading.

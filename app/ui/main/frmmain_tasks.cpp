@@ -230,6 +230,7 @@ frmTask *frmMain::taskWizard()
         m_taskWizard = wizard;
     }
     if (m_connectedWizard != wizard) {
+        wizard->setOwnerWindow(this);
         connectTaskWizard(*this, *wizard);
         m_connectedWizard = wizard;
     }

@@ -3,6 +3,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/windowfit.h"
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/displaypacer.h"
 #include "app/ui/main/runcontroller.h"
@@ -89,9 +90,7 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     const QColor background = mainWindow ? mainWindow->palette().color(QPalette::Window) : QColor(0xF0, 0xF0, 0xF0);
     if (mainWindow)
         setWindowIcon(mainWindow->windowIcon());
-    QPalette p = palette();
-    p.setColor(QPalette::Window, background);
-    setPalette(p);
+    setFixedBackground(this, background);
     const tessellink::OleColor backOle =
         tessellink::OleColor(background.red() | (background.green() << 8) | (background.blue() << 16));
 

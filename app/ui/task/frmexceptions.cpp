@@ -4,6 +4,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/imagelist.h"
+#include "app/ui/common/windowfit.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
@@ -14,6 +15,7 @@
 #include <tessellink/vistabutton.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 
@@ -27,7 +29,7 @@ frmExceptions::frmExceptions(frmTask *wizard)
     setWindowIcon(wizard->windowIcon());
     setAutoFillBackground(true);
     setPalette(wizard->palette());
-    setFixedSize(600, 340);
+    setFixedSize(scaled(600), scaled(340));
 
     m_lblWhere = new QLabel(QStringLiteral("Hier können Sie festlegen, welche Dateien oder Verzeichnisse niemals "
                                            "durchsucht werden sollen."),
@@ -35,22 +37,27 @@ frmExceptions::frmExceptions(frmTask *wizard)
     m_lblWhere->setObjectName(QStringLiteral("lblWhere"));
     m_lblWhere->setTextFormat(Qt::PlainText);
     m_lblWhere->setWordWrap(true);
-    m_lblWhere->setGeometry(12, 10, 576, 34);
+    m_lblWhere->setGeometry(scaled(QRect(12, 10, 576, 34)));
 
     m_fraGeneral = newControl<tessellink::FrameXP>(this);
     m_fraGeneral->setObjectName(QStringLiteral("fraGeneral"));
     m_fraGeneral->setCaption(QStringLiteral("Dateien und Ordner"));
-    m_fraGeneral->setGeometry(12, 48, 576, 246);
+    m_fraGeneral->setGeometry(scaled(QRect(12, 48, 576, 246)));
 
     m_locations = new LocationEditor(true, m_fraGeneral);
     m_locations->setObjectName(QStringLiteral("locationEditor"));
-    m_locations->setGeometry(8, 22, 560, 216);
+    m_locations->setGeometry(scaled(QRect(8, 22, 560, 216)));
 
     m_cmdClose = newControl<tessellink::VistaButton>(this);
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
     m_cmdClose->setCaption(QStringLiteral("Schließen"));
-    m_cmdClose->setGeometry(492, 304, 96, 25);
+    m_cmdClose->setGeometry(scaled(QRect(492, 304, 96, 25)));
     connect(m_cmdClose, &tessellink::VistaButton::Click, this, &frmExceptions::close);
+    // The button keeps its keys: Enter and Escape on it close as well.
+    connect(m_cmdClose, &tessellink::VistaButton::KeyDown, this, [this](qint16 &keyCode, qint16 &) {
+        if (keyCode == 13 || keyCode == 27)
+            close();
+    });
 
     m_engine = new tessellink::SEngine(this);
 
@@ -96,6 +103,20 @@ void frmExceptions::unload()
     m_locations->images().Clear();
     m_engine->EndWinXPCSubClassing();
     m_wizard->setEnabled(true);
+}
+
+void frmExceptions::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void frmExceptions::closeEvent(QCloseEvent *event)

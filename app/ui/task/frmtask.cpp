@@ -5,6 +5,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/windowfit.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/locationeditor.h"
@@ -18,6 +19,7 @@
 #include <tessellink/xptext.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -26,6 +28,8 @@ namespace {
 constexpr int windowWidth = 600;
 constexpr int headerHeight = 64;
 constexpr int pageHeight = 330;
+// Sizes and places below are as laid out for the 9-point font; they pass
+// through scaled() (app/ui/common/windowfit.h) to grow with a larger one.
 constexpr quint32 backColour = 0xFFFFFF;
 
 struct PageTexts
@@ -60,7 +64,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(geometry);
+    label->setGeometry(scaled(geometry));
     return label;
 }
 
@@ -69,7 +73,7 @@ tessellink::Check *makeCheck(QWidget *parent, const char *name, const QString &c
     auto *box = newControl<tessellink::Check>(parent);
     box->setObjectName(QLatin1String(name));
     box->setCaption(caption);
-    box->setGeometry(geometry);
+    box->setGeometry(scaled(geometry));
     box->setBackColor(backColour);
     return box;
 }
@@ -79,7 +83,7 @@ tessellink::VistaButton *makeButton(QWidget *parent, const char *name, const QSt
     auto *button = newControl<tessellink::VistaButton>(parent);
     button->setObjectName(QLatin1String(name));
     button->setCaption(caption);
-    button->setGeometry(geometry);
+    button->setGeometry(scaled(geometry));
     return button;
 }
 
@@ -89,30 +93,27 @@ frmTask::frmTask(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Sumwright"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
-    setPalette(p);
+    setFixedBackground(this, QColor(0xFF, 0xFF, 0xFF));
 
     buildHeader();
     for (int i = 0; i < 5; ++i) {
         auto *page = new QWidget(this);
         page->setObjectName(QStringLiteral("picTab%1").arg(i));
-        page->setGeometry(0, headerHeight, windowWidth, pageHeight);
+        page->setGeometry(scaled(QRect(0, headerHeight, windowWidth, pageHeight)));
         page->setAutoFillBackground(true);
         m_picTab[size_t(i)] = page;
     }
     buildNamePage(m_picTab[0]);
     buildLocationPage(m_picTab[1]);
     m_schedule = new SchedulePage(m_picTab[2]);
-    m_schedule->setGeometry(0, 0, windowWidth, pageHeight);
+    m_schedule->setGeometry(scaled(QRect(0, 0, windowWidth, pageHeight)));
     m_schedule->setBackColor(QColor(0xFF, 0xFF, 0xFF));
     buildBehaviourPage(m_picTab[3]);
     buildFinishPage(m_picTab[4]);
 
     m_imgBottomLine = new QWidget(this);
     m_imgBottomLine->setObjectName(QStringLiteral("imgBottomLine"));
-    m_imgBottomLine->setGeometry(0, headerHeight + pageHeight, windowWidth, 1);
+    m_imgBottomLine->setGeometry(scaled(QRect(0, headerHeight + pageHeight, windowWidth, 1)));
     m_imgBottomLine->setAutoFillBackground(true);
     QPalette line = m_imgBottomLine->palette();
     line.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
@@ -122,7 +123,7 @@ frmTask::frmTask(QWidget *parent)
     m_cmdPrevious = makeButton(this, "cmdPrevious", QStringLiteral("< Zurück"), QRect(282, buttonTop, 96, 25));
     m_cmdNext = makeButton(this, "cmdNext", QStringLiteral("Weiter >"), QRect(382, buttonTop, 96, 25));
     m_cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("Abbrechen"), QRect(494, buttonTop, 96, 25));
-    setFixedSize(windowWidth, buttonTop + 25 + 13);
+    setFixedSize(scaled(QRect(0, 0, windowWidth, buttonTop + 25 + 13)).size());
 
     m_tmrFocus = new QTimer(this);
     m_tmrFocus->setObjectName(QStringLiteral("tmrFocus"));
@@ -160,11 +161,8 @@ void frmTask::buildHeader()
 {
     m_picHeader = new QWidget(this);
     m_picHeader->setObjectName(QStringLiteral("picHeader"));
-    m_picHeader->setGeometry(0, 0, windowWidth, headerHeight);
-    m_picHeader->setAutoFillBackground(true);
-    QPalette p = m_picHeader->palette();
-    p.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    m_picHeader->setPalette(p);
+    m_picHeader->setGeometry(scaled(QRect(0, 0, windowWidth, headerHeight)));
+    setFixedBackground(m_picHeader, QColor(0xF0, 0xF0, 0xF0));
     m_lblTitle = makeLabel(m_picHeader, "lblTitle", QString(), QRect(16, 10, 560, 20));
     QFont bold = m_lblTitle->font();
     bold.setBold(true);
@@ -183,14 +181,14 @@ void frmTask::buildNamePage(QWidget *page)
     m_txtName = newControl<tessellink::XPText>(page);
     m_txtName->setObjectName(QStringLiteral("txtName"));
     m_txtName->setMaxLength(30);
-    m_txtName->setGeometry(20, 120, 300, 22);
+    m_txtName->setGeometry(scaled(QRect(20, 120, 300, 22)));
     m_lblTaskDescription =
         makeLabel(page, "lblTaskDescription", QStringLiteral("Beschreibung:"), QRect(20, 154, 300, 18));
     m_txtDescription = newControl<tessellink::XPText>(page);
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
     m_txtDescription->setMultiLine(true);
     m_txtDescription->setMaxLength(300);
-    m_txtDescription->setGeometry(20, 174, 560, 120);
+    m_txtDescription->setGeometry(scaled(QRect(20, 174, 560, 120)));
 }
 
 void frmTask::buildLocationPage(QWidget *page)
@@ -202,7 +200,7 @@ void frmTask::buildLocationPage(QWidget *page)
                            QRect(20, 8, 560, 48));
     m_locations = new LocationEditor(false, page);
     m_locations->setObjectName(QStringLiteral("locationEditor"));
-    m_locations->setGeometry(20, 60, 560, 230);
+    m_locations->setGeometry(scaled(QRect(20, 60, 560, 230)));
     m_cmdExceptions =
         makeButton(page, "cmdExceptions", QStringLiteral("Ausnahmen definieren"), QRect(20, 298, 160, 25));
     connect(m_cmdExceptions, &tessellink::VistaButton::Click, this, &frmTask::showExceptions);
@@ -449,6 +447,7 @@ void frmTask::show2()
     m_lblChanged->setVisible(m_changed);
     m_chkChanged->setVisible(m_changed);
     setEnabled(true);
+    ownWindow(this, m_ownerWindow);
     show();
     m_tmrFocus->start();
     m_locations->setColumnWidths();
@@ -472,6 +471,9 @@ void frmTask::buttonKeyDown(int button, qint16 keyCode)
 {
     const std::array<tessellink::VistaButton *, 3> ring = {m_cmdPrevious, m_cmdNext, m_cmdCancel};
     switch (keyCode) {
+    case 27: // Escape: as "Abbrechen"
+        close();
+        break;
     case 13:
         if (button == 0)
             previousPage();
@@ -510,6 +512,7 @@ void frmTask::showExceptions()
     if (m_exceptions)
         return;
     m_exceptions = new frmExceptions(this);
+    ownWindow(m_exceptions, this);
     m_exceptions->show();
 }
 
@@ -517,6 +520,25 @@ void frmTask::closeWizard()
 {
     m_task.reset();
     m_engine->EndWinXPCSubClassing();
+}
+
+void frmTask::keyPressEvent(QKeyEvent *event)
+{
+    // Keys that a focused control leaves reach the window here.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (m_cmdNext->isEnabled())
+            nextPage();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void frmTask::closeEvent(QCloseEvent *event)

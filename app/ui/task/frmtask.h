@@ -59,6 +59,9 @@ public:
 
     // The main window's task list (column 1 the task names), for the name test.
     void setTaskGrid(tessellink::Grid *grid) { m_taskGrid = grid; }
+    // The window the wizard serves (the main window): it belongs to it and
+    // opens centred on it; without one, on the window the user works in.
+    void setOwnerWindow(QWidget *owner) { m_ownerWindow = owner; }
     // The clock of the defaults (the current time when not set).
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
@@ -97,6 +100,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Escape cancels the wizard; Enter goes on as "Weiter >" does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildHeader();
@@ -130,6 +135,7 @@ private:
     qint16 m_page = 0;
     tessellink::Grid *m_taskGrid = nullptr;
     std::function<QDateTime()> m_now;
+    QPointer<QWidget> m_ownerWindow;
 
     QWidget *m_picHeader = nullptr;
     QLabel *m_lblTitle = nullptr;

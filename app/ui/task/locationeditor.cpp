@@ -10,6 +10,7 @@
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"
+#include "app/ui/common/windowfit.h"
 #include "app/engine/task.h"
 #include "platform/specialfolders.h"
 
@@ -122,12 +123,16 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
     m_cmbTypen->setObjectName(QStringLiteral("cmbTypen"));
     m_cmbTypen->setEditable(true);
     m_cmbTypen->setInsertPolicy(QComboBox::NoInsert);
+    // At rest the box is out of sight and hidden: it takes no focus then.
     m_cmbTypen->move(restLeft, 0);
+    m_cmbTypen->hide();
     m_cmbTypen->installEventFilter(this);
     m_cmbTypen->lineEdit()->installEventFilter(this);
 
     m_cmbFolders = new QComboBox(this);
     m_cmbFolders->setObjectName(QStringLiteral("cmbFolders"));
+    // Each choice adds a location: only a confirmed one may.
+    actOnConfirmedChoiceOnly(m_cmbFolders);
 
     QStyle *style = QApplication::style();
     const auto makeButton = [this, style](const char *name, QStyle::StandardPixmap picture, const QString &tip) {
@@ -136,7 +141,7 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         button->setCaption(QString());
         button->setPicture(buttonPictureStrip(style->standardIcon(picture).pixmap(16, 16)));
         button->setToolTip(tip);
-        button->resize(26, 24);
+        button->resize(scaled(26), scaled(24));
         return button;
     };
     m_cmdAddFiles = makeButton("cmdAddFiles", QStyle::SP_FileIcon, QStringLiteral("Dateien hinzufügen"));
@@ -187,7 +192,7 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         Qt::DirectConnection);
 
     addFixedLocationImages(*m_imlIcons);
-    resize(560, 220);
+    resize(scaled(560), scaled(220));
     layoutControls();
 }
 
@@ -195,12 +200,12 @@ LocationEditor::~LocationEditor() = default;
 
 void LocationEditor::layoutControls()
 {
-    const int buttonRow = height() - 26;
-    m_picFilesBorder->setGeometry(0, 0, width(), buttonRow - 6);
+    const int buttonRow = height() - scaled(26);
+    m_picFilesBorder->setGeometry(0, 0, width(), buttonRow - scaled(6));
     fitIntoBorder(m_grid, m_picFilesBorder);
     m_cmdAddFiles->move(0, buttonRow);
-    m_cmdAddFolder->move(30, buttonRow);
-    m_cmdRemove->move(60, buttonRow);
+    m_cmdAddFolder->move(scaled(30), buttonRow);
+    m_cmdRemove->move(scaled(60), buttonRow);
     m_cmbFolders->move(width() - m_cmbFolders->width(), buttonRow);
     if (!m_typeBoxOpen)
         m_cmbTypen->move(restLeft, 0);
@@ -498,6 +503,7 @@ void LocationEditor::restTypeBox()
 {
     m_typeBoxOpen = false;
     m_cmbTypen->move(restLeft, m_cmbTypen->y());
+    m_cmbTypen->hide();
 }
 
 void LocationEditor::typeTextChanged(const QString &text)

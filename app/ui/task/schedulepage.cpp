@@ -4,6 +4,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/ui/common/windowfit.h"
 
 #include <tessellink/check.h>
 #include <tessellink/vistadatepicker.h>
@@ -32,7 +33,7 @@ SchedulePage::SchedulePage(QWidget *parent)
                                          "unterschiedlichen Intervallen durchgeführt werden."),
                           20, 8);
     m_lblWhen->setWordWrap(true);
-    m_lblWhen->resize(480, 34);
+    m_lblWhen->resize(scaled(480), scaled(34));
     m_lblWhenAddition =
         makeLabel(this, "lblWhenAddition",
                   QStringLiteral("Bitte wählen Sie, wann dieser Auftrag gestartet werden soll."), 20, 46);
@@ -41,13 +42,13 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_cmbIntervalType->addItems({QStringLiteral("Einmalig"), QStringLiteral("Nach Systemstart"),
                                  QStringLiteral("Täglich"), QStringLiteral("Wöchentlich"),
                                  QStringLiteral("Intervall")});
-    m_cmbIntervalType->move(20, 68);
+    m_cmbIntervalType->move(scaled(20), scaled(68));
     m_cmbIntervalType->adjustSize();
 
     for (int kind = 0; kind < 5; ++kind) {
         auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("PicI%1").arg(kind));
-        panel->setGeometry(20, panelTop, 480, panelHeight);
+        panel->setGeometry(scaled(QRect(20, panelTop, 480, panelHeight)));
         panel->setAutoFillBackground(true);
         m_picI[size_t(kind)] = panel;
     }
@@ -61,7 +62,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_dprDate = newControl<tessellink::VistaDatePicker>(once);
     m_dprDate->setObjectName(QStringLiteral("dprDate"));
     m_dprDate->setDescriptionFormat(QStringLiteral("Short Date"));
-    m_dprDate->setGeometry(40, 4, 130, tessellink::VistaDatePicker::kHeight);
+    m_dprDate->setGeometry(scaled(QRect(40, 4, 130, tessellink::VistaDatePicker::kHeight)));
     m_lblAt = makeLabel(once, "lblAt", QStringLiteral("um"), 190, 8);
     m_cmbHours = makeList(once, "cmbHours", hours, 220, 4);
     makeLabel(once, "lblColon", QStringLiteral(":"), 275, 8);
@@ -83,7 +84,7 @@ SchedulePage::SchedulePage(QWidget *parent)
         auto *day = newControl<tessellink::Check>(weekly);
         day->setObjectName(QStringLiteral("chkDay%1").arg(box));
         day->setCaption(QString::fromUtf8(dayNames[box]));
-        day->setGeometry((box % 4) * 115, (box / 4) * 24, 112, 20);
+        day->setGeometry(scaled(QRect((box % 4) * 115, (box / 4) * 24, 112, 20)));
         m_chkDay[size_t(box)] = day;
     }
     m_lblAtWeekly = makeLabel(weekly, "lblAtWeekly", QStringLiteral("um"), 0, 60);
@@ -105,7 +106,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_chkRetry = newControl<tessellink::Check>(this);
     m_chkRetry->setObjectName(QStringLiteral("chkRetry"));
     m_chkRetry->setCaption(QStringLiteral("Auftrag nachholen, wenn die Zeit bereits abgelaufen ist."));
-    m_chkRetry->resize(440, 20);
+    m_chkRetry->resize(scaled(440), scaled(20));
 
     // The clock labels follow every change of their hour list.
     const auto follow = [this](QComboBox *list, QLabel *label) {
@@ -125,7 +126,7 @@ QComboBox *SchedulePage::makeList(QWidget *parent, const char *name, const QStri
     list->setObjectName(QLatin1String(name));
     list->addItems(entries);
     list->setMaxVisibleItems(12);
-    list->setGeometry(x, y, 52, 24);
+    list->setGeometry(scaled(QRect(x, y, 52, 24)));
     return list;
 }
 
@@ -134,7 +135,7 @@ QLabel *SchedulePage::makeLabel(QWidget *parent, const char *name, const QString
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
-    label->move(x, y);
+    label->move(scaled(x), scaled(y));
     label->adjustSize();
     return label;
 }
@@ -156,7 +157,7 @@ void SchedulePage::kindChanged(int kind)
 {
     m_chkRetry->setVisible(kind != 1);
     if (kind >= 0 && kind < 5)
-        m_chkRetry->move(m_picI[0]->x(), m_picI[size_t(kind)]->geometry().bottom() + 1 + 8);
+        m_chkRetry->move(m_picI[0]->x(), m_picI[size_t(kind)]->geometry().bottom() + 1 + scaled(8));
     for (int i = 0; i < 5; ++i)
         m_picI[size_t(i)]->setVisible(i == kind);
 }
@@ -274,9 +275,7 @@ void SchedulePage::fromSchedule(const cTimeType &schedule)
 void SchedulePage::setBackColor(const QColor &colour)
 {
     for (QWidget *panel : m_picI) {
-        QPalette p = panel->palette();
-        p.setColor(QPalette::Window, colour);
-        panel->setPalette(p);
+        setFixedBackground(panel, colour);
     }
     const quint32 ole = quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16);
     for (tessellink::Check *day : m_chkDay)

@@ -115,6 +115,8 @@ public:
     // The glyph box within the control, in pixels: where the glyph is
     // painted and where a press counts as a press on the glyph.
     QRect glyphRect() const { return parts().glyph; }
+    // Where the caption's text starts, in pixels from the left edge.
+    int captionTextLeft() const { return parts().textLeft; }
     // The colour the caption is drawn in now (an OLE colour).
     OleColor captionColor() const { return m_captionColor; }
 
@@ -143,6 +145,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Space on a focused box is a click: pressed look while held, the value
+    // changes and Click follows on release.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -178,6 +184,9 @@ private:
     void applyTimer();
     void hoverTick();
     void press(QMouseEvent *event);
+    // The value a click leaves: unchecked becomes checked, checked and
+    // greyed become unchecked.
+    void toggleValue();
     Part partAt(const QPointF &pos) const;
     void draw();
 
@@ -198,6 +207,7 @@ private:
     bool m_timerRunning = false;
     bool m_resting = false;
     Part m_pressed = Part::None;
+    bool m_spacePressed = false;
 };
 
 } // namespace tessellink

@@ -430,6 +430,34 @@ TEST(GridPaint, FocusRectangleModes)
     EXPECT_EQ(at(*grid, 100, t + 1), kAlternating);
 }
 
+TEST(GridPaint, FocusWithoutARowToMarkShowsRoundTheDataArea)
+{
+    // An empty list, and a current row that the row mode does not frame
+    // (no full-row selection): the dotted frame lies round the data area.
+    for (bool withRows : {false, true}) {
+        SCOPED_TRACE(withRows);
+        auto grid = newGrid();
+        grid->AddColumn(QString(), 1500);
+        if (withRows) {
+            grid->AddItem(QStringLiteral("a"));
+            grid->setRow(0);
+            grid->setFullRowSelect(false);
+        }
+        grid->setFocusRectStyle(0);
+        grid->Refresh();
+        const QImage before = grid->surface();
+        focusMessage(*grid, 7);
+        const QImage focused = grid->surface();
+        const int bottom = focused.height() - 2;
+        int changed = 0;
+        for (int x = 1; x < focused.width() - 1; ++x)
+            changed += focused.pixel(x, bottom) != before.pixel(x, bottom) ? 1 : 0;
+        EXPECT_GT(changed, focused.width() / 4) << "the bottom edge of the frame";
+        focusMessage(*grid, 8);
+        EXPECT_EQ(grid->surface(), before);
+    }
+}
+
 TEST(GridPaint, RedrawOffHoldsAllPaintingAndOnePassFollows)
 {
     auto grid = newGrid();

@@ -171,7 +171,51 @@ TEST(Check, DoubleClickOnTheGlyphTogglesOnceAndClicksTwice)
     EXPECT_FALSE(log.entries.contains(QStringLiteral("DblClick")));
 }
 
-TEST(Check, KeysAndCodeRaiseNoClick)
+TEST(Check, SpaceOnTheFocusedBoxIsAClick)
+{
+    struct Case
+    {
+        qint32 before;
+        Check::GlyphSet held; // while Space is down
+        qint32 after;
+    };
+    const Case cases[] = {
+        {0, Check::PushedNoValue, 1},
+        {1, Check::PushedChecked, 0},
+        {2, Check::PushedGreyed, 0},
+    };
+    Shown s;
+    Check &c = *s.check;
+    c.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(c.hasFocus());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.before);
+        c.setValue(k.before);
+        Log log(c);
+        QTest::keyPress(&c, Qt::Key_Space);
+        EXPECT_EQ(c.glyphSet(), k.held);
+        EXPECT_EQ(c.Value(), k.before) << "the press alone changes nothing";
+        EXPECT_EQ(log.joined(), QString());
+        QTest::keyRelease(&c, Qt::Key_Space);
+        EXPECT_EQ(c.Value(), k.after);
+        EXPECT_EQ(log.joined(), QStringLiteral("Click=%1").arg(k.after));
+        QObject::disconnect(&c, &Check::Click, nullptr, nullptr);
+    }
+
+    // Space with Ctrl, a release without its press, and Space on a disabled
+    // box are no clicks.
+    QSignalSpy clicks(&c, &Check::Click);
+    c.setValue(0);
+    QTest::keyClick(&c, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyRelease(&c, Qt::Key_Space);
+    c.setEnabled(false);
+    QTest::keyClick(&c, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(c.Value(), 0);
+}
+
+TEST(Check, OtherKeysAndCodeRaiseNoClick)
 {
     Shown s;
     Check &c = *s.check;
@@ -179,7 +223,6 @@ TEST(Check, KeysAndCodeRaiseNoClick)
     QApplication::processEvents();
     ASSERT_TRUE(c.hasFocus());
     QSignalSpy clicks(&c, &Check::Click);
-    QTest::keyClick(&c, Qt::Key_Space);
     QTest::keyClick(&c, Qt::Key_Return);
     QTest::keyClick(&c, Qt::Key_Plus);
     EXPECT_EQ(c.Value(), Check::Unchecked);

@@ -190,13 +190,34 @@ TEST(MessageBoxKeys, SpaceAnswersWithTheFocusedButtonWhenReleased)
     EXPECT_EQ(retry->answer(), 4);
 }
 
-TEST(MessageBoxKeys, EscapeDoesNotDismissTheBox)
+TEST(MessageBoxKeys, EscapeGivesTheRefusingAnswerAndEnterTheDefaultButton)
 {
-    for (int code : {0, 1, 3, 4}) {
-        auto box = showBox(code);
-        QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
-        QTest::keyClick(box.get(), Qt::Key_Escape);
-        EXPECT_TRUE(box->isVisible()) << code;
+    struct Case
+    {
+        int code;
+        int escape; // the answer Escape gives
+        int enter; // the answer Enter on the default button gives
+    };
+    const Case cases[] = {
+        {msgOKOnly, msgResultOK, msgResultOK},
+        {msgOKCancel, msgResultCancel, msgResultOK},
+        {msgAbortRetryIgnore, msgResultAbort, msgResultAbort},
+        {msgYesNoCancel, msgResultCancel, msgResultYes},
+        {msgYesNo, msgResultNo, msgResultYes},
+        {msgRetryCancel, msgResultCancel, msgResultRetry},
+        {msgYesNo + msgDefaultButton2, msgResultNo, msgResultNo},
+        {msgOKCancel + msgDefaultButton2 + msgCritical, msgResultCancel, msgResultCancel},
+    };
+    for (const Case &c : cases) {
+        for (bool onButton : {true, false}) {
+            auto box = showBox(c.code);
+            QTest::keyClick(onButton ? box->focusWidget() : static_cast<QWidget *>(box.get()), Qt::Key_Escape);
+            EXPECT_FALSE(box->isVisible()) << c.code;
+            EXPECT_EQ(box->answer(), c.escape) << c.code << (onButton ? " on the button" : " on the box");
+        }
+        auto box = showBox(c.code);
+        QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(box->answer(), c.enter) << c.code;
     }
 }
 

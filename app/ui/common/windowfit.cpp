@@ -1,0 +1,164 @@
+#include "app/ui/common/windowfit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The font size the forms were laid out for, and the largest form as laid
+// out, with room for its frame.
+constexpr double layoutPointSize = 9.0;
+constexpr int largestFormWidth = 656 + 16;
+constexpr int largestFormHeight = 480 + 40;
+
+double g_formScale = 0.0;
+
+double computeFormScale()
+{
+    const QFont font = QApplication::font();
+    double points = font.pointSizeF();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (points <= 0 && font.pixelSize() > 0)
+        points = font.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
+    return formScaleFor(points, screen ? screen->availableGeometry().size() : QSize());
+}
+
+// Arrow keys, page keys and Home/End open a closed list instead of stepping
+// through it; the wheel does nothing on a closed list.
+class ConfirmedChoiceFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only keys and the wheel are looked at (the list's own view is made
+        // on first use, and making it sends events of its own here).
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::Wheel)
+            return false;
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || combo->view()->isVisible())
+            return false;
+        if (event->type() == QEvent::Wheel)
+            return true;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            combo->showPopup();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+QColor textColourOn(const QColor &background)
+{
+    return background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void setFixedBackground(QWidget *widget, const QColor &background)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, textColourOn(background));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QWidget *windowOwner(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    const QWindow *parent = handle ? handle->transientParent() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == parent)
+            return top;
+    }
+    return nullptr;
+}
+
+void ownWindow(QWidget *window, QWidget *owner)
+{
+    if (!owner) {
+        owner = QApplication::activeModalWidget();
+        if (!owner || owner == window)
+            owner = QApplication::activeWindow();
+    }
+    QWidget *top = owner ? owner->window() : nullptr;
+    // A hidden window (the main window in the tray) cannot hold another one
+    // above it: the window then stands on its own.
+    if (!top || top == window || !top->isVisible()) {
+        if (QWindow *handle = window->windowHandle())
+            handle->setTransientParent(nullptr);
+        return;
+    }
+    window->winId();
+    top->winId();
+    window->windowHandle()->setTransientParent(top->windowHandle());
+
+    // Centred on the owner's frame, inside the owner's screen.
+    const QSize decoration = top->frameGeometry().size() - top->size();
+    QRect frame(QPoint(0, 0), window->size() + decoration);
+    frame.moveCenter(top->frameGeometry().center());
+    if (QScreen *screen = top->screen()) {
+        const QRect free = screen->availableGeometry();
+        frame.moveLeft(std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width())));
+        frame.moveTop(std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height())));
+    }
+    window->move(frame.topLeft());
+}
+
+double formScale()
+{
+    if (g_formScale <= 0)
+        g_formScale = computeFormScale();
+    return g_formScale;
+}
+
+void resetFormScale(double scale)
+{
+    g_formScale = scale;
+}
+
+double formScaleFor(double points, const QSize &freeArea)
+{
+    double scale = points > 0 ? points / layoutPointSize : 1.0;
+    if (freeArea.isValid() && !freeArea.isEmpty())
+        scale = std::min({scale, double(freeArea.width()) / largestFormWidth,
+                          double(freeArea.height()) / largestFormHeight});
+    return std::max(scale, 1.0);
+}
+
+int scaled(int pixels)
+{
+    return qRound(pixels * formScale());
+}
+
+QRect scaled(const QRect &pixels)
+{
+    return QRect(scaled(pixels.x()), scaled(pixels.y()), scaled(pixels.width()), scaled(pixels.height()));
+}
+
+void actOnConfirmedChoiceOnly(QComboBox *combo)
+{
+    combo->installEventFilter(new ConfirmedChoiceFilter(combo));
+}

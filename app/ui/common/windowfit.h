@@ -1,0 +1,54 @@
+#pragma once
+
+// How the program's windows fit the desktop they run on: readable colours on
+// the fixed backgrounds, windows that belong to the window they serve, forms
+// that grow with the font, and combo lists that act only on a confirmed
+// choice.
+
+#include <QColor>
+#include <QRect>
+#include <QSize>
+
+class QComboBox;
+class QWidget;
+
+// Fills `widget` with the fixed colour `background` and gives the text drawn
+// on it a fixed colour that contrasts with it (black on light, white on dark),
+// so that a dark or light desktop palette cannot leave text in its own colour
+// on a background it does not set. Children inherit both colours.
+void setFixedBackground(QWidget *widget, const QColor &background);
+
+// The text colour setFixedBackground pairs with `background`.
+QColor textColourOn(const QColor &background);
+
+// Makes `window` belong to `owner`'s window (the window system keeps it above
+// its owner and knows whom it serves) and centres it on that window, inside
+// the owner's screen. Without an owner, the window the user works in (the
+// active modal window, else the active window) is taken; with none, nothing
+// changes.
+void ownWindow(QWidget *window, QWidget *owner);
+
+// The window `window` belongs to (its transient parent's widget), or null.
+QWidget *windowOwner(const QWidget *window);
+
+// The forms are laid out for a 9-point font. With a larger application font
+// every specified size and position grows by the ratio of the two, as far as
+// the largest form (the main window, 656 x 480 pixels as laid out) still fits
+// the screen's free area. Never below 1.
+double formScale();
+// `pixels` as laid out, scaled by formScale().
+int scaled(int pixels);
+QRect scaled(const QRect &pixels);
+// The scale for a font of `points` on a screen whose free area is
+// `freeArea`.
+double formScaleFor(double points, const QSize &freeArea);
+// Computes formScale() anew (after the application font changed), or, with
+// a scale given, lays the forms out at that scale whatever the screen
+// (tests of the forms at a larger font).
+void resetFormScale(double scale = 0.0);
+
+// A closed combo list that adds or chooses something on activation would act
+// on every arrow key or wheel step; after this call those keys open the list
+// and the wheel does nothing while it is closed: only a confirmed choice
+// (Enter or a click in the open list) activates it.
+void actOnConfirmedChoiceOnly(QComboBox *combo);

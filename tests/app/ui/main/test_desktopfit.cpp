@@ -1,0 +1,648 @@
+// The windows on an ordinary desktop: keys reach only what is shown, text
+// stays readable under a dark palette, every window belongs to the one it
+// serves, the forms grow with a larger font, and the usual keys work.
+
+#include "app/core/globals.h"
+#include "app/ui/common/messagebox.h"
+#include "app/ui/common/windowfit.h"
+#include "app/ui/main/frminfo.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/settingsfile.h"
+#include "app/ui/task/frmexceptions.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
+#include "environment.h"
+#include "test_window_support.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/check.h>
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+using sw::test::runPostedEvents;
+
+// ---- shared -----------------------------------------------------------------
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between the most frequent colour of `area` (its
+// background) and any other pixel in it (the text).
+double textContrast(const QImage &image, const QRect &area)
+{
+    std::map<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    }
+    if (counts.empty())
+        return 0;
+    QRgb background = counts.begin()->first;
+    for (const auto &[colour, n] : counts) {
+        if (n > counts[background])
+            background = colour;
+    }
+    double best = 1;
+    for (const auto &[colour, n] : counts)
+        best = std::max(best, contrast(colour, background));
+    return best;
+}
+
+// A palette as a dark desktop theme sets it.
+QPalette darkPalette()
+{
+    QPalette dark;
+    const QColor window(45, 45, 48);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, QColor(235, 235, 235));
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    dark.setColor(QPalette::ToolTipBase, window);
+    dark.setColor(QPalette::ToolTipText, QColor(235, 235, 235));
+    return dark;
+}
+
+struct PaletteScope
+{
+    explicit PaletteScope(const QPalette &palette) { QApplication::setPalette(palette); }
+    ~PaletteScope() { QApplication::setPalette(saved); }
+    QPalette saved = QApplication::palette();
+};
+
+// The application font at `points` and the forms laid out for it.
+struct FontScope
+{
+    explicit FontScope(double points, double scale)
+    {
+        QFont font = saved;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        resetFormScale(scale);
+    }
+    ~FontScope()
+    {
+        QApplication::setFont(saved);
+        resetFormScale();
+    }
+    QFont saved = QApplication::font();
+};
+
+// Every label and check box that `window` shows with a caption.
+std::vector<QWidget *> captionedControls(QWidget *window)
+{
+    std::vector<QWidget *> found;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().trimmed().isEmpty())
+            found.push_back(w);
+        else if (auto *check = qobject_cast<tessellink::Check *>(w); check && !check->Caption().isEmpty())
+            found.push_back(w);
+    }
+    return found;
+}
+
+QString describe(const QWidget *w)
+{
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        return w->objectName() + QStringLiteral(" \"") + label->text().left(30) + QLatin1Char('"');
+    if (auto *check = qobject_cast<const tessellink::Check *>(w))
+        return w->objectName() + QStringLiteral(" \"") + check->Caption() + QLatin1Char('"');
+    return w->objectName();
+}
+
+// Each caption of `window` as painted stands out from what lies behind it.
+void expectReadable(QWidget *window, const QString &what)
+{
+    const QImage image = window->grab().toImage();
+    for (QWidget *w : captionedControls(window)) {
+        const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+        EXPECT_GE(textContrast(image, area), 4.5) << what.toStdString() << ": " << describe(w).toStdString();
+    }
+}
+
+// The caption of each label, check box and button of `window` fits the room
+// the control gives it.
+void expectCaptionsFit(QWidget *window, const QString &what)
+{
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const QFontMetrics metrics(w->font());
+        const QString name = what + QStringLiteral(": ") + describe(w);
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
+            } else {
+                const QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), 0, label->text());
+                EXPECT_LE(needed.width(), label->width()) << name.toStdString();
+                EXPECT_LE(needed.height(), label->height()) << name.toStdString();
+            }
+        } else if (auto *check = qobject_cast<tessellink::Check *>(w)) {
+            if (check->Caption().isEmpty())
+                continue;
+            EXPECT_LE(check->captionTextLeft() + metrics.horizontalAdvance(check->Caption()), check->width())
+                << name.toStdString();
+            EXPECT_LE(metrics.height(), check->height()) << name.toStdString();
+        } else if (auto *button = qobject_cast<tessellink::VistaButton *>(w)) {
+            if (button->Caption().isEmpty())
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(button->Caption()) + 8, button->width()) << name.toStdString();
+            EXPECT_LE(metrics.height() + 4, button->height()) << name.toStdString();
+        } else if (auto *text = qobject_cast<tessellink::XPText *>(w)) {
+            EXPECT_LE(metrics.height() + 4, text->height()) << name.toStdString();
+        }
+    }
+}
+
+// A message box laid out and shown as msgBox does, without its modal loop.
+std::unique_ptr<frmMsg> shownBox(int code, const QString &prompt)
+{
+    auto box = std::make_unique<frmMsg>();
+    box->setWindowTitle(QStringLiteral("Sumwright"));
+    box->setButtons(code);
+    box->setPrompt(prompt);
+    box->Init();
+    box->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1()->isActive(); }, 2000));
+    QCoreApplication::processEvents();
+    return box;
+}
+
+class DesktopFit : public ::testing::Test, public sw::test::WindowFakes
+{
+protected:
+    void SetUp() override
+    {
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    }
+    void TearDown() override
+    {
+        clearDataTypes();
+        runPostedEvents();
+    }
+
+    // The main window loaded and shown on its first page.
+    std::unique_ptr<frmMain> shownMain()
+    {
+        auto window = std::make_unique<frmMain>();
+        window->load();
+        window->move(40, 30);
+        window->show();
+        return window;
+    }
+    // The task wizard of `main`, shown on its first page.
+    frmTask *shownWizard(frmMain &main)
+    {
+        main.newTask();
+        auto *wizard = main.taskWizard();
+        EXPECT_TRUE(wizard->isVisible());
+        return wizard;
+    }
+    static void showWizardPage(frmTask &wizard, int page)
+    {
+        for (int i = 0; i < 5; ++i)
+            wizard.findChild<QWidget *>(QStringLiteral("picTab%1").arg(i))->setVisible(i == page);
+    }
+
+    sw::test::FakeSpecialFolders folders;
+};
+
+// The widgets the focus reaches by Tab from where it is, once round.
+std::vector<QWidget *> tabStops(QWidget *window)
+{
+    std::vector<QWidget *> stops;
+    QWidget *first = nullptr;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == first)
+            break;
+        if (!first)
+            first = now;
+        stops.push_back(now);
+    }
+    return stops;
+}
+
+} // namespace
+
+// ---- 1. keys act only on what is shown ----------------------------------------
+
+TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto *types = main->findChild<QComboBox *>(QStringLiteral("cmbTypen"));
+    ASSERT_TRUE(types);
+    int typeIndex = types->currentIndex();
+    const QStringList windowButtons{QStringLiteral("cmdHelp"), QStringLiteral("cmdClose")};
+
+    for (qint16 page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(page);
+        main->TabClicked(page);
+        QWidget *shown = main->findChild<QWidget *>(QStringLiteral("picTab%1").arg(page - 1));
+        const std::vector<QWidget *> stops = tabStops(main.get());
+        ASSERT_FALSE(stops.empty());
+        for (QWidget *stop : stops) {
+            EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+            EXPECT_TRUE(shown->isAncestorOf(stop) || windowButtons.contains(stop->objectName())
+                        || stop->objectName() == QStringLiteral("tabMain"))
+                << stop->objectName().toStdString();
+            // Space, Down and Home on the stops (buttons aside, which do
+            // their own page's work) open nothing of the settings page and
+            // change the create page's type list only where it is shown.
+            if (page != 6 && !qobject_cast<tessellink::VistaButton *>(stop)) {
+                for (Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Home})
+                    QTest::keyClick(stop, key);
+                EXPECT_EQ(main->infoWindow(), nullptr);
+            }
+        }
+        if (page != 2) {
+            EXPECT_EQ(types->currentIndex(), typeIndex);
+        }
+        typeIndex = types->currentIndex();
+        // Hidden pages hold no visible control.
+        for (int other = 0; other < 6; ++other) {
+            if (other != page - 1) {
+                EXPECT_FALSE(main->findChild<QWidget *>(QStringLiteral("picTab%1").arg(other))->isVisible());
+            }
+        }
+    }
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, WizardTabStopsStayOnItsPageAndAClosedPlaceListAddsNothing)
+{
+    auto main = shownMain();
+    frmTask *wizard = shownWizard(*main);
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    const QStringList ring{QStringLiteral("cmdPrevious"), QStringLiteral("cmdNext"), QStringLiteral("cmdCancel")};
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        QWidget *shown = wizard->findChild<QWidget *>(QStringLiteral("picTab%1").arg(page));
+        if (page == 1)
+            wizard->nextPage();
+        ASSERT_TRUE(shown->isVisible());
+        for (QWidget *stop : tabStops(wizard)) {
+            EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+            EXPECT_TRUE(shown->isAncestorOf(stop) || ring.contains(stop->objectName()))
+                << stop->objectName().toStdString();
+        }
+    }
+
+    // Down on the closed list of special places opens it and adds nothing;
+    // the choice confirmed with Enter adds one location.
+    LocationEditor *editor = wizard->locationEditor();
+    QComboBox *places = editor->specialPlaces();
+    tessellink::Grid *grid = editor->grid();
+    const qint32 rows = grid->ItemCount();
+    places->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown}) {
+        QTest::keyClick(places, key);
+        EXPECT_EQ(grid->ItemCount(), rows);
+        EXPECT_EQ(places->currentIndex(), 0);
+        ASSERT_TRUE(places->view()->isVisible());
+        places->hidePopup();
+    }
+    // In the open list the arrows choose; Enter confirms ("maindrive").
+    places->showPopup();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(places->view(), Qt::Key_Down);
+    EXPECT_EQ(grid->ItemCount(), rows);
+    QTest::keyClick(places->view(), Qt::Key_Return);
+    EXPECT_FALSE(places->view()->isVisible());
+    EXPECT_EQ(grid->ItemCount(), rows + 1);
+    // The wheel on the closed list changes nothing either.
+    const int index = places->currentIndex();
+    QWheelEvent wheel(QPointF(5, 5), places->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(places, &wheel);
+    EXPECT_EQ(places->currentIndex(), index);
+    EXPECT_EQ(grid->ItemCount(), rows + 1);
+    wizard->close();
+    main->exitProgram(true);
+}
+
+// ---- 2. readable under a dark palette -------------------------------------------
+
+TEST_F(DesktopFit, EveryCaptionStandsOutFromItsBackgroundUnderADarkPalette)
+{
+    const PaletteScope dark(darkPalette());
+    auto main = shownMain();
+    for (qint16 page = 1; page <= 6; ++page) {
+        main->TabClicked(page);
+        expectReadable(main.get(), QStringLiteral("main page %1").arg(page));
+    }
+    frmTask *wizard = shownWizard(*main);
+    for (int page = 0; page < 5; ++page) {
+        showWizardPage(*wizard, page);
+        expectReadable(wizard, QStringLiteral("wizard page %1").arg(page));
+    }
+    wizard->showExceptions();
+    ASSERT_TRUE(wizard->exceptionsDialog());
+    expectReadable(wizard->exceptionsDialog(), QStringLiteral("exceptions"));
+    wizard->exceptionsDialog()->close();
+    wizard->close();
+    runPostedEvents();
+
+    main->showInfo();
+    expectReadable(main->infoWindow(), QStringLiteral("about"));
+    main->unloadInfo();
+    runPostedEvents();
+    expectReadable(main->showProgress(QStringLiteral("Prüfen")), QStringLiteral("progress"));
+    main->unloadProgress();
+    runPostedEvents();
+
+    for (int code : {0 + 16, 4 + 32, 1 + 48, 64}) {
+        auto box = shownBox(code, QStringLiteral("Die Datei konnte nicht gelesen werden."));
+        expectReadable(box.get(), QStringLiteral("message box %1").arg(code));
+        box->dismiss();
+    }
+    main->exitProgram(true);
+}
+
+TEST(FixedBackground, TextTakesTheColourThatContrastsWithTheBackground)
+{
+    const PaletteScope dark(darkPalette());
+    for (const QColor &background : {QColor(Qt::white), QColor(0xF0, 0xF0, 0xF0), QColor(20, 20, 60)}) {
+        QWidget panel;
+        panel.resize(200, 40);
+        setFixedBackground(&panel, background);
+        QLabel label(QStringLiteral("Verzeichnis:"), &panel);
+        label.setGeometry(4, 4, 190, 30);
+        EXPECT_EQ(panel.palette().color(QPalette::Window), background);
+        EXPECT_GE(textContrast(panel.grab().toImage(), label.geometry()), 4.5) << background.name().toStdString();
+    }
+}
+
+// ---- 3. owned windows ----------------------------------------------------------
+
+TEST_F(DesktopFit, EachWindowBelongsToTheWindowItServesAndOpensCentredOnIt)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const auto expectCentredOn = [](QWidget *window, QWidget *owner, const char *what) {
+        ASSERT_TRUE(window) << what;
+        EXPECT_EQ(windowOwner(window), owner) << what;
+        const QPoint offset = window->frameGeometry().center() - owner->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << what << " at " << offset.x() << "," << offset.y();
+    };
+
+    main->showInfo();
+    expectCentredOn(main->infoWindow(), main.get(), "about window");
+    main->unloadInfo();
+    runPostedEvents();
+
+    expectCentredOn(main->showProgress(QStringLiteral("Prüfen")), main.get(), "progress window");
+    main->unloadProgress();
+    runPostedEvents();
+
+    frmTask *wizard = shownWizard(*main);
+    expectCentredOn(wizard, main.get(), "task wizard");
+    wizard->showExceptions();
+    expectCentredOn(wizard->exceptionsDialog(), wizard, "exceptions dialog");
+    wizard->exceptionsDialog()->close();
+    wizard->close();
+    runPostedEvents();
+
+    // A message box without a named owner belongs to the active window.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    {
+        sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed();
+        sw::platform::MessageBoxHook::install(nullptr);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            expectCentredOn(box, main.get(), "message box");
+            checked = true;
+            box->dismiss();
+        });
+        EXPECT_EQ(msgBox(QStringLiteral("Hallo"), msgOKOnly), msgResultOK);
+        EXPECT_TRUE(checked);
+        sw::platform::MessageBoxHook::install(hook);
+    }
+    main->exitProgram(true);
+}
+
+TEST(OwnedWindow, StaysInsideTheScreenAndStandsAloneBesideAHiddenOwner)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.move(free.right() - 100, free.bottom() - 80); // mostly off the screen
+    owner.show();
+    QWidget window;
+    window.resize(250, 150);
+    ownWindow(&window, &owner);
+    EXPECT_EQ(windowOwner(&window), &owner);
+    EXPECT_TRUE(free.contains(QRect(window.pos(), window.size()))) << window.x() << "," << window.y();
+
+    owner.hide();
+    ownWindow(&window, &owner);
+    EXPECT_EQ(windowOwner(&window), nullptr);
+}
+
+// ---- 4. larger fonts -------------------------------------------------------------
+
+TEST(FormScale, FollowsTheFontAsFarAsTheScreenAllows)
+{
+    struct Case
+    {
+        double points;
+        QSize free;
+        double scale;
+    };
+    const Case cases[] = {
+        {9, {1920, 1080}, 1.0},       {12, {1920, 1080}, 12.0 / 9},  {18, {3840, 2160}, 2.0},
+        {8, {1920, 1080}, 1.0},       {12, {800, 600}, 600.0 / 520}, {12, {760, 2000}, 760.0 / 672},
+        {12, {300, 200}, 1.0},        {0, {1920, 1080}, 1.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(formScaleFor(c.points, c.free), c.scale, 1e-9) << c.points << " " << c.free.width();
+}
+
+TEST_F(DesktopFit, AtTwelvePointsEveryCaptionFitsAndTheMainWindowGrows)
+{
+    const FontScope font(12, 12.0 / 9);
+    auto main = shownMain();
+    EXPECT_EQ(main->size(), QSize(qRound(9840 * 12.0 / 9 / 15), qRound(7200 * 12.0 / 9 / 15)));
+    for (qint16 page = 1; page <= 6; ++page) {
+        main->TabClicked(page);
+        expectCaptionsFit(main.get(), QStringLiteral("main page %1").arg(page));
+    }
+    frmTask *wizard = shownWizard(*main);
+    for (int page = 0; page < 5; ++page) {
+        showWizardPage(*wizard, page);
+        expectCaptionsFit(wizard, QStringLiteral("wizard page %1").arg(page));
+    }
+    wizard->showExceptions();
+    expectCaptionsFit(wizard->exceptionsDialog(), QStringLiteral("exceptions"));
+    wizard->exceptionsDialog()->close();
+    wizard->close();
+    runPostedEvents();
+    main->showInfo();
+    expectCaptionsFit(main->infoWindow(), QStringLiteral("about"));
+    main->unloadInfo();
+    for (int code : {0, 3 + 32}) {
+        auto box = shownBox(code, QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?"));
+        expectCaptionsFit(box.get(), QStringLiteral("message box %1").arg(code));
+        box->dismiss();
+    }
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, TheMainWindowNeverExceedsTheScreen)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const FontScope font(24, 0.0); // the scale the screen allows
+    auto main = shownMain();
+    EXPECT_GT(main->width(), 656);
+    EXPECT_LE(main->width(), free.width());
+    EXPECT_LE(main->height(), free.height());
+    main->exitProgram(true);
+}
+
+// ---- 5. keyboard conventions -------------------------------------------------------
+
+TEST_F(DesktopFit, ControlTabAndControlPageKeysSwitchPagesRound)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qint16 page; // shown afterwards
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 3},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 6},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 6},
+    };
+    for (const Step &s : steps) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : main.get();
+        QTest::keyClick(target, s.key, s.modifiers);
+        EXPECT_EQ(main->currentPage(), s.page) << int(s.key);
+        QWidget *shown = main->findChild<QWidget *>(QStringLiteral("picTab%1").arg(s.page - 1));
+        EXPECT_TRUE(shown->isVisible());
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_TRUE(shown->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, EscapeAndEnterInTheWizardAndItsDialogs)
+{
+    auto main = shownMain();
+
+    // The wizard: Enter in the name goes on, Escape cancels.
+    frmTask *wizard = shownWizard(*main);
+    auto *name = wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"));
+    name->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard, Qt::Key_Return);
+    EXPECT_EQ(wizard->currentPage(), 1);
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(main->isEnabled());
+
+    // Escape on a wizard button is "Abbrechen" too.
+    wizard = shownWizard(*main);
+    auto *next = wizard->findChild<tessellink::VistaButton *>(QStringLiteral("cmdNext"));
+    QTest::keyClick(next, Qt::Key_Escape);
+    EXPECT_FALSE(wizard->isVisible());
+
+    // The exceptions dialog and the about window close on Escape and Enter.
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        wizard = shownWizard(*main);
+        wizard->showExceptions();
+        QPointer<frmExceptions> exceptions = wizard->exceptionsDialog();
+        QTest::keyClick(exceptions->closeButton(), key);
+        runPostedEvents();
+        EXPECT_TRUE(exceptions.isNull() || !exceptions->isVisible()) << int(key);
+        EXPECT_TRUE(wizard->isEnabled());
+        wizard->close();
+
+        main->showInfo();
+        QPointer<frmInfo> info = main->infoWindow();
+        QTest::keyClick(info.data(), key);
+        runPostedEvents();
+        EXPECT_TRUE(info.isNull()) << int(key);
+        EXPECT_TRUE(main->isEnabled());
+    }
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, SpaceTicksTheFocusedOptionAndTheSettingFollows)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    main->TabClicked(2);
+    auto *hidden = main->findChild<tessellink::Check *>(QStringLiteral("chkHidden"));
+    hidden->setFocus(Qt::TabFocusReason);
+    const qint32 before = hidden->Value();
+    QTest::keyClick(hidden, Qt::Key_Space);
+    EXPECT_EQ(hidden->Value(), before == 1 ? 0 : 1);
+    // The click's handler stored the new value.
+    MainSettings stored;
+    ASSERT_EQ(readSettingsFile(dataFolder + QStringLiteral("/settings.dat"), defaultTasksFolder, stored),
+              SettingsRead::Read);
+    EXPECT_EQ(stored.chkHidden, hidden->Value());
+    main->exitProgram(true);
+}
