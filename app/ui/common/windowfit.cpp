@@ -67,6 +67,29 @@ protected:
     }
 };
 
+// Closes its window on an Escape or Enter that reached the window untaken.
+class CloseKeysFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != parent())
+            return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            static_cast<QWidget *>(watched)->close();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 QColor textColourOn(const QColor &background)
@@ -156,6 +179,11 @@ int scaled(int pixels)
 QRect scaled(const QRect &pixels)
 {
     return QRect(scaled(pixels.x()), scaled(pixels.y()), scaled(pixels.width()), scaled(pixels.height()));
+}
+
+void closeOnEscapeAndEnter(QWidget *window)
+{
+    window->installEventFilter(new CloseKeysFilter(window));
 }
 
 void actOnConfirmedChoiceOnly(QComboBox *combo)

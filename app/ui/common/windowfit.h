@@ -47,6 +47,10 @@ double formScaleFor(double points, const QSize &freeArea);
 // (tests of the forms at a larger font).
 void resetFormScale(double scale = 0.0);
 
+// Escape and Enter that no control of `window` took close it (a window
+// whose only button closes it).
+void closeOnEscapeAndEnter(QWidget *window);
+
 // A closed combo list that adds or chooses something on activation would act
 // on every arrow key or wheel step; after this call those keys open the list
 // and the wheel does nothing while it is closed: only a confirmed choice

@@ -8,7 +8,6 @@
 #include <tessellink/vistabutton.h>
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +112,7 @@ frmInfo::frmInfo(QWidget *mainWindow)
     layout->addWidget(separator(this));
     layout->addWidget(cmdOK, 0, Qt::AlignRight);
     setFixedWidth(scaled(420));
+    closeOnEscapeAndEnter(this);
 }
 
 frmInfo::~frmInfo()
@@ -149,20 +149,6 @@ bool frmInfo::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void frmInfo::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        close();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void frmInfo::closeEvent(QCloseEvent *event)

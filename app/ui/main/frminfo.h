@@ -36,8 +36,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Escape and Enter close the window, as OK does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QPointer<QWidget> m_mainWindow;

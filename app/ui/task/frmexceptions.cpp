@@ -15,7 +15,6 @@
 #include <tessellink/vistabutton.h>
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 
@@ -60,6 +59,7 @@ frmExceptions::frmExceptions(frmTask *wizard)
     });
 
     m_engine = new tessellink::SEngine(this);
+    closeOnEscapeAndEnter(this);
 
     // Opening.
     m_wizard->setEnabled(false);
@@ -103,20 +103,6 @@ void frmExceptions::unload()
     m_locations->images().Clear();
     m_engine->EndWinXPCSubClassing();
     m_wizard->setEnabled(true);
-}
-
-void frmExceptions::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        close();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void frmExceptions::closeEvent(QCloseEvent *event)

@@ -34,8 +34,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Escape and Enter close the dialog, as its only button does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void unload();
