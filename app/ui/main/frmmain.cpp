@@ -677,11 +677,8 @@ frmStatus *frmMain::showProgress(const QString &caption)
     if (!m_status)
         m_status = new frmStatus(this, *m_runs, [this] { saveSettings(); });
     m_status->setCaption(caption);
-    if (isVisible()) {
-        if (!m_status->isVisible())
-            ownWindow(m_status, this);
+    if (isVisible())
         m_status->show();
-    }
     return m_status;
 }
 

@@ -233,6 +233,13 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     }
 }
 
+void frmStatus::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        ownWindow(this, m_mainWindow);
+    QWidget::setVisible(visible);
+}
+
 frmStatus::~frmStatus()
 {
     if (m_mainWindow)

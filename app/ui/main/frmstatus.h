@@ -45,6 +45,9 @@ class frmStatus : public QWidget
 {
     Q_OBJECT
 public:
+    // Each time it appears, the window belongs to the main window and opens
+    // centred on it (while the main window is shown).
+    void setVisible(bool visible) override;
     // The load: takes the main window's icon and background, disables it,
     // and resets every bar, counter and text. `saveSettings` is called when
     // the details switch changes.
