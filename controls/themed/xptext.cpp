@@ -427,8 +427,12 @@ void XPText::setText(const QString &text)
     }
     const QString box = toBox(text);
     // The fingerprint of the last Change is that of the box's text now.
-    if (fingerprintOf(box) != m_text2Last)
+    const Fingerprint set = fingerprintOf(box);
+    if (set != m_text2Last) {
+        m_settingFingerprint = set;
         m_text2->setPlainText(box);
+        m_settingFingerprint.reset();
+    }
     m_settingText = false;
 }
 
@@ -655,6 +659,14 @@ void XPText::text2Changed()
 {
     if (m_trimming)
         return;
+    if (m_settingFingerprint) {
+        // The box holds the text just set.
+        if (*m_settingFingerprint == m_text2Last)
+            return;
+        m_text2Last = *m_settingFingerprint;
+        emit Change();
+        return;
+    }
     QString now = m_text2->toPlainText();
     if (fingerprintOf(now) == m_text2Last)
         return;

@@ -242,6 +242,9 @@ private:
     };
     static Fingerprint fingerprintOf(const QString &boxText);
     Fingerprint m_text2Last;
+    // While a text is set from code: its fingerprint, so that the change it
+    // makes needs no copy of the box's text.
+    std::optional<Fingerprint> m_settingFingerprint;
     bool m_settingText = false; // a text set from code: no length limit
     bool m_trimming = false;
     bool m_reading = false; // readProperties lays the control out once, at its end
