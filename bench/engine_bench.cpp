@@ -2,7 +2,9 @@
 //
 //   engine_bench create [--threads N] [--output FILE] DIR
 //        writes DIR's check file (all files, subfolders and hidden files; into
-//        FILE, with a root line, when given) and prints files, bytes, seconds
+//        FILE, with a root line, when given) and prints files, bytes, seconds;
+//        exit code 1 when a file could not be read, 2 when the run could not
+//        run (the reason goes to stderr)
 //   engine_bench verify [--threads N] [--listed-only] FILE
 //        verifies a check file or task file (see verify_modes.h)
 //   engine_bench walk DIR
@@ -145,17 +147,24 @@ int createCommand(const Options &o)
     int failed = 0;
     QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32) {
         ++failed;
-        std::fprintf(stderr, "digest failed: %s\n", encodeFileName(engine.currentFile()).constData());
+        std::fprintf(stderr, "unreadable: %s\n", encodeFileName(engine.currentFile()).constData());
     });
     auto task = std::make_shared<cTask>();
     task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
     engine.setTask(task);
     QElapsedTimer timer;
     timer.start();
-    const QString out = engine.HashFile(cFileHash::modusFolder);
+    QStringList failures;
+    QString out;
+    {
+        const verifymodes::FailureRecord record(failures);
+        out = engine.HashFile(cFileHash::modusFolder);
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (verifymodes::printFailures(failures))
+        return 2;
     if (out.isEmpty()) {
-        std::fprintf(stderr, "the run was cancelled or failed\n");
+        std::fprintf(stderr, "the run was cancelled\n");
         return 1;
     }
     std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(out), engine.fileCount(), seconds);

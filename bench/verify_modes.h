@@ -7,13 +7,16 @@
 //                              findings (kind, TAB, full path; in that order of
 //                              kinds), then one summary line with the counts
 //                              and the time. Exit code 0: nothing found, 1:
-//                              findings or unreadable files, 2: not verified.
+//                              findings or unreadable files, 2: not verified
+//                              (not a check file, or the run could not run:
+//                              the reason goes to stderr).
 //   engine_bench verify --listed-only FILE   the same without the search for
 //                              new files.
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +31,30 @@ struct Findings
 {
     QStringList changed, deleted, added, errors;
     bool invalid = false;
+    QStringList failures; // what kept the run from running (the engine's error reports)
     double seconds = 0;
 };
+
+// Collects the engine's error reports while it lives.
+class FailureRecord
+{
+public:
+    explicit FailureRecord(QStringList &into)
+    {
+        setEngineErrorSink([&into](const QString &text) { into << text; });
+    }
+    ~FailureRecord() { setEngineErrorSink({}); }
+    FailureRecord(const FailureRecord &) = delete;
+    FailureRecord &operator=(const FailureRecord &) = delete;
+};
+
+// Prints the reasons a run failed; true when there were any.
+inline bool printFailures(const QStringList &failures)
+{
+    for (QString text : failures)
+        std::fprintf(stderr, "the run failed: %s\n", qPrintable(text.replace(QStringLiteral("\r\n"), QStringLiteral(" - "))));
+    return !failures.isEmpty();
+}
 
 // One verification as the verify page starts it (new and deleted files
 // searched). The findings come from the Changed events of a plain check
@@ -86,7 +111,10 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     engine.setTask(task);
     QElapsedTimer timer;
     timer.start();
-    engine.checkFile();
+    {
+        const FailureRecord record(f.failures);
+        engine.checkFile();
+    }
     f.seconds = double(timer.nsecsElapsed()) / 1e9;
 
     QObject::disconnect(status);
@@ -111,6 +139,8 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         std::fprintf(stderr, "neither a check file nor a task file: %s\n", qPrintable(file));
         return 2;
     }
+    if (printFailures(f.failures))
+        return 2;
     for (const QString &p : f.changed)
         std::printf("changed\t%s\n", encodeFileName(p).constData());
     for (const QString &p : f.deleted)

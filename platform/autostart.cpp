@@ -1,9 +1,9 @@
 #include "platform/autostart.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace sw::platform {
@@ -71,15 +71,12 @@ QString autostartCommand(const QString &programPath)
     return desktopExecArgument(programPath) + QStringLiteral(" -s");
 }
 
-bool writeAutostartEntry(const QString &name, const QString &command)
+bool writeAutostartEntry(const QString &name, const QString &command, QString *error)
 {
     if (!isPlainName(name))
         return false;
     const QString path = autostartFile(name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
         return false;
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
@@ -88,8 +85,13 @@ bool writeAutostartEntry(const QString &name, const QString &command)
     text += QStringLiteral("Exec=") + escapeStringValue(command) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
-    file.write(text.toUtf8());
-    return file.commit();
+    const QByteArray bytes = text.toUtf8();
+    SaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 bool removeAutostartEntry(const QString &name)

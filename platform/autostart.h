@@ -21,7 +21,7 @@ QString autostartCommand(const QString &programPath);
 // string escaping of desktop files, as autostartCommand makes it), replacing
 // an earlier one atomically. False when the name is not a plain file name or
 // the file cannot be written.
-bool writeAutostartEntry(const QString &name, const QString &command);
+bool writeAutostartEntry(const QString &name, const QString &command, QString *error = nullptr);
 
 // Deletes the entry; false when there was none or it cannot be deleted.
 bool removeAutostartEntry(const QString &name);

@@ -4,9 +4,14 @@
 
 #include <QCoreApplication>
 
-bool setAutostart(const QString &valueName, const QString &data)
+bool setAutostart(const QString &valueName, const QString &data, QString *error)
 {
-    return sw::platform::writeAutostartEntry(valueName, data);
+    return sw::platform::writeAutostartEntry(valueName, data, error);
+}
+
+QString autostartPath(const QString &valueName)
+{
+    return sw::platform::autostartFile(valueName);
 }
 
 bool removeAutostart(const QString &valueName)

@@ -6,7 +6,10 @@
 // `data` is the command line that starts the program with "-s".
 
 // Writes the entry; true when it was written. A second write replaces the first.
-bool setAutostart(const QString &valueName, const QString &data);
+// `error` (when given) receives the reason of a failure.
+bool setAutostart(const QString &valueName, const QString &data, QString *error = nullptr);
+// The file of the entry.
+QString autostartPath(const QString &valueName);
 
 // Deletes the entry; true when it existed and was deleted.
 bool removeAutostart(const QString &valueName);

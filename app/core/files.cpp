@@ -207,83 +207,8 @@ QString absoluteFileName(const QString &path)
 }
 
 SaveFile::SaveFile(const QString &path)
-    : m_target(path)
+    : sw::platform::SaveFile(encodeFileName(path))
+    , m_targetName(path)
 {
-}
-
-SaveFile::~SaveFile()
-{
-    discard();
-}
-
-bool SaveFile::open(QIODevice::OpenMode mode)
-{
-    if (isOpen() || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::Append) || m_target.isEmpty())
-        return false;
-    // A link keeps being a link: the file it leads to is replaced.
-    QByteArray target = encodeFileName(m_target);
-    struct stat link;
-    if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char *resolved = ::realpath(target.constData(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    QByteArray name = target + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    struct stat st;
-    mode_t permissions = 0;
-    if (::stat(target.constData(), &st) == 0) {
-        permissions = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        permissions = 0666 & ~mask;
-    }
-    ::fchmod(fd, permissions);
-    m_temp = name;
-    m_final = target;
-    m_cancelled = false;
-    if (!QFile::open(fd, mode | QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        discard();
-        return false;
-    }
-    return true;
-}
-
-bool SaveFile::commit()
-{
-    if (!isOpen() || m_temp.isEmpty())
-        return false;
-    const bool flushed = flush() && ::fsync(handle()) == 0;
-    const bool written = flushed && error() == QFileDevice::NoError && !m_cancelled;
-    close();
-    if (!written || ::rename(m_temp.constData(), m_final.constData()) != 0) {
-        if (written)
-            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
-        discard();
-        return false;
-    }
-    m_temp.clear();
-    return true;
-}
-
-void SaveFile::cancelWriting()
-{
-    m_cancelled = true;
-}
-
-void SaveFile::discard()
-{
-    if (isOpen())
-        close();
-    if (!m_temp.isEmpty()) {
-        ::unlink(m_temp.constData());
-        m_temp.clear();
-    }
+    setFileName(path);
 }

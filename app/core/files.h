@@ -7,6 +7,8 @@
 // The routines that need the desktop (folder browser, file icons, opening a
 // file) are in app/ui/common/files_ui.h.
 
+#include "platform/savefile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -72,33 +74,15 @@ bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode);
 // in a relative path). The empty path stays empty.
 QString absoluteFileName(const QString &path);
 
-// A file written beside its target and put in the target's place in one step
-// by commit(), as QSaveFile does, for any path, also one named by bytes that
-// are not valid UTF-8 (which QSaveFile would write under another name). The
-// new file keeps the permissions of the one it replaces; a target that is a
-// symbolic link stays one, and the file it leads to is replaced. Until commit() the
-// target stays as it was; cancelWriting() or destruction without commit()
-// removes the new file.
-class SaveFile : public QFile
+// The program's save file (platform/savefile.h) for a path that may name a
+// file by bytes that are not valid UTF-8 (see decodeFileName): such a name is
+// written as it is (QSaveFile would write it under another name).
+class SaveFile : public sw::platform::SaveFile
 {
 public:
     explicit SaveFile(const QString &path);
-    ~SaveFile() override;
-    SaveFile(const SaveFile &) = delete;
-    SaveFile &operator=(const SaveFile &) = delete;
-
-    // Write access only (with or without read access); false when the file
-    // beside the target cannot be made.
-    bool open(QIODevice::OpenMode mode) override;
-    bool commit();
-    void cancelWriting();
-    QString targetName() const { return m_target; }
+    QString targetName() const { return m_targetName; }
 
 private:
-    void discard();
-
-    QString m_target;
-    QByteArray m_temp; // the bytes of the new file's name while it exists
-    QByteArray m_final; // the bytes of the name it takes on commit()
-    bool m_cancelled = false;
+    QString m_targetName;
 };

@@ -2,8 +2,8 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
+#include "platform/savefile.h"
 
-#include <QSaveFile>
 
 bool isExportedHashRow(const HashListRow &row)
 {
@@ -35,7 +35,7 @@ QString hashListHeader(const QDateTime &now)
 
 bool writeHashListFile(const QString &path, const QList<HashListRow> &rows, const QDateTime &now, QString *error)
 {
-    QSaveFile file(path);
+    sw::platform::SaveFile file(path);
     const QByteArray bytes = (hashListHeader(now) + hashListText(rows)).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

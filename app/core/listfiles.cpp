@@ -3,10 +3,10 @@
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -98,25 +98,27 @@ QStringList readListFile(const QString &path, bool *ok)
     return lines;
 }
 
-bool writeListFile(const QString &path, const QStringList &lines)
+bool writeListFile(const QString &path, const QStringList &lines, QString *error)
 {
     if (lines.isEmpty()) {
         QFile file(path);
-        return !file.exists() || file.remove();
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+        if (!file.exists() || file.remove())
+            return true;
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    sw::platform::SaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 QString listTimeText(const QDateTime &moment)

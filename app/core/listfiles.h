@@ -57,8 +57,9 @@ QStringList readListFile(const QString &path, bool *ok = nullptr);
 
 // Replaces the list file by the lines, each ended by CR LF, in one step: a
 // failure leaves the old file as it was and returns false. No lines remove
-// the file (true when no file is left).
-bool writeListFile(const QString &path, const QStringList &lines);
+// the file (true when no file is left). `error` (when given) receives the
+// reason of a failure.
+bool writeListFile(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 // The display text of a list time: the locale's short date, " - " and the
 // time of day (formatTimeOfDay).

@@ -3,6 +3,7 @@
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "platform/paths.h"
+#include "platform/savefile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -60,12 +60,9 @@ bool writeCommandFile(const QString &command)
     if (dataFolder.isEmpty())
         return false;
     // Replaced in one step, so the running instance never reads half a line.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(command.toUtf8());
-    file.write("\r\n");
-    return file.commit();
+    sw::platform::SaveFile file(path);
+    const QByteArray line = command.toUtf8() + "\r\n";
+    return file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit();
 }
 
 bool readCommandFile()

@@ -55,7 +55,7 @@ void cFileHash::raiseError(qint32 modus, ErrorType type)
 {
     if (type == errorInvalidFile)
         m_result.outcome = Outcome::InvalidFile;
-    else
+    else if (type == errorDigestFailed)
         addFailed(m_currentFile);
     const EventScope scope;
     emit Error(Modus(modus), type, m_currentFile);
@@ -148,6 +148,9 @@ double cFileHash::beginRun()
     m_fileCount = 0;
     m_currentFiles = 0;
     m_useCustomRoot = false;
+    m_writtenEntries = 0;
+    m_skipped.clear();
+    m_files.takeSkipped();
     return TimerEx();
 }
 
@@ -156,6 +159,8 @@ cFileHash::RunResult cFileHash::endResult()
     m_result.modus = Modus(m_currentModus);
     m_result.fileCount = m_fileCount;
     m_result.elapsed = getTime();
+    m_result.skipped = m_skipped;
+    m_result.written = m_writtenEntries;
     if (!m_result.task)
         m_result.task = m_task;
     return m_result;

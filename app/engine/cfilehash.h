@@ -48,7 +48,8 @@ public:
     // `errorType` of the Error event.
     enum ErrorType : qint32 {
         errorInvalidFile = 1,
-        errorDigestFailed = 2
+        errorDigestFailed = 2, // also for a name with a line break: see skippedEntries()
+        errorFolderUnreadable = 3 // currentFile() names the folder
     };
     // `which` of the Changed event.
     enum Which : qint32 {
@@ -90,6 +91,11 @@ public:
         QList<Finding> added;
         // Files that exist but whose digest failed (full paths).
         QStringList failed;
+        // Everything the run left out because it could not be read or named
+        // on a line (folders, files, names with CR or LF), in the order met.
+        QList<SkippedEntry> skipped;
+        // The entries a create run wrote into its check file.
+        qint32 written = 0;
         // The verification's rewritten copy of the check file (tempHash).
         QString tempCheckFile;
         // The run report the verification of a task file wrote ("" for none).
@@ -153,6 +159,11 @@ public:
     qint32 newFiles() const { return m_newFiles; }
     qint32 changedFiles() const { return m_changedFiles; }
     qint32 deletedFiles() const { return m_deletedFiles; }
+    // What the last run left out because it could not be read or named on a
+    // line (folders of the walk, files, names with CR or LF), in the order met.
+    const QList<SkippedEntry> &skippedEntries() const { return m_skipped; }
+    // The entries the last create wrote into its check file.
+    qint32 writtenEntries() const { return m_writtenEntries; }
 
     std::shared_ptr<cTask> task() const { return m_task; }
     void setTask(std::shared_ptr<cTask> value) { m_task = std::move(value); }
@@ -326,6 +337,8 @@ private:
     qint32 m_changedFiles = 0;
     qint32 m_deletedFiles = 0;
     qint32 m_errors = 0;
+    qint32 m_writtenEntries = 0;
+    QList<SkippedEntry> m_skipped;
     QString m_currentFile;
     QString m_filename;
     QString m_fileHeader;

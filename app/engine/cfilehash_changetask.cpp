@@ -308,8 +308,7 @@ QString cFileHash::endTaskOutput(TaskUpdate &update, qint64 count)
         return QString();
     }
     if (!out.commit())
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + update.output + QStringLiteral(" (")
-                                  + out.errorString() + QLatin1Char(')')};
+        runfiles::failSave(out, update.output);
     raiseStatus(modusTask, stepDone, 100);
     return update.output;
 }

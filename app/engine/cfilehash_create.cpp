@@ -33,11 +33,6 @@ QString resolveLocation(const QString &name)
     return name;
 }
 
-[[noreturn]] void failWrite(const QFileDevice &file, const QString &path)
-{
-    throw cFilesError{75, file.errorString() + QStringLiteral(": ") + path};
-}
-
 } // namespace
 
 QString cFileHash::optionSuffix(bool subfolders, bool hidden)
@@ -103,6 +98,12 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
         }
     }
     raiseStatus(m, stepCollecting, 2);
+    // Folders the walk could not open are named one by one.
+    for (const SkippedEntry &skipped : m_files.takeSkipped()) {
+        m_skipped.append(skipped);
+        m_currentFile = skipped.path;
+        raiseError(m, errorFolderUnreadable);
+    }
 
     qint32 marked = 0;
     const qint32 exceptions = task ? task->exceptionListCount() : 0;
@@ -148,7 +149,15 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
             QString output;
             QString rootLine;
             const QString location = location0 ? resolveLocation(location0->Filename()) : QString();
-            if (process == modusFolder && location.isEmpty()) {
+            // A folder that cannot be listed gets no check file, and no
+            // question about writing there.
+            const bool unreadable = process == modusFolder && !location.isEmpty() && !m_files.canReadFolder(location);
+            if (unreadable) {
+                m_skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location});
+                m_result.outcome = Outcome::Failed;
+                m_currentFile = location;
+                raiseError(process, errorFolderUnreadable);
+            } else if (process == modusFolder && location.isEmpty()) {
                 // No folder given: nothing to walk (an empty name is never the root folder).
             } else if (process == modusFolder) {
                 folder = withSlash(location);
@@ -165,23 +174,28 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                     }
                 } else {
                     output = m_customOutput;
-                    rootLine = QStringLiteral("root=\"") + folder + QStringLiteral("\"\r\n");
                 }
+                // Entries are relative to the hashed folder: a check file
+                // elsewhere names that folder in its root line.
+                if (!m_customOutput.isEmpty() || output != folder + kCheckFileName)
+                    rootLine = QStringLiteral("root=\"") + folder + QStringLiteral("\"\r\n");
             } else {
                 output = task ? task->Filename() : QString();
             }
 
-            raiseStatus(process, stepStarted, 0);
-            const qint32 count = collectTaskFiles(task, process, -1, output);
-            m_fileCount = count;
-            if (!m_cancel) {
-                raiseStatus(process, stepHashing, 5);
-                raiseStatus(process, stepFileProgress, 5);
-                if (count > 0 && m_files.fileExists(listFilePath()))
-                    hashFileList(task, process, output, count, folder, rootLine);
-                else
-                    m_result.outcome = Outcome::NothingFound; // no file: nothing is written
-                result = output;
+            if (!unreadable) {
+                raiseStatus(process, stepStarted, 0);
+                const qint32 count = collectTaskFiles(task, process, -1, output);
+                m_fileCount = count;
+                if (!m_cancel) {
+                    raiseStatus(process, stepHashing, 5);
+                    raiseStatus(process, stepFileProgress, 5);
+                    if (count > 0 && m_files.fileExists(listFilePath()))
+                        hashFileList(task, process, output, count, folder, rootLine);
+                    else
+                        m_result.outcome = Outcome::NothingFound; // no file: nothing is written
+                    result = output;
+                }
             }
             if (m_cancel)
                 result.clear();
@@ -206,7 +220,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
 {
     SaveFile out(output);
     if (!out.open(QIODevice::WriteOnly))
-        failWrite(out, output);
+        runfiles::failSave(out, output);
 
     const auto location0 = task && task->locationListCount() > 0 ? task->locationList(0) : nullptr;
     const QString suffix = process == modusFolder && location0
@@ -269,21 +283,24 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
             line += encodeFileName(relative);
             line += kCrLf;
             if (out.write(line) != line.size())
-                failWrite(out, output);
+                runfiles::failSave(out, output);
             ++written;
         } else if (!m_cancel) {
             // A digest ended by a stop is no unreadable file.
+            m_skipped.append(
+                SkippedEntry{listable ? SkippedEntry::FileUnreadable : SkippedEntry::LineBreakInName, path});
             raiseError(process, errorDigestFailed);
         }
         engineYield();
     }
     list.close();
+    m_writtenEntries = written;
 
     if (process == modusTask && blockStart > 0) {
         // The number of entries goes into the block's first line: files="n".
         const QByteArray number = QByteArray::number(written) + '"';
         if (!out.seek(blockStart - 1 + 7) || out.write(number) != number.size())
-            failWrite(out, output);
+            runfiles::failSave(out, output);
     }
     m_files.killFile(listFilePath());
 
@@ -292,7 +309,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         return QString();
     }
     if (!out.commit())
-        failWrite(out, output);
+        runfiles::failSave(out, output);
     raiseStatus(process, stepDone, 100);
     return output;
 }

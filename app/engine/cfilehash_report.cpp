@@ -4,9 +4,9 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
+#include "platform/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -69,7 +69,7 @@ void cFileHash::writeLog(const QString &runStart)
                 before = old.readAll();
                 old.close();
             }
-            QSaveFile out(reportPath);
+            sw::platform::SaveFile out(reportPath);
             openOrFail(out, QIODevice::WriteOnly);
             put(out, before, reportPath);
             qint64 position = 0;

@@ -432,6 +432,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
             logFinding(run.eventLog, "ERR", fullPath);
             ++m_errors;
             addFailed(fullPath);
+            m_skipped.append(SkippedEntry{SkippedEntry::FileUnreadable, fullPath});
             writeLine(run.out, stored + kTab + pathText);
             ++run.written;
         }
@@ -529,6 +530,8 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
                 logFinding(run.eventLog, "ERR", path);
                 ++m_errors;
                 addFailed(path);
+                m_skipped.append(
+                    SkippedEntry{listable ? SkippedEntry::FileUnreadable : SkippedEntry::LineBreakInName, path});
             }
         } else {
             logFinding(run.eventLog, "NEW", path);

@@ -8,6 +8,7 @@
 #include "app/engine/task.h"
 #include "app/engine/virtualfs.h"
 #include "platform/paths.h"
+#include "platform/savefile.h"
 #include "platform/specialfolders.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -65,6 +67,12 @@ void appendListLine(QByteArray &pending, const QByteArray &folder, const char *n
 }
 
 cFiles::FolderProbe &folderProbe()
+{
+    static cFiles::FolderProbe probe;
+    return probe;
+}
+
+cFiles::FolderProbe &unreadableFolderProbe()
 {
     static cFiles::FolderProbe probe;
     return probe;
@@ -171,6 +179,50 @@ cFiles::~cFiles() = default;
 void cFiles::setFolderProbe(FolderProbe probe)
 {
     folderProbe() = std::move(probe);
+}
+
+void cFiles::setUnreadableFolderProbe(FolderProbe probe)
+{
+    unreadableFolderProbe() = std::move(probe);
+}
+
+int cFiles::openWalkFolder(int parent, const char *name, const QByteArray &folder)
+{
+    if (unreadableFolderProbe() && unreadableFolderProbe()(pathText(folder))) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void cFiles::recordUnreadable(const QByteArray &folder)
+{
+    QString path = pathText(folder);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    m_skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, path});
+}
+
+QList<SkippedEntry> cFiles::takeSkipped()
+{
+    return std::exchange(m_skipped, {});
+}
+
+bool cFiles::canReadFolder(const QString &path) const
+{
+    QByteArray folder = encodeFileName(path);
+    const int fd = openWalkFolder(AT_FDCWD, folder.constData(), folder);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    const bool listed = ::readdir(dir) != nullptr || errno == 0;
+    ::closedir(dir);
+    return listed;
 }
 
 QString cFiles::listLine(const QString &path)
@@ -281,13 +333,18 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         walk.folder = pathBytes(folder);
-        const int fd = ::open(walk.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // The location itself may be a link to a folder.
+        int fd = -1;
+        if (!unreadableFolderProbe() || !unreadableFolderProbe()(pathText(walk.folder)))
+            fd = ::open(walk.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             struct stat st;
             if (::fstat(fd, &st) == 0 && !virtualfs::folderIsVirtual(fd, walk.folder, true))
                 count += enumerateFolder(walk, fd, st.st_dev);
             else
                 ::close(fd);
+        } else if (!markMode && errno != ENOENT) {
+            recordUnreadable(walk.folder);
         }
     } else if (fileExists(location)) {
         if (!markMode) {
@@ -315,6 +372,8 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
     if (!dir) {
         ::close(fd);
         endFileAccess(m_fileAccess);
+        if (!walk.mark)
+            recordUnreadable(walk.folder);
         return 0;
     }
     const qsizetype folderLength = walk.folder.size();
@@ -326,8 +385,8 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             const char *raw = entry->d_name;
             if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
                 continue;
-            if (raw[0] == '.' && !walk.hidden)
-                continue; // hidden files and whole hidden folders
+            if (raw[0] == '.' && (!walk.hidden || sw::platform::isSaveFileTemporary(raw, std::strlen(raw))))
+                continue; // hidden files and whole hidden folders; a save file's temporary
 
             bool isDir = false;
             bool isFile = false;
@@ -362,11 +421,16 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             if (isDir) {
                 if (!walk.subfolders)
                     continue;
-                const int child = ::openat(fd, raw, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child < 0)
-                    continue;
                 walk.folder.append(raw, qsizetype(length));
                 walk.folder += '/';
+                const int child = openWalkFolder(fd, raw, walk.folder);
+                if (child < 0) {
+                    // A folder that went away meanwhile is no unreadable one.
+                    if (!walk.mark && errno != ENOENT)
+                        recordUnreadable(walk.folder);
+                    walk.folder.truncate(folderLength);
+                    continue;
+                }
                 // A mount point of a virtual file system is not entered.
                 if (::fstat(child, &st) == 0 && !virtualfs::folderIsVirtual(child, walk.folder, st.st_dev != device))
                     count += enumerateFolder(walk, child, st.st_dev);
@@ -706,8 +770,10 @@ bool cFiles::canSaveInFolder(const QString &path) const
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     // Made and removed by the bytes of its name: the folder's may not be UTF-8.
-    QByteArray name = encodeFileName(folder) + "~sdfjd23984XXXXXX.tmp";
-    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    // It carries a save file's temporary name: the walk passes it over and a
+    // later save removes it should a kill leave it behind.
+    QByteArray name = sw::platform::saveFileTemporaryTemplate(encodeFileName(folder));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, "\r\n", 2) == 2;

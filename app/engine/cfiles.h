@@ -18,6 +18,19 @@ struct cFilesError
     QString description;
 };
 
+// An entry a run had to leave out, and why.
+struct SkippedEntry
+{
+    enum Reason : qint32 {
+        FolderUnreadable = 1, // a folder (or the location itself) that could not be opened
+        FileUnreadable = 2, // a file whose content could not be read
+        LineBreakInName = 3, // a name holding CR or LF, which cannot stand on a line
+    };
+    Reason reason;
+    QString path;
+    bool operator==(const SkippedEntry &) const = default;
+};
+
 // The folder walk and the file list: collects a location's files into the
 // file list (a numbered text file in the work folder), marks entries of that
 // list, purges the marked ones, and offers the small file tests and check-file
@@ -85,10 +98,19 @@ public:
     QString getTmpPath() const;
     // True when a file can be created and deleted in the folder.
     bool canSaveInFolder(const QString &path) const;
+    // True when the folder's entries can be listed.
+    bool canReadFolder(const QString &path) const;
+
+    // The folders the walks since the last call could not open (list mode
+    // only), in the order met; the record is emptied.
+    QList<SkippedEntry> takeSkipped();
 
     // Replaces the writability test (tests run as root, where every folder is writable).
     using FolderProbe = std::function<bool(const QString &path)>;
     static void setFolderProbe(FolderProbe probe);
+    // Replaces the walk's answer to whether a folder can be opened (tests run
+    // as root, who can open every folder): true means it cannot.
+    static void setUnreadableFolderProbe(FolderProbe probe);
 
     // How a path stands on a line of the file list.
     static QString listLine(const QString &path);
@@ -105,7 +127,13 @@ private:
     LineIndex *indexFor(const QString &file);
     void dropIndex();
 
+    // Opens a folder of the walk (its path in `folder`, `name` inside `parent`,
+    // or the whole path when parent is AT_FDCWD); -1 with errno on failure.
+    static int openWalkFolder(int parent, const char *name, const QByteArray &folder);
+    void recordUnreadable(const QByteArray &folder);
+
     bool m_cancel = false;
     qint32 m_fileAccess = 0;
+    QList<SkippedEntry> m_skipped;
     std::unique_ptr<LineIndex> m_index;
 };

@@ -37,12 +37,19 @@ inline QByteArray chopLineEnd(QByteArray line)
     return line;
 }
 
+// The engine's file error for a file that could not be written or saved:
+// the reason (a full disk said as such) and the file.
+[[noreturn]] inline void failSave(const QIODevice &out, const QString &path)
+{
+    throw cFilesError{57, QStringLiteral("Die Datei \"") + path + QStringLiteral("\" konnte nicht gespeichert werden: ")
+                              + out.errorString()};
+}
+
 // Writes the bytes or throws the engine's file error.
 inline void put(QIODevice &out, const QByteArray &bytes, const QString &path)
 {
     if (out.write(bytes) != bytes.size())
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + path + QStringLiteral(" (") + out.errorString()
-                                  + QLatin1Char(')')};
+        failSave(out, path);
 }
 
 // Writes one line of text followed by CR LF: UTF-8, with the bytes of file

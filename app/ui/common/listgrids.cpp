@@ -5,6 +5,7 @@
 #include "app/core/globals.h"
 #include "app/core/listfiles.h"
 #include "app/core/recentreports.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"
 #include "app/engine/handletype.h"
 #include "app/engine/task.h"
@@ -22,6 +23,16 @@ namespace {
 constexpr qint32 taskKeyColumn = 4;
 constexpr qint32 reportKeyColumn = 3;
 constexpr qint32 displayTimeColumn = 2;
+
+// Writes the list file; a failure is told to the user.
+bool writeListOrSay(const QString &path, const QStringList &lines)
+{
+    QString error;
+    if (writeListFile(path, lines, &error))
+        return true;
+    showSaveFailure(path, error);
+    return false;
+}
 
 // A path that cannot stand as a field of a list line.
 bool breaksListLine(const QString &path)
@@ -101,7 +112,7 @@ bool saveTaskList(const tessellink::Grid &grid)
             line.lastRun = taskTime->lastRun();
         lines.append(formatTaskListLine(line));
     }
-    return writeListFile(taskListFile(), lines);
+    return writeListOrSay(taskListFile(), lines);
 }
 
 bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter)
@@ -146,7 +157,7 @@ bool saveReportList(const tessellink::Grid &grid)
     QStringList lines;
     for (const ReportListLine &line : reports)
         lines.append(formatReportListLine(line));
-    return writeListFile(reportListFile(), lines);
+    return writeListOrSay(reportListFile(), lines);
 }
 
 void rebuildRecentReports(const tessellink::Grid &grid)

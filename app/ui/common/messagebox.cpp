@@ -89,6 +89,16 @@ QString plainLines(const QString &text)
 
 } // namespace
 
+void showSaveFailure(const QString &path, const QString &reason, QWidget *owner)
+{
+    const QString prompt =
+        getText(QStringLiteral("Messages.SaveFailed"),
+                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden; sie bleibt, wie sie war.\r\n%2"))
+            .replace(QStringLiteral("%1"), path)
+            .replace(QStringLiteral("%2"), reason);
+    msgBox(prompt, msgOKOnly | msgCritical, std::nullopt, owner);
+}
+
 int msgBox(const QString &prompt, int buttons, const std::optional<QString> &title, QWidget *owner)
 {
     const QString caption = hasValue(title) ? *title : QStringLiteral("Sumwright");

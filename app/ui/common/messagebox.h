@@ -53,6 +53,10 @@ enum MsgBoxResult : int {
 int msgBox(const QString &prompt, int buttons = msgOKOnly, const std::optional<QString> &title = std::nullopt,
            QWidget *owner = nullptr);
 
+// Tells the user that the file could not be saved and why (`reason`, as a
+// save file gives it); the old file was kept.
+void showSaveFailure(const QString &path, const QString &reason, QWidget *owner = nullptr);
+
 // Stores the code of the last box that closed in msgResult.
 void setMsgResult(int code);
 

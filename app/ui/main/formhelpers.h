@@ -26,6 +26,12 @@ inline QString text(const char *key, const char *german)
     return getText(QLatin1String(key), QString::fromUtf8(german));
 }
 
+// A file name for a line of text: a CR or LF in it shown as "<CR>" or "<LF>".
+inline QString visibleLineBreaks(QString name)
+{
+    return name.replace(QLatin1Char('\r'), QStringLiteral("<CR>")).replace(QLatin1Char('\n'), QStringLiteral("<LF>"));
+}
+
 // A control of the library as a new instance with its default properties
 // (a bare control object is disabled until its properties are set).
 template<typename T>

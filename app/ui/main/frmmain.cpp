@@ -481,7 +481,7 @@ bool frmMain::loadSettings()
     switch (readSettingsFile(settingsFile(), defaultTasksFolder, settings)) {
     case SettingsRead::Missing:
         // The first start: the program starts with the session from now on.
-        setAutostart(productName, autostartData());
+        writeAutostartOrSay();
         break;
     case SettingsRead::Unreadable:
         msgBox(getText(QStringLiteral("Messages.SettingsUnreadable"),
@@ -548,9 +548,18 @@ MainSettings frmMain::currentSettings() const
     return s;
 }
 
+void frmMain::writeAutostartOrSay()
+{
+    QString error;
+    if (!setAutostart(productName, autostartData(), &error) && !error.isEmpty())
+        showSaveFailure(autostartPath(productName), error, this);
+}
+
 void frmMain::saveSettings()
 {
-    writeSettingsFile(settingsFile(), currentSettings(), defaultTasksFolder);
+    QString error;
+    if (!writeSettingsFile(settingsFile(), currentSettings(), defaultTasksFolder, &error))
+        showSaveFailure(settingsFile(), error, this);
 }
 
 // ---- settings page ----------------------------------------------------------
@@ -583,7 +592,7 @@ void frmMain::onTrayOptionClicked()
 void frmMain::onStartOptionClicked()
 {
     if (chkWindowsStart->Value() == 1) {
-        setAutostart(productName, autostartData());
+        writeAutostartOrSay();
         chkTraySymbol->setValue(1);
         onTrayOptionClicked();
     } else {

@@ -72,8 +72,11 @@ public:
     // own closing. A second call does nothing.
     void exitProgram(bool unloadWindow);
 
-    // Writes "settings.dat" from the window's options; failures are ignored.
+    // Writes "settings.dat" from the window's options; a failure is told to
+    // the user and the old file stays.
     void saveSettings();
+    // Writes the autostart entry; a failure is told to the user.
+    void writeAutostartOrSay();
     // The options as the window shows them.
     MainSettings currentSettings() const;
 

@@ -192,23 +192,42 @@ void frmMain::finishCreate(const cFileHash::RunResult &result)
     }
     frmStatus *status = statusForm();
     QString written = result.output;
-    if (!written.isEmpty() && !isExistingFile(written))
+    // Nothing matched: whatever check file was there stays as it was (and
+    // there may have been none).
+    const bool nothingMatched = !written.isEmpty() && result.fileCount == 0;
+    if (!nothingMatched && !written.isEmpty() && !isExistingFile(written))
         written.clear();
-    if (!written.isEmpty() && result.fileCount == 0) {
-        // Nothing matched: whatever check file was there stays as it was.
+    const qsizetype skipped = result.skipped.size();
+    const QString caption = text("Messages.FileCreatedCaption", "Checkfile erstellen");
+    // What could not be read is counted beside what was written.
+    QString unreadable;
+    if (skipped > 0) {
+        unreadable = text("Log.Unreadable", "Einträge in der Checkfile: %1; nicht lesbar und ausgelassen: %2 (im "
+                                            "Protokoll genannt).")
+                         .replace(QStringLiteral("%1"), QString::number(result.written))
+                         .replace(QStringLiteral("%2"), QString::number(skipped));
+        appendLine(txtCreateHashfile, resultLine(unreadable), false);
+    }
+    const QString unreadablePart = skipped > 0 ? QStringLiteral("\r\n\r\n") + unreadable : QString();
+    if (nothingMatched) {
         const QString nothing =
             text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
         appendLine(txtCreateHashfile, resultLine(nothing), false);
-        msgBox(nothing, msgOKOnly | msgExclamation, text("Messages.FileCreatedCaption", "Checkfile erstellen"),
-               status);
+        msgBox(nothing + unreadablePart, msgOKOnly | msgExclamation, caption, status);
     } else if (!written.isEmpty()) {
         const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
                                  .replace(QStringLiteral("%1"), written);
         appendLine(txtCreateHashfile, QStringLiteral("\r\n") + line, false);
         msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
                    + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
-                   + QStringLiteral("\r\n\r\n") + line,
-               msgOKOnly | msgInformation, text("Messages.FileCreatedCaption", "Checkfile erstellen"), status);
+                   + QStringLiteral("\r\n\r\n") + line + unreadablePart,
+               msgOKOnly | (skipped > 0 ? msgExclamation : msgInformation), caption, status);
+    } else if (skipped > 0) {
+        // The folder itself could not be read.
+        msgBox(text("Log.FolderUnreadable", "Das Verzeichnis kann nicht gelesen werden; es wurde keine Checkfile "
+                                            "geschrieben.")
+                   + unreadablePart,
+               msgOKOnly | msgExclamation, caption, status);
     }
     closeStatusForm();
 }

@@ -179,10 +179,19 @@ void frmMain::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
 void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &failedFile)
 {
     // An invalid file ends the run: see endInvalidRun.
-    if (errorType != cFileHash::errorDigestFailed)
+    if (errorType != cFileHash::errorDigestFailed && errorType != cFileHash::errorFolderUnreadable)
         return;
-    const QString message = text("Messages.CouldntOpenFile", "Fehler: Die Datei \"%1\" konnte nicht geöffnet werden.");
+    QString message = text("Messages.CouldntOpenFile", "Fehler: Die Datei \"%1\" konnte nicht geöffnet werden.");
     QString file = failedFile;
+    const QList<SkippedEntry> &skipped = Hash() ? Hash()->skippedEntries() : QList<SkippedEntry>();
+    if (errorType == cFileHash::errorFolderUnreadable)
+        message = text("Messages.CouldntReadFolder", "Fehler: Das Verzeichnis \"%1\" konnte nicht gelesen werden.");
+    else if (!skipped.isEmpty() && skipped.last().path == file
+             && skipped.last().reason == SkippedEntry::LineBreakInName)
+        message = text("Messages.LineBreakInName", "Fehler: Der Name \"%1\" enthält einen Zeilenumbruch (CR oder LF) "
+                                                   "und kann nicht in einer Zeile der Checkfile stehen.");
+    // A line break of a name is shown as what it is.
+    file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {
         // Inside the page's folder the name is shown relative to it.
         QString folder = txtFolder->Text();
@@ -443,6 +452,11 @@ void frmMain::showCheckResult()
             add(text("Log.DeletedFiles", "Gelöschte Dateien"), result.deleted);
         if (chkNewFiles->Value() == 1)
             add(text("Log.NewFiles", "Neue Dateien"), result.added);
+        // The files that could not be read, counted as "Fehler" above.
+        QList<cFileHash::Finding> unreadable;
+        for (const SkippedEntry &skipped : result.skipped)
+            unreadable.append({visibleLineBreaks(skipped.path), QString()});
+        add(text("Log.Errors", "Fehler"), unreadable);
     }
     // The summary and every group's paths go into the box in one piece.
     QString shown = txtCheckHashfile->Text();
@@ -473,7 +487,7 @@ QString frmMain::clipboardText() const
     for (const ResultGroup &group : m_resultGroups) {
         copied += group.heading + QLatin1Char(':') + crLf;
         for (const cFileHash::Finding &finding : group.findings)
-            copied += finding.digest + QLatin1Char('\t') + finding.path + crLf;
+            copied += (finding.digest.isEmpty() ? QString() : finding.digest + QLatin1Char('\t')) + finding.path + crLf;
         copied += crLf;
     }
     copied.chop(2);

@@ -218,8 +218,10 @@ void frmMain::saveFileHashList()
     if (target.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
         target += QStringLiteral(".txt");
     // The list replaces an existing file in one step, so a failed write
-    // leaves the old file as it was; failures end the request silently.
-    saveHashList(target, *grdFileHash, false);
+    // leaves the old file as it was.
+    QString error;
+    if (!saveHashList(target, *grdFileHash, false, &error))
+        showSaveFailure(target, error, this);
 }
 
 void frmMain::copyFileHashList()

@@ -1,11 +1,11 @@
 #include "app/ui/main/settingsfile.h"
 
 #include "app/core/globals.h"
+#include "platform/savefile.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -144,9 +144,14 @@ SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, 
     return SettingsRead::Read;
 }
 
-bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks)
+bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks,
+                       QString *error)
 {
-    QSaveFile file(path);
+    sw::platform::SaveFile file(path);
     const QByteArray bytes = serializeBag(settingsToBag(settings, defaultTasks));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }

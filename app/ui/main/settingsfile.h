@@ -63,4 +63,5 @@ SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, 
 
 // Replaces the file in one step; false (and the old file as it was) when it
 // cannot be written.
-bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks);
+bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks,
+                       QString *error = nullptr);

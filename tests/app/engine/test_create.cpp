@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -15,6 +16,9 @@
 #include <memory>
 #include <tuple>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace enginetest;
 
@@ -407,8 +411,22 @@ TEST_F(CreateCheckFile, FolderThatCannotBeWritten)
     EXPECT_EQ(asked, (QStringList{folder + QLatin1Char('/'), readOnly}));
     EXPECT_EQ(out, substitute + QStringLiteral("/checksum.md5"));
     const QByteArray data = readAll(out);
-    EXPECT_FALSE(data.contains("root=")) << "paths stay relative to the hashed folder";
+    // The entries are relative to the hashed folder, which the root line names.
+    EXPECT_TRUE(data.contains("\r\nroot=\"" + folder.toUtf8() + "/\"\r\n")) << data.toStdString();
     EXPECT_TRUE(data.contains("\ta.txt\r\n"));
+
+    // Verified, it finds every file where it is.
+    auto check = std::make_shared<cTask>();
+    check->setFilename(out);
+    check->saveEvents()->setDeletedFiles(true);
+    check->saveEvents()->setChangedFiles(true);
+    hash->setTask(check);
+    hash->setCustomFolder(QString()); // as the verify page starts it
+    hash->checkFile();
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_EQ(hash->errors(), 0);
+    EXPECT_EQ(readAll(hash->tempHash()).count("\t"), 2) << "the update offered afterwards keeps both entries";
 
     // Cancel in answer to the question: nothing written, the run is cancelled.
     QFile::remove(out);
@@ -421,6 +439,87 @@ TEST_F(CreateCheckFile, FolderThatCannotBeWritten)
     EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepCancelled, 0}));
     EXPECT_FALSE(QFile::exists(out));
     cFiles::setFolderProbe(nullptr);
+}
+
+// Entries the run could not read are named, counted and left out; the counts
+// add up to what was listed.
+TEST_F(CreateCheckFile, UnreadableEntriesAreNamedAndCounted)
+{
+    const QString odd = folder + QStringLiteral("/line\nbreak.txt");
+    writeFile(odd, "x");
+    const QString vanishing = folder + QStringLiteral("/b c.txt");
+    const QString deep = folder + QStringLiteral("/sub/deep");
+    cFiles::setUnreadableFolderProbe([&](const QString &path) { return QDir::cleanPath(path) == deep; });
+    onStatus = [&](qint32, qint32 v, qint16 p) {
+        if (v == cFileHash::stepCollecting && p == 3)
+            QFile::remove(vanishing);
+    };
+    const QString out = runFolder();
+    cFiles::setUnreadableFolderProbe(nullptr);
+    ASSERT_EQ(out, folder + QStringLiteral("/checksum.md5"));
+
+    const QList<SkippedEntry> skipped = hash->skippedEntries();
+    ASSERT_EQ(skipped.size(), 3);
+    EXPECT_EQ(skipped.first(), (SkippedEntry{SkippedEntry::FolderUnreadable, deep}));
+    const QSet<QString> leftOut{skipped.at(1).path, skipped.at(2).path};
+    EXPECT_EQ(leftOut, (QSet<QString>{odd, vanishing}));
+    for (const SkippedEntry &entry : skipped.mid(1))
+        EXPECT_EQ(entry.reason, entry.path == odd ? SkippedEntry::LineBreakInName : SkippedEntry::FileUnreadable);
+    int folderEvents = 0;
+    for (const Event &e : events)
+        folderEvents += e.kind == 'E' && e.value == cFileHash::errorFolderUnreadable;
+    EXPECT_EQ(folderEvents, 1);
+    EXPECT_TRUE(errorFiles.contains(deep));
+
+    // Listed = written + files left out; the file holds exactly the written ones.
+    const qint32 entries = qint32(readAll(out).count("\t"));
+    EXPECT_EQ(hash->writtenEntries(), entries);
+    EXPECT_EQ(hash->fileCount(), entries + 2);
+    EXPECT_EQ(entries, 4); // a.txt, sub/d.txt, .hidden.txt, sub/.h/f.txt
+}
+
+TEST_F(CreateCheckFile, UnreadableFolderIsNotCalledReadOnly)
+{
+    cFiles::setFolderProbe([](const QString &) { return false; }); // nowhere writable either
+    cFiles::setUnreadableFolderProbe([&](const QString &path) { return QDir::cleanPath(path) == folder; });
+    QStringList asked;
+    QObject::connect(hash.get(), &cFileHash::SelectNewFolder, [&](const QString &path) {
+        asked << path;
+        hash->setCancel(true);
+    });
+    const QString out = runFolder();
+    cFiles::setUnreadableFolderProbe(nullptr);
+    cFiles::setFolderProbe(nullptr);
+    EXPECT_EQ(out, QString());
+    EXPECT_TRUE(asked.isEmpty()) << "no question about a folder that cannot even be read";
+    EXPECT_EQ(hash->skippedEntries(), (QList<SkippedEntry>{{SkippedEntry::FolderUnreadable, folder}}));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/checksum.md5")));
+}
+
+// The same with the system's own refusal (root reads every folder).
+TEST_F(CreateCheckFile, FolderWithoutReadPermissionIsNamed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder; the probe variant above covers it";
+    const QString deep = folder + QStringLiteral("/sub/deep");
+    ASSERT_EQ(::chmod(QFile::encodeName(deep).constData(), 0), 0);
+    const QString out = runFolder();
+    ::chmod(QFile::encodeName(deep).constData(), 0755);
+    ASSERT_EQ(out, folder + QStringLiteral("/checksum.md5"));
+    EXPECT_EQ(hash->skippedEntries(), (QList<SkippedEntry>{{SkippedEntry::FolderUnreadable, deep}}));
+}
+
+// A save file's temporary that a kill left in the folder is never an entry.
+TEST_F(CreateCheckFile, SaveFileTemporariesAreNotListed)
+{
+    writeFile(folder + QStringLiteral("/.sumwright-save-Ab3xY9"), "left by a kill");
+    writeFile(folder + QStringLiteral("/sub/.sumwright-save-Zz9zZ9"), "left by a kill");
+    writeFile(folder + QStringLiteral("/.sumwright-save-notours"), "a user's file");
+    const QString out = runFolder();
+    const QByteArray data = readAll(out);
+    EXPECT_FALSE(data.contains("Ab3xY9")) << data.toStdString();
+    EXPECT_FALSE(data.contains("Zz9zZ9")) << data.toStdString();
+    EXPECT_TRUE(data.contains("\t.sumwright-save-notours\r\n")) << data.toStdString();
 }
 
 } // namespace

@@ -254,6 +254,29 @@ TEST_F(HostileNames, Windows1252CheckFilesStillVerify)
                                                                                     "fung.txt")});
 }
 
+// With no file to tell which reading a Windows-made check file uses (every
+// entry that is not valid UTF-8 names a deleted file), its names are read
+// as Windows-1252.
+TEST_F(HostileNames, Windows1252EntriesThatAreAllDeletedAreNamedInThatReading)
+{
+    const QString folder = dir.path() + QStringLiteral("/gone/");
+    writeFile(folder + QStringLiteral("plain.txt"), "plain");
+    QByteArray text = "; Pr\xfc"
+                      "fsummen\r\n\r\n";
+    text += md5Of("plain").toLatin1() + "\tplain.txt\r\n";
+    text += md5Of("gone").toLatin1() + "\tgel\xf6scht.txt\r\n";
+    text += md5Of("gone too").toLatin1()
+            + "\t\xdc"
+              "bersicht.txt\r\n";
+    const QString file = writeFile(folder + QStringLiteral("win.md5"), text);
+    verify(file, false, true);
+
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_EQ(hash->deletedFiles(), 2);
+    EXPECT_EQ(changedPaths(cFileHash::whichDeleted),
+              (QSet<QString>{folder + QStringLiteral("gelöscht.txt"), folder + QStringLiteral("Übersicht.txt")}));
+}
+
 // A root line naming a folder by its bytes leads the verification there.
 TEST_F(HostileNames, RootLineWithTheFolderBytes)
 {

@@ -263,6 +263,8 @@ TEST(Grid, RemoveItemEvents)
         {"only row", false, 1, 0, 0, 0, {"ItemCountChanged"}, -1, -1},
         {"last row current", false, 3, 2, -1, 2, {"RowColChanged", "ItemCountChanged"}, 1, -1},
         {"above the current row", false, 3, 2, -1, 0, {"ItemCountChanged"}, 2, -1},
+        // Not the last row shown: the current row keeps its number, now the last row.
+        {"second-to-last row current", false, 3, 1, -1, 1, {"ItemCountChanged"}, 1, -1},
         {"last row, no current row", false, 3, -1, -1, 2, {"ItemCountChanged"}, -1, -1},
         {"selected, single", false, 3, -1, 1, 1, {"ItemCountChanged"}, -1, 1},
         {"selected last, single", false, 3, -1, 2, 2, {"ItemCountChanged"}, -1, 1},

@@ -390,6 +390,19 @@ TEST(GridInput, Keys)
     }
 }
 
+TEST(GridInput, PageKeysFromTheMiddleMoveByTheVisibleRowsLessOne)
+{
+    Fixture f(100);
+    const int visible = f.grid->ItemsVisible();
+    ASSERT_GE(visible, 3);
+    ASSERT_LT(20 + visible, 100);
+    f.grid->setRow(20);
+    f.key(Qt::Key_PageDown);
+    EXPECT_EQ(f.grid->row(), 20 + visible - 1);
+    f.key(Qt::Key_PageUp);
+    EXPECT_EQ(f.grid->row(), 20);
+}
+
 TEST(GridInput, AutoRepeatedSpaceTicksOncePerPressAndRepeatedReleasesAreIgnored)
 {
     Fixture f(5);

@@ -306,9 +306,16 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
     const QString away = root + QStringLiteral("/data.away");
     ASSERT_TRUE(QDir().rename(dataFolder, away));
     writeBytes(dataFolder, "a file");
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(1);
+    boxes.answerNext(1);
     EXPECT_FALSE(saveTaskList(tasks));
     EXPECT_FALSE(saveReportList(reports));
     EXPECT_EQ(readBytes(dataFolder), QByteArray("a file"));
+    // Each failure is told, naming its file.
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.contains(tasksDat())) << boxes.calls()[0].prompt.toStdString();
+    EXPECT_TRUE(boxes.calls()[1].prompt.contains(logDat())) << boxes.calls()[1].prompt.toStdString();
     ASSERT_TRUE(QFile::remove(dataFolder));
     ASSERT_TRUE(QDir().rename(away, dataFolder));
     EXPECT_EQ(readBytes(tasksDat()), tasksBefore);

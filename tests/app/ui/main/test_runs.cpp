@@ -627,8 +627,15 @@ TEST_F(Runs, AnUnreadableFileGetsAnErrorLineWhileCreatingAndTheNextRunIsWhole)
                                           opensslMd5("hidden") + QStringLiteral("\t.hidden"),
                                           opensslMd5("alpha") + QStringLiteral("\ta.txt"),
                                       }));
+        // The file left out is counted: the closing message warns.
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_TRUE(lines[3].endsWith(
+            QStringLiteral(": Einträge in der Checkfile: 2; nicht lesbar und ausgelassen: 1 (im Protokoll genannt).")))
+            << lines[3].toStdString();
         ASSERT_EQ(messages.calls().size(), 1u);
-        EXPECT_EQ(messages.calls()[0].buttons, 64);
+        EXPECT_EQ(messages.calls()[0].buttons, 48);
+        EXPECT_TRUE(messages.calls()[0].prompt.endsWith(
+            QStringLiteral("Einträge in der Checkfile: 2; nicht lesbar und ausgelassen: 1 (im Protokoll genannt).")));
         expectAtRest();
     }
     const QString checkFile = createCheckFile();

@@ -271,6 +271,20 @@ TEST_F(TaskEdit, RowScheduleObjectAndListFollowTheEdit)
         wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessagesDeleted"))->setValue(0);
     });
     EXPECT_FALSE(entry->showMessage());
+
+    // Any one switch alone turns it on.
+    for (const char *only : {"chkMessagesNew", "chkMessagesChanged", "chkMessagesDeleted"}) {
+        SCOPED_TRACE(only);
+        editTask(true, [this, only] {
+            wizard->findChild<tessellink::Check *>(QStringLiteral("chkMessages"))->setValue(1);
+            for (const char *name : {"chkMessagesNew", "chkMessagesChanged", "chkMessagesDeleted"}) {
+                auto *box = wizard->findChild<tessellink::Check *>(QLatin1String(name));
+                box->setEnabled(true); // as a click on the master switch leaves them
+                box->setValue(name == only ? 1 : 0);
+            }
+        });
+        EXPECT_TRUE(entry->showMessage());
+    }
 }
 
 TEST_F(TaskEdit, LastRunIsNowForAnIntervalAndEmptyOtherwise)

@@ -134,6 +134,7 @@ TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
         {5, scheduled, QStringLiteral("Auftrag \"Daten && Bilder\" ausführen")},
         {3, QString(), QString()},
         {0, deleted, QString()},
+        {1, QString(), QString()}, // exactly one report is listed, not "(Keine)"
         {3, listed, QStringLiteral("Auftrag \"Beim Start\" ausführen")},
     };
     for (const Case &c : cases) {

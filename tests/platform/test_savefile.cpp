@@ -1,0 +1,396 @@
+#include "platform/savefile.h"
+
+#include "environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using sw::platform::SaveFile;
+using sw::platform::SaveFileFaults;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writePlain(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Every name in the folder, hidden ones included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList temporaries(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : entries(folder)) {
+        const QByteArray bytes = QFile::encodeName(name);
+        if (sw::platform::isSaveFileTemporary(bytes.constData(), size_t(bytes.size())))
+            found.append(name);
+    }
+    return found;
+}
+
+void makeOld(const QString &path)
+{
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - 3600;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class SaveFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        sw::platform::clearSaveFileFaults();
+        sw::platform::setSaveFileUserForTests(-1);
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+// ---- failures before the rename keep the old file ----------------------------
+
+struct FaultCase
+{
+    const char *name;
+    SaveFileFaults faults;
+    qsizetype size; // bytes written
+    int error;
+    bool diskFull;
+};
+
+class SaveFileFaultTest : public SaveFileTest, public ::testing::WithParamInterface<std::tuple<FaultCase, bool>>
+{
+};
+
+TEST_P(SaveFileFaultTest, FailureKeepsTheOldFileAndSaysWhy)
+{
+    const auto &[fault, named] = GetParam();
+    const QString target = path(QStringLiteral("log.dat"));
+    const QByteArray old = QByteArray("200 reports\r\n").repeated(1000);
+    writePlain(target, old);
+
+    SaveFileFaults faults = fault.faults;
+    faults.named = named;
+    sw::platform::setSaveFileFaults(faults);
+    SaveFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes(fault.size, 'x');
+    file.write(bytes); // a short write may still be accepted into the buffer
+    EXPECT_FALSE(file.commit());
+
+    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(file.systemError(), fault.error);
+    if (fault.diskFull)
+        EXPECT_TRUE(file.errorString().startsWith(QStringLiteral("Auf dem Datenträger ist nicht genug Platz")))
+            << file.errorString().toStdString();
+    else
+        EXPECT_FALSE(file.errorString().isEmpty());
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("log.dat")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, SaveFileFaultTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // A write under the buffer size that reaches the disk only at the flush.
+            FaultCase{"SmallWriteDiskFull", {0, ENOSPC, 0, 0, false}, 100, ENOSPC, true},
+            FaultCase{"LargeWriteDiskFull", {70000, ENOSPC, 0, 0, false}, 300000, ENOSPC, true},
+            FaultCase{"QuotaExceeded", {10, EDQUOT, 0, 0, false}, 5000, EDQUOT, true},
+            FaultCase{"FlushFails", {-1, 0, EIO, 0, false}, 100, EIO, false},
+            FaultCase{"CloseFails", {-1, 0, 0, ENOSPC, false}, 100, ENOSPC, true}),
+        ::testing::Bool()),
+    [](const auto &param) {
+        return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) ? "Named" : "Unnamed");
+    });
+
+TEST_F(SaveFileTest, WritesSeeksAndReplacesInOneStep)
+{
+    const QString target = path(QStringLiteral("checksum.md5"));
+    writePlain(target, "old");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    SaveFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray big(200000, 'a');
+    ASSERT_EQ(file.write(big), big.size());
+    ASSERT_TRUE(file.seek(5));
+    ASSERT_EQ(file.write("XY"), 2);
+    ASSERT_TRUE(file.seek(big.size()));
+    ASSERT_EQ(file.write("end"), 3);
+    EXPECT_EQ(readAll(target), "old");
+    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+
+    QByteArray expected = big + "end";
+    expected.replace(5, 2, "XY");
+    EXPECT_EQ(readAll(target), expected);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("checksum.md5")});
+}
+
+TEST_F(SaveFileTest, CancelKeepsTheOldFile)
+{
+    const QString target = path(QStringLiteral("tasks.dat"));
+    writePlain(target, "old");
+    SaveFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new");
+    file.cancelWriting();
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("tasks.dat")});
+}
+
+// A real full disk: a small file system of its own (needs the right to mount).
+TEST_F(SaveFileTest, RealFullDiskKeepsTheOldFile)
+{
+    const QString mountPoint = path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QByteArray point = QFile::encodeName(mountPoint);
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno) << ")";
+    struct Unmount
+    {
+        QByteArray point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount{point};
+
+    const QString target = mountPoint + QStringLiteral("/log.dat");
+    const QByteArray old = QByteArray("report line\r\n").repeated(1000); // 13,000 bytes
+    writePlain(target, old);
+    // Fill the rest of the disk.
+    {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    for (const bool named : {false, true}) {
+        SaveFileFaults faults;
+        faults.named = named;
+        sw::platform::setSaveFileFaults(faults);
+        SaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly)) {
+            // Not even an empty temporary fits: nothing was touched either.
+            EXPECT_EQ(file.systemError(), ENOSPC);
+        } else {
+            file.write(QByteArray(20000, 'n'));
+            EXPECT_FALSE(file.commit());
+            EXPECT_EQ(file.systemError(), ENOSPC);
+        }
+        EXPECT_TRUE(file.errorString().startsWith(QStringLiteral("Auf dem Datenträger ist nicht genug Platz")));
+        EXPECT_EQ(readAll(target), old);
+        EXPECT_TRUE(temporaries(mountPoint).isEmpty());
+    }
+}
+
+// ---- symbolic links at the target -----------------------------------------------
+
+struct LinkCase
+{
+    const char *name;
+    bool foreignBySeam; // the running user stands in another user
+    bool foreignByOwner; // the link really belongs to another user (needs root)
+    bool followed;
+};
+
+class SaveFileLinkTest : public SaveFileTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(SaveFileLinkTest, FollowsOnlyTheUsersOwnLinks)
+{
+    const LinkCase &c = GetParam();
+    const QString victim = path(QStringLiteral("victim"));
+    const QString link = path(QStringLiteral("checksum.md5"));
+    writePlain(victim, "precious");
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
+    if (c.foreignByOwner) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "giving a link to another user needs root";
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    }
+    if (c.foreignBySeam)
+        sw::platform::setSaveFileUserForTests(long(::geteuid()) + 4242);
+
+    SaveFile file(link);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened) {
+        file.write("new content");
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(opened, c.followed);
+    EXPECT_EQ(readAll(victim), c.followed ? QByteArray("new content") : QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()); // the link stays a link
+    if (!c.followed) {
+        EXPECT_TRUE(file.errorString().contains(QStringLiteral("Verknüpfung eines anderen Benutzers")));
+        EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, SaveFileLinkTest,
+                         ::testing::Values(LinkCase{"OwnLink", false, false, true},
+                                           LinkCase{"OtherUsersLinkBySeam", true, false, false},
+                                           LinkCase{"OtherUsersLinkReal", false, true, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(SaveFileTest, OwnLinkToAnotherUsersLinkIsRefused)
+{
+    const QString victim = path(QStringLiteral("victim"));
+    const QString planted = path(QStringLiteral("planted"));
+    const QString own = path(QStringLiteral("own"));
+    writePlain(victim, "precious");
+    ASSERT_EQ(::symlink("victim", QFile::encodeName(planted).constData()), 0);
+    ASSERT_EQ(::symlink("planted", QFile::encodeName(own).constData()), 0);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    SaveFile file(own);
+    EXPECT_FALSE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(readAll(victim), "precious");
+}
+
+// ---- temporaries of killed runs ---------------------------------------------------
+
+// Starts a child that saves `target` and is killed while it writes; returns
+// once the child is gone.
+void killWhileWriting(const QString &target, bool named)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        SaveFileFaults faults;
+        faults.named = named;
+        sw::platform::setSaveFileFaults(faults);
+        SaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            ::_exit(3);
+        file.write(QByteArray(300000, 'k')); // beyond the buffer: on disk
+        const char byte = 'r';
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(4);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST_F(SaveFileTest, KilledWriterLeavesNoFileWhereUnnamedTemporariesWork)
+{
+    const QString target = path(QStringLiteral("checksum.md5"));
+    writePlain(target, "old");
+    killWhileWriting(target, false);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("checksum.md5")});
+    EXPECT_EQ(readAll(target), "old");
+}
+
+TEST_F(SaveFileTest, KilledWritersTemporaryIsHiddenOursAndRemovedWhenStale)
+{
+    const QString target = path(QStringLiteral("checksum.md5"));
+    writePlain(target, "old");
+    killWhileWriting(target, true);
+    const QStringList left = temporaries(dir.path());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QLatin1Char('.')));
+    EXPECT_EQ(readAll(target), "old");
+
+    // A fresh one may belong to a writer that is just starting: it stays.
+    {
+        SaveFile file(path(QStringLiteral("other.md5")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(temporaries(dir.path()), left);
+
+    // Once it is old and nobody holds it, the next save in the folder removes it.
+    makeOld(path(left.first()));
+    {
+        SaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("new");
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+    EXPECT_EQ(readAll(target), "new");
+}
+
+TEST_F(SaveFileTest, LiveWritersTemporaryIsNotRemoved)
+{
+    SaveFileFaults faults;
+    faults.named = true;
+    sw::platform::setSaveFileFaults(faults);
+    SaveFile live(path(QStringLiteral("a.md5")));
+    ASSERT_TRUE(live.open(QIODevice::WriteOnly));
+    live.write("still writing");
+    const QStringList held = temporaries(dir.path());
+    ASSERT_EQ(held.size(), 1);
+    makeOld(path(held.first()));
+
+    EXPECT_EQ(sw::platform::removeStaleSaveFiles(QFile::encodeName(dir.path())), 0);
+    EXPECT_EQ(temporaries(dir.path()), held);
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(readAll(path(QStringLiteral("a.md5"))), "still writing");
+}
+
+TEST_F(SaveFileTest, OnlyOurPatternIsRecognised)
+{
+    const struct
+    {
+        const char *name;
+        bool ours;
+    } cases[] = {
+        {".sumwright-save-Ab3xY9", true},   {".sumwright-save-Ab3xY", false}, {".sumwright-save-Ab3xY9z", false},
+        {"sumwright-save-Ab3xY9", false},   {".sumwright-save-Ab3-Y9", false}, {"checksum.md5.Ab3xY9", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sw::platform::isSaveFileTemporary(c.name, std::strlen(c.name)), c.ours) << c.name;
+        // Old, ours by name, no writer: removed exactly when the name is ours.
+        const QString file = path(QString::fromLatin1(c.name));
+        writePlain(file, "x");
+        makeOld(file);
+        sw::platform::removeStaleSaveFiles(QFile::encodeName(dir.path()));
+        EXPECT_EQ(QFile::exists(file), !c.ours) << c.name;
+        QFile::remove(file);
+    }
+}
+
+} // namespace
