@@ -107,7 +107,7 @@ void patchCount(const QString &listFile, qint32 count)
     QFile f(listFile);
     if (!f.open(QIODevice::ReadWrite))
         fail(kErrPathAccess, QStringLiteral("Path/File access error"), listFile);
-    if (f.write(QByteArray::number(count)) < 0)
+    if (f.write(QByteArray::number(count)) < 0 || !f.flush())
         fail(kErrDeviceIO, QStringLiteral("Device I/O error"), listFile);
 }
 
@@ -358,6 +358,9 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
 
     if (!markMode) {
         flushWalk(walk);
+        // A full disk shows at the latest when the file's buffer is written.
+        if (!list.flush())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), tmpFile);
         list.close();
         patchCount(tmpFile, count);
     }

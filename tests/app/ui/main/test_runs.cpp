@@ -184,25 +184,36 @@ TEST_F(Runs, CreatePageLeavesOutHiddenFilesAndSubfoldersWhenSwitchedOff)
 
 TEST_F(Runs, AFilterMatchingNothingLeavesTheExistingCheckFileAndSaysSo)
 {
-    const QString checkFile = root + QStringLiteral("/checksum.md5");
-    writeBytes(checkFile, "; old\r\n0123456789abcdef0123456789abcdef\ta.txt\r\n");
-    const QByteArray before = readBytes(checkFile);
-    child<QComboBox>("cmbTypen")->lineEdit()->clear();
-    QTest::keyClicks(child<QComboBox>("cmbTypen")->lineEdit(), QStringLiteral("xyz"));
-    ASSERT_EQ(window->typePattern(), QStringLiteral("xyz"));
+    // With an older check file and without one: either way the user is told.
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older);
+        const QString checkFile = root + QStringLiteral("/checksum.md5");
+        QFile::remove(checkFile);
+        if (older)
+            writeBytes(checkFile, "; old\r\n0123456789abcdef0123456789abcdef\ta.txt\r\n");
+        const QByteArray before = older ? readBytes(checkFile) : QByteArray();
+        child<tessellink::XPText>("txtCreateHashfile")->setText(QString());
+        child<QComboBox>("cmbTypen")->lineEdit()->clear();
+        QTest::keyClicks(child<QComboBox>("cmbTypen")->lineEdit(), QStringLiteral("xyz"));
+        ASSERT_EQ(window->typePattern(), QStringLiteral("xyz"));
 
-    child<tessellink::XPText>("txtFolder")->setText(root);
-    messages.answerNext(msgOK);
-    click("cmdCreateHashfile");
+        const size_t shown = messages.calls().size();
+        child<tessellink::XPText>("txtFolder")->setText(root);
+        messages.answerNext(msgOK);
+        click("cmdCreateHashfile");
 
-    EXPECT_EQ(readBytes(checkFile), before);
-    ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].buttons, 48);
-    EXPECT_TRUE(messages.calls()[0].prompt.contains(QStringLiteral("keine Checkfile geschrieben")));
-    const QString box = child<tessellink::XPText>("txtCreateHashfile")->Text();
-    EXPECT_TRUE(box.contains(QStringLiteral("keine Checkfile geschrieben"))) << box.toStdString();
-    EXPECT_FALSE(box.contains(QStringLiteral("gespeichert")));
-    expectAtRest();
+        EXPECT_EQ(QFile::exists(checkFile), older);
+        if (older) {
+            EXPECT_EQ(readBytes(checkFile), before);
+        }
+        ASSERT_EQ(messages.calls().size(), shown + 1);
+        EXPECT_EQ(messages.calls().back().buttons, 48);
+        EXPECT_TRUE(messages.calls().back().prompt.contains(QStringLiteral("keine Checkfile geschrieben")));
+        const QString box = child<tessellink::XPText>("txtCreateHashfile")->Text();
+        EXPECT_TRUE(box.contains(QStringLiteral("keine Checkfile geschrieben"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("gespeichert")));
+        expectAtRest();
+    }
 }
 
 TEST_F(Runs, CreatePageRefusesAMissingFolderAndAnInvalidType)
@@ -663,6 +674,15 @@ TEST_F(Runs, AnUnreadableFileWhileVerifyingIsCountedInTheSummaryAndKeepsItsEntry
     EXPECT_TRUE(messages.calls()[1].prompt.endsWith(QStringLiteral("Fehler: 1")))
         << messages.calls()[1].prompt.toStdString();
     EXPECT_EQ(readBytes(checkFile), before);
+    // The error is named under its heading, and copied with the findings.
+    const QString unreadablePath = root + QStringLiteral("/a.txt");
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler:\r\n") + unreadablePath + QStringLiteral("\r\n")))
+        << text.toStdString();
+    ASSERT_TRUE(child<tessellink::VistaButton>("cmdClipboard")->isEnabled());
+    messages.answerNext(msgOK);
+    click("cmdClipboard");
+    EXPECT_TRUE(clipboard.text().contains(QStringLiteral("Fehler:\r\n") + unreadablePath + QStringLiteral("\r\n")))
+        << clipboard.text().toStdString();
     expectAtRest();
 }
 
