@@ -452,10 +452,13 @@ void frmMain::showCheckResult()
             add(text("Log.DeletedFiles", "Gelöschte Dateien"), result.deleted);
         if (chkNewFiles->Value() == 1)
             add(text("Log.NewFiles", "Neue Dateien"), result.added);
-        // The files that could not be read, counted as "Fehler" above.
+        // The files that could not be read, counted as "Fehler" above (a
+        // folder the search for new files could not open is named in the log).
         QList<cFileHash::Finding> unreadable;
-        for (const SkippedEntry &skipped : result.skipped)
-            unreadable.append({visibleLineBreaks(skipped.path), QString()});
+        for (const SkippedEntry &skipped : result.skipped) {
+            if (skipped.reason != SkippedEntry::FolderUnreadable)
+                unreadable.append({visibleLineBreaks(skipped.path), QString()});
+        }
         add(text("Log.Errors", "Fehler"), unreadable);
     }
     // The summary and every group's paths go into the box in one piece.
