@@ -1,11 +1,12 @@
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
+#include "app/engine/task.h"
+#include "app/engine/tasktime.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/task/frmtask.h"
-#include "app/engine/task.h"
-#include "app/engine/tasktime.h"
 #include "platform/termination.h"
 
 #include <QApplication>
@@ -23,8 +24,8 @@ struct ProgramWindows
 
 // The start procedure. False when the program ends before its windows run:
 // a second start, or a load that ended the program.
-bool Main(QApplication &app, InstanceRelay &relay, sw::platform::Termination &termination, const QString &exeName,
-          ProgramWindows &windows)
+bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::platform::Termination &termination,
+          const QString &exeName, ProgramWindows &windows)
 {
     // A request to end that arrives before the main window exists is kept
     // for it.
@@ -33,7 +34,7 @@ bool Main(QApplication &app, InstanceRelay &relay, sw::platform::Termination &te
         QObject::connect(&termination, &sw::platform::Termination::requested, [&endRequested] { endRequested = true; });
 
     detailsVisible = true;
-    initDataFolder();
+    state.settings.initDataFolder();
     readCommandLine(commandLineText(app.arguments()));
 
     // A second start hands its command to the running instance and ends
@@ -76,7 +77,7 @@ bool Main(QApplication &app, InstanceRelay &relay, sw::platform::Termination &te
     if (mainWindow->hasEnded())
         return false;
 
-    if (!autoStarted) {
+    if (!state.settings.autoStarted()) {
         mainWindow->show();
         forceForeground(mainWindow);
         mainWindow->raise();
@@ -97,8 +98,10 @@ int main(int argc, char **argv)
 
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     InstanceRelay relay(exeName);
+    // The program's state outlives its windows.
+    ProgramState state;
     ProgramWindows windows;
-    if (!Main(app, relay, termination, exeName, windows))
+    if (!Main(app, state, relay, termination, exeName, windows))
         return 0;
     return app.exec();
 }

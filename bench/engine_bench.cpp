@@ -26,7 +26,7 @@
 // --threads N: the number of hashing threads (0, the default: as many as cores).
 
 #include "app/core/files.h"
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
@@ -138,10 +138,10 @@ int createCommand(const Options &o)
         std::fprintf(stderr, "not a folder: %s\n", encodeFileName(folder).constData());
         return 2;
     }
-    initSharedTexts();
+    programState().texts.initSharedTexts();
     cFileHash engine;
     engine.setWorkerCount(o.threads);
-    engine.setFileHeader(checkFileHeader);
+    engine.setFileHeader(programState().texts.checkFileHeader());
     if (!o.output.isEmpty())
         engine.setCustomOutput(absoluteFileName(o.output));
     int failed = 0;

@@ -28,6 +28,7 @@
 // generated files are removed at the end.
 
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/frmmain.h"
@@ -283,7 +284,7 @@ void runSize(const QString &base, int count)
     QList<QByteArray> engineEntries;
     create.engine = measure([&] {
         cFileHash engine;
-        engine.setFileHeader(checkFileHeader);
+        engine.setFileHeader(programState().texts.checkFileHeader());
         auto task = std::make_shared<cTask>();
         task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
         engine.setTask(task);
@@ -418,8 +419,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwright"));
     QApplication::setQuitOnLastWindowClosed(false);
-    initSharedTexts();
-    if (!initDataFolder()) {
+    programState().texts.initSharedTexts();
+    if (!programState().settings.initDataFolder()) {
         std::fprintf(stderr, "no data folder\n");
         return 2;
     }

@@ -1,4 +1,5 @@
 #include "app/core/datekeys.h"
+#include "app/core/programstate.h"
 
 #include "platform/clock.h"
 
@@ -170,7 +171,7 @@ QString formatDateWithKey(const QDateTime &moment)
 
 QString formatTimeOfDay(const QTime &time)
 {
-    if (clockUsesAmPm)
+    if (programState().settings.clockUsesAmPm())
         return mediumTime(time);
     return twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute());
 }

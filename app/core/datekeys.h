@@ -6,7 +6,6 @@
 // (QLocale()); a text that is read back carries its key in square brackets at
 // its end, and readers take the key, never the display text.
 
-#include "app/core/globals.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/core/hashlist.h"
+#include "app/core/programstate.h"
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "platform/savefile.h"
 
 
@@ -22,7 +22,7 @@ QString hashListText(const QList<HashListRow> &rows)
 
 QString hashListHeader(const QDateTime &now)
 {
-    QString header = checkFileHeader;
+    QString header = programState().texts.checkFileHeader();
     header.replace(QStringLiteral("<datetime>"), formatDateTime(now));
     header.remove(QStringLiteral("<O>"));
     // A template that breaks its lines with LF alone is written the same way.

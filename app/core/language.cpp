@@ -1,6 +1,6 @@
 #include "app/core/language.h"
 
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/md5.h"
 #include "app/core/textcodec.h"
 #include "platform/paths.h"
@@ -42,9 +42,9 @@ bool digestMatches(const QString &plain, const QString &key, const QString &dige
 
 QString getText(const QString &key, const QString &defaultText)
 {
-    if (!languageLoaded)
+    if (!programState().texts.languageLoaded())
         return defaultText;
-    QString text = languageTexts.value(key.toUpper());
+    QString text = programState().texts.languageTexts().value(key.toUpper());
     text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
     return text.isEmpty() ? defaultText : text;
 }
@@ -154,17 +154,4 @@ bool loadLanguageFile(const QString &path, QHash<QString, QString> &texts, const
     return true;
 }
 
-bool loadProgramLanguage()
-{
-    const QString path = sw::platform::programFolder() + QStringLiteral("/language.lng");
-    if (!QFile::exists(path))
-        return false;
-    languageTexts.clear();
-    languageLoaded = loadLanguageFile(path, languageTexts);
-    return languageLoaded;
-}
 
-void releaseLanguageTexts()
-{
-    languageTexts.clear();
-}

@@ -16,8 +16,10 @@
 #include <QString>
 
 // The text for a key of the form Section.Key (compared without regard to
-// case), the two characters "\n" turned into CR LF; the default when no
-// language file was accepted, the key is missing or its text is empty.
+// case) in the language texts of the installed program state (SharedTexts in
+// app/core/programstate.h), the two characters "\n" turned into CR LF; the
+// default when no language file was accepted, the key is missing or its text
+// is empty.
 QString getText(const QString &key, const QString &defaultText);
 
 // The language key that language files are made with: the built-in default
@@ -34,9 +36,6 @@ QString languageKeyFileName();
 // entries added before the failure stay in `texts`.
 bool loadLanguageFile(const QString &path, QHash<QString, QString> &texts, const QString &key = languageKey());
 
-// Loads "language.lng" from the program folder into languageTexts when it
-// exists and sets languageLoaded; false when there is none or it was rejected.
-bool loadProgramLanguage();
 
 // The plain text of a protected language text, or an empty text when it is
 // rejected (digest mismatch, no hexadecimal digits, nothing after the digest).
@@ -48,5 +47,3 @@ QString decipherLanguageText(const QString &text, const QString &key);
 // key leaves the bytes as they are.
 void scrambleBytes(QByteArray &bytes, const QString &key);
 
-// Forgets every language text: from then on every lookup gives its default.
-void releaseLanguageTexts();

@@ -1,7 +1,7 @@
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "platform/savefile.h"
 
@@ -26,12 +26,12 @@ QString listField(QString text)
 
 QString taskListFile()
 {
-    return dataFolder + QStringLiteral("/tasks.dat");
+    return programState().settings.dataFolder() + QStringLiteral("/tasks.dat");
 }
 
 QString reportListFile()
 {
-    return dataFolder + QStringLiteral("/log.dat");
+    return programState().settings.dataFolder() + QStringLiteral("/log.dat");
 }
 
 std::optional<TaskListLine> parseTaskListLine(const QString &line)

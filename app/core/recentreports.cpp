@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-void addRecentReport(const QString &text, const QString &reportFile, const QString &runKey)
+void RecentReports::addRecentReport(const QString &text, const QString &reportFile, const QString &runKey)
 {
-    recentReports.prepend(RecentReportEntry{text, reportFile, runKey});
-    while (recentReports.size() > maxRecentReports)
-        recentReports.removeLast();
-    recentReportCount = qint16(recentReports.size());
+    m_entries.prepend(RecentReportEntry{text, reportFile, runKey});
+    while (m_entries.size() > maxRecentReports)
+        m_entries.removeLast();
 }
 
 void sortRecentReports(QList<RecentReportEntry> &entries, int first, int last)
@@ -25,18 +24,11 @@ void sortRecentReports(QList<RecentReportEntry> &entries, int first, int last)
                      });
 }
 
-void setRecentReports(QList<RecentReportEntry> entries)
+void RecentReports::setRecentReports(QList<RecentReportEntry> entries)
 {
     sortRecentReports(entries);
-    recentReports.clear();
+    m_entries.clear();
     // The newest entries stand at the end of the ascending order.
-    for (qsizetype i = entries.size() - 1; i >= 0 && recentReports.size() < maxRecentReports; --i)
-        recentReports.append(entries.at(i));
-    recentReportCount = qint16(recentReports.size());
-}
-
-void clearRecentReports()
-{
-    recentReports.clear();
-    recentReportCount = 0;
+    for (qsizetype i = entries.size() - 1; i >= 0 && m_entries.size() < maxRecentReports; --i)
+        m_entries.append(entries.at(i));
 }

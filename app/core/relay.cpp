@@ -1,6 +1,6 @@
 #include "app/core/relay.h"
+#include "app/core/programstate.h"
 
-#include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
@@ -25,7 +25,7 @@ const QByteArray doneLine = QByteArrayLiteral("DONE\n");
 
 QString commandFilePath()
 {
-    return dataFolder + QStringLiteral("/command.dat");
+    return programState().settings.dataFolder() + QStringLiteral("/command.dat");
 }
 
 // The name under which lock and socket are kept: the executable's name,
@@ -57,7 +57,7 @@ bool peerIsSameUser(const QLocalSocket *socket)
 bool writeCommandFile(const QString &command)
 {
     const QString path = commandFilePath();
-    if (dataFolder.isEmpty())
+    if (programState().settings.dataFolder().isEmpty())
         return false;
     // Replaced in one step, so the running instance never reads half a line.
     sw::platform::SaveFile file(path);
@@ -67,7 +67,7 @@ bool writeCommandFile(const QString &command)
 
 bool readCommandFile()
 {
-    if (dataFolder.isEmpty())
+    if (programState().settings.dataFolder().isEmpty())
         return false;
     QFile file(commandFilePath());
     if (!file.exists())
@@ -83,15 +83,15 @@ bool readCommandFile()
             break;
         }
     }
-    pendingCommand = decodeAnsiText(bytes.left(end));
+    programState().settings.setPendingCommand(decodeAnsiText(bytes.left(end)));
     file.remove();
-    qCDebug(lcRelay).noquote() << "command read:" << pendingCommand;
+    qCDebug(lcRelay).noquote() << "command read:" << programState().settings.pendingCommand();
     return true;
 }
 
 void deleteCommandFile()
 {
-    if (dataFolder.isEmpty())
+    if (programState().settings.dataFolder().isEmpty())
         return;
     QFile::remove(commandFilePath());
 }

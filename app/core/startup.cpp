@@ -1,8 +1,8 @@
 #include "app/core/startup.h"
+#include "app/core/programstate.h"
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/relay.h"
 
@@ -28,11 +28,11 @@ QString commandLineText(const QStringList &arguments)
 
 void readCommandLine(const QString &argumentText)
 {
-    autoStarted = false;
+    programState().settings.setAutoStarted(false);
     if (argumentText.isEmpty())
         return;
     if (argumentText == QLatin1String("-s")) {
-        autoStarted = true;
+        programState().settings.setAutoStarted(true);
         return;
     }
     QString path = argumentText;
@@ -40,7 +40,7 @@ void readCommandLine(const QString &argumentText)
     // Made absolute here, so the running instance verifies the file that was
     // meant whatever its own working folder is.
     if (isExistingFile(path))
-        pendingCommand = getLongPath(path);
+        programState().settings.setPendingCommand(getLongPath(path));
 }
 
 bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)
@@ -52,25 +52,23 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)
         relay.listen();
         return false;
     }
-    if (pendingCommand.isEmpty())
-        pendingCommand = QStringLiteral("-v");
+    if (programState().settings.pendingCommand().isEmpty())
+        programState().settings.setPendingCommand(QStringLiteral("-v"));
     bool written = false;
-    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(pendingCommand); });
+    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(programState().settings.pendingCommand()); });
     // Without an answer the command still waits in the file for the running
     // instance's next signal.
     if (!written)
-        writeCommandFile(pendingCommand);
+        writeCommandFile(programState().settings.pendingCommand());
     return true;
 }
 
 void prepareSharedState()
 {
-    isWin64 = false;
-    clockUsesAmPm = detectClockUsesAmPm();
-    loadProgramLanguage();
-    initSharedTexts();
-    recentReports.clear();
-    recentReportCount = 0;
+    programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
+    programState().texts.loadProgramLanguage();
+    programState().texts.initSharedTexts();
+    programState().reports.clearRecentReports();
 }
 
 void setShutdownWindows(ShutdownWindows windows)
@@ -86,7 +84,7 @@ void unloadTaskEditor()
 
 void shutdownCleanup()
 {
-    ignoringErrors([] { clearDataTypes(); });
+    ignoringErrors([] { programState().texts.clearDataTypes(); });
     ignoringErrors([] { unloadTaskEditor(); });
     ignoringErrors([] {
         if (g_windows.unloadAbout)
@@ -97,5 +95,5 @@ void shutdownCleanup()
             g_windows.releaseSchedules();
     });
     ignoringErrors([] { deleteCommandFile(); });
-    ignoringErrors([] { releaseLanguageTexts(); });
+    ignoringErrors([] { programState().texts.releaseLanguageTexts(); });
 }

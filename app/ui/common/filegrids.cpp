@@ -1,7 +1,7 @@
 #include "app/ui/common/filegrids.h"
+#include "app/core/programstate.h"
 
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/files_ui.h"
@@ -32,7 +32,7 @@ QString addIcon(ImageList &images, const QString &prefix, const QString &path)
 struct Placeholder
 {
     const char *name; // upper case
-    int displayName; // index into folderPlaceholderNames
+    int displayName; // index into the placeholder names of SharedTexts
     const char *suffix;
     int image;
 };
@@ -119,9 +119,7 @@ void fillLocationGrid(tessellink::Grid &grid, ImageList &images, const QStringLi
         for (const Placeholder &p : placeholders) {
             if (upper != QLatin1String(p.name))
                 continue;
-            QString name = folderPlaceholderNames.at(p.displayName) + QLatin1String(p.suffix);
-            if (p.image == 1 && p.suffix[0] == '\0' && isWin64)
-                name += QStringLiteral(" (64-Bit)");
+            QString name = programState().texts.folderPlaceholderNames().at(p.displayName) + QLatin1String(p.suffix);
             grid.setItemImage(row, p.image);
             grid.setCellText(row, 0, name);
             grid.setCellText(row, 1, sw::platform::placeholderFolder(path));

@@ -1,6 +1,7 @@
 #include "app/ui/common/files_ui.h"
 
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/shell.h"
 
@@ -43,7 +44,7 @@ bool isValidTypePattern(const QComboBox *combo, const QString &pattern)
     QStringList entries;
     for (int i = 0; i < combo->count(); ++i)
         entries.append(combo->itemText(i));
-    return isValidTypePattern(combo->currentText(), entries, pattern);
+    return programState().texts.isValidTypePattern(combo->currentText(), entries, pattern);
 }
 
 void fitIntoBorder(QWidget *control, const QWidget *border)

@@ -24,7 +24,7 @@ QIcon getFileIcon(quint32 flags, const QString &path);
 void shellOpenFile(const QString &path);
 
 // The type-pattern test of a type combo box whose last list entry is the
-// custom entry (see isValidTypePattern in app/core/globals.h).
+// custom entry (see SharedTexts::isValidTypePattern in app/core/sharedtexts.h).
 bool isValidTypePattern(const QComboBox *combo, const QString &pattern);
 
 // Places the control inside its border box: 15 twips (1 pixel) from its left

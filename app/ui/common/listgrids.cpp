@@ -1,8 +1,8 @@
 #include "app/ui/common/listgrids.h"
+#include "app/core/programstate.h"
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/listfiles.h"
 #include "app/core/recentreports.h"
 #include "app/ui/common/messagebox.h"
@@ -88,7 +88,7 @@ bool loadTaskList(tessellink::Grid &grid)
         task.loadFromFile();
         // A task that runs after each start of the session is only scheduled
         // in a session that the program was started with.
-        if (task.startTime()->timeType() == cTimeType::scheduleAtStart && !autoStarted)
+        if (task.startTime()->timeType() == cTimeType::scheduleAtStart && !programState().settings.autoStarted())
             continue;
         taskTimes.add(line->taskFile, makeTaskTime(task, *line));
     }
@@ -168,5 +168,5 @@ void rebuildRecentReports(const tessellink::Grid &grid)
                                              + grid.CellText(row, displayTimeColumn) + QLatin1Char(')'),
                                          grid.ItemTag(row), grid.CellText(row, reportKeyColumn)});
     }
-    setRecentReports(entries);
+    programState().reports.setRecentReports(entries);
 }

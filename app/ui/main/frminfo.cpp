@@ -1,6 +1,6 @@
 #include "app/ui/main/frminfo.h"
+#include "app/core/programstate.h"
 
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/windowfit.h"
 #include "platform/ui/shell.h"
@@ -90,7 +90,7 @@ frmInfo::frmInfo(QWidget *mainWindow)
             close();
     });
 
-    if (languageLoaded) {
+    if (programState().texts.languageLoaded()) {
         lblCopyright->setText(getText(QStringLiteral("Info.Copyright"), QString()));
         lblURL->setText(getText(QStringLiteral("Info.URL"), QString()));
     } else {

@@ -1,3 +1,4 @@
+#include "app/core/programstate.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 
@@ -332,7 +333,7 @@ void frmMain::setUpReportGrid()
 
 void frmMain::applyLanguageTexts()
 {
-    if (!languageLoaded)
+    if (!programState().texts.languageLoaded())
         return;
     for (qint16 i = 0; i < 6; ++i)
         tabMain->setTabCaption(i, getText(QStringLiteral("Main.Tab%1").arg(i + 1), QString()));
@@ -375,7 +376,7 @@ void frmMain::applyLanguageTexts()
 void frmMain::applyEngineTexts(cFileHash &engine)
 {
     // Without a language file the engine keeps its own defaults.
-    if (!languageLoaded)
+    if (!programState().texts.languageLoaded())
         return;
     const auto log = [](const char *key, const char *german) {
         return getText(QStringLiteral("Log.") + QLatin1String(key), QString::fromUtf8(german));
@@ -422,7 +423,7 @@ void frmMain::layoutCaptionedControls()
 void frmMain::load()
 {
     // 2. The engine: the run controller made it with the header template.
-    Hash()->setFileHeader(checkFileHeader);
+    Hash()->setFileHeader(programState().texts.checkFileHeader());
     // 3.-4. Texts and the controls whose place follows them.
     applyLanguageTexts();
     layoutCaptionedControls();
@@ -462,7 +463,7 @@ void frmMain::load()
     // 16. The popup's colours.
     Noticlet->setMessageStyle(tessellink::Noticlet::enOffice2003Silver);
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
-    if (autoStarted && !trayIconShown())
+    if (programState().settings.autoStarted() && !trayIconShown())
         show();
     // 18. The create page's type list, on all files.
     fillTypeList();
@@ -478,7 +479,7 @@ void frmMain::load()
 bool frmMain::loadSettings()
 {
     MainSettings settings;
-    switch (readSettingsFile(settingsFile(), defaultTasksFolder, settings)) {
+    switch (readSettingsFile(settingsFile(), programState().settings.defaultTasksFolder(), settings)) {
     case SettingsRead::Missing:
         // The first start: the program starts with the session from now on.
         writeAutostartOrSay();
@@ -495,11 +496,11 @@ bool frmMain::loadSettings()
     applySettings(settings);
     // A start with the session while that option is off ends the program at
     // once, before anything is written.
-    if (autoStarted && chkWindowsStart->Value() == 0) {
+    if (programState().settings.autoStarted() && chkWindowsStart->Value() == 0) {
         exitProgram(true);
         return false;
     }
-    txtSaveTasks->setText(tasksFolder);
+    txtSaveTasks->setText(programState().settings.tasksFolder());
     if (chkWindowsStart->Value() == 1)
         onTrayOptionClicked();
     cboDays->setEnabled(chkReport->Value() == 1);
@@ -520,8 +521,8 @@ void frmMain::applySettings(const MainSettings &s)
     chkNoMessage->setValue(s.chkNoMessage);
     chkReport->setValue(s.chkReport);
     cboDays->setCurrentIndex(s.cboDays);
-    tasksFolder = s.SaveTasks;
-    standardTask = s.StandardTask;
+    programState().settings.setTasksFolder(s.SaveTasks);
+    programState().reports.setStandardTask(s.StandardTask);
     chkCustomFolder->setValue(s.chkCustomFolder);
     chkCustomOutput->setValue(s.chkCustomOutput);
     detailsVisible = s.detailsVisible;
@@ -540,8 +541,8 @@ MainSettings frmMain::currentSettings() const
     s.chkNoMessage = chkNoMessage->Value();
     s.chkReport = chkReport->Value();
     s.cboDays = qint16(cboDays->currentIndex());
-    s.SaveTasks = tasksFolder;
-    s.StandardTask = standardTask;
+    s.SaveTasks = programState().settings.tasksFolder();
+    s.StandardTask = programState().reports.standardTask();
     s.chkCustomFolder = chkCustomFolder->Value();
     s.chkCustomOutput = chkCustomOutput->Value();
     s.detailsVisible = detailsVisible;
@@ -558,7 +559,7 @@ void frmMain::writeAutostartOrSay()
 void frmMain::saveSettings()
 {
     QString error;
-    if (!writeSettingsFile(settingsFile(), currentSettings(), defaultTasksFolder, &error))
+    if (!writeSettingsFile(settingsFile(), currentSettings(), programState().settings.defaultTasksFolder(), &error))
         showSaveFailure(settingsFile(), error, this);
 }
 
@@ -615,7 +616,7 @@ void frmMain::onSaveTasksClicked()
         browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")));
     if (!folder.isEmpty()) {
         txtSaveTasks->setText(folder);
-        tasksFolder = folder;
+        programState().settings.setTasksFolder(folder);
     }
     saveSettings();
 }
@@ -744,7 +745,7 @@ void frmMain::exitProgram(bool unloadWindow)
         return;
     m_ended = true;
     // 1. The recent-reports list.
-    clearRecentReports();
+    programState().reports.clearRecentReports();
     // 2. The task editor, for good.
     unloadTaskEditor();
     if (m_ownTaskWizard) {

@@ -2,6 +2,7 @@
 // timer that acts on the command a second start (or the command line) left.
 
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/frmmain.h"
@@ -49,19 +50,19 @@ void frmMain::tmrCommand_Timer()
     const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
     const bool modalOpen = msgOpen || QApplication::activeModalWidget();
     if (!isEnabled() || wizardOpen || modalOpen || Active()) {
-        qCDebug(lcCommand).noquote() << "command dropped:" << pendingCommand;
+        qCDebug(lcCommand).noquote() << "command dropped:" << programState().settings.pendingCommand();
         return;
     }
-    if (pendingCommand.isEmpty())
+    if (programState().settings.pendingCommand().isEmpty())
         return;
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     forceForeground(this);
-    if (pendingCommand == QLatin1String("-v"))
+    if (programState().settings.pendingCommand() == QLatin1String("-v"))
         return;
-    txtFile->setText(pendingCommand);
+    txtFile->setText(programState().settings.pendingCommand());
     tabMain->setCurrentTab(3);
     TabClicked(3);
-    qCDebug(lcCommand).noquote() << "verifying" << pendingCommand;
+    qCDebug(lcCommand).noquote() << "verifying" << programState().settings.pendingCommand();
     verifyPageRun();
 }

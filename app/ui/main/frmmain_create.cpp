@@ -1,13 +1,13 @@
 // The create page: a check file for one folder.
 
-#include "app/ui/main/formhelpers.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
+#include "app/engine/cfilehash.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/messagebox.h"
-#include "app/engine/cfilehash.h"
+#include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -63,8 +63,9 @@ void frmMain::buildCreatePage(QWidget *page)
     txtCreateHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
 
     connect(cmbTypen, &QComboBox::activated, this, [this](int index) {
-        if (cmbTypen->itemText(index) != customDataTypeLabel && index >= 0 && index < dataTypes.size())
-            m_typePattern = dataTypes.at(index).extensions;
+        const SharedTexts &texts = programState().texts;
+        if (cmbTypen->itemText(index) != texts.customDataTypeLabel() && index >= 0 && index < texts.dataTypes().size())
+            m_typePattern = texts.dataTypes().at(index).extensions;
     });
     connect(cmbTypen->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &typed) { m_typePattern = typed; });
@@ -105,9 +106,9 @@ void frmMain::applyRunPageTexts()
 void frmMain::fillTypeList()
 {
     cmbTypen->clear();
-    for (const DataTypeEntry &row : dataTypes)
+    for (const DataTypeEntry &row : programState().texts.dataTypes())
         cmbTypen->addItem(row.name + QStringLiteral(" (") + row.extensions + QLatin1Char(')'));
-    cmbTypen->addItem(customDataTypeLabel);
+    cmbTypen->addItem(programState().texts.customDataTypeLabel());
     // The table's last row: all files.
     cmbTypen->setCurrentIndex(cmbTypen->count() - 2);
     m_typePattern = QStringLiteral("*");

@@ -8,7 +8,7 @@
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/core/recentreports.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
@@ -369,7 +369,7 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
     grdReport->AddItem(QStringList{task->Name(), getShortSummary(), when, key}.join(QLatin1Char('\t')));
     grdReport->setItemTag(grdReport->ItemCount() - 1, logFile);
     grdReport->setRedraw(true);
-    addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
+    programState().reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
     if (m_reportListLoaded)
         saveReportList(*grdReport);
     grdReport->Sort(2, tessellink::Grid::gdSTGreatestFirst);

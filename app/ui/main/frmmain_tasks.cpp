@@ -2,10 +2,10 @@
 // switching their scheduled runs on and off, and the tray menu's standard
 // task.
 
+#include "app/core/programstate.h"
 #include "app/ui/main/formhelpers.h"
 
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/filegrids.h"
@@ -321,8 +321,9 @@ void frmMain::deleteTasks()
                 kept.append(grdTask->CellText(row, 1));
                 continue;
             }
-            if (!standardTask.isEmpty() && file == standardTask)
-                standardTask.clear();
+            if (!programState().reports.standardTask().isEmpty()
+                && file == programState().reports.standardTask())
+                programState().reports.setStandardTask(QString());
             taskTimes.remove(file);
         }
         clearSelectedTags(*grdTask);
@@ -364,7 +365,7 @@ void frmMain::makeStandardTask()
     const qint32 row = currentTaskRow();
     if (row < 0)
         return;
-    standardTask = grdTask->ItemTag(row);
+    programState().reports.setStandardTask(grdTask->ItemTag(row));
     saveTaskList(*grdTask);
     saveSettings();
 }

@@ -2,13 +2,13 @@
 // announces a scheduled run's findings, the double click, and the tray menu
 // with the recent reports, the standard task and the program's commands.
 
-#include "app/ui/main/formhelpers.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
+#include "app/engine/tasktime.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/foreground.h"
-#include "app/engine/tasktime.h"
+#include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -152,7 +152,7 @@ void frmMain::buildTray()
 
 void frmMain::applyTrayTexts()
 {
-    if (!languageLoaded)
+    if (!programState().texts.languageLoaded())
         return;
     const auto caption = [](const char *name) {
         return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
@@ -173,11 +173,12 @@ void frmMain::fillTrayMenu()
     // The report entries: the first stays, the others are made anew.
     while (mnuLogs.size() > 1)
         delete mnuLogs.takeLast();
-    const int count = qMin(int(recentReportCount), int(recentReports.size()));
+    const RecentReports &recent = programState().reports;
+    const int count = qMin(int(recent.recentReportCount()), int(recent.recentReports().size()));
     for (int i = 1; i < count; ++i) {
-        auto *report = new QAction(menuText(recentReports[i].menuText), mnuReports);
+        auto *report = new QAction(menuText(recent.recentReports()[i].menuText), mnuReports);
         report->setObjectName(QStringLiteral("mnuLogs"));
-        report->setData(recentReports[i].reportFile);
+        report->setData(recent.recentReports()[i].reportFile);
         connect(report, &QAction::triggered, this, [this, i] { openRecentReport(i); });
         mnuReports->addAction(report);
         mnuLogs.append(report);
@@ -188,8 +189,8 @@ void frmMain::fillTrayMenu()
         first->setData(QString());
         first->setEnabled(false);
     } else {
-        first->setText(menuText(recentReports[0].menuText));
-        first->setData(recentReports[0].reportFile);
+        first->setText(menuText(recent.recentReports()[0].menuText));
+        first->setData(recent.recentReports()[0].reportFile);
         first->setEnabled(true);
     }
 
@@ -198,6 +199,7 @@ void frmMain::fillTrayMenu()
     // session, and this start was not one) is named as the task list shows it.
     QString name;
     bool offered = false;
+    const QString &standardTask = recent.standardTask();
     if (!standardTask.isEmpty() && isExistingFile(standardTask)) {
         if (const auto times = taskTimes.item(standardTask)) {
             name = times->Name();
@@ -257,7 +259,7 @@ void frmMain::runStandardTask()
 {
     show();
     m_pageRun = false;
-    checkHashfile(standardTask);
+    checkHashfile(programState().reports.standardTask());
 }
 
 void frmMain::toggleStartOption()

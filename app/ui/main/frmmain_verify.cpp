@@ -3,8 +3,8 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/messagebox.h"
@@ -136,7 +136,7 @@ void frmMain::prepareTaskRun(cTask &task)
     const QDateTime now = currentDateTime();
     if (const auto times = taskTimes.item(task.Filename()))
         times->setLastRun(dateTimeKey(now));
-    QString folder = tasksFolder;
+    QString folder = programState().settings.tasksFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     folder += QStringLiteral("Log");

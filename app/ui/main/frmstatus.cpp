@@ -1,4 +1,5 @@
 #include "app/ui/main/frmstatus.h"
+#include "app/core/programstate.h"
 
 #include "app/core/globals.h"
 #include "app/core/language.h"
@@ -213,7 +214,7 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     fraResults->setCaptionColor(0);
     // 10.-11. Texts.
     cmdStop->setCaption(getText(QStringLiteral("StatusCaptions.cmdStop"), QStringLiteral("Stoppen")));
-    if (languageLoaded) {
+    if (programState().texts.languageLoaded()) {
         const auto text = [](const char *key) {
             return getText(QStringLiteral("StatusCaptions.") + QLatin1String(key), QString());
         };

@@ -1,13 +1,13 @@
 #include "app/ui/main/runcontroller.h"
+#include "app/core/programstate.h"
 
-#include "app/core/globals.h"
 #include "app/engine/cfilehash.h"
 
 RunController::RunController(QObject *parent)
     : QObject(parent)
 {
     m_engine = std::make_shared<cFileHash>();
-    m_engine->setFileHeader(checkFileHeader);
+    m_engine->setFileHeader(programState().texts.checkFileHeader());
 }
 
 RunController::~RunController() = default;
@@ -17,7 +17,7 @@ void RunController::replaceEngine()
     if (!m_engine)
         return;
     m_engine = std::make_shared<cFileHash>();
-    m_engine->setFileHeader(checkFileHeader);
+    m_engine->setFileHeader(programState().texts.checkFileHeader());
     emit engineReplaced(m_engine.get());
 }
 

@@ -1,4 +1,5 @@
 #include "app/ui/main/settingsfile.h"
+#include "app/core/programstate.h"
 
 #include "app/core/globals.h"
 #include "platform/savefile.h"
@@ -126,7 +127,7 @@ std::optional<tessellink::PropertyBag> deserializeBag(const QByteArray &bytes)
 
 QString settingsFile()
 {
-    return dataFolder + QStringLiteral("/settings.dat");
+    return programState().settings.dataFolder() + QStringLiteral("/settings.dat");
 }
 
 SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings)

@@ -1,3 +1,4 @@
+#include "app/core/programstate.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/taskcommit.h"
 
@@ -45,7 +46,7 @@ void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, cons
     const std::shared_ptr<cTimeType> startTime = task.startTime();
     // A task that runs after each start of the session is only scheduled in a
     // session that the program was started with.
-    if (startTime->timeType() != cTimeType::scheduleAtStart || autoStarted) {
+    if (startTime->timeType() != cTimeType::scheduleAtStart || programState().settings.autoStarted()) {
         auto entry = std::make_shared<cTaskTime>();
         // The scheduler reads a date-time key here, never a display text.
         entry->setCreationDate(extractKey(task.Changed()));
@@ -79,7 +80,7 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
     // of a session the program was not started with) gets one when it is
     // scheduled now, as the task list's loading would give it.
     if (!entry && row >= 0 && row < grid.ItemCount()
-        && (startTime->timeType() != cTimeType::scheduleAtStart || autoStarted)) {
+        && (startTime->timeType() != cTimeType::scheduleAtStart || programState().settings.autoStarted())) {
         entry = std::make_shared<cTaskTime>();
         entry->setFilename(taskFile);
         entry->setActive(grid.RowChecked(row));

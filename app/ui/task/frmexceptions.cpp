@@ -1,7 +1,7 @@
 #include "app/ui/task/frmexceptions.h"
+#include "app/core/programstate.h"
 #include "app/ui/task/newcontrol.h"
 
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/windowfit.h"
@@ -64,7 +64,7 @@ frmExceptions::frmExceptions(frmTask *wizard)
     // Opening.
     m_wizard->setEnabled(false);
     m_locations->setupGrid();
-    if (languageLoaded) {
+    if (programState().texts.languageLoaded()) {
         m_locations->setButtonToolTips(getText(QStringLiteral("Task.cmdAddFiles"), QString()),
                                        getText(QStringLiteral("Task.cmdAddFolder"), QString()),
                                        getText(QStringLiteral("Task.cmdRemove"), QString()));

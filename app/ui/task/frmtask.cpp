@@ -1,8 +1,8 @@
 #include "app/ui/task/frmtask.h"
+#include "app/core/programstate.h"
 #include "app/ui/task/newcontrol.h"
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
@@ -146,7 +146,7 @@ frmTask::frmTask(QWidget *parent)
     // The window's load.
     m_schedule->load(currentDateTime().date());
     m_locations->setupGrid();
-    if (languageLoaded)
+    if (programState().texts.languageLoaded())
         applyLanguage();
     showPage();
 }
@@ -404,13 +404,13 @@ void frmTask::setDefaults()
     m_txtDescription->setText(getText(QStringLiteral("Task.Description"), QStringLiteral("Beschreibung des Auftrags")));
 
     QStringList types;
-    for (const DataTypeEntry &entry : std::as_const(dataTypes))
+    for (const DataTypeEntry &entry : std::as_const(programState().texts.dataTypes()))
         types << entry.name;
-    types << customDataTypeLabel;
+    types << programState().texts.customDataTypeLabel();
     m_locations->fillTypeBox(types);
 
     QStringList places{getText(QStringLiteral("Task.AddSpecial"), QStringLiteral("Besondere Orte hinzufügen..."))};
-    for (const QString &name : folderPlaceholderNames)
+    for (const QString &name : programState().texts.folderPlaceholderNames())
         places << name;
     m_locations->fillSpecialPlaces(places);
     // A new task starts with the system's own folder, its programs folder

@@ -2,7 +2,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
@@ -21,12 +21,13 @@ namespace {
 // default one (made when missing) when the tasks folder is gone.
 QString newTaskFolder()
 {
-    if (!isExistingFolder(tasksFolder)) {
-        tasksFolder = defaultTasksFolder;
-        if (!isExistingFolder(tasksFolder))
-            QDir().mkdir(tasksFolder);
+    AppSettings &settings = programState().settings;
+    if (!isExistingFolder(settings.tasksFolder())) {
+        settings.setTasksFolder(settings.defaultTasksFolder());
+        if (!isExistingFolder(settings.tasksFolder()))
+            QDir().mkdir(settings.tasksFolder());
     }
-    return tasksFolder;
+    return settings.tasksFolder();
 }
 
 bool ticked(const tessellink::Check *box)

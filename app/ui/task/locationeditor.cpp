@@ -1,8 +1,8 @@
 #include "app/ui/task/locationeditor.h"
+#include "app/core/programstate.h"
 #include "app/ui/task/newcontrol.h"
 
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/filegrids.h"
 #include "app/ui/common/buttonpicture.h"
@@ -41,7 +41,8 @@ constexpr int restLeft = -20000 / 15;
 
 QString dataTypeExtensions(int index)
 {
-    return index >= 0 && index < dataTypes.size() ? dataTypes.at(index).extensions : QString();
+    const QList<DataTypeEntry> &types = programState().texts.dataTypes();
+    return index >= 0 && index < types.size() ? types.at(index).extensions : QString();
 }
 
 // A new folder row: subfolders off, hidden files on, the system-file types.
@@ -339,7 +340,7 @@ void LocationEditor::addSpecialPlace(int entry)
     struct Place
     {
         const char *tag;
-        int name; // index into folderPlaceholderNames
+        int name; // index into the placeholder names of SharedTexts
         int image;
         int types; // index into the file-type table
     };
@@ -364,15 +365,8 @@ void LocationEditor::addSpecialPlace(int entry)
         if (!folder.isEmpty()) {
             {
                 const RedrawGuard noPainting(*m_grid);
-                QString name = folderPlaceholderNames.at(size_t(place.name));
-                if (entry == 1 && isWin64)
-                    name += QStringLiteral(" (64-Bit)");
+                const QString name = programState().texts.folderPlaceholderNames().at(size_t(place.name));
                 addPlaceRow(name, folder, dataTypeExtensions(place.types), place.image, tag);
-                if (entry == 1 && isWin64) {
-                    addPlaceRow(folderPlaceholderNames.at(0) + QStringLiteral(" (32-Bit)"),
-                                sw::platform::placeholderFolder(QStringLiteral("{sysdir32}")), dataTypeExtensions(0), 1,
-                                QStringLiteral("{sysdir32}"));
-                }
             }
             m_grid->ScrollDown();
         }

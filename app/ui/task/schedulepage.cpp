@@ -1,8 +1,8 @@
 #include "app/ui/task/schedulepage.h"
+#include "app/core/programstate.h"
 #include "app/ui/task/newcontrol.h"
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/windowfit.h"
 
@@ -167,8 +167,8 @@ void SchedulePage::load(const QDate &today)
     m_dprDate->setDateSelected(QDateTime(today, QTime(0, 0)));
     const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
     m_weekdayOrder = buildWeekdayOrder(firstDay);
-    clockUsesAmPm = detectClockUsesAmPm();
-    m_amPm = clockUsesAmPm;
+    programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
+    m_amPm = programState().settings.clockUsesAmPm();
     if (m_amPm) {
         const QStringList labels = hourListEntries(true);
         for (QComboBox *list : {m_cmbHours, m_cmbHoursDaily, m_cmbHoursWeekly}) {
@@ -183,7 +183,7 @@ void SchedulePage::load(const QDate &today)
     m_lblTimeWeekly->setText(clockLabel(m_cmbHoursWeekly->currentIndex(), m_amPm));
     for (int box = 0; box < 7; ++box)
         m_chkDay[size_t(box)]->setCaption(QLocale().dayName(dayOfBox(box, firstDay), QLocale::LongFormat));
-    if (languageLoaded)
+    if (programState().texts.languageLoaded())
         applyLanguage();
     layoutIntervalRow();
 }

@@ -1,4 +1,5 @@
 #include "app/core/datekeys.h"
+#include "app/core/programstate.h"
 
 #include "fakes.h"
 
@@ -14,7 +15,7 @@ const QDateTime kMoment(QDate(2026, 3, 5), QTime(9, 5, 7));
 class DateKeysTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { clockUsesAmPm = false; }
+    void TearDown() override { programState().settings.setClockUsesAmPm(false); }
 };
 
 } // namespace
@@ -158,8 +159,8 @@ TEST_F(DateKeysTest, DisplayTextsUnderTwoLocales)
     for (const Case &c : cases) {
         QLocale::setDefault(c.locale);
         sw::test::FakeClock clock(kMoment);
-        clockUsesAmPm = detectClockUsesAmPm();
-        EXPECT_EQ(clockUsesAmPm, c.amPm) << qPrintable(c.locale.name());
+        programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
+        EXPECT_EQ(programState().settings.clockUsesAmPm(), c.amPm) << qPrintable(c.locale.name());
         EXPECT_EQ(formatDateTime(kMoment), c.dateTime);
         EXPECT_EQ(formatDateTimeWithKey(kMoment), c.dateTime + QStringLiteral(" [20260305090507]"));
         EXPECT_EQ(formatDateWithKey(kMoment), c.date);
@@ -168,7 +169,7 @@ TEST_F(DateKeysTest, DisplayTextsUnderTwoLocales)
         // Afternoon on the 12-hour clock, and the 24-hour clock regardless of the locale.
         const QDateTime afternoon(QDate(2026, 7, 1), QTime(15, 30, 0));
         EXPECT_EQ(formatTimeOfDay(afternoon), c.amPm ? QStringLiteral("3:30 PM") : QStringLiteral("15:30"));
-        clockUsesAmPm = false;
+        programState().settings.setClockUsesAmPm(false);
         EXPECT_EQ(formatTimeOfDay(kMoment), QStringLiteral("09:05"));
     }
 }

@@ -1,6 +1,6 @@
-#include "app/core/globals.h"
 #include "app/core/hashlist.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "environment.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +18,15 @@ class HashList : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        clockUsesAmPm = false;
-        initSharedTexts();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
+        programState().settings.setClockUsesAmPm(false);
+        programState().texts.initSharedTexts();
         folder = sw::test::sandboxRoot() + QStringLiteral("/hashlist");
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
     }
-    void TearDown() override { clearDataTypes(); }
+    void TearDown() override { programState().texts.clearDataTypes(); }
     QString folder;
 };
 
@@ -77,7 +77,7 @@ TEST_F(HashList, FileStartsWithTheHeaderAndAnEmptyLine)
 
 TEST_F(HashList, HeaderDropsTheOptionMarkAndTakesLfTemplates)
 {
-    checkFileHeader = QStringLiteral("; eins\n; <datetime><O>\n");
+    programState().texts.setCheckFileHeader(QStringLiteral("; eins\n; <datetime><O>\n"));
     EXPECT_EQ(hashListHeader(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
               QStringLiteral("; eins\r\n; 02.01.26 03:04:05\r\n\r\n"));
 }

@@ -1,6 +1,6 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/md5.h"
+#include "app/core/programstate.h"
 #include "app/core/textcodec.h"
 #include "platform/paths.h"
 
@@ -34,14 +34,14 @@ class LanguageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageTexts.clear();
-        languageLoaded = false;
+        programState().texts.languageTexts().clear();
+        programState().texts.setLanguageLoaded(false);
         sw::platform::setProgramFolder(m_dir.path());
     }
     void TearDown() override
     {
-        languageTexts.clear();
-        languageLoaded = false;
+        programState().texts.languageTexts().clear();
+        programState().texts.setLanguageLoaded(false);
         sw::platform::setProgramFolder(QString());
     }
 
@@ -53,7 +53,7 @@ protected:
             return false;
         file.write(content);
         file.close();
-        return loadProgramLanguage();
+        return programState().texts.loadProgramLanguage();
     }
 
     QTemporaryDir m_dir;
@@ -78,7 +78,7 @@ const QString kSample = QStringLiteral("; a comment line\r\n"
 TEST_F(LanguageTest, ValidFileGivesItsTexts)
 {
     ASSERT_TRUE(install(protect(kSample).toLatin1()));
-    EXPECT_TRUE(languageLoaded);
+    EXPECT_TRUE(programState().texts.languageLoaded());
 
     struct Case
     {
@@ -138,9 +138,9 @@ TEST_F(LanguageTest, RejectedFilesLeaveEveryTextAtItsDefault)
         {"made with another key", protect(kSample, QStringLiteral("abcdefghijklmnopqrstuvwx"))},
     };
     for (const Case &c : cases) {
-        languageTexts.clear();
+        programState().texts.languageTexts().clear();
         EXPECT_FALSE(install(c.content.toLatin1())) << c.what;
-        EXPECT_FALSE(languageLoaded) << c.what;
+        EXPECT_FALSE(programState().texts.languageLoaded()) << c.what;
         EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
                   QStringLiteral("Systemdateien"))
             << c.what;
@@ -164,7 +164,7 @@ TEST_F(LanguageTest, LineEndsSpacesAndHexCaseOfTheFile)
         {"lower-case body digits", crlf.left(32) + crlf.mid(32).toLower()},
     };
     for (const Case &c : cases) {
-        languageTexts.clear();
+        programState().texts.languageTexts().clear();
         EXPECT_TRUE(install(c.content.toLatin1())) << c.what;
         EXPECT_EQ(getText(QStringLiteral("main.mixedcase"), QString()), QStringLiteral("Keeps Its Case")) << c.what;
     }
@@ -177,7 +177,7 @@ TEST_F(LanguageTest, UmlautsInWindows1252AndInUtf8)
     ASSERT_TRUE(install(protect(plain).toLatin1()));
     EXPECT_EQ(getText(QStringLiteral("Main.Title"), QString()), QStringLiteral("Prüfsummen für Größe €"));
 
-    languageTexts.clear();
+    programState().texts.languageTexts().clear();
     ASSERT_TRUE(install(protect(plain, defaultLanguageKey(), true).toLatin1()));
     EXPECT_EQ(getText(QStringLiteral("Main.Title"), QString()), QStringLiteral("Prüfsummen für Größe €"));
 }
@@ -190,14 +190,14 @@ TEST_F(LanguageTest, PlainTextAtTheDigestLimit)
     ASSERT_EQ(fits.size(), 32743);
     EXPECT_TRUE(install(protect(fits).toLatin1()));
 
-    languageTexts.clear();
+    programState().texts.languageTexts().clear();
     const QString tooLong = fits + QLatin1Char('x');
     // A digest over the over-long text cannot be computed; any digest is rejected.
     QByteArray bytes = toWindows1252(tooLong);
     scrambleBytes(bytes, defaultLanguageKey());
     const QString content = QString(32, QLatin1Char('0')) + QString::fromLatin1(bytes.toHex());
     EXPECT_FALSE(install(content.toLatin1()));
-    EXPECT_FALSE(languageLoaded);
+    EXPECT_FALSE(programState().texts.languageLoaded());
 }
 
 TEST_F(LanguageTest, KeyComesFromTheProgramFolderSetting)
@@ -211,7 +211,7 @@ TEST_F(LanguageTest, KeyComesFromTheProgramFolderSetting)
     keyFile.write(otherKey.toLatin1() + "\n");
     keyFile.close();
     EXPECT_EQ(languageKey(), otherKey);
-    languageTexts.clear();
+    programState().texts.languageTexts().clear();
     EXPECT_TRUE(install(content.toLatin1()));
 
     // A malformed key setting falls back to the built-in default.
@@ -223,13 +223,13 @@ TEST_F(LanguageTest, KeyComesFromTheProgramFolderSetting)
 
 TEST_F(LanguageTest, NoFileAndReleasedTexts)
 {
-    EXPECT_FALSE(loadProgramLanguage());
-    EXPECT_FALSE(languageLoaded);
+    EXPECT_FALSE(programState().texts.loadProgramLanguage());
+    EXPECT_FALSE(programState().texts.languageLoaded());
     EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
               QStringLiteral("Systemdateien"));
 
     ASSERT_TRUE(install(protect(kSample).toLatin1()));
-    releaseLanguageTexts();
+    programState().texts.releaseLanguageTexts();
     EXPECT_EQ(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
               QStringLiteral("Systemdateien"));
 }

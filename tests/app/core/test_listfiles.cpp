@@ -1,6 +1,6 @@
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 #include "environment.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ TEST_F(ListFiles, FailedWriteReturnsFalseAndLeavesTheOldFile)
 
 TEST(ListTimes, DisplayTextAndAgeFilter)
 {
-    clockUsesAmPm = false;
+    programState().settings.setClockUsesAmPm(false);
     EXPECT_EQ(listTimeText(QDateTime(QDate(2026, 12, 3), QTime(7, 5, 9))), QStringLiteral("03.12.26 - 07:05"));
 
     const QDateTime now(QDate(2026, 12, 14), QTime(0, 10));
@@ -192,9 +192,9 @@ TEST(ListTimes, DisplayTextAndAgeFilter)
 
 TEST(ListTimes, ListFilesLiveInTheDataFolder)
 {
-    const QString before = dataFolder;
-    dataFolder = QStringLiteral("/home/u/.local/share/Sumwright");
+    const QString before = programState().settings.dataFolder();
+    programState().settings.setDataFolder(QStringLiteral("/home/u/.local/share/Sumwright"));
     EXPECT_EQ(taskListFile(), QStringLiteral("/home/u/.local/share/Sumwright/tasks.dat"));
     EXPECT_EQ(reportListFile(), QStringLiteral("/home/u/.local/share/Sumwright/log.dat"));
-    dataFolder = before;
+    programState().settings.setDataFolder(before);
 }

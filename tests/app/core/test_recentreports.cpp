@@ -1,23 +1,22 @@
-#include "app/core/globals.h"
 #include "app/core/recentreports.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecentReports : public ::testing::Test
+// Each test starts with an empty list.
+class RecentReportList : public ::testing::Test
 {
 protected:
-    void SetUp() override { clearRecentReports(); }
-    void TearDown() override { clearRecentReports(); }
-
-    static QStringList files()
+    QStringList files() const
     {
         QStringList out;
-        for (const RecentReportEntry &e : recentReports)
+        for (const RecentReportEntry &e : reports.recentReports())
             out << e.reportFile;
         return out;
     }
+
+    RecentReports reports;
 };
 
 RecentReportEntry entry(const QString &key)
@@ -27,16 +26,16 @@ RecentReportEntry entry(const QString &key)
 
 } // namespace
 
-TEST_F(RecentReports, SixAddsLeaveTheFiveNewestNewestFirst)
+TEST_F(RecentReportList, SixAddsLeaveTheFiveNewestNewestFirst)
 {
     for (int i = 1; i <= 6; ++i)
-        addRecentReport(QStringLiteral("R%1 (01.12.26 - 08:00)").arg(i), QStringLiteral("/l/%1.txt").arg(i));
-    EXPECT_EQ(recentReportCount, 5);
+        reports.addRecentReport(QStringLiteral("R%1 (01.12.26 - 08:00)").arg(i), QStringLiteral("/l/%1.txt").arg(i));
+    EXPECT_EQ(reports.recentReportCount(), 5);
     EXPECT_EQ(files(), (QStringList{"/l/6.txt", "/l/5.txt", "/l/4.txt", "/l/3.txt", "/l/2.txt"}));
-    EXPECT_EQ(recentReports.first().menuText, QStringLiteral("R6 (01.12.26 - 08:00)"));
+    EXPECT_EQ(reports.recentReports().first().menuText, QStringLiteral("R6 (01.12.26 - 08:00)"));
 }
 
-TEST_F(RecentReports, RebuildKeepsTheNewestFiveNewestFirst)
+TEST_F(RecentReportList, RebuildKeepsTheNewestFiveNewestFirst)
 {
     // Eight rows in no particular order.
     const QStringList keys = {"20261203", "20261208", "20261201", "20261205",
@@ -44,22 +43,22 @@ TEST_F(RecentReports, RebuildKeepsTheNewestFiveNewestFirst)
     QList<RecentReportEntry> rows;
     for (const QString &k : keys)
         rows << entry(k);
-    setRecentReports(rows);
-    EXPECT_EQ(recentReportCount, 5);
+    reports.setRecentReports(rows);
+    EXPECT_EQ(reports.recentReportCount(), 5);
     EXPECT_EQ(files(), (QStringList{"/l/20261208.txt", "/l/20261207.txt", "/l/20261206.txt", "/l/20261205.txt",
                                     "/l/20261204.txt"}));
     // A report written afterwards still leaves five.
-    addRecentReport(QStringLiteral("neu"), QStringLiteral("/l/new.txt"), QStringLiteral("20261209"));
-    EXPECT_EQ(recentReportCount, 5);
+    reports.addRecentReport(QStringLiteral("neu"), QStringLiteral("/l/new.txt"), QStringLiteral("20261209"));
+    EXPECT_EQ(reports.recentReportCount(), 5);
     EXPECT_EQ(files().first(), QStringLiteral("/l/new.txt"));
     EXPECT_EQ(files().last(), QStringLiteral("/l/20261205.txt"));
 
-    setRecentReports({});
-    EXPECT_EQ(recentReportCount, 0);
-    EXPECT_TRUE(recentReports.isEmpty());
+    reports.setRecentReports({});
+    EXPECT_EQ(reports.recentReportCount(), 0);
+    EXPECT_TRUE(reports.recentReports().isEmpty());
 }
 
-TEST_F(RecentReports, SortComparesKeysAsTextsWithinTheRange)
+TEST_F(RecentReportList, SortComparesKeysAsTextsWithinTheRange)
 {
     QList<RecentReportEntry> list = {entry("b"), entry("B"), entry("a"), entry("c"), entry("A")};
     // Only the middle three: "B", "a", "c" -> "B", "a", "c" stays, then the whole list.

@@ -1,4 +1,4 @@
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
 #include "environment.h"
@@ -29,15 +29,15 @@ class Relay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        initDataFolder();
+        programState().settings.initDataFolder();
         deleteCommandFile();
-        pendingCommand.clear();
+        programState().settings.setPendingCommand(QString());
         // Each test has its own program name, so locks and sockets never meet.
         name = QStringLiteral("relaytest-%1")
                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
 
-    QString commandFile() const { return dataFolder + QStringLiteral("/command.dat"); }
+    QString commandFile() const { return programState().settings.dataFolder() + QStringLiteral("/command.dat"); }
 
     static QByteArray readAll(const QString &path)
     {
@@ -67,7 +67,7 @@ TEST_F(Relay, CommandFileIsOneLineEndedByCrLf)
     EXPECT_EQ(readAll(commandFile()), path.toUtf8() + "\r\n");
 
     EXPECT_TRUE(readCommandFile());
-    EXPECT_EQ(pendingCommand, path);
+    EXPECT_EQ(programState().settings.pendingCommand(), path);
     EXPECT_FALSE(QFile::exists(commandFile()));
 }
 
@@ -93,15 +93,15 @@ TEST_F(Relay, ReadingTakesTheFirstLineOfFilesFromEitherSystem)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        pendingCommand = QStringLiteral("old");
+        programState().settings.setPendingCommand(QStringLiteral("old"));
         EXPECT_TRUE(readCommandFile());
-        EXPECT_EQ(pendingCommand, c.command) << c.bytes.constData();
+        EXPECT_EQ(programState().settings.pendingCommand(), c.command) << c.bytes.constData();
         EXPECT_FALSE(QFile::exists(commandFile()));
     }
 
-    pendingCommand = QStringLiteral("kept");
+    programState().settings.setPendingCommand(QStringLiteral("kept"));
     EXPECT_FALSE(readCommandFile());
-    EXPECT_EQ(pendingCommand, QStringLiteral("kept"));
+    EXPECT_EQ(programState().settings.pendingCommand(), QStringLiteral("kept"));
 }
 
 TEST_F(Relay, OneSignalReachesTheRunningInstanceWhichReadsAndDeletesTheCommand)
@@ -123,7 +123,7 @@ TEST_F(Relay, OneSignalReachesTheRunningInstanceWhichReadsAndDeletesTheCommand)
     EXPECT_TRUE(handled) << "the second start waits for the running instance's answer";
     EXPECT_EQ(signalCount, 1);
     EXPECT_TRUE(fileWasThere) << "the command was written before the signal";
-    EXPECT_EQ(pendingCommand, path);
+    EXPECT_EQ(programState().settings.pendingCommand(), path);
     EXPECT_FALSE(QFile::exists(commandFile()));
 }
 
@@ -135,7 +135,7 @@ TEST_F(Relay, TheLaterOfTwoCommandsWins)
     QStringList received;
     QObject::connect(&first, &InstanceRelay::signalled, [&] {
         if (readCommandFile())
-            received << pendingCommand;
+            received << programState().settings.pendingCommand();
     });
 
     // Two second starts write before the running instance reads.
@@ -154,11 +154,11 @@ TEST_F(Relay, ASecondStartHandsOverItsCommandOrShowAndEnds)
     QStringList received;
     QObject::connect(&first, &InstanceRelay::signalled, [&] {
         if (readCommandFile())
-            received << pendingCommand;
+            received << programState().settings.pendingCommand();
     });
 
     for (const QString &command : {QString(), QStringLiteral("/x/y.md5")}) {
-        pendingCommand = command;
+        programState().settings.setPendingCommand(command);
         InstanceRelay second(name);
         EXPECT_TRUE(asSecondStart([&] { return handOverToRunningInstance(second, name); })) << "must end";
     }
@@ -189,7 +189,7 @@ TEST_F(Relay, ASecondStartGivesUpWhenTheRunningInstanceDoesNotAnswer)
     EXPECT_FALSE(signalRunningInstances(name, 300));
 
     // A second start that gets no answer leaves its command in the file.
-    pendingCommand = QStringLiteral("/warte.md5");
+    programState().settings.setPendingCommand(QStringLiteral("/warte.md5"));
     mute.close();
     InstanceRelay second(name);
     EXPECT_TRUE(handOverToRunningInstance(second, name));

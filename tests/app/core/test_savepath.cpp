@@ -2,9 +2,9 @@
 // (here a full disk, injected) leaves the old file byte for byte and says why.
 
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/hashlist.h"
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "environment.h"
 #include "platform/savefile.h"
@@ -46,16 +46,16 @@ class SavePath : public ::testing::TestWithParam<Writer>
 protected:
     void SetUp() override
     {
-        savedData = dataFolder;
+        savedData = programState().settings.dataFolder();
         folder = sw::test::sandboxRoot() + QStringLiteral("/savepath");
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        dataFolder = folder;
+        programState().settings.setDataFolder(folder);
     }
     void TearDown() override
     {
         sw::platform::clearSaveFileFaults();
-        dataFolder = savedData;
+        programState().settings.setDataFolder(savedData);
     }
     QString folder;
     QString savedData;

@@ -1,5 +1,5 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
 #include "environment.h"
@@ -27,8 +27,8 @@ protected:
         touch(root + QStringLiteral("/-S"));
         previousCurrent = QDir::currentPath();
         QDir::setCurrent(root);
-        autoStarted = false;
-        pendingCommand.clear();
+        programState().settings.setAutoStarted(false);
+        programState().settings.setPendingCommand(QString());
     }
     void TearDown() override { QDir::setCurrent(previousCurrent); }
 
@@ -72,12 +72,12 @@ TEST_F(CommandLine, Table)
         {QStringLiteral("./-S"), false, QStringLiteral("/-S")},
     };
     for (const Case &c : cases) {
-        autoStarted = !c.autoStarted;
-        pendingCommand.clear();
+        programState().settings.setAutoStarted(!c.autoStarted);
+        programState().settings.setPendingCommand(QString());
         const QString text = c.text.contains(QLatin1String("%1")) ? c.text.arg(root) : c.text;
         readCommandLine(text);
-        EXPECT_EQ(autoStarted, c.autoStarted) << text.toStdString();
-        EXPECT_EQ(pendingCommand, c.command.isEmpty() ? QString() : root + c.command) << text.toStdString();
+        EXPECT_EQ(programState().settings.autoStarted(), c.autoStarted) << text.toStdString();
+        EXPECT_EQ(programState().settings.pendingCommand(), c.command.isEmpty() ? QString() : root + c.command) << text.toStdString();
     }
 }
 
@@ -101,50 +101,48 @@ TEST_F(CommandLine, ArgumentsAreJoinedAsOneText)
 
     readCommandLine(commandLineText(
         {QStringLiteral("sumwright"), root + QStringLiteral("/sub"), QStringLiteral("dir/check sum.md5")}));
-    EXPECT_EQ(pendingCommand, root + QStringLiteral("/sub dir/check sum.md5"));
+    EXPECT_EQ(programState().settings.pendingCommand(), root + QStringLiteral("/sub dir/check sum.md5"));
 }
 
 TEST(SharedState, PreparedWithTheGermanDefaultsWithoutALanguageFile)
 {
-    initDataFolder();
-    recentReports.append(RecentReportEntry{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
-    recentReportCount = 1;
+    programState().settings.initDataFolder();
+    programState().reports.addRecentReport(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
     prepareSharedState();
-    EXPECT_FALSE(languageLoaded);
-    EXPECT_FALSE(isWin64);
-    ASSERT_EQ(dataTypeCount, 4);
-    EXPECT_EQ(dataTypes.at(3).name, QStringLiteral("Alle Dateien"));
-    EXPECT_EQ(customDataTypeLabel, QStringLiteral("Benutzerdefiniert"));
-    EXPECT_TRUE(checkFileHeader.endsWith(QStringLiteral("; <datetime><O>\r\n")));
-    EXPECT_EQ(folderPlaceholderNames[4], QStringLiteral("Hosts-Verzeichnis"));
-    EXPECT_TRUE(recentReports.isEmpty());
-    EXPECT_EQ(recentReportCount, 0);
+    EXPECT_FALSE(programState().texts.languageLoaded());
+    ASSERT_EQ(programState().texts.dataTypeCount(), 4);
+    EXPECT_EQ(programState().texts.dataTypes().at(3).name, QStringLiteral("Alle Dateien"));
+    EXPECT_EQ(programState().texts.customDataTypeLabel(), QStringLiteral("Benutzerdefiniert"));
+    EXPECT_TRUE(programState().texts.checkFileHeader().endsWith(QStringLiteral("; <datetime><O>\r\n")));
+    EXPECT_EQ(programState().texts.folderPlaceholderNames()[4], QStringLiteral("Hosts-Verzeichnis"));
+    EXPECT_TRUE(programState().reports.recentReports().isEmpty());
+    EXPECT_EQ(programState().reports.recentReportCount(), 0);
 }
 
 TEST(Shutdown, CleanupRunsEveryStepInOrderEvenWhenOneFails)
 {
-    initDataFolder();
+    programState().settings.initDataFolder();
     prepareSharedState();
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MAIN.DATATYPE4"), QStringLiteral("All files"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MAIN.DATATYPE4"), QStringLiteral("All files"));
     ASSERT_EQ(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")), QStringLiteral("All files"));
     ASSERT_TRUE(writeCommandFile(QStringLiteral("-v")));
 
     std::vector<QString> steps;
     bool typesGoneBeforeEditor = false;
     setShutdownWindows({[&] {
-                            typesGoneBeforeEditor = dataTypeCount == 0 && dataTypes.isEmpty();
+                            typesGoneBeforeEditor = programState().texts.dataTypeCount() == 0 && programState().texts.dataTypes().isEmpty();
                             steps.push_back(QStringLiteral("task editor"));
                             throw std::runtime_error("unload failed");
                         },
                         [&] {
                             steps.push_back(QStringLiteral("about"));
-                            EXPECT_TRUE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
+                            EXPECT_TRUE(QFile::exists(programState().settings.dataFolder() + QStringLiteral("/command.dat")));
                         },
                         [&] {
                             // Released only after the windows are gone.
                             steps.push_back(QStringLiteral("schedules"));
-                            EXPECT_TRUE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
+                            EXPECT_TRUE(QFile::exists(programState().settings.dataFolder() + QStringLiteral("/command.dat")));
                             throw std::runtime_error("release failed");
                         }});
     shutdownCleanup();
@@ -153,15 +151,15 @@ TEST(Shutdown, CleanupRunsEveryStepInOrderEvenWhenOneFails)
     EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("task editor"), QStringLiteral("about"),
                                            QStringLiteral("schedules")}));
     EXPECT_TRUE(typesGoneBeforeEditor);
-    EXPECT_FALSE(QFile::exists(dataFolder + QStringLiteral("/command.dat")));
+    EXPECT_FALSE(QFile::exists(programState().settings.dataFolder() + QStringLiteral("/command.dat")));
     EXPECT_EQ(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")),
               QStringLiteral("Alle Dateien"));
-    languageLoaded = false;
+    programState().texts.setLanguageLoaded(false);
 }
 
 TEST(Shutdown, CleanupWithoutWindowsOrCommandFile)
 {
-    initDataFolder();
+    programState().settings.initDataFolder();
     deleteCommandFile();
     setShutdownWindows({});
     EXPECT_NO_THROW(shutdownCleanup());

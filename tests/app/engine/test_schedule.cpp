@@ -3,7 +3,6 @@
 // over a fixed clock. 14 December 2026 is a Monday.
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "fakes.h"

@@ -1,5 +1,5 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/filegrids.h"
 #include "app/ui/common/imagelist.h"
 #include "environment.h"
@@ -50,9 +50,9 @@ class FileGrids : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        initSharedTexts();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
+        programState().texts.initSharedTexts();
         root = sw::test::sandboxRoot() + QStringLiteral("/filegrids");
         QDir(root).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sub")));
@@ -60,7 +60,7 @@ protected:
         touch(root + QStringLiteral("/b c.txt"));
         touch(root + QStringLiteral("/A.TXT"));
     }
-    void TearDown() override { clearDataTypes(); }
+    void TearDown() override { programState().texts.clearDataTypes(); }
     QString root;
 };
 

@@ -1,4 +1,4 @@
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/files_ui.h"
 
 #include "fakes.h"
@@ -45,7 +45,7 @@ TEST(FilesUi, FileIcons)
 
 TEST(FilesUi, TypePatternOfAComboBox)
 {
-    customDataTypeLabel = QStringLiteral("Benutzerdefiniert");
+    programState().texts.setCustomDataTypeLabel(QStringLiteral("Benutzerdefiniert"));
     QComboBox combo;
     combo.setEditable(true);
     combo.addItems({QStringLiteral("Systemdateien"), QStringLiteral("Dokumente"), QStringLiteral("Grafikdateien"),

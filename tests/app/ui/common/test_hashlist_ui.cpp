@@ -1,5 +1,5 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/hashlist_ui.h"
 #include "environment.h"
 #include "fakes.h"
@@ -43,15 +43,15 @@ class HashListUi : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        clockUsesAmPm = false;
-        initSharedTexts();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
+        programState().settings.setClockUsesAmPm(false);
+        programState().texts.initSharedTexts();
         folder = sw::test::sandboxRoot() + QStringLiteral("/hashlist_ui");
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
     }
-    void TearDown() override { clearDataTypes(); }
+    void TearDown() override { programState().texts.clearDataTypes(); }
     QString folder;
 };
 

@@ -1,10 +1,10 @@
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
-#include "app/ui/common/listgrids.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
+#include "app/ui/common/listgrids.h"
 #include "environment.h"
 #include "fakes.h"
 
@@ -75,22 +75,22 @@ protected:
     {
         root = sw::test::sandboxRoot() + QStringLiteral("/listgrids");
         QDir(root).removeRecursively();
-        previousData = dataFolder;
-        dataFolder = root + QStringLiteral("/data");
-        ASSERT_TRUE(QDir().mkpath(dataFolder));
+        previousData = programState().settings.dataFolder();
+        programState().settings.setDataFolder(root + QStringLiteral("/data"));
+        ASSERT_TRUE(QDir().mkpath(programState().settings.dataFolder()));
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tasks")));
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/log")));
-        autoStarted = false;
-        clockUsesAmPm = false;
+        programState().settings.setAutoStarted(false);
+        programState().settings.setClockUsesAmPm(false);
         taskTimes.clear();
-        clearRecentReports();
+        programState().reports.clearRecentReports();
     }
     void TearDown() override
     {
         taskTimes.clear();
-        clearRecentReports();
-        autoStarted = false;
-        dataFolder = previousData;
+        programState().reports.clearRecentReports();
+        programState().settings.setAutoStarted(false);
+        programState().settings.setDataFolder(previousData);
     }
 
     // A task file with the schedule type and message switches.
@@ -118,8 +118,8 @@ protected:
         return path;
     }
 
-    QString tasksDat() const { return dataFolder + QStringLiteral("/tasks.dat"); }
-    QString logDat() const { return dataFolder + QStringLiteral("/log.dat"); }
+    QString tasksDat() const { return programState().settings.dataFolder() + QStringLiteral("/tasks.dat"); }
+    QString logDat() const { return programState().settings.dataFolder() + QStringLiteral("/log.dat"); }
 
     QString root;
     QString previousData;
@@ -175,7 +175,7 @@ TEST_F(ListGrids, TaskListRoundTripsByteForByte)
 
 TEST_F(ListGrids, AtStartTaskIsScheduledWhenAutoStarted)
 {
-    autoStarted = true;
+    programState().settings.setAutoStarted(true);
     const QString atStart = taskFile(QStringLiteral("start"), cTimeType::scheduleAtStart);
     writeBytes(tasksDat(), "1\tStart\tNach jedem Start\t" + atStart.toUtf8() + "\t20261202120000\t20261214070000\r\n");
     Grid grid;
@@ -261,9 +261,9 @@ TEST_F(ListGrids, ReportListAgeFilterAndOrder)
     EXPECT_EQ(column(grid, 2), (QStringList{"14.12.26 - 09:30", "13.12.26 - 00:01"}));
     EXPECT_EQ(tags(grid), (QStringList{today, yesterday}));
     EXPECT_TRUE(QFile::exists(older));
-    ASSERT_EQ(recentReportCount, 2);
-    EXPECT_EQ(recentReports.at(0).menuText, QStringLiteral("Heute (14.12.26 - 09:30)"));
-    EXPECT_EQ(recentReports.at(0).reportFile, today);
+    ASSERT_EQ(programState().reports.recentReportCount(), 2);
+    EXPECT_EQ(programState().reports.recentReports().at(0).menuText, QStringLiteral("Heute (14.12.26 - 09:30)"));
+    EXPECT_EQ(programState().reports.recentReports().at(0).reportFile, today);
 
     // The user sorts by name; saving writes oldest first and leaves the
     // grid's order alone.
@@ -304,20 +304,20 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
 
     // The data folder is replaced by a file while the program runs.
     const QString away = root + QStringLiteral("/data.away");
-    ASSERT_TRUE(QDir().rename(dataFolder, away));
-    writeBytes(dataFolder, "a file");
+    ASSERT_TRUE(QDir().rename(programState().settings.dataFolder(), away));
+    writeBytes(programState().settings.dataFolder(), "a file");
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(1);
     boxes.answerNext(1);
     EXPECT_FALSE(saveTaskList(tasks));
     EXPECT_FALSE(saveReportList(reports));
-    EXPECT_EQ(readBytes(dataFolder), QByteArray("a file"));
+    EXPECT_EQ(readBytes(programState().settings.dataFolder()), QByteArray("a file"));
     // Each failure is told, naming its file.
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_TRUE(boxes.calls()[0].prompt.contains(tasksDat())) << boxes.calls()[0].prompt.toStdString();
     EXPECT_TRUE(boxes.calls()[1].prompt.contains(logDat())) << boxes.calls()[1].prompt.toStdString();
-    ASSERT_TRUE(QFile::remove(dataFolder));
-    ASSERT_TRUE(QDir().rename(away, dataFolder));
+    ASSERT_TRUE(QFile::remove(programState().settings.dataFolder()));
+    ASSERT_TRUE(QDir().rename(away, programState().settings.dataFolder()));
     EXPECT_EQ(readBytes(tasksDat()), tasksBefore);
     EXPECT_EQ(readBytes(logDat()), logBefore);
 }
@@ -334,17 +334,17 @@ TEST_F(ListGrids, RecentReportsRebuiltFromTheGrid)
         grid.setItemTag(grid.ItemCount() - 1, QStringLiteral("/l/") + key);
     }
     rebuildRecentReports(grid);
-    ASSERT_EQ(recentReportCount, 5);
+    ASSERT_EQ(programState().reports.recentReportCount(), 5);
     QStringList files;
-    for (const auto &entry : recentReports)
+    for (const auto &entry : programState().reports.recentReports())
         files << entry.reportFile;
     EXPECT_EQ(files, (QStringList{"/l/20261208", "/l/20261207", "/l/20261206", "/l/20261205", "/l/20261204"}));
-    EXPECT_EQ(recentReports.at(0).menuText, QStringLiteral("R20261208 (08)"));
+    EXPECT_EQ(programState().reports.recentReports().at(0).menuText, QStringLiteral("R20261208 (08)"));
 
     Grid empty;
     setUpReportGrid(empty);
     rebuildRecentReports(empty);
-    EXPECT_EQ(recentReportCount, 0);
+    EXPECT_EQ(programState().reports.recentReportCount(), 0);
 }
 
 TEST_F(ListGrids, TaskFilesAndTaskListOfTheCurrentFormatLoadAndCountIntervalsInElapsedTime)

@@ -1,4 +1,5 @@
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
 #include "fakes.h"
@@ -402,12 +403,12 @@ TEST(MessageBoxState, TheHookGetsPromptCodeAndTitle)
 
 TEST(MessageBoxState, CaptionsComeFromTheLanguageTexts)
 {
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MSGBOX.YES"), QStringLiteral("Yes"));
-    languageTexts.insert(QStringLiteral("MSGBOX.NO"), QStringLiteral("No"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MSGBOX.YES"), QStringLiteral("Yes"));
+    programState().texts.languageTexts().insert(QStringLiteral("MSGBOX.NO"), QStringLiteral("No"));
     auto box = showBox(4);
-    languageTexts.clear();
-    languageLoaded = false;
+    programState().texts.languageTexts().clear();
+    programState().texts.setLanguageLoaded(false);
     EXPECT_EQ(box->button(0)->Caption(), QStringLiteral("No"));
     EXPECT_EQ(box->button(1)->Caption(), QStringLiteral("Yes"));
     // The letters still answer.

@@ -3,6 +3,7 @@
 // small generated tree.
 
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
@@ -47,7 +48,7 @@ protected:
         window.reset();
         runPostedEvents();
         sw::test::cleanUpAfterWindow(root);
-        pendingCommand.clear();
+        programState().settings.setPendingCommand(QString());
     }
 
     // The window loaded hidden, as a start with the tray icon leaves it.
@@ -60,7 +61,7 @@ protected:
         ASSERT_TRUE(window->isHidden());
     }
 
-    static QString commandFile() { return dataFolder + QStringLiteral("/command.dat"); }
+    static QString commandFile() { return programState().settings.dataFolder() + QStringLiteral("/command.dat"); }
 
     // A second start: the command in "command.dat", then the signal.
     void secondStart(const QString &command)
@@ -102,7 +103,7 @@ TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFro
     // command itself waits for the timer.
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(QFile::exists(commandFile()));
-    EXPECT_EQ(pendingCommand, checkFile);
+    EXPECT_EQ(programState().settings.pendingCommand(), checkFile);
     ASSERT_TRUE(window->commandPending());
     EXPECT_EQ(window->currentPage(), 1);
 
@@ -130,8 +131,8 @@ TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFro
 
 TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
 {
-    QDir().mkpath(tasksFolder);
-    const QString taskFile = engineCheckFile(root, tasksFolder + QStringLiteral("/backup.md5"));
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = engineCheckFile(root, programState().settings.tasksFolder() + QStringLiteral("/backup.md5"));
     ASSERT_FALSE(taskFile.isEmpty());
     QFile::remove(root + QStringLiteral("/sub/b.txt"));
     loadWindow();
@@ -147,7 +148,7 @@ TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
     auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
     ASSERT_EQ(reports->ItemCount(), 1);
     EXPECT_TRUE(QFile::exists(reports->ItemTag(0)));
-    EXPECT_TRUE(reports->ItemTag(0).startsWith(tasksFolder + QStringLiteral("/Log/")));
+    EXPECT_TRUE(reports->ItemTag(0).startsWith(programState().settings.tasksFolder() + QStringLiteral("/Log/")));
     EXPECT_EQ(reports->CellText(0, 1), QStringLiteral("Untersucht: 2, Gelöscht: 1"));
 }
 
@@ -184,7 +185,7 @@ TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
 TEST_F(SecondStart, ASignalWithoutCommandFileOnlyShowsTheWindow)
 {
     loadWindow();
-    pendingCommand = QStringLiteral("-v");
+    programState().settings.setPendingCommand(QStringLiteral("-v"));
     window->instanceSignal();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->commandPending());
@@ -211,7 +212,7 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
     const QString checkFile = engineCheckFile(root);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pendingCommand.clear();
+        programState().settings.setPendingCommand(QString());
         loadWindow();
         QWidget wizard;
         window->setTaskWizard(&wizard);
@@ -268,7 +269,7 @@ TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
 TEST_F(SecondStart, ACheckFileOnTheCommandLineIsVerifiedRightAfterTheLoad)
 {
     const QString checkFile = engineCheckFile(root);
-    pendingCommand = checkFile;
+    programState().settings.setPendingCommand(checkFile);
     window = std::make_unique<frmMain>();
     window->load();
     ASSERT_TRUE(window->commandPending());
@@ -298,7 +299,7 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pendingCommand.clear();
+        programState().settings.setPendingCommand(QString());
         loadWindow();
         const size_t before = messages.calls().size();
         const QString file = root + QStringLiteral("/notes.txt");

@@ -2,7 +2,7 @@
 // stays readable under a dark palette, every window belongs to the one it
 // serves, the forms grow with a larger font, and the usual keys work.
 
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
 #include "app/ui/main/frminfo.h"
@@ -222,7 +222,7 @@ protected:
     }
     void TearDown() override
     {
-        clearDataTypes();
+        programState().texts.clearDataTypes();
         runPostedEvents();
     }
 
@@ -641,7 +641,8 @@ TEST_F(DesktopFit, SpaceTicksTheFocusedOptionAndTheSettingFollows)
     EXPECT_EQ(hidden->Value(), before == 1 ? 0 : 1);
     // The click's handler stored the new value.
     MainSettings stored;
-    ASSERT_EQ(readSettingsFile(dataFolder + QStringLiteral("/settings.dat"), defaultTasksFolder, stored),
+    const AppSettings &settings = programState().settings;
+    ASSERT_EQ(readSettingsFile(settings.dataFolder() + QStringLiteral("/settings.dat"), settings.defaultTasksFolder(), stored),
               SettingsRead::Read);
     EXPECT_EQ(stored.chkHidden, hidden->Value());
     main->exitProgram(true);

@@ -1,4 +1,4 @@
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/ui/main/frminfo.h"
 #include "fakes.h"
 
@@ -17,13 +17,13 @@ class AboutWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
     }
     void TearDown() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
     }
 };
 
@@ -72,8 +72,8 @@ TEST_F(AboutWindow, LinkOpensOnlyWebAddresses)
 
     // A language file's texts replace the notice and the address; a missing
     // key leaves the notice empty, and an address that is no web page is not opened.
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("INFO.URL"), QStringLiteral("file:///etc/passwd"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("INFO.URL"), QStringLiteral("file:///etc/passwd"));
     frmInfo info(nullptr);
     EXPECT_EQ(info.webAddress(), QStringLiteral("file:///etc/passwd"));
     EXPECT_EQ(info.findChild<QLabel *>(QStringLiteral("lblCopyright"))->text(), QString());

@@ -1,4 +1,5 @@
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/displaypacer.h"
 #include "app/ui/main/frmstatus.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         detailsVisible = true;
-        languageLoaded = false;
+        programState().texts.setLanguageLoaded(false);
         mainWindow.show();
         status = new frmStatus(&mainWindow, runs, [this] { ++saves; });
         status->show();

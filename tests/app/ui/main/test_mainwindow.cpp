@@ -1,16 +1,17 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/ui/common/messagebox.h"
+#include "app/core/programstate.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/settingsfile.h"
 #include "fakes.h"
 #include "platform/autostart.h"
-#include "test_window_support.h"
 #include "platform/termination.h"
+#include "test_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,14 @@ protected:
     }
     void TearDown() override
     {
-        autoStarted = false;
+        programState().settings.setAutoStarted(false);
         detailsVisible = true;
         QFile::remove(autostartEntry());
-        clearDataTypes();
+        programState().texts.clearDataTypes();
     }
 
     static QString autostartEntry() { return sw::platform::autostartFile(QStringLiteral("Sumwright")); }
-    static QString settingsPath() { return dataFolder + QStringLiteral("/settings.dat"); }
+    static QString settingsPath() { return programState().settings.dataFolder() + QStringLiteral("/settings.dat"); }
 
     template<typename T>
     static T *child(frmMain &window, const char *name)
@@ -108,11 +109,11 @@ TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
         << entry.toStdString();
     EXPECT_TRUE(QFile::exists(settingsPath()));
     MainSettings stored;
-    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
-    EXPECT_EQ(stored, defaultSettings(defaultTasksFolder));
+    ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
+    EXPECT_EQ(stored, defaultSettings(programState().settings.defaultTasksFolder()));
     EXPECT_EQ(child<QComboBox>(window, "cboDays")->currentText(), QStringLiteral("30"));
     EXPECT_EQ(child<QComboBox>(window, "cboDays")->count(), 90);
-    EXPECT_EQ(child<tessellink::XPText>(window, "txtSaveTasks")->Text(), defaultTasksFolder);
+    EXPECT_EQ(child<tessellink::XPText>(window, "txtSaveTasks")->Text(), programState().settings.defaultTasksFolder());
     ASSERT_EQ(trays.created().size(), 1u);
     EXPECT_TRUE(trays.created()[0]->isVisible());
     EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
@@ -123,13 +124,13 @@ TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
 TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
 {
     const MainSettings changed = changedSettings();
-    ASSERT_TRUE(writeSettingsFile(settingsPath(), changed, defaultTasksFolder));
+    ASSERT_TRUE(writeSettingsFile(settingsPath(), changed, programState().settings.defaultTasksFolder()));
     {
         frmMain window;
         window.load();
         EXPECT_EQ(window.currentSettings(), changed);
-        EXPECT_EQ(tasksFolder, changed.SaveTasks);
-        EXPECT_EQ(standardTask, changed.StandardTask);
+        EXPECT_EQ(programState().settings.tasksFolder(), changed.SaveTasks);
+        EXPECT_EQ(programState().reports.standardTask(), changed.StandardTask);
         EXPECT_FALSE(detailsVisible);
         EXPECT_FALSE(child<QComboBox>(window, "cboDays")->isEnabled());
         EXPECT_FALSE(window.trayIconShown());
@@ -138,7 +139,7 @@ TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
         window.exitProgram(true);
     }
     MainSettings stored;
-    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
     EXPECT_EQ(stored, changed);
 }
 
@@ -151,7 +152,7 @@ TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
     window.load();
     EXPECT_FALSE(window.hasEnded());
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(window.currentSettings(), defaultSettings(defaultTasksFolder));
+    EXPECT_EQ(window.currentSettings(), defaultSettings(programState().settings.defaultTasksFolder()));
     window.exitProgram(true);
 }
 
@@ -172,7 +173,7 @@ TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
     EXPECT_FALSE(QFile::exists(autostartEntry()));
     EXPECT_FALSE(trays.created()[0]->isVisible());
     MainSettings stored;
-    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
     EXPECT_EQ(stored.chkTraySymbol, 0);
     EXPECT_EQ(stored.chkWindowsStart, 0);
 
@@ -182,13 +183,13 @@ TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
     EXPECT_EQ(tray->Value(), 1);
     EXPECT_TRUE(QFile::exists(autostartEntry()));
     EXPECT_TRUE(trays.created()[0]->isVisible());
-    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
     EXPECT_EQ(stored.chkWindowsStart, 1);
 
     // Unticking the report filter disables the age list, which keeps its value.
     click(child<tessellink::Check>(window, "chkReport"));
     EXPECT_FALSE(child<QComboBox>(window, "cboDays")->isEnabled());
-    ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+    ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
     EXPECT_EQ(stored.chkReport, 0);
     EXPECT_EQ(stored.cboDays, 29);
     window.exitProgram(true);
@@ -196,22 +197,22 @@ TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
 
 TEST_F(MainWindowLoad, AutoStartWithTheOptionOffEndsTouchingNoFile)
 {
-    MainSettings s = defaultSettings(defaultTasksFolder);
+    MainSettings s = defaultSettings(programState().settings.defaultTasksFolder());
     s.chkWindowsStart = 0;
-    ASSERT_TRUE(writeSettingsFile(settingsPath(), s, defaultTasksFolder));
+    ASSERT_TRUE(writeSettingsFile(settingsPath(), s, programState().settings.defaultTasksFolder()));
     const QByteArray settingsBefore = readBytes(settingsPath());
     // Lines whose files are gone: a load and save would drop them.
     const QByteArray tasks = "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n";
     const QByteArray log = "R\tok\t/nirgends/r.txt\t20261213000100\r\n";
-    writeBytes(dataFolder + QStringLiteral("/tasks.dat"), tasks);
-    writeBytes(dataFolder + QStringLiteral("/log.dat"), log);
-    autoStarted = true;
+    writeBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat"), tasks);
+    writeBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat"), log);
+    programState().settings.setAutoStarted(true);
 
     frmMain window;
     window.load();
     EXPECT_TRUE(window.hasEnded());
-    EXPECT_EQ(readBytes(dataFolder + QStringLiteral("/tasks.dat")), tasks);
-    EXPECT_EQ(readBytes(dataFolder + QStringLiteral("/log.dat")), log);
+    EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat")), tasks);
+    EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat")), log);
     EXPECT_EQ(readBytes(settingsPath()), settingsBefore);
     EXPECT_FALSE(QFile::exists(autostartEntry()));
     EXPECT_FALSE(window.trayIconShown());
@@ -219,7 +220,7 @@ TEST_F(MainWindowLoad, AutoStartWithTheOptionOffEndsTouchingNoFile)
 
 TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
 {
-    autoStarted = true;
+    programState().settings.setAutoStarted(true);
     {
         frmMain window;
         window.load();
@@ -227,7 +228,7 @@ TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
         window.exitProgram(true);
     }
     trays.setAvailable(false);
-    initSharedTexts();
+    programState().texts.initSharedTexts();
     frmMain window;
     window.load();
     EXPECT_FALSE(window.hasEnded());
@@ -258,13 +259,13 @@ TEST_F(MainWindowLoad, CloseRules)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.tray) * 100 + int(c.running) * 10 + c.answer);
-        initSharedTexts();
+        programState().texts.initSharedTexts();
         QFile::remove(settingsPath());
         if (c.tray == Tray::Off) {
-            MainSettings s = defaultSettings(defaultTasksFolder);
+            MainSettings s = defaultSettings(programState().settings.defaultTasksFolder());
             s.chkWindowsStart = 0;
             s.chkTraySymbol = 0;
-            ASSERT_TRUE(writeSettingsFile(settingsPath(), s, defaultTasksFolder));
+            ASSERT_TRUE(writeSettingsFile(settingsPath(), s, programState().settings.defaultTasksFolder()));
         }
         trays.setAvailable(c.tray != Tray::Unavailable);
         sw::test::FakeMessageBox boxes;
@@ -419,17 +420,17 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
 {
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running);
-        initSharedTexts();
+        programState().texts.initSharedTexts();
         QFile::remove(settingsPath());
-        const QString report = dataFolder + QStringLiteral("/Log/r.txt");
+        const QString report = programState().settings.dataFolder() + QStringLiteral("/Log/r.txt");
         writeBytes(report, "Bericht");
         // The second report's file is gone: the load leaves it out, and only
         // a save at the end drops it from the file.
         const QByteArray log = "R\tok\t" + report.toUtf8()
                                + "\t20261213000100\r\n"
                                  "G\tweg\t/nirgends/g.txt\t20261213000200\r\n";
-        writeBytes(dataFolder + QStringLiteral("/log.dat"), log);
-        writeBytes(dataFolder + QStringLiteral("/tasks.dat"), "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n");
+        writeBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat"), log);
+        writeBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat"), "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n");
 
         frmMain window;
         window.load();
@@ -468,11 +469,11 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
             EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded(); }, 2000));
         }
         EXPECT_TRUE(window.hasEnded());
-        EXPECT_EQ(readBytes(dataFolder + QStringLiteral("/log.dat")),
+        EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat")),
                   "R\tok\t" + report.toUtf8() + "\t20261213000100\r\n");
-        EXPECT_FALSE(readBytes(dataFolder + QStringLiteral("/tasks.dat")).contains("/nirgends/a.md5"));
+        EXPECT_FALSE(readBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat")).contains("/nirgends/a.md5"));
         MainSettings stored;
-        ASSERT_EQ(readSettingsFile(settingsPath(), defaultTasksFolder, stored), SettingsRead::Read);
+        ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
         EXPECT_EQ(stored.chkCPU, window.currentSettings().chkCPU);
         EXPECT_NE(stored.chkCPU, cpuBefore);
     }
@@ -494,11 +495,11 @@ TEST_F(MainWindowLoad, TrayClickShowsTheHiddenWindow)
 
 TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
 {
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MAIN.TAB1"), QStringLiteral("Files"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CHKCPU"), QStringLiteral("Wait for a calm CPU"));
-    languageTexts.insert(QStringLiteral("LOG.TASK"), QStringLiteral("Task"));
-    languageTexts.insert(QStringLiteral("MAIN.TASKCOLUMN2"), QStringLiteral("Title"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MAIN.TAB1"), QStringLiteral("Files"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CHKCPU"), QStringLiteral("Wait for a calm CPU"));
+    programState().texts.languageTexts().insert(QStringLiteral("LOG.TASK"), QStringLiteral("Task"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAIN.TASKCOLUMN2"), QStringLiteral("Title"));
     frmMain window;
     window.load();
     auto *tab = child<tessellink::Tab>(window, "tabMain");
@@ -515,8 +516,8 @@ TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
     window.runs().replaceEngine();
     EXPECT_EQ(window.Hash()->logTextTask(), QStringLiteral("Task"));
     window.exitProgram(true);
-    languageLoaded = false;
-    languageTexts.clear();
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
 }
 
 TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
@@ -539,13 +540,13 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
         window.exitProgram(true);
     }
 
-    languageLoaded = true;
+    programState().texts.setLanguageLoaded(true);
     const QString longFolder = QStringLiteral("Folder to build a check file for:");
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.LBLFOLDER"), longFolder);
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.LBLDATATYPES"), QStringLiteral("File types:"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CMDCREATEHASHFILE"), QStringLiteral("Create"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CMDCHECKHASHFILE"), QStringLiteral("Verify"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUCOPYTOCLIPBOARD"), QStringLiteral("Copy"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.LBLFOLDER"), longFolder);
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.LBLDATATYPES"), QStringLiteral("File types:"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CMDCREATEHASHFILE"), QStringLiteral("Create"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CMDCHECKHASHFILE"), QStringLiteral("Verify"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUCOPYTOCLIPBOARD"), QStringLiteral("Copy"));
     frmMain window;
     window.load();
     EXPECT_EQ(child<QLabel>(window, "lblFolder")->text(), longFolder);
@@ -565,6 +566,6 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
     EXPECT_GT(field->x(), designFolderLeft);
     EXPECT_EQ(field->x() + field->width() + 16, child<QWidget>(window, "cmdChooseFolder")->x());
     window.exitProgram(true);
-    languageLoaded = false;
-    languageTexts.clear();
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
 }

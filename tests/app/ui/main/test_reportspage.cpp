@@ -1,6 +1,6 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
@@ -42,7 +42,7 @@ protected:
         ASSERT_FALSE(window->hasEnded());
         grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
         ASSERT_TRUE(grid);
-        QDir().mkpath(dataFolder + QStringLiteral("/Tasks/Log"));
+        QDir().mkpath(programState().settings.dataFolder() + QStringLiteral("/Tasks/Log"));
         for (int i = 0; i < 4; ++i) {
             const QString name = QString(QChar('A' + i));
             const QString path = reportPath(i);
@@ -61,12 +61,12 @@ protected:
     {
         window.reset();
         QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
+        programState().texts.clearDataTypes();
     }
 
     static QString reportPath(int i)
     {
-        return dataFolder + QStringLiteral("/Tasks/Log/") + QChar('A' + i) + QStringLiteral(".txt");
+        return programState().settings.dataFolder() + QStringLiteral("/Tasks/Log/") + QChar('A' + i) + QStringLiteral(".txt");
     }
     QStringList names() const
     {
@@ -78,7 +78,7 @@ protected:
     static QStringList recentFiles()
     {
         QStringList result;
-        for (const RecentReportEntry &entry : recentReports)
+        for (const RecentReportEntry &entry : programState().reports.recentReports())
             result << entry.reportFile;
         return result;
     }
@@ -218,7 +218,7 @@ TEST_F(ReportsPage, DeleteAll)
     EXPECT_EQ(grid->ItemCount(), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(QFile::exists(reportPath(i))) << i;
-    EXPECT_TRUE(recentReports.isEmpty());
+    EXPECT_TRUE(programState().reports.recentReports().isEmpty());
     EXPECT_FALSE(QFile::exists(reportListFile()));
 }
 
@@ -268,15 +268,15 @@ TEST_F(ReportsPage, ButtonsAndMenuFollowTheUsersSelection)
 TEST_F(ReportsPage, LanguageFileGivesTheTextsOfBothPages)
 {
     window.reset();
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUDELETELOGS"), QStringLiteral("Delete all reports"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUCOMPARE"), QStringLiteral("Compare"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.CMDCHOOSEFILES"), QStringLiteral("Choose files"));
-    languageTexts.insert(QStringLiteral("MAINTOOLTIPS.CMDSHOWREPORT"), QStringLiteral("Show report"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUDELETELOGS"), QStringLiteral("Delete all reports"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUCOMPARE"), QStringLiteral("Compare"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CMDCHOOSEFILES"), QStringLiteral("Choose files"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINTOOLTIPS.CMDSHOWREPORT"), QStringLiteral("Show report"));
     window = std::make_unique<frmMain>();
     window->load();
-    languageLoaded = false;
-    languageTexts.clear();
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
     EXPECT_EQ(menuEntry("mnuDeleteLogs")->text(), QStringLiteral("Delete all reports"));
     EXPECT_EQ(child<QMenu>("mnuFileHashPopUp")->findChild<QAction *>(QStringLiteral("mnuCompare"))->text(),
               QStringLiteral("Compare"));

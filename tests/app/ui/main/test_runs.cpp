@@ -4,7 +4,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/core/textcodec.h"
 #include "app/ui/common/messagebox.h"
@@ -393,7 +393,7 @@ namespace {
 QString writeTaskFile(const QString &folder, const QString &taskFile, bool update = false)
 {
     cFileHash engine;
-    engine.setFileHeader(checkFileHeader);
+    engine.setFileHeader(programState().texts.checkFileHeader());
     auto task = std::make_shared<cTask>();
     task->setName(QStringLiteral("Backup"));
     task->setFilename(taskFile);
@@ -410,8 +410,8 @@ QString writeTaskFile(const QString &folder, const QString &taskFile, bool updat
 
 TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
 {
-    QDir().mkpath(tasksFolder);
-    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
 
@@ -419,7 +419,7 @@ TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
     messages.answerNext(msgNo); // the report question
     window->checkHashfile(taskFile);
 
-    const QString report = tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
+    const QString report = programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
     EXPECT_TRUE(QFile::exists(report));
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
@@ -429,10 +429,10 @@ TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
     EXPECT_EQ(grid->CellText(0, 1), QStringLiteral("Untersucht: 3, Geändert: 1"));
     EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("20261214090507"));
     EXPECT_EQ(grid->ItemTag(0), report);
-    const QString logDat = QString::fromUtf8(readBytes(dataFolder + QStringLiteral("/log.dat")));
+    const QString logDat = QString::fromUtf8(readBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat")));
     EXPECT_TRUE(logDat.contains(report)) << logDat.toStdString();
-    ASSERT_FALSE(recentReports.isEmpty());
-    EXPECT_EQ(recentReports.first().reportFile, report);
+    ASSERT_FALSE(programState().reports.recentReports().isEmpty());
+    EXPECT_EQ(programState().reports.recentReports().first().reportFile, report);
     // Without the task's update switch the check file keeps its entry.
     EXPECT_TRUE(
         entries(taskFile).contains(opensslMd5("alpha") + QStringLiteral("\t") + root + QStringLiteral("/a.txt")));
@@ -443,8 +443,8 @@ TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
 
 TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
 {
-    QDir().mkpath(tasksFolder);
-    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
 
     window->runs().setScheduledRun(true);
@@ -453,7 +453,7 @@ TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
     window->checkHashfile(taskFile);
 
     EXPECT_TRUE(messages.calls().empty());
-    EXPECT_TRUE(QDir(tasksFolder + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(programState().settings.tasksFolder() + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(child<tessellink::Grid>("grdReport")->ItemCount(), 0);
     EXPECT_FALSE(window->runs().isScheduledRun());
     expectAtRest();
@@ -462,15 +462,15 @@ TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
 TEST_F(Runs, TheTypeListStartsOnAllFilesAndAPickedRowSetsThePattern)
 {
     auto *types = child<QComboBox>("cmbTypen");
-    ASSERT_EQ(types->count(), dataTypes.size() + 1);
+    ASSERT_EQ(types->count(), programState().texts.dataTypes().size() + 1);
     EXPECT_EQ(types->currentIndex(), types->count() - 2);
     EXPECT_EQ(window->typePattern(), QStringLiteral("*"));
 
     emit types->activated(0);
-    EXPECT_EQ(window->typePattern(), dataTypes.at(0).extensions);
+    EXPECT_EQ(window->typePattern(), programState().texts.dataTypes().at(0).extensions);
     // The custom entry keeps the pattern until the user types one.
     emit types->activated(types->count() - 1);
-    EXPECT_EQ(window->typePattern(), dataTypes.at(0).extensions);
+    EXPECT_EQ(window->typePattern(), programState().texts.dataTypes().at(0).extensions);
 }
 
 TEST_F(Runs, TheProgressWindowShowsTheLastFileAndTheCountsWhenARunEnds)
@@ -550,8 +550,8 @@ TEST_F(Runs, ACancelledCreationLeavesTheOldCheckFileAndShowsNoResult)
 
 TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
 {
-    QDir().mkpath(tasksFolder);
-    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile, true), taskFile);
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
 
@@ -560,7 +560,7 @@ TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
     shell.expectOpen();
     window->checkHashfile(taskFile);
 
-    const QString report = tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
+    const QString report = programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
     EXPECT_EQ(shell.opened(), QStringList{report});
@@ -572,8 +572,8 @@ TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
 
 TEST_F(Runs, AScheduledRunWithFindingsKeepsItsReportAndSelectsTheReportsPage)
 {
-    QDir().mkpath(tasksFolder);
-    const QString taskFile = tasksFolder + QStringLiteral("/backup.md5");
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
     QFile::remove(root + QStringLiteral("/sub/b.txt"));
 

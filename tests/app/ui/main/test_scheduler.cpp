@@ -5,6 +5,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
@@ -316,8 +317,8 @@ protected:
         msgOpen = false;
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}});
-        QDir().mkpath(tasksFolder);
-        taskFile = tasksFolder + QStringLiteral("/backup.md5");
+        QDir().mkpath(programState().settings.tasksFolder());
+        taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
         ASSERT_EQ(sw::test::engineCheckFile(root, taskFile), taskFile);
         window = std::make_unique<frmMain>();
         window->load();
@@ -410,7 +411,7 @@ TEST_F(WindowScheduler, TheFifthCalmTickRunsTheTaskWhichEndsThroughTheEpilogue)
     EXPECT_TRUE(window->showRunMessage());
     // Nothing changed, so the scheduled run leaves no report and asks nothing.
     EXPECT_TRUE(messages.calls().empty());
-    EXPECT_TRUE(QDir(tasksFolder + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(programState().settings.tasksFolder() + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
     expectAtRest();
 }
 

@@ -1,7 +1,7 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/ui/common/messagebox.h"
+#include "app/core/programstate.h"
 #include "app/engine/cfilehash.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
@@ -53,7 +53,7 @@ protected:
     {
         window.reset();
         QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
-        clearDataTypes();
+        programState().texts.clearDataTypes();
     }
 
     static void write(const QString &path, const QByteArray &bytes)

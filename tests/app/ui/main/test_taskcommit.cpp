@@ -3,8 +3,8 @@
 // task list, its line in "tasks.dat", its schedule object and the messages.
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
@@ -88,7 +88,7 @@ protected:
         for (int page = 0; page < 5; ++page)
             wizard->nextPage();
     }
-    QStringList taskFiles() const { return QDir(defaultTasksFolder).entryList({QStringLiteral("*.md5")}, QDir::Files); }
+    QStringList taskFiles() const { return QDir(programState().settings.defaultTasksFolder()).entryList({QStringLiteral("*.md5")}, QDir::Files); }
 
     sw::test::FakeSpecialFolders folders;
     QString root;
@@ -102,14 +102,14 @@ TEST_F(TaskCommit, NewTaskIsWrittenListedScheduledAndAnnounced)
 {
     // An older task stays below the new one.
     tessellink::Grid &grid = *window->taskGrid();
-    const QString olderFile = defaultTasksFolder + QStringLiteral("/old.md5");
+    const QString olderFile = programState().settings.defaultTasksFolder() + QStringLiteral("/old.md5");
     writeBytes(olderFile, "; old\r\n");
     grid.AddItem(QStringLiteral("\tOld\t-\tTäglich um 08:00\t20250101080000"));
     grid.setItemTag(0, olderFile);
 
     finish(QStringLiteral("Daily"), QStringLiteral("txt"));
 
-    const QString taskFile = defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    const QString taskFile = programState().settings.defaultTasksFolder() + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
     ASSERT_TRUE(QFile::exists(taskFile));
     // The task block reads back as the wizard showed it.
     cTask written;
@@ -188,16 +188,16 @@ TEST_F(TaskCommit, TaskMatchingNoFileIsNotAdded)
 
 TEST_F(TaskCommit, MissingTasksFolderFallsBackToTheDefault)
 {
-    tasksFolder = sw::test::sandboxRoot() + QStringLiteral("/gone");
-    QDir(tasksFolder).removeRecursively();
-    QDir(defaultTasksFolder).removeRecursively();
+    programState().settings.setTasksFolder(sw::test::sandboxRoot() + QStringLiteral("/gone"));
+    QDir(programState().settings.tasksFolder()).removeRecursively();
+    QDir(programState().settings.defaultTasksFolder()).removeRecursively();
 
     finish(QStringLiteral("Daily"), QStringLiteral("txt"));
 
-    EXPECT_EQ(tasksFolder, defaultTasksFolder);
+    EXPECT_EQ(programState().settings.tasksFolder(), programState().settings.defaultTasksFolder());
     EXPECT_FALSE(QDir(sw::test::sandboxRoot() + QStringLiteral("/gone")).exists());
     EXPECT_EQ(taskFiles(), QStringList{QStringLiteral("2026-12-14_09-05-07_Daily.md5")});
-    EXPECT_EQ(window->taskGrid()->ItemTag(0), defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5"));
+    EXPECT_EQ(window->taskGrid()->ItemTag(0), programState().settings.defaultTasksFolder() + QStringLiteral("/2026-12-14_09-05-07_Daily.md5"));
 }
 
 TEST_F(TaskCommit, RefusedWhileARunHoldsTheEngine)

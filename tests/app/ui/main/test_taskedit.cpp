@@ -4,8 +4,8 @@
 // and the messages.
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
@@ -205,7 +205,7 @@ TEST_F(TaskEdit, OnlyTheChangesKeepsEntriesARebuildHashesAnew)
         EXPECT_FALSE(wizard->isVisible());
         EXPECT_TRUE(window->isEnabled());
         // No work file is left beside the task file.
-        EXPECT_EQ(QDir(defaultTasksFolder).entryList(QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(programState().settings.defaultTasksFolder()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(taskFile).fileName()});
     }
 }

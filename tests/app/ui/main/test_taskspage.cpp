@@ -3,8 +3,8 @@
 // the context menu, with the files on disk checked.
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/listfiles.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
@@ -69,7 +69,7 @@ public:
     void SetUp() override
     {
         sw::test::resetProgramState();
-        standardTask.clear();
+        programState().reports.setStandardTask(QString());
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
         out = sw::test::sandboxRoot() + QStringLiteral("/out");
@@ -83,8 +83,8 @@ public:
         grid = window->taskGrid();
         for (const char *name : {"A", "B", "C"})
             addTask(QLatin1String(name), QLatin1String(name) != QLatin1String("B"));
-        standardTask = taskFile(1);
-        reportFile = tasksFolder + QStringLiteral("/Log/A_report.txt");
+        programState().reports.setStandardTask(taskFile(1));
+        reportFile = programState().settings.tasksFolder() + QStringLiteral("/Log/A_report.txt");
         writeBytes(reportFile, "report of A");
         // Table tests set the window up again; the fakes live on.
         messageMark = messages.calls().size();
@@ -96,14 +96,14 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDir(out).removeRecursively();
         sw::test::cleanUpAfterWindow(root);
-        standardTask.clear();
+        programState().reports.setStandardTask(QString());
     }
 
     // Appends a task row with its task file (and schedule object).
     void addTask(const QString &name, bool scheduled)
     {
         const qint32 row = grid->ItemCount();
-        const QString file = defaultTasksFolder + QStringLiteral("/2026-01-0%1_08-00-00_%2.md5").arg(row + 1).arg(name);
+        const QString file = programState().settings.defaultTasksFolder() + QStringLiteral("/2026-01-0%1_08-00-00_%2.md5").arg(row + 1).arg(name);
         writeBytes(file, "; task " + name.toUtf8() + "\r\n");
         grid->AddItem(QStringLiteral("\t%1\t0%2.01.2026 - 08:00\tTäglich um 08:00\t202601%3080000")
                           .arg(name)
@@ -202,7 +202,7 @@ TEST_F(TasksPage, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounced)
     EXPECT_FALSE(window->isEnabled());
     finishWizard(*wizard, QStringLiteral("Daily"));
 
-    const QString file = defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    const QString file = programState().settings.defaultTasksFolder() + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
     ASSERT_TRUE(QFile::exists(file));
     cTask written;
     written.setFilename(file);
@@ -292,7 +292,7 @@ TEST_F(TasksPage, AnEditFinishedInTheWizardChangesTheRowItWasOpenedFor)
     window->show();
     emit button("cmdAddTask")->Click();
     finishWizard(*window->taskWizard(), QStringLiteral("Daily"));
-    const QString file = defaultTasksFolder + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    const QString file = programState().settings.defaultTasksFolder() + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
     // The new task goes last, so that its row is not the first one.
     grid->Sort(2, tessellink::Grid::gdSTSmallestFirst);
     ASSERT_EQ(grid->ItemTag(3), file);
@@ -394,7 +394,7 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
                 std::any_of(lines.begin(), lines.end(), [&](const TaskListLine &l) { return l.taskFile == files[i]; });
             EXPECT_EQ(listed, kept) << c.label << " " << i;
         }
-        EXPECT_EQ(standardTask.isEmpty(), c.standardCleared) << c.label;
+        EXPECT_EQ(programState().reports.standardTask().isEmpty(), c.standardCleared) << c.label;
         // Reports stay.
         EXPECT_TRUE(QFile::exists(reportFile)) << c.label;
         for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
@@ -440,9 +440,9 @@ TEST_F(TasksPage, TheStandardTaskIsStoredInTheSettingsAndTheList)
 {
     select({2});
     menuEntry("mnuSetStandardTask")->trigger();
-    EXPECT_EQ(standardTask, taskFile(2));
+    EXPECT_EQ(programState().reports.standardTask(), taskFile(2));
     MainSettings stored;
-    ASSERT_EQ(readSettingsFile(settingsFile(), defaultTasksFolder, stored), SettingsRead::Read);
+    ASSERT_EQ(readSettingsFile(settingsFile(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
     EXPECT_EQ(stored.StandardTask, taskFile(2));
     EXPECT_EQ(taskListLines().size(), 3u);
 }
@@ -669,7 +669,7 @@ TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
         QList<QByteArray> before;
         for (qint32 row = 0; row < grid->ItemCount(); ++row)
             before << readBytes(taskFile(row));
-        dialogs.answerFolder(defaultTasksFolder);
+        dialogs.answerFolder(programState().settings.defaultTasksFolder());
         for (qsizetype i = 0; i < c.messages.size(); ++i)
             messages.answerNext(msgOK);
 
@@ -683,7 +683,7 @@ TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
         }
         for (qint32 row = 0; row < grid->ItemCount(); ++row) {
             EXPECT_EQ(readBytes(taskFile(row)), before[row]) << row;
-            EXPECT_EQ(readBytes(defaultTasksFolder + "/" + QFileInfo(taskFile(row)).fileName()), before[row]) << row;
+            EXPECT_EQ(readBytes(programState().settings.defaultTasksFolder() + "/" + QFileInfo(taskFile(row)).fileName()), before[row]) << row;
         }
     }
 }
@@ -781,10 +781,10 @@ TEST_F(TasksPage, PictureButtonsGetAnEnabledAndAGreyedFrameOnTheMaskColour)
 TEST_F(TasksPage, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
 {
     window.reset();
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MAINTOOLTIPS.CMDADDTASK"), QStringLiteral("New task"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUEXPORTTASKS"), QStringLiteral("Export all tasks"));
-    languageTexts.insert(QStringLiteral("MAIN.ADDTASK"), QStringLiteral("Add a task"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MAINTOOLTIPS.CMDADDTASK"), QStringLiteral("New task"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUEXPORTTASKS"), QStringLiteral("Export all tasks"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAIN.ADDTASK"), QStringLiteral("Add a task"));
     window = std::make_unique<frmMain>();
     window->load();
     grid = window->taskGrid();
@@ -797,6 +797,6 @@ TEST_F(TasksPage, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
     emit button("cmdAddTask")->Click();
     EXPECT_EQ(window->taskWizard()->windowTitle(), QStringLiteral("Add a task"));
     window->taskWizard()->close();
-    languageLoaded = false;
-    languageTexts.clear();
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
 }

@@ -2,7 +2,7 @@
 // commands, the double click, the tool tip and animation of a run, and the
 // popup that announces a scheduled run's findings.
 
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         sw::test::resetProgramState();
-        standardTask.clear();
+        programState().reports.setStandardTask(QString());
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
         clock.set(sw::test::testMoment());
@@ -51,8 +51,8 @@ protected:
         window.reset();
         runPostedEvents();
         sw::test::cleanUpAfterWindow(root);
-        standardTask.clear();
-        clearRecentReports();
+        programState().reports.setStandardTask(QString());
+        programState().reports.clearRecentReports();
     }
 
     QAction *action(const char *name)
@@ -78,8 +78,8 @@ protected:
     }
     QString taskFile(const QString &name, const QString &taskName)
     {
-        QDir().mkpath(tasksFolder);
-        const QString path = tasksFolder + QLatin1Char('/') + name;
+        QDir().mkpath(programState().settings.tasksFolder());
+        const QString path = programState().settings.tasksFolder() + QLatin1Char('/') + name;
         EXPECT_EQ(sw::test::engineCheckFile(root, path, taskName), path);
         return path;
     }
@@ -122,7 +122,7 @@ TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
     const QString listed = taskFile(QStringLiteral("boot.md5"), QStringLiteral("Beim Start"));
     window->taskGrid()->AddItem(QStringLiteral("\tBeim Start\t\t\t"));
     window->taskGrid()->setItemTag(window->taskGrid()->ItemCount() - 1, listed);
-    const QString deleted = tasksFolder + QStringLiteral("/gone.md5");
+    const QString deleted = programState().settings.tasksFolder() + QStringLiteral("/gone.md5");
 
     struct Case
     {
@@ -139,17 +139,17 @@ TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reports);
-        clearRecentReports();
+        programState().reports.clearRecentReports();
         QStringList expected;
         for (int i = 0; i < c.reports; ++i) {
             const QString text = QStringLiteral("Backup & Co (14.12.26 - 09:0%1)").arg(i);
-            addRecentReport(text, tasksFolder + QStringLiteral("/Log/r%1.txt").arg(i),
+            programState().reports.addRecentReport(text, programState().settings.tasksFolder() + QStringLiteral("/Log/r%1.txt").arg(i),
                             QStringLiteral("2026121409000%1").arg(i));
             expected.prepend(QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")));
         }
         if (expected.isEmpty())
             expected << QStringLiteral("-(Keine)");
-        standardTask = c.standard;
+        programState().reports.setStandardTask(c.standard);
 
         openMenu();
 
@@ -169,15 +169,15 @@ TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
 
 TEST_F(Tray, AReportEntryOpensTheReportItShowedAndAMissingOneNothing)
 {
-    const QString present = tasksFolder + QStringLiteral("/Log/present.txt");
+    const QString present = programState().settings.tasksFolder() + QStringLiteral("/Log/present.txt");
     writeBytes(present, "report");
-    addRecentReport(QStringLiteral("Gone"), tasksFolder + QStringLiteral("/Log/gone.txt"), QStringLiteral("1"));
-    addRecentReport(QStringLiteral("Present"), present, QStringLiteral("2"));
+    programState().reports.addRecentReport(QStringLiteral("Gone"), programState().settings.tasksFolder() + QStringLiteral("/Log/gone.txt"), QStringLiteral("1"));
+    programState().reports.addRecentReport(QStringLiteral("Present"), present, QStringLiteral("2"));
     openMenu();
     auto *reports = window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
     ASSERT_EQ(reports->actions().size(), 2);
     // A report listed after the menu opened does not shift what its entries open.
-    addRecentReport(QStringLiteral("Later"), tasksFolder + QStringLiteral("/Log/later.txt"), QStringLiteral("3"));
+    programState().reports.addRecentReport(QStringLiteral("Later"), programState().settings.tasksFolder() + QStringLiteral("/Log/later.txt"), QStringLiteral("3"));
 
     shell.expectOpen();
     reports->actions()[0]->trigger();
@@ -188,7 +188,7 @@ TEST_F(Tray, AReportEntryOpensTheReportItShowedAndAMissingOneNothing)
 
 TEST_F(Tray, TheStandardTaskRunsFromTheMenuButNotDuringARun)
 {
-    standardTask = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    programState().reports.setStandardTask(taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily")));
     openMenu();
 
     // During a run the command is refused.
@@ -326,7 +326,7 @@ TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
     EXPECT_EQ(icon->messageText(1), QStringLiteral("Vorgang abgeschlossen!\r\n\r\n") + summary);
     EXPECT_EQ(window->currentPage(), 5);
     EXPECT_TRUE(messages.calls().empty());
-    EXPECT_EQ(window->popupReport(), tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
+    EXPECT_EQ(window->popupReport(), programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
 }
 
 TEST_F(Tray, NoPopupWhenMessagesAreOffOrTheRunFoundNothing)
@@ -351,7 +351,7 @@ TEST_F(Tray, APopupClickOpensTheReportOfItsOwnRunAfterALaterRun)
     const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
     runScheduled(file, true);
-    const QString announced = tasksFolder + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt");
+    const QString announced = programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt");
     ASSERT_TRUE(QFile::exists(announced));
 
     // A later run by hand writes a report of its own.
@@ -383,28 +383,28 @@ TEST_F(Tray, APopupClickOpensTheReportOfItsOwnRunAfterALaterRun)
 
 TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)
 {
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUSHOW"), QStringLiteral("Open Sumwright"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNULOGS"), QStringLiteral("(none)"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUSHOW"), QStringLiteral("Open Sumwright"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNULOGS"), QStringLiteral("(none)"));
     window.reset();
     window = std::make_unique<frmMain>();
     window->load();
-    languageLoaded = false;
-    languageTexts.clear();
-    standardTask = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
+    programState().reports.setStandardTask(taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily")));
     auto times = std::make_shared<cTaskTime>();
     times->setName(QStringLiteral("Daily"));
-    taskTimes.add(standardTask, times);
+    taskTimes.add(programState().reports.standardTask(), times);
 
     EXPECT_EQ(action("mnuShow")->text(), QStringLiteral("Open Sumwright"));
     // A key the file lacks leaves the caption empty.
     EXPECT_EQ(action("mnuEnd")->text(), QString());
     EXPECT_EQ(reportEntries(), QStringList{QStringLiteral("-(none)")});
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
     openMenu();
-    languageLoaded = false;
-    languageTexts.clear();
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
     EXPECT_EQ(action("mnuStandardTask")->text(), QStringLiteral("Run \"Daily\" now (Daily)"));
 }

@@ -5,6 +5,7 @@
 // files made by the engine, and the events a closed window leaves behind.
 
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
@@ -55,23 +56,25 @@ inline void runPostedEvents()
 // recent reports, the shared texts in place.
 inline void resetProgramState()
 {
-    languageLoaded = false;
-    languageTexts.clear();
-    autoStarted = false;
+    ProgramState &state = programState();
+    state.texts.setLanguageLoaded(false);
+    state.texts.languageTexts().clear();
+    state.settings.setAutoStarted(false);
     detailsVisible = true;
-    pendingCommand.clear();
+    state.settings.setPendingCommand(QString());
     taskTimes.clear();
-    clearRecentReports();
-    initSharedTexts();
+    state.reports.clearRecentReports();
+    state.texts.initSharedTexts();
 }
 
 // An empty data folder; false when it cannot be made.
 [[nodiscard]] inline bool freshDataFolder()
 {
-    if (!initDataFolder())
+    AppSettings &settings = programState().settings;
+    if (!settings.initDataFolder())
         return false;
-    QDir(dataFolder).removeRecursively();
-    return initDataFolder();
+    QDir(settings.dataFolder()).removeRecursively();
+    return settings.initDataFolder();
 }
 
 // The folder "tree" below the sandbox, made anew with `files` (relative path,
@@ -97,7 +100,7 @@ inline QString engineCheckFile(const QString &folder, const QString &taskFile = 
                                const QString &name = QStringLiteral("Backup"))
 {
     cFileHash engine;
-    engine.setFileHeader(checkFileHeader);
+    engine.setFileHeader(programState().texts.checkFileHeader());
     auto task = std::make_shared<cTask>();
     task->addElement(cTask::elementLocation, folder, 0, QStringLiteral("*"), true, true);
     if (!taskFile.isEmpty()) {
@@ -126,7 +129,7 @@ inline void cleanUpAfterWindow(const QString &root)
 {
     QDir(root).removeRecursively();
     QFile::remove(platform::autostartFile(QStringLiteral("Sumwright")));
-    clearDataTypes();
+    programState().texts.clearDataTypes();
     taskTimes.clear();
 }
 

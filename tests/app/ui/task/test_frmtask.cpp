@@ -1,5 +1,5 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
@@ -36,9 +36,9 @@ class TaskWizard : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        initSharedTexts();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
+        programState().texts.initSharedTexts();
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
@@ -51,8 +51,8 @@ protected:
     void TearDown() override
     {
         wizard.reset();
-        languageLoaded = false;
-        languageTexts.clear();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
     }
     void addTask(const QString &name)
     {
@@ -147,8 +147,8 @@ TEST_F(TaskWizard, DefaultNames)
     wizard->close();
 
     // A language text with its own counter counts on from it.
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("TASK.NAME"), QStringLiteral("New task (4)"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("TASK.NAME"), QStringLiteral("New task (4)"));
     addTask(QStringLiteral("New task (4)"));
     EXPECT_EQ(wizard->defaultName(), QStringLiteral("New task (5)"));
 }
@@ -336,13 +336,13 @@ TEST_F(TaskWizard, NameGetsTheFocusWithItsTextSelected)
 TEST_F(TaskWizard, LanguageFileCaptionsAndEmptyDefaults)
 {
     wizard.reset();
-    languageLoaded = true;
-    languageTexts.insert(QStringLiteral("TASKCAPTIONS.CMDNEXT"), QStringLiteral("Next >"));
-    languageTexts.insert(QStringLiteral("TASKCAPTIONS.CMDNEXTCOMPLETE"), QStringLiteral("Finish"));
-    languageTexts.insert(QStringLiteral("TASKCAPTIONS.LBLAT"), QStringLiteral("at"));
-    languageTexts.insert(QStringLiteral("TASKCAPTIONS.MNUDELETE"), QStringLiteral("Delete entry"));
-    languageTexts.insert(QStringLiteral("TASK.ADDSPECIAL"), QStringLiteral("Add special place..."));
-    languageTexts.insert(QStringLiteral("TASK.INTERVALITEM3"), QStringLiteral("Daily"));
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("TASKCAPTIONS.CMDNEXT"), QStringLiteral("Next >"));
+    programState().texts.languageTexts().insert(QStringLiteral("TASKCAPTIONS.CMDNEXTCOMPLETE"), QStringLiteral("Finish"));
+    programState().texts.languageTexts().insert(QStringLiteral("TASKCAPTIONS.LBLAT"), QStringLiteral("at"));
+    programState().texts.languageTexts().insert(QStringLiteral("TASKCAPTIONS.MNUDELETE"), QStringLiteral("Delete entry"));
+    programState().texts.languageTexts().insert(QStringLiteral("TASK.ADDSPECIAL"), QStringLiteral("Add special place..."));
+    programState().texts.languageTexts().insert(QStringLiteral("TASK.INTERVALITEM3"), QStringLiteral("Daily"));
     wizard = std::make_unique<frmTask>();
     wizard->setTaskGrid(&taskGrid);
     wizard->show2();

@@ -1,7 +1,7 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
-#include "app/ui/common/imagelist.h"
+#include "app/core/programstate.h"
 #include "app/engine/task.h"
+#include "app/ui/common/imagelist.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
@@ -32,9 +32,9 @@ class LocationEditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        initSharedTexts();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
+        programState().texts.initSharedTexts();
         root = sw::test::sandboxRoot() + QStringLiteral("/locations");
         QDir().mkpath(root + QStringLiteral("/Data/Foo"));
         QFile file(root + QStringLiteral("/Data/a.txt"));
@@ -214,8 +214,8 @@ TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
     emit box->activated(1);
     EXPECT_TRUE(editor->findChild<QTimer *>(QStringLiteral("tmrHelp"))->isActive());
     editor->helpTick();
-    EXPECT_EQ(box->currentText(), dataTypes.at(1).extensions);
-    EXPECT_EQ(grid->CellText(1, 2), dataTypes.at(1).extensions);
+    EXPECT_EQ(box->currentText(), programState().texts.dataTypes().at(1).extensions);
+    EXPECT_EQ(grid->CellText(1, 2), programState().texts.dataTypes().at(1).extensions);
     emit box->activated(box->count() - 1);
     editor->helpTick();
     EXPECT_TRUE(grid->CellText(1, 2).isEmpty()) << "the custom entry empties the cell";
@@ -291,7 +291,7 @@ TEST_F(LocationEditorTest, PickingFromTheOpenListWithTheMouseAppliesTheType)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_FALSE(list->isVisible());
     editor->helpTick();
-    EXPECT_EQ(grid->CellText(0, 2), dataTypes.at(3).extensions);
+    EXPECT_EQ(grid->CellText(0, 2), programState().texts.dataTypes().at(3).extensions);
     EXPECT_TRUE(messages.calls().empty());
 }
 

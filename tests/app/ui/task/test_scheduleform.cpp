@@ -1,5 +1,5 @@
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/engine/timetype.h"
 #include "app/ui/task/schedulepage.h"
 #include "fakes.h"
@@ -213,7 +213,7 @@ TEST(SchedulePageClock, TwelveHourListsKeepTheirTwentyFourHourIndex)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SchedulePage page;
     page.load(QDate(2026, 12, 14));
-    EXPECT_TRUE(clockUsesAmPm);
+    EXPECT_TRUE(programState().settings.clockUsesAmPm());
     auto *hours = page.findChild<QComboBox *>(QStringLiteral("cmbHoursDaily"));
     auto *interval = page.findChild<QComboBox *>(QStringLiteral("cmbHoursInterval"));
     auto *label = page.findChild<QLabel *>(QStringLiteral("lblTimeDaily"));
@@ -238,14 +238,14 @@ TEST(SchedulePageClock, TwelveHourListsKeepTheirTwentyFourHourIndex)
     EXPECT_EQ(extractKey(schedule.startTime()), QStringLiteral("140000"));
     hours->setCurrentIndex(11);
     EXPECT_EQ(label->text(), QStringLiteral("AM"));
-    clockUsesAmPm = false;
+    programState().settings.setClockUsesAmPm(false);
 }
 
 TEST(SchedulePageClock, TwentyFourHourClockKeepsUhr)
 {
     SchedulePage page;
     page.load(QDate(2026, 12, 14));
-    EXPECT_FALSE(clockUsesAmPm);
+    EXPECT_FALSE(programState().settings.clockUsesAmPm());
     auto *label = page.findChild<QLabel *>(QStringLiteral("lblTime"));
     auto *hours = page.findChild<QComboBox *>(QStringLiteral("cmbHours"));
     hours->setCurrentIndex(20);

@@ -1,5 +1,5 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/ui/task/scheduletext.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ TEST(ScheduleText, StripLeadingZeroRemovesOneZero)
 
 TEST(ScheduleText, Descriptions)
 {
-    languageLoaded = false;
-    languageTexts.clear();
-    clockUsesAmPm = false;
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
+    programState().settings.setClockUsesAmPm(false);
     const WeekdayOrder mondayFirst = buildWeekdayOrder(Qt::Monday);
 
     ScheduleForm once;

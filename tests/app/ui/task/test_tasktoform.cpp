@@ -2,8 +2,8 @@
 // holds, and finishing without changes gives back the same task.
 
 #include "app/core/datekeys.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/programstate.h"
 #include "app/engine/task.h"
 #include "app/engine/timetype.h"
 #include "app/ui/task/frmexceptions.h"
@@ -42,9 +42,9 @@ class TaskToForm : public ::testing::Test
 protected:
     void SetUp() override
     {
-        languageLoaded = false;
-        languageTexts.clear();
-        initSharedTexts();
+        programState().texts.setLanguageLoaded(false);
+        programState().texts.languageTexts().clear();
+        programState().texts.initSharedTexts();
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));

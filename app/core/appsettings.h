@@ -1,0 +1,54 @@
+#pragma once
+
+// The folders of the program's data and what this start was asked to do. One
+// object per program run, owned by its ProgramState (app/core/programstate.h).
+
+#include <QString>
+
+class AppSettings
+{
+public:
+    // Sets the data folder to `root` (the platform's data folder when empty),
+    // the "Log" and "Tasks" folders below it, and creates the three folders;
+    // firstRun becomes true when the data folder had to be created. When the
+    // data folder cannot be made, the subfolder paths stay as they were and
+    // false is returned.
+    bool initDataFolder(const QString &root = QString());
+    // Sets the data folder and the folders below it without creating them.
+    void setDataFolder(const QString &root);
+
+    // The data folder ($XDG_DATA_HOME/Sumwright), without trailing "/".
+    const QString &dataFolder() const { return m_dataFolder; }
+    // dataFolder + "/Log"; created at start.
+    const QString &logFolder() const { return m_logFolder; }
+    // The folder that receives the check files of new tasks: dataFolder +
+    // "/Tasks" at start, later the main window's setting.
+    const QString &tasksFolder() const { return m_tasksFolder; }
+    void setTasksFolder(const QString &folder) { m_tasksFolder = folder; }
+    // dataFolder + "/Tasks".
+    const QString &defaultTasksFolder() const { return m_defaultTasksFolder; }
+    // The data folder had to be created at this start.
+    bool firstRun() const { return m_firstRun; }
+
+    // The command line was exactly "-s".
+    bool autoStarted() const { return m_autoStarted; }
+    void setAutoStarted(bool value) { m_autoStarted = value; }
+    // The command for the main window: empty, the long path of an existing
+    // file, or "-v".
+    const QString &pendingCommand() const { return m_pendingCommand; }
+    void setPendingCommand(const QString &command) { m_pendingCommand = command; }
+
+    // The locale shows times with an AM/PM designator (see detectClockUsesAmPm).
+    bool clockUsesAmPm() const { return m_clockUsesAmPm; }
+    void setClockUsesAmPm(bool value) { m_clockUsesAmPm = value; }
+
+private:
+    QString m_dataFolder;
+    QString m_logFolder;
+    QString m_tasksFolder;
+    QString m_defaultTasksFolder;
+    bool m_firstRun = false;
+    bool m_autoStarted = false;
+    QString m_pendingCommand;
+    bool m_clockUsesAmPm = false;
+};

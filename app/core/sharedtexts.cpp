@@ -1,0 +1,88 @@
+#include "app/core/sharedtexts.h"
+
+#include "app/core/language.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+#include <limits>
+#include <stdexcept>
+
+bool SharedTexts::loadProgramLanguage()
+{
+    const QString path = sw::platform::programFolder() + QStringLiteral("/language.lng");
+    if (!QFile::exists(path))
+        return false;
+    m_languageTexts.clear();
+    m_languageLoaded = loadLanguageFile(path, m_languageTexts);
+    return m_languageLoaded;
+}
+
+void SharedTexts::addDataType(const QString &name, const QString &extensions)
+{
+    if (m_dataTypes.size() >= std::numeric_limits<qint16>::max())
+        throw std::overflow_error("file-type table full");
+    m_dataTypes.append(DataTypeEntry{name, extensions});
+}
+
+QString defaultCheckFileHeaderText()
+{
+    return QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n"
+                          "; Bitte laden Sie die aktuelle Version unter "
+                          "https://www.sumwright.example/download herunter.\r\n");
+}
+
+void SharedTexts::initSharedTexts()
+{
+    clearDataTypes();
+    addDataType(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
+                QStringLiteral("dll,sys,exe,msi,msc,ocx,scr,com,pif,java,jar,vbs"));
+    addDataType(getText(QStringLiteral("Main.DataType2"), QStringLiteral("Dokumente")),
+                QStringLiteral("pdf,txt,doc,docx"));
+    addDataType(getText(QStringLiteral("Main.DataType3"), QStringLiteral("Grafikdateien")),
+                QStringLiteral("jpg,png,gif,bmp,jpeg"));
+    addDataType(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")), QStringLiteral("*"));
+
+    m_customDataTypeLabel = getText(QStringLiteral("Main.DataTypeCustom"), QStringLiteral("Benutzerdefiniert"));
+
+    m_checkFileHeader = getText(QStringLiteral("Main.FileHeader"), defaultCheckFileHeaderText())
+                        + QStringLiteral("; <datetime><O>\r\n");
+
+    m_folderPlaceholderNames = {
+        getText(QStringLiteral("Task.SysDir"), QStringLiteral("Systemverzeichnis")),
+        getText(QStringLiteral("Task.WinDir"), QStringLiteral("Windowsverzeichnis")),
+        getText(QStringLiteral("Task.MyDocs"), QStringLiteral("Meine Dokumente")),
+        getText(QStringLiteral("Task.MainDrive"), QStringLiteral("Hauptlaufwerk")),
+        getText(QStringLiteral("Task.Hosts"), QStringLiteral("Hosts-Verzeichnis")),
+    };
+}
+
+bool SharedTexts::isValidTypePattern(const QString &currentText, const QStringList &entries,
+                                     const QString &pattern) const
+{
+    if (currentText == m_customDataTypeLabel)
+        return false;
+    for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+        if (entries.at(i) == pattern)
+            return true;
+    }
+
+    QString normalised = pattern;
+    normalised.remove(QLatin1Char(' '));
+    normalised.replace(QLatin1Char(';'), QLatin1Char(','));
+    if (normalised.isEmpty())
+        return false;
+    const QStringList parts = normalised.split(QLatin1Char(','));
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return false;
+    }
+    if (normalised == QLatin1String("*"))
+        return true;
+    static const QString forbidden = QStringLiteral("?:/\\*<>|");
+    for (const QChar c : normalised) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
