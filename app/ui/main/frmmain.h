@@ -123,6 +123,8 @@ public:
 
     // The tasks page's grid (columns as loadTaskList describes them).
     tessellink::Grid *taskGrid() const { return grdTask; }
+    // The names of the listed tasks (column 1 of the task grid).
+    QStringList taskNames() const;
 
     // Starts every verification (verify page, tasks page, tray menu,
     // scheduler); refused while a run is active.

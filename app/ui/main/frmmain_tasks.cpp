@@ -462,3 +462,12 @@ void frmMain::exportTasks()
                msgOKOnly | msgInformation, title);
     }
 }
+
+QStringList frmMain::taskNames() const
+{
+    QStringList names;
+    const RedrawGuard noPainting(*grdTask);
+    for (qint32 row = 0; row < grdTask->ItemCount(); ++row)
+        names << grdTask->CellText(row, 1);
+    return names;
+}

@@ -126,7 +126,7 @@ void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &resul
 
 void connectTaskWizard(frmMain &main, frmTask &wizard)
 {
-    wizard.setTaskGrid(main.taskGrid());
+    wizard.setTaskNames([&main] { return main.taskNames(); });
     QObject::connect(&wizard, &frmTask::editingStarted, &main, [&main] { main.setEnabled(false); });
     QObject::connect(&wizard, &frmTask::editingEnded, &main, [&main] { main.setEnabled(true); });
     QObject::connect(&wizard, &frmTask::finishRequested, &main, [&main, &wizard] {

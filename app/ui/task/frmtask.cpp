@@ -347,7 +347,7 @@ void frmTask::showPage()
 
 bool frmTask::taskNameInUse(const QString &name) const
 {
-    return taskNameExists(m_taskGrid, name, m_task ? m_task->Name() : QString());
+    return taskNameExists(m_taskNames ? m_taskNames() : QStringList(), name, m_task ? m_task->Name() : QString());
 }
 
 void frmTask::nextPage()

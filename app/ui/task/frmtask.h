@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/ui/task/frmexceptions.h"
@@ -57,8 +58,9 @@ public:
     bool doUnload() const { return m_doUnload; }
     void setDoUnload(bool value) { m_doUnload = value; }
 
-    // The main window's task list (column 1 the task names), for the name test.
-    void setTaskGrid(tessellink::Grid *grid) { m_taskGrid = grid; }
+    // The names of the listed tasks, asked for by the name test; without it
+    // no name is in use.
+    void setTaskNames(std::function<QStringList()> names) { m_taskNames = std::move(names); }
     // The window the wizard serves (the main window): it belongs to it and
     // opens centred on it; without one, on the window the user works in.
     void setOwnerWindow(QWidget *owner) { m_ownerWindow = owner; }
@@ -133,7 +135,7 @@ private:
     qint32 m_taskIndex = 0;
     bool m_doUnload = false;
     qint16 m_page = 0;
-    tessellink::Grid *m_taskGrid = nullptr;
+    std::function<QStringList()> m_taskNames;
     std::function<QDateTime()> m_now;
     QPointer<QWidget> m_ownerWindow;
 

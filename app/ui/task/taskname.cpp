@@ -1,9 +1,6 @@
 #include "app/ui/task/taskname.h"
 
 #include "app/core/language.h"
-#include "app/ui/common/redrawguard.h"
-
-#include <tessellink/grid.h>
 
 #include <QRegularExpression>
 
@@ -35,13 +32,10 @@ qint32 getNameCounter(const QString &name)
     return qint32(std::nearbyint(value));
 }
 
-bool taskNameExists(tessellink::Grid *taskGrid, const QString &name, const QString &editedName)
+bool taskNameExists(const QStringList &taskNames, const QString &name, const QString &editedName)
 {
-    if (!taskGrid)
-        return false;
-    const RedrawGuard noPainting(*taskGrid);
-    for (qint32 row = 0; row < taskGrid->ItemCount(); ++row) {
-        if (taskGrid->CellText(row, 1).compare(name, Qt::CaseInsensitive) == 0)
+    for (const QString &listed : taskNames) {
+        if (listed.compare(name, Qt::CaseInsensitive) == 0)
             return editedName.compare(name, Qt::CaseInsensitive) != 0;
     }
     return false;

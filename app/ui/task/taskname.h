@@ -5,22 +5,18 @@
 // the default name of a new task with its counter.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
-
-namespace tessellink {
-class Grid;
-}
 
 // The counter a name carries at its end: "Name (4)" gives 4. 0 when the name
 // does not end in a blank and a number in parentheses.
 qint32 getNameCounter(const QString &name);
 
-// True when some row of the task grid (column 1) carries the name, compared
+// True when one of the listed task names equals the name, compared
 // case-blind, and the edited task does not carry that same name (a new task
-// passes an empty `editedName`). Drawing is switched off during the search
-// and restored afterwards. Without a grid no name is in use.
-bool taskNameExists(tessellink::Grid *taskGrid, const QString &name, const QString &editedName);
+// passes an empty `editedName`).
+bool taskNameExists(const QStringList &taskNames, const QString &name, const QString &editedName);
 
 // True when the name holds a character that a task name may not hold: the
 // nine characters \ / : * ? " < > | and, since a name is one field of a

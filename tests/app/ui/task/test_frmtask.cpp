@@ -42,10 +42,8 @@ protected:
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
-        taskGrid.AddColumn(QStringLiteral("Aktiv"));
-        taskGrid.AddColumn(QStringLiteral("Name"));
         wizard = std::make_unique<frmTask>();
-        wizard->setTaskGrid(&taskGrid);
+        wizard->setTaskNames([this] { return taskNames; });
         wizard->setWindowTitle(QStringLiteral("Auftrag anlegen"));
     }
     void TearDown() override
@@ -56,8 +54,7 @@ protected:
     }
     void addTask(const QString &name)
     {
-        taskGrid.AddItem(QString());
-        taskGrid.setCellText(taskGrid.ItemCount() - 1, 1, name);
+        taskNames << name;
     }
     template<typename T>
     T *child(const char *name)
@@ -70,7 +67,7 @@ protected:
 
     sw::test::FakeMessageBox messages;
     sw::test::FakeSpecialFolders folders;
-    tessellink::Grid taskGrid;
+    QStringList taskNames;
     std::unique_ptr<frmTask> wizard;
 };
 
@@ -344,7 +341,7 @@ TEST_F(TaskWizard, LanguageFileCaptionsAndEmptyDefaults)
     programState().texts.languageTexts().insert(QStringLiteral("TASK.ADDSPECIAL"), QStringLiteral("Add special place..."));
     programState().texts.languageTexts().insert(QStringLiteral("TASK.INTERVALITEM3"), QStringLiteral("Daily"));
     wizard = std::make_unique<frmTask>();
-    wizard->setTaskGrid(&taskGrid);
+    wizard->setTaskNames([this] { return taskNames; });
     wizard->show2();
     EXPECT_EQ(child<tessellink::VistaButton>("cmdNext")->Caption(), QStringLiteral("Next >"));
     EXPECT_TRUE(child<tessellink::VistaButton>("cmdCancel")->Caption().isEmpty()) << "a missing key leaves it empty";

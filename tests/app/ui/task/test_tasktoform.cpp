@@ -51,8 +51,6 @@ protected:
         dir = sw::test::sandboxRoot() + QStringLiteral("/tasktoform");
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
-        taskGrid.AddColumn(QStringLiteral("Aktiv"));
-        taskGrid.AddColumn(QStringLiteral("Name"));
         clock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
         makeWizard();
     }
@@ -66,7 +64,7 @@ protected:
     {
         wizard.reset();
         wizard = std::make_unique<frmTask>();
-        wizard->setTaskGrid(&taskGrid);
+        wizard->setTaskNames([this] { return taskNames; });
         wizard->setWindowTitle(QStringLiteral("Auftrag bearbeiten"));
     }
     // A task of the folder /usr (all files), named Backup, with one exception.
@@ -116,7 +114,7 @@ protected:
     sw::test::FakeMessageBox messages;
     sw::test::FakeSpecialFolders folders;
     sw::test::FakeClock clock;
-    tessellink::Grid taskGrid;
+    QStringList taskNames;
     QString dir;
     std::unique_ptr<frmTask> wizard;
 };
@@ -228,8 +226,7 @@ TEST_F(TaskToForm, WeekdaysLandInTheBoxesOfTheirNames)
 
 TEST_F(TaskToForm, NextAcceptsTheTasksOwnName)
 {
-    taskGrid.AddItem(QString());
-    taskGrid.setCellText(0, 1, QStringLiteral("Backup"));
+    taskNames << QStringLiteral("Backup");
     edit(writeTaskFile(*sampleTask()));
 
     wizard->nextPage();
