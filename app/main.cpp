@@ -33,7 +33,6 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
     const QMetaObject::Connection early =
         QObject::connect(&termination, &sw::platform::Termination::requested, [&endRequested] { endRequested = true; });
 
-    detailsVisible = true;
     state.settings.initDataFolder();
     readCommandLine(commandLineText(app.arguments()));
 

@@ -424,7 +424,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no data folder\n");
         return 2;
     }
-    detailsVisible = true;
     std::printf("peak memory per run: %s\n",
                 resetPeak() ? "measured" : "not resettable here (the process's peak so far is shown)");
     for (const int n : sizes)

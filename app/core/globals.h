@@ -1,19 +1,14 @@
 #pragma once
 
-// What is left of the program's shared values: the run state of the message
-// box and of the progress window, and two small helpers. The folders and
-// settings, the language and shared texts and the recent reports are owned
-// by the program state (app/core/programstate.h).
+// Two small helpers shared by every layer; no state lives here. The folders
+// and settings, the language and shared texts and the recent reports are
+// owned by the program state (app/core/programstate.h), the run state by the
+// main window's run controller (app/ui/main/runcontroller.h), the message
+// boxes' state by the message box (app/ui/common/messagebox.h).
 
 #include <QtGlobal>
 
 #include <optional>
-
-// The progress window shows its details (a setting of the main window).
-extern bool detailsVisible;
-// State of the message box.
-extern bool msgOpen;
-extern qint32 msgResult;
 
 // True when an optional argument was given.
 template<typename T>

@@ -17,28 +17,21 @@
 
 namespace {
 
+// The message boxes' own state: how many are open (nested boxes included)
+// and the answer of the last one that closed.
 int g_openBoxes = 0;
+int g_lastResult = 0;
 
-// msgOpen follows the number of open boxes: an inner box that closes leaves
-// it set while the outer one is still open.
 void boxOpened()
 {
     ++g_openBoxes;
-    msgOpen = true;
 }
 
 void boxClosed()
 {
     if (g_openBoxes > 0)
         --g_openBoxes;
-    msgOpen = g_openBoxes > 0;
 }
-
-struct OpenBoxScope
-{
-    OpenBoxScope() { boxOpened(); }
-    ~OpenBoxScope() { boxClosed(); }
-};
 
 // The box's measures as laid out for the 9-point font; they grow with a
 // larger one (formScale()).
@@ -123,7 +116,7 @@ int msgBox(const QString &prompt, int buttons, const std::optional<QString> &tit
     ownWindow(box, owner);
     box->exec();
     if (!box)
-        return msgResult;
+        return g_lastResult;
     const int code = box->answer();
     delete box;
     return code;
@@ -131,12 +124,32 @@ int msgBox(const QString &prompt, int buttons, const std::optional<QString> &tit
 
 void setMsgResult(int code)
 {
-    msgResult = code;
+    g_lastResult = code;
 }
 
 int openMsgBoxCount()
 {
     return g_openBoxes;
+}
+
+bool msgBoxOpen()
+{
+    return g_openBoxes > 0;
+}
+
+int lastMsgResult()
+{
+    return g_lastResult;
+}
+
+OpenBoxScope::OpenBoxScope()
+{
+    boxOpened();
+}
+
+OpenBoxScope::~OpenBoxScope()
+{
+    boxClosed();
 }
 
 void dismissModalDialogs()

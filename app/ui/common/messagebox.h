@@ -48,8 +48,8 @@ enum MsgBoxResult : int {
 
 // Shows `prompt` modally and returns the code of the button pressed. Without
 // a title the caption is the program's name. An installed message-box hook
-// answers in place of the window. msgOpen stays true while any box is open,
-// nested boxes included.
+// answers in place of the window. msgBoxOpen() stays true while any box is
+// open, nested boxes included.
 int msgBox(const QString &prompt, int buttons = msgOKOnly, const std::optional<QString> &title = std::nullopt,
            QWidget *owner = nullptr);
 
@@ -57,8 +57,22 @@ int msgBox(const QString &prompt, int buttons = msgOKOnly, const std::optional<Q
 // save file gives it); the old file was kept.
 void showSaveFailure(const QString &path, const QString &reason, QWidget *owner = nullptr);
 
-// Stores the code of the last box that closed in msgResult.
+// Stores the code of the last box that closed (lastMsgResult).
 void setMsgResult(int code);
+// The code of the last box that closed.
+int lastMsgResult();
+// A message box is open (the scheduler and the command timer wait meanwhile).
+bool msgBoxOpen();
+// Counts as an open message box while it lives; msgBox holds one around
+// every box, and a question shown by other means may hold one too.
+class OpenBoxScope
+{
+public:
+    OpenBoxScope();
+    ~OpenBoxScope();
+    OpenBoxScope(const OpenBoxScope &) = delete;
+    OpenBoxScope &operator=(const OpenBoxScope &) = delete;
+};
 
 // How many message boxes are open now (boxes can open while another one is
 // shown, from timers and signals).

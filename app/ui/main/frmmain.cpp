@@ -126,6 +126,26 @@ bool frmMain::Active() const
     return m_runs->isActive();
 }
 
+bool frmMain::pageRun() const
+{
+    return m_runs->isPageRun();
+}
+
+void frmMain::setPageRun(bool value)
+{
+    m_runs->setPageRun(value);
+}
+
+bool frmMain::showRunMessage() const
+{
+    return m_runs->showRunMessage();
+}
+
+void frmMain::setShowRunMessage(bool value)
+{
+    m_runs->setShowRunMessage(value);
+}
+
 std::shared_ptr<cFileHash> frmMain::Hash() const
 {
     return m_runs->engine();
@@ -525,7 +545,7 @@ void frmMain::applySettings(const MainSettings &s)
     programState().reports.setStandardTask(s.StandardTask);
     chkCustomFolder->setValue(s.chkCustomFolder);
     chkCustomOutput->setValue(s.chkCustomOutput);
-    detailsVisible = s.detailsVisible;
+    m_runs->setDetailsVisible(s.detailsVisible);
 }
 
 MainSettings frmMain::currentSettings() const
@@ -545,7 +565,7 @@ MainSettings frmMain::currentSettings() const
     s.StandardTask = programState().reports.standardTask();
     s.chkCustomFolder = chkCustomFolder->Value();
     s.chkCustomOutput = chkCustomOutput->Value();
-    s.detailsVisible = detailsVisible;
+    s.detailsVisible = m_runs->detailsVisible();
     return s;
 }
 

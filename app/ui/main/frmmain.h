@@ -132,11 +132,11 @@ public:
     // The file holds a task block.
     static bool isTaskFile(const QString &path);
     // Set by each starter before it calls checkHashfile: true for the pages.
-    bool pageRun() const { return m_pageRun; }
-    void setPageRun(bool value) { m_pageRun = value; }
+    bool pageRun() const;
+    void setPageRun(bool value);
     // A scheduled run announces its findings in the tray popup.
-    bool showRunMessage() const { return m_showRunMessage; }
-    void setShowRunMessage(bool value) { m_showRunMessage = value; }
+    bool showRunMessage() const;
+    void setShowRunMessage(bool value);
     // The create page's button and the verify page's buttons.
     void createHashfile();
     void verifyPageRun();
@@ -340,8 +340,6 @@ private:
     QList<ResultGroup> m_resultGroups;
     // The row of the file list whose file the single-file run hashes.
     qint32 hashingRow = -1;
-    bool m_pageRun = false;
-    bool m_showRunMessage = false;
     bool m_trayAnimating = false;
 
     // ---- the single-file page and the reports page

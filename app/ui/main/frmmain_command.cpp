@@ -5,6 +5,7 @@
 #include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/ui/common/foreground.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 
@@ -48,7 +49,7 @@ void frmMain::tmrCommand_Timer()
     // A run in progress, or the window held by the task wizard or by a modal
     // window (a message box, a dialog): the command is dropped, not retried.
     const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
-    const bool modalOpen = msgOpen || QApplication::activeModalWidget();
+    const bool modalOpen = msgBoxOpen() || QApplication::activeModalWidget();
     if (!isEnabled() || wizardOpen || modalOpen || Active()) {
         qCDebug(lcCommand).noquote() << "command dropped:" << programState().settings.pendingCommand();
         return;

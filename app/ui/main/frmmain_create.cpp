@@ -179,7 +179,7 @@ void frmMain::createHashfile()
             task->addElement(cTask::elementLocation, folder, 0, m_typePattern, chkSubFolders->Value() == 1,
                              chkHidden->Value() == 1);
             engine.setTask(task);
-            m_pageRun = true;
+            m_runs->setPageRun(true);
             return engine.createFile(cFileHash::modusFolder);
         },
         [this](const cFileHash::RunResult &result) { finishCreate(result); });

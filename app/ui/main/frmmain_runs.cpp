@@ -114,7 +114,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         // Each file's state; the window shows it at display rate.
         RunProgress progress;
         progress.overall = percent;
-        if (detailsVisible) {
+        if (m_runs->detailsVisible()) {
             progress.file = engine->currentFile();
             progress.processed = engine->currentFiles();
         }
@@ -139,7 +139,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         } else {
             status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
         }
-        if (m_pageRun)
+        if (m_runs->isPageRun())
             appendLine(box, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
         break;
     case cFileHash::stepCancelled:
@@ -153,7 +153,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         if (!verifying) {
             stopTrayAnimation();
             status->setAction(text("Status.Complete", "Abgeschlossen."));
-            if (m_pageRun)
+            if (m_runs->isPageRun())
                 appendLine(box, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")), false);
         }
         break;
@@ -169,7 +169,7 @@ void frmMain::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
             grdFileHash->setCellProgressValue(hashingRow, 1, percent);
         return;
     }
-    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && detailsVisible) {
+    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && m_runs->detailsVisible()) {
         RunProgress progress;
         progress.filePercent = percent;
         statusForm()->report(progress);
@@ -246,7 +246,7 @@ void frmMain::endInvalidRun()
 void frmMain::endCancelledRun(tessellink::XPText *box, const cFileHash::RunResult &result)
 {
     stopTrayAnimation();
-    if (m_pageRun) {
+    if (m_runs->isPageRun()) {
         appendLine(box,
                    resultLine(text("Log.Cancel", "Vorgang abgebrochen.")) + (result.isVerification() ? crLf : QString()),
                    false);
@@ -274,7 +274,7 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
 
     frmStatus *status = statusForm();
     status->setAction(text("Status.Complete", "Abgeschlossen."));
-    if (detailsVisible) {
+    if (m_runs->detailsVisible()) {
         if (const auto engine = Hash()) {
             status->setCurrentFile(engine->currentFile());
             status->setProcessedFiles(engine->currentFiles());
@@ -282,13 +282,13 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
     }
     status->setChanged(result.changedCount());
     status->setDeleted(result.deletedCount());
-    if (m_pageRun)
+    if (m_runs->isPageRun())
         appendLine(txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf, false);
     stopTrayAnimation();
 
     try {
         const bool listed = keepReport(result);
-        if (m_pageRun)
+        if (m_runs->isPageRun())
             showCheckResult();
         const qint32 total = result.findingCount();
         const std::shared_ptr<cTask> &task = result.task;
@@ -319,7 +319,7 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
                         shellOpenFile(result.reportPath);
                     showReportsPage();
                 }
-            } else if (!m_showRunMessage) {
+            } else if (!m_runs->showRunMessage()) {
                 showReportsPage();
             } else if (hasChanges()) {
                 if (chkNoMessage->Value() == 0)

@@ -3,6 +3,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
@@ -132,7 +133,7 @@ void frmMain::setUpScheduler()
         using Hold = TaskScheduler::Hold;
         if (m_taskWizard && m_taskWizard->isVisible())
             return Hold::wizard;
-        if (msgOpen)
+        if (msgBoxOpen())
             return Hold::messageBox;
         if (Active() || m_runs->isScheduledRun())
             return Hold::run;
@@ -187,8 +188,8 @@ void frmMain::startScheduledTask(cTaskTime &task)
 {
     m_runs->setScheduledRun(true);
     if (chkNoMessage->Value() == 0)
-        m_showRunMessage = task.showMessage();
-    m_pageRun = false;
+        m_runs->setShowRunMessage(task.showMessage());
+    m_runs->setPageRun(false);
     try {
         checkHashfile(task.Filename());
     } catch (...) {

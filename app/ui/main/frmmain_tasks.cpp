@@ -346,7 +346,7 @@ void frmMain::startTask()
     const qint32 row = currentTaskRow();
     if (row < 0)
         return;
-    m_pageRun = false;
+    setPageRun(false);
     checkHashfile(grdTask->ItemTag(row));
 }
 

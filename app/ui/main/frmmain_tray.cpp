@@ -258,7 +258,7 @@ void frmMain::trayDoubleClicked()
 void frmMain::runStandardTask()
 {
     show();
-    m_pageRun = false;
+    m_runs->setPageRun(false);
     checkHashfile(programState().reports.standardTask());
 }
 

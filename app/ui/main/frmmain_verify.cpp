@@ -80,7 +80,7 @@ bool frmMain::isTaskFile(const QString &path)
 
 void frmMain::verifyPageRun()
 {
-    m_pageRun = true;
+    m_runs->setPageRun(true);
     checkHashfile(txtFile->Text());
 }
 

@@ -195,8 +195,8 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
         control->setObjectName(QLatin1String(name));
 
     // 4.-5. The details as the setting says.
-    chkHideDetails->setValue(detailsVisible ? 0 : 1);
-    arrangeDetails(detailsVisible);
+    chkHideDetails->setValue(m_runs.detailsVisible() ? 0 : 1);
+    arrangeDetails(m_runs.detailsVisible());
     // 6. The main window waits while this window is loaded.
     if (mainWindow)
         mainWindow->setEnabled(false);
@@ -255,7 +255,7 @@ void frmStatus::setCaption(const QString &caption)
 
 void frmStatus::setOverall(qint16 percent)
 {
-    if (detailsVisible)
+    if (m_runs.detailsVisible())
         pbrOverall->setValue(percent);
     setWindowTitle(m_baseCaption + QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%'));
 }
@@ -375,10 +375,10 @@ void frmStatus::arrangeDetails(bool show)
 
 void frmStatus::hideDetailsClicked()
 {
-    detailsVisible = chkHideDetails->Value() == 0;
+    m_runs.setDetailsVisible(chkHideDetails->Value() == 0);
     if (m_saveSettings)
         m_saveSettings();
-    arrangeDetails(detailsVisible);
+    arrangeDetails(m_runs.detailsVisible());
 }
 
 void frmStatus::closeEvent(QCloseEvent *event)
@@ -391,9 +391,7 @@ void frmStatus::closeEvent(QCloseEvent *event)
                            QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?")),
                    msgYesNo | msgQuestion, windowTitle())
             == msgResultYes) {
-            if (const auto engine = m_runs.engine())
-                engine->setCancel(true);
-            m_runs.setActive(false);
+            m_runs.cancelRun();
         }
         return;
     }

@@ -86,13 +86,18 @@ bool RunController::requestShutdown(std::function<void()> shutdown)
     m_shutdownAsked = true;
     m_shutdown = std::move(shutdown);
     if (m_running) {
-        if (m_engine)
-            m_engine->setCancel(true);
-        m_active = false;
+        cancelRun();
         return false;
     }
     finishShutdown();
     return true;
+}
+
+void RunController::cancelRun()
+{
+    if (m_engine)
+        m_engine->setCancel(true);
+    m_active = false;
 }
 
 void RunController::finishShutdown()

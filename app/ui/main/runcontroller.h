@@ -29,15 +29,32 @@ public:
     // old one until it returns); engineReplaced follows.
     void replaceEngine();
 
-    // A run is in progress (the main window's Active).
+    // A run is in progress (the main window's Active). Only the controller
+    // changes it: run() sets it and clears it once the engine has returned,
+    // cancelRun() and the epilogue clear it.
     bool isActive() const { return m_active; }
-    // The stop questions (progress window, close box) clear it when the user
-    // gives the run up; while it is set, no run starts.
+    // Holds the controller busy without a run (or lets it go): no run starts
+    // while it is held. For tests of the starters.
     void setActive(bool active) { m_active = active; }
+    // The user gives the run up (progress window's stop, close box): the
+    // engine is cancelled and the run no longer counts as active; the running
+    // call returns at its next check.
+    void cancelRun();
 
-    // The run was started by the scheduler.
+    // How the run now starting was started; the starter sets these before
+    // it starts the run. Started by the scheduler (the epilogue clears it):
     bool isScheduledRun() const { return m_scheduledRun; }
     void setScheduledRun(bool scheduled) { m_scheduledRun = scheduled; }
+    // Started from a page: its lines go into that page's box.
+    bool isPageRun() const { return m_pageRun; }
+    void setPageRun(bool value) { m_pageRun = value; }
+    // A scheduled run announces its findings in the tray popup.
+    bool showRunMessage() const { return m_showRunMessage; }
+    void setShowRunMessage(bool value) { m_showRunMessage = value; }
+
+    // The progress window shows its details (a setting the main window keeps).
+    bool detailsVisible() const { return m_detailsVisible; }
+    void setDetailsVisible(bool value) { m_detailsVisible = value; }
 
     // Runs `body` with the engine. False, without calling it, while a run is
     // active, while the engine still reports a run, or once the program is
@@ -87,6 +104,9 @@ private:
     bool m_active = false;
     bool m_running = false; // inside run()
     bool m_scheduledRun = false;
+    bool m_pageRun = false;
+    bool m_showRunMessage = false;
+    bool m_detailsVisible = true;
     bool m_epilogueDone = true;
     bool m_shutdownAsked = false;
     bool m_shutdownDone = false;

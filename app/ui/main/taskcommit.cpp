@@ -178,7 +178,7 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
             frmStatus *status = main.showProgress(text("Status.EditTask", "Auftrag bearbeiten"));
             status->setAction(text("Status.ChangeTask", "Auftrag wird geändert..."));
             status->setCurrentFile(QStringLiteral("-"));
-            if (detailsVisible)
+            if (main.runs().detailsVisible())
                 status->setFileProgress(100);
             status->disableResults();
 

@@ -72,12 +72,12 @@ TEST_P(ButtonSets, CaptionsOrderFocusResultsAndCloseBox)
     // Each button closes the box with its own code.
     for (int i = 0; i < n; ++i) {
         auto b = showBox(c.code);
-        msgResult = 0;
+        setMsgResult(0);
         QTest::mouseClick(b->button(i), Qt::LeftButton);
         EXPECT_FALSE(b->isVisible());
         EXPECT_EQ(b->answer(), c.results[i]) << "button " << i;
         EXPECT_EQ(b->result(), c.results[i]);
-        EXPECT_EQ(msgResult, c.results[i]);
+        EXPECT_EQ(lastMsgResult(), c.results[i]);
     }
 
     // The close box, and a dialog's reject(), follow the set's rule.
@@ -322,18 +322,18 @@ TEST(MessageBoxLayout, UnknownSetsShowTheOkButtonAndUnknownIconsNone)
 
 TEST(MessageBoxState, OpenStateIsCountedAcrossNestedBoxes)
 {
-    ASSERT_FALSE(msgOpen);
+    ASSERT_FALSE(msgBoxOpen());
     auto outer = showBox(1);
-    EXPECT_TRUE(msgOpen);
+    EXPECT_TRUE(msgBoxOpen());
     {
         auto inner = showBox(4);
         EXPECT_EQ(openMsgBoxCount(), 2);
         QTest::mouseClick(inner->button(0), Qt::LeftButton);
-        EXPECT_TRUE(msgOpen) << "the outer box is still open";
+        EXPECT_TRUE(msgBoxOpen()) << "the outer box is still open";
     }
-    EXPECT_TRUE(msgOpen);
+    EXPECT_TRUE(msgBoxOpen());
     outer->close();
-    EXPECT_FALSE(msgOpen);
+    EXPECT_FALSE(msgBoxOpen());
     EXPECT_EQ(openMsgBoxCount(), 0);
 
     // A box that is destroyed without being closed (its owner went away)
@@ -343,11 +343,11 @@ TEST(MessageBoxState, OpenStateIsCountedAcrossNestedBoxes)
         auto *dropped = new frmMsg(&owner);
         dropped->setButtons(3);
         dropped->Init();
-        EXPECT_TRUE(msgOpen);
-        msgResult = 0;
+        EXPECT_TRUE(msgBoxOpen());
+        setMsgResult(0);
     }
-    EXPECT_FALSE(msgOpen);
-    EXPECT_EQ(msgResult, 2);
+    EXPECT_FALSE(msgBoxOpen());
+    EXPECT_EQ(lastMsgResult(), 2);
 }
 
 // A hook that opens a second box from inside the first, as a timer or a
@@ -360,10 +360,10 @@ public:
 
     int answer(const QString &prompt, int, const QString &) override
     {
-        openWhileAnswering.push_back(msgOpen);
+        openWhileAnswering.push_back(msgBoxOpen());
         if (prompt == QLatin1String("outer")) {
             EXPECT_EQ(msgBox(QStringLiteral("inner"), 4), 7);
-            openAfterInner = msgOpen;
+            openAfterInner = msgBoxOpen();
             return 6;
         }
         return 7;
@@ -379,10 +379,10 @@ TEST(MessageBoxState, NestedCallsThroughTheHookKeepTheOpenState)
     sw::platform::MessageBoxHook::install(previous);
 
     EXPECT_EQ(code, 6);
-    EXPECT_EQ(msgResult, 6);
+    EXPECT_EQ(lastMsgResult(), 6);
     EXPECT_EQ(hook.openWhileAnswering, (std::vector<bool>{true, true}));
     EXPECT_TRUE(hook.openAfterInner);
-    EXPECT_FALSE(msgOpen);
+    EXPECT_FALSE(msgBoxOpen());
 }
 
 TEST(MessageBoxState, TheHookGetsPromptCodeAndTitle)
@@ -397,8 +397,8 @@ TEST(MessageBoxState, TheHookGetsPromptCodeAndTitle)
     EXPECT_EQ(fake.calls()[0].buttons, 33);
     EXPECT_EQ(fake.calls()[0].title, QStringLiteral("Sumwright"));
     EXPECT_EQ(fake.calls()[1].title, QStringLiteral("Hilfe"));
-    EXPECT_EQ(msgResult, 1);
-    EXPECT_FALSE(msgOpen);
+    EXPECT_EQ(lastMsgResult(), 1);
+    EXPECT_FALSE(msgBoxOpen());
 }
 
 TEST(MessageBoxState, CaptionsComeFromTheLanguageTexts)
@@ -454,7 +454,7 @@ TEST(MessageBoxDismiss, EachSetClosesWithTheAnswerThatRefuses)
         // Default button on the accepting side: the answer must not follow the focus.
         QTimer::singleShot(0, [] { dismissModalDialogs(); });
         EXPECT_EQ(msgBox(QStringLiteral("Wirklich?"), c.code | msgQuestion | msgDefaultButton2), c.answer);
-        EXPECT_EQ(msgResult, c.answer);
+        EXPECT_EQ(lastMsgResult(), c.answer);
         EXPECT_EQ(openMsgBoxCount(), 0);
     }
 }

@@ -8,6 +8,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -199,13 +202,14 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
         std::function<void(frmMain &, QWidget &wizard)> block;
         std::function<void(frmMain &, QWidget &wizard)> unblock;
     };
+    std::optional<OpenBoxScope> openBox;
     const Case cases[] = {
         {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
          [](frmMain &, QWidget &wizard) { wizard.hide(); }},
         {"window disabled", [](frmMain &w, QWidget &) { w.setEnabled(false); },
          [](frmMain &w, QWidget &) { w.setEnabled(true); }},
-        {"message box open", [](frmMain &, QWidget &) { msgOpen = true; },
-         [](frmMain &, QWidget &) { msgOpen = false; }},
+        {"message box open", [&](frmMain &, QWidget &) { openBox.emplace(); },
+         [&](frmMain &, QWidget &) { openBox.reset(); }},
         {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
          [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
     };

@@ -25,7 +25,6 @@ class ProgressWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        detailsVisible = true;
         programState().texts.setLanguageLoaded(false);
         mainWindow.show();
         status = new frmStatus(&mainWindow, runs, [this] { ++saves; });
@@ -34,7 +33,6 @@ protected:
     void TearDown() override
     {
         delete status.data();
-        detailsVisible = true;
     }
 
     template<typename T>
@@ -64,7 +62,7 @@ TEST_F(ProgressWindow, CaptionsWithPercent)
     EXPECT_EQ(child<tessellink::Progress>("pbrOverall")->Value(), 40);
 
     // Hidden details: the bar stays, the caption goes on.
-    detailsVisible = false;
+    runs.setDetailsVisible(false);
     status->setOverall(55);
     EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 55%"));
     EXPECT_EQ(child<tessellink::Progress>("pbrOverall")->Value(), 40);
@@ -98,7 +96,7 @@ TEST_F(ProgressWindow, DetailsHiddenAndShownWithTheSavedSwitch)
     status->setProcessedFiles(7);
     auto *check = child<tessellink::Check>("chkHideDetails");
     QTest::mouseClick(check, Qt::LeftButton, {}, check->glyphRect().center());
-    EXPECT_FALSE(detailsVisible);
+    EXPECT_FALSE(runs.detailsVisible());
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(status->detailsShown());
     EXPECT_LT(status->height(), fullHeight);
@@ -106,7 +104,7 @@ TEST_F(ProgressWindow, DetailsHiddenAndShownWithTheSavedSwitch)
     EXPECT_EQ(child<tessellink::PathLabel>("pblFiles")->Caption(), QStringLiteral("7"));
 
     QTest::mouseClick(check, Qt::LeftButton, {}, check->glyphRect().center());
-    EXPECT_TRUE(detailsVisible);
+    EXPECT_TRUE(runs.detailsVisible());
     EXPECT_EQ(saves, 2);
     EXPECT_TRUE(status->detailsShown());
     EXPECT_EQ(status->height(), fullHeight);
@@ -114,7 +112,7 @@ TEST_F(ProgressWindow, DetailsHiddenAndShownWithTheSavedSwitch)
     EXPECT_EQ(child<tessellink::PathLabel>("pblFiles")->Caption(), QString());
 
     // A window loaded with the details off starts small.
-    detailsVisible = false;
+    runs.setDetailsVisible(false);
     frmStatus small(nullptr, runs, {});
     EXPECT_FALSE(small.detailsShown());
     EXPECT_EQ(small.findChild<tessellink::Check *>(QStringLiteral("chkHideDetails"))->Value(), 1);

@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         programState().settings.setAutoStarted(false);
-        detailsVisible = true;
         QFile::remove(autostartEntry());
         programState().texts.clearDataTypes();
     }
@@ -131,7 +130,7 @@ TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
         EXPECT_EQ(window.currentSettings(), changed);
         EXPECT_EQ(programState().settings.tasksFolder(), changed.SaveTasks);
         EXPECT_EQ(programState().reports.standardTask(), changed.StandardTask);
-        EXPECT_FALSE(detailsVisible);
+        EXPECT_FALSE(window.runs().detailsVisible());
         EXPECT_FALSE(child<QComboBox>(window, "cboDays")->isEnabled());
         EXPECT_FALSE(window.trayIconShown());
         // No first start: no autostart entry.

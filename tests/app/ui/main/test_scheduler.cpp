@@ -10,6 +10,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
@@ -29,6 +30,7 @@
 
 #include <deque>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -314,7 +316,7 @@ protected:
     void SetUp() override
     {
         sw::test::resetProgramState();
-        msgOpen = false;
+        ASSERT_FALSE(msgBoxOpen());
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}});
         QDir().mkpath(programState().settings.tasksFolder());
@@ -329,7 +331,7 @@ protected:
         window.reset();
         sw::test::runPostedEvents();
         sw::test::cleanUpAfterWindow(root);
-        msgOpen = false;
+        openBox.reset();
     }
 
     std::shared_ptr<cTaskTime> addTask(const QString &file, bool showMessage = false)
@@ -355,6 +357,8 @@ protected:
     QString root;
     QString taskFile;
     std::unique_ptr<frmMain> window;
+    // A message box counted as open while it is set.
+    std::optional<OpenBoxScope> openBox;
 };
 
 } // namespace
@@ -373,7 +377,7 @@ TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
         {"a scheduled run is pending", [&](bool on) { window->runs().setScheduledRun(on); }},
         {"the window is disabled", [&](bool on) { window->setEnabled(!on); }},
         {"the task wizard is open", [&](bool on) { wizard.setVisible(on); }},
-        {"a message box is open", [&](bool on) { msgOpen = on; }},
+        {"a message box is open", [&](bool on) { on ? void(openBox.emplace()) : openBox.reset(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -60,7 +60,6 @@ inline void resetProgramState()
     state.texts.setLanguageLoaded(false);
     state.texts.languageTexts().clear();
     state.settings.setAutoStarted(false);
-    detailsVisible = true;
     state.settings.setPendingCommand(QString());
     taskTimes.clear();
     state.reports.clearRecentReports();
