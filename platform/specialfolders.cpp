@@ -1,6 +1,7 @@
 #include "platform/specialfolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -12,8 +13,13 @@ QString SpecialFolders::path(int id) const
 {
     switch (id) {
     case Documents: {
+        // The XDG documents folder is often named but never made on a fresh
+        // system: the home folder stands in for it then.
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return docs.isEmpty() ? QString() : QDir::cleanPath(docs);
+        if (!docs.isEmpty() && QFileInfo(docs).isDir())
+            return QDir::cleanPath(docs);
+        const QString home = QDir::homePath();
+        return home.isEmpty() ? QString() : QDir::cleanPath(home);
     }
     case AppData: {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -12,7 +12,7 @@ class SpecialFolders
     SW_SERVICE_SLOT(SpecialFolders)
 public:
     enum Id {
-        Documents = 5, // the user's documents folder
+        Documents = 5, // the user's documents folder; the home folder while that does not exist
         AppData = 26, // roaming application data: $XDG_DATA_HOME
         Windows = 36, // the system's own folder: "/usr"
         System = 37, // the system's programs: "/usr/bin"

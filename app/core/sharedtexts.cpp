@@ -35,8 +35,10 @@ QString defaultCheckFileHeaderText()
 void SharedTexts::initSharedTexts()
 {
     clearDataTypes();
-    addDataType(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")),
-                QStringLiteral("dll,sys,exe,msi,msc,ocx,scr,com,pif,java,jar,vbs"));
+    // Programs in the system folders carry no extension and libraries carry
+    // version numbers after theirs ("libc.so.6"), so no extension list names
+    // them: the system-file row takes every file.
+    addDataType(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")), QStringLiteral("*"));
     addDataType(getText(QStringLiteral("Main.DataType2"), QStringLiteral("Dokumente")),
                 QStringLiteral("pdf,txt,doc,docx"));
     addDataType(getText(QStringLiteral("Main.DataType3"), QStringLiteral("Grafikdateien")),
@@ -49,11 +51,11 @@ void SharedTexts::initSharedTexts()
                         + QStringLiteral("; <datetime><O>\r\n");
 
     m_folderPlaceholderNames = {
-        getText(QStringLiteral("Task.SysDir"), QStringLiteral("Systemverzeichnis")),
-        getText(QStringLiteral("Task.WinDir"), QStringLiteral("Windowsverzeichnis")),
-        getText(QStringLiteral("Task.MyDocs"), QStringLiteral("Meine Dokumente")),
-        getText(QStringLiteral("Task.MainDrive"), QStringLiteral("Hauptlaufwerk")),
-        getText(QStringLiteral("Task.Hosts"), QStringLiteral("Hosts-Verzeichnis")),
+        getText(QStringLiteral("Task.SysDir"), QStringLiteral("Systemprogramme")),
+        getText(QStringLiteral("Task.WinDir"), QStringLiteral("Systemverzeichnis")),
+        getText(QStringLiteral("Task.MyDocs"), QStringLiteral("Dokumente")),
+        getText(QStringLiteral("Task.MainDrive"), QStringLiteral("Wurzelverzeichnis")),
+        getText(QStringLiteral("Task.Hosts"), QStringLiteral("Konfigurationsverzeichnis")),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
+#include "app/core/programlocale.h"
 #include "app/core/relay.h"
 
 
@@ -65,8 +66,9 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)
 
 void prepareSharedState()
 {
-    programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
     programState().texts.loadProgramLanguage();
+    applyProgramLocale();
+    programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
     programState().texts.initSharedTexts();
     programState().reports.clearRecentReports();
 }

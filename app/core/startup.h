@@ -29,8 +29,9 @@ void readCommandLine(const QString &argumentText);
 // starts and returns false.
 bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName);
 
-// Prepares what the windows share: the clock style, the language texts from
-// "language.lng" in the program folder, the file-type table, the check-file
+// Prepares what the windows share: the language texts from "language.lng" in
+// the program folder, the program's locale with the toolkit's translation
+// (app/core/programlocale.h), the clock style, the file-type table, the check-file
 // header template, the placeholder names and the empty recent-reports list.
 void prepareSharedState();
 

@@ -39,7 +39,7 @@ QString qtNameFilters(const QString &filter)
 }
 
 QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
-                                const QString &filter, int flags)
+                                const QString &filter, int flags, const QString &startFolder)
 {
     QFileDialog dialog(owner, title, QString(), qtNameFilters(filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -50,6 +50,8 @@ QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title,
     } else {
         dialog.setFileMode((flags & AllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
+        dialog.setDirectory(startFolder);
     if (!fileName.isEmpty()) {
         const QFileInfo info(fileName);
         if (info.isAbsolute())
@@ -69,9 +71,10 @@ QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title,
     return answer;
 }
 
-QString FileDialogs::chooseFolder(QWidget *owner, const QString &title)
+QString FileDialogs::chooseFolder(QWidget *owner, const QString &title, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QDir::homePath());
+    const QString start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : QDir::homePath();
+    return QFileDialog::getExistingDirectory(owner, title, start);
 }
 
 } // namespace sw::platform

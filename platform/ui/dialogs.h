@@ -22,16 +22,19 @@ public:
 
     virtual ~FileDialogs() = default;
 
-    // Shows the open dialog (save == false) or the save dialog. `filter` is a
+    // Shows the open dialog (save == false) or the save dialog, in the folder
+    // of `fileName` when that is an absolute path, else in `startFolder`
+    // (when that is a folder) with `fileName` proposed. `filter` is a
     // list of display texts and patterns, all separated by "|"
     // ("Alle Dateien (*.*)|*.*"). The answer is empty when cancelled, one full
     // path, or with AllowMultiSelect and several files: the folder, then each
     // chosen name, separated by NUL characters.
     virtual QString fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
-                               const QString &filter, int flags);
+                               const QString &filter, int flags, const QString &startFolder);
 
-    // The folder browser; the chosen folder, or an empty text when cancelled.
-    virtual QString chooseFolder(QWidget *owner, const QString &title);
+    // The folder browser, opened in `startFolder` (the home folder when that
+    // is no folder); the chosen folder, or an empty text when cancelled.
+    virtual QString chooseFolder(QWidget *owner, const QString &title, const QString &startFolder);
 };
 
 // "Text (*.a;*.b)|*.a;*.b|..." turned into Qt's ";;"-separated name filters.

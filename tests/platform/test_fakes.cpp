@@ -44,13 +44,13 @@ TEST(Fakes, EveryOtherFakeFailsWhenUnscripted)
     EXPECT_NONFATAL_FAILURE(
         {
             FakeFileDialogs dialogs;
-            EXPECT_EQ(sw::platform::FileDialogs::instance().fileDialog(nullptr, false, "t", "", "", 0), QString());
+            EXPECT_EQ(sw::platform::FileDialogs::instance().fileDialog(nullptr, false, "t", "", "", 0, ""), QString());
         },
         "unexpected file dialog");
     EXPECT_NONFATAL_FAILURE(
         {
             FakeFileDialogs dialogs;
-            EXPECT_EQ(sw::platform::FileDialogs::instance().chooseFolder(nullptr, "t"), QString());
+            EXPECT_EQ(sw::platform::FileDialogs::instance().chooseFolder(nullptr, "t", ""), QString());
         },
         "unexpected folder browser");
     EXPECT_NONFATAL_FAILURE(

@@ -169,6 +169,31 @@ TEST(Placeholders, ResolvedWithoutRegardToCase)
     EXPECT_EQ(placeholderFolder(QStringLiteral("{nothing}")), QString());
 }
 
+TEST(SpecialFoldersReal, DocumentsAreTheXdgFolderWhenItExistsElseHome)
+{
+    const QString home = QDir::homePath();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs");
+    const QString docs = home + QStringLiteral("/Dokumente");
+    QFile dirs(config);
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dirs.close();
+    const SpecialFolders real;
+    EXPECT_EQ(real.path(SpecialFolders::Documents), home);
+    EXPECT_EQ(placeholderFolder(QStringLiteral("{mydocs}")), home);
+    ASSERT_TRUE(QDir().mkpath(docs));
+    EXPECT_EQ(real.path(SpecialFolders::Documents), docs);
+    QDir(docs).removeRecursively();
+    QFile::remove(config);
+}
+
+TEST(SpecialFoldersReal, SystemPlacesExistOnLinux)
+{
+    // The places a new task starts with must be real folders of this system.
+    for (const char *placeholder : {"{sysdir}", "{windir}", "{maindrive}", "{hosts}"})
+        EXPECT_TRUE(QFileInfo(placeholderFolder(QLatin1String(placeholder))).isDir()) << placeholder;
+}
+
 TEST(Paths, DataFolderIsMadeWithItsSubfoldersInTheUsersDataHome)
 {
     const QString root = dataFolder();

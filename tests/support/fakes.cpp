@@ -61,9 +61,9 @@ FakeFileDialogs::~FakeFileDialogs()
 }
 
 QString FakeFileDialogs::fileDialog(QWidget *, bool save, const QString &title, const QString &fileName,
-                                    const QString &filter, int flags)
+                                    const QString &filter, int flags, const QString &startFolder)
 {
-    m_calls.push_back({false, save, title, fileName, filter, flags});
+    m_calls.push_back({false, save, title, fileName, filter, flags, startFolder});
     checkModalAllowed("file dialog", title);
     if (m_files.empty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
@@ -74,9 +74,9 @@ QString FakeFileDialogs::fileDialog(QWidget *, bool save, const QString &title, 
     return answer;
 }
 
-QString FakeFileDialogs::chooseFolder(QWidget *, const QString &title)
+QString FakeFileDialogs::chooseFolder(QWidget *, const QString &title, const QString &startFolder)
 {
-    m_calls.push_back({true, false, title, {}, {}, 0});
+    m_calls.push_back({true, false, title, {}, {}, 0, startFolder});
     checkModalAllowed("folder browser", title);
     if (m_folders.empty()) {
         ADD_FAILURE() << "unexpected folder browser: " << title.toStdString();

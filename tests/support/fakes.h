@@ -66,6 +66,7 @@ public:
         QString fileName;
         QString filter;
         int flags;
+        QString startFolder; // where the dialog was asked to open
     };
 
     FakeFileDialogs() { install(this); }
@@ -78,8 +79,8 @@ public:
     const std::vector<Call> &calls() const { return m_calls; }
 
     QString fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName, const QString &filter,
-                       int flags) override;
-    QString chooseFolder(QWidget *owner, const QString &title) override;
+                       int flags, const QString &startFolder) override;
+    QString chooseFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 
 private:
     std::deque<QString> m_files;

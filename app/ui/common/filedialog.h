@@ -26,5 +26,20 @@ enum FileDialogFlags : qint32 {
 // dialog was cancelled, one full path, or for several files the folder and
 // then each chosen name, separated by NUL characters (splitMultiSelection in
 // app/core/files.h gives the full paths).
+//
+// The dialog opens in the folder of an absolute `fileName`, else in
+// `startFolder` when that is a folder, else in the folder last used in any
+// of the program's dialogs, or in the home folder before the first. The
+// answer's folder becomes the last used one.
 QString showFileDialog(QWidget *owner, const QString &kind, const QString &title, const QString &fileName,
-                       const QString &filter, qint32 &flags);
+                       const QString &filter, qint32 &flags, const QString &startFolder = QString());
+
+// The folder last used in a file or folder dialog (empty before the first),
+// and where a dialog opens when its caller names no folder: that one, else
+// the home folder.
+QString lastDialogFolder();
+void rememberDialogFolder(const QString &folder);
+QString dialogStartFolder();
+
+// Forgets the last used folder (tests).
+void forgetDialogFolder();

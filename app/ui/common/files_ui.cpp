@@ -2,6 +2,9 @@
 
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
+#include "app/core/language.h"
+#include "app/ui/common/filedialog.h"
+#include "app/ui/common/messagebox.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/shell.h"
 
@@ -12,11 +15,14 @@
 #include <QStringList>
 #include <QWidget>
 
-QString browseFolder(const QString &title)
+QString browseFolder(const QString &title, const QString &startFolder)
 {
+    const QString start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : dialogStartFolder();
     qint32 state = beginFileAccess();
-    const QString folder = sw::platform::FileDialogs::instance().chooseFolder(QApplication::activeWindow(), title);
+    const QString folder =
+        sw::platform::FileDialogs::instance().chooseFolder(QApplication::activeWindow(), title, start);
     endFileAccess(state);
+    rememberDialogFolder(folder);
     return folder;
 }
 
@@ -34,9 +40,16 @@ QIcon getFileIcon(quint32 flags, const QString &path)
     return icon;
 }
 
-void shellOpenFile(const QString &path)
+bool shellOpenFile(const QString &path, QWidget *owner)
 {
-    sw::platform::Shell::instance().open(path);
+    if (sw::platform::Shell::instance().open(path))
+        return true;
+    msgBox(getText(QStringLiteral("Messages.NoFileHandler"),
+                   QStringLiteral("Die Datei konnte nicht geöffnet werden, weil kein Programm zum Öffnen "
+                                  "eingerichtet ist. Sie liegt hier:\r\n%1"))
+               .replace(QStringLiteral("%1"), path),
+           msgOKOnly | msgExclamation, std::nullopt, owner);
+    return false;
 }
 
 bool isValidTypePattern(const QComboBox *combo, const QString &pattern)

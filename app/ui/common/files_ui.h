@@ -11,17 +11,21 @@ class QComboBox;
 class QWidget;
 
 // The folder browser, owned by the program's active window, with the title;
-// the chosen folder's path, or an empty text when cancelled.
-QString browseFolder(const QString &title);
+// it opens in `startFolder` when that is a folder, else where the last
+// dialog was (dialogStartFolder in app/ui/common/filedialog.h). The chosen
+// folder's path (which becomes the last used one), or an empty text when
+// cancelled.
+QString browseFolder(const QString &title, const QString &startFolder = QString());
 
 // The icon the desktop shows for the file or folder; a null icon when the
 // path does not exist. Callers pass the flags 257 (an icon, small size); a
 // QIcon carries every size, so the flags change nothing.
 QIcon getFileIcon(quint32 flags, const QString &path);
 
-// Opens the file with the program associated with its type; the outcome is
-// not examined.
-void shellOpenFile(const QString &path);
+// Opens the file with the program the desktop associates with its type.
+// When the desktop has none (or no handler could be started), a message box
+// owned by `owner` says so and names the file's path; false then.
+bool shellOpenFile(const QString &path, QWidget *owner = nullptr);
 
 // The type-pattern test of a type combo box whose last list entry is the
 // custom entry (see SharedTexts::isValidTypePattern in app/core/sharedtexts.h).

@@ -21,7 +21,7 @@
 #include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
 #include "app/core/files.h"
-#include "platform/ui/shell.h"
+#include "platform/paths.h"
 #include "platform/ui/tray.h"
 
 #include <tessellink/check.h>
@@ -247,10 +247,9 @@ void frmMain::buildSettingsPage(QWidget *page)
     fraGeneral->setCaption(QStringLiteral("Allgemein"));
     fraGeneral->setBackColor(0xFFFFFF);
     fraGeneral->setGeometry(px(120), px(120), px(9120), px(1200));
-    chkWindowsStart =
-        newCheck(fraGeneral, "chkWindowsStart", QStringLiteral("Programm automatisch mit Windows starten"), 1);
+    chkWindowsStart = newCheck(fraGeneral, "chkWindowsStart", QStringLiteral("Programm beim Anmelden starten"), 1);
     chkWindowsStart->setGeometry(px(240), px(420), px(8400), px(255));
-    chkTraySymbol = newCheck(fraGeneral, "chkTraySymbol", QStringLiteral("Programm in der Taskleiste ausführen"), 1);
+    chkTraySymbol = newCheck(fraGeneral, "chkTraySymbol", QStringLiteral("Programm im Infobereich ausführen"), 1);
     chkTraySymbol->setGeometry(px(240), px(780), px(8400), px(255));
 
     fraTasks = newControl<tessellink::FrameXP>(page, "fraTasks");
@@ -633,7 +632,8 @@ void frmMain::onSaveTasksClicked()
     if (Active())
         return;
     const QString folder =
-        browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")));
+        browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")),
+                     txtSaveTasks->Text());
     if (!folder.isEmpty()) {
         txtSaveTasks->setText(folder);
         programState().settings.setTasksFolder(folder);
@@ -745,11 +745,16 @@ void frmMain::unloadInfo()
         m_info->close();
 }
 
+QString frmMain::helpFilePath()
+{
+    return sw::platform::programFolder() + QStringLiteral("/help.html");
+}
+
 void frmMain::showHelp()
 {
-    const QString helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/help.chm");
+    const QString helpFile = helpFilePath();
     if (isExistingFile(helpFile)) {
-        sw::platform::Shell::instance().open(helpFile);
+        shellOpenFile(helpFile, this);
         return;
     }
     msgBox(

@@ -99,8 +99,10 @@ public:
     void showInfo();
     frmInfo *infoWindow() const;
     void unloadInfo();
-    // Opens the help file of the program folder, or says that there is none.
+    // Opens the help document "help.html" of the program folder with the
+    // desktop's handler, or says that there is none.
     void showHelp();
+    static QString helpFilePath();
 
     // The tray icon is shown.
     bool trayIconShown() const;

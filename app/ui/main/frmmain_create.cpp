@@ -118,7 +118,8 @@ void frmMain::chooseFolderClicked()
 {
     if (Active())
         return;
-    const QString folder = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+    const QString folder =
+        browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), txtFolder->Text());
     if (folder.isEmpty())
         return;
     txtFolder->setText(folder);
@@ -157,7 +158,7 @@ void frmMain::createHashfile()
         QString output =
             showFileDialog(this, QStringLiteral("save"), text("Main.CustomOutputTitle", "Ausgabedatei auswählen"),
                            QStringLiteral("checksum.md5"),
-                           text("Main.Filter", "MD5 Checkfiles (*.md5)|*.md5|Alle Dateien (*.*)|*.*"), flags);
+                           text("Main.Filter", "MD5 Checkfiles (*.md5)|*.md5|Alle Dateien (*.*)|*.*"), flags, folder);
         if (output.isEmpty())
             return;
         if (!output.contains(QLatin1Char('.')))

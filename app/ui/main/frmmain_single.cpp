@@ -211,7 +211,7 @@ void frmMain::saveFileHashList()
     }
     qint32 flags = 0;
     QString target = showFileDialog(this, QStringLiteral("save"), QStringLiteral("Speichern unter"), QString(),
-                                    text("Main.SaveFilter", "Textdatei (*.txt)|*.txt|Alle Datein (*.*)|*.*"), flags);
+                                    text("Main.SaveFilter", "Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"), flags);
     if (target.isEmpty())
         return;
     lastChosenFile = target;

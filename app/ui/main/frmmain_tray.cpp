@@ -130,7 +130,7 @@ void frmMain::buildTray()
     none->setEnabled(false);
     mnuLogs.append(none);
     bar("mnuBar1");
-    QAction *startOption = entry(mnuPopUp, "mnuStartWithWindows", QStringLiteral("Programm mit Windows starten"));
+    QAction *startOption = entry(mnuPopUp, "mnuStartWithWindows", QStringLiteral("Beim Anmelden starten"));
     startOption->setCheckable(true);
     startOption->setChecked(true);
     entry(mnuPopUp, "mnuSettings", QStringLiteral("Einstellungen"))->setVisible(false);

@@ -23,6 +23,7 @@
 #include <tessellink/xptext.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 
 using namespace formhelpers;
@@ -97,7 +98,8 @@ void frmMain::checkHashfile(const QString &path)
     Hash()->setCustomFolder(QString());
     const bool taskFile = isTaskFile(path);
     if (chkCustomFolder->Value() == 1 && !taskFile) {
-        const QString folder = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+        const QString folder =
+            browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), QFileInfo(path).absolutePath());
         if (folder.isEmpty())
             return;
         Hash()->setCustomFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));

@@ -21,6 +21,8 @@
 
 #include <tessellink/grid.h>
 
+#include <QEvent>
+
 using namespace formhelpers;
 
 namespace {
@@ -99,12 +101,43 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
     saveTaskList(grid);
 }
 
-// The end of the editor's commit: when the task file was written the task is
-// listed and the user told; a run that named its file but wrote none says so
-// (`done` is "angelegt" or "geändert"). The progress window and the wizard close.
-void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &result, bool written, const QString &done,
-               const std::function<void()> &listTask)
+// Keeps the main window disabled while the wizard is shown, whoever enables
+// it meanwhile: a run's progress window gives it back when it closes, also
+// when the wizard stays open after a finish that found no file.
+class WizardHoldsMainWindow : public QObject
 {
+public:
+    WizardHoldsMainWindow(frmTask &wizard, QWidget &main)
+        : QObject(&main)
+        , m_wizard(wizard)
+    {
+        main.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            auto *main = static_cast<QWidget *>(watched);
+            if (main->isEnabled() && m_wizard.isVisible())
+                main->setEnabled(false);
+        }
+        return false;
+    }
+
+private:
+    frmTask &m_wizard;
+};
+
+// The end of the editor's commit: when the task file was written the task is
+// listed and the user told, and the wizard closes; a run that named its file
+// but wrote none says so (`done` is "angelegt" or "geändert") and gives the
+// task back to the wizard, which stays open on its locations with what was
+// entered. The progress window closes.
+void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &result, bool written, const QString &done,
+               const std::function<void()> &listTask, const std::shared_ptr<cTask> &task)
+{
+    bool nothingFound = false;
     const QString title = text("Messages.TaskProcessCompletedTitle", "Checkfile erstellen");
     frmStatus *status = main.progressWindow();
     if (written) {
@@ -117,9 +150,13 @@ void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &resul
                     "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")
                    .replace(QStringLiteral("%1"), done),
                msgOKOnly | msgInformation, title, status);
+        nothingFound = true;
     }
     main.unloadProgress();
-    wizard.close();
+    if (nothingFound)
+        wizard.returnToLocations(task);
+    else
+        wizard.close();
 }
 
 } // namespace
@@ -127,6 +164,7 @@ void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &resul
 void connectTaskWizard(frmMain &main, frmTask &wizard)
 {
     wizard.setTaskNames([&main] { return main.taskNames(); });
+    new WizardHoldsMainWindow(wizard, main);
     QObject::connect(&wizard, &frmTask::editingStarted, &main, [&main] { main.setEnabled(false); });
     QObject::connect(&wizard, &frmTask::editingEnded, &main, [&main] { main.setEnabled(true); });
     QObject::connect(&wizard, &frmTask::finishRequested, &main, [&main, &wizard] {
@@ -158,8 +196,9 @@ bool commitNewTask(frmMain &main, frmTask &wizard)
         },
         [&](const cFileHash::RunResult &result) {
             const bool written = !result.output.isEmpty() && isExistingFile(result.output);
-            endCommit(main, wizard, result, written, text("Messages.TaskProcessCompletedAdded", "angelegt"),
-                      [&] { listNewTask(main, *task, result.output, schedule); });
+            endCommit(
+                main, wizard, result, written, text("Messages.TaskProcessCompletedAdded", "angelegt"),
+                [&] { listNewTask(main, *task, result.output, schedule); }, task);
         });
 }
 
@@ -196,9 +235,10 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
             // The task file is replaced only when the run went to its end; a
             // rebuild that found no file writes nothing and leaves the old
             // file in place.
-            const bool written = result.outcome == cFileHash::Outcome::Done && !result.output.isEmpty()
-                                 && isExistingFile(result.output);
-            endCommit(main, wizard, result, written, text("Messages.TaskProcessCompletedChanged", "geändert"),
-                      [&] { listEditedTask(main, *task, row, result.output, schedule); });
+            const bool written =
+                result.outcome == cFileHash::Outcome::Done && !result.output.isEmpty() && isExistingFile(result.output);
+            endCommit(
+                main, wizard, result, written, text("Messages.TaskProcessCompletedChanged", "geändert"),
+                [&] { listEditedTask(main, *task, row, result.output, schedule); }, task);
         });
 }

@@ -19,8 +19,9 @@ void connectTaskWizard(frmMain &main, frmTask &wizard);
 // gets its ticked row in the task grid (tag: the task file, newest first), its
 // schedule object and its line in "tasks.dat", and the user is told it was
 // added; when no file matched and no task file was written the user is told
-// the task was not added, and nothing is listed. A cancelled run says nothing.
-// The wizard is closed in every case but the refusal.
+// the task was not added, nothing is listed, and the wizard comes back on its
+// locations page with everything entered (returnToLocations). A cancelled run
+// says nothing. The wizard is closed in every other case but the refusal.
 bool commitNewTask(frmMain &main, frmTask &wizard);
 
 // Commits an edited task from the wizard's pages (the wizard was opened with
@@ -33,7 +34,7 @@ bool commitNewTask(frmMain &main, frmTask &wizard);
 // object follows the task (creation key, last run: now for an interval,
 // else none; name, message switch, schedule), "tasks.dat" is saved and the
 // user is told the task was changed. A rebuild that matches no file keeps
-// the old task file as it was and tells the user the task was not changed;
-// a cancelled run says nothing. The wizard is closed in every case but the
-// refusal.
+// the old task file as it was, tells the user the task was not changed and
+// brings the wizard back on its locations page; a cancelled run says
+// nothing. The wizard is closed in every other case but the refusal.
 bool commitEditedTask(frmMain &main, frmTask &wizard);

@@ -49,7 +49,7 @@ const PageTexts pageTexts[5] = {
      "Bitte wählen Sie den Zeitpunkt der Überprüfung aus."},
     {"Task.AfterTitle", "Verhalten nach der Überprüfung", "Task.AfterDescription",
      "Bitte wählen Sie aus, was nach der Überprüfung geschehen soll."},
-    {"Task.FinishTitle", "Fertig", "Task.FinishDescription", "Der Auftrag kann jetzt angelegt werden."},
+    {"Task.FinishTitle", "Fertig", "Task.FinishDescription", "Der Auftrag kann jetzt gespeichert werden."},
 };
 
 QString nextCaption()
@@ -175,7 +175,7 @@ void frmTask::buildNamePage(QWidget *page)
     m_lblIntro = makeLabel(page, "lblIntro",
                            QStringLiteral("Willkommen!\n\nDieser Assistent unterstützt Sie beim Anlegen von "
                                           "wiederkehrenden Aufgaben, wie beispielsweise der automatischen "
-                                          "Durchführung von Prüfläufen des Systemordners."),
+                                          "Durchführung von Prüfläufen der Systemprogramme."),
                            QRect(20, 12, 560, 80));
     m_lblTaskName = makeLabel(page, "lblTaskName", QStringLiteral("Name des Auftrags:"), QRect(20, 100, 300, 18));
     m_txtName = newControl<tessellink::XPText>(page);
@@ -242,13 +242,13 @@ void frmTask::buildFinishPage(QWidget *page)
 {
     m_lblFinish = makeLabel(page, "lblFinish",
                             QStringLiteral("Datenerfassung abgeschlossen!\n\nSie haben alle benötigten Angaben "
-                                           "gemacht, um den Auftrag anzulegen."),
+                                           "gemacht, um den Auftrag zu speichern."),
                             QRect(20, 12, 560, 60));
     m_lblFinishAddition =
         makeLabel(page, "lblFinishAddition",
-                  QStringLiteral("Bitte Klicken Sie auf \"Fertigstellen\", um die Daten zu übernehmen. Anschließend "
-                                 "wird das Programm eine Checkfile erstellen. Dieser Vorgang kann abhängig von Ihren "
-                                 "Einstellungen einige Minuten in Anspruch nehmen."),
+                  QStringLiteral("Bitte klicken Sie auf \"Fertigstellen\", um die Daten zu übernehmen. Anschließend "
+                                 "erstellt oder aktualisiert das Programm die Checkfile. Dieser Vorgang kann abhängig "
+                                 "von Ihren Einstellungen einige Minuten in Anspruch nehmen."),
                   QRect(20, 80, 560, 50));
     m_lblChanged = makeLabel(page, "lblChanged",
                              QStringLiteral("Möchten Sie die Checkfile komplett neu erstellen lassen oder nur die "
@@ -451,6 +451,20 @@ void frmTask::show2()
     show();
     m_tmrFocus->start();
     m_locations->setColumnWidths();
+}
+
+void frmTask::returnToLocations(std::shared_ptr<cTask> task)
+{
+    if (task)
+        task->Clear(true);
+    m_task = std::move(task);
+    m_page = 1;
+    showPage();
+    // The run gave the main window back; the open wizard holds it again.
+    emit editingStarted();
+    show();
+    raise();
+    activateWindow();
 }
 
 void frmTask::gridToTask(tessellink::Grid *grd, qint32 Location)

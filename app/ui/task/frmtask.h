@@ -69,6 +69,11 @@ public:
 
     // Prepares and shows the wizard on its first page.
     void show2();
+    // A finish that matched no file: the task comes back (its locations,
+    // which still live in the location grid, dropped; its exceptions and
+    // file name kept) and the wizard shows the locations page again with
+    // everything entered, so that types or locations can be changed.
+    void returnToLocations(std::shared_ptr<cTask> task);
     // Appends the rows of a location grid to the task's locations (0) or
     // exceptions (1).
     void gridToTask(tessellink::Grid *grd, qint32 Location);

@@ -29,8 +29,8 @@ SchedulePage::SchedulePage(QWidget *parent)
     : QWidget(parent)
 {
     m_lblWhen = makeLabel(this, "lblWhen",
-                          QStringLiteral("Eine Überprüfung kann sofort, einmalig, beim Programmstart oder in "
-                                         "unterschiedlichen Intervallen durchgeführt werden."),
+                          QStringLiteral("Eine Überprüfung kann einmalig, nach dem Anmelden, täglich, wöchentlich oder "
+                                         "in einem festen Intervall durchgeführt werden."),
                           20, 8);
     m_lblWhen->setWordWrap(true);
     m_lblWhen->resize(scaled(480), scaled(34));
@@ -39,7 +39,7 @@ SchedulePage::SchedulePage(QWidget *parent)
                   QStringLiteral("Bitte wählen Sie, wann dieser Auftrag gestartet werden soll."), 20, 46);
     m_cmbIntervalType = new QComboBox(this);
     m_cmbIntervalType->setObjectName(QStringLiteral("cmbIntervalType"));
-    m_cmbIntervalType->addItems({QStringLiteral("Einmalig"), QStringLiteral("Nach Systemstart"),
+    m_cmbIntervalType->addItems({QStringLiteral("Einmalig"), QStringLiteral("Nach dem Anmelden"),
                                  QStringLiteral("Täglich"), QStringLiteral("Wöchentlich"),
                                  QStringLiteral("Intervall")});
     m_cmbIntervalType->move(scaled(20), scaled(68));

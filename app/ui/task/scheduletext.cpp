@@ -67,7 +67,7 @@ QString scheduleDescription(const ScheduleForm &form, const WeekdayOrder &order,
             .replace(QStringLiteral("%1"), QLocale().toString(form.date, QLocale::ShortFormat))
             .replace(QStringLiteral("%2"), timeOfDay(form.hour, form.minute));
     case 1:
-        return text("Task.TimeSystem", "Nach jedem Systemstart");
+        return text("Task.TimeSystem", "Nach jedem Anmelden");
     case 2:
         return text("Task.TimeDaily", "Täglich um %1")
             .replace(QStringLiteral("%1"), timeOfDay(form.hourDaily, form.minuteDaily));

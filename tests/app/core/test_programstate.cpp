@@ -80,7 +80,8 @@ TEST_F(ProgramStateTest, SharedTextsWithoutLanguageFile)
     ASSERT_EQ(state.texts.dataTypeCount(), 4);
     ASSERT_EQ(state.texts.dataTypes().size(), 4);
     const DataTypeEntry expected[] = {
-        {QStringLiteral("Systemdateien"), QStringLiteral("dll,sys,exe,msi,msc,ocx,scr,com,pif,java,jar,vbs")},
+        // Programs in Linux system folders have no extension: the row takes all.
+        {QStringLiteral("Systemdateien"), QStringLiteral("*")},
         {QStringLiteral("Dokumente"), QStringLiteral("pdf,txt,doc,docx")},
         {QStringLiteral("Grafikdateien"), QStringLiteral("jpg,png,gif,bmp,jpeg")},
         {QStringLiteral("Alle Dateien"), QStringLiteral("*")},
@@ -90,11 +91,13 @@ TEST_F(ProgramStateTest, SharedTextsWithoutLanguageFile)
         EXPECT_EQ(state.texts.dataTypes().at(i).extensions, expected[i].extensions);
     }
     EXPECT_EQ(state.texts.customDataTypeLabel(), QStringLiteral("Benutzerdefiniert"));
-    EXPECT_EQ(state.texts.folderPlaceholderNames()[0], QStringLiteral("Systemverzeichnis"));
-    EXPECT_EQ(state.texts.folderPlaceholderNames()[1], QStringLiteral("Windowsverzeichnis"));
-    EXPECT_EQ(state.texts.folderPlaceholderNames()[2], QStringLiteral("Meine Dokumente"));
-    EXPECT_EQ(state.texts.folderPlaceholderNames()[3], QStringLiteral("Hauptlaufwerk"));
-    EXPECT_EQ(state.texts.folderPlaceholderNames()[4], QStringLiteral("Hosts-Verzeichnis"));
+    // Linux names of the special places {sysdir} /usr/bin, {windir} /usr,
+    // {mydocs}, {maindrive} / and {hosts} /etc.
+    EXPECT_EQ(state.texts.folderPlaceholderNames()[0], QStringLiteral("Systemprogramme"));
+    EXPECT_EQ(state.texts.folderPlaceholderNames()[1], QStringLiteral("Systemverzeichnis"));
+    EXPECT_EQ(state.texts.folderPlaceholderNames()[2], QStringLiteral("Dokumente"));
+    EXPECT_EQ(state.texts.folderPlaceholderNames()[3], QStringLiteral("Wurzelverzeichnis"));
+    EXPECT_EQ(state.texts.folderPlaceholderNames()[4], QStringLiteral("Konfigurationsverzeichnis"));
 
     // Two comment lines, then the "; <datetime><O>" line, each ending in CR LF.
     const QStringList lines = state.texts.checkFileHeader().split(QStringLiteral("\r\n"));

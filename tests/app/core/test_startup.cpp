@@ -114,7 +114,7 @@ TEST(SharedState, PreparedWithTheGermanDefaultsWithoutALanguageFile)
     EXPECT_EQ(programState().texts.dataTypes().at(3).name, QStringLiteral("Alle Dateien"));
     EXPECT_EQ(programState().texts.customDataTypeLabel(), QStringLiteral("Benutzerdefiniert"));
     EXPECT_TRUE(programState().texts.checkFileHeader().endsWith(QStringLiteral("; <datetime><O>\r\n")));
-    EXPECT_EQ(programState().texts.folderPlaceholderNames()[4], QStringLiteral("Hosts-Verzeichnis"));
+    EXPECT_EQ(programState().texts.folderPlaceholderNames()[4], QStringLiteral("Konfigurationsverzeichnis"));
     EXPECT_TRUE(programState().reports.recentReports().isEmpty());
     EXPECT_EQ(programState().reports.recentReportCount(), 0);
 }

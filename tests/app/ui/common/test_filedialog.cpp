@@ -1,10 +1,13 @@
 #include "app/core/files.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/files_ui.h"
 
+#include "environment.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QWidget>
 
 TEST(FileDialog, OpenSeveralFilesGivesFullPaths)
@@ -60,4 +63,67 @@ TEST(FileDialog, KindsFlagsAndCancel)
         EXPECT_EQ(dialogs.calls()[0].flags, c.flagsOut);
         EXPECT_EQ(dialogs.calls()[0].fileName, QStringLiteral("/home/u/liste.txt"));
     }
+}
+
+TEST(FileDialog, OpensInTheNamedFolderElseTheLastUsedElseHome)
+{
+    forgetDialogFolder();
+    const QString used = sw::test::sandboxRoot() + QStringLiteral("/used");
+    const QString page = sw::test::sandboxRoot() + QStringLiteral("/page");
+    ASSERT_TRUE(QDir().mkpath(used));
+    ASSERT_TRUE(QDir().mkpath(page));
+    sw::test::FakeFileDialogs dialogs;
+    const auto open = [](const QString &fileName, const QString &startFolder = QString()) {
+        qint32 flags = 0;
+        return showFileDialog(nullptr, QStringLiteral("open"), QStringLiteral("T"), fileName,
+                              QStringLiteral("Text|*.txt"), flags, startFolder);
+    };
+    // Before any dialog: the home folder, never the working folder.
+    dialogs.answerFileDialog(used + QStringLiteral("/a.txt"));
+    open(QString());
+    // The answer's folder is remembered for the next dialog without a folder.
+    dialogs.answerFileDialog(QString());
+    open(QStringLiteral("b.txt"));
+    // A folder the page names wins over the last one; a missing one does not.
+    dialogs.answerFileDialog(QString());
+    open(QStringLiteral("c.txt"), page);
+    dialogs.answerFileDialog(QString());
+    open(QStringLiteral("c.txt"), page + QStringLiteral("/gone"));
+    // An absolute name opens in its own folder.
+    dialogs.answerFileDialog(QString());
+    open(QStringLiteral("/etc/hosts"), page);
+    // Several files remember their folder too.
+    dialogs.answerFileDialog(page + QChar(0) + QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
+    open(QString());
+    dialogs.answerFileDialog(QString());
+    open(QString());
+
+    const QStringList expected = {QDir::homePath(), used, page, used, QStringLiteral("/etc"), used, page};
+    ASSERT_EQ(dialogs.calls().size(), size_t(expected.size()));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(dialogs.calls()[size_t(i)].startFolder, expected.at(i)) << i;
+    EXPECT_EQ(dialogs.calls()[1].fileName, QStringLiteral("b.txt"));
+    forgetDialogFolder();
+}
+
+TEST(FileDialog, FolderBrowserOpensInTheGivenFolderElseTheLastUsed)
+{
+    forgetDialogFolder();
+    const QString page = sw::test::sandboxRoot() + QStringLiteral("/page");
+    const QString chosen = sw::test::sandboxRoot() + QStringLiteral("/chosen");
+    ASSERT_TRUE(QDir().mkpath(page));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    sw::test::FakeFileDialogs dialogs;
+    dialogs.answerFolder(chosen);
+    EXPECT_EQ(browseFolder(QStringLiteral("T")), chosen);
+    dialogs.answerFolder(QString());
+    EXPECT_EQ(browseFolder(QStringLiteral("T"), page), QString());
+    dialogs.answerFolder(QString());
+    browseFolder(QStringLiteral("T"), page + QStringLiteral("/gone"));
+    ASSERT_EQ(dialogs.calls().size(), 3u);
+    EXPECT_EQ(dialogs.calls()[0].startFolder, QDir::homePath());
+    EXPECT_EQ(dialogs.calls()[1].startFolder, page);
+    // A cancelled browser changes nothing; a missing folder gives the last one.
+    EXPECT_EQ(dialogs.calls()[2].startFolder, chosen);
+    forgetDialogFolder();
 }

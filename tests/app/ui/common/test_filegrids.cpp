@@ -165,13 +165,13 @@ TEST_F(FileGrids, LocationGridRows)
         QVariant image;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("{SysDir}"), LocationKind::Folder, {"Systemverzeichnis", "/opt/system/bin"}, "{SysDir}", 1},
-        {QStringLiteral("{hosts}"), LocationKind::Folder, {"Hosts-Verzeichnis", "/etc"}, "{hosts}", 2},
-        {QStringLiteral("{MYDOCS}"), LocationKind::Folder, {"Meine Dokumente", "/home/u/Dokumente"}, "{MYDOCS}", 3},
-        {QStringLiteral("{maindrive}"), LocationKind::Folder, {"Hauptlaufwerk", "/"}, "{maindrive}", 4},
+        {QStringLiteral("{SysDir}"), LocationKind::Folder, {"Systemprogramme", "/opt/system/bin"}, "{SysDir}", 1},
+        {QStringLiteral("{hosts}"), LocationKind::Folder, {"Konfigurationsverzeichnis", "/etc"}, "{hosts}", 2},
+        {QStringLiteral("{MYDOCS}"), LocationKind::Folder, {"Dokumente", "/home/u/Dokumente"}, "{MYDOCS}", 3},
+        {QStringLiteral("{maindrive}"), LocationKind::Folder, {"Wurzelverzeichnis", "/"}, "{maindrive}", 4},
         {QStringLiteral("{sysdir32}"),
          LocationKind::Folder,
-         {"Systemverzeichnis (32-Bit)", "/usr/lib32"},
+         {"Systemprogramme (32-Bit)", "/usr/lib32"},
          "{sysdir32}",
          1},
         {QStringLiteral("{unknown}"), LocationKind::Folder, {"*", "<TRUE>"}, "{unknown}", QVariant()},

@@ -25,9 +25,19 @@ TEST(FilesUi, BrowseFolderAnswersAndCancels)
 TEST(FilesUi, ShellOpenFileHandsThePathOn)
 {
     sw::test::FakeShell shell;
-    shell.expectOpen(false); // no associated program: nothing to report
-    shellOpenFile(QStringLiteral("/tmp/report one.txt"));
-    EXPECT_EQ(shell.opened(), QStringList{QStringLiteral("/tmp/report one.txt")});
+    sw::test::FakeMessageBox boxes;
+    shell.expectOpen(true);
+    EXPECT_TRUE(shellOpenFile(QStringLiteral("/tmp/report one.txt")));
+    EXPECT_TRUE(boxes.calls().empty());
+    // No associated program: the user is told, and where the file lies.
+    shell.expectOpen(false);
+    boxes.answerNext(1);
+    EXPECT_FALSE(shellOpenFile(QStringLiteral("/tmp/report one.txt")));
+    EXPECT_EQ(shell.opened(),
+              (QStringList{QStringLiteral("/tmp/report one.txt"), QStringLiteral("/tmp/report one.txt")}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.endsWith(QStringLiteral(":\r\n/tmp/report one.txt")));
+    EXPECT_EQ(boxes.calls()[0].buttons, 48);
 }
 
 TEST(FilesUi, FileIcons)

@@ -8,8 +8,11 @@
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/settingsfile.h"
+#include "app/ui/task/frmtask.h"
+#include "app/ui/task/locationeditor.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "platform/paths.h"
 #include "platform/termination.h"
 #include "test_window_support.h"
 
@@ -21,11 +24,13 @@
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include <csignal>
@@ -331,7 +336,7 @@ TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
     EXPECT_EQ(captions, (QStringList{"Filehash", "Checkfile erstellen", "Checkfile prüfen", "Aufträge", "Berichte",
                                      "Einstellungen"}));
     EXPECT_EQ(child<tessellink::Check>(window, "chkTraySymbol")->Caption(),
-              QStringLiteral("Programm in der Taskleiste ausführen"));
+              QStringLiteral("Programm im Infobereich ausführen"));
     auto *tasks = child<tessellink::Grid>(window, "grdTask");
     EXPECT_EQ(tasks->ColHeading(2), QStringLiteral("Erstellt am"));
     EXPECT_EQ(child<tessellink::Grid>(window, "grdReport")->ColHeading(1), QStringLiteral("Ergebnis"));
@@ -369,14 +374,126 @@ TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
 
 TEST_F(MainWindowLoad, HelpWithoutHelpFile)
 {
+    // A program folder without the help document.
+    const QString empty = sw::test::sandboxRoot() + QStringLiteral("/nohelp");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    sw::platform::setProgramFolder(empty);
+    sw::test::FakeShell shell;
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(1);
     frmMain window;
     window.showHelp();
+    sw::platform::setProgramFolder(QString());
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Die Hilfedatei konnte nicht gefunden werden!"));
     EXPECT_EQ(boxes.calls()[0].buttons, 16);
     EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Hilfe"));
+    EXPECT_TRUE(shell.opened().isEmpty());
+}
+
+TEST_F(MainWindowLoad, HelpOpensTheDocumentShippedBesideTheProgram)
+{
+    // The build puts the help document beside the program, where the
+    // language file is looked for too.
+    EXPECT_EQ(frmMain::helpFilePath(), sw::platform::programFolder() + QStringLiteral("/help.html"));
+    const QByteArray help = readBytes(frmMain::helpFilePath());
+    // One section for each page of the window, the wizard and the progress window.
+    for (const char *section : {"id=\"filehash\"", "id=\"erstellen\"", "id=\"pruefen\"", "id=\"auftraege\"",
+                                "id=\"berichte\"", "id=\"einstellungen\"", "id=\"assistent\"", "id=\"fortschritt\""})
+        EXPECT_TRUE(help.contains(section)) << section;
+    EXPECT_TRUE(help.contains("lang=\"de\""));
+
+    sw::test::FakeShell shell;
+    sw::test::FakeMessageBox boxes;
+    shell.expectOpen(true);
+    frmMain window;
+    window.showHelp();
+    EXPECT_EQ(shell.opened(), QStringList{frmMain::helpFilePath()});
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // No program to show it: the user is told, with the document's path.
+    shell.expectOpen(false);
+    boxes.answerNext(1);
+    window.showHelp();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.contains(QStringLiteral("kein Programm zum Öffnen")));
+    EXPECT_TRUE(boxes.calls()[0].prompt.endsWith(frmMain::helpFilePath()));
+}
+
+namespace {
+
+// Every text a window shows of itself: captions, labels, menu entries, list
+// entries, tool tips and grid headings of the window and its children.
+QStringList shownTexts(const QObject &root)
+{
+    QStringList texts;
+    QList<const QObject *> objects{&root};
+    for (const QObject *child : root.findChildren<QObject *>())
+        objects << child;
+    for (const QObject *object : objects) {
+        const QVariant caption = object->property("Caption");
+        if (caption.isValid())
+            texts << caption.toString();
+        if (const auto *label = qobject_cast<const QLabel *>(object))
+            texts << label->text();
+        if (const auto *action = qobject_cast<const QAction *>(object))
+            texts << action->text();
+        if (const auto *menu = qobject_cast<const QMenu *>(object))
+            texts << menu->title();
+        if (const auto *box = qobject_cast<const QComboBox *>(object)) {
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        }
+        if (const auto *grid = qobject_cast<const tessellink::Grid *>(object)) {
+            for (int col = 0; col < grid->Cols(); ++col)
+                texts << grid->ColHeading(col);
+        }
+        if (const auto *widget = qobject_cast<const QWidget *>(object))
+            texts << widget->toolTip() << widget->windowTitle();
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(MainWindowLoad, DefaultTextsSpeakOfLinuxAndHaveNoSlips)
+{
+    sw::test::FakeSpecialFolders folders;
+    sw::test::setWizardFolders(folders);
+    frmMain window;
+    window.load();
+    frmTask wizard;
+    wizard.setTaskNames([&window] { return window.taskNames(); });
+    wizard.show2();
+    QStringList texts = shownTexts(window) + shownTexts(wizard);
+    // The texts that ask for them by key, with their Linux defaults.
+    const struct
+    {
+        const char *object;
+        const char *text;
+    } byKey[] = {
+        {"chkWindowsStart", "Programm beim Anmelden starten"},
+        {"mnuStartWithWindows", "Beim Anmelden starten"},
+        {"chkTraySymbol", "Programm im Infobereich ausführen"},
+    };
+    for (const auto &c : byKey) {
+        const QObject *object = window.findChild<QObject *>(QLatin1String(c.object));
+        ASSERT_TRUE(object) << c.object;
+        const QVariant caption = object->property("Caption");
+        const QString shown = caption.isValid() ? caption.toString() : object->property("text").toString();
+        EXPECT_EQ(shown, QString::fromUtf8(c.text)) << c.object;
+    }
+    EXPECT_EQ(wizard.locationEditor()->specialPlaceEntries(),
+              (QStringList{"Besondere Orte hinzufügen...", "Systemprogramme", "Systemverzeichnis", "Dokumente",
+                           "Wurzelverzeichnis", "Konfigurationsverzeichnis"}));
+    for (const char *wrong :
+         {"Windows", "Laufwerk", "Meine Dokumente", "Taskleiste", "Klicken Sie", "Datein", "sofort", "Systemstart"}) {
+        for (const QString &text : std::as_const(texts))
+            EXPECT_FALSE(text.contains(QLatin1String(wrong))) << wrong << ": " << text.toStdString();
+    }
+    wizard.setDoUnload(true);
+    wizard.close();
+    window.exitProgram(true);
 }
 
 TEST_F(MainWindowLoad, HelpButtonShowsItsPicture)

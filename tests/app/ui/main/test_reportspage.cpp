@@ -181,6 +181,25 @@ TEST_F(ReportsPage, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
     }
 }
 
+TEST_F(ReportsPage, AReportTheDesktopCannotOpenIsNamedInAMessage)
+{
+    sw::test::FakeShell shell;
+    sw::test::FakeMessageBox boxes;
+    select({1});
+    grid->setRow(1);
+    shell.expectOpen(false);
+    boxes.answerNext(1);
+    window->openReport();
+    EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Die Datei konnte nicht geöffnet werden, weil kein Programm zum "
+                                                      "Öffnen eingerichtet ist. Sie liegt hier:\r\n")
+                                           + reportPath(1));
+    // The report and its row stay.
+    EXPECT_EQ(names(), QStringList({"A", "B", "C", "D"}));
+    EXPECT_TRUE(QFile::exists(reportPath(1)));
+}
+
 TEST_F(ReportsPage, DeleteAll)
 {
     {

@@ -247,6 +247,28 @@ TEST_F(Runs, CreatePageWithOwnOutputAddsTheExtensionAndWritesTheRoot)
     QFile::remove(out + QStringLiteral(".md5"));
 }
 
+TEST_F(Runs, CreatePageDialogsOpenInThePagesFolder)
+{
+    // The own-output dialog proposes its name in the folder being checked.
+    child<tessellink::Check>("chkCustomOutput")->setValue(1);
+    dialogs.answerFileDialog(QString()); // cancelled
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    click("cmdCreateHashfile");
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].fileName, QStringLiteral("checksum.md5"));
+    EXPECT_EQ(dialogs.calls()[0].startFolder, root);
+
+    // The folder browser opens in the folder the page names.
+    const QString sub = root + QStringLiteral("/sub");
+    dialogs.answerFolder(sub);
+    click("cmdChooseFolder");
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_TRUE(dialogs.calls()[1].folder);
+    EXPECT_EQ(dialogs.calls()[1].startFolder, root);
+    EXPECT_EQ(child<tessellink::XPText>("txtFolder")->Text(), sub);
+    expectAtRest();
+}
+
 TEST_F(Runs, VerifyListsTheChangedDeletedAndNewFilesAndNoLeavesTheCheckFile)
 {
     const QString checkFile = createCheckFile();

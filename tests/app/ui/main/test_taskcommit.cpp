@@ -18,6 +18,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "platform/specialfolders.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -182,8 +184,67 @@ TEST_F(TaskCommit, TaskMatchingNoFileIsNotAdded)
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].prompt, notAdded);
     EXPECT_FALSE(window->Active());
+    // The wizard stays open on its locations page with what was entered, so
+    // that the types can be changed; the main window waits for it.
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->currentPage(), 1);
+    EXPECT_FALSE(window->isEnabled());
+    // Also once the progress window is gone for good.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->progressWindow());
+    EXPECT_FALSE(window->isEnabled());
+    tessellink::Grid *locations = wizard->locationEditor()->grid();
+    ASSERT_EQ(locations->ItemCount(), 1);
+    EXPECT_EQ(locations->CellText(0, 2), QStringLiteral("xyz"));
+    EXPECT_EQ(wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"))->Text(), QStringLiteral("Nothing"));
+    ASSERT_TRUE(wizard->hasTask());
+    EXPECT_EQ(wizard->task()->locationListCount(), 0);
+
+    // A second finish with a pattern that matches adds the task once.
+    locations->setCellText(0, 2, QStringLiteral("txt"));
+    messages.answerNext(1);
+    for (int page = 1; page < 5; ++page)
+        wizard->nextPage();
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[1].prompt, added);
+    ASSERT_EQ(taskFiles().size(), 1);
+    cTask written;
+    written.setFilename(programState().settings.defaultTasksFolder() + QLatin1Char('/') + taskFiles().at(0));
+    ASSERT_TRUE(written.loadFromFile());
+    EXPECT_EQ(written.Name(), QStringLiteral("Nothing"));
+    EXPECT_EQ(written.locationListCount(), 1);
+    EXPECT_EQ(window->taskGrid()->ItemCount(), 1);
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(TaskCommit, UnchangedDefaultsOnThisSystemCreateATaskWithFiles)
+{
+    // The real special folders of this Linux system, a fresh data folder.
+    sw::platform::SpecialFolders::install(nullptr);
+    wizard->show2();
+    tessellink::Grid *locations = wizard->locationEditor()->grid();
+    ASSERT_EQ(locations->ItemCount(), 3);
+    EXPECT_EQ(locations->ItemTag(0), QStringLiteral("{windir}"));
+    EXPECT_EQ(locations->ItemTag(1), QStringLiteral("{sysdir}"));
+    EXPECT_EQ(locations->ItemTag(2), QStringLiteral("{mydocs}"));
+    for (qint32 row = 0; row < 3; ++row) {
+        EXPECT_TRUE(QFileInfo(locations->CellText(row, 1)).isDir()) << locations->CellText(row, 1).toStdString();
+        EXPECT_EQ(locations->CellText(row, 2), QStringLiteral("*"));
+    }
+    messages.answerNext(1);
+    for (int page = 0; page < 5; ++page)
+        wizard->nextPage();
+
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt, added);
+    ASSERT_EQ(taskFiles().size(), 1);
+    cTask written;
+    written.setFilename(programState().settings.defaultTasksFolder() + QLatin1Char('/') + taskFiles().at(0));
+    ASSERT_TRUE(written.loadFromFile());
+    EXPECT_GT(written.fileCount(), 0);
+    EXPECT_EQ(window->taskGrid()->ItemCount(), 1);
+    EXPECT_FALSE(wizard->isVisible());
 }
 
 TEST_F(TaskCommit, MissingTasksFolderFallsBackToTheDefault)

@@ -332,7 +332,13 @@ TEST_F(TaskEdit, RebuildMatchingNothingKeepsTheOldFile)
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].prompt, notChanged);
         EXPECT_FALSE(window->Active());
-        EXPECT_FALSE(wizard->isVisible());
+        // The wizard stays open on the locations with the edit as entered.
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_EQ(wizard->currentPage(), 1);
+        EXPECT_EQ(wizard->locationEditor()->grid()->CellText(0, 2), QStringLiteral("xyz"));
+        EXPECT_TRUE(wizard->Changed());
+        EXPECT_FALSE(window->isEnabled());
+        wizard->close();
         EXPECT_TRUE(window->isEnabled());
     }
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString systemTypes = QStringLiteral("dll,sys,exe,msi,msc,ocx,scr,com,pif,java,jar,vbs");
+const QString systemTypes = QStringLiteral("*");
 
 class LocationEditorTest : public ::testing::Test
 {
@@ -84,11 +84,11 @@ TEST_F(LocationEditorTest, SpecialPlacesThroughTheResolver)
         int image;
     };
     const Case cases[] = {
-        {1, "{sysdir}", "Systemverzeichnis", QStringLiteral("/usr/bin"), systemTypes, 1},
-        {2, "{windir}", "Windowsverzeichnis", QStringLiteral("/usr"), systemTypes, 2},
-        {3, "{mydocs}", "Meine Dokumente", QString(), systemTypes, 3},
-        {4, "{maindrive}", "Hauptlaufwerk", QStringLiteral("/"), systemTypes, 4},
-        {5, "{hosts}", "Hosts-Verzeichnis", QStringLiteral("/etc"), QStringLiteral("*"), 2},
+        {1, "{sysdir}", "Systemprogramme", QStringLiteral("/usr/bin"), systemTypes, 1},
+        {2, "{windir}", "Systemverzeichnis", QStringLiteral("/usr"), systemTypes, 2},
+        {3, "{mydocs}", "Dokumente", QString(), systemTypes, 3},
+        {4, "{maindrive}", "Wurzelverzeichnis", QStringLiteral("/"), systemTypes, 4},
+        {5, "{hosts}", "Konfigurationsverzeichnis", QStringLiteral("/etc"), QStringLiteral("*"), 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -325,7 +325,7 @@ TEST_F(LocationEditorTest, FolderStaysFolderWhenMissing)
     EXPECT_EQ(grid->CellText(0, 1), gone);
     EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("<TRUE>"));
     EXPECT_EQ(grid->ItemTag(1), QStringLiteral("{HOSTS}"));
-    EXPECT_EQ(grid->CellText(1, 0), QStringLiteral("Hosts-Verzeichnis"));
+    EXPECT_EQ(grid->CellText(1, 0), QStringLiteral("Konfigurationsverzeichnis"));
 
     cTask back;
     gridToTask(*grid, back, 0);
@@ -376,7 +376,7 @@ TEST_F(LocationEditorTest, ExceptionsDialogStoresHoweverItCloses)
         EXPECT_EQ(list->specialPlaceEntries(), editor->specialPlaceEntries());
         tessellink::Grid *rows = list->grid();
         ASSERT_EQ(rows->ItemCount(), closeBox ? 3 : 2);
-        EXPECT_EQ(rows->CellText(0, 0), QStringLiteral("Meine Dokumente"));
+        EXPECT_EQ(rows->CellText(0, 0), QStringLiteral("Dokumente"));
         EXPECT_EQ(rows->CellText(1, 0), QStringLiteral("a.txt"));
         EXPECT_FALSE(list->removeButton()->isEnabled());
         list->selectSpecialPlace(4);

@@ -67,7 +67,7 @@ TEST(ScheduleText, Descriptions)
     } cases[] = {
         {once, QStringLiteral("Am ") + QLocale().toString(QDate(2026, 12, 24), QLocale::ShortFormat)
                    + QStringLiteral(" um 07:05")},
-        {start, QStringLiteral("Nach jedem Systemstart")},
+        {start, QStringLiteral("Nach jedem Anmelden")},
         {daily, QStringLiteral("Täglich um 08:30")},
         {weekly, QStringLiteral("Wöchentlich am Sonntag, Montag um 12:00")},
         {weeklyTwo, QStringLiteral("Wöchentlich am Montag, Mittwoch um 08:30")},
