@@ -5,6 +5,17 @@ function(sw_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# Test code builds without optimisation while the libraries it tests keep
+# the build type: most of a fresh build is test code, a failing test is read
+# in a debugger, and speed is measured in bench/, never in a test. The test
+# targets share one precompiled header (tests/support/precompiled.h, built
+# by the target sw_test_pch), which only works while their compile flags and
+# definitions are the same; a mismatch is a build error (-Winvalid-pch with
+# SW_WERROR), never a silent slow build.
+function(sw_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # One test executable per folder under tests/, run by ctest with the
 # isolated environment of tests/support.
 function(sw_test name dir)
@@ -12,6 +23,8 @@ function(sw_test name dir)
   sw_sources(_src ${dir})
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE sw_test_support ${T_LIBS})
+  sw_test_code(${name})
+  target_precompile_headers(${name} REUSE_FROM sw_test_pch)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()

@@ -1,0 +1,2 @@
+// The target that builds the tests' precompiled header (tests/CMakeLists.txt)
+// needs one source of its own.
