@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "app/core/hashlist.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
@@ -30,11 +31,7 @@ protected:
     QString folder;
 };
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using sw::test::readBytes;
 
 } // namespace
 

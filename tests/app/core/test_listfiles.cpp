@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "app/core/datekeys.h"
 #include "app/core/listfiles.h"
 #include "app/core/programstate.h"
@@ -13,18 +14,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using sw::test::readBytes;
+using sw::test::writeBytes;
 
 class ListFiles : public ::testing::Test
 {

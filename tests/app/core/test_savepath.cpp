@@ -1,6 +1,7 @@
 // Every file the core writes goes through the save file: a write that fails
 // (here a full disk, injected) leaves the old file byte for byte and says why.
 
+#include "filebytes.h"
 #include "app/core/files.h"
 #include "app/core/hashlist.h"
 #include "app/core/listfiles.h"
@@ -19,18 +20,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using sw::test::readBytes;
+using sw::test::writeBytes;
 
 struct Writer
 {

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "app/core/datekeys.h"
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
@@ -19,18 +20,8 @@ namespace {
 
 using tessellink::Grid;
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
+using sw::test::readBytes;
+using sw::test::writeBytes;
 
 // The task grid's columns as the main window sets them up.
 void setUpTaskGrid(Grid &grid)

@@ -4,6 +4,7 @@
 // small tree below the sandbox, files read and written in one call, check
 // files made by the engine, and the events a closed window leaves behind.
 
+#include "filebytes.h"
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
@@ -27,21 +28,6 @@
 #include <utility>
 
 namespace sw::test {
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Writes `bytes` to `path`, making its folder first.
-inline void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
 
 // Delivers what is posted, then the deferred deletes (a closed window's
 // children among them).
