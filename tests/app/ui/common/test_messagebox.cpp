@@ -1,3 +1,4 @@
+#include "tests/app/ui/common/shownbox.h"
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/foreground.h"
@@ -16,19 +17,9 @@
 
 namespace {
 
-// A box laid out and shown as msgBox would, but without its modal loop; the
-// deferred focus has been given.
 std::unique_ptr<frmMsg> showBox(int code, const QString &prompt = QStringLiteral("Text"))
 {
-    auto box = std::make_unique<frmMsg>();
-    box->setWindowTitle(QStringLiteral("Sumwright"));
-    box->setButtons(code);
-    box->setPrompt(prompt);
-    box->Init();
-    box->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1()->isActive(); }, 2000));
-    QCoreApplication::processEvents();
-    return box;
+    return sw::test::shownBox(code, prompt);
 }
 
 int focusedIndex(const frmMsg &box)

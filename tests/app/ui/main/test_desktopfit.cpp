@@ -2,6 +2,7 @@
 // stays readable under a dark palette, every window belongs to the one it
 // serves, the forms grow with a larger font, and the usual keys work.
 
+#include "tests/app/ui/common/shownbox.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
@@ -194,19 +195,7 @@ void expectCaptionsFit(QWidget *window, const QString &what)
     }
 }
 
-// A message box laid out and shown as msgBox does, without its modal loop.
-std::unique_ptr<frmMsg> shownBox(int code, const QString &prompt)
-{
-    auto box = std::make_unique<frmMsg>();
-    box->setWindowTitle(QStringLiteral("Sumwright"));
-    box->setButtons(code);
-    box->setPrompt(prompt);
-    box->Init();
-    box->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1()->isActive(); }, 2000));
-    QCoreApplication::processEvents();
-    return box;
-}
+using sw::test::shownBox;
 
 class DesktopFit : public ::testing::Test, public sw::test::WindowFakes
 {
