@@ -706,20 +706,7 @@ void Grid::dropEvent(QDropEvent *event)
     }
     guarded([&] {
         DataObject dropped(event->mimeData());
-        qint32 effect = 0;
-        switch (event->dropAction()) {
-        case Qt::CopyAction:
-            effect = 1;
-            break;
-        case Qt::MoveAction:
-            effect = 2;
-            break;
-        case Qt::LinkAction:
-            effect = 4;
-            break;
-        default:
-            break;
-        }
+        qint32 effect = dropEffectOf(event->dropAction());
         qint16 button = buttonCodesOf(event->buttons());
         qint16 shift = shiftStateOf(event->modifiers());
         float x = float(event->position().x());

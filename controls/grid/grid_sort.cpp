@@ -39,6 +39,42 @@ int middle(int lo, int hi)
     return int(half % 2 == 0 ? half : half + 1);
 }
 
+// What a pass over l..h leaves to sort: l..leftEnd and rightBegin..h (either
+// may be empty).
+struct Parts
+{
+    int leftEnd;
+    int rightBegin;
+};
+
+// The quicksort loop shared by every sort: `pass(l, h)` works through l..h
+// and returns the parts left. The recursion is an explicit loop, into the
+// smaller part first while the larger one waits.
+template<typename Pass>
+void sortRange(int lo, int hi, Pass &&pass)
+{
+    std::vector<std::pair<int, int>> pending;
+    pending.emplace_back(lo, hi);
+    while (!pending.empty()) {
+        auto [l, h] = pending.back();
+        pending.pop_back();
+        while (h > l) {
+            const Parts parts = pass(l, h);
+            if (parts.leftEnd < l) {
+                l = parts.rightBegin;
+            } else if (parts.rightBegin > h) {
+                h = parts.leftEnd;
+            } else if (parts.leftEnd - l < h - parts.rightBegin) {
+                pending.emplace_back(parts.rightBegin, h);
+                h = parts.leftEnd;
+            } else {
+                pending.emplace_back(l, parts.leftEnd);
+                l = parts.rightBegin;
+            }
+        }
+    }
+}
+
 // Greatest and smallest key of a stretch of positions, with point updates
 // and a range rebuild.
 class ExtremeTree
@@ -235,39 +271,25 @@ void sortRunOfEqualKeys(qint32 *order, double *keys, int base, int first, int en
             tree.set(size_t(b - first), keys[b]);
         }
     };
-    std::vector<std::pair<int, int>> pending;
-    pending.emplace_back(first, end);
-    while (!pending.empty()) {
-        auto [l, h] = pending.back();
-        pending.pop_back();
-        while (h > l) {
-            swapAt(l, middle(l + base, h + base) - base);
-            const double pivot = keys[l];
-            double greatest;
-            double smallest;
-            tree.query(size_t(l - first) + 1, size_t(h - first), &greatest, &smallest);
-            if (!(greatest > pivot)) {
-                // Nothing goes before the pivot: it stays first.
-                ++l;
-                continue;
-            }
-            if (smallest > pivot) {
-                // Everything goes before it: the pivot ends last.
-                swapAt(l, h);
-                --h;
-                continue;
-            }
-            const int last = partitionAfterPivot(order, keys, l, h);
-            tree.rebuild(size_t(l - first), size_t(h - first), keys + first);
-            if (last - l < h - last) {
-                pending.emplace_back(last + 1, h);
-                h = last - 1;
-            } else {
-                pending.emplace_back(l, last - 1);
-                l = last + 1;
-            }
+    sortRange(first, end, [&](int l, int h) {
+        swapAt(l, middle(l + base, h + base) - base);
+        const double pivot = keys[l];
+        double greatest;
+        double smallest;
+        tree.query(size_t(l - first) + 1, size_t(h - first), &greatest, &smallest);
+        if (!(greatest > pivot)) {
+            // Nothing goes before the pivot: it stays first.
+            return Parts{l - 1, l + 1};
         }
-    }
+        if (smallest > pivot) {
+            // Everything goes before it: the pivot ends last.
+            swapAt(l, h);
+            return Parts{h - 1, h + 1};
+        }
+        const int last = partitionAfterPivot(order, keys, l, h);
+        tree.rebuild(size_t(l - first), size_t(h - first), keys + first);
+        return Parts{last - 1, last + 1};
+    });
 }
 
 } // namespace
@@ -281,65 +303,39 @@ void GridModel::sortByKeys(int lo, int hi, std::vector<double> &keys)
     qint32 *order = m_displayOrder.data() + lo;
     double *key = keys.data();
     constexpr int kShortRange = 32;
-    std::vector<std::pair<int, int>> pending;
-    pending.emplace_back(0, hi - lo);
-    while (!pending.empty()) {
-        auto [l, h] = pending.back();
-        pending.pop_back();
-        while (h > l) {
-            const int last = partition(order, key, lo, l, h);
-            if ((last == l || last == h) && h - l > kShortRange) {
-                if (last == l)
-                    sortRunOfEqualKeys(order, key, lo, l + 1, h);
-                else
-                    sortRunOfEqualKeys(order, key, lo, l, h - 1);
-                break;
-            }
-            // The smaller part first; the larger one waits.
-            if (last - l < h - last) {
-                pending.emplace_back(last + 1, h);
-                h = last - 1;
-            } else {
-                pending.emplace_back(l, last - 1);
-                l = last + 1;
-            }
+    sortRange(0, hi - lo, [&](int l, int h) {
+        const int last = partition(order, key, lo, l, h);
+        if ((last == l || last == h) && h - l > kShortRange) {
+            if (last == l)
+                sortRunOfEqualKeys(order, key, lo, l + 1, h);
+            else
+                sortRunOfEqualKeys(order, key, lo, l, h - 1);
+            return Parts{l - 1, h + 1};
         }
-    }
+        return Parts{last - 1, last + 1};
+    });
 }
 
 void GridModel::sortByCustom(int lo, int hi, int col, int direction, const CustomCompare &custom)
 {
     const bool ascending = direction == 0;
-    std::vector<std::pair<int, int>> pending;
-    pending.emplace_back(lo, hi);
-    while (!pending.empty()) {
-        auto [l, h] = pending.back();
-        pending.pop_back();
-        while (h > l) {
-            std::swap(m_displayOrder[size_t(l)], m_displayOrder[size_t(middle(l, h))]);
-            int last = l;
-            for (int i = l + 1; i <= h; ++i) {
-                GridRow &row = m_rows[size_t(m_displayOrder[size_t(i)])];
-                GridRow &pivotRow = m_rows[size_t(m_displayOrder[size_t(l)])];
-                if (size_t(col) >= row.cells.size() || size_t(col) >= pivotRow.cells.size())
-                    throw Error(ErrSubscript);
-                qint32 column = col;
-                if (custom
-                    && custom(ascending, column, row.cells[size_t(col)].text, pivotRow.cells[size_t(col)].text)) {
-                    ++last;
-                    std::swap(m_displayOrder[size_t(last)], m_displayOrder[size_t(i)]);
-                }
-            }
-            std::swap(m_displayOrder[size_t(l)], m_displayOrder[size_t(last)]);
-            if (last - l < h - last) {
-                pending.emplace_back(last + 1, h);
-                h = last - 1;
-            } else {
-                pending.emplace_back(l, last - 1);
-                l = last + 1;
+    sortRange(lo, hi, [&](int l, int h) {
+        std::swap(m_displayOrder[size_t(l)], m_displayOrder[size_t(middle(l, h))]);
+        int last = l;
+        for (int i = l + 1; i <= h; ++i) {
+            GridRow &row = m_rows[size_t(m_displayOrder[size_t(i)])];
+            GridRow &pivotRow = m_rows[size_t(m_displayOrder[size_t(l)])];
+            if (size_t(col) >= row.cells.size() || size_t(col) >= pivotRow.cells.size())
+                throw Error(ErrSubscript);
+            qint32 column = col;
+            if (custom && custom(ascending, column, row.cells[size_t(col)].text, pivotRow.cells[size_t(col)].text)) {
+                ++last;
+                std::swap(m_displayOrder[size_t(last)], m_displayOrder[size_t(i)]);
             }
         }
-    }
+        std::swap(m_displayOrder[size_t(l)], m_displayOrder[size_t(last)]);
+        return Parts{last - 1, last + 1};
+    });
 }
 
 void GridModel::sortDispatch(int lo, int hi, int col, int direction, const CustomCompare &custom)

@@ -120,8 +120,13 @@ void ClassFactory::lockServer(bool lock)
 
 bool registerClass(const ClassInfo &info, CreateFunction create)
 {
-    if (factoryFor(info.classId))
+    if (const ClassFactory *taken = factoryFor(info.classId)) {
+        // Two classes with one class id: the host could create only one of
+        // them, so the second is refused, and said so at once.
+        qCritical("Tessellink: class %s is not registered: its class id %s is already taken by class %s",
+                  info.className, qPrintable(info.classId.toString()), taken->classInfo().className);
         return false;
+    }
     factories().push_back(std::make_unique<ClassFactory>(info, create));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "tessellink/gdipainter.h"
 #include "tessellink/units.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
 
 namespace tessellink {
@@ -125,29 +126,34 @@ void FrameXP::writeProperties(PropertyBag &bag) const
     bag.write<QFont>(QLatin1String(kFont), font(), ambient().font);
 }
 
+FrameXP::Parts FrameXP::parts() const
+{
+    const QFontMetrics metrics(font());
+    const int tw = metrics.horizontalAdvance(m_caption);
+    const int th = metrics.height();
+    const int y = roundHalfEven(th / 2.0 + 5);
+    Parts parts;
+    parts.border = GdiRect{5, y, width() - 5, height() - 5};
+    parts.gapLeft = 21;
+    parts.gapRight = tw + 25;
+    parts.caption = GdiRect{21, 5, tw + 25, th + 5};
+    return parts;
+}
+
 void FrameXP::DrawFrame()
 {
     // The background colour of the surface is BackColor (a load does not go
     // through the setter, so it is set here); the whole surface shows it.
     setSurfaceColor(m_backColor);
     const RgbColor back = TranslateColor(m_backColor);
+    Parts p = parts();
 
     QImage &image = surface();
     GdiPainter dc(image);
     dc.setFont(font());
-
-    const int tw = dc.textWidth(m_caption);
-    const int th = dc.textHeight();
-    const int w = width();
-    const int h = height();
-
-    const int y = roundHalfEven(th / 2.0 + 5);
-    dc.roundRect(GdiRect{5, y, w - 5, h - 5}, m_cornerCurveSize, m_cornerCurveSize, TranslateColor(m_borderColor));
-    // The gap in the top edge behind the caption.
-    dc.line(21, y, tw + 25, y, back);
-
-    GdiRect textRect{21, 5, tw + 25, th + 5};
-    dc.drawText(m_caption, textRect, gdi::DT_SINGLELINE | gdi::DT_WORDBREAK | gdi::DT_CENTER | gdi::DT_RIGHT,
+    dc.roundRect(p.border, m_cornerCurveSize, m_cornerCurveSize, TranslateColor(m_borderColor));
+    dc.line(p.gapLeft, p.border.Top, p.gapRight, p.border.Top, back);
+    dc.drawText(m_caption, p.caption, gdi::DT_SINGLELINE | gdi::DT_WORDBREAK | gdi::DT_CENTER | gdi::DT_RIGHT,
                 TranslateColor(m_captionColor));
     present();
 }

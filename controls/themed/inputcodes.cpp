@@ -133,6 +133,20 @@ qint16 buttonCodesOf(Qt::MouseButtons buttons)
                   | buttonCodeOf(Qt::MouseButton(int(buttons & Qt::MiddleButton))));
 }
 
+qint32 dropEffectOf(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::CopyAction:
+        return 1;
+    case Qt::MoveAction:
+        return 2;
+    case Qt::LinkAction:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 qint16 keyAsciiOf(const QKeyEvent *event)
 {
     switch (event->key()) {

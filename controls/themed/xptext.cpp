@@ -777,20 +777,7 @@ bool XPText::boxMouse(QWidget *box, QObject *watched, QMouseEvent *event)
 void XPText::raiseDrop(QDropEvent *event, const QPointF &pos)
 {
     DataObject dropped(event->mimeData());
-    qint32 effect = 0;
-    switch (event->dropAction()) {
-    case Qt::CopyAction:
-        effect = 1;
-        break;
-    case Qt::MoveAction:
-        effect = 2;
-        break;
-    case Qt::LinkAction:
-        effect = 4;
-        break;
-    default:
-        break;
-    }
+    qint32 effect = dropEffectOf(event->dropAction());
     qint16 button = buttonCodesOf(event->buttons());
     qint16 shift = shiftStateOf(event->modifiers());
     float x = float(pixelsToTwipsX(pos.x()));

@@ -2,6 +2,7 @@
 
 #include "app/core/language.h"
 #include "app/ui/common/buttonpicture.h"
+#include "app/ui/common/newcontrol.h"
 #include "app/ui/common/windowfit.h"
 
 #include <QImage>
@@ -32,16 +33,8 @@ inline QString visibleLineBreaks(QString name)
     return name.replace(QLatin1Char('\r'), QStringLiteral("<CR>")).replace(QLatin1Char('\n'), QStringLiteral("<LF>"));
 }
 
-// A control of the library as a new instance with its default properties
-// (a bare control object is disabled until its properties are set).
-template<typename T>
-T *newControl(QWidget *parent, const char *name)
-{
-    auto *control = new T(parent);
-    control->initProperties();
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
+// A control of the library as a new instance (app/ui/common/newcontrol.h).
+using ::newControl;
 
 // A label that shows its caption as plain text (captions may hold file names).
 inline QLabel *newLabel(QWidget *parent, const char *name, const QString &caption)

@@ -4,6 +4,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/newcontrol.h"
 #include "app/ui/common/windowfit.h"
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/displaypacer.h"
@@ -39,15 +40,6 @@ QLabel *label(QWidget *parent, const QString &text)
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
-}
-
-// A control of the library as a new instance with its default properties.
-template<typename T>
-T *newControl(QWidget *parent)
-{
-    auto *control = new T(parent);
-    control->initProperties();
-    return control;
 }
 
 QColor foreColor(const QLabel *l)

@@ -1,6 +1,6 @@
 #include "app/ui/task/frmexceptions.h"
 #include "app/core/programstate.h"
-#include "app/ui/task/newcontrol.h"
+#include "app/ui/common/newcontrol.h"
 
 #include "app/core/language.h"
 #include "app/ui/common/imagelist.h"

@@ -1,6 +1,6 @@
 #include "app/ui/task/frmtask.h"
 #include "app/core/programstate.h"
-#include "app/ui/task/newcontrol.h"
+#include "app/ui/common/newcontrol.h"
 
 #include "app/core/datekeys.h"
 #include "app/core/language.h"

@@ -1,6 +1,6 @@
 #include "app/ui/task/locationeditor.h"
 #include "app/core/programstate.h"
-#include "app/ui/task/newcontrol.h"
+#include "app/ui/common/newcontrol.h"
 
 #include "app/core/files.h"
 #include "app/core/language.h"

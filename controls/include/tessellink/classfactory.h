@@ -83,7 +83,9 @@ private:
     CreateFunction m_create;
 };
 
-// Adds a class to the library; used by TESSELLINK_REGISTER_CLASS.
+// Adds a class to the library; used by TESSELLINK_REGISTER_CLASS. Every class
+// needs a class id of its own: a class whose id is already registered is
+// refused with a critical message naming both classes, and false returned.
 TESSELLINK_EXPORT bool registerClass(const ClassInfo &info, CreateFunction create);
 // Every class of the library, in the order registered.
 TESSELLINK_EXPORT QList<const ClassInfo *> registeredClasses();

@@ -21,7 +21,8 @@
 //     and indexed properties by Q_INVOKABLE name, see MemberKind).
 //  3. Register it in its .cpp file:
 //         TESSELLINK_REGISTER_CLASS(FrameXP)
-//     From then on the exported class factory creates it by class id
+//     The class id must be new: a second class with a registered id is
+//     refused with a critical message (registerClass). From then on the exported class factory creates it by class id
 //     (DllGetClassObject, tessellink::createObject) and DllRegisterServer
 //     lists it in the registration file.
 //  4. Override initProperties() (a new instance), readProperties() and
@@ -34,8 +35,11 @@
 //         Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
 //     and the control follows changes in changeEvent (EnabledChange,
 //     FontChange), wherever they come from (a disabled parent, a form's font).
-//  6. Paint with GdiPainter into surface() (the persistent image that serves
-//     every repaint), then call present(). Setters that the host sees change
+//  6. Compute where the control's parts lie in one function of its size and
+//     properties (FrameXP::parts(), VistaButton::shape()); sizing, painting
+//     and hit tests all take their rectangles from it. Paint with GdiPainter
+//     into surface() (the persistent image that serves every repaint), then
+//     call present(). Setters that the host sees change
 //     call notifyPropertyChanged(bag key). Errors are thrown as
 //     tessellink::Error with their run-time error number. Timers are
 //     ControlTimer (interval 0 never fires; tests call fire()).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessellink/control.h"
+#include "tessellink/gdipainter.h"
 
 #include <QFont>
 #include <QString>
@@ -64,6 +65,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Where the frame's parts lie, in pixels, computed from the size, the
+    // font and the caption alone: DrawFrame takes every rectangle from here.
+    struct Parts
+    {
+        GdiRect border; // the rounded rectangle; its top edge runs through the caption's middle
+        int gapLeft = 0; // the stretch of the top edge the caption breaks
+        int gapRight = 0;
+        GdiRect caption; // the caption's text box
+    };
+    Parts parts() const;
+
     OleColor m_captionColor = 0;
     OleColor m_borderColor = 0xFF0000;
     OleColor m_backColor = kButtonFace;

@@ -3,6 +3,7 @@
 
 #include "tessellink/classfactory.h"
 #include "tessellink/grid.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,9 @@
 #include <memory>
 
 using namespace tessellink;
+using controltest::errorOf;
 
 namespace {
-
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A grid with columns of the given captions and rows of TAB-separated texts.
 std::unique_ptr<Grid> makeGrid(const QStringList &columns, const QStringList &rows = {})

@@ -458,6 +458,29 @@ TEST(GridInput, DropsRaiseOLEDragDropOnlyInManualMode)
     }
 }
 
+TEST(GridInput, DropEffectFollowsTheDropAction)
+{
+    const std::pair<Qt::DropAction, qint32> cases[] = {
+        {Qt::CopyAction, 1}, {Qt::MoveAction, 2}, {Qt::LinkAction, 4}, {Qt::IgnoreAction, 0}};
+    for (const auto &[action, expected] : cases) {
+        Fixture f(3);
+        f.grid->setOLEDropMode(1);
+        qint32 effect = -1;
+        QObject::connect(f.grid.get(), &Grid::OLEDragDrop, f.grid.get(),
+                         [&](DataObject *, qint32 &e, qint16 &, qint16 &, float &, float &) { effect = e; });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.grid.get(), &enter);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.setDropAction(action);
+        QApplication::sendEvent(f.grid.get(), &drop);
+        EXPECT_EQ(effect, expected) << int(action);
+    }
+}
+
 TEST(GridInput, HandlersThatRemoveRowsOrThrowLeaveTheGridSound)
 {
     Fixture f(5, 3, true);

@@ -3,10 +3,12 @@
 
 #include "tessellink/error.h"
 #include "tessellink/gridmodel.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
 using namespace tessellink;
+using controltest::errorOf;
 
 namespace {
 
@@ -37,16 +39,6 @@ QStringList column0(const GridModel &model)
     for (int p = 0; p < model.itemCount(); ++p)
         texts << model.cellAt(p, 0)->text;
     return texts;
-}
-
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "tessellink/error.h"
 #include "tessellink/gridmodel.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <random>
 
 using namespace tessellink;
+using controltest::errorOf;
 
 namespace {
 
@@ -66,16 +68,6 @@ QStringList texts(const GridModel &model, int col = 0)
     for (int p = 0; p < model.itemCount(); ++p)
         result << model.cellAt(p, col)->text;
     return result;
-}
-
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tessellink/propertybag.h"
 #include "tessellink/units.h"
 #include "render.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace tessellink;
+using controltest::errorOf;
 using namespace rendertest;
 
 // A small class of the test program that uses every kind of member.
@@ -90,16 +92,6 @@ TESSELLINK_REGISTER_CLASS(Probe)
 }
 
 namespace {
-
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // ---- property bag ---------------------------------------------------------
 
@@ -224,6 +216,46 @@ TEST(ClassFactory, ExportedFactoryCreatesControlsAndCountsThem)
     EXPECT_EQ(DllCanUnloadNow(), TL_S_FALSE);
     factory->lockServer(false);
     EXPECT_EQ(DllCanUnloadNow(), TL_S_OK);
+}
+
+// The messages Qt logs while it lives.
+class MessageLog
+{
+public:
+    MessageLog() { s_previous = qInstallMessageHandler(&MessageLog::record); }
+    ~MessageLog()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtCriticalMsg)
+            s_lines.append(text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
+TEST(ClassFactory, RefusesASecondClassWithATakenClassIdAndSaysSo)
+{
+    static const ClassInfo twin{"ProbeTwin", Probe::staticClassInfo().classId, QUuid(), QUuid(), 0, {}, {}, {}};
+    const QList<const ClassInfo *> before = registeredClasses();
+    MessageLog log;
+    EXPECT_FALSE(registerClass(twin, &createFor<Probe>));
+    EXPECT_EQ(registeredClasses(), before);
+    ASSERT_EQ(log.lines().size(), 1);
+    const QString message = log.lines().first();
+    EXPECT_TRUE(message.contains(QLatin1String("ProbeTwin"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("class Probe"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(twin.classId.toString())) << message.toStdString();
+    // The class id still creates the class registered first.
+    std::unique_ptr<ComObject> object(createObject(twin.classId, nullptr));
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->classInfo().className, "Probe");
 }
 
 TEST(ClassFactory, RefusesUnknownClassesAndInterfaces)

@@ -5,6 +5,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/progress.h"
 #include "render.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace tessellink;
+using controltest::errorOf;
 using namespace rendertest;
 
 namespace {
@@ -27,16 +29,6 @@ std::unique_ptr<Progress> newBar(int width = 409, int height = 20, const Propert
     bar->resize(width, height);
     bar->show(); // delivers the resize
     return bar;
-}
-
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 TEST(Progress, NewInstanceDefaults)

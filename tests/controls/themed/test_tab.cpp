@@ -6,6 +6,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/tab.h"
 #include "render.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace tessellink;
+using controltest::errorOf;
 using namespace rendertest;
 
 namespace {
@@ -37,16 +39,6 @@ int captionWidth(const QString &caption)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
     return QFontMetrics(font).horizontalAdvance(caption);
-}
-
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // A strip of seven heads "A", "BB", ... in `style`.

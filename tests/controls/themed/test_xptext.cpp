@@ -396,8 +396,10 @@ TEST(XPText, DropsReachTheHostOnlyInManualMode)
     XPText &t = *s.text;
     QStringList files;
     int drops = 0;
-    QObject::connect(&t, &XPText::OLEDragDrop, [&](DataObject *data, qint32 &, qint16 &, qint16 &, float &, float &) {
+    qint32 effect = -1;
+    QObject::connect(&t, &XPText::OLEDragDrop, [&](DataObject *data, qint32 &e, qint16 &, qint16 &, float &, float &) {
         ++drops;
+        effect = e;
         if (data->GetFormat(DataObject::vbCFFiles))
             files = data->Files();
     });
@@ -417,6 +419,7 @@ TEST(XPText, DropsReachTheHostOnlyInManualMode)
     t.setOLEDropMode(XPText::txOLEDropManual);
     EXPECT_TRUE(dropOn(t.text1(), QPoint(5, 5)));
     EXPECT_EQ(drops, 1);
+    EXPECT_EQ(effect, 1) << "a copy";
     EXPECT_EQ(files, (QStringList{"/tmp/a b.md5", "/tmp/c"}));
     EXPECT_EQ(t.Text(), before) << "the box takes nothing by itself";
     EXPECT_TRUE(dropOn(&t, QPoint(0, 0))) << "the border";
