@@ -3,7 +3,7 @@
 #include "app/core/relay.h"
 #include "app/core/startup.h"
 #include "app/engine/task.h"
-#include "app/engine/tasktime.h"
+#include "app/engine/tasklist.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/task/frmtask.h"
@@ -60,7 +60,7 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
                             taskEditor->setDoUnload(true);
                             taskEditor->close();
                         },
-                        [mainWindow] { mainWindow->unloadInfo(); }, [] { taskTimes.clear(); }});
+                        [mainWindow] { mainWindow->unloadInfo(); }, [mainWindow] { mainWindow->tasks().clearSchedules(); }});
     QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
     // SIGTERM, SIGINT and SIGHUP end the program as the end of the desktop
     // session does.

@@ -3,8 +3,8 @@
 // The state one run of the program shares between its parts, in three owned
 // objects: the folders and start settings (AppSettings), the language texts
 // and the texts built from them (SharedTexts), and the recent reports with the
-// standard task (RecentReports). The task list and its schedule objects live
-// with the engine (app/engine/tasklist.h).
+// standard task (RecentReports). The task list and its schedule objects
+// (app/engine/tasklist.h) belong to the main window.
 //
 // `main` owns the program's ProgramState for the program's life. A
 // ProgramState installs itself while it lives, and the parts reach it through

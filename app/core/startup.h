@@ -35,9 +35,9 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName);
 // header template, the placeholder names and the empty recent-reports list.
 void prepareSharedState();
 
-// The windows that the clean-up unloads, and the engine's schedule objects it
-// releases after them (they live with the engine, which the core does not
-// include). Main sets them once the windows are loaded; an empty function is
+// The windows that the clean-up unloads, and the schedule objects of the main
+// window's task list that it releases after them (the core does not include
+// the engine's task list). Main sets them once the windows are loaded; an empty function is
 // skipped.
 struct ShutdownWindows
 {

@@ -438,8 +438,6 @@ QString cTaskTime::toString() const
            + crLf + (m_taskTime ? m_taskTime->toString() : QString());
 }
 
-TaskTimeCollection taskTimes;
-
 bool TaskTimeCollection::add(const QString &key, std::shared_ptr<cTaskTime> item)
 {
     if (m_keys.contains(key))

@@ -160,7 +160,8 @@ Q_DECLARE_METATYPE(std::shared_ptr<cTimeType>)
 
 // The schedule objects of the scheduled tasks, keyed by the task file's path
 // and visited by position in the order in which they were added. Keys are
-// compared exactly (paths are case-sensitive here).
+// compared exactly (paths are case-sensitive here). The task list
+// (app/engine/tasklist.h) holds the program's.
 class TaskTimeCollection
 {
 public:
@@ -181,7 +182,3 @@ private:
     QStringList m_keys;
     QList<std::shared_ptr<cTaskTime>> m_items;
 };
-
-// One schedule object per scheduled task, for the program's life. The task
-// list fills it, the scheduler visits it, the shutdown releases it.
-extern TaskTimeCollection taskTimes;

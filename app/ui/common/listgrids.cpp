@@ -9,6 +9,7 @@
 #include "app/ui/common/redrawguard.h"
 #include "app/engine/handletype.h"
 #include "app/engine/task.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr qint32 taskKeyColumn = 4;
 constexpr qint32 reportKeyColumn = 3;
 constexpr qint32 displayTimeColumn = 2;
 
@@ -57,7 +57,88 @@ std::shared_ptr<cTaskTime> makeTaskTime(const cTask &task, const TaskListLine &l
 
 } // namespace
 
-bool loadTaskList(tessellink::Grid &grid)
+TaskGridView::TaskGridView(tessellink::Grid &grid, TaskList &tasks)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_tasks(tasks)
+{
+    connect(&tasks, &TaskList::listReset, this, &TaskGridView::fill);
+    connect(&tasks, &TaskList::rowAdded, this, &TaskGridView::addRow);
+    connect(&tasks, &TaskList::rowChanged, this, &TaskGridView::showRow);
+    connect(&tasks, &TaskList::rowRemoved, this, [this](int, const QString &taskFile) { removeRow(taskFile); });
+    connect(&grid, &tessellink::Grid::SortComplete, this, &TaskGridView::takeGridOrder);
+    if (tasks.count() > 0)
+        fill();
+}
+
+qint32 TaskGridView::gridRow(const QString &taskFile) const
+{
+    for (qint32 row = 0; row < m_grid.ItemCount(); ++row) {
+        if (m_grid.ItemTag(row) == taskFile)
+            return row;
+    }
+    return -1;
+}
+
+void TaskGridView::appendToGrid(const TaskListRow &row)
+{
+    m_grid.AddItem(
+        QStringList{QString(), row.name, listTimeText(parseDateTimeKey(row.createdKey)), row.schedule, row.createdKey}
+            .join(QLatin1Char('\t')));
+    const qint32 added = m_grid.ItemCount() - 1;
+    m_grid.setRowChecked(added, row.active);
+    m_grid.setItemTag(added, row.taskFile);
+}
+
+void TaskGridView::fill()
+{
+    const RedrawGuard noPainting(m_grid);
+    if (m_grid.ItemCount() > 0)
+        m_grid.Clear();
+    if (m_tasks.count() == 0)
+        return;
+    for (int index = 0; index < m_tasks.count(); ++index)
+        appendToGrid(m_tasks.row(index));
+    m_grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
+}
+
+void TaskGridView::addRow(int index)
+{
+    const RedrawGuard noPainting(m_grid);
+    appendToGrid(m_tasks.row(index));
+    // The newest task at the top.
+    m_grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
+}
+
+void TaskGridView::showRow(int index)
+{
+    const TaskListRow &row = m_tasks.row(index);
+    const qint32 shown = gridRow(row.taskFile);
+    if (shown < 0)
+        return;
+    const RedrawGuard noPainting(m_grid);
+    m_grid.setCellText(shown, 1, row.name);
+    m_grid.setCellText(shown, 3, row.schedule);
+    if (m_grid.RowChecked(shown) != row.active)
+        m_grid.setRowChecked(shown, row.active);
+}
+
+void TaskGridView::removeRow(const QString &taskFile)
+{
+    const qint32 shown = gridRow(taskFile);
+    if (shown >= 0)
+        m_grid.RemoveItem(shown);
+}
+
+void TaskGridView::takeGridOrder()
+{
+    QStringList order;
+    for (qint32 row = 0; row < m_grid.ItemCount(); ++row)
+        order << m_grid.ItemTag(row);
+    m_tasks.setOrder(order);
+}
+
+bool loadTaskList(TaskList &tasks)
 {
     bool readable = true;
     const QStringList lines = readListFile(taskListFile(), &readable);
@@ -66,22 +147,16 @@ bool loadTaskList(tessellink::Grid &grid)
     if (lines.isEmpty())
         return true;
 
-    const RedrawGuard noPainting(grid);
+    QList<TaskListRow> rows;
     QSet<QString> listed;
     for (const QString &text : lines) {
         const auto line = parseTaskListLine(text);
         if (!line || listed.contains(line->taskFile) || !isExistingFile(line->taskFile))
             continue;
-        const QDateTime created = parseDateTimeKey(line->createdKey);
-        if (!created.isValid())
+        if (!parseDateTimeKey(line->createdKey).isValid())
             continue;
         listed.insert(line->taskFile);
-
-        grid.AddItem(QStringList{QString(), line->name, listTimeText(created), line->schedule, line->createdKey}.join(
-            QLatin1Char('\t')));
-        const qint32 row = grid.ItemCount() - 1;
-        grid.setRowChecked(row, line->active);
-        grid.setItemTag(row, line->taskFile);
+        rows.append(TaskListRow{line->taskFile, line->name, line->createdKey, line->schedule, line->active});
 
         cTask task;
         task.setFilename(line->taskFile);
@@ -90,25 +165,26 @@ bool loadTaskList(tessellink::Grid &grid)
         // in a session that the program was started with.
         if (task.startTime()->timeType() == cTimeType::scheduleAtStart && !programState().settings.autoStarted())
             continue;
-        taskTimes.add(line->taskFile, makeTaskTime(task, *line));
+        tasks.addSchedule(line->taskFile, makeTaskTime(task, *line));
     }
-    grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
+    tasks.setRows(std::move(rows));
     return true;
 }
 
-bool saveTaskList(const tessellink::Grid &grid)
+bool saveTaskList(const TaskList &tasks)
 {
     QStringList lines;
-    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
-        TaskListLine line;
-        line.taskFile = grid.ItemTag(row);
-        if (breaksListLine(line.taskFile))
+    for (int index = 0; index < tasks.count(); ++index) {
+        const TaskListRow &row = tasks.row(index);
+        if (breaksListLine(row.taskFile))
             continue;
-        line.active = grid.RowChecked(row);
-        line.name = grid.CellText(row, 1);
-        line.schedule = grid.CellText(row, 3);
-        line.createdKey = grid.CellText(row, taskKeyColumn);
-        if (const auto taskTime = taskTimes.item(line.taskFile))
+        TaskListLine line;
+        line.taskFile = row.taskFile;
+        line.active = row.active;
+        line.name = row.name;
+        line.schedule = row.schedule;
+        line.createdKey = row.createdKey;
+        if (const auto taskTime = tasks.item(line.taskFile))
             line.lastRun = taskTime->lastRun();
         lines.append(formatTaskListLine(line));
     }

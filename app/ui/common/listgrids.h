@@ -1,16 +1,22 @@
 #pragma once
 
-// The task list and the report list between their files ("tasks.dat",
-// "log.dat", app/core/listfiles.h) and the main window's grids.
+// The task list between its file ("tasks.dat", app/core/listfiles.h), its
+// model (app/engine/tasklist.h) and the task grid; the report list between
+// its file ("log.dat") and the report grid.
 //
-// The task grid: column 0 the row's check box (ticked: the task is active),
-// 1 the name, 2 the creation time as display text, 3 the schedule text, 4 the
-// creation date-time key (hidden, the sort field of column 2); the row tag is
-// the task file's path.
+// The task grid shows the model's rows: column 0 the row's check box (ticked:
+// the task is active), 1 the name, 2 the creation time as display text, 3 the
+// schedule text, 4 the creation date-time key (hidden, the sort field of
+// column 2); the row tag is the task file's path.
 // The report grid: column 0 the report name, 1 the result text, 2 the run
 // time as display text, 3 the run date-time key (hidden, the sort field of
 // column 2); the row tag is the report file's path.
 // The window sets the columns up before it loads a list.
+
+#include <QObject>
+
+class TaskList;
+struct TaskListRow;
 
 namespace tessellink {
 class Grid;
@@ -23,19 +29,44 @@ struct ReportAgeFilter
     int dayLimit = 30; // in days, 1 to 90
 };
 
-// Appends a row per listed task whose task file still exists, newest first,
-// and makes the schedule object of each task in taskTimes (a task that runs
-// after each start of the session only when the program was started with
-// "-s"). Lines that are no task line, with an unreadable creation key or
-// with a task file listed before are passed over. False when the file exists
-// but cannot be read; a missing file is an empty list.
-bool loadTaskList(tessellink::Grid &grid);
+// Shows a task list in a task grid and keeps it shown: the grid's rows are
+// the list's rows, filled anew when the list is, added, changed and removed
+// with them. A row added or a list filled is shown newest first; whenever the
+// grid is sorted (also by its column headers) the list takes the grid's
+// order. Selection, current row and scrolling stay the grid's. Lives as long
+// as the grid (its child); the list must outlive it or go first.
+class TaskGridView : public QObject
+{
+public:
+    TaskGridView(tessellink::Grid &grid, TaskList &tasks);
 
-// Writes one line per row of the task grid, in the grid's order; the last run
-// comes from the row's schedule object (empty when it has none). An empty
-// grid removes the file. False (and the old file as it was) when the file
-// cannot be written.
-bool saveTaskList(const tessellink::Grid &grid);
+private:
+    void appendToGrid(const TaskListRow &row);
+    void fill();
+    void addRow(int index);
+    void showRow(int index);
+    void removeRow(const QString &taskFile);
+    void takeGridOrder();
+    qint32 gridRow(const QString &taskFile) const;
+
+    tessellink::Grid &m_grid;
+    TaskList &m_tasks;
+};
+
+// Fills the task list with a row per listed task whose task file still
+// exists, in the file's order, and makes the schedule object of each task (a
+// task that runs after each start of the session only when the program was
+// started with "-s"). Lines that are no task line, with an unreadable
+// creation key or with a task file listed before are passed over. False
+// (and the list as it was) when the file exists but cannot be read; a
+// missing file is an empty list.
+bool loadTaskList(TaskList &tasks);
+
+// Writes one line per row of the task list, in the list's order (the order
+// the grid shows); the last run comes from the row's schedule object (empty
+// when it has none). An empty list removes the file. False (and the old file
+// as it was) when the file cannot be written.
+bool saveTaskList(const TaskList &tasks);
 
 // Appends a row per listed report whose report file still exists and, with
 // the age filter on, whose run is not older than the limit (the report file

@@ -15,6 +15,7 @@
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/tasklist.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -82,6 +83,7 @@ constexpr int panelAway = -20000;
 
 frmMain::frmMain(QWidget *parent)
     : QWidget(parent)
+    , m_tasks(std::make_unique<TaskList>())
     , m_runs(std::make_unique<RunController>())
 {
     setWindowTitle(productName);
@@ -90,6 +92,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
 
     buildPages();
+    new TaskGridView(*grdTask, *m_tasks);
     buildTray();
     const std::pair<QKeySequence, int> pageKeys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
@@ -473,7 +476,7 @@ void frmMain::load()
     tabMain->Refresh();
     // 13.-14. The lists.
     setUpTaskGrid();
-    m_taskListLoaded = loadTaskList(*grdTask);
+    m_taskListLoaded = loadTaskList(*m_tasks);
     setUpReportGrid();
     m_reportListLoaded =
         loadReportList(*grdReport, ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1});
@@ -781,7 +784,7 @@ void frmMain::exitProgram(bool unloadWindow)
     // during the load, or a list file that could not be read, must leave the
     // files as they are.
     if (m_taskListLoaded)
-        saveTaskList(*grdTask);
+        saveTaskList(*m_tasks);
     if (m_reportListLoaded)
         saveReportList(*grdReport);
     // 4. The theming engine.

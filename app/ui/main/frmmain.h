@@ -22,6 +22,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class RunController;
+class TaskList;
 class TaskScheduler;
 class cTaskTime;
 class frmTask;
@@ -123,9 +124,14 @@ public:
     // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
     // frmmain_runs.cpp).
 
-    // The tasks page's grid (columns as loadTaskList describes them).
+    // The task list: the listed tasks and their schedule objects. The window
+    // owns it; the task grid shows it and the scheduler visits it.
+    TaskList &tasks() { return *m_tasks; }
+    const TaskList &tasks() const { return *m_tasks; }
+    // The tasks page's grid (columns as app/ui/common/listgrids.h describes
+    // them), which shows the task list.
     tessellink::Grid *taskGrid() const { return grdTask; }
-    // The names of the listed tasks (column 1 of the task grid).
+    // The names of the listed tasks.
     QStringList taskNames() const;
 
     // Starts every verification (verify page, tasks page, tray menu,
@@ -375,6 +381,7 @@ private:
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
 
+    std::unique_ptr<TaskList> m_tasks;
     std::unique_ptr<RunController> m_runs;
     QPointer<frmStatus> m_status;
     QPointer<frmInfo> m_info;

@@ -13,6 +13,7 @@
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/reportname.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
@@ -332,7 +333,7 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
     }
 
     if (m_taskListLoaded)
-        saveTaskList(*grdTask);
+        saveTaskList(*m_tasks);
     closeStatusForm();
 }
 

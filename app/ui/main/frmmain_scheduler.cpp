@@ -2,6 +2,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
@@ -22,6 +23,17 @@ QString todayText()
 }
 
 } // namespace
+
+TaskScheduler::TaskScheduler(TaskList &tasks)
+    : m_tasks(tasks)
+    , m_observing(QObject::connect(&tasks, &TaskList::schedulesChanged, [this] { refreshWaiting(); }))
+{
+}
+
+TaskScheduler::~TaskScheduler()
+{
+    QObject::disconnect(m_observing);
+}
 
 void TaskScheduler::reset()
 {
@@ -59,8 +71,9 @@ void TaskScheduler::holdDueTasks(Hold reason)
 {
     QList<Waiting> waiting;
     try {
-        for (int i = 0; i < taskTimes.count(); ++i) {
-            const auto task = taskTimes.at(i);
+        const TaskTimeCollection &schedules = m_tasks.schedules();
+        for (int i = 0; i < schedules.count(); ++i) {
+            const auto task = schedules.at(i);
             if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
                 continue;
             if (task->holdIfDue())
@@ -76,7 +89,7 @@ void TaskScheduler::refreshWaiting()
 {
     QList<Waiting> still;
     for (const Waiting &task : std::as_const(m_waiting)) {
-        const auto object = taskTimes.item(task.fileName);
+        const auto object = m_tasks.item(task.fileName);
         if (object && object->Active() && object->isWaiting())
             still.append(task);
     }
@@ -95,16 +108,17 @@ bool TaskScheduler::tick()
     }
     setWaiting({});
     try {
+        const TaskTimeCollection &schedules = m_tasks.schedules();
         const QString today = todayText();
         if (today != m_lastTaskDate) {
-            for (int i = 0; i < taskTimes.count(); ++i) {
-                if (const auto task = taskTimes.at(i))
+            for (int i = 0; i < schedules.count(); ++i) {
+                if (const auto task = schedules.at(i))
                     task->checkActive();
             }
             m_lastTaskDate = today;
         }
-        for (int i = 0; i < taskTimes.count(); ++i) {
-            const auto task = taskTimes.at(i);
+        for (int i = 0; i < schedules.count(); ++i) {
+            const auto task = schedules.at(i);
             if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
                 continue;
             if (task->checkState() != cTaskTime::stateDue)
@@ -125,7 +139,7 @@ bool TaskScheduler::tick()
 
 void frmMain::setUpScheduler()
 {
-    m_scheduler = std::make_unique<TaskScheduler>();
+    m_scheduler = std::make_unique<TaskScheduler>(*m_tasks);
     CPU = new tessellink::CPU(this);
     m_scheduler->cpuGateOn = [this] { return chkCPU && chkCPU->Value() == 1; };
     m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };

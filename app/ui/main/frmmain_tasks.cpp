@@ -8,14 +8,13 @@
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/ui/common/filedialog.h"
-#include "app/ui/common/filegrids.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
-#include "app/engine/tasktime.h"
+#include "app/engine/tasklist.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/taskcommit.h"
 #include "app/ui/main/taskscheduler.h"
@@ -311,6 +310,7 @@ void frmMain::deleteTasks()
     QStringList kept;
     {
         const RedrawGuard noPainting(*grdTask);
+        QStringList removed;
         for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
             if (!grdTask->ItemSelected(row))
                 continue;
@@ -324,16 +324,17 @@ void frmMain::deleteTasks()
             if (!programState().reports.standardTask().isEmpty()
                 && file == programState().reports.standardTask())
                 programState().reports.setStandardTask(QString());
-            taskTimes.remove(file);
+            removed.append(file);
         }
-        clearSelectedTags(*grdTask);
-        grdTask->deleteSelection();
+        // The rows leave the grid with the tasks; the scheduler forgets
+        // their waiting starts.
+        for (const QString &file : std::as_const(removed))
+            m_tasks->removeTask(file);
     }
-    m_scheduler->refreshWaiting();
     cmdEditTask->setEnabled(false);
     cmdDeleteTask->setEnabled(false);
     cmdStartTask->setEnabled(false);
-    saveTaskList(*grdTask);
+    saveTaskList(*m_tasks);
     if (!kept.isEmpty()) {
         msgBox(text("Messages.TaskNotDeleted", "Folgende Aufträge konnten nicht gelöscht werden:")
                    + QStringLiteral("\r\n") + kept.join(QStringLiteral("\r\n")),
@@ -353,11 +354,11 @@ void frmMain::startTask()
 void frmMain::taskItemChecked(qint32 row)
 {
     if (grdTask->ItemCount() > 0 && row >= 0 && row < grdTask->ItemCount()) {
-        if (const auto entry = taskTimes.item(grdTask->ItemTag(row)))
-            entry->setActive(grdTask->RowChecked(row));
-        m_scheduler->refreshWaiting();
+        // The schedule object follows the tick, and the scheduler drops the
+        // task from its waiting list when it was switched off.
+        m_tasks->setActive(m_tasks->indexOf(grdTask->ItemTag(row)), grdTask->RowChecked(row));
     }
-    saveTaskList(*grdTask);
+    saveTaskList(*m_tasks);
 }
 
 void frmMain::makeStandardTask()
@@ -366,7 +367,7 @@ void frmMain::makeStandardTask()
     if (row < 0)
         return;
     programState().reports.setStandardTask(grdTask->ItemTag(row));
-    saveTaskList(*grdTask);
+    saveTaskList(*m_tasks);
     saveSettings();
 }
 
@@ -465,9 +466,5 @@ void frmMain::exportTasks()
 
 QStringList frmMain::taskNames() const
 {
-    QStringList names;
-    const RedrawGuard noPainting(*grdTask);
-    for (qint32 row = 0; row < grdTask->ItemCount(); ++row)
-        names << grdTask->CellText(row, 1);
-    return names;
+    return m_tasks->names();
 }

@@ -5,7 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
-#include "app/engine/tasktime.h"
+#include "app/engine/tasklist.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/formhelpers.h"
@@ -201,17 +201,12 @@ void frmMain::fillTrayMenu()
     bool offered = false;
     const QString &standardTask = recent.standardTask();
     if (!standardTask.isEmpty() && isExistingFile(standardTask)) {
-        if (const auto times = taskTimes.item(standardTask)) {
+        if (const auto times = m_tasks->item(standardTask)) {
             name = times->Name();
             offered = true;
-        } else {
-            for (qint32 row = 0; row < grdTask->ItemCount(); ++row) {
-                if (grdTask->ItemTag(row) == standardTask) {
-                    name = grdTask->CellText(row, 1);
-                    offered = true;
-                    break;
-                }
-            }
+        } else if (const int row = m_tasks->indexOf(standardTask); row >= 0) {
+            name = m_tasks->row(row).name;
+            offered = true;
         }
     }
     auto *standard = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStandardTask"));

@@ -10,7 +10,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/reportname.h"
-#include "app/engine/tasktime.h"
+#include "app/engine/tasklist.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -136,7 +136,7 @@ void frmMain::prepareTaskRun(cTask &task)
     // the session, in a program started by hand) gets no stamp, but its run
     // goes on with caption and report like any other.
     const QDateTime now = currentDateTime();
-    if (const auto times = taskTimes.item(task.Filename()))
+    if (const auto times = m_tasks->item(task.Filename()))
         times->setLastRun(dateTimeKey(now));
     QString folder = programState().settings.tasksFolder();
     if (!folder.endsWith(QLatin1Char('/')))

@@ -9,9 +9,9 @@
 #include "app/core/listfiles.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
-#include "app/ui/common/redrawguard.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
 #include "app/ui/main/frmmain.h"
@@ -19,7 +19,6 @@
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/task/frmtask.h"
 
-#include <tessellink/grid.h>
 
 #include <QEvent>
 
@@ -27,23 +26,13 @@ using namespace formhelpers;
 
 namespace {
 
-constexpr qint32 createdColumn = 2;
-
-// The grid row, the schedule object and the list file of a written task.
+// The row, the schedule object and the list file of a written task.
 void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, const QString &schedule)
 {
-    tessellink::Grid &grid = *main.taskGrid();
+    TaskList &tasks = main.tasks();
     const QDateTime now = currentDateTime();
-    {
-        const RedrawGuard noPainting(grid);
-        grid.AddItem(
-            QStringList{QString(), task.Name(), listTimeText(now), schedule, dateTimeKey(now)}.join(QLatin1Char('\t')));
-        const qint32 row = grid.ItemCount() - 1;
-        grid.setRowChecked(row, true);
-        grid.setItemTag(row, taskFile);
-        // The newest task at the top.
-        grid.Sort(createdColumn, tessellink::Grid::gdSTGreatestFirst);
-    }
+    // The grid shows it ticked, the newest task at the top.
+    tasks.appendRow(TaskListRow{taskFile, task.Name(), dateTimeKey(now), schedule, true});
 
     const std::shared_ptr<cTimeType> startTime = task.startTime();
     // A task that runs after each start of the session is only scheduled in a
@@ -60,33 +49,30 @@ void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, cons
         if (startTime->timeType() == cTimeType::scheduleInterval)
             entry->setLastRun(dateTimeKey(now));
         entry->setName(task.Name());
-        taskTimes.remove(taskFile);
-        taskTimes.add(taskFile, entry);
+        tasks.replaceSchedule(taskFile, entry);
     }
-    saveTaskList(grid);
+    saveTaskList(tasks);
 }
 
 // The row, the schedule object and the list file of an edited task.
 void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString &taskFile, const QString &schedule)
 {
-    tessellink::Grid &grid = *main.taskGrid();
-    if (row >= 0 && row < grid.ItemCount()) {
-        const RedrawGuard noPainting(grid);
-        grid.setCellText(row, 1, task.Name());
-        grid.setCellText(row, 3, schedule);
-    }
+    TaskList &tasks = main.tasks();
+    const bool listed = row >= 0 && row < tasks.count();
+    if (listed)
+        tasks.setRowTexts(row, task.Name(), schedule);
 
     const std::shared_ptr<cTimeType> startTime = task.startTime();
-    std::shared_ptr<cTaskTime> entry = taskTimes.item(taskFile);
+    std::shared_ptr<cTaskTime> entry = tasks.item(taskFile);
     // A task listed without a schedule object (one that ran after each start
     // of a session the program was not started with) gets one when it is
     // scheduled now, as the task list's loading would give it.
-    if (!entry && row >= 0 && row < grid.ItemCount()
+    if (!entry && listed
         && (startTime->timeType() != cTimeType::scheduleAtStart || programState().settings.autoStarted())) {
         entry = std::make_shared<cTaskTime>();
         entry->setFilename(taskFile);
-        entry->setActive(grid.RowChecked(row));
-        taskTimes.add(taskFile, entry);
+        entry->setActive(tasks.row(row).active);
+        tasks.addSchedule(taskFile, entry);
     }
     if (entry) {
         // The scheduler reads a date-time key here, never a display text.
@@ -98,7 +84,7 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
         entry->setShowMessage(messages->newFiles() || messages->changedFiles() || messages->deletedFiles());
         entry->setTaskTime(startTime);
     }
-    saveTaskList(grid);
+    saveTaskList(tasks);
 }
 
 // Keeps the main window disabled while the wizard is shown, whoever enables

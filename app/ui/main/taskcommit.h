@@ -7,7 +7,7 @@
 class frmMain;
 class frmTask;
 
-// Connects the wizard to the main window: the name test reads the task grid,
+// Connects the wizard to the main window: the name test reads the task list,
 // the main window is disabled while the wizard is open, and finishing the
 // wizard commits the task: a new one (Changed false) through commitNewTask,
 // an edited one through commitEditedTask.

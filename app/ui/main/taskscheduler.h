@@ -3,14 +3,19 @@
 // The decision of the main window's minute timer: whether a scheduled task may
 // start now and which one. The window supplies what the decision reads (the
 // processor-load option and probe, its guards, the message option) and the
-// start itself; the schedule objects come from taskTimes.
+// start itself; the schedule objects come from the task list it is given,
+// which it observes: a schedule object dropped or switched off leaves the
+// waiting list at once.
 
 #include <QList>
 #include <QString>
 
+#include <QMetaObject>
+
 #include <functional>
 
 class cTaskTime;
+class TaskList;
 
 class TaskScheduler
 {
@@ -39,6 +44,12 @@ public:
         Hold reason = Hold::none;
         bool operator==(const Waiting &) const = default;
     };
+
+    // The list must outlive the scheduler.
+    explicit TaskScheduler(TaskList &tasks);
+    ~TaskScheduler();
+    TaskScheduler(const TaskScheduler &) = delete;
+    TaskScheduler &operator=(const TaskScheduler &) = delete;
 
     // The load gate is switched on (the window's chkCPU).
     std::function<bool()> cpuGateOn;
@@ -78,6 +89,8 @@ private:
     void holdDueTasks(Hold reason);
     void setWaiting(QList<Waiting> waiting);
 
+    TaskList &m_tasks;
+    QMetaObject::Connection m_observing;
     int m_cpuCalmTicks = 0;
     QString m_lastTaskDate;
     QList<Waiting> m_waiting;

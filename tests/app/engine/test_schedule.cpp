@@ -521,7 +521,7 @@ TEST_F(Schedule, SummaryText)
 
 TEST_F(Schedule, CollectionKeepsInsertionOrderAndUniqueKeys)
 {
-    TaskTimeCollection times; // the program's `taskTimes`
+    TaskTimeCollection times; // as the task list holds them
     const QStringList keys{QStringLiteral("/t/z.md5"), QStringLiteral("/t/a.md5"), QStringLiteral("/t/m.md5")};
     for (const QString &k : keys) {
         auto o = std::make_shared<cTaskTime>();

@@ -3,6 +3,7 @@
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/task.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
 #include "app/ui/common/listgrids.h"
@@ -73,12 +74,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/log")));
         programState().settings.setAutoStarted(false);
         programState().settings.setClockUsesAmPm(false);
-        taskTimes.clear();
+        taskList.clear();
         programState().reports.clearRecentReports();
     }
     void TearDown() override
     {
-        taskTimes.clear();
+        taskList.clear();
         programState().reports.clearRecentReports();
         programState().settings.setAutoStarted(false);
         programState().settings.setDataFolder(previousData);
@@ -114,6 +115,8 @@ protected:
 
     QString root;
     QString previousData;
+    // The task list the grids show.
+    TaskList taskList;
 };
 
 } // namespace
@@ -136,7 +139,8 @@ TEST_F(ListGrids, TaskListRoundTripsByteForByte)
 
     Grid grid;
     setUpTaskGrid(grid);
-    ASSERT_TRUE(loadTaskList(grid));
+    new TaskGridView(grid, taskList);
+    ASSERT_TRUE(loadTaskList(taskList));
     ASSERT_EQ(grid.ItemCount(), 3);
     EXPECT_EQ(column(grid, 1), (QStringList{"Täglich", "Start", "Woche"}));
     EXPECT_EQ(column(grid, 2), (QStringList{"03.12.26 - 09:15", "02.12.26 - 12:00", "01.12.26 - 07:00"}));
@@ -146,9 +150,9 @@ TEST_F(ListGrids, TaskListRoundTripsByteForByte)
     EXPECT_FALSE(grid.RowChecked(1));
     EXPECT_TRUE(grid.RowChecked(2));
 
-    ASSERT_EQ(taskTimes.count(), 2);
-    EXPECT_FALSE(taskTimes.contains(atStart));
-    const auto first = taskTimes.item(daily);
+    ASSERT_EQ(taskList.schedules().count(), 2);
+    EXPECT_FALSE(taskList.contains(atStart));
+    const auto first = taskList.item(daily);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Name(), QStringLiteral("Täglich"));
     EXPECT_TRUE(first->Active());
@@ -158,9 +162,9 @@ TEST_F(ListGrids, TaskListRoundTripsByteForByte)
     EXPECT_TRUE(first->showMessage());
     ASSERT_TRUE(first->taskTime());
     EXPECT_EQ(first->taskTime()->timeType(), cTimeType::scheduleDaily);
-    EXPECT_FALSE(taskTimes.item(weekly)->showMessage());
+    EXPECT_FALSE(taskList.item(weekly)->showMessage());
 
-    ASSERT_TRUE(saveTaskList(grid));
+    ASSERT_TRUE(saveTaskList(taskList));
     EXPECT_EQ(readBytes(tasksDat()), file);
 }
 
@@ -171,9 +175,10 @@ TEST_F(ListGrids, AtStartTaskIsScheduledWhenAutoStarted)
     writeBytes(tasksDat(), "1\tStart\tNach jedem Start\t" + atStart.toUtf8() + "\t20261202120000\t20261214070000\r\n");
     Grid grid;
     setUpTaskGrid(grid);
-    ASSERT_TRUE(loadTaskList(grid));
-    ASSERT_TRUE(taskTimes.contains(atStart));
-    EXPECT_EQ(taskTimes.item(atStart)->lastRun(), QStringLiteral("20261214070000"));
+    new TaskGridView(grid, taskList);
+    ASSERT_TRUE(loadTaskList(taskList));
+    ASSERT_TRUE(taskList.contains(atStart));
+    EXPECT_EQ(taskList.item(atStart)->lastRun(), QStringLiteral("20261214070000"));
 }
 
 TEST_F(ListGrids, BadLinesDeletedTasksAndDuplicatesAreSkipped)
@@ -199,11 +204,55 @@ TEST_F(ListGrids, BadLinesDeletedTasksAndDuplicatesAreSkipped)
                                + k + "\t20261204091500\t\r\n");
     Grid grid;
     setUpTaskGrid(grid);
-    ASSERT_TRUE(loadTaskList(grid));
+    new TaskGridView(grid, taskList);
+    ASSERT_TRUE(loadTaskList(taskList));
     EXPECT_EQ(column(grid, 1), QStringList{"A"});
-    EXPECT_EQ(taskTimes.count(), 1);
-    ASSERT_TRUE(saveTaskList(grid));
+    EXPECT_EQ(taskList.schedules().count(), 1);
+    ASSERT_TRUE(saveTaskList(taskList));
     EXPECT_EQ(readBytes(tasksDat()), "1\tA\tTäglich\t" + k + "\t20261203091500\t\r\n");
+}
+
+TEST_F(ListGrids, TheGridShowsTheTaskListAndTheListKeepsTheOrderTheGridIsSortedIn)
+{
+    const QString a = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString b = taskFile(QStringLiteral("b"), cTimeType::scheduleDaily);
+    const QString c = taskFile(QStringLiteral("c"), cTimeType::scheduleDaily);
+    Grid grid;
+    setUpTaskGrid(grid);
+    new TaskGridView(grid, taskList);
+
+    // Rows added one by one are shown newest first.
+    taskList.appendRow(TaskListRow{b, QStringLiteral("Beta"), QStringLiteral("20261202080000"), QStringLiteral("Montags"), true});
+    taskList.appendRow(TaskListRow{a, QStringLiteral("Alpha"), QStringLiteral("20261203080000"), QStringLiteral("Täglich"), false});
+    taskList.appendRow(TaskListRow{c, QStringLiteral("Gamma"), QStringLiteral("20261201080000"), QStringLiteral("Täglich"), true});
+    EXPECT_EQ(column(grid, 1), (QStringList{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(column(grid, 2), (QStringList{"03.12.26 - 08:00", "02.12.26 - 08:00", "01.12.26 - 08:00"}));
+    EXPECT_EQ(taskList.names(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    EXPECT_FALSE(grid.RowChecked(0));
+    EXPECT_TRUE(grid.RowChecked(1));
+
+    // The user sorts by name: the list is saved in the order shown.
+    grid.Sort(1, Grid::gdSTGreatestFirst);
+    EXPECT_EQ(tags(grid), (QStringList{c, b, a}));
+    EXPECT_EQ(taskList.names(), (QStringList{"Gamma", "Beta", "Alpha"}));
+    ASSERT_TRUE(saveTaskList(taskList));
+    const QStringList lines = QString::fromUtf8(readBytes(tasksDat())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1\tGamma\t")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("0\tAlpha\t")));
+
+    // Changes and removals reach the row of their task file.
+    taskList.setRowTexts(taskList.indexOf(a), QStringLiteral("Alpha 2"), QStringLiteral("Freitags"));
+    taskList.setActive(taskList.indexOf(a), true);
+    EXPECT_EQ(grid.CellText(2, 1), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(grid.CellText(2, 3), QStringLiteral("Freitags"));
+    EXPECT_TRUE(grid.RowChecked(2));
+    ASSERT_TRUE(taskList.removeTask(b));
+    EXPECT_EQ(tags(grid), (QStringList{c, a}));
+    EXPECT_FALSE(taskList.removeTask(b));
+
+    taskList.clear();
+    EXPECT_EQ(grid.ItemCount(), 0);
 }
 
 TEST_F(ListGrids, EmptyGridsLeaveNoFiles)
@@ -212,14 +261,15 @@ TEST_F(ListGrids, EmptyGridsLeaveNoFiles)
     writeBytes(logDat(), "y\r\n");
     Grid tasks;
     setUpTaskGrid(tasks);
+    new TaskGridView(tasks, taskList);
     Grid reports;
     setUpReportGrid(reports);
-    EXPECT_TRUE(saveTaskList(tasks));
+    EXPECT_TRUE(saveTaskList(taskList));
     EXPECT_TRUE(saveReportList(reports));
     EXPECT_FALSE(QFile::exists(tasksDat()));
     EXPECT_FALSE(QFile::exists(logDat()));
     // Missing files are empty lists.
-    EXPECT_TRUE(loadTaskList(tasks));
+    EXPECT_TRUE(loadTaskList(taskList));
     EXPECT_TRUE(loadReportList(reports, {}));
     EXPECT_EQ(tasks.ItemCount(), 0);
     EXPECT_EQ(reports.ItemCount(), 0);
@@ -286,11 +336,12 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
     writeBytes(logDat(), logBefore);
     Grid tasks;
     setUpTaskGrid(tasks);
+    new TaskGridView(tasks, taskList);
     Grid reports;
     setUpReportGrid(reports);
-    ASSERT_TRUE(loadTaskList(tasks));
+    ASSERT_TRUE(loadTaskList(taskList));
     ASSERT_TRUE(loadReportList(reports, {}));
-    tasks.setCellText(0, 1, QStringLiteral("Neu"));
+    taskList.setRowTexts(0, QStringLiteral("Neu"), taskList.row(0).schedule);
     reports.setCellText(0, 1, QStringLiteral("neu"));
 
     // The data folder is replaced by a file while the program runs.
@@ -300,7 +351,7 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(1);
     boxes.answerNext(1);
-    EXPECT_FALSE(saveTaskList(tasks));
+    EXPECT_FALSE(saveTaskList(taskList));
     EXPECT_FALSE(saveReportList(reports));
     EXPECT_EQ(readBytes(programState().settings.dataFolder()), QByteArray("a file"));
     // Each failure is told, naming its file.
@@ -361,9 +412,10 @@ TEST_F(ListGrids, TaskFilesAndTaskListOfTheCurrentFormatLoadAndCountIntervalsInE
 
     Grid grid;
     setUpTaskGrid(grid);
-    ASSERT_TRUE(loadTaskList(grid));
+    new TaskGridView(grid, taskList);
+    ASSERT_TRUE(loadTaskList(taskList));
     ASSERT_EQ(grid.ItemCount(), 1);
-    const auto task = taskTimes.item(path);
+    const auto task = taskList.item(path);
     ASSERT_TRUE(task);
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261214094000"));
     EXPECT_EQ(task->creationDate(), QStringLiteral("20261201080000"));
@@ -385,7 +437,7 @@ TEST_F(ListGrids, TaskFilesAndTaskListOfTheCurrentFormatLoadAndCountIntervalsInE
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261214091000"));
 
     // Saved as before: the same line with the new last run.
-    ASSERT_TRUE(saveTaskList(grid));
+    ASSERT_TRUE(saveTaskList(taskList));
     QByteArray expected = list;
     expected.replace("20261214094000", "20261214091000");
     EXPECT_EQ(readBytes(tasksDat()), expected);

@@ -8,6 +8,7 @@
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
 #include "app/ui/common/messagebox.h"
@@ -62,7 +63,7 @@ class SchedulerDecision : public ::testing::Test
 protected:
     void SetUp() override
     {
-        taskTimes.clear();
+        tasks.clear();
         scheduler.cpuGateOn = [this] { return gateOn; };
         scheduler.cpuUsage = [this] {
             if (loads.empty()) {
@@ -80,12 +81,13 @@ protected:
         scheduler.startTask = [this](cTaskTime &task) { started.append(task.Filename()); };
         scheduler.reset();
     }
-    void TearDown() override { taskTimes.clear(); }
+    void TearDown() override { tasks.clear(); }
 
-    void add(const std::shared_ptr<cTaskTime> &task) { ASSERT_TRUE(taskTimes.add(task->Name(), task)); }
+    void add(const std::shared_ptr<cTaskTime> &task) { ASSERT_TRUE(tasks.addSchedule(task->Name(), task)); }
 
     sw::test::FakeClock clock{at(kDay, 8, 0)};
-    TaskScheduler scheduler;
+    TaskList tasks;
+    TaskScheduler scheduler{tasks};
     bool gateOn = false;
     bool free = true;
     std::deque<int> loads;
@@ -219,7 +221,7 @@ TEST_F(SchedulerDecision, ADueTaskHeldByTheLoadGateRunsAtTheFirstTickThroughIt)
     for (const Case &c : cases) {
         for (const bool repeat : {false, true}) {
             SCOPED_TRACE(std::string(c.label) + (repeat ? " with catch-up" : " without catch-up"));
-            taskTimes.clear();
+            tasks.clear();
             scheduler.reset();
             gateOn = true;
             started.clear();
@@ -273,8 +275,27 @@ TEST_F(SchedulerDecision, ATaskSwitchedOffOrRemovedLeavesTheWaitingListAtOnce)
     scheduler.refreshWaiting();
     ASSERT_EQ(scheduler.waiting().size(), 1);
     EXPECT_EQ(scheduler.waiting()[0].fileName, QStringLiteral("/t/b.md5"));
-    ASSERT_TRUE(taskTimes.remove(QStringLiteral("/t/b.md5")));
+    ASSERT_TRUE(tasks.removeTask(QStringLiteral("/t/b.md5")));
     scheduler.refreshWaiting();
+    EXPECT_TRUE(scheduler.waiting().isEmpty());
+}
+
+TEST_F(SchedulerDecision, TheTaskListTellsTheSchedulerOfTasksSwitchedOffOrRemoved)
+{
+    const QString fileA = QStringLiteral("/t/a.md5");
+    const QString fileB = QStringLiteral("/t/b.md5");
+    add(dailyTask(fileA, 7, 0));
+    add(dailyTask(fileB, 7, 0));
+    tasks.appendRow(TaskListRow{fileA, QStringLiteral("A"), QStringLiteral("20261201080000"), QString(), true});
+    free = false;
+    EXPECT_FALSE(scheduler.tick());
+    ASSERT_EQ(scheduler.waiting().size(), 2);
+    // No refreshWaiting: the scheduler observes the list.
+    tasks.setActive(tasks.indexOf(fileA), false);
+    EXPECT_FALSE(tasks.item(fileA)->Active());
+    ASSERT_EQ(scheduler.waiting().size(), 1);
+    EXPECT_EQ(scheduler.waiting()[0].fileName, fileB);
+    ASSERT_TRUE(tasks.removeTask(fileB));
     EXPECT_TRUE(scheduler.waiting().isEmpty());
 }
 
@@ -338,7 +359,7 @@ protected:
     {
         auto task = dailyTask(file, 7, 0);
         task->setShowMessage(showMessage);
-        EXPECT_TRUE(taskTimes.add(file, task));
+        EXPECT_TRUE(window->tasks().addSchedule(file, task));
         return task;
     }
     void expectAtRest()
@@ -381,7 +402,7 @@ TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        taskTimes.clear();
+        window->tasks().clear();
         const auto task = addTask(taskFile);
         c.hold(true);
         window->tmrTask_Timer();

@@ -106,8 +106,8 @@ TEST_F(TaskCommit, NewTaskIsWrittenListedScheduledAndAnnounced)
     tessellink::Grid &grid = *window->taskGrid();
     const QString olderFile = programState().settings.defaultTasksFolder() + QStringLiteral("/old.md5");
     writeBytes(olderFile, "; old\r\n");
-    grid.AddItem(QStringLiteral("\tOld\t-\tTäglich um 08:00\t20250101080000"));
-    grid.setItemTag(0, olderFile);
+    window->tasks().appendRow(
+        TaskListRow{olderFile, QStringLiteral("Old"), QStringLiteral("20250101080000"), QStringLiteral("Täglich um 08:00"), false});
 
     finish(QStringLiteral("Daily"), QStringLiteral("txt"));
 
@@ -151,7 +151,7 @@ TEST_F(TaskCommit, NewTaskIsWrittenListedScheduledAndAnnounced)
     // An interval counts from the moment of its creation.
     EXPECT_EQ(line->lastRun, moment);
 
-    const auto entry = taskTimes.item(taskFile);
+    const auto entry = window->tasks().item(taskFile);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->creationDate(), moment);
     EXPECT_EQ(entry->lastRun(), moment);
@@ -179,7 +179,7 @@ TEST_F(TaskCommit, TaskMatchingNoFileIsNotAdded)
 
     EXPECT_TRUE(taskFiles().isEmpty());
     EXPECT_EQ(window->taskGrid()->ItemCount(), 0);
-    EXPECT_EQ(taskTimes.count(), 0);
+    EXPECT_EQ(window->tasks().schedules().count(), 0);
     EXPECT_FALSE(QFile::exists(taskListFile()));
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].prompt, notAdded);

@@ -90,8 +90,7 @@ protected:
     // at the creation moment; returns its task file.
     QString freshTask()
     {
-        window->taskGrid()->Clear();
-        taskTimes.clear();
+        window->tasks().clear();
         clock.set(parseDateTimeKey(created));
         return createTask();
     }
@@ -215,8 +214,8 @@ TEST_F(TaskEdit, RowScheduleObjectAndListFollowTheEdit)
     const QString taskFile = createTask();
     tessellink::Grid &grid = *window->taskGrid();
     const QString createdText = grid.CellText(0, 2);
-    grid.setRowChecked(0, false);
-    const auto entry = taskTimes.item(taskFile);
+    window->tasks().setActive(0, false);
+    const auto entry = window->tasks().item(taskFile);
     ASSERT_TRUE(entry);
     entry->setActive(false);
     // The progress window's caption while the run goes on.
@@ -248,7 +247,7 @@ TEST_F(TaskEdit, RowScheduleObjectAndListFollowTheEdit)
     EXPECT_EQ(grid.ItemTag(0), taskFile);
 
     // The same object, updated; the scheduler reads the key of the edit.
-    EXPECT_EQ(taskTimes.item(taskFile), entry);
+    EXPECT_EQ(window->tasks().item(taskFile), entry);
     EXPECT_EQ(entry->creationDate(), edited);
     EXPECT_EQ(entry->Name(), QStringLiteral("Nightly"));
     EXPECT_FALSE(entry->Active());
@@ -299,10 +298,10 @@ TEST_F(TaskEdit, LastRunIsNowForAnIntervalAndEmptyOtherwise)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         // A run in between.
-        taskTimes.item(taskFile)->setLastRun(QStringLiteral("20261214120000"));
+        window->tasks().item(taskFile)->setLastRun(QStringLiteral("20261214120000"));
         editTask(true, [this, &c] { setSchedule(c.kind); });
-        ASSERT_TRUE(taskTimes.item(taskFile));
-        EXPECT_EQ(taskTimes.item(taskFile)->lastRun(), QLatin1String(c.lastRun));
+        ASSERT_TRUE(window->tasks().item(taskFile));
+        EXPECT_EQ(window->tasks().item(taskFile)->lastRun(), QLatin1String(c.lastRun));
         ASSERT_TRUE(listLine());
         EXPECT_EQ(listLine()->lastRun, QLatin1String(c.lastRun));
     }
@@ -326,9 +325,9 @@ TEST_F(TaskEdit, RebuildMatchingNothingKeepsTheOldFile)
         EXPECT_EQ(readBytes(taskFile), before);
         EXPECT_EQ(readBytes(taskListFile()), listBefore);
         EXPECT_EQ(window->taskGrid()->CellText(0, 1), QStringLiteral("Daily"));
-        ASSERT_TRUE(taskTimes.item(taskFile));
-        EXPECT_EQ(taskTimes.item(taskFile)->Name(), QStringLiteral("Daily"));
-        EXPECT_EQ(taskTimes.item(taskFile)->creationDate(), created);
+        ASSERT_TRUE(window->tasks().item(taskFile));
+        EXPECT_EQ(window->tasks().item(taskFile)->Name(), QStringLiteral("Daily"));
+        EXPECT_EQ(window->tasks().item(taskFile)->creationDate(), created);
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].prompt, notChanged);
         EXPECT_FALSE(window->Active());
@@ -368,17 +367,17 @@ TEST_F(TaskEdit, TaskAfterEachStartGetsItsScheduleObjectWhenScheduledNow)
 {
     // Not started with "-s": a task after each start has no schedule object.
     const QString taskFile = createTask(1);
-    EXPECT_FALSE(taskTimes.item(taskFile));
-    window->taskGrid()->setRowChecked(0, false);
+    EXPECT_FALSE(window->tasks().item(taskFile));
+    window->tasks().setActive(0, false);
 
     editTask(true, [] {});
-    EXPECT_FALSE(taskTimes.item(taskFile));
+    EXPECT_FALSE(window->tasks().item(taskFile));
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].prompt, changed);
     markMessages();
 
     editTask(true, [this] { setSchedule(4); });
-    const auto entry = taskTimes.item(taskFile);
+    const auto entry = window->tasks().item(taskFile);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->Filename(), taskFile);
     EXPECT_FALSE(entry->Active());
@@ -414,8 +413,8 @@ TEST_F(TaskEdit, CancelledRunKeepsEverythingAndSaysNothing)
         EXPECT_EQ(readBytes(taskFile), before);
         EXPECT_EQ(readBytes(taskListFile()), listBefore);
         EXPECT_EQ(window->taskGrid()->CellText(0, 1), QStringLiteral("Daily"));
-        ASSERT_TRUE(taskTimes.item(taskFile));
-        EXPECT_EQ(taskTimes.item(taskFile)->Name(), QStringLiteral("Daily"));
+        ASSERT_TRUE(window->tasks().item(taskFile));
+        EXPECT_EQ(window->tasks().item(taskFile)->Name(), QStringLiteral("Daily"));
         EXPECT_TRUE(shown().empty());
         EXPECT_FALSE(window->Active());
         EXPECT_FALSE(wizard->isVisible());

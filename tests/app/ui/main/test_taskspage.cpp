@@ -105,18 +105,16 @@ public:
         const qint32 row = grid->ItemCount();
         const QString file = programState().settings.defaultTasksFolder() + QStringLiteral("/2026-01-0%1_08-00-00_%2.md5").arg(row + 1).arg(name);
         writeBytes(file, "; task " + name.toUtf8() + "\r\n");
-        grid->AddItem(QStringLiteral("\t%1\t0%2.01.2026 - 08:00\tTäglich um 08:00\t202601%3080000")
-                          .arg(name)
-                          .arg(row + 1)
-                          .arg(QStringLiteral("0%1").arg(row + 1)));
-        grid->setItemTag(row, file);
-        grid->setRowChecked(row, true);
+        // Each row older than the one before, so that the list, shown newest
+        // first, keeps the order of adding.
+        window->tasks().appendRow(
+            TaskListRow{file, name, QStringLiteral("2026010%1080000").arg(9 - row), QStringLiteral("Täglich um 08:00"), true});
         if (scheduled) {
             auto entry = std::make_shared<cTaskTime>();
             entry->setFilename(file);
             entry->setName(name);
             entry->setActive(true);
-            taskTimes.add(file, entry);
+            window->tasks().addSchedule(file, entry);
         }
     }
     QString taskFile(qint32 row) const { return grid->ItemTag(row); }
@@ -219,8 +217,8 @@ TEST_F(TasksPage, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounced)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].taskFile, file);
     EXPECT_EQ(lines[0].name, QStringLiteral("Daily"));
-    ASSERT_TRUE(taskTimes.item(file));
-    EXPECT_TRUE(taskTimes.item(file)->Active());
+    ASSERT_TRUE(window->tasks().item(file));
+    EXPECT_TRUE(window->tasks().item(file)->Active());
     ASSERT_EQ(msgCalls().size(), 1u);
     EXPECT_EQ(msgCalls()[0].prompt,
               QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich angelegt."));
@@ -389,7 +387,7 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
             if (i != 0 || QString(c.label) != QLatin1String("a task file already gone")) {
                 EXPECT_EQ(QFile::exists(files[i]), kept) << c.label << " " << i;
             }
-            EXPECT_EQ(taskTimes.contains(files[i]), kept && i != 1) << c.label << " " << i;
+            EXPECT_EQ(window->tasks().contains(files[i]), kept && i != 1) << c.label << " " << i;
             const bool listed =
                 std::any_of(lines.begin(), lines.end(), [&](const TaskListLine &l) { return l.taskFile == files[i]; });
             EXPECT_EQ(listed, kept) << c.label << " " << i;
@@ -417,14 +415,14 @@ TEST_F(TasksPage, TickingARowSwitchesItsScheduleObjectAndRewritesTheList)
     grid->setRow(0);
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_FALSE(grid->RowChecked(0));
-    EXPECT_FALSE(taskTimes.item(fileA)->Active());
+    EXPECT_FALSE(window->tasks().item(fileA)->Active());
     auto lines = taskListLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_FALSE(lines[0].active);
     EXPECT_TRUE(lines[1].active);
 
     QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_TRUE(taskTimes.item(fileA)->Active());
+    EXPECT_TRUE(window->tasks().item(fileA)->Active());
     EXPECT_TRUE(taskListLines()[0].active);
 
     // A task without a schedule object is still written.
@@ -606,7 +604,7 @@ TEST_F(TasksPage, ExportAllTasks)
         for (qint32 row = 3; row < c.rows; ++row)
             addTask(QString(QChar('A' + row)), true);
         while (grid->ItemCount() > c.rows)
-            grid->RemoveItem(grid->ItemCount() - 1);
+            window->tasks().removeTask(taskFile(grid->ItemCount() - 1));
         const QString folder = c.prepare(*this);
         dialogs.answerFolder(folder);
         for (const Question &q : c.questions)
@@ -659,7 +657,7 @@ TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
         TearDown();
         SetUp();
         while (grid->ItemCount() > c.rows)
-            grid->RemoveItem(grid->ItemCount() - 1);
+            window->tasks().removeTask(taskFile(grid->ItemCount() - 1));
         for (int row : c.elsewhere) {
             const QString moved = out + QStringLiteral("/elsewhere/") + QFileInfo(taskFile(row)).fileName();
             QDir().mkpath(out + QStringLiteral("/elsewhere"));
@@ -709,7 +707,7 @@ TEST_F(TasksPage, ButtonsAndContextMenuFollowTheSelection)
     window->TabClicked(4);
     for (const Case &c : cases) {
         while (grid->ItemCount() > c.rows)
-            grid->RemoveItem(grid->ItemCount() - 1);
+            window->tasks().removeTask(taskFile(grid->ItemCount() - 1));
         select(c.selected);
         for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
             EXPECT_EQ(button(name)->isEnabled(), c.selectionEntries) << c.label << " " << name;

@@ -117,11 +117,10 @@ TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
     auto times = std::make_shared<cTaskTime>();
     times->setName(QStringLiteral("Daten & Bilder"));
     times->setFilename(scheduled);
-    taskTimes.add(scheduled, times);
+    window->tasks().addSchedule(scheduled, times);
     // A task without schedule is named as the task list shows it.
     const QString listed = taskFile(QStringLiteral("boot.md5"), QStringLiteral("Beim Start"));
-    window->taskGrid()->AddItem(QStringLiteral("\tBeim Start\t\t\t"));
-    window->taskGrid()->setItemTag(window->taskGrid()->ItemCount() - 1, listed);
+    window->tasks().appendRow(TaskListRow{listed, QStringLiteral("Beim Start"), QString(), QString(), false});
     const QString deleted = programState().settings.tasksFolder() + QStringLiteral("/gone.md5");
 
     struct Case
@@ -395,7 +394,7 @@ TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)
     programState().reports.setStandardTask(taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily")));
     auto times = std::make_shared<cTaskTime>();
     times->setName(QStringLiteral("Daily"));
-    taskTimes.add(programState().reports.standardTask(), times);
+    window->tasks().addSchedule(programState().reports.standardTask(), times);
 
     EXPECT_EQ(action("mnuShow")->text(), QStringLiteral("Open Sumwright"));
     // A key the file lacks leaves the caption empty.

@@ -10,7 +10,7 @@
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
-#include "app/engine/tasktime.h"
+#include "app/engine/tasklist.h"
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
@@ -38,8 +38,8 @@ inline void runPostedEvents()
 }
 
 // The program state as a fresh start has it: no language loaded, not
-// autostarted, details shown, no pending command, no schedule objects, no
-// recent reports, the shared texts in place.
+// autostarted, details shown, no pending command, no recent reports, the
+// shared texts in place. (Each main window brings its own empty task list.)
 inline void resetProgramState()
 {
     ProgramState &state = programState();
@@ -47,7 +47,6 @@ inline void resetProgramState()
     state.texts.languageTexts().clear();
     state.settings.setAutoStarted(false);
     state.settings.setPendingCommand(QString());
-    taskTimes.clear();
     state.reports.clearRecentReports();
     state.texts.initSharedTexts();
 }
@@ -109,13 +108,12 @@ inline void setWizardFolders(FakeSpecialFolders &folders)
 }
 
 // What a window test leaves behind besides its window: the tree, the
-// autostart entry, the data types and the schedule objects.
+// autostart entry and the data types.
 inline void cleanUpAfterWindow(const QString &root)
 {
     QDir(root).removeRecursively();
     QFile::remove(platform::autostartFile(QStringLiteral("Sumwright")));
     programState().texts.clearDataTypes();
-    taskTimes.clear();
 }
 
 // The fakes every main-window fixture needs: the tray, message boxes, file
