@@ -7,9 +7,12 @@
 #include "tessellink/units.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -846,16 +849,10 @@ void Grid::zSubclass_Proc(bool before, bool &handled, qint32 &result, qint32 &wi
     Q_UNUSED(lParam)
     switch (message) {
     case 0x7: // focus gained
-        if (m_enabled) {
-            m_hasFocus = true;
-            DrawGrid(true);
-        }
+        showFocus(true);
         break;
     case 0x8: // focus lost
-        if (m_enabled) {
-            m_hasFocus = false;
-            DrawGrid(true);
-        }
+        showFocus(false);
         break;
     case 0x200: // mouse move
         if (!m_mouseTracked) {
@@ -876,6 +873,65 @@ void Grid::zSubclass_Proc(bool before, bool &handled, qint32 &result, qint32 &wi
     default:
         break;
     }
+}
+
+void Grid::showFocus(bool focused)
+{
+    if (!m_enabled || m_hasFocus == focused)
+        return;
+    m_hasFocus = focused;
+    DrawGrid(true);
+}
+
+void Grid::focusInEvent(QFocusEvent *event)
+{
+    Control::focusInEvent(event);
+    showFocus(true);
+}
+
+void Grid::focusOutEvent(QFocusEvent *event)
+{
+    Control::focusOutEvent(event);
+    showFocus(false);
+}
+
+QString Grid::clippedHeadingAt(const QPoint &point, QRect *cell) const
+{
+    if (!m_columnHeaders || point.y() < 0 || point.y() >= m_headerHeight)
+        return QString();
+    const int col = ColumnAtX(point.x());
+    if (col < 0)
+        return QString();
+    const GridColumn &column = m_model.columns()[size_t(col)];
+    // The caption's room as the header cell paints it (3 pixels on the left,
+    // 6 on the right, the sort arrow's place when it shows one).
+    int room = column.widthPx - 9;
+    if (column.widthPx > 8 && (col == m_model.sortColumn() || col == m_model.subSortColumn()))
+        room = column.widthPx - 16;
+    if (column.image > 0 && m_imageList)
+        room -= m_imageList->property("ImageWidth").toInt() + 2;
+    if (column.heading.isEmpty() || fontMetrics().horizontalAdvance(column.heading) <= room)
+        return QString();
+    int left = 0;
+    int width = 0;
+    ColumnExtent(col, left, width);
+    *cell = QRect(left, 0, width, m_headerHeight);
+    return column.heading;
+}
+
+bool Grid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QRect cell;
+        const QString heading = clippedHeadingAt(help->pos(), &cell);
+        if (!heading.isEmpty()) {
+            QToolTip::showText(help->globalPos(), heading, this, cell);
+            event->accept();
+            return true;
+        }
+    }
+    return Control::event(event);
 }
 
 void Grid::changeEvent(QEvent *event)

@@ -9,6 +9,7 @@
 #include "app/core/recentreports.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
+#include "app/ui/common/columnfit.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/imagelist.h"
@@ -322,6 +323,8 @@ void frmMain::setUpFileHashGrid()
     grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn1"), QStringLiteral("Datei")), 3200);
     grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn2"), QStringLiteral("Status")), 1200, 4, 4);
     grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn3"), QStringLiteral("MD5 Prüfsumme")), 3200);
+    // The digest is read whole; the file name takes the rest.
+    fitColumns(*grdFileHash, {{3200, QString(), true}, {1200}, {3200, widestDigest(grdFileHash->fontMetrics())}});
     grdFileHash->setImageList(imlIcons);
     grdFileHash->setOLEDropMode(1);
     grdFileHash->setRedraw(true);
@@ -337,6 +340,7 @@ void frmMain::setUpTaskGrid()
                        QString(), 0, 4);
     grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn4"), QStringLiteral("Häufigkeit")), 2400);
     grdTask->AddColumn(QStringLiteral("Sort"), 0);
+    fitColumns(*grdTask, {{600}, {2200}, {2000, widestListTime(grdTask->fontMetrics())}, {2400, QString(), true}});
     grdTask->setCheckBoxes(true);
     grdTask->setRedraw(true);
 }
@@ -350,6 +354,7 @@ void frmMain::setUpReportGrid()
     grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn3"), QStringLiteral("Ausgeführt am")), 2000, 4, 0,
                          QString(), 0, 3);
     grdReport->AddColumn(QStringLiteral("Sort"), 0);
+    fitColumns(*grdReport, {{2200}, {3000, QString(), true}, {2000, widestListTime(grdReport->fontMetrics())}});
     grdReport->setRedraw(true);
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/language.h"
 #include "app/ui/common/filegrids.h"
 #include "app/ui/common/buttonpicture.h"
+#include "app/ui/common/columnfit.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/messagebox.h"
@@ -216,6 +217,8 @@ void LocationEditor::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutControls();
+    if (event->size().width() != event->oldSize().width() && m_grid->Cols() >= 0)
+        setColumnWidths();
 }
 
 void LocationEditor::setupGrid()
@@ -245,6 +248,7 @@ void LocationEditor::setupGrid()
     g.AddColumn(getText(QStringLiteral("Task.FilesColumn5"), QStringLiteral("Versteckte Dateien")), 300);
     g.setColMarkup(3, true);
     g.setColMarkup(4, true);
+    setColumnWidths();
     g.setImageList(m_imlIcons.get());
     g.setRedraw(true);
 }
@@ -257,9 +261,9 @@ void LocationEditor::resetImages()
 
 void LocationEditor::setColumnWidths()
 {
-    static const float widths[] = {2100, 2300, 2100, 300, 300};
-    for (int col = 0; col < 5 && col < m_grid->Cols(); ++col)
-        m_grid->setColWidth(col, widths[col]);
+    // The location takes the room the others leave; the check columns stay
+    // narrow and name themselves in their heading's tool tip.
+    fitColumns(*m_grid, {{2100}, {2300, QString(), true}, {2100}, {300}, {300}});
 }
 
 void LocationEditor::fillTypeBox(const QStringList &entries)

@@ -63,7 +63,8 @@ public:
     void setupGrid();
     // Empties the image list and puts the fixed pictures back.
     void resetImages();
-    // Column widths 2100, 2300, 2100, 300, 300 twips.
+    // Column widths 2100, 2300, 2100, 300, 300 twips as laid out, grown with
+    // the font; the location column takes the room left.
     void setColumnWidths();
     // Refills the type box and the special-place list (and the popup menu's
     // special places from it); the type box rests out of sight.

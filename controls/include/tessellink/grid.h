@@ -588,8 +588,13 @@ signals:
     void RequestUpdate(qint32 &row, qint32 &Col, QString &NewValue, bool &Cancel);
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The focus shows on the current row or cell (or round the data area)
+    // while the grid has the keyboard focus.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     // Input (grid_input.cpp).
     void mousePressEvent(QMouseEvent *event) override;
@@ -604,6 +609,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void showFocus(bool focused);
+    // The caption of the column under a header point whose caption does not
+    // fit its header cell, and that cell; empty where it fits or no column
+    // is there.
+    QString clippedHeadingAt(const QPoint &point, QRect *cell) const;
     // One flag of a cell (its checked state or a font style), read and set
     // with the index checks of the cell members.
     bool cellFlag(qint32 row, qint32 col, GridCellFlag flag);

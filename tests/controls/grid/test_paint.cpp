@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -53,6 +57,9 @@ std::unique_ptr<Grid> newGrid(int width = 300, int height = 200)
     grid->resize(width, height);
     grid->show();
     QApplication::processEvents();
+    // A shown window takes the keyboard focus; these probes are of a grid
+    // without it (the focus tests below give it on purpose).
+    grid->clearFocus();
     return grid;
 }
 
@@ -456,6 +463,74 @@ TEST(GridPaint, FocusWithoutARowToMarkShowsRoundTheDataArea)
         focusMessage(*grid, 8);
         EXPECT_EQ(grid->surface(), before);
     }
+}
+
+TEST(GridPaint, KeyboardFocusShowsTheFocusMarkAndLosingItRemovesIt)
+{
+    // The grid beside a text box in one window: focus moves between them as
+    // Tab or a click would move it.
+    QWidget window;
+    window.resize(400, 250);
+    auto *grid = createControl<Grid>(&window);
+    grid->setGeometry(0, 0, 300, 200);
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(0, 210, 100, 20);
+    grid->AddColumn(QString(), 1500);
+    for (int i = 0; i < 3; ++i)
+        grid->AddItem(QStringLiteral("row"));
+    grid->setRow(1);
+    grid->setFocusRectStyle(1);
+    grid->setFocusRectColor(0x00FFFF); // yellow
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const int t = rowTop(*grid, 1);
+    const RgbColor yellow = rgb(255, 255, 0);
+
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(at(*grid, 3, t + 1), kAlternating) << "no mark without the focus";
+
+    grid->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(at(*grid, 3, t + 1), yellow);
+    EXPECT_EQ(at(*grid, 98, t + 8), yellow); // the right edge of the one column
+
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(at(*grid, 3, t + 1), kAlternating) << "the mark goes with the focus";
+}
+
+TEST(GridPaint, ClippedHeadingShowsAsToolTipOverItsHeaderCell)
+{
+    auto grid = newGrid(400, 200);
+    grid->AddColumn(QStringLiteral("Name"), 2100);
+    grid->AddColumn(QStringLiteral("Unterordner"), 300);
+    grid->AddColumn(QStringLiteral("Versteckte Dateien"), 300);
+    const int hh = grid->RowTop(0);
+    const int name = grid->scaleToPixelsX(2100);
+    const int narrow = grid->scaleToPixelsX(300);
+    struct Probe
+    {
+        int x, y;
+        QString tip;
+    };
+    const Probe probes[] = {
+        {name / 2, hh / 2, QString()}, // fits: no tip
+        {name + narrow / 2, hh / 2, QStringLiteral("Unterordner")},
+        {name + narrow + narrow / 2, hh / 2, QStringLiteral("Versteckte Dateien")},
+        {name + narrow / 2, hh + 10, QString()}, // below the header
+        {name + 2 * narrow + 20, hh / 2, QString()}, // right of the last column
+    };
+    for (const Probe &probe : probes) {
+        SCOPED_TRACE(probe.x);
+        QHelpEvent help(QEvent::ToolTip, QPoint(probe.x, probe.y), grid->mapToGlobal(QPoint(probe.x, probe.y)));
+        QApplication::sendEvent(grid.get(), &help);
+        // A grid without a tip of its own leaves the event to its window.
+        EXPECT_EQ(help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString(), probe.tip);
+    }
+    QToolTip::hideText();
 }
 
 TEST(GridPaint, RedrawOffHoldsAllPaintingAndOnePassFollows)

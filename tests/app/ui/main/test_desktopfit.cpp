@@ -3,6 +3,7 @@
 // serves, the forms grow with a larger font, and the usual keys work.
 
 #include "tests/app/ui/common/shownbox.h"
+#include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
@@ -27,16 +28,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -528,6 +532,85 @@ TEST_F(DesktopFit, AtTwelvePointsEveryCaptionFitsAndTheMainWindowGrows)
         box->dismiss();
     }
     main->exitProgram(true);
+}
+
+// The pixels a cell of `column` gives its text (3 on either side kept free).
+int cellTextRoom(const tessellink::Grid &grid, int column)
+{
+    return grid.scaleToPixelsX(grid.ColWidth(column)) - 6;
+}
+
+// The first `count` columns fill the grid up to the place of its vertical
+// scroll bar: no value is cut while room stays on the right.
+void expectColumnsFill(const tessellink::Grid &grid, int count, const QString &where)
+{
+    int sum = 0;
+    for (int col = 0; col < count; ++col)
+        sum += grid.scaleToPixelsX(grid.ColWidth(col));
+    const auto *bar = grid.findChild<const QWidget *>(QStringLiteral("VScroll1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(sum, grid.width() - bar->width()) << where.toStdString();
+}
+
+// The caption the grid shows as tool tip over the middle of column `col`'s
+// header cell (empty when it shows none).
+QString headingTip(tessellink::Grid &grid, int col)
+{
+    const QPoint at(grid.ColLeft(col) + grid.scaleToPixelsX(grid.ColWidth(col)) / 2, grid.RowTop(0) / 2);
+    QHelpEvent help(QEvent::ToolTip, at, grid.mapToGlobal(at));
+    QApplication::sendEvent(&grid, &help);
+    const QString tip = help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
+TEST_F(DesktopFit, GridColumnsShowDigestsAndDatesWholeAndGrowWithTheFont)
+{
+    std::map<QString, int> digestRoom;
+    for (const double points : {0.0, 12.0}) {
+        SCOPED_TRACE(points);
+        std::optional<FontScope> font;
+        if (points > 0)
+            font.emplace(points, points / 9);
+        auto main = shownMain();
+        auto *files = main->findChild<tessellink::Grid *>(QStringLiteral("grdFileHash"));
+        auto *tasks = main->findChild<tessellink::Grid *>(QStringLiteral("grdTask"));
+        auto *reports = main->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        ASSERT_TRUE(files && tasks && reports);
+        // An MD5 digest of any hexadecimal digit, 32 times the widest one
+        // included, fits the digest column whole.
+        const QFontMetrics metrics(files->font());
+        for (const QChar digit : QStringLiteral("0123456789abcdef"))
+            EXPECT_LE(metrics.horizontalAdvance(QString(32, digit)), cellTextRoom(*files, 2)) << digit.toLatin1();
+        // A list time of any digit fits the date columns.
+        for (const QChar digit : QStringLiteral("0123456789")) {
+            QString date = listTimeText(QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58)));
+            for (QChar &c : date)
+                c = c.isDigit() ? digit : c;
+            EXPECT_LE(QFontMetrics(tasks->font()).horizontalAdvance(date), cellTextRoom(*tasks, 2)) << date.toStdString();
+            EXPECT_LE(QFontMetrics(reports->font()).horizontalAdvance(date), cellTextRoom(*reports, 2))
+                << date.toStdString();
+        }
+        // The heading of the task list's check column shows whole.
+        EXPECT_LE(QFontMetrics(tasks->font()).horizontalAdvance(tasks->ColHeading(0)), cellTextRoom(*tasks, 0) - 3);
+        expectColumnsFill(*files, 3, QStringLiteral("files"));
+        expectColumnsFill(*tasks, 4, QStringLiteral("tasks"));
+        expectColumnsFill(*reports, 3, QStringLiteral("reports"));
+        digestRoom[points > 0 ? QStringLiteral("12") : QStringLiteral("9")] = cellTextRoom(*files, 2);
+
+        // The wizard's locations: the columns fill the grid, and the narrow
+        // check columns name themselves in their heading's tool tip.
+        frmTask *wizard = shownWizard(*main);
+        tessellink::Grid *locations = wizard->locationEditor()->grid();
+        expectColumnsFill(*locations, 5, QStringLiteral("locations"));
+        EXPECT_EQ(headingTip(*locations, 0), QString()) << "a heading that fits has no tip";
+        EXPECT_EQ(headingTip(*locations, 3), QStringLiteral("Unterordner"));
+        EXPECT_EQ(headingTip(*locations, 4), QStringLiteral("Versteckte Dateien"));
+        wizard->close();
+        runPostedEvents();
+        main->exitProgram(true);
+    }
+    EXPECT_GT(digestRoom[QStringLiteral("12")], digestRoom[QStringLiteral("9")]) << "the column grows with the font";
 }
 
 TEST_F(DesktopFit, TheMainWindowNeverExceedsTheScreen)
