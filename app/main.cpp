@@ -51,9 +51,9 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
     });
 
     // The task editor is loaded hidden, then the main window.
-    windows.taskEditor = std::make_unique<frmTask>();
+    windows.taskEditor = std::make_unique<frmTask>(state);
     frmTask *taskEditor = windows.taskEditor.get();
-    windows.mainWindow = std::make_unique<frmMain>();
+    windows.mainWindow = std::make_unique<frmMain>(state);
     frmMain *mainWindow = windows.mainWindow.get();
     mainWindow->setTaskWizard(taskEditor);
     setShutdownWindows({[taskEditor] {

@@ -266,7 +266,7 @@ void runSize(const QString &base, int count)
 
     Answers answers;
     sw::platform::MessageBoxHook::install(&answers);
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(programState());
     window->load();
     window->show();
     QCoreApplication::processEvents();

@@ -82,10 +82,11 @@ constexpr int panelAway = -20000;
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent)
+frmMain::frmMain(ProgramState &state, QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
     , m_tasks(std::make_unique<TaskList>())
-    , m_runs(std::make_unique<RunController>())
+    , m_runs(std::make_unique<RunController>(state.texts))
 {
     setWindowTitle(productName);
     setObjectName(QStringLiteral("frmMain"));
@@ -360,7 +361,7 @@ void frmMain::setUpReportGrid()
 
 void frmMain::applyLanguageTexts()
 {
-    if (!programState().texts.languageLoaded())
+    if (!m_state.texts.languageLoaded())
         return;
     for (qint16 i = 0; i < 6; ++i)
         tabMain->setTabCaption(i, getText(QStringLiteral("Main.Tab%1").arg(i + 1), QString()));
@@ -403,7 +404,7 @@ void frmMain::applyLanguageTexts()
 void frmMain::applyEngineTexts(cFileHash &engine)
 {
     // Without a language file the engine keeps its own defaults.
-    if (!programState().texts.languageLoaded())
+    if (!m_state.texts.languageLoaded())
         return;
     const auto log = [](const char *key, const char *german) {
         return getText(QStringLiteral("Log.") + QLatin1String(key), QString::fromUtf8(german));
@@ -450,7 +451,7 @@ void frmMain::layoutCaptionedControls()
 void frmMain::load()
 {
     // 2. The engine: the run controller made it with the header template.
-    Hash()->setFileHeader(programState().texts.checkFileHeader());
+    Hash()->setFileHeader(m_state.texts.checkFileHeader());
     // 3.-4. Texts and the controls whose place follows them.
     applyLanguageTexts();
     layoutCaptionedControls();
@@ -490,7 +491,7 @@ void frmMain::load()
     // 16. The popup's colours.
     Noticlet->setMessageStyle(tessellink::Noticlet::enOffice2003Silver);
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
-    if (programState().settings.autoStarted() && !trayIconShown())
+    if (m_state.settings.autoStarted() && !trayIconShown())
         show();
     // 18. The create page's type list, on all files.
     fillTypeList();
@@ -506,7 +507,7 @@ void frmMain::load()
 bool frmMain::loadSettings()
 {
     MainSettings settings;
-    switch (readSettingsFile(settingsFile(), programState().settings.defaultTasksFolder(), settings)) {
+    switch (readSettingsFile(settingsFile(), m_state.settings.defaultTasksFolder(), settings)) {
     case SettingsRead::Missing:
         // The first start: the program starts with the session from now on.
         writeAutostartOrSay();
@@ -523,11 +524,11 @@ bool frmMain::loadSettings()
     applySettings(settings);
     // A start with the session while that option is off ends the program at
     // once, before anything is written.
-    if (programState().settings.autoStarted() && chkWindowsStart->Value() == 0) {
+    if (m_state.settings.autoStarted() && chkWindowsStart->Value() == 0) {
         exitProgram(true);
         return false;
     }
-    txtSaveTasks->setText(programState().settings.tasksFolder());
+    txtSaveTasks->setText(m_state.settings.tasksFolder());
     if (chkWindowsStart->Value() == 1)
         onTrayOptionClicked();
     cboDays->setEnabled(chkReport->Value() == 1);
@@ -548,8 +549,8 @@ void frmMain::applySettings(const MainSettings &s)
     chkNoMessage->setValue(s.chkNoMessage);
     chkReport->setValue(s.chkReport);
     cboDays->setCurrentIndex(s.cboDays);
-    programState().settings.setTasksFolder(s.SaveTasks);
-    programState().reports.setStandardTask(s.StandardTask);
+    m_state.settings.setTasksFolder(s.SaveTasks);
+    m_state.reports.setStandardTask(s.StandardTask);
     chkCustomFolder->setValue(s.chkCustomFolder);
     chkCustomOutput->setValue(s.chkCustomOutput);
     m_runs->setDetailsVisible(s.detailsVisible);
@@ -568,8 +569,8 @@ MainSettings frmMain::currentSettings() const
     s.chkNoMessage = chkNoMessage->Value();
     s.chkReport = chkReport->Value();
     s.cboDays = qint16(cboDays->currentIndex());
-    s.SaveTasks = programState().settings.tasksFolder();
-    s.StandardTask = programState().reports.standardTask();
+    s.SaveTasks = m_state.settings.tasksFolder();
+    s.StandardTask = m_state.reports.standardTask();
     s.chkCustomFolder = chkCustomFolder->Value();
     s.chkCustomOutput = chkCustomOutput->Value();
     s.detailsVisible = m_runs->detailsVisible();
@@ -586,7 +587,7 @@ void frmMain::writeAutostartOrSay()
 void frmMain::saveSettings()
 {
     QString error;
-    if (!writeSettingsFile(settingsFile(), currentSettings(), programState().settings.defaultTasksFolder(), &error))
+    if (!writeSettingsFile(settingsFile(), currentSettings(), m_state.settings.defaultTasksFolder(), &error))
         showSaveFailure(settingsFile(), error, this);
 }
 
@@ -644,7 +645,7 @@ void frmMain::onSaveTasksClicked()
                      txtSaveTasks->Text());
     if (!folder.isEmpty()) {
         txtSaveTasks->setText(folder);
-        programState().settings.setTasksFolder(folder);
+        m_state.settings.setTasksFolder(folder);
     }
     saveSettings();
 }
@@ -778,7 +779,7 @@ void frmMain::exitProgram(bool unloadWindow)
         return;
     m_ended = true;
     // 1. The recent-reports list.
-    programState().reports.clearRecentReports();
+    m_state.reports.clearRecentReports();
     // 2. The task editor, for good.
     unloadTaskEditor();
     if (m_ownTaskWizard) {

@@ -22,6 +22,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class RunController;
+class ProgramState;
 class TaskList;
 class TaskScheduler;
 class cTaskTime;
@@ -53,8 +54,13 @@ class frmMain : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    // The window keeps a reference to the program's state, which must
+    // outlive it.
+    explicit frmMain(ProgramState &state, QWidget *parent = nullptr);
     ~frmMain() override;
+
+    // The state the window was given.
+    ProgramState &state() const { return m_state; }
 
     // A run is in progress.
     bool Active() const;
@@ -381,6 +387,7 @@ private:
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
 
+    ProgramState &m_state;
     std::unique_ptr<TaskList> m_tasks;
     std::unique_ptr<RunController> m_runs;
     QPointer<frmStatus> m_status;

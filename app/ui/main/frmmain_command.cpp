@@ -51,19 +51,19 @@ void frmMain::tmrCommand_Timer()
     const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
     const bool modalOpen = msgBoxOpen() || QApplication::activeModalWidget();
     if (!isEnabled() || wizardOpen || modalOpen || Active()) {
-        qCDebug(lcCommand).noquote() << "command dropped:" << programState().settings.pendingCommand();
+        qCDebug(lcCommand).noquote() << "command dropped:" << m_state.settings.pendingCommand();
         return;
     }
-    if (programState().settings.pendingCommand().isEmpty())
+    if (m_state.settings.pendingCommand().isEmpty())
         return;
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     forceForeground(this);
-    if (programState().settings.pendingCommand() == QLatin1String("-v"))
+    if (m_state.settings.pendingCommand() == QLatin1String("-v"))
         return;
-    txtFile->setText(programState().settings.pendingCommand());
+    txtFile->setText(m_state.settings.pendingCommand());
     tabMain->setCurrentTab(3);
     TabClicked(3);
-    qCDebug(lcCommand).noquote() << "verifying" << programState().settings.pendingCommand();
+    qCDebug(lcCommand).noquote() << "verifying" << m_state.settings.pendingCommand();
     verifyPageRun();
 }

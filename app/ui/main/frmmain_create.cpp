@@ -63,7 +63,7 @@ void frmMain::buildCreatePage(QWidget *page)
     txtCreateHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
 
     connect(cmbTypen, &QComboBox::activated, this, [this](int index) {
-        const SharedTexts &texts = programState().texts;
+        const SharedTexts &texts = m_state.texts;
         if (cmbTypen->itemText(index) != texts.customDataTypeLabel() && index >= 0 && index < texts.dataTypes().size())
             m_typePattern = texts.dataTypes().at(index).extensions;
     });
@@ -106,9 +106,9 @@ void frmMain::applyRunPageTexts()
 void frmMain::fillTypeList()
 {
     cmbTypen->clear();
-    for (const DataTypeEntry &row : programState().texts.dataTypes())
+    for (const DataTypeEntry &row : m_state.texts.dataTypes())
         cmbTypen->addItem(row.name + QStringLiteral(" (") + row.extensions + QLatin1Char(')'));
-    cmbTypen->addItem(programState().texts.customDataTypeLabel());
+    cmbTypen->addItem(m_state.texts.customDataTypeLabel());
     // The table's last row: all files.
     cmbTypen->setCurrentIndex(cmbTypen->count() - 2);
     m_typePattern = QStringLiteral("*");

@@ -370,7 +370,7 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
     grdReport->AddItem(QStringList{task->Name(), getShortSummary(), when, key}.join(QLatin1Char('\t')));
     grdReport->setItemTag(grdReport->ItemCount() - 1, logFile);
     grdReport->setRedraw(true);
-    programState().reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
+    m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
     if (m_reportListLoaded)
         saveReportList(*grdReport);
     grdReport->Sort(2, tessellink::Grid::gdSTGreatestFirst);

@@ -224,7 +224,7 @@ frmTask *frmMain::taskWizard()
 {
     auto *wizard = qobject_cast<frmTask *>(m_taskWizard.data());
     if (!wizard) {
-        m_ownTaskWizard = std::make_unique<frmTask>();
+        m_ownTaskWizard = std::make_unique<frmTask>(m_state);
         wizard = m_ownTaskWizard.get();
         m_taskWizard = wizard;
     }
@@ -321,9 +321,9 @@ void frmMain::deleteTasks()
                 kept.append(grdTask->CellText(row, 1));
                 continue;
             }
-            if (!programState().reports.standardTask().isEmpty()
-                && file == programState().reports.standardTask())
-                programState().reports.setStandardTask(QString());
+            if (!m_state.reports.standardTask().isEmpty()
+                && file == m_state.reports.standardTask())
+                m_state.reports.setStandardTask(QString());
             removed.append(file);
         }
         // The rows leave the grid with the tasks; the scheduler forgets
@@ -366,7 +366,7 @@ void frmMain::makeStandardTask()
     const qint32 row = currentTaskRow();
     if (row < 0)
         return;
-    programState().reports.setStandardTask(grdTask->ItemTag(row));
+    m_state.reports.setStandardTask(grdTask->ItemTag(row));
     saveTaskList(*m_tasks);
     saveSettings();
 }

@@ -152,7 +152,7 @@ void frmMain::buildTray()
 
 void frmMain::applyTrayTexts()
 {
-    if (!programState().texts.languageLoaded())
+    if (!m_state.texts.languageLoaded())
         return;
     const auto caption = [](const char *name) {
         return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
@@ -173,7 +173,7 @@ void frmMain::fillTrayMenu()
     // The report entries: the first stays, the others are made anew.
     while (mnuLogs.size() > 1)
         delete mnuLogs.takeLast();
-    const RecentReports &recent = programState().reports;
+    const RecentReports &recent = m_state.reports;
     const int count = qMin(int(recent.recentReportCount()), int(recent.recentReports().size()));
     for (int i = 1; i < count; ++i) {
         auto *report = new QAction(menuText(recent.recentReports()[i].menuText), mnuReports);
@@ -254,7 +254,7 @@ void frmMain::runStandardTask()
 {
     show();
     m_runs->setPageRun(false);
-    checkHashfile(programState().reports.standardTask());
+    checkHashfile(m_state.reports.standardTask());
 }
 
 void frmMain::toggleStartOption()

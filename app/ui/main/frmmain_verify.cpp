@@ -138,7 +138,7 @@ void frmMain::prepareTaskRun(cTask &task)
     const QDateTime now = currentDateTime();
     if (const auto times = m_tasks->item(task.Filename()))
         times->setLastRun(dateTimeKey(now));
-    QString folder = programState().settings.tasksFolder();
+    QString folder = m_state.settings.tasksFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     folder += QStringLiteral("Log");

@@ -1,13 +1,14 @@
 #include "app/ui/main/runcontroller.h"
-#include "app/core/programstate.h"
+#include "app/core/sharedtexts.h"
 
 #include "app/engine/cfilehash.h"
 
-RunController::RunController(QObject *parent)
+RunController::RunController(const SharedTexts &texts, QObject *parent)
     : QObject(parent)
+    , m_texts(texts)
 {
     m_engine = std::make_shared<cFileHash>();
-    m_engine->setFileHeader(programState().texts.checkFileHeader());
+    m_engine->setFileHeader(m_texts.checkFileHeader());
 }
 
 RunController::~RunController() = default;
@@ -17,7 +18,7 @@ void RunController::replaceEngine()
     if (!m_engine)
         return;
     m_engine = std::make_shared<cFileHash>();
-    m_engine->setFileHeader(programState().texts.checkFileHeader());
+    m_engine->setFileHeader(m_texts.checkFileHeader());
     emit engineReplaced(m_engine.get());
 }
 

@@ -16,11 +16,15 @@
 #include <functional>
 #include <memory>
 
+class SharedTexts;
+
 class RunController : public QObject
 {
     Q_OBJECT
 public:
-    explicit RunController(QObject *parent = nullptr);
+    // Each engine it makes writes the check-file header of these texts,
+    // which must outlive it.
+    explicit RunController(const SharedTexts &texts, QObject *parent = nullptr);
     ~RunController() override;
 
     // The engine; null only after releaseEngine.
@@ -100,6 +104,7 @@ private:
     void deferShutdown();
     void finishShutdown();
 
+    const SharedTexts &m_texts;
     std::shared_ptr<cFileHash> m_engine;
     bool m_active = false;
     bool m_running = false; // inside run()

@@ -37,7 +37,7 @@ void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, cons
     const std::shared_ptr<cTimeType> startTime = task.startTime();
     // A task that runs after each start of the session is only scheduled in a
     // session that the program was started with.
-    if (startTime->timeType() != cTimeType::scheduleAtStart || programState().settings.autoStarted()) {
+    if (startTime->timeType() != cTimeType::scheduleAtStart || main.state().settings.autoStarted()) {
         auto entry = std::make_shared<cTaskTime>();
         // The scheduler reads a date-time key here, never a display text.
         entry->setCreationDate(extractKey(task.Changed()));
@@ -68,7 +68,7 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
     // of a session the program was not started with) gets one when it is
     // scheduled now, as the task list's loading would give it.
     if (!entry && listed
-        && (startTime->timeType() != cTimeType::scheduleAtStart || programState().settings.autoStarted())) {
+        && (startTime->timeType() != cTimeType::scheduleAtStart || main.state().settings.autoStarted())) {
         entry = std::make_shared<cTaskTime>();
         entry->setFilename(taskFile);
         entry->setActive(tasks.row(row).active);

@@ -89,8 +89,9 @@ tessellink::VistaButton *makeButton(QWidget *parent, const char *name, const QSt
 
 } // namespace
 
-frmTask::frmTask(QWidget *parent)
+frmTask::frmTask(ProgramState &state, QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
 {
     setWindowTitle(QStringLiteral("Sumwright"));
     setFixedBackground(this, QColor(0xFF, 0xFF, 0xFF));
@@ -146,7 +147,7 @@ frmTask::frmTask(QWidget *parent)
     // The window's load.
     m_schedule->load(currentDateTime().date());
     m_locations->setupGrid();
-    if (programState().texts.languageLoaded())
+    if (m_state.texts.languageLoaded())
         applyLanguage();
     showPage();
 }
@@ -404,13 +405,13 @@ void frmTask::setDefaults()
     m_txtDescription->setText(getText(QStringLiteral("Task.Description"), QStringLiteral("Beschreibung des Auftrags")));
 
     QStringList types;
-    for (const DataTypeEntry &entry : std::as_const(programState().texts.dataTypes()))
+    for (const DataTypeEntry &entry : std::as_const(m_state.texts.dataTypes()))
         types << entry.name;
-    types << programState().texts.customDataTypeLabel();
+    types << m_state.texts.customDataTypeLabel();
     m_locations->fillTypeBox(types);
 
     QStringList places{getText(QStringLiteral("Task.AddSpecial"), QStringLiteral("Besondere Orte hinzufügen..."))};
-    for (const QString &name : programState().texts.folderPlaceholderNames())
+    for (const QString &name : m_state.texts.folderPlaceholderNames())
         places << name;
     m_locations->fillSpecialPlaces(places);
     // A new task starts with the system's own folder, its programs folder

@@ -24,6 +24,7 @@ class QTimer;
 class cHandleType;
 class cTask;
 class LocationEditor;
+class ProgramState;
 class SchedulePage;
 
 
@@ -39,7 +40,9 @@ class frmTask : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmTask(QWidget *parent = nullptr);
+    // The wizard keeps a reference to the program's state, which must
+    // outlive it.
+    explicit frmTask(ProgramState &state, QWidget *parent = nullptr);
     ~frmTask() override;
 
     // The task being created or edited; made fresh when read while empty.
@@ -134,6 +137,7 @@ private:
     void closeWizard();
     QDateTime now() const;
 
+    ProgramState &m_state;
     std::shared_ptr<cTask> m_task;
     bool m_changed = false;
     QString m_taskFileName;

@@ -19,9 +19,8 @@ namespace {
 
 // The folder that receives a new task's check file: the tasks folder, or the
 // default one (made when missing) when the tasks folder is gone.
-QString newTaskFolder()
+QString newTaskFolder(AppSettings &settings)
 {
-    AppSettings &settings = programState().settings;
     if (!isExistingFolder(settings.tasksFolder())) {
         settings.setTasksFolder(settings.defaultTasksFolder());
         if (!isExistingFolder(settings.tasksFolder()))
@@ -50,7 +49,7 @@ QString frmTask::formToTask()
     } else {
         target->setCreated(formatDateTimeWithKey(moment));
         target->setChanged(target->Created());
-        QString folder = newTaskFolder();
+        QString folder = newTaskFolder(m_state.settings);
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         target->setFilename(folder + moment.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QLatin1Char('_')

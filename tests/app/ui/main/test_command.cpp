@@ -57,7 +57,7 @@ protected:
     // The window loaded hidden, as a start with the tray icon leaves it.
     void loadWindow()
     {
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
         // The load's own tick: no command on the command line.
         window->tmrCommand_Timer();
@@ -274,7 +274,7 @@ TEST_F(SecondStart, ACheckFileOnTheCommandLineIsVerifiedRightAfterTheLoad)
 {
     const QString checkFile = engineCheckFile(root);
     programState().settings.setPendingCommand(checkFile);
-    window = std::make_unique<frmMain>();
+    window = std::make_unique<frmMain>(programState());
     window->load();
     ASSERT_TRUE(window->commandPending());
     window->show();

@@ -222,7 +222,7 @@ protected:
     // The main window loaded and shown on its first page.
     std::unique_ptr<frmMain> shownMain()
     {
-        auto window = std::make_unique<frmMain>();
+        auto window = std::make_unique<frmMain>(programState());
         window->load();
         window->move(40, 30);
         window->show();

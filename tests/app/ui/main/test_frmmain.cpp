@@ -1,3 +1,4 @@
+#include "app/core/programstate.h"
 #include "app/ui/main/frmmain.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ namespace {
 // process with 0 when the loop returned and the window is gone.
 [[noreturn]] void closeWindowAndExit()
 {
-    frmMain window;
+    ProgramState state;
+    frmMain window(state);
     window.show();
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     // A program that does not end would otherwise hang the test.

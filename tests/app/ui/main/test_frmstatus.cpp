@@ -45,7 +45,7 @@ protected:
     QColor colour(const char *name) { return child<QLabel>(name)->palette().color(QPalette::WindowText); }
 
     QWidget mainWindow;
-    RunController runs;
+    RunController runs{programState().texts};
     QPointer<frmStatus> status;
     int saves = 0;
 };

@@ -104,7 +104,7 @@ MainSettings changedSettings()
 
 TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
 {
-    frmMain window;
+    frmMain window(programState());
     window.load();
     EXPECT_FALSE(window.hasEnded());
     const QString entry = QString::fromUtf8(readBytes(autostartEntry()));
@@ -130,7 +130,7 @@ TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
     const MainSettings changed = changedSettings();
     ASSERT_TRUE(writeSettingsFile(settingsPath(), changed, programState().settings.defaultTasksFolder()));
     {
-        frmMain window;
+        frmMain window(programState());
         window.load();
         EXPECT_EQ(window.currentSettings(), changed);
         EXPECT_EQ(programState().settings.tasksFolder(), changed.SaveTasks);
@@ -152,7 +152,7 @@ TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
     writeBytes(settingsPath(), "kaputt");
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(1);
-    frmMain window;
+    frmMain window(programState());
     window.load();
     EXPECT_FALSE(window.hasEnded());
     ASSERT_EQ(boxes.calls().size(), 1u);
@@ -162,7 +162,7 @@ TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
 
 TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
 {
-    frmMain window;
+    frmMain window(programState());
     window.load();
     window.show();
     window.TabClicked(6);
@@ -212,7 +212,7 @@ TEST_F(MainWindowLoad, AutoStartWithTheOptionOffEndsTouchingNoFile)
     writeBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat"), log);
     programState().settings.setAutoStarted(true);
 
-    frmMain window;
+    frmMain window(programState());
     window.load();
     EXPECT_TRUE(window.hasEnded());
     EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat")), tasks);
@@ -226,14 +226,14 @@ TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
 {
     programState().settings.setAutoStarted(true);
     {
-        frmMain window;
+        frmMain window(programState());
         window.load();
         EXPECT_FALSE(window.isVisible());
         window.exitProgram(true);
     }
     trays.setAvailable(false);
     programState().texts.initSharedTexts();
-    frmMain window;
+    frmMain window(programState());
     window.load();
     EXPECT_FALSE(window.hasEnded());
     EXPECT_TRUE(window.isVisible());
@@ -276,7 +276,7 @@ TEST_F(MainWindowLoad, CloseRules)
         if (c.answer)
             boxes.answerNext(c.answer);
 
-        frmMain window;
+        frmMain window(programState());
         window.load();
         window.show();
         bool cancelled = false;
@@ -308,7 +308,7 @@ TEST_F(MainWindowLoad, CloseRules)
 TEST_F(MainWindowLoad, DisabledWindowIgnoresClosing)
 {
     trays.setAvailable(false);
-    frmMain window;
+    frmMain window(programState());
     window.load();
     window.show();
     frmStatus *status = window.showProgress(QStringLiteral("Checkfile erstellen"));
@@ -327,7 +327,7 @@ TEST_F(MainWindowLoad, DisabledWindowIgnoresClosing)
 
 TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
 {
-    frmMain window;
+    frmMain window(programState());
     window.load();
     auto *tab = child<tessellink::Tab>(window, "tabMain");
     QStringList captions;
@@ -381,7 +381,7 @@ TEST_F(MainWindowLoad, HelpWithoutHelpFile)
     sw::test::FakeShell shell;
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(1);
-    frmMain window;
+    frmMain window(programState());
     window.showHelp();
     sw::platform::setProgramFolder(QString());
     ASSERT_EQ(boxes.calls().size(), 1u);
@@ -406,7 +406,7 @@ TEST_F(MainWindowLoad, HelpOpensTheDocumentShippedBesideTheProgram)
     sw::test::FakeShell shell;
     sw::test::FakeMessageBox boxes;
     shell.expectOpen(true);
-    frmMain window;
+    frmMain window(programState());
     window.showHelp();
     EXPECT_EQ(shell.opened(), QStringList{frmMain::helpFilePath()});
     EXPECT_TRUE(boxes.calls().empty());
@@ -460,9 +460,9 @@ TEST_F(MainWindowLoad, DefaultTextsSpeakOfLinuxAndHaveNoSlips)
 {
     sw::test::FakeSpecialFolders folders;
     sw::test::setWizardFolders(folders);
-    frmMain window;
+    frmMain window(programState());
     window.load();
-    frmTask wizard;
+    frmTask wizard(programState());
     wizard.setTaskNames([&window] { return window.taskNames(); });
     wizard.show2();
     QStringList texts = shownTexts(window) + shownTexts(wizard);
@@ -498,7 +498,7 @@ TEST_F(MainWindowLoad, DefaultTextsSpeakOfLinuxAndHaveNoSlips)
 
 TEST_F(MainWindowLoad, HelpButtonShowsItsPicture)
 {
-    frmMain window;
+    frmMain window(programState());
     auto *help = child<tessellink::VistaButton>(window, "cmdHelp");
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->Caption().isEmpty());
@@ -516,7 +516,7 @@ TEST_F(MainWindowLoad, HelpButtonShowsItsPicture)
 
 TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
 {
-    frmMain window;
+    frmMain window(programState());
     window.load();
     ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
         window.endSession();
@@ -548,7 +548,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         writeBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat"), log);
         writeBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat"), "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n");
 
-        frmMain window;
+        frmMain window(programState());
         window.load();
         ASSERT_FALSE(window.hasEnded());
         sw::platform::Termination termination;
@@ -597,7 +597,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
 
 TEST_F(MainWindowLoad, TrayClickShowsTheHiddenWindow)
 {
-    frmMain window;
+    frmMain window(programState());
     window.load();
     ASSERT_EQ(trays.created().size(), 1u);
     window.show();
@@ -616,7 +616,7 @@ TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CHKCPU"), QStringLiteral("Wait for a calm CPU"));
     programState().texts.languageTexts().insert(QStringLiteral("LOG.TASK"), QStringLiteral("Task"));
     programState().texts.languageTexts().insert(QStringLiteral("MAIN.TASKCOLUMN2"), QStringLiteral("Title"));
-    frmMain window;
+    frmMain window(programState());
     window.load();
     auto *tab = child<tessellink::Tab>(window, "tabMain");
     EXPECT_EQ(tab->tabCaptionText(0), QStringLiteral("Files"));
@@ -642,7 +642,7 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
     int designClipboardWidth = 0;
     int designFolderLeft = 0;
     {
-        frmMain window;
+        frmMain window(programState());
         window.load();
         // Without a language file: the design texts; the folder field lines up
         // with the verify page's path field.
@@ -663,7 +663,7 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CMDCREATEHASHFILE"), QStringLiteral("Create"));
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CMDCHECKHASHFILE"), QStringLiteral("Verify"));
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUCOPYTOCLIPBOARD"), QStringLiteral("Copy"));
-    frmMain window;
+    frmMain window(programState());
     window.load();
     EXPECT_EQ(child<QLabel>(window, "lblFolder")->text(), longFolder);
     EXPECT_EQ(child<QLabel>(window, "lblDataTypes")->text(), QStringLiteral("File types:"));

@@ -37,7 +37,7 @@ protected:
     {
         sw::test::resetProgramState();
         ASSERT_TRUE(sw::test::freshDataFolder());
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
         ASSERT_FALSE(window->hasEnded());
         grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
@@ -292,7 +292,7 @@ TEST_F(ReportsPage, LanguageFileGivesTheTextsOfBothPages)
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUCOMPARE"), QStringLiteral("Compare"));
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.CMDCHOOSEFILES"), QStringLiteral("Choose files"));
     programState().texts.languageTexts().insert(QStringLiteral("MAINTOOLTIPS.CMDSHOWREPORT"), QStringLiteral("Show report"));
-    window = std::make_unique<frmMain>();
+    window = std::make_unique<frmMain>(programState());
     window->load();
     programState().texts.setLanguageLoaded(false);
     programState().texts.languageTexts().clear();

@@ -1,4 +1,5 @@
 #include "app/engine/cfilehash.h"
+#include "app/core/sharedtexts.h"
 #include "app/ui/main/runcontroller.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 
 namespace {
 
+// The texts the run controllers of these tests are given.
+const SharedTexts texts;
+
 void runEventLoopOnce()
 {
     QCoreApplication::sendPostedEvents();
@@ -20,7 +24,7 @@ void runEventLoopOnce()
 
 TEST(RunController, RunsRefuseWhileARunIsActive)
 {
-    RunController runs;
+    RunController runs(texts);
     int calls = 0;
     bool nestedStarted = true;
     EXPECT_TRUE(runs.run([&](cFileHash &) {
@@ -43,7 +47,7 @@ TEST(RunController, RunsRefuseWhileARunIsActive)
 
 TEST(RunController, EngineReplacedDuringARunLivesUntilTheRunReturns)
 {
-    RunController runs;
+    RunController runs(texts);
     cFileHash *replaced = nullptr;
     QObject::connect(&runs, &RunController::engineReplaced, &runs, [&](cFileHash *engine) { replaced = engine; });
     std::weak_ptr<cFileHash> old = runs.engine();
@@ -60,7 +64,7 @@ TEST(RunController, EngineReplacedDuringARunLivesUntilTheRunReturns)
 
 TEST(RunController, EpilogueRunsOnceAndResetsTheRunState)
 {
-    RunController runs;
+    RunController runs(texts);
     int unloads = 0;
     int trayStops = 0;
     runs.setEpilogueSteps([&] { ++unloads; }, [&] { ++trayStops; });
@@ -84,7 +88,7 @@ TEST(RunController, EpilogueRunsOnceAndResetsTheRunState)
 
 TEST(RunController, ShutdownDuringARunCompletesAfterTheRunReturned)
 {
-    RunController runs;
+    RunController runs(texts);
     int shutdowns = 0;
     bool cancelled = false;
     bool returned = false;
@@ -109,17 +113,30 @@ TEST(RunController, ShutdownDuringARunCompletesAfterTheRunReturned)
     EXPECT_FALSE(runs.run([](cFileHash &) {}));
 
     // Without a run the shutdown is carried out at once.
-    RunController idle;
+    RunController idle(texts);
     EXPECT_TRUE(idle.requestShutdown([&] { ++shutdowns; }));
     EXPECT_EQ(shutdowns, 2);
 }
 
 TEST(RunController, ReleasedEngine)
 {
-    RunController runs;
+    RunController runs(texts);
     runs.releaseEngine();
     EXPECT_EQ(runs.engine(), nullptr);
     runs.replaceEngine();
     EXPECT_EQ(runs.engine(), nullptr);
     EXPECT_FALSE(runs.run([](cFileHash &) {}));
+}
+
+TEST(RunController, EachEngineWritesTheHeaderOfTheTextsItWasGiven)
+{
+    SharedTexts own;
+    own.setCheckFileHeader(QStringLiteral("; own header <datetime>"));
+    RunController runs(own);
+    ASSERT_NE(runs.engine(), nullptr);
+    EXPECT_EQ(runs.engine()->fileHeader(), own.checkFileHeader());
+    own.setCheckFileHeader(QStringLiteral("; after a language change"));
+    runs.replaceEngine();
+    ASSERT_NE(runs.engine(), nullptr);
+    EXPECT_EQ(runs.engine()->fileHeader(), QStringLiteral("; after a language change"));
 }

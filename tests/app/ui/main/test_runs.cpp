@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {".hidden", "hidden"}});
         clock.set(sw::test::testMoment());
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
     }
     void TearDown() override

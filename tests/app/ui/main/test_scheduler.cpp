@@ -343,7 +343,7 @@ protected:
         QDir().mkpath(programState().settings.tasksFolder());
         taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
         ASSERT_EQ(sw::test::engineCheckFile(root, taskFile), taskFile);
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
         window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
     }

@@ -43,7 +43,7 @@ protected:
         missing = files.filePath(QStringLiteral("gone.bin"));
         write(abc, "abc");
         write(empty, "");
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
         ASSERT_FALSE(window->hasEnded());
         grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdFileHash"));

@@ -55,9 +55,9 @@ protected:
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"c.bin", "gamma"}});
         sw::test::setWizardFolders(folders);
         clock.set(sw::test::testMoment());
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
-        wizard = std::make_unique<frmTask>();
+        wizard = std::make_unique<frmTask>(programState());
         connectTaskWizard(*window, *wizard);
     }
     void TearDown() override

@@ -73,9 +73,9 @@ protected:
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.bin", "gamma"}});
         sw::test::setWizardFolders(folders);
         clock.set(parseDateTimeKey(created));
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
-        wizard = std::make_unique<frmTask>();
+        wizard = std::make_unique<frmTask>(programState());
         connectTaskWizard(*window, *wizard);
     }
     void TearDown() override

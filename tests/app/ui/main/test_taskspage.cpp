@@ -77,7 +77,7 @@ public:
         QDir().mkpath(out);
         sw::test::setWizardFolders(folders);
         clock.set(sw::test::testMoment());
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
         ASSERT_FALSE(window->hasEnded());
         grid = window->taskGrid();
@@ -783,7 +783,7 @@ TEST_F(TasksPage, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
     programState().texts.languageTexts().insert(QStringLiteral("MAINTOOLTIPS.CMDADDTASK"), QStringLiteral("New task"));
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUEXPORTTASKS"), QStringLiteral("Export all tasks"));
     programState().texts.languageTexts().insert(QStringLiteral("MAIN.ADDTASK"), QStringLiteral("Add a task"));
-    window = std::make_unique<frmMain>();
+    window = std::make_unique<frmMain>(programState());
     window->load();
     grid = window->taskGrid();
 

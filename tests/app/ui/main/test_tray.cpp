@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(sw::test::freshDataFolder());
         root = sw::test::freshTree({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
         clock.set(sw::test::testMoment());
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(programState());
         window->load();
         ASSERT_EQ(trays.created().size(), 1u);
         tray = trays.created()[0];
@@ -387,7 +387,7 @@ TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNULOGS"), QStringLiteral("(none)"));
     window.reset();
-    window = std::make_unique<frmMain>();
+    window = std::make_unique<frmMain>(programState());
     window->load();
     programState().texts.setLanguageLoaded(false);
     programState().texts.languageTexts().clear();

@@ -42,7 +42,7 @@ protected:
         folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
-        wizard = std::make_unique<frmTask>();
+        wizard = std::make_unique<frmTask>(programState());
         wizard->setTaskNames([this] { return taskNames; });
         wizard->setWindowTitle(QStringLiteral("Auftrag anlegen"));
     }
@@ -340,7 +340,7 @@ TEST_F(TaskWizard, LanguageFileCaptionsAndEmptyDefaults)
     programState().texts.languageTexts().insert(QStringLiteral("TASKCAPTIONS.MNUDELETE"), QStringLiteral("Delete entry"));
     programState().texts.languageTexts().insert(QStringLiteral("TASK.ADDSPECIAL"), QStringLiteral("Add special place..."));
     programState().texts.languageTexts().insert(QStringLiteral("TASK.INTERVALITEM3"), QStringLiteral("Daily"));
-    wizard = std::make_unique<frmTask>();
+    wizard = std::make_unique<frmTask>(programState());
     wizard->setTaskNames([this] { return taskNames; });
     wizard->show2();
     EXPECT_EQ(child<tessellink::VistaButton>("cmdNext")->Caption(), QStringLiteral("Next >"));

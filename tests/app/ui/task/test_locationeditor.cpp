@@ -43,7 +43,7 @@ protected:
         folders.set(5, root + QStringLiteral("/docs"));
         folders.set(36, QStringLiteral("/usr"));
         folders.set(37, QStringLiteral("/usr/bin"));
-        wizard = std::make_unique<frmTask>();
+        wizard = std::make_unique<frmTask>(programState());
         wizard->setWindowTitle(QStringLiteral("Auftrag"));
         wizard->show2();
         editor = wizard->locationEditor();

@@ -63,7 +63,7 @@ protected:
     void makeWizard()
     {
         wizard.reset();
-        wizard = std::make_unique<frmTask>();
+        wizard = std::make_unique<frmTask>(programState());
         wizard->setTaskNames([this] { return taskNames; });
         wizard->setWindowTitle(QStringLiteral("Auftrag bearbeiten"));
     }
