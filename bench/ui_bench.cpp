@@ -298,7 +298,7 @@ void runSize(const QString &base, int count)
         answers.prompts.clear();
         emit child<tessellink::VistaButton>(*window, "cmdCreateHashfile")->Click();
     });
-    const QList<QByteArray> windowEntries = entryLines(checkFile);
+    QList<QByteArray> windowEntries = entryLines(checkFile);
     if (engineEntries.size() != count)
         fail(QStringLiteral("the engine's check file lists %1 of %2 files").arg(engineEntries.size()).arg(count));
     if (windowEntries != engineEntries)
@@ -306,6 +306,10 @@ void runSize(const QString &base, int count)
     if (answers.prompts.size() != 1 || !answers.prompts.first().contains(QStringLiteral("gespeichert")))
         fail(QStringLiteral("the create page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
     rows.push_back(create);
+    // The compared lines are the bench's own: they are not held through the
+    // verifications, whose memory is measured.
+    engineEntries = {};
+    windowEntries = {};
 
     // -- verify, nothing changed; then every file changed
     for (const bool changed : {false, true}) {

@@ -1,5 +1,7 @@
 #include "tessellink/xptext.h"
 
+#include "themed/linesview.h"
+
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
@@ -119,6 +121,30 @@ public:
 private:
     QChar m_character;
 };
+
+// Positions in a text given as lines, counted as Text counts (a line break
+// as CR LF).
+qint64 linesOffset(const LinesView &view, LinesView::Position position)
+{
+    qint64 offset = 0;
+    for (qsizetype i = 0; i < position.line; ++i)
+        offset += view.line(i).size() + 2;
+    return offset + position.column;
+}
+
+LinesView::Position linesPosition(const LinesView &view, qint64 offset)
+{
+    const qsizetype count = view.lineCount();
+    qint64 at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype length = view.line(i).size();
+        // Inside a CR LF pair counts as before the break.
+        if (offset <= at + length || i == count - 1)
+            return LinesView::Position{i, qsizetype(std::clamp<qint64>(offset - at, 0, length))};
+        at += length + 2;
+    }
+    return LinesView::Position{};
+}
 
 } // namespace
 
@@ -261,6 +287,10 @@ void XPText::setOLEDropMode(qint32 mode)
     m_text1->setAcceptDrops(accept);
     m_text2->setAcceptDrops(accept);
     m_text2->viewport()->setAcceptDrops(accept);
+    if (m_lines) {
+        m_lines->setAcceptDrops(accept);
+        m_lines->viewport()->setAcceptDrops(accept);
+    }
 }
 
 void XPText::setScrollBars(qint32 bars)
@@ -277,6 +307,11 @@ void XPText::ApplyScrollBars()
     m_text2->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     // Lines run on under a horizontal scroll bar; without one they wrap.
     m_text2->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    if (m_lines) {
+        m_lines->setHorizontalScrollBarPolicy(m_text2->horizontalScrollBarPolicy());
+        m_lines->setVerticalScrollBarPolicy(m_text2->verticalScrollBarPolicy());
+        m_lines->setWrapping(!horizontal);
+    }
 }
 
 void XPText::setDisabledBorderColor(OleColor colour)
@@ -308,6 +343,8 @@ void XPText::setAlignment(qint16 alignment)
     QTextOption option = m_text2->document()->defaultTextOption();
     option.setAlignment(a);
     m_text2->document()->setDefaultTextOption(option);
+    if (m_lines)
+        m_lines->setTextAlignment(a);
 }
 
 void XPText::setPasswordChar(const QString &character)
@@ -356,6 +393,11 @@ void XPText::setSelStart(qint32 start)
     if (start < 0)
         throw Error(ErrInvalidCall, QStringLiteral("SelStart below 0"));
     m_text1->setCursorPosition(std::min<qint32>(start, qint32(m_text1->text().size())));
+    if (m_showingLines) {
+        const LinesView::Position at = linesPosition(*m_lines, start);
+        m_lines->select(at, at);
+        return;
+    }
     QTextCursor cursor = m_text2->textCursor();
     // At or past the end (where a growing list is scrolled to) the box's
     // text need not be copied: its length counts each line break twice.
@@ -376,6 +418,11 @@ void XPText::setSelLength(qint32 length)
     const int start1 = m_text1->hasSelectedText() ? m_text1->selectionStart() : m_text1->cursorPosition();
     m_text1->setSelection(start1, std::min<int>(length, size1 - start1));
 
+    if (m_showingLines) {
+        const LinesView::Position from = std::min(m_lines->anchor(), m_lines->cursor());
+        m_lines->select(from, linesPosition(*m_lines, linesOffset(*m_lines, from) + length));
+        return;
+    }
     QTextCursor cursor = m_text2->textCursor();
     const int start2 = cursor.selectionStart();
     cursor.setPosition(start2);
@@ -391,6 +438,8 @@ qint32 XPText::selectionStart() const
 {
     if (shownBox() == m_text1)
         return m_text1->hasSelectedText() ? m_text1->selectionStart() : m_text1->cursorPosition();
+    if (m_showingLines)
+        return qint32(std::min<qint64>(linesOffset(*m_lines, std::min(m_lines->anchor(), m_lines->cursor())), INT_MAX));
     return toHostPosition(m_text2->toPlainText(), m_text2->textCursor().selectionStart());
 }
 
@@ -398,6 +447,10 @@ qint32 XPText::selectionLength() const
 {
     if (shownBox() == m_text1)
         return qint32(m_text1->selectedText().size());
+    if (m_showingLines)
+        return qint32(std::min<qint64>(linesOffset(*m_lines, std::max(m_lines->anchor(), m_lines->cursor()))
+                                           - linesOffset(*m_lines, std::min(m_lines->anchor(), m_lines->cursor())),
+                                       INT_MAX));
     const QTextCursor cursor = m_text2->textCursor();
     const QString box = m_text2->toPlainText();
     return toHostPosition(box, cursor.selectionEnd()) - toHostPosition(box, cursor.selectionStart());
@@ -406,12 +459,13 @@ qint32 XPText::selectionLength() const
 QString XPText::Text() const
 {
     if (m_multiLine)
-        return fromBox(m_text2->toPlainText());
+        return m_showingLines ? linesText() : fromBox(m_text2->toPlainText());
     return m_text1->text();
 }
 
 void XPText::setText(const QString &text)
 {
+    dropLines();
     m_settingText = true;
     if (m_multiLine) {
         // The one-line box would lay out the whole text on one line: for a
@@ -440,6 +494,8 @@ QString XPText::SelText() const
 {
     if (shownBox() == m_text1)
         return m_text1->selectedText();
+    if (m_showingLines)
+        return m_lines->selectedText(QStringLiteral("\r\n"));
     return fromBox(m_text2->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
@@ -449,6 +505,14 @@ void XPText::setSelText(const QString &text)
     if (shownBox() == m_text1) {
         m_text1->insert(text);
         return;
+    }
+    if (m_showingLines) {
+        // Edited text is held whole: the lines become the box's text.
+        const qint32 start = selectionStart();
+        const qint32 length = selectionLength();
+        setText(linesText());
+        setSelStart(start);
+        setSelLength(length);
     }
     m_text2->textCursor().insertText(toBox(text));
 }
@@ -470,6 +534,7 @@ void XPText::setMultiLine(bool value)
 void XPText::setText1(const QString &text)
 {
     m_text1Deferred.reset();
+    m_text1FromLines = false;
     m_validator->setFromCode(true);
     if (m_text1->text() != text)
         m_text1->setText(text);
@@ -478,6 +543,10 @@ void XPText::setText1(const QString &text)
 
 void XPText::syncText1()
 {
+    if (m_text1FromLines) {
+        m_text1FromLines = false;
+        m_text1Deferred = linesText();
+    }
     if (!m_text1Deferred)
         return;
     const QString text = *std::exchange(m_text1Deferred, std::nullopt);
@@ -491,7 +560,83 @@ void XPText::syncText1()
 
 QString XPText::text1Text() const
 {
+    if (m_text1FromLines)
+        return linesText();
     return m_text1Deferred ? *m_text1Deferred : m_text1->text();
+}
+
+// ---- a text given as lines ------------------------------------------------
+
+void XPText::setLines(std::shared_ptr<const TextLines> lines)
+{
+    if (!m_lines) {
+        m_lines = new LinesView(this);
+        m_lines->setObjectName(QStringLiteral("Lines"));
+        m_lines->hide();
+        m_lines->installEventFilter(this);
+        m_lines->viewport()->installEventFilter(this);
+        m_lines->viewport()->setMouseTracking(true);
+        setOLEDropMode(m_oleDropMode);
+        ApplyScrollBars();
+        setAlignment(Alignment());
+    }
+    m_lines->setLines(std::move(lines));
+    // The document is emptied without a Change of its own; a text set
+    // later always differs from what the lines showed.
+    m_trimming = true;
+    m_text2->clear();
+    m_trimming = false;
+    m_text2Last = Fingerprint{-1, -1, 0};
+    m_text1Deferred.reset();
+    m_text1FromLines = true;
+    const bool focused = m_text2->hasFocus();
+    m_showingLines = true;
+    resizeHandling();
+    if (focused)
+        m_lines->setFocus();
+    emit Change();
+}
+
+LinesView *XPText::linesBox() const
+{
+    return m_showingLines ? m_lines : nullptr;
+}
+
+QWidget *XPText::multiLineBox() const
+{
+    return m_showingLines ? static_cast<QWidget *>(m_lines) : m_text2;
+}
+
+void XPText::dropLines()
+{
+    if (!m_showingLines)
+        return;
+    if (m_text1FromLines) {
+        m_text1FromLines = false;
+        m_text1Deferred = linesText();
+    }
+    const bool focused = m_lines->hasFocus();
+    m_showingLines = false;
+    m_lines->setLines(nullptr);
+    resizeHandling();
+    if (focused)
+        m_text2->setFocus();
+}
+
+QString XPText::linesText() const
+{
+    const qsizetype count = m_lines ? m_lines->lineCount() : 0;
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += m_lines->line(i).size() + 2;
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            text += QStringLiteral("\r\n");
+        text += m_lines->line(i);
+    }
+    return text;
 }
 
 // ---- property bag ---------------------------------------------------------
@@ -506,6 +651,7 @@ void XPText::readProperties(const PropertyBag &bag)
     // A bag without a font (or with anything else under the key) leaves the
     // host's font.
     m_reading = true;
+    dropLines();
     setFont(bag.read<QFont>(QLatin1String(kFont), ambient().font));
     m_disabledBorderColor = bag.read<OleColor>(QLatin1String(kDisabledBorderColor), kDefaultDisabledBorder);
     m_disabledBackColor = bag.read<OleColor>(QLatin1String(kDisabledBackColor), kWhite);
@@ -565,7 +711,8 @@ int XPText::text1Height() const
 
 QWidget *XPText::shownBox() const
 {
-    return m_text2->isVisibleTo(this) ? static_cast<QWidget *>(m_text2) : static_cast<QWidget *>(m_text1);
+    QWidget *several = multiLineBox();
+    return several->isVisibleTo(this) ? several : static_cast<QWidget *>(m_text1);
 }
 
 void XPText::resizeHandling()
@@ -573,7 +720,10 @@ void XPText::resizeHandling()
     // 1. Colours.
     const QColor text = isEnabled() ? QColor(Qt::black) : oleToQColor(m_disabledBorderColor);
     const QColor back = oleToQColor(isEnabled() ? m_backColor : m_disabledBackColor);
-    for (QWidget *box : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2)}) {
+    for (QWidget *box : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2),
+                         static_cast<QWidget *>(m_lines)}) {
+        if (!box)
+            continue;
         QPalette palette = box->palette();
         if (palette.color(QPalette::Text) != text || palette.color(QPalette::Base) != back) {
             palette.setColor(QPalette::Text, text);
@@ -593,14 +743,20 @@ void XPText::resizeHandling()
                              std::max(0, roundHalfEven(twipsToPixelsX(w - 45))), boxHeight);
         m_text1->show();
         m_text2->hide();
+        if (m_lines)
+            m_lines->hide();
         setFocusProxy(m_text1);
     } else {
         m_text1->hide();
-        m_text2->setGeometry(roundHalfEven(twipsToPixelsX(30)), roundHalfEven(twipsToPixelsY(30)),
-                             std::max(0, roundHalfEven(twipsToPixelsX(w - 45))),
-                             std::max(0, roundHalfEven(twipsToPixelsY(h - 45))));
-        m_text2->show();
-        setFocusProxy(m_text2);
+        QWidget *shown = multiLineBox();
+        QWidget *other = m_showingLines ? static_cast<QWidget *>(m_text2) : m_lines;
+        shown->setGeometry(roundHalfEven(twipsToPixelsX(30)), roundHalfEven(twipsToPixelsY(30)),
+                           std::max(0, roundHalfEven(twipsToPixelsX(w - 45))),
+                           std::max(0, roundHalfEven(twipsToPixelsY(h - 45))));
+        if (other)
+            other->hide();
+        shown->show();
+        setFocusProxy(shown);
     }
 
     // 4. The surface takes the background of the box shown.
@@ -796,7 +952,7 @@ bool XPText::boxDrop(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
-        QWidget *box = watched == m_text1 ? static_cast<QWidget *>(m_text1) : static_cast<QWidget *>(m_text2);
+        QWidget *box = watched == m_text1 ? static_cast<QWidget *>(m_text1) : multiLineBox();
         QPointF pos = drop->position();
         if (watched != box)
             pos = static_cast<QWidget *>(watched)->mapTo(box, pos.toPoint());
@@ -814,21 +970,24 @@ bool XPText::eventFilter(QObject *watched, QEvent *event)
         box = m_text1;
     else if (watched == m_text2 || watched == m_text2->viewport())
         box = m_text2;
+    else if (m_lines && (watched == m_lines || watched == m_lines->viewport()))
+        box = m_lines;
     if (!box)
         return Control::eventFilter(watched, event);
+    const bool isViewport = box != m_text1 && watched != box;
 
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (watched == m_text2->viewport())
+        if (isViewport)
             return false;
         return boxKey(box, static_cast<QKeyEvent *>(event));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        // The multi-line box gets its mouse through its viewport.
-        if (watched == m_text2)
+        // The multi-line boxes get their mouse through their viewports.
+        if (box != m_text1 && !isViewport)
             return false;
         return boxMouse(box, watched, static_cast<QMouseEvent *>(event));
     case QEvent::DragEnter:
@@ -838,7 +997,7 @@ bool XPText::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         // In multi-line mode the focus belongs to Text2.
         if (watched == m_text1 && m_multiLine)
-            m_text2->setFocus(static_cast<QFocusEvent *>(event)->reason());
+            multiLineBox()->setFocus(static_cast<QFocusEvent *>(event)->reason());
         return false;
     default:
         return false;

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 using namespace formhelpers;
@@ -40,6 +41,51 @@ using namespace formhelpers;
 namespace {
 
 const QString crLf = QStringLiteral("\r\n");
+
+// The verify page's result as the lines of its box: the lines it held
+// before, then each group's heading and paths, read from the run's lists
+// (shared with the result) when the box draws or copies them.
+//
+//   <lines before> / "" / "<heading>:" / <path> ... / "" / "<heading>:" / ... / ""
+class ResultLines : public tessellink::TextLines
+{
+public:
+    ResultLines(QStringList head, QStringList headings, QList<QList<cFileHash::Finding>> groups)
+        : m_head(std::move(head))
+        , m_headings(std::move(headings))
+        , m_groups(std::move(groups))
+    {
+        m_count = m_head.size() + 1;
+        for (const auto &findings : std::as_const(m_groups))
+            m_count += 2 + findings.size();
+    }
+
+    qsizetype count() const override { return m_count; }
+
+    QString line(qsizetype index) const override
+    {
+        if (index < m_head.size())
+            return m_head.at(index);
+        index -= m_head.size();
+        for (qsizetype g = 0; g < m_groups.size(); ++g) {
+            if (index == 0)
+                return QString();
+            if (index == 1)
+                return m_headings.at(g);
+            index -= 2;
+            if (index < m_groups.at(g).size())
+                return m_groups.at(g).at(index).path;
+            index -= m_groups.at(g).size();
+        }
+        return QString();
+    }
+
+private:
+    QStringList m_head;
+    QStringList m_headings; // with their colons
+    QList<QList<cFileHash::Finding>> m_groups;
+    qsizetype m_count = 0;
+};
 
 } // namespace
 
@@ -462,25 +508,21 @@ void frmMain::showCheckResult()
         }
         add(text("Log.Errors", "Fehler"), unreadable);
     }
-    // The summary and every group's paths go into the box in one piece.
-    QString shown = txtCheckHashfile->Text();
-    const QString summary = getSummary();
-    qsizetype size = shown.size() + summary.size() + 2;
-    for (const ResultGroup &group : std::as_const(m_resultGroups)) {
-        size += group.heading.size() + 5;
-        for (const cFileHash::Finding &finding : group.findings)
-            size += finding.path.size() + 2;
-    }
-    shown.reserve(size);
-    shown += summary + crLf;
-    for (const ResultGroup &group : std::as_const(m_resultGroups)) {
-        shown += crLf + group.heading + QLatin1Char(':') + crLf;
-        for (const cFileHash::Finding &finding : group.findings) {
-            shown += finding.path;
-            shown += crLf;
+    // The summary, then every group's heading and paths; the paths are drawn
+    // from the run's lists, never copied into the box.
+    QStringList head = (txtCheckHashfile->Text() + getSummary()).split(crLf);
+    if (m_resultGroups.isEmpty()) {
+        txtCheckHashfile->setText(head.join(crLf) + crLf);
+    } else {
+        QStringList headings;
+        QList<QList<cFileHash::Finding>> groups;
+        for (const ResultGroup &group : std::as_const(m_resultGroups)) {
+            headings << group.heading + QLatin1Char(':');
+            groups << group.findings;
         }
+        txtCheckHashfile->setLines(
+            std::make_shared<ResultLines>(std::move(head), std::move(headings), std::move(groups)));
     }
-    txtCheckHashfile->setText(shown);
     cmdClipboard->setEnabled(!m_resultGroups.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "tessellink/control.h"
@@ -13,6 +14,20 @@ class QPlainTextEdit;
 class QProxyStyle;
 
 namespace tessellink {
+
+class LinesView;
+
+// The lines of a long read-only text, read when they are drawn, selected or
+// copied (see XPText::setLines): a box of many thousand lines holds nothing
+// per line.
+class TESSELLINK_EXPORT TextLines
+{
+public:
+    virtual ~TextLines() = default;
+    virtual qsizetype count() const = 0;
+    // Line `index` (below count()) without its line break.
+    virtual QString line(qsizetype index) const = 0;
+};
 
 // The flat text box: a text field inside a one-pixel border in BorderColor,
 // with its own colour pair while disabled. It holds two boxes, Text1 (one
@@ -142,6 +157,14 @@ public:
     Q_INVOKABLE void setSelLength(qint32 length);
     QString Text() const;
     void setText(const QString &text);
+    // A multi-line box's text given as lines, joined by CR LF, for a long
+    // text the box only shows: it is drawn from the lines as they come into
+    // sight and never held as one text. Text, SelText and the selection
+    // read it as if it had been set with setText; the next setText replaces
+    // it. Raises Change.
+    void setLines(std::shared_ptr<const TextLines> lines);
+    // The box of lines while it is shown, else null.
+    LinesView *linesBox() const;
     // Font is QWidget's font (setFont, or one taken from the parent); the
     // boxes take it from the control.
     QFont Font() const { return font(); }
@@ -210,6 +233,17 @@ private:
 
     QLineEdit *m_text1;
     QPlainTextEdit *m_text2;
+    // Made when the first lines are set; shown instead of Text2 while the
+    // control holds lines.
+    LinesView *m_lines = nullptr;
+    bool m_showingLines = false;
+    // The box of several lines that is in use: Text2 or the box of lines.
+    QWidget *multiLineBox() const;
+    QString linesText() const;
+    void dropLines();
+    // The one-line box's text is that of the lines (handed over as the
+    // deferred text when needed).
+    bool m_text1FromLines = false;
     QProxyStyle *m_passwordStyle = nullptr;
     class LengthValidator *m_validator;
 
