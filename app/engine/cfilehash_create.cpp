@@ -114,8 +114,8 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     }
     // The file being written is never one of its own entries.
     if (!excludePath.isEmpty() && listed > 0 && !m_cancel) {
-        while (m_files.findInFile(list, cFiles::listLine(excludePath), 10240, true, QStringLiteral(">")))
-            ++marked;
+        marked += m_files.markLines(list, cFiles::listLine(excludePath), QStringLiteral(">"));
+        engineYield();
     }
     raiseStatus(m, stepCollecting, 3);
 

@@ -557,6 +557,52 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
     return true;
 }
 
+qint32 cFiles::markLines(const QString &file, const QString &line, const QString &markSym)
+{
+    const QByteArray local = encodeFileName(file);
+    FileDescriptor fd;
+    fd.reset(::open(local.constData(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0)
+        return 0;
+    if (m_index && m_index->file == file)
+        dropIndex();
+    struct stat state;
+    if (::fstat(fd.get(), &state) != 0)
+        fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+    QByteArray data(qsizetype(state.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd.get(), data.data() + done, size_t(data.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    const QByteArray needle = encodeFileName(line);
+    const QByteArray sym = markSym.toUtf8();
+    qint32 marked = 0;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        qsizetype textEnd = end;
+        if (textEnd > start && data.at(textEnd - 1) == '\r')
+            --textEnd;
+        if (QByteArrayView(data.constData() + start, textEnd - start) == needle) {
+            if (::pwrite(fd.get(), sym.constData(), size_t(sym.size()), start) != sym.size())
+                fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+            ++marked;
+        }
+        start = end + 1;
+    }
+    return marked;
+}
+
 qint32 cFiles::clearFile(const QString &source, const QString &Temp)
 {
     m_cancel = false;

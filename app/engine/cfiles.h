@@ -73,6 +73,11 @@ public:
     // `Buffer` (the chunk size of a plain scan) is accepted for the callers'
     // sake and not needed. A missing file is created empty.
     bool findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark, const QString &markSym);
+    // Writes `markSym` over the start of every line of `file` that reads
+    // `line`, in one pass over its bytes, and returns how many it marked: what
+    // findInFile with a mark does when called until it finds no more, without
+    // building an index for one search. A missing file has none.
+    qint32 markLines(const QString &file, const QString &line, const QString &markSym);
 
     // Rewrites the file list without its marked entries (through the scratch
     // file `Temp`) and returns the new count; 0 after an error, which is reported.
