@@ -75,8 +75,12 @@ bool HashPool::queue(const QString &path)
     job.m_status = 0;
     job.m_state.store(Job::word(index, Job::Queued), std::memory_order_release);
     m_published.store(index + 1, std::memory_order_seq_cst);
-    // Waking a worker for every file would cost a hand-off per file.
-    if (index + 1 - m_taken.load(std::memory_order_relaxed) >= kWakeAt)
+    // Waking a worker for every file would cost a hand-off per file; while
+    // workers are awake they take what waits and wake others for it, so the
+    // caller wakes one only when more waits than the awake ones take soon.
+    const uint64_t waiting = index + 1 - m_taken.load(std::memory_order_relaxed);
+    const uint64_t awake = m_threads.size() - uint64_t(m_sleepers.load(std::memory_order_relaxed));
+    if (waiting >= kWakeAt * (awake + 1))
         wakeWorker();
     return true;
 }
