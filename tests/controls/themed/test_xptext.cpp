@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <limits>
 #include <memory>
 
 using namespace tessellink;
@@ -535,3 +538,183 @@ TEST(XPText, MembersByDispatchId)
 }
 
 } // namespace
+
+// ---- a text given as lines ----------------------------------------------------
+
+namespace {
+
+class ListLines : public TextLines
+{
+public:
+    explicit ListLines(QStringList lines)
+        : m_lines(std::move(lines))
+    {
+    }
+    qsizetype count() const override { return m_lines.size(); }
+    QString line(qsizetype index) const override { return m_lines.at(index); }
+
+private:
+    QStringList m_lines;
+};
+
+std::shared_ptr<ListLines> linesOf(const QString &text)
+{
+    return std::make_shared<ListLines>(text.split(QStringLiteral("\r\n")));
+}
+
+QAbstractScrollArea *linesArea(const XPText &t)
+{
+    return t.findChild<QAbstractScrollArea *>(QStringLiteral("Lines"));
+}
+
+// A locked multi-line box with a vertical scroll bar, as a result list has.
+std::unique_ptr<XPText> newResultBox(QWidget *parent = nullptr)
+{
+    auto t = newText(parent);
+    t->setMultiLine(true);
+    t->setScrollBars(XPText::Vertical);
+    t->setLocked(true);
+    t->resize(220, 120);
+    return t;
+}
+
+} // namespace
+
+TEST(XPText, LinesReadBackAsTheTextTheyMakeAndTheNextTextReplacesThem)
+{
+    auto t = newResultBox();
+    t->setText(QStringLiteral("before\r\n"));
+    QSignalSpy changes(t.get(), &XPText::Change);
+    t->setLines(linesOf(QStringLiteral("one\r\ntwo\r\n\r\nthree:\r\n")));
+    EXPECT_GE(changes.size(), 1);
+    ASSERT_TRUE(linesArea(*t));
+    EXPECT_TRUE(linesArea(*t)->isVisibleTo(t.get()));
+    EXPECT_FALSE(t->text2()->isVisibleTo(t.get()));
+    EXPECT_TRUE(t->text2()->toPlainText().isEmpty()) << "the lines are not copied into a document";
+    EXPECT_EQ(t->Text(), QStringLiteral("one\r\ntwo\r\n\r\nthree:\r\n"));
+
+    // Switched to one line, the box shows the same text.
+    t->setMultiLine(false);
+    EXPECT_EQ(t->Text(), QStringLiteral("one\r\ntwo\r\n\r\nthree:\r\n"));
+    t->setMultiLine(true);
+
+    changes.clear();
+    t->setText(QStringLiteral("after\r\n"));
+    EXPECT_GE(changes.size(), 1);
+    EXPECT_EQ(t->Text(), QStringLiteral("after\r\n"));
+    EXPECT_TRUE(t->text2()->isVisibleTo(t.get()));
+    EXPECT_FALSE(linesArea(*t)->isVisibleTo(t.get()));
+}
+
+TEST(XPText, LinesLookLikeTheSameTextInTheMultiLineBox)
+{
+    // Short and wrapped lines, an empty one, scrolled to the top and to the end.
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("/data/folder %1/file.bin\r\n").arg(i);
+    text += QStringLiteral("a long line that does not fit into the width of the box and wraps at a word\r\n\r\nend");
+    auto asText = newResultBox();
+    auto asLines = newResultBox();
+    asText->setText(text);
+    asLines->setLines(linesOf(text));
+    EXPECT_EQ(render(*asLines), render(*asText)) << "at the top";
+
+    asText->setSelStart(0);
+    asText->setSelLength(12);
+    asLines->setSelStart(0);
+    asLines->setSelLength(12);
+    EXPECT_EQ(render(*asLines), render(*asText)) << "a selection";
+
+    asText->setSelStart(std::numeric_limits<qint32>::max());
+    asLines->setSelStart(std::numeric_limits<qint32>::max());
+    EXPECT_GT(linesArea(*asLines)->verticalScrollBar()->value(), 0);
+    // The scroll bar counts lines, not the rows of a wrapped line: its
+    // thumb may stand a little elsewhere; the text is the same.
+    const int textWidth = asText->width() - asText->text2()->verticalScrollBar()->width() - 2;
+    EXPECT_EQ(render(*asLines).copy(0, 0, textWidth, asText->height()),
+              render(*asText).copy(0, 0, textWidth, asText->height()))
+        << "at the end";
+}
+
+TEST(XPText, LinesSelectCountingALineBreakAsTwoCharacters)
+{
+    auto t = newResultBox();
+    t->setLines(linesOf(QStringLiteral("ab\r\ncd\r\nef")));
+    t->setSelStart(4);
+    t->setSelLength(2);
+    EXPECT_EQ(t->SelText(), QStringLiteral("cd"));
+    EXPECT_EQ(t->selectionStart(), 4);
+    EXPECT_EQ(t->selectionLength(), 2);
+    t->setSelStart(1);
+    t->setSelLength(100);
+    EXPECT_EQ(t->SelText(), QStringLiteral("b\r\ncd\r\nef")) << "cut at the end of the text";
+    t->setSelStart(50);
+    EXPECT_EQ(t->selectionStart(), 10);
+    EXPECT_EQ(t->selectionLength(), 0);
+}
+
+TEST(XPText, LinesAreSelectedWithMouseAndKeysAndCopiedWithLineBreaks)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setMultiLine(true);
+    t.setScrollBars(XPText::Vertical);
+    t.setLocked(true);
+    t.resize(220, 120);
+    t.setLines(linesOf(QStringLiteral("first line\r\nsecond line\r\nthird")));
+    QAbstractScrollArea *area = linesArea(t);
+    ASSERT_TRUE(area);
+    QWidget *view = area->viewport();
+    QApplication::processEvents();
+    QStringList log;
+    QObject::connect(&t, &XPText::MouseDown, [&](qint16 &, qint16 &, float &, float &) { log << QStringLiteral("down"); });
+    QObject::connect(&t, &XPText::Click, [&] { log << QStringLiteral("Click"); });
+    QObject::connect(&t, &XPText::DblClick, [&] { log << QStringLiteral("DblClick"); });
+
+    // Drag from the start of the first line into the second line's end.
+    const int row = view->fontMetrics().lineSpacing();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 4 + row / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(view->width() - 2, 4 + row * 3 / 2), view->mapToGlobal(QPointF(0, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 2, 4 + row * 3 / 2));
+    EXPECT_EQ(t.SelText(), QStringLiteral("first line\r\nsecond line"));
+    EXPECT_EQ(log.join(' '), QStringLiteral("down Click")) << "the host hears the mouse as from the other boxes";
+
+    // A double click takes the word; Ctrl+C copies with LF as the box does.
+    log.clear();
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4 + row * 5 / 2));
+    EXPECT_EQ(t.SelText(), QStringLiteral("third"));
+    EXPECT_TRUE(log.contains(QStringLiteral("DblClick")));
+    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first line\nsecond line\nthird"));
+}
+
+TEST(XPText, ManyLinesScrollByKeysAndToTheEnd)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setMultiLine(true);
+    t.setScrollBars(XPText::Vertical);
+    t.setLocked(true);
+    t.resize(220, 120);
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("/files/f%1.bin").arg(i);
+    lines << QString();
+    t.setLines(std::make_shared<ListLines>(lines));
+    QAbstractScrollArea *area = linesArea(t);
+    ASSERT_TRUE(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 1);
+    QTest::keyClick(area, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 1 + bar->pageStep());
+    t.setSelStart(std::numeric_limits<qint32>::max());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 99900) << "the last lines fill the box";
+    EXPECT_EQ(t.selectionStart(), qint32(t.Text().size()));
+}
