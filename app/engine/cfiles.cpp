@@ -163,6 +163,48 @@ void cFiles::flushWalk(Walk &walk)
     }
 }
 
+namespace {
+
+// Up to `size` bytes of an open file from its start; false when it could not
+// be read (what was read is kept).
+bool readFrom(int fd, qint64 size, QByteArray &data)
+{
+    data.resize(qsizetype(size));
+    qint64 done = 0;
+    bool ok = true;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    return ok;
+}
+
+// Calls `take(offset, text)` for each line of `data`: the byte offset where
+// it starts and its bytes without CR LF or LF.
+template<typename Take>
+void forEachLine(const QByteArray &data, Take take)
+{
+    qint64 start = 0;
+    while (start < data.size()) {
+        qint64 end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        qint64 textEnd = end;
+        if (textEnd > start && data.at(textEnd - 1) == '\r')
+            --textEnd;
+        take(start, QByteArrayView(data.constData() + start, textEnd - start));
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 // The lines of one file, by text, with the byte offsets at which they start.
 struct cFiles::LineIndex
 {
@@ -500,29 +542,10 @@ cFiles::LineIndex *cFiles::indexFor(const QString &file)
     if (::fstat(index->fd.get(), &index->state) != 0)
         fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
 
-    QByteArray data(qsizetype(index->state.st_size), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pread(index->fd.get(), data.data() + done, size_t(data.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    data.truncate(done);
+    QByteArray data;
+    readFrom(index->fd.get(), qint64(index->state.st_size), data);
     index->lines.reserve(data.count('\n') + 1);
-    qint64 start = 0;
-    while (start < data.size()) {
-        qint64 end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qint64 textEnd = end;
-        if (textEnd > start && data[textEnd - 1] == '\r')
-            --textEnd;
-        index->lines[decodeFileName(QByteArrayView(data.constData() + start, textEnd - start))].append(start);
-        start = end + 1;
-    }
+    forEachLine(data, [&](qint64 start, QByteArrayView text) { index->lines[decodeFileName(text)].append(start); });
     m_index = std::move(index);
     return m_index.get();
 }
@@ -569,37 +592,19 @@ qint32 cFiles::markLines(const QString &file, const QString &line, const QString
     struct stat state;
     if (::fstat(fd.get(), &state) != 0)
         fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
-    QByteArray data(qsizetype(state.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pread(fd.get(), data.data() + done, size_t(data.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    data.truncate(done);
+    QByteArray data;
+    if (!readFrom(fd.get(), qint64(state.st_size), data))
+        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
     const QByteArray needle = encodeFileName(line);
     const QByteArray sym = markSym.toUtf8();
     qint32 marked = 0;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qsizetype textEnd = end;
-        if (textEnd > start && data.at(textEnd - 1) == '\r')
-            --textEnd;
-        if (QByteArrayView(data.constData() + start, textEnd - start) == needle) {
-            if (::pwrite(fd.get(), sym.constData(), size_t(sym.size()), start) != sym.size())
-                fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
-            ++marked;
-        }
-        start = end + 1;
-    }
+    forEachLine(data, [&](qint64 start, QByteArrayView text) {
+        if (text != needle)
+            return;
+        if (::pwrite(fd.get(), sym.constData(), size_t(sym.size()), start) != sym.size())
+            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+        ++marked;
+    });
     return marked;
 }
 
