@@ -725,6 +725,8 @@ void Noticlet::showMessage(const QString &title, const QString &text, qint32 ima
     const int height = textSize.height() + titleSize.height() + 33;
     const int width = std::max(titleSize.width(), textSize.width()) + (image > 0 ? 39 : 0) + 42 + 2;
     m_popup->resize(width, height);
+    // The window list names the popup by its message.
+    m_popup->setWindowTitle(title);
 
     const QRect area = GetWorkArea();
     QPoint at = m_popup->pos();

@@ -374,6 +374,10 @@ void XPText::setLocked(bool value)
 {
     m_text1->setReadOnly(value);
     m_text2->setReadOnly(value);
+    // A locked box still shows its caret while it has the focus, and the
+    // keys move it (the text can be read and selected from the keyboard).
+    if (value)
+        m_text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void XPText::setMaxLength(qint32 length)

@@ -290,6 +290,39 @@ TEST(XPText, LockedTakesNoTypingButCodeStillSetsTheText)
     EXPECT_TRUE(t.text2()->isReadOnly());
 }
 
+TEST(XPText, ALockedMultiLineBoxShowsWhereTheFocusIsAndItsKeysMoveTheCaret)
+{
+    // The caret is the focus mark of a text box; a locked log box that took
+    // the focus by Tab would otherwise show nothing.
+    Shown s;
+    XPText &t = *s.text;
+    t.setMultiLine(true);
+    t.setLocked(true);
+    t.setText(QStringLiteral("eins\r\nzwei\r\ndrei"));
+    t.setFocus();
+    QApplication::processEvents();
+    auto *box = t.text2();
+    ASSERT_TRUE(box->hasFocus());
+    box->moveCursor(QTextCursor::Start);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_End);
+    EXPECT_EQ(box->textCursor().position(), 9) << "the caret moved to the end of the second line";
+    const QRect caret = box->cursorRect();
+    QImage shown(box->viewport()->size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    box->viewport()->render(&shown);
+    // The caret is drawn at its place (blinking: it shows right after a key).
+    bool drawn = false;
+    for (int y = caret.top() + 2; y < caret.bottom() - 2 && !drawn; ++y)
+        drawn = shown.pixel(caret.center().x(), y) != shown.pixel(caret.center().x() + 6, y);
+    EXPECT_TRUE(drawn);
+    QTest::keyClicks(box, QStringLiteral("xy"));
+    EXPECT_EQ(t.Text(), QStringLiteral("eins\r\nzwei\r\ndrei")) << "and it stays locked";
+    t.setLocked(false);
+    QTest::keyClicks(box, QStringLiteral("x"));
+    EXPECT_EQ(t.Text(), QStringLiteral("eins\r\nzweix\r\ndrei"));
+}
+
 TEST(XPText, SelStartAndSelLengthSelectInBothModes)
 {
     auto t = newText();
