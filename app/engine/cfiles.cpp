@@ -234,7 +234,11 @@ int cFiles::openWalkFolder(int parent, const char *name, const QByteArray &folde
         errno = EACCES;
         return -1;
     }
-    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Inside the walk a link to a folder is never entered (no loops, no
+    // leaving the tree); the folder the user names may itself be a link, as
+    // it is for the walk that opens it.
+    const int noFollow = parent == AT_FDCWD ? 0 : O_NOFOLLOW;
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC);
 }
 
 void cFiles::recordUnreadable(const QByteArray &folder)

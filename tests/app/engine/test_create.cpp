@@ -509,6 +509,19 @@ TEST_F(CreateCheckFile, FolderWithoutReadPermissionIsNamed)
     EXPECT_EQ(hash->skippedEntries(), (QList<SkippedEntry>{{SkippedEntry::FolderUnreadable, deep}}));
 }
 
+// A folder named through a link (a documents folder linked to another disk)
+// is read as the folder it leads to; links inside the tree stay unentered.
+TEST_F(CreateCheckFile, AFolderNamedThroughALinkIsRead)
+{
+    const QString linked = dir.path() + QStringLiteral("/linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(folder).constData(), QFile::encodeName(linked).constData()), 0);
+    hash->setTask(folderTask(linked, QStringLiteral("*"), true, true));
+    const QString out = hash->HashFile(cFileHash::modusFolder);
+    ASSERT_EQ(out, linked + QStringLiteral("/checksum.md5"));
+    EXPECT_TRUE(hash->skippedEntries().isEmpty());
+    EXPECT_EQ(hash->fileCount(), expectedEntries(true, true).size());
+}
+
 // A save file's temporary that a kill left in the folder is never an entry.
 TEST_F(CreateCheckFile, SaveFileTemporariesAreNotListed)
 {
