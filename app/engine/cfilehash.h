@@ -67,12 +67,29 @@ public:
         InvalidFile, // the file to verify or update is neither a task file nor a check file
         Failed,      // a file could not be opened, read or written (already reported)
     };
+    // A digest as text, kept small: 32 hexadecimal digits of one case (what
+    // the engine writes and nearly every check file holds) as their 16 bytes,
+    // any other text as it stands.
+    class DigestText
+    {
+    public:
+        DigestText() = default;
+        DigestText(const QString &text); // not explicit: a finding is made from its digest text
+        QString text() const;
+        bool isEmpty() const { return m_form == Form::Empty; }
+
+    private:
+        enum class Form : quint8 { Empty, Lower, Upper, Text };
+        uchar m_bytes[16] = {};
+        Form m_form = Form::Empty;
+        QString m_text; // only for Form::Text
+    };
     // One finding of a verification: the file's full path and its digest (the
     // new one for changed and new files, the stored one for deleted files).
     struct Finding
     {
         QString path;
-        QString digest;
+        DigestText digest;
     };
     // What a run returns. Each finding is held once, in the list of its kind;
     // the counts are the lengths of the lists.

@@ -533,7 +533,8 @@ QString frmMain::clipboardText() const
     for (const ResultGroup &group : m_resultGroups) {
         copied += group.heading + QLatin1Char(':') + crLf;
         for (const cFileHash::Finding &finding : group.findings)
-            copied += (finding.digest.isEmpty() ? QString() : finding.digest + QLatin1Char('\t')) + finding.path + crLf;
+            copied += (finding.digest.isEmpty() ? QString() : finding.digest.text() + QLatin1Char('\t')) + finding.path
+                      + crLf;
         copied += crLf;
     }
     copied.chop(2);

@@ -535,3 +535,27 @@ TEST_F(Verification, NewFilesAmongNamesThatShareTheirBeginnings)
     EXPECT_EQ(hash->newFiles(), 1);
     EXPECT_EQ(hash->deletedFiles(), 0);
 }
+
+namespace {
+
+// A finding keeps its digest small and gives back exactly the text it was
+// made from: digests of either case, and a stored text that is no digest.
+TEST(FindingDigest, GivesBackTheTextItWasMadeFrom)
+{
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("0123456789abcdef0123456789abcdef"),
+        QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"),
+        QStringLiteral("d41d8cd98f00b204E9800998ecf8427e"), // mixed case
+        QStringLiteral("d41d8cd98f00b204e9800998ecf8427g"), // not hexadecimal
+        QStringLiteral("d41d8cd98f00b204e9800998ecf8427"), // 31 digits
+        QStringLiteral("ünlesbar ünlesbar ünlesbar ünles"),
+    };
+    for (const QString &text : cases) {
+        const cFileHash::DigestText digest(text);
+        EXPECT_EQ(digest.text(), text);
+        EXPECT_EQ(digest.isEmpty(), text.isEmpty()) << text.toStdString();
+    }
+}
+
+} // namespace

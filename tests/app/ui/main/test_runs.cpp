@@ -890,7 +890,7 @@ TEST_F(Runs, TheUpdateQuestionComesAfterTheEngineReturnedAndTheCheckFileIsReplac
     EXPECT_EQ(result.outcome, cFileHash::Outcome::Done);
     ASSERT_EQ(result.changedCount(), 1);
     EXPECT_EQ(result.changed[0].path, root + QStringLiteral("/a.txt"));
-    EXPECT_EQ(result.changed[0].digest, opensslMd5("ALPHA"));
+    EXPECT_EQ(result.changed[0].digest.text(), opensslMd5("ALPHA"));
     EXPECT_TRUE(readBytes(checkFile).contains(opensslMd5("ALPHA").toLatin1() + "\ta.txt"));
     expectAtRest();
 }
