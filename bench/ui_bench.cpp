@@ -1,7 +1,7 @@
 // ui_bench: create and verify through the real main window, side by side with
 // the engine alone on the same files, in one process.
 //
-//   ui_bench [--files N[,N...]] [--folder DIR]
+//   ui_bench [--files N[,N...]] [--rounds N] [--folder DIR]
 //
 // For each N (default 20000,200000) it writes N files of 0-4 KiB of random
 // bytes below a temporary folder (500 to a subfolder), then runs, in this
@@ -16,7 +16,8 @@
 // The window is shown (off screen unless QT_QPA_PLATFORM says otherwise) and
 // every message box is answered by a hook, as a user's click would.
 //
-// Printed per run: wall seconds, the ratio windows / engine, the share of the
+// With --rounds N each run is made N times (engine and windows in turn) and
+// the medians are printed. Printed per run: wall seconds, the ratio windows / engine, the share of the
 // run's CPU time spent on the main thread, and the peak resident memory of
 // the run; for the run with findings also the resident memory while the
 // question is asked and after it was answered. The program checks counts
@@ -226,12 +227,37 @@ qint64 summaryCount(const QString &prompt, const char *label)
 
 // ---- the runs -----------------------------------------------------------------
 
+// Each figure's median over the rounds.
+Measure median(std::vector<Measure> runs)
+{
+    auto mid = [&](double Measure::*field) {
+        std::vector<double> values;
+        for (const Measure &m : runs)
+            values.push_back(m.*field);
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    Measure m;
+    m.wall = mid(&Measure::wall);
+    m.peak = mid(&Measure::peak);
+    // The share of the run whose wall time is the median.
+    std::vector<Measure> byWall = runs;
+    std::sort(byWall.begin(), byWall.end(), [](const Measure &a, const Measure &b) { return a.wall < b.wall; });
+    if (!byWall.empty()) {
+        m.cpu = byWall[byWall.size() / 2].cpu;
+        m.mainCpu = byWall[byWall.size() / 2].mainCpu;
+    }
+    return m;
+}
+
 struct Row
 {
     const char *name;
-    Measure windows;
-    Measure engine;
+    std::vector<Measure> windows;
+    std::vector<Measure> engine;
 };
+
+int rounds = 1;
 
 int failures = 0;
 
@@ -281,35 +307,37 @@ void runSize(const QString &base, int count)
 
     // -- create
     Row create{"create", {}, {}};
-    QList<QByteArray> engineEntries;
-    create.engine = measure([&] {
-        cFileHash engine;
-        engine.setFileHeader(programState().texts.checkFileHeader());
-        auto task = std::make_shared<cTask>();
-        task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
-        engine.setTask(task);
-        if (engine.HashFile(cFileHash::modusFolder) != checkFile)
-            fail(QStringLiteral("the engine wrote no check file"));
-    });
-    engineEntries = entryLines(checkFile);
-    QFile::remove(checkFile);
-    create.windows = measure([&] {
-        child<tessellink::XPText>(*window, "txtFolder")->setText(folder);
-        answers.prompts.clear();
-        emit child<tessellink::VistaButton>(*window, "cmdCreateHashfile")->Click();
-    });
-    QList<QByteArray> windowEntries = entryLines(checkFile);
-    if (engineEntries.size() != count)
-        fail(QStringLiteral("the engine's check file lists %1 of %2 files").arg(engineEntries.size()).arg(count));
-    if (windowEntries != engineEntries)
-        fail(QStringLiteral("the window's check file differs from the engine's (%1 entries)").arg(windowEntries.size()));
-    if (answers.prompts.size() != 1 || !answers.prompts.first().contains(QStringLiteral("gespeichert")))
-        fail(QStringLiteral("the create page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
+    for (int round = 0; round < rounds; ++round) {
+        QFile::remove(checkFile);
+        QList<QByteArray> engineEntries;
+        create.engine.push_back(measure([&] {
+            cFileHash engine;
+            engine.setFileHeader(programState().texts.checkFileHeader());
+            auto task = std::make_shared<cTask>();
+            task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
+            engine.setTask(task);
+            if (engine.HashFile(cFileHash::modusFolder) != checkFile)
+                fail(QStringLiteral("the engine wrote no check file"));
+        }));
+        engineEntries = entryLines(checkFile);
+        QFile::remove(checkFile);
+        create.windows.push_back(measure([&] {
+            child<tessellink::XPText>(*window, "txtFolder")->setText(folder);
+            answers.prompts.clear();
+            emit child<tessellink::VistaButton>(*window, "cmdCreateHashfile")->Click();
+        }));
+        QList<QByteArray> windowEntries = entryLines(checkFile);
+        if (engineEntries.size() != count)
+            fail(QStringLiteral("the engine's check file lists %1 of %2 files").arg(engineEntries.size()).arg(count));
+        if (windowEntries != engineEntries)
+            fail(QStringLiteral("the window's check file differs from the engine's (%1 entries)")
+                     .arg(windowEntries.size()));
+        if (answers.prompts.size() != 1 || !answers.prompts.first().contains(QStringLiteral("gespeichert")))
+            fail(QStringLiteral("the create page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
+        // The compared lines are the bench's own: they are not held through the
+        // verifications, whose memory is measured.
+    }
     rows.push_back(create);
-    // The compared lines are the bench's own: they are not held through the
-    // verifications, whose memory is measured.
-    engineEntries = {};
-    windowEntries = {};
 
     // -- verify, nothing changed; then every file changed
     for (const bool changed : {false, true}) {
@@ -318,36 +346,40 @@ void runSize(const QString &base, int count)
             fail(QStringLiteral("could not alter %1").arg(checkFile));
             break;
         }
-        qint64 engineFiles = 0, engineChanged = -1;
-        row.engine = measure([&] {
-            cFileHash engine;
-            const verifymodes::Findings f = verifymodes::verifyOnce(engine, checkFile);
-            engineFiles = engine.fileCount();
-            engineChanged = f.changed.size();
-        });
-        answers.prompts.clear();
-        answers.rssAtQuestion = -1;
-        const double rssBefore = (malloc_trim(0), statusMiB("VmRSS"));
-        row.windows = measure([&] {
-            child<tessellink::XPText>(*window, "txtFile")->setText(checkFile);
-            emit child<tessellink::VistaButton>(*window, "cmdCheckHashfile")->Click();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
-        const double rssAfter = (malloc_trim(0), statusMiB("VmRSS"));
-        const qint64 expectChanged = changed ? count : 0;
-        if (engineFiles != count || engineChanged != expectChanged)
-            fail(QStringLiteral("the engine verified %1 files and found %2 changed").arg(engineFiles).arg(engineChanged));
-        const QString prompt = answers.prompts.value(0);
-        if (answers.prompts.size() != 1 || summaryCount(prompt, "Untersuchte Dateien") != count
-            || summaryCount(prompt, "Geänderte Dateien") != expectChanged
-            || summaryCount(prompt, "Gelöschte Dateien") != 0 || summaryCount(prompt, "Neue Dateien") != 0
-            || (changed != (answers.rssAtQuestion >= 0)))
-            fail(QStringLiteral("the verify page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
+        for (int round = 0; round < rounds; ++round) {
+            qint64 engineFiles = 0, engineChanged = -1;
+            row.engine.push_back(measure([&] {
+                cFileHash engine;
+                const verifymodes::Findings f = verifymodes::verifyOnce(engine, checkFile);
+                engineFiles = engine.fileCount();
+                engineChanged = f.changed.size();
+            }));
+            answers.prompts.clear();
+            answers.rssAtQuestion = -1;
+            const double rssBefore = (malloc_trim(0), statusMiB("VmRSS"));
+            row.windows.push_back(measure([&] {
+                child<tessellink::XPText>(*window, "txtFile")->setText(checkFile);
+                emit child<tessellink::VistaButton>(*window, "cmdCheckHashfile")->Click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }));
+            const double rssAfter = (malloc_trim(0), statusMiB("VmRSS"));
+            const qint64 expectChanged = changed ? count : 0;
+            if (engineFiles != count || engineChanged != expectChanged)
+                fail(QStringLiteral("the engine verified %1 files and found %2 changed")
+                         .arg(engineFiles)
+                         .arg(engineChanged));
+            const QString prompt = answers.prompts.value(0);
+            if (answers.prompts.size() != 1 || summaryCount(prompt, "Untersuchte Dateien") != count
+                || summaryCount(prompt, "Geänderte Dateien") != expectChanged
+                || summaryCount(prompt, "Gelöschte Dateien") != 0 || summaryCount(prompt, "Neue Dateien") != 0
+                || (changed != (answers.rssAtQuestion >= 0)))
+                fail(QStringLiteral("the verify page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
+            if (changed && round == rounds - 1)
+                std::printf("  all changed, through the windows: resident %.0f MiB before the run, %.0f MiB while the "
+                            "question is asked, %.0f MiB after \"Nein\"\n",
+                            rssBefore, answers.rssAtQuestion, rssAfter);
+        }
         rows.push_back(row);
-        if (changed)
-            std::printf("  all changed, through the windows: resident %.0f MiB before the run, %.0f MiB while the "
-                        "question is asked, %.0f MiB after \"Nein\"\n",
-                        rssBefore, answers.rssAtQuestion, rssAfter);
     }
 
     window.reset();
@@ -356,13 +388,19 @@ void runSize(const QString &base, int count)
 
     std::printf("%d files, %.1f MiB; %d cores\n", count, double(bytes) / 1048576.0, QThread::idealThreadCount());
     std::printf("  %-22s %9s %9s %7s %14s %14s\n", "", "windows", "engine", "ratio", "main thread", "peak MiB");
-    for (const Row &r : rows) {
+    for (const Row &row : rows) {
+        const struct
+        {
+            const char *name;
+            Measure windows, engine;
+        } r{row.name, median(row.windows), median(row.engine)};
         std::printf("  %-22s %8.3fs %8.3fs %6.2fx %5.0f%% / %3.0f%% %6.0f / %5.0f\n", r.name, r.windows.wall,
                     r.engine.wall, r.engine.wall > 0 ? r.windows.wall / r.engine.wall : 0.0,
                     100 * r.windows.mainShare(), 100 * r.engine.mainShare(), r.windows.peak, r.engine.peak);
     }
     std::printf("  (main thread: its share of the process's CPU time during the run, windows / engine;\n"
-                "   peak: resident memory during the run, windows / engine)\n");
+                "   peak: resident memory during the run, windows / engine%s)\n",
+                rounds > 1 ? qPrintable(QStringLiteral("; medians of %1 rounds").arg(rounds)) : "");
     std::fflush(stdout);
     QDir(folder).removeRecursively();
 }
@@ -374,7 +412,7 @@ void setEnv(const char *name, const QString &value)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--folder DIR]\n");
+    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--rounds N] [--folder DIR]\n");
     return 2;
 }
 
@@ -393,6 +431,10 @@ int main(int argc, char **argv)
                     return usage();
                 sizes << n.toInt();
             }
+        } else if (a == "--rounds" && i + 1 < argc) {
+            rounds = QByteArray(argv[++i]).toInt();
+            if (rounds <= 0)
+                return usage();
         } else if (a == "--folder" && i + 1 < argc) {
             parent = decodeFileName(argv[++i]);
         } else {

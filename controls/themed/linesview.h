@@ -87,7 +87,12 @@ private:
     Position m_anchor;
     Position m_cursor;
     // While the mouse selects: by character, by word or by line.
-    enum class Unit { None, Character, Word, Line } m_selecting = Unit::None;
+    enum class Unit {
+        None,
+        Character,
+        Word,
+        Line
+    } m_selecting = Unit::None;
     Position m_unitAnchorStart;
     Position m_unitAnchorEnd;
     QPointF m_dragPoint;
