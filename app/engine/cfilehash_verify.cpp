@@ -191,6 +191,26 @@ struct cFileHash::VerifyRun
 
     QFile eventLog;
     QFile out;
+    // Entry lines of `out` not yet written: they go out in large pieces.
+    QByteArray pending;
+
+    // An entry line: the digest, TAB, the path as it stands in the file.
+    void putEntry(QStringView digest, QStringView pathText)
+    {
+        appendFileName(pending, digest);
+        pending += '\t';
+        appendFileName(pending, pathText);
+        pending += crLf();
+        if (pending.size() >= 64 * 1024)
+            flushEntries();
+    }
+    void flushEntries()
+    {
+        if (pending.isEmpty())
+            return;
+        put(out, pending, out.fileName());
+        pending.truncate(0); // the buffer stays for the next lines
+    }
 };
 
 cFileHash::RunResult cFileHash::checkFile()
@@ -380,6 +400,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
         engineYield();
     }
     in.close();
+    run.flushEntries();
     if (!run.out.flush())
         throw cFilesError{57, QStringLiteral("Device I/O error: ") + tempHash()};
 }
@@ -396,6 +417,7 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
             run.countPatch.room = encodeFileName(text).size() - lead;
         }
     }
+    run.flushEntries();
     writeLine(run.out, text);
 }
 
@@ -433,7 +455,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
             ++m_errors;
             addFailed(fullPath);
             m_skipped.append(SkippedEntry{SkippedEntry::FileUnreadable, fullPath});
-            writeLine(run.out, stored + kTab + pathText);
+            run.putEntry(stored, pathText);
             ++run.written;
         }
     } else {
@@ -442,7 +464,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
             ++m_changedFiles;
             addFinding(whichChanged, digest, fullPath, !run.isTask);
         }
-        writeLine(run.out, digest + kTab + pathText);
+        run.putEntry(digest, pathText);
         ++run.written;
     }
     if (run.searchNew)
@@ -539,7 +561,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
             addFinding(whichNew, digest, path, !run.isTask);
             const QString relative =
                 !run.root.isEmpty() && path.startsWith(run.root) ? path.mid(run.root.size()) : path;
-            writeLine(run.out, digest + kTab + relative);
+            run.putEntry(digest, relative);
             ++run.written;
         }
         engineYield();
@@ -548,6 +570,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
 
 void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
 {
+    run.flushEntries();
     run.out.close();
     if (run.out.error() != QFileDevice::NoError)
         throw cFilesError{57, QStringLiteral("Device I/O error: ") + tempHash()};

@@ -469,13 +469,15 @@ QString XPText::Text() const
 
 void XPText::setText(const QString &text)
 {
+    // The lines' text is replaced, never needed as one text.
+    const bool fromLines = std::exchange(m_text1FromLines, false);
     dropLines();
     m_settingText = true;
     if (m_multiLine) {
         // The one-line box would lay out the whole text on one line: for a
         // list of thousands of lines that costs many times the text's size.
         // It gets the text when it is shown again; its Change is raised now.
-        if (text1Text() != text) {
+        if (fromLines || text1Text() != text) {
             m_text1Deferred = text;
             m_validator->setLastLength(int(text.size()));
             emit Change();
