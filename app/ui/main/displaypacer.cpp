@@ -1,17 +1,17 @@
 #include "app/ui/main/displaypacer.h"
 
-#include <QElapsedTimer>
+#include <ctime>
 
 namespace {
 
+// The coarse clock: asked twice for every file of a run, it costs far less
+// than the precise one; its few milliseconds of grain do not matter at the
+// pace of a display.
 qint64 monotonicMs()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 } // namespace
