@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <ctime>
+
 namespace {
 
 QString twoDigits(int value)
@@ -206,4 +208,11 @@ bool detectClockUsesAmPm()
 {
     const QString text = mediumTime(currentDateTime().time());
     return text.contains(QLatin1String("AM")) || text.contains(QLatin1String("PM"));
+}
+
+qint64 coarseClockMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }

@@ -15,6 +15,10 @@
 // The current local time from the program's one clock.
 QDateTime currentDateTime();
 
+// Milliseconds of a monotonic clock of a few milliseconds' grain, cheap
+// enough to ask for every file of a run (for pacing, not for measuring).
+qint64 coarseClockMs();
+
 // The year without leading zeros, then month and day with two digits each.
 QString dateKey(const QDate &date);
 QString dateKey(const QDateTime &moment);

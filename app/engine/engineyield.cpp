@@ -1,20 +1,11 @@
 #include "app/engine/engineyield.h"
 
-#include <QCoreApplication>
+#include "app/core/datekeys.h"
 
-#include <ctime>
+#include <QCoreApplication>
 
 namespace {
 constexpr qint64 kYieldIntervalMs = 20;
-
-// The coarse clock: asked once for every file of a run, it costs far less
-// than the precise one, and its few milliseconds of grain do not matter here.
-qint64 nowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 qint64 &lastYield()
 {
@@ -25,7 +16,7 @@ qint64 &lastYield()
 
 void engineYieldNow()
 {
-    lastYield() = nowMs();
+    lastYield() = coarseClockMs();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
@@ -33,7 +24,7 @@ void engineYieldNow()
 void engineYield()
 {
     const qint64 last = lastYield();
-    if (last >= 0 && nowMs() - last < kYieldIntervalMs)
+    if (last >= 0 && coarseClockMs() - last < kYieldIntervalMs)
         return;
     engineYieldNow();
 }

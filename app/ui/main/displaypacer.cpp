@@ -1,26 +1,12 @@
 #include "app/ui/main/displaypacer.h"
 
-#include <ctime>
-
-namespace {
-
-// The coarse clock: asked twice for every file of a run, it costs far less
-// than the precise one; its few milliseconds of grain do not matter at the
-// pace of a display.
-qint64 monotonicMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-} // namespace
+#include "app/core/datekeys.h"
 
 DisplayPacer::DisplayPacer(QObject *parent, std::function<void()> paint, int interval, Clock clock)
     : QObject(parent)
     , m_paint(std::move(paint))
     , m_interval(interval)
-    , m_clock(clock ? std::move(clock) : Clock(monotonicMs))
+    , m_clock(clock ? std::move(clock) : Clock(coarseClockMs))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DisplayPacer::timerFired);
