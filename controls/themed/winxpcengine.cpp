@@ -333,7 +333,8 @@ qint32 cWinXPCEngine::comboMessage(qint32 message, QEvent *event)
         QPainter painter(window);
         const qint32 state = window->isEnabled() ? m_state : qint32(StateDisabled);
         const auto *combo = qobject_cast<QComboBox *>(window);
-        DrawComboBox(painter, window->width(), window->height(), state, combo && combo->isEditable(), m_skin);
+        DrawComboBox(painter, window->width(), window->height(), state, combo && combo->isEditable(), m_skin,
+                     window->hasFocus());
         break;
     }
     case kMouseMove:
@@ -622,7 +623,7 @@ bool cWinXPCEngine::HitTab(const QPoint &point)
 }
 
 void cWinXPCEngine::DrawComboBox(QPainter &painter, int width, int height, qint32 state, bool editable,
-                                 const QImage *skin)
+                                 const QImage *skin, bool focused)
 {
     const int w = width;
     const int h = height;
@@ -640,6 +641,24 @@ void cWinXPCEngine::DrawComboBox(QPainter &painter, int width, int height, qint3
     DrawRect(painter, 1, 1, w - 2, h - 2, kWhite);
     if (skin && !skin->isNull())
         painter.drawImage(QPoint(w - 17, 2), *skin, QRect(skinFrame(state) * 15, 0, 15, 17));
+    // The skin covers the style's own focus mark: a list without an edit
+    // field (whose caret shows the focus) gets a dotted frame round its
+    // text, inverted so that it shows on a light and on a dark field.
+    if (focused && !editable && w > 26 && h > 8) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const QColor ink(Qt::white);
+        const int left = 3, top = 3, right = w - 22, bottom = h - 4;
+        for (int x = left; x <= right; x += 2) {
+            painter.fillRect(QRect(x, top, 1, 1), ink);
+            painter.fillRect(QRect(x, bottom, 1, 1), ink);
+        }
+        for (int y = top + 2; y < bottom; y += 2) {
+            painter.fillRect(QRect(left, y, 1, 1), ink);
+            painter.fillRect(QRect(right, y, 1, 1), ink);
+        }
+        painter.restore();
+    }
 }
 
 } // namespace tessellink

@@ -81,7 +81,8 @@ public:
 
     // Paints the combo box skin of `state` onto `painter` for a client area
     // of width x height.
-    static void DrawComboBox(QPainter &painter, int width, int height, qint32 state, bool editable, const QImage *skin);
+    static void DrawComboBox(QPainter &painter, int width, int height, qint32 state, bool editable, const QImage *skin,
+                             bool focused = false);
 
 private:
     void AttachWindow(QWidget *window);

@@ -162,6 +162,30 @@ TEST(SEngine, SkinPixelsOfEachState)
     EXPECT_EQ(s.rim, hex(0xC9C9C9));
 }
 
+TEST(SEngine, AFocusedListShowsADottedFrameRoundItsText)
+{
+    Form f;
+    f.engine->InitSubClassing();
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    f.second->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage unfocused = render(*f.first);
+    f.first->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.first->hasFocus());
+    const QImage focused = render(*f.first);
+    // Every second pixel of the frame's top edge turned, none beside it.
+    int dots = 0;
+    for (int x = 3; x <= f.first->width() - 22; ++x)
+        dots += focused.pixel(x, 3) != unfocused.pixel(x, 3) ? 1 : 0;
+    EXPECT_GE(dots, (f.first->width() - 24) / 2);
+    EXPECT_EQ(focused.pixel(f.first->width() - 12, 10), unfocused.pixel(f.first->width() - 12, 10)) << "the button";
+    f.second->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(render(*f.first), unfocused) << "the frame goes with the focus";
+}
+
 TEST(SEngine, HoverStartsTheWatchAndLeavingEndsIt)
 {
     Form f;

@@ -613,6 +613,32 @@ TEST_F(DesktopFit, GridColumnsShowDigestsAndDatesWholeAndGrowWithTheFont)
     EXPECT_GT(digestRoom[QStringLiteral("12")], digestRoom[QStringLiteral("9")]) << "the column grows with the font";
 }
 
+// The picture of `combo` before and after Tab brings the focus to it from
+// where the focus is in its window.
+void expectTabFocusShows(QComboBox *combo, QWidget *window)
+{
+    const QImage before = combo->grab().toImage();
+    for (int i = 0; i < 40 && !combo->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    ASSERT_TRUE(combo->hasFocus()) << combo->objectName().toStdString();
+    EXPECT_NE(combo->grab().toImage(), before) << combo->objectName().toStdString();
+}
+
+TEST_F(DesktopFit, ComboBoxesShowTheFocusTheyGetByTab)
+{
+    auto main = shownMain();
+    frmTask *wizard = shownWizard(*main);
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    showWizardPage(*wizard, 1);
+    expectTabFocusShows(wizard->locationEditor()->specialPlaces(), wizard);
+    showWizardPage(*wizard, 2);
+    expectTabFocusShows(wizard->findChild<QComboBox *>(QStringLiteral("cmbIntervalType")), wizard);
+    wizard->close();
+    runPostedEvents();
+    main->exitProgram(true);
+}
+
 TEST_F(DesktopFit, TheMainWindowNeverExceedsTheScreen)
 {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
