@@ -186,8 +186,15 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         } else {
             status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
         }
-        if (m_runs->isPageRun())
+        if (m_runs->isPageRun()) {
             appendLine(box, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
+            if (verifying) {
+                // The box no longer lists the last run's findings: neither
+                // are they copied nor held any longer.
+                m_resultGroups.clear();
+                cmdClipboard->setEnabled(false);
+            }
+        }
         break;
     case cFileHash::stepCancelled:
         stopTrayAnimation();

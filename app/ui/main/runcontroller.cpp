@@ -50,6 +50,8 @@ bool RunController::run(const std::function<cFileHash::RunResult(cFileHash &engi
                         const std::function<void(const cFileHash::RunResult &result)> &decide)
 {
     return run([&](cFileHash &engine) {
+        // The last run's findings are not held through the next one.
+        m_lastResult = cFileHash::RunResult{};
         m_lastResult = engineCall(engine);
         m_active = false;
         if (decide)

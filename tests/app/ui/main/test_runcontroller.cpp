@@ -140,3 +140,27 @@ TEST(RunController, EachEngineWritesTheHeaderOfTheTextsItWasGiven)
     ASSERT_NE(runs.engine(), nullptr);
     EXPECT_EQ(runs.engine()->fileHeader(), QStringLiteral("; after a language change"));
 }
+
+TEST(RunController, TheLastRunsFindingsAreNotHeldThroughTheNextRun)
+{
+    RunController runs(texts);
+    cFileHash::RunResult found;
+    found.outcome = cFileHash::Outcome::Done;
+    found.changed.append(cFileHash::Finding{QStringLiteral("/data/a.bin"), QStringLiteral("0123456789abcdef0123456789abcdef")});
+    ASSERT_TRUE(runs.run([&](cFileHash &) { return found; }, {}));
+    EXPECT_EQ(runs.lastResult().changedCount(), 1);
+    // Only this test's copy and the controller's share the list now.
+    EXPECT_FALSE(found.changed.isDetached());
+
+    qint32 heldDuringTheRun = -1;
+    bool sharedDuringTheRun = true;
+    ASSERT_TRUE(runs.run(
+        [&](cFileHash &) {
+            heldDuringTheRun = runs.lastResult().changedCount();
+            sharedDuringTheRun = !found.changed.isDetached();
+            return cFileHash::RunResult{};
+        },
+        {}));
+    EXPECT_EQ(heldDuringTheRun, 0);
+    EXPECT_FALSE(sharedDuringTheRun) << "the first run's list is released when the next one starts";
+}
