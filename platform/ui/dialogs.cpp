@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace sw::platform {
 
@@ -38,6 +41,40 @@ QString qtNameFilters(const QString &filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+QPoint dialogPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame, const QRect &area)
+{
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(ownerFrame.center());
+    if (area.isValid()) {
+        outer.moveRight(std::min(outer.right(), area.right()));
+        outer.moveLeft(std::max(outer.left(), area.left()));
+        outer.moveBottom(std::min(outer.bottom(), area.bottom()));
+        outer.moveTop(std::max(outer.top(), area.top()));
+    }
+    return outer.topLeft() + QPoint(frame.left(), frame.top());
+}
+
+namespace {
+
+// Places `dialog` by dialogPosition over its owner's window (a dialog that
+// Qt centres itself can put its title bar above the screen when the owner
+// stands at the screen's top).
+void placeOverOwner(QDialog &dialog, QWidget *owner)
+{
+    QWidget *top = owner ? owner->window() : nullptr;
+    if (!top || !top->isVisible())
+        return;
+    const QRect client = top->geometry();
+    const QRect frame = top->frameGeometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QScreen *screen = top->screen();
+    dialog.adjustSize();
+    dialog.move(dialogPosition(dialog.size(), frame, margins, screen ? screen->availableGeometry() : QRect()));
+}
+
+} // namespace
+
 QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
                                 const QString &filter, int flags, const QString &startFolder)
 {
@@ -58,6 +95,7 @@ QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title,
             dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
     }
+    placeOverOwner(dialog, owner);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
@@ -74,7 +112,13 @@ QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title,
 QString FileDialogs::chooseFolder(QWidget *owner, const QString &title, const QString &startFolder)
 {
     const QString start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : QDir::homePath();
-    return QFileDialog::getExistingDirectory(owner, title, start);
+    QFileDialog dialog(owner, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    placeOverOwner(dialog, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace sw::platform

@@ -2,6 +2,9 @@
 
 #include "platform/service.h"
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -39,5 +42,11 @@ public:
 
 // "Text (*.a;*.b)|*.a;*.b|..." turned into Qt's ";;"-separated name filters.
 QString qtNameFilters(const QString &filter);
+
+// Where a dialog of `size` (its contents, without the window manager's
+// frame) stands over its owner's frame `ownerFrame`: centred on it, with the
+// whole frame (`frame`: the frame's width on each side, taken from the
+// owner's) inside the screen's free area `area`, title bar first.
+QPoint dialogPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame, const QRect &area);
 
 } // namespace sw::platform

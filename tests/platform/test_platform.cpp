@@ -367,6 +367,27 @@ TEST(Dialogs, FilterListBecomesQtNameFilters)
         EXPECT_EQ(qtNameFilters(QString::fromUtf8(c.filter)), QString::fromUtf8(c.expected)) << c.filter;
 }
 
+TEST(FileDialogs, ADialogStandsCentredOnItsOwnerWithItsTitleBarOnTheScreen)
+{
+    // A 600 x 400 dialog, a window manager frame of 4 pixels with a 20-pixel
+    // title bar, a 1280 x 1000 free area below a 24-pixel panel.
+    const QSize size(600, 400);
+    const QMargins frame(4, 20, 4, 4);
+    const QRect area(0, 24, 1280, 1000);
+    const struct
+    {
+        QRect owner;
+        QPoint expected;
+    } cases[] = {
+        {QRect(100, 200, 800, 600), QPoint(200, 308)}, // centred: the 608 x 424 frame over 800 x 600
+        {QRect(0, 24, 660, 300), QPoint(30, 44)},      // a lower owner at the top: the title bar stays on screen
+        {QRect(900, 700, 660, 480), QPoint(676, 620)}, // an owner past the right and bottom edges
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dialogPosition(size, c.owner, frame, area), c.expected) << c.owner.x() << "," << c.owner.y();
+    EXPECT_EQ(dialogPosition(size, QRect(0, 0, 100, 100), frame, QRect()), QPoint(-250, -142)) << "no screen: centred";
+}
+
 TEST(Shell, OnlyWebAddressesAreOpenedAsLinks)
 {
     const struct
