@@ -176,12 +176,16 @@ QStringList crlfLines(const QString &text)
 
 // ---- the popup's windows ----
 
-// The popup: a frameless topmost tool window that shows its picture.
+// The popup: a frameless topmost tool window that shows its picture. It has
+// no taskbar button and never takes the focus: the window manager leaves it
+// alone (on X11 it is not listed in the taskbar and not activated), and it
+// places itself beside the tray.
 class NoticletPopup : public QWidget
 {
 public:
     explicit NoticletPopup(Noticlet *owner)
-        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint
+                               | Qt::X11BypassWindowManagerHint)
         , m_owner(owner)
     {
         setMouseTracking(true);
@@ -725,7 +729,7 @@ void Noticlet::showMessage(const QString &title, const QString &text, qint32 ima
     const int height = textSize.height() + titleSize.height() + 33;
     const int width = std::max(titleSize.width(), textSize.width()) + (image > 0 ? 39 : 0) + 42 + 2;
     m_popup->resize(width, height);
-    // The window list names the popup by its message.
+    // Named by its message for tools that list windows.
     m_popup->setWindowTitle(title);
 
     const QRect area = GetWorkArea();

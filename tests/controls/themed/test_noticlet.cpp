@@ -320,6 +320,8 @@ TEST(Noticlet, PopupStandsThreePixelsFromTheWorkAreaCorner)
     EXPECT_EQ(g.x() + g.width(), 100 + 800 - 3);
     EXPECT_EQ(g.y() + g.height(), 50 + 600 - 3);
     EXPECT_TRUE(f.popup()->windowFlags() & Qt::WindowStaysOnTopHint);
+    // No taskbar button and no focus taken: the window manager leaves it alone.
+    EXPECT_TRUE(f.popup()->windowFlags() & Qt::X11BypassWindowManagerHint);
     EXPECT_EQ(f.popup()->windowTitle(), QStringLiteral("Sumwright")) << "the window list names the message";
 
     f.n().setMessagePosition(Noticlet::Manual);
