@@ -114,7 +114,7 @@ void frmMain::openReport()
         return;
     const QString report = grdReport->ItemTag(current);
     if (isExistingFile(report)) {
-        shellOpenFile(report);
+        shellOpenFile(report, this);
         return;
     }
     // The report is gone: its row goes, and only that row.

@@ -370,7 +370,7 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
                            msgYesNo | msgInformation, title, status)
                     == msgResultYes) {
                     if (isExistingFile(result.reportPath))
-                        shellOpenFile(result.reportPath);
+                        shellOpenFile(result.reportPath, status);
                     showReportsPage();
                 }
             } else if (!m_runs->showRunMessage()) {

@@ -228,7 +228,7 @@ void frmMain::openRecentReport(int index)
         return;
     const QString report = mnuLogs[index]->data().toString();
     if (!report.isEmpty() && isExistingFile(report))
-        shellOpenFile(report);
+        shellOpenFile(report, this);
 }
 
 void frmMain::showMainWindow()
@@ -311,6 +311,6 @@ void frmMain::showRunPopup(const QString &summary, const QString &report)
 void frmMain::popupTextClicked()
 {
     if (!m_popupReport.isEmpty() && isExistingFile(m_popupReport))
-        shellOpenFile(m_popupReport);
+        shellOpenFile(m_popupReport, this);
     Noticlet->CloseMessage();
 }

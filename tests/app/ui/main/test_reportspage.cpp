@@ -3,10 +3,12 @@
 #include "app/core/programstate.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/windowfit.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "platform/ui/messageboxhook.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -198,6 +201,39 @@ TEST_F(ReportsPage, AReportTheDesktopCannotOpenIsNamedInAMessage)
     // The report and its row stay.
     EXPECT_EQ(names(), QStringList({"A", "B", "C", "D"}));
     EXPECT_TRUE(QFile::exists(reportPath(1)));
+}
+
+// The box stands on the window it serves even while another window is
+// active (as the progress window is, or none at all, when a run's question
+// has just closed).
+TEST_F(ReportsPage, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainWindow)
+{
+    sw::test::FakeShell shell;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget other;
+    other.resize(120, 80);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    select({1});
+    grid->setRow(1);
+    shell.expectOpen(false);
+
+    sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed();
+    sw::platform::MessageBoxHook::install(nullptr);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(windowOwner(box), window.get());
+        checked = true;
+        box->dismiss();
+    });
+    window->openReport();
+    sw::platform::MessageBoxHook::install(hook);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
 }
 
 TEST_F(ReportsPage, DeleteAll)
