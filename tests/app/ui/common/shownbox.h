@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/ui/common/messagebox.h"
+#include "platform/ui/messageboxhook.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace sw::test {
@@ -26,6 +29,31 @@ inline std::unique_ptr<frmMsg> shownBox(int code, const QString &prompt = QStrin
     EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Timer1()->isActive(); }, 2000));
     QCoreApplication::processEvents();
     return box;
+}
+
+// Runs `open`, which shows a real message box (no hook answers it), hands
+// that box to `check` while it is open and then dismisses it. False when
+// `open` showed no box.
+inline bool withRealBox(const std::function<void()> &open, const std::function<void(frmMsg &box)> &check)
+{
+    platform::MessageBoxHook *hook = platform::MessageBoxHook::installed();
+    platform::MessageBoxHook::install(nullptr);
+    bool shown = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = true;
+        check(*box);
+        box->dismiss();
+    });
+    timer.start(0);
+    open();
+    timer.stop();
+    platform::MessageBoxHook::install(hook);
+    return shown;
 }
 
 } // namespace sw::test

@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -449,21 +448,9 @@ TEST_F(DesktopFit, EachWindowBelongsToTheWindowItServesAndOpensCentredOnIt)
     // A message box without a named owner belongs to the active window.
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    {
-        sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed();
-        sw::platform::MessageBoxHook::install(nullptr);
-        bool checked = false;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(box);
-            expectCentredOn(box, main.get(), "message box");
-            checked = true;
-            box->dismiss();
-        });
-        EXPECT_EQ(msgBox(QStringLiteral("Hallo"), msgOKOnly), msgResultOK);
-        EXPECT_TRUE(checked);
-        sw::platform::MessageBoxHook::install(hook);
-    }
+    EXPECT_TRUE(sw::test::withRealBox(
+        [] { EXPECT_EQ(msgBox(QStringLiteral("Hallo"), msgOKOnly), msgResultOK); },
+        [&](frmMsg &box) { expectCentredOn(&box, main.get(), "message box"); }));
     main->exitProgram(true);
 }
 

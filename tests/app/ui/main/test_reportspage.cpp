@@ -1,3 +1,4 @@
+#include "tests/app/ui/common/shownbox.h"
 #include "app/core/language.h"
 #include "app/core/listfiles.h"
 #include "app/core/programstate.h"
@@ -8,7 +9,6 @@
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
 #include "platform/autostart.h"
-#include "platform/ui/messageboxhook.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
@@ -220,19 +219,8 @@ TEST_F(ReportsPage, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainWindo
     grid->setRow(1);
     shell.expectOpen(false);
 
-    sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed();
-    sw::platform::MessageBoxHook::install(nullptr);
-    bool checked = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        EXPECT_EQ(windowOwner(box), window.get());
-        checked = true;
-        box->dismiss();
-    });
-    window->openReport();
-    sw::platform::MessageBoxHook::install(hook);
-    EXPECT_TRUE(checked);
+    EXPECT_TRUE(sw::test::withRealBox([&] { window->openReport(); },
+                                      [&](frmMsg &box) { EXPECT_EQ(windowOwner(&box), window.get()); }));
     EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
 }
 
