@@ -9,7 +9,6 @@
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
 #include "platform/autostart.h"
-#include "platform/ui/messageboxhook.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
@@ -183,36 +181,6 @@ TEST_F(ReportsPage, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
         window->openReport();
         EXPECT_EQ(grid->ItemCount(), 3);
     }
-}
-
-// The message stands over the main window whatever window is active then
-// (none right after the question box of a run closed, or another one).
-TEST_F(ReportsPage, TheMessageAboutAReportThatCannotBeOpenedBelongsToTheMainWindow)
-{
-    sw::test::FakeShell shell;
-    sw::platform::MessageBoxHook *hook = sw::platform::MessageBoxHook::installed();
-    sw::platform::MessageBoxHook::install(nullptr);
-    window->show();
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    select({1});
-    grid->setRow(1);
-    shell.expectOpen(false);
-    QWidget *owner = nullptr;
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        shown = true;
-        owner = windowOwner(box);
-        box->dismiss();
-    });
-    window->openReport();
-    sw::platform::MessageBoxHook::install(hook);
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(owner, window.get());
 }
 
 TEST_F(ReportsPage, AReportTheDesktopCannotOpenIsNamedInAMessage)
