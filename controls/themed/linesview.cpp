@@ -162,6 +162,8 @@ void LinesView::paintEvent(QPaintEvent *)
                 ranges.append(QTextLayout::FormatRange{int(start), int(stop - start), selected});
         }
         layout.draw(&painter, QPointF(x, y), ranges);
+        if (i == m_cursor.line && m_caretShown && hasFocus())
+            layout.drawCursor(&painter, QPointF(x, y), int(std::min(m_cursor.column, layout.text().size())));
         if (!m_wrap)
             m_widest = std::max(m_widest, layout.maximumWidth());
         y += height;
@@ -193,12 +195,13 @@ void LinesView::scrollContentsBy(int, int)
 void LinesView::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    showCaret();
 }
 
 void LinesView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
     viewport()->update();
 }
 
@@ -256,6 +259,18 @@ void LinesView::select(Position anchor, Position cursor)
     m_anchor = anchor;
     m_cursor = cursor;
     ensureVisible(cursor);
+    showCaret();
+}
+
+void LinesView::showCaret()
+{
+    // Shown at once where it went, then blinking.
+    m_caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
     viewport()->update();
 }
 
@@ -367,7 +382,7 @@ void LinesView::mousePressEvent(QMouseEvent *event)
         m_anchor = at;
     m_cursor = at;
     m_selecting = Unit::Character;
-    viewport()->update();
+    showCaret();
 }
 
 void LinesView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -419,6 +434,11 @@ void LinesView::timerEvent(QTimerEvent *event)
         m_tripleClick.stop();
         return;
     }
+    if (event->timerId() == m_blink.timerId()) {
+        m_caretShown = !m_caretShown;
+        viewport()->update();
+        return;
+    }
     if (event->timerId() != m_autoScroll.timerId())
         return QAbstractScrollArea::timerEvent(event);
     // Dragged past an edge: the text moves under the mouse a step at a time.
@@ -441,6 +461,79 @@ void LinesView::timerEvent(QTimerEvent *event)
 
 // ---- keys and menu --------------------------------------------------------------
 
+LinesView::Position LinesView::moved(Position from, Move move) const
+{
+    const qsizetype count = lineCount();
+    if (count == 0)
+        return {};
+    QTextLayout layout;
+    layOut(from.line, layout);
+    const int column = int(std::min<qsizetype>(from.column, layout.text().size()));
+    const QTextLine row = layout.lineForTextPosition(column);
+    switch (move) {
+    case Move::Left:
+        if (column > 0)
+            return Position{from.line, layout.previousCursorPosition(column)};
+        return from.line > 0 ? Position{from.line - 1, line(from.line - 1).size()} : from;
+    case Move::Right:
+        if (column < layout.text().size())
+            return Position{from.line, layout.nextCursorPosition(column)};
+        return from.line + 1 < count ? Position{from.line + 1, 0} : from;
+    case Move::WordLeft:
+        if (column > 0)
+            return Position{from.line, layout.previousCursorPosition(column, QTextLayout::SkipWords)};
+        return from.line > 0 ? Position{from.line - 1, line(from.line - 1).size()} : from;
+    case Move::WordRight:
+        if (column < layout.text().size())
+            return Position{from.line, layout.nextCursorPosition(column, QTextLayout::SkipWords)};
+        return from.line + 1 < count ? Position{from.line + 1, 0} : from;
+    case Move::RowStart:
+        return Position{from.line, row.isValid() ? row.textStart() : 0};
+    case Move::RowEnd: {
+        if (!row.isValid())
+            return Position{from.line, layout.text().size()};
+        // The end of a wrapped row stands before the space it broke at.
+        qsizetype end = row.textStart() + row.textLength();
+        if (row.lineNumber() + 1 < layout.lineCount() && end > row.textStart()
+            && layout.text().at(end - 1).isSpace())
+            --end;
+        return Position{from.line, end};
+    }
+    case Move::Up:
+    case Move::Down: {
+        // To the row above or below, as near the same place as it has.
+        const qreal x = row.isValid() ? row.cursorToX(column) : 0;
+        const bool up = move == Move::Up;
+        const int rowNumber = row.isValid() ? row.lineNumber() : 0;
+        if (up ? rowNumber > 0 : rowNumber + 1 < layout.lineCount())
+            return Position{from.line, layout.lineAt(rowNumber + (up ? -1 : 1)).xToCursor(x)};
+        const qsizetype next = from.line + (up ? -1 : 1);
+        if (next < 0 || next >= count)
+            return up ? Position{0, 0} : end();
+        QTextLayout other;
+        layOut(next, other);
+        return Position{next, other.lineAt(up ? other.lineCount() - 1 : 0).xToCursor(x)};
+    }
+    case Move::PageUp:
+    case Move::PageDown: {
+        const qsizetype page = std::max(1, verticalScrollBar()->pageStep());
+        Position to = from;
+        for (qsizetype i = 0; i < page; ++i) {
+            const Position step = moved(to, move == Move::PageUp ? Move::Up : Move::Down);
+            if (step == to)
+                break;
+            to = step;
+        }
+        return to;
+    }
+    case Move::Start:
+        return {};
+    case Move::End:
+        return end();
+    }
+    return from;
+}
+
 void LinesView::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Copy) {
@@ -451,45 +544,44 @@ void LinesView::keyPressEvent(QKeyEvent *event)
         selectAll();
         return;
     }
-    // Nothing to type into: the keys that move move the view.
-    QScrollBar *v = verticalScrollBar();
-    QScrollBar *h = horizontalScrollBar();
+    // Nothing to type into: the keys move the caret, with Shift the end of
+    // the selection, as in the locked box of one text.
+    static const struct
+    {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        Move where;
+    } moves[] = {
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Move::Left},
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Move::Right},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Move::WordLeft},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Move::WordRight},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Move::Up},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Move::Down},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Move::RowStart},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Move::RowEnd},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Move::PageUp},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Move::PageDown},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Move::Start},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Move::End},
+    };
+    for (const auto &m : moves) {
+        const bool select = event->matches(m.select);
+        if (!select && !event->matches(m.move))
+            continue;
+        // A page key turns the page, and the caret goes along with it.
+        if (m.where == Move::PageUp || m.where == Move::PageDown)
+            verticalScrollBar()->triggerAction(m.where == Move::PageUp ? QAbstractSlider::SliderPageStepSub
+                                                                       : QAbstractSlider::SliderPageStepAdd);
+        const Position to = moved(m_cursor, m.where);
+        this->select(select ? m_anchor : to, to);
+        return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (event == QKeySequence::MoveToStartOfDocument) {
-        v->triggerAction(QAbstractSlider::SliderToMinimum);
+    if (event->key() == Qt::Key_Space && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+        verticalScrollBar()->triggerAction(mods == Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
+                                                                     : QAbstractSlider::SliderPageStepAdd);
         return;
-    }
-    if (event == QKeySequence::MoveToEndOfDocument) {
-        v->triggerAction(QAbstractSlider::SliderToMaximum);
-        return;
-    }
-    if (mods == Qt::NoModifier || (event->key() == Qt::Key_Space && mods == Qt::ShiftModifier)) {
-        switch (event->key()) {
-        case Qt::Key_Up:
-            v->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        case Qt::Key_Down:
-            v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        case Qt::Key_PageUp:
-            v->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return;
-        case Qt::Key_PageDown:
-            v->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
-        case Qt::Key_Space:
-            v->triggerAction(mods == Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
-                                                       : QAbstractSlider::SliderPageStepAdd);
-            return;
-        case Qt::Key_Left:
-            h->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        case Qt::Key_Right:
-            h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        default:
-            break;
-        }
     }
     event->ignore();
 }

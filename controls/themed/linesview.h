@@ -17,8 +17,9 @@ namespace tessellink {
 // for the ones in sight each time it draws, so that it holds nothing per
 // line. It looks and behaves like the read-only multi-line box: the same
 // margins, wrapping and scroll bars, selection with the mouse (drag, double
-// click for a word, triple click for a line, Shift+click), Ctrl+A, Ctrl+C
-// and the Copy / Select All menu, and the keys that scroll.
+// click for a word, triple click for a line, Shift+click), a caret that the
+// keys move (with Shift they select), Ctrl+A, Ctrl+C and the Copy / Select
+// All menu.
 class LinesView : public QAbstractScrollArea
 {
 public:
@@ -80,6 +81,23 @@ private:
     void extendSelectionTo(QPointF point);
     Position wordStart(Position p) const;
     Position wordEnd(Position p) const;
+    enum class Move {
+        Left,
+        Right,
+        WordLeft,
+        WordRight,
+        Up,
+        Down,
+        RowStart,
+        RowEnd,
+        PageUp,
+        PageDown,
+        Start,
+        End
+    };
+    // Where a key's move takes the caret from `from`.
+    Position moved(Position from, Move move) const;
+    void showCaret();
 
     std::shared_ptr<const TextLines> m_lines;
     bool m_wrap = true;
@@ -98,6 +116,9 @@ private:
     QPointF m_dragPoint;
     QBasicTimer m_autoScroll;
     QBasicTimer m_tripleClick;
+    // The caret, shown while the view has the focus, blinks.
+    QBasicTimer m_blink;
+    bool m_caretShown = true;
     QPointF m_tripleClickPoint;
     qreal m_widest = 0; // widest line drawn so far, without wrapping
 };

@@ -742,12 +742,55 @@ TEST(XPText, ManyLinesScrollByKeysAndToTheEnd)
     QScrollBar *bar = area->verticalScrollBar();
     EXPECT_EQ(bar->value(), 0);
     area->setFocus();
-    QTest::keyClick(area, Qt::Key_Down);
+    // The caret goes down the lines; the view follows once it would leave it.
+    const int page = bar->pageStep();
+    for (int i = 0; i < page; ++i)
+        QTest::keyClick(area, Qt::Key_Down);
     EXPECT_EQ(bar->value(), 1);
     QTest::keyClick(area, Qt::Key_PageDown);
-    EXPECT_EQ(bar->value(), 1 + bar->pageStep());
+    EXPECT_EQ(bar->value(), 1 + page);
+    QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(t.selectionStart(), qint32(t.Text().size()));
+    QTest::keyClick(area, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
     t.setSelStart(std::numeric_limits<qint32>::max());
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_GT(bar->maximum(), 99900) << "the last lines fill the box";
-    EXPECT_EQ(t.selectionStart(), qint32(t.Text().size()));
+}
+
+TEST(XPText, LinesShowTheCaretWhileFocusedAndTheKeysMoveAndSelect)
+{
+    Shown s;
+    XPText &t = *s.text;
+    t.setMultiLine(true);
+    t.setLocked(true);
+    t.setLines(linesOf(QStringLiteral("abcd\r\nabcd\r\nabcd")));
+    t.setFocus();
+    QApplication::processEvents();
+    QAbstractScrollArea *area = linesArea(t);
+    ASSERT_TRUE(area && area->hasFocus());
+    QTest::keyClick(area, Qt::Key_Down);
+    QTest::keyClick(area, Qt::Key_End);
+    EXPECT_EQ(t.selectionStart(), 10) << "the caret moved to the end of the second line";
+    EXPECT_EQ(t.selectionLength(), 0);
+
+    // The caret is drawn there: the view differs from the same view unfocused.
+    QImage focused(area->viewport()->size(), QImage::Format_RGB32);
+    area->viewport()->render(&focused);
+    s.window.setFocus();
+    QApplication::processEvents();
+    QImage unfocused(area->viewport()->size(), QImage::Format_RGB32);
+    area->viewport()->render(&unfocused);
+    EXPECT_NE(focused, unfocused);
+
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(t.SelText(), QStringLiteral("abcd"));
+    QTest::keyClick(area, Qt::Key_Left);
+    QTest::keyClick(area, Qt::Key_Left);
+    QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(t.SelText(), QStringLiteral("d\r\nabc"));
+    QTest::keyClicks(area, QStringLiteral("xy"));
+    EXPECT_EQ(t.Text(), QStringLiteral("abcd\r\nabcd\r\nabcd")) << "nothing is typed into it";
 }
