@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
@@ -189,4 +190,30 @@ void closeOnEscapeAndEnter(QWidget *window)
 void actOnConfirmedChoiceOnly(QComboBox *combo)
 {
     combo->installEventFilter(new ConfirmedChoiceFilter(combo));
+}
+
+QFont titleBarFont()
+{
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 4.0 / 3.0);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * 4.0 / 3.0));
+    font.setBold(true);
+    return font;
+}
+
+int titleRoom(int windowWidth)
+{
+    return std::max(0, windowWidth - 100);
+}
+
+QString titleThatFits(const QString &name, const QString &tail, const QString &roomTail, int windowWidth)
+{
+    const QFontMetrics metrics(titleBarFont());
+    const int room = titleRoom(windowWidth);
+    if (metrics.horizontalAdvance(name + tail) <= room)
+        return name + tail;
+    const int tailWidth = std::max(metrics.horizontalAdvance(tail), metrics.horizontalAdvance(roomTail));
+    return metrics.elidedText(name, Qt::ElideRight, std::max(0, room - tailWidth)) + tail;
 }

@@ -6,8 +6,10 @@
 // choice.
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QComboBox;
 class QWidget;
@@ -56,3 +58,17 @@ void closeOnEscapeAndEnter(QWidget *window);
 // and the wheel does nothing while it is closed: only a confirmed choice
 // (Enter or a click in the open list) activates it.
 void actOnConfirmedChoiceOnly(QComboBox *combo);
+
+// The title bar is the window manager's, drawn in a font the program cannot
+// ask for. The application's font, bold and a third larger (title bars
+// commonly use about 12 points beside 9-point forms), stands for it.
+QFont titleBarFont();
+// The room for the title text in the title bar of a window `windowWidth`
+// pixels wide: 100 pixels are left for the frame's icon, its buttons (up to
+// four of about 20 pixels) and its borders.
+int titleRoom(int windowWidth);
+// `name` followed by `tail`, with `name` cut at its end ("…") so that the
+// whole title fits titleRoom(windowWidth) in titleBarFont(); `tail` (a
+// percentage) always shows whole. `roomTail` is the widest tail the name
+// must leave room for, so that the name does not change as the tail does.
+QString titleThatFits(const QString &name, const QString &tail, const QString &roomTail, int windowWidth);

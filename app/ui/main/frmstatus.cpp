@@ -242,14 +242,16 @@ frmStatus::~frmStatus()
 void frmStatus::setCaption(const QString &caption)
 {
     m_baseCaption = caption;
-    setWindowTitle(caption);
+    setWindowTitle(titleThatFits(caption, QString(), QString(), width()));
 }
 
 void frmStatus::setOverall(qint16 percent)
 {
     if (m_runs.detailsVisible())
         pbrOverall->setValue(percent);
-    setWindowTitle(m_baseCaption + QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%'));
+    // A long caption (a task's name) is cut so that the percentage shows.
+    setWindowTitle(titleThatFits(m_baseCaption, QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%'),
+                                 QStringLiteral(" - 100%"), width()));
 }
 
 void frmStatus::setChanged(qint32 value)

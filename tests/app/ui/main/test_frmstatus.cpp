@@ -4,6 +4,7 @@
 #include "app/ui/main/displaypacer.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/common/windowfit.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <tessellink/progress.h>
 #include <tessellink/vistabutton.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -66,6 +68,32 @@ TEST_F(ProgressWindow, CaptionsWithPercent)
     status->setOverall(55);
     EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 55%"));
     EXPECT_EQ(child<tessellink::Progress>("pbrOverall")->Value(), 40);
+}
+
+// The title bar is as wide as the window: a long task name is cut so that the
+// percentage at the title's end still shows; a short one stays whole.
+TEST_F(ProgressWindow, ALongCaptionIsCutSoThatThePercentageShows)
+{
+    const QFontMetrics titleMetrics(titleBarFont());
+    const int room = titleRoom(status->width());
+    ASSERT_GT(room, 0);
+
+    const QString longName = QStringLiteral("Auftrag \"Sicherung der Fotos vom Sommerurlaub 2026\" wird ausgeführt");
+    ASSERT_GT(titleMetrics.horizontalAdvance(longName), room) << "the name alone must not fit";
+    status->setCaption(longName);
+    EXPECT_LE(titleMetrics.horizontalAdvance(status->windowTitle()), room);
+    EXPECT_TRUE(status->windowTitle().startsWith(QStringLiteral("Auftrag \"Sicherung"))) << status->windowTitle().toStdString();
+    for (const qint16 percent : {5, 45, 100}) {
+        status->setOverall(percent);
+        const QString title = status->windowTitle();
+        EXPECT_TRUE(title.endsWith(QStringLiteral("… - ") + QString::number(percent) + QLatin1Char('%'))) << title.toStdString();
+        EXPECT_LE(titleMetrics.horizontalAdvance(title), room) << title.toStdString();
+    }
+    EXPECT_EQ(status->baseCaption(), longName);
+
+    status->setCaption(QStringLiteral("Auftrag \"Fotos\" wird ausgeführt"));
+    status->setOverall(45);
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Auftrag \"Fotos\" wird ausgeführt - 45%"));
 }
 
 TEST_F(ProgressWindow, CountersTurnRedUnlessGreyed)
