@@ -13,7 +13,7 @@ endfunction()
 # definitions are the same; a mismatch is a build error (-Winvalid-pch with
 # SW_WERROR), never a silent slow build.
 function(sw_test_code target)
-  target_compile_options(${target} PRIVATE -O0)
+  target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
 endfunction()
 
 # One test executable per folder under tests/, run by ctest with the
@@ -25,6 +25,7 @@ function(sw_test name dir)
   target_link_libraries(${name} PRIVATE sw_test_support ${T_LIBS})
   sw_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM sw_test_pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
