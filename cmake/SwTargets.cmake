@@ -13,7 +13,19 @@ endfunction()
 # definitions are the same; a mismatch is a build error (-Winvalid-pch with
 # SW_WERROR), never a silent slow build.
 function(sw_test_code target)
-  target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# A target compiles its files in groups of `size` (a unity build): the Qt and
+# standard headers every file reads are then parsed once per group instead of
+# once per file, which is most of a fresh build's time. Helpers in anonymous
+# namespaces of two files in one group must not share a name; a file that
+# does is compiled on its own (SKIP_UNITY_BUILD_INCLUSION in its folder).
+function(sw_grouped target size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  # The warning is about types of anonymous namespaces used from "another
+  # file", which every file of a group is to the group's source.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # One test executable per folder under tests/, run by ctest with the
@@ -25,7 +37,7 @@ function(sw_test name dir)
   target_link_libraries(${name} PRIVATE sw_test_support ${T_LIBS})
   sw_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM sw_test_pch)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  sw_grouped(${name} 8)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
@@ -39,6 +51,7 @@ function(sw_library name type dir)
     sw_sources(_all ${dir})
     add_library(${name} ${type} ${_all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    sw_grouped(${name} 6)
     set(_scope PUBLIC)
   else()
     add_library(${name} INTERFACE)
