@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kHeader = QStringLiteral("; Prüfsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n");
+const QString kBlockHeader = QStringLiteral("; Prüfsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n");
 const QString kEntry = QStringLiteral("0123456789abcdef0123456789abcdef\t/data/a.txt\r\n");
 
 // Collects what the task model reports; fails the test on a report that the
@@ -55,7 +55,7 @@ protected:
     // A task file as the engine writes it: header, block, empty line, entries.
     QString writeTaskFile(const cTask &task, const QString &entries = kEntry)
     {
-        return writeFile(QStringLiteral("task.md5"), kHeader + task.toString() + QStringLiteral("\r\n") + entries);
+        return writeFile(QStringLiteral("task.md5"), kBlockHeader + task.toString() + QStringLiteral("\r\n") + entries);
     }
 };
 
@@ -486,7 +486,7 @@ TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
         SCOPED_TRACE(c.label);
         setEngineErrorSink(nullptr);
         ErrorSink expected(true);
-        const QString path = writeFile(QStringLiteral("bad.md5"), kHeader + c.block + QStringLiteral("\r\n") + kEntry);
+        const QString path = writeFile(QStringLiteral("bad.md5"), kBlockHeader + c.block + QStringLiteral("\r\n") + kEntry);
         cTask t;
         t.setFilename(path);
         EXPECT_FALSE(t.loadFromFile());
@@ -524,20 +524,20 @@ TEST_F(TaskBlock, LoadFromFileTellsTaskFilesFromOtherFiles)
         QString content;
         bool isTask;
     } cases[] = {
-        {"plain check file", kHeader + kEntry, false},
-        {"plain check file with a root line", kHeader + QStringLiteral("root=\"/data/\"\r\n\r\n") + kEntry, false},
-        {"task file", kHeader + source.toString() + QStringLiteral("\r\n") + kEntry, true},
-        {"task file without entries", kHeader + source.toString() + QStringLiteral("\r\n"), true},
+        {"plain check file", kBlockHeader + kEntry, false},
+        {"plain check file with a root line", kBlockHeader + QStringLiteral("root=\"/data/\"\r\n\r\n") + kEntry, false},
+        {"task file", kBlockHeader + source.toString() + QStringLiteral("\r\n") + kEntry, true},
+        {"task file without entries", kBlockHeader + source.toString() + QStringLiteral("\r\n"), true},
         {"task file with LF line ends",
-         QString(kHeader + source.toString() + QStringLiteral("\r\n") + kEntry)
+         QString(kBlockHeader + source.toString() + QStringLiteral("\r\n") + kEntry)
              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
          true},
         {"first line without ';'",
-         QStringLiteral("x\r\n") + kHeader + source.toString() + QStringLiteral("\r\n") + kEntry, false},
+         QStringLiteral("x\r\n") + kBlockHeader + source.toString() + QStringLiteral("\r\n") + kEntry, false},
         {"last line no entry",
-         kHeader + source.toString() + QStringLiteral("\r\n") + kEntry + QStringLiteral("trailing\r\n"), false},
+         kBlockHeader + source.toString() + QStringLiteral("\r\n") + kEntry + QStringLiteral("trailing\r\n"), false},
         {"empty file", QString(), false},
-        {"block after the entries", kHeader + kEntry + source.toString() + QStringLiteral("\r\n") + kEntry, false},
+        {"block after the entries", kBlockHeader + kEntry + source.toString() + QStringLiteral("\r\n") + kEntry, false},
         {"block before the header's end",
          QStringLiteral("; a\r\n") + source.toString() + QStringLiteral("\r\n") + kEntry, false},
     };
@@ -567,13 +567,13 @@ TEST_F(TaskBlock, BlockEndsAtEmptyLineOrTab)
 {
     cTask t;
     t.setFilename(writeFile(QStringLiteral("t.md5"),
-                            kHeader + QStringLiteral("files=\"3\"  \r\nname=\"A\"\r\n\r\nname=\"B\"\r\n") + kEntry));
+                            kBlockHeader + QStringLiteral("files=\"3\"  \r\nname=\"A\"\r\n\r\nname=\"B\"\r\n") + kEntry));
     ASSERT_TRUE(t.loadFromFile());
     EXPECT_EQ(t.Name(), QStringLiteral("A"));
     EXPECT_EQ(t.fileCount(), 3);
 
     cTask u;
-    u.setFilename(writeFile(QStringLiteral("u.md5"), kHeader + QStringLiteral("FILES=\"3\"\r\nname=\"A\"\r\n") + kEntry
+    u.setFilename(writeFile(QStringLiteral("u.md5"), kBlockHeader + QStringLiteral("FILES=\"3\"\r\nname=\"A\"\r\n") + kEntry
                                                          + QStringLiteral("name=\"B\"\r\n") + kEntry));
     ASSERT_TRUE(u.loadFromFile());
     EXPECT_EQ(u.Name(), QStringLiteral("A"));
@@ -584,7 +584,7 @@ TEST_F(TaskBlock, ReadsWindows1252TaskFiles)
     cTask source;
     source.setName(QStringLiteral("Übersicht für März"));
     source.addElement(0, QStringLiteral("C:\\Dokumente\\Größe"), 0);
-    const QByteArray bytes = toWindows1252(kHeader + source.toString() + QStringLiteral("\r\n") + kEntry);
+    const QByteArray bytes = toWindows1252(kBlockHeader + source.toString() + QStringLiteral("\r\n") + kEntry);
     ASSERT_FALSE(isValidUtf8(bytes));
     cTask t;
     t.setFilename(writeBytes(QStringLiteral("ansi.md5"), bytes));

@@ -22,6 +22,30 @@ inline tessellink::RgbColor at(const QImage &image, int x, int y)
     return tessellink::fromQRgb(image.pixel(x, y));
 }
 
+// A colour written as 0xRRGGBB.
+constexpr tessellink::RgbColor hex(quint32 rrggbb)
+{
+    return tessellink::rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
+}
+
+// The darkest pixel inside `area`, by the sum of its channels.
+inline tessellink::RgbColor darkest(const QImage &image, const QRect &area)
+{
+    tessellink::RgbColor best = tessellink::rgb(255, 255, 255);
+    int bestSum = 3 * 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const tessellink::RgbColor c = at(image, x, y);
+            const int sum = tessellink::redOf(c) + tessellink::greenOf(c) + tessellink::blueOf(c);
+            if (sum < bestSum) {
+                bestSum = sum;
+                best = c;
+            }
+        }
+    }
+    return best;
+}
+
 // The widget painted onto a magenta canvas: what it leaves unpainted stays magenta.
 inline QImage render(QWidget &widget)
 {

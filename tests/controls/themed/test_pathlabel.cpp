@@ -23,7 +23,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-constexpr RgbColor kFace = rgb(240, 240, 240);
+constexpr RgbColor kLabelFace = rgb(240, 240, 240);
 
 std::unique_ptr<PathLabel> newLabel(int width, int height)
 {
@@ -145,7 +145,7 @@ TEST(PathLabel, LeftAndRightAlignment)
 {
     auto left = newLabel(200, 20);
     left->setCaption(QStringLiteral("1250"));
-    const auto [lFirst, lLast] = inkColumns(render(*left), kFace);
+    const auto [lFirst, lLast] = inkColumns(render(*left), kLabelFace);
     ASSERT_GE(lFirst, 0);
     EXPECT_LE(lFirst, 2);
     EXPECT_LT(lLast, 60);
@@ -153,7 +153,7 @@ TEST(PathLabel, LeftAndRightAlignment)
     auto right = newLabel(200, 20);
     right->setAlign(1);
     right->setCaption(QStringLiteral("1250"));
-    const auto [rFirst, rLast] = inkColumns(render(*right), kFace);
+    const auto [rFirst, rLast] = inkColumns(render(*right), kLabelFace);
     ASSERT_GE(rFirst, 0);
     EXPECT_GE(rLast, 196);
     EXPECT_GT(rFirst, 140);
@@ -164,7 +164,7 @@ TEST(PathLabel, EmptyCaptionDrawsNothing)
     auto label = newLabel(100, 20);
     label->setCaption(QString());
     EXPECT_EQ(label->shownText(), QString());
-    EXPECT_EQ(inkColumns(render(*label), kFace).first, -1);
+    EXPECT_EQ(inkColumns(render(*label), kLabelFace).first, -1);
 }
 
 TEST(PathLabel, FileNamesArePlainText)
@@ -174,7 +174,7 @@ TEST(PathLabel, FileNamesArePlainText)
     label->setCaption(name);
     EXPECT_EQ(label->shownText(), name);
     // Drawn at its full width: neither markup nor "&" was taken away.
-    const auto [first, last] = inkColumns(render(*label), kFace);
+    const auto [first, last] = inkColumns(render(*label), kLabelFace);
     EXPECT_GE(last - first + 1, widthOf(*label, name) - 3);
 }
 

@@ -36,11 +36,6 @@ using namespace rendertest;
 
 namespace {
 
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
 // A shown form with two combo boxes (one inside a frame) and a button, in
 // the Fusion style; the pointer parked outside the form.
 struct Form

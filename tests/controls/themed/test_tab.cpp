@@ -21,11 +21,6 @@ using namespace rendertest;
 
 namespace {
 
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
 std::unique_ptr<Tab> newTab(const PropertyBag *bag = nullptr)
 {
     std::unique_ptr<Tab> tab(createControl<Tab>(nullptr, Ambient(), bag));

@@ -18,14 +18,14 @@ using namespace tessellink;
 
 namespace {
 
-struct Form
+struct TipForm
 {
     QWidget window;
     QPushButton *ok;
     QPushButton *cancel;
     clsToolTip tips;
 
-    Form()
+    TipForm()
     {
         window.resize(200, 100);
         ok = new QPushButton(QStringLiteral("OK"), &window);
@@ -45,7 +45,7 @@ bool tipGoes()
 
 TEST(ToolTip, MembersBeforeCreateDoNothing)
 {
-    Form f;
+    TipForm f;
     f.tips.setTitle(QStringLiteral("Titel"));
     f.tips.setIcon(clsToolTip::enInfoIcon);
     f.tips.setBackColor(0x0000FF);
@@ -81,7 +81,7 @@ TEST(ToolTip, StoredToolFlags)
         {clsToolTip::tfAbsolute | clsToolTip::tfTrack, 0xA1},
     };
     for (const Case &c : cases) {
-        Form f;
+        TipForm f;
         f.tips.Create(&f.window, clsToolTip::ttfAlwaysTip);
         f.tips.AddTool(f.ok, c.flags, QStringLiteral("Text"));
         EXPECT_EQ(f.tips.toolFlags(f.ok), c.stored) << c.flags;
@@ -90,7 +90,7 @@ TEST(ToolTip, StoredToolFlags)
 
 TEST(ToolTip, ToolsAreRegisteredPerControl)
 {
-    Form f;
+    TipForm f;
     f.tips.Create(&f.window, 0);
     f.tips.AddTool(f.ok, 0, QStringLiteral("Bestätigen"));
     f.tips.AddTool(f.cancel, 0, QString());
@@ -119,7 +119,7 @@ TEST(ToolTip, ToolsAreRegisteredPerControl)
 
 TEST(ToolTip, SecondCreateDropsTheTools)
 {
-    Form f;
+    TipForm f;
     f.tips.Create(&f.window, 0);
     f.tips.AddTool(f.ok, 0, QStringLiteral("a"));
     f.tips.setTitle(QStringLiteral("Titel"));
@@ -134,7 +134,7 @@ TEST(ToolTip, SecondCreateDropsTheTools)
 
 TEST(ToolTip, TitleAndIconAfterCreate)
 {
-    Form f;
+    TipForm f;
     f.tips.Create(&f.window, 0);
     f.tips.AddTool(f.ok, 0, QStringLiteral("Bestätigen <b>jetzt</b>"));
     f.tips.setTitle(QStringLiteral("Hinweis"));
@@ -146,7 +146,7 @@ TEST(ToolTip, TitleAndIconAfterCreate)
 
 TEST(ToolTip, ColoursAreResolvedAndReachTheTipsPalette)
 {
-    Form f;
+    TipForm f;
     f.tips.Create(&f.window, 0);
     EXPECT_EQ(f.tips.BackColor(), sysColor(ColorInfoBk));
     EXPECT_EQ(f.tips.ForeColor(), sysColor(ColorInfoText));
@@ -161,7 +161,7 @@ TEST(ToolTip, ColoursAreResolvedAndReachTheTipsPalette)
 
 TEST(ToolTip, DelayTimes)
 {
-    Form f;
+    TipForm f;
     f.tips.Create(&f.window, 0);
     EXPECT_EQ(f.tips.GetDelayTime(clsToolTip::dtInitial), 500);
     EXPECT_EQ(f.tips.GetDelayTime(clsToolTip::dtAutoPop), 5000);
@@ -177,7 +177,7 @@ TEST(ToolTip, DelayTimes)
 
 TEST(ToolTip, TrackingToolsShowOnlyWhereTheHostPutsThem)
 {
-    Form f;
+    TipForm f;
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tips.Create(&f.window, clsToolTip::ttfAlwaysTip);
@@ -196,7 +196,7 @@ TEST(ToolTip, TrackingToolsShowOnlyWhereTheHostPutsThem)
 
 TEST(ToolTip, DisabledTipsStayHidden)
 {
-    Form f;
+    TipForm f;
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tips.Create(&f.window, clsToolTip::ttfAlwaysTip);

@@ -21,29 +21,6 @@ using namespace rendertest;
 
 namespace {
 
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
-// The darkest pixel inside `area`, by the sum of its channels.
-RgbColor darkest(const QImage &image, const QRect &area)
-{
-    RgbColor best = 0xFFFFFF;
-    int bestSum = 3 * 255;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const RgbColor c = at(image, x, y);
-            const int sum = redOf(c) + greenOf(c) + blueOf(c);
-            if (sum < bestSum) {
-                bestSum = sum;
-                best = c;
-            }
-        }
-    }
-    return best;
-}
-
 std::unique_ptr<VistaButton> newButton(QWidget *parent = nullptr, const QString &name = QStringLiteral("VistaButton1"))
 {
     Ambient ambient;
@@ -86,9 +63,9 @@ struct EventLog
 };
 
 // A shown button in a window, with the pointer parked outside it.
-struct Shown : ShownControl<VistaButton>
+struct ShownButton : ShownControl<VistaButton>
 {
-    Shown()
+    ShownButton()
         : ShownControl(200, [](QWidget *parent) { return newButton(parent); })
     {
     }
@@ -302,7 +279,7 @@ TEST(VistaButton, DisabledLookAndNoBackground)
 
 TEST(VistaButton, MouseClickRaisesItsEventsAndWalksTheStates)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     EventLog log(b);
     if (s.pointerMoves)
@@ -331,7 +308,7 @@ TEST(VistaButton, MouseClickRaisesItsEventsAndWalksTheStates)
 
 TEST(VistaButton, HoverTickWhileThePointerStaysKeepsTheLook)
 {
-    Shown s;
+    ShownButton s;
     if (!s.pointerMoves)
         GTEST_SKIP() << "this platform cannot move the pointer";
     VistaButton &b = *s.button;
@@ -347,7 +324,7 @@ TEST(VistaButton, HoverTickWhileThePointerStaysKeepsTheLook)
 
 TEST(VistaButton, DraggedOffAndReleasedOutsideGivesNoClick)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     EventLog log(b);
     QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -381,7 +358,7 @@ TEST(VistaButton, ReleaseJustPastTheRightOrBottomEdgeIsNoClick)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("release at %1,%2").arg(c.release.x()).arg(c.release.y()).toStdString());
-        Shown s;
+        ShownButton s;
         VistaButton &b = *s.button;
         EventLog log(b);
         QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -394,7 +371,7 @@ TEST(VistaButton, ReleaseJustPastTheRightOrBottomEdgeIsNoClick)
 
 TEST(VistaButton, RightClickRaisesMouseEventsButNoClick)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     EventLog log(b);
     QTest::mouseClick(&b, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
@@ -403,7 +380,7 @@ TEST(VistaButton, RightClickRaisesMouseEventsButNoClick)
 
 TEST(VistaButton, SpaceStrokeOnTheFocusedButton)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.setFocus();
     QApplication::processEvents();
@@ -422,7 +399,7 @@ TEST(VistaButton, SpaceStrokeOnTheFocusedButton)
 
 TEST(VistaButton, SpaceReleaseWithoutItsPressIsNoClick)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.setFocus();
     QApplication::processEvents();
@@ -441,7 +418,7 @@ TEST(VistaButton, SpaceReleaseWithoutItsPressIsNoClick)
 
 TEST(VistaButton, EnterAndOtherKeysOnlyReachKeyDown)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.setFocus();
     EventLog log(b);
@@ -457,7 +434,7 @@ TEST(VistaButton, EnterAndOtherKeysOnlyReachKeyDown)
 
 TEST(VistaButton, DisabledButtonRaisesNothingAndKeepsItsLook)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.setEnabled(false);
     b.setFocus();
@@ -472,7 +449,7 @@ TEST(VistaButton, DisabledButtonRaisesNothingAndKeepsItsLook)
 
 TEST(VistaButton, MouseOutFollowsEvenWhenDisabledMeanwhile)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     EventLog log(b);
     QTest::mouseMove(&b, QPoint(10, 10));
@@ -487,7 +464,7 @@ TEST(VistaButton, MouseOutFollowsEvenWhenDisabledMeanwhile)
 
 TEST(VistaButton, FocusLooks)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.setFocus();
     QApplication::processEvents();
@@ -501,7 +478,7 @@ TEST(VistaButton, FocusLooks)
 
 TEST(VistaButton, PropertiesSetFromCodeRaiseNoEvents)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     EventLog log(b);
     b.setCaption(QStringLiteral("Abbrechen"));
@@ -551,7 +528,7 @@ TEST(VistaButton, PictureOnlyButtonShowsTheFrameOfItsState)
 
 TEST(VistaButton, PictureMovesByItsOffsetWhilePressed)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.resize(22, 22);
     b.setCaption(QString());
@@ -569,7 +546,7 @@ TEST(VistaButton, PictureMovesByItsOffsetWhilePressed)
 
 TEST(VistaButton, PictureOffsetTakesEffectAtTheNextRepaint)
 {
-    Shown s;
+    ShownButton s;
     VistaButton &b = *s.button;
     b.resize(22, 22);
     b.setCaption(QString());

@@ -33,14 +33,14 @@ QDateTime day(int y, int m, int d)
 }
 
 // A picker in a shown window, with a second widget to click on.
-struct Shown
+struct ShownPicker
 {
     sw::test::FakeClock clock{kNow};
     QWidget window;
     QLineEdit *other;
     VistaDatePicker *picker;
 
-    explicit Shown(const PropertyBag *bag = nullptr)
+    explicit ShownPicker(const PropertyBag *bag = nullptr)
     {
         window.setGeometry(100, 100, 320, 120);
         other = new QLineEdit(&window);
@@ -58,25 +58,6 @@ void typeAndEnter(VistaDatePicker &picker, const QString &text)
 {
     picker.textBox()->setText(text);
     QTest::keyClick(picker.textBox(), Qt::Key_Return);
-}
-
-// The darkest pixel of `area` (by the sum of its channels): the ink of a
-// number drawn there, whose smoothed edges are all lighter.
-RgbColor darkest(const QImage &image, const QRect &area)
-{
-    RgbColor best = rgb(255, 255, 255);
-    int bestSum = 3 * 255;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const RgbColor c = at(image, x, y);
-            const int sum = redOf(c) + greenOf(c) + blueOf(c);
-            if (sum < bestSum) {
-                bestSum = sum;
-                best = c;
-            }
-        }
-    }
-    return best;
 }
 
 // Inside a cell, clear of the tile's border.
@@ -124,7 +105,7 @@ TEST(VistaDatePicker, CommitsOnlyThroughEnterAndTheProperty)
     };
     for (const Case &c : cases) {
         QLocale::setDefault(c.locale);
-        Shown s;
+        ShownPicker s;
         s.picker->setDescriptionFormat(QStringLiteral("Short Date"));
         QSignalSpy changed(s.picker, &VistaDatePicker::DateChanged);
         typeAndEnter(*s.picker, QLatin1String(c.typed));
@@ -137,7 +118,7 @@ TEST(VistaDatePicker, CommitsOnlyThroughEnterAndTheProperty)
 TEST(VistaDatePicker, InvalidTextIsReplacedAndSelected)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Shown s;
+    ShownPicker s;
     typeAndEnter(*s.picker, QStringLiteral("kein Datum"));
     EXPECT_EQ(s.picker->textBox()->selectedText(), s.picker->textBox()->text());
 }
@@ -145,7 +126,7 @@ TEST(VistaDatePicker, InvalidTextIsReplacedAndSelected)
 TEST(VistaDatePicker, TypingWithoutEnterCommitsNothing)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Shown s;
+    ShownPicker s;
     QSignalSpy changed(s.picker, &VistaDatePicker::DateChanged);
     s.picker->textBox()->setFocus();
     QTest::keyClicks(s.picker->textBox(), QStringLiteral("1.1.2030"));
@@ -157,7 +138,7 @@ TEST(VistaDatePicker, TypingWithoutEnterCommitsNothing)
 TEST(VistaDatePicker, PropertyWritesAndTheFormat)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Shown s;
+    ShownPicker s;
     QSignalSpy changed(s.picker, &VistaDatePicker::DateChanged);
     s.picker->setDateSelected(QDateTime(QDate(2025, 7, 9), QTime(17, 45)));
     EXPECT_EQ(s.picker->DateSelected(), day(2025, 7, 9)) << "the time of day is dropped";
@@ -173,7 +154,7 @@ TEST(VistaDatePicker, PropertyWritesAndTheFormat)
 
 TEST(VistaDatePicker, FirstDayOfWeekOutsideItsRangeIsRefused)
 {
-    Shown s;
+    ShownPicker s;
     s.picker->setFirstDayOfWeek(2);
     for (qint32 bad : {-1, 8, 100}) {
         try {
@@ -190,7 +171,7 @@ TEST(VistaDatePicker, FirstDayOfWeekOutsideItsRangeIsRefused)
 
 TEST(VistaDatePicker, HeightIsHeldAt21Pixels)
 {
-    Shown s;
+    ShownPicker s;
     for (int asked : {40, 5, 21}) {
         s.picker->resize(177, asked);
         EXPECT_EQ(s.picker->height(), 21);
@@ -209,7 +190,7 @@ TEST(VistaDatePicker, PropertyBag)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     PropertyBag saved;
     {
-        Shown s;
+        ShownPicker s;
         s.picker->writeProperties(saved);
         EXPECT_TRUE(saved.isEmpty()) << "everything at its default, today selected";
         s.picker->setShowToolTips(false);
@@ -220,7 +201,7 @@ TEST(VistaDatePicker, PropertyBag)
         EXPECT_EQ(saved.keys(), (QStringList{QStringLiteral("DescriptionFormat"), QStringLiteral("ShowToolTips"),
                                              QStringLiteral("SelectedDate"), QStringLiteral("TodayCaption")}));
     }
-    Shown loaded(&saved);
+    ShownPicker loaded(&saved);
     EXPECT_FALSE(loaded.picker->ShowToolTips());
     EXPECT_EQ(loaded.picker->DateSelected(), day(2024, 1, 31));
     EXPECT_EQ(loaded.picker->TodayCaption(), QStringLiteral("Today"));
@@ -240,7 +221,7 @@ TEST(VistaDatePicker, PropertyBag)
 
 TEST(VistaDatePicker, PanelGeometry)
 {
-    Shown s;
+    ShownPicker s;
     s.open();
     ASSERT_TRUE(s.picker->isPopupOpen());
     QWidget *panel = s.picker->calendarPanel();
@@ -260,7 +241,7 @@ TEST(VistaDatePicker, PanelGeometry)
 TEST(VistaDatePicker, PanelColours)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Shown s;
+    ShownPicker s;
     s.picker->setDateSelected(day(2024, 5, 20));
     s.open();
     const QImage image = s.picker->calendarImage();
@@ -313,7 +294,7 @@ TEST(VistaDatePicker, KeyboardRollsOverMonthEdges)
         {day(2024, 1, 1), Qt::Key_Left, day(2023, 12, 31)},
     };
     for (const Case &c : cases) {
-        Shown s;
+        ShownPicker s;
         s.picker->setDateSelected(c.start);
         s.open();
         QSignalSpy changed(s.picker, &VistaDatePicker::DateChanged);
@@ -329,7 +310,7 @@ TEST(VistaDatePicker, KeyboardRollsOverMonthEdges)
 
 TEST(VistaDatePicker, EnterSpaceAndEscapeInTheCalendar)
 {
-    Shown s;
+    ShownPicker s;
     QSignalSpy changed(s.picker, &VistaDatePicker::DateChanged);
     s.open();
     s.key(Qt::Key_Right);
@@ -360,7 +341,7 @@ TEST(VistaDatePicker, EnterSpaceAndEscapeInTheCalendar)
 
 TEST(VistaDatePicker, TodayHighlightsAndOkCommits)
 {
-    Shown s;
+    ShownPicker s;
     s.picker->setDateSelected(day(2023, 11, 3));
     QSignalSpy changed(s.picker, &VistaDatePicker::DateChanged);
     s.open();
@@ -381,7 +362,7 @@ TEST(VistaDatePicker, TodayHighlightsAndOkCommits)
 TEST(VistaDatePicker, ClickOnADayHighlightsAndDoubleClickCommits)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Shown s;
+    ShownPicker s;
     s.open();
     QWidget *grid = s.picker->dayGridArea();
     // May 2024 from Monday: the 21st is in column 1 of row 3.
@@ -406,7 +387,7 @@ TEST(VistaDatePicker, ClickOnADayHighlightsAndDoubleClickCommits)
 
 TEST(VistaDatePicker, PressesOutsideCloseButOwnPartsDoNot)
 {
-    Shown s;
+    ShownPicker s;
     s.open();
     QTest::mousePress(s.picker->dayGridArea(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_TRUE(s.picker->isPopupOpen()) << "a press on the panel's own parts";
@@ -431,7 +412,7 @@ TEST(VistaDatePicker, PressesOutsideCloseButOwnPartsDoNot)
 
 TEST(VistaDatePicker, DownArrowInTheFieldOpens)
 {
-    Shown s;
+    ShownPicker s;
     s.picker->textBox()->setFocus();
     QTest::keyClick(s.picker->textBox(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_TRUE(s.picker->isPopupOpen());
@@ -444,7 +425,7 @@ TEST(VistaDatePicker, DownArrowInTheFieldOpens)
 TEST(VistaDatePicker, ShortDayNamesAndFirstDay)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Shown s;
+    ShownPicker s;
     s.picker->setFirstDayOfWeek(2);
     EXPECT_EQ(s.picker->dayNames(),
               (QStringList{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
@@ -455,7 +436,7 @@ TEST(VistaDatePicker, ShortDayNamesAndFirstDay)
 
 TEST(VistaDatePicker, AnotherWindowTakingTheFocusCloses)
 {
-    Shown s;
+    ShownPicker s;
     QWidget elsewhere;
     elsewhere.setGeometry(500, 400, 100, 100);
     elsewhere.show();
@@ -472,7 +453,7 @@ TEST(VistaDatePicker, AnotherWindowTakingTheFocusCloses)
 
 TEST(VistaDatePicker, LeaveWatchesOfTheButtonAndTheSelector)
 {
-    Shown s;
+    ShownPicker s;
     QCursor::setPos(s.window.mapToGlobal(QPoint(300, 110)));
     // Hovering the drop-down button lights it until the pointer is found elsewhere.
     QTest::mouseMove(s.picker->dropDownButton(), QPoint(5, 5));

@@ -44,12 +44,12 @@ std::unique_ptr<XPText> newText(QWidget *parent = nullptr, const PropertyBag *ba
 }
 
 // A text box shown in a window and focused.
-struct Shown
+struct ShownText
 {
     QWidget window;
     std::unique_ptr<XPText> text;
 
-    explicit Shown(const PropertyBag *bag = nullptr)
+    explicit ShownText(const PropertyBag *bag = nullptr)
     {
         window.setGeometry(100, 100, 300, 200);
         text = newText(&window, bag);
@@ -106,7 +106,7 @@ TEST(XPText, LayoutOfTheTwoBoxes)
 
 TEST(XPText, TypingRaisesKeysAndChange)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setText(QString());
     QStringList log;
@@ -127,7 +127,7 @@ TEST(XPText, TypingRaisesKeysAndChange)
 
 TEST(XPText, EnterTypesNothingInOneLineAndBreaksTheLineInMultiLine)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setText(QStringLiteral("ab"));
     QList<int> pressed;
@@ -146,7 +146,7 @@ TEST(XPText, EnterTypesNothingInOneLineAndBreaksTheLineInMultiLine)
 
 TEST(XPText, KeyPressHandlerCanCancelOrChangeTheCharacter)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setText(QString());
     QObject::connect(&t, &XPText::KeyPress, [](qint16 &k) {
@@ -196,7 +196,7 @@ TEST(XPText, AMultiLineBoxKeepsALongTextOutOfTheOneLineBoxUntilItIsSwitchedBack)
 
 TEST(XPText, MultiLineShowsTheTextLastSetNotLaterTyping)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setText(QStringLiteral("gesetzt"));
     t.setSelStart(7);
@@ -225,7 +225,7 @@ TEST(XPText, MaxLengthLimitsTypingAndPastingButNotCode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        Shown s;
+        ShownText s;
         XPText &t = *s.text;
         t.setMultiLine(c.multiLine);
         t.setMaxLength(5);
@@ -240,7 +240,7 @@ TEST(XPText, MaxLengthLimitsTypingAndPastingButNotCode)
     }
 
     // A longer text from code stays whole; it can shrink but not grow.
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setMaxLength(5);
     t.setText(QStringLiteral("/home/user/Dokumente"));
@@ -258,7 +258,7 @@ TEST(XPText, BackspaceInsideALongerTextFromCode)
 {
     for (const bool multiLine : {false, true}) {
         SCOPED_TRACE(multiLine ? "multi-line" : "one line");
-        Shown s;
+        ShownText s;
         XPText &t = *s.text;
         t.setMultiLine(multiLine);
         t.setMaxLength(5);
@@ -274,7 +274,7 @@ TEST(XPText, BackspaceInsideALongerTextFromCode)
 
 TEST(XPText, LockedTakesNoTypingButCodeStillSetsTheText)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setLocked(true);
     EXPECT_TRUE(t.Locked());
@@ -294,7 +294,7 @@ TEST(XPText, ALockedMultiLineBoxShowsWhereTheFocusIsAndItsKeysMoveTheCaret)
 {
     // The caret is the focus mark of a text box; a locked log box that took
     // the focus by Tab would otherwise show nothing.
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setMultiLine(true);
     t.setLocked(true);
@@ -406,7 +406,7 @@ TEST(XPText, ScrollBarsOfTheMultiLineBox)
 
 TEST(XPText, MouseEventsOfTheBoxInTwips)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     QStringList log;
     auto mouse = [&](const char *name) {
@@ -428,7 +428,7 @@ TEST(XPText, MouseEventsOfTheBoxInTwips)
 
 TEST(XPText, DropsReachTheHostOnlyInManualMode)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     QStringList files;
     int drops = 0;
@@ -476,7 +476,7 @@ TEST(XPText, ResizeEventDuringEveryResizeHandling)
 
 TEST(XPText, FocusGoesToTheBoxShown)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     EXPECT_TRUE(t.text1()->hasFocus());
     t.setMultiLine(true);
@@ -688,7 +688,7 @@ TEST(XPText, LinesSelectCountingALineBreakAsTwoCharacters)
 
 TEST(XPText, LinesAreSelectedWithMouseAndKeysAndCopiedWithLineBreaks)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setMultiLine(true);
     t.setScrollBars(XPText::Vertical);
@@ -726,7 +726,7 @@ TEST(XPText, LinesAreSelectedWithMouseAndKeysAndCopiedWithLineBreaks)
 
 TEST(XPText, ManyLinesScrollByKeysAndToTheEnd)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setMultiLine(true);
     t.setScrollBars(XPText::Vertical);

@@ -27,7 +27,7 @@ namespace {
 
 const QString kHeader = QStringLiteral("; Prüfsummen\r\n; erstellt mit Sumwright\r\n\r\n");
 const QString kEntry = QStringLiteral("0123456789abcdef0123456789abcdef\t/data/a.txt\r\n");
-const QString noName = QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein.");
+const QString noNameMessage = QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein.");
 
 // Every line of a task block but its "changed" stamp, which each finish renews.
 QString withoutChangedStamp(const QString &block)
@@ -270,7 +270,7 @@ TEST_F(TaskToForm, UnreadableFileOpensEmptyAndTheNameIsRefused)
     messages.answerNext(1);
     wizard->nextPage();
     ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].prompt, noName);
+    EXPECT_EQ(messages.calls()[0].prompt, noNameMessage);
     EXPECT_EQ(wizard->currentPage(), 0);
 }
 
