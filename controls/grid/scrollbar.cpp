@@ -2,6 +2,7 @@
 
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -11,12 +12,8 @@
 namespace tessellink {
 
 namespace {
-const char kEnabled[] = "Enabled";
 const char kLargeChange[] = "LargeChange";
-const char kMax[] = "Max";
-const char kMin[] = "Min";
 const char kSmallChange[] = "SmallChange";
-const char kValue[] = "Value";
 const char kColorScheme[] = "ColorScheme";
 
 constexpr qint32 kDefaultMax = 255;

@@ -6,6 +6,7 @@
 #include "controls/grid/scrollbar_art.h"
 
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 namespace tessellink {
 
@@ -13,12 +14,6 @@ namespace {
 
 using Table = std::array<std::array<RgbColor, 16>, 3>;
 using scrollart::Role;
-
-// Colours as written in the tables: 0xRRGGBB.
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
 
 constexpr Table table(const quint32 (&rows)[3][16])
 {

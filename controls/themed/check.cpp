@@ -4,6 +4,7 @@
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -17,13 +18,6 @@
 namespace tessellink {
 
 namespace {
-const char kValue[] = "Value";
-const char kCaption[] = "Caption";
-const char kEnabled[] = "Enabled";
-const char kFont[] = "Font";
-const char kStyle[] = "Style";
-const char kForeColor[] = "ForeColor";
-const char kBackColor[] = "BackColor";
 const char kDisabledColor[] = "DisabledColor";
 
 constexpr OleColor kSilver = 0x00C0C0C0;

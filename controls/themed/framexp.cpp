@@ -3,6 +3,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
@@ -10,12 +11,8 @@
 namespace tessellink {
 
 namespace {
-const char kCaption[] = "Caption";
-const char kBorderColor[] = "BorderColor";
 const char kCaptionColor[] = "CaptionColor";
-const char kBackColor[] = "BackColor";
 const char kCornerCurveSize[] = "CornerCurveSize";
-const char kFont[] = "Font";
 
 constexpr OleColor kDefaultBorder = 0xFF0000;
 constexpr OleColor kDefaultCaptionColor = 0;

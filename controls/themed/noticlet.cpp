@@ -5,6 +5,7 @@
 
 #include "platform/ui/tray.h"
 #include "windowhandle.h"
+#include "themed/sharednames.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,7 +37,6 @@ const char kMessageCloseButton[] = "MessageCloseButton";
 
 constexpr RgbColor kGreenKey = rgb(0, 255, 0);
 constexpr RgbColor kNavy = 0x800000;
-constexpr RgbColor kWhite = rgb(255, 255, 255);
 constexpr int kStripHeight = 14; // the top strip that drags the popup (210 twips)
 constexpr int kCloseSize = 15; // the close glyph and button
 constexpr int kImageSize = 32;
@@ -1087,7 +1087,7 @@ void Noticlet::PaintMessage(const QString &title, const QString &text, qint32 im
     const int start = n * 15 - 60;
     for (int x = start; x <= start + 480; x += 60) {
         const int p = roundHalfEven(twipsToPixelsX(x));
-        fillBoth(dc, p + 1, 6, p + 2, 7, kWhite);
+        fillBoth(dc, p + 1, 6, p + 2, 7, kWhiteRgb);
         fillBoth(dc, p, 5, p + 1, 6, m_palette[2]);
     }
 

@@ -3,6 +3,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 #include <QResizeEvent>
 #include <QStringList>
@@ -10,9 +11,7 @@
 namespace tessellink {
 
 namespace {
-const char kCaption[] = "Caption";
 const char kAlign[] = "Align";
-const char kBackColor[] = "BackColor";
 } // namespace
 
 const ClassInfo &PathLabel::staticClassInfo()

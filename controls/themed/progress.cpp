@@ -5,6 +5,7 @@
 #include "tessellink/units.h"
 
 #include "windowhandle.h"
+#include "themed/sharednames.h"
 
 #include <QMouseEvent>
 #include <QRegion>
@@ -16,24 +17,17 @@
 namespace tessellink {
 
 namespace {
-const char kFont[] = "Font";
 const char kBrushStyle[] = "BrushStyle";
 const char kColor[] = "Color";
 const char kImage[] = "Image";
-const char kMax[] = "Max";
-const char kMin[] = "Min";
 const char kOrientation[] = "Orientation";
 const char kScrolling[] = "Scrolling";
 const char kShowText[] = "ShowText";
-const char kValue[] = "Value";
-const char kBackColor[] = "BackColor";
 const char kSearchText[] = "SearchText";
 
 constexpr OleColor kHighlight = 0x8000000Du;
-constexpr OleColor kWhite = 0x00FFFFFF;
 constexpr RgbColor kBlack = rgb(0, 0, 0);
 constexpr RgbColor kSilver = rgb(192, 192, 192);
-constexpr RgbColor kWhiteRgb = rgb(255, 255, 255);
 constexpr qint32 kBrushStyleDefault = 4;
 const QString kDefaultSearchText = QStringLiteral("Suchen...");
 

@@ -3,6 +3,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/colors.h"
 #include "winxpcengine.h"
+#include "themed/sharednames.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -11,11 +12,6 @@ namespace tessellink {
 
 namespace {
 const char kEngineStarted[] = "EngineStarted";
-
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
 
 struct SkinLook
 {

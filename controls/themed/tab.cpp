@@ -5,6 +5,7 @@
 #include "tessellink/units.h"
 
 #include "windowhandle.h"
+#include "themed/sharednames.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -18,19 +19,10 @@ namespace tessellink {
 namespace {
 const char kTabs[] = "Tabs";
 const char kCurrentTab[] = "CurrentTab";
-const char kStyle[] = "Style";
-const char kBackColor[] = "BackColor";
 const char kCaptions[] = "Captions";
 const QString kSeparator = QStringLiteral("\u00A7");
 
-// Colours as the tables write them: 0xRRGGBB.
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
 constexpr RgbColor kRaisedBack = hex(0xFCFCFE);
-constexpr RgbColor kWhite = hex(0xFFFFFF);
 
 // Row colours of a head, rows 0..18: style 0 normal, style 0 hover, style 1
 // normal, style 1 hover, style 2 normal, style 2 hover.
@@ -151,7 +143,7 @@ QImage raisedPiece(bool square, Side side, int w)
         piece.setPixel(side == Side::Left ? x : w - 1 - x, y, toQRgb(c));
     };
     if (square) {
-        piece.fill(toQRgb(kWhite));
+        piece.fill(toQRgb(kWhiteRgb));
         for (int y = 0; y < h; ++y)
             set(0, y, hex(0x898C95));
         for (int x = 0; x < w; ++x)
@@ -522,7 +514,7 @@ void Tab::resizeHandling()
         m_cornerShown = true;
         break;
     case 2:
-        look = {hex(0x898C95), kWhite, kWhite, 20, 2, true};
+        look = {hex(0x898C95), kWhiteRgb, kWhiteRgb, 20, 2, true};
         m_cornerShown = false;
         break;
     default:
@@ -533,7 +525,7 @@ void Tab::resizeHandling()
     const int H = height();
     const RgbColor back = TranslateColor(m_backColor);
     m_frame = QImage(QSize(W, H).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    m_frame.fill(toQRgb(kWhite));
+    m_frame.fill(toQRgb(kWhiteRgb));
     {
         GdiPainter dc(m_frame);
         fillBoth(dc, 0, H - 1, W, H - 1, back);
@@ -673,7 +665,7 @@ void Tab::DasTab_Paint()
         dc.fillRect(GdiRect{0, 2, w, 3}, hex(0xFFC73C));
     } else if (m_style == 2) {
         dc.fillRect(GdiRect{0, 0, w, 1}, hex(0x898C95));
-        dc.fillRect(GdiRect{0, 1, w, kRaisedHeight}, kWhite);
+        dc.fillRect(GdiRect{0, 1, w, kRaisedHeight}, kWhiteRgb);
     }
     m_raised.image4Left = w - m_raisedRight.width();
 }

@@ -4,6 +4,7 @@
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,28 +19,16 @@
 namespace tessellink {
 
 namespace {
-const char kCaption[] = "Caption";
-const char kForeColor[] = "ForeColor";
-const char kFont[] = "Font";
 const char kPicture[] = "Picture";
 const char kPictures[] = "Pictures";
 const char kUseMaskColor[] = "UseMaskColor";
 const char kMaskColor[] = "MaskColor";
-const char kEnabled[] = "Enabled";
 const char kNoBackground[] = "NoBackground";
-const char kBackColor[] = "BackColor";
 const char kPictureOffset[] = "PictureOffset";
 
 constexpr OleColor kGreen = 0x0000FF00;
-constexpr OleColor kWhite = 0x00FFFFFF;
 
 std::atomic<qint32> g_nextHandle{0x10000};
-
-// Colours as written in the painter's tables: 0xRRGGBB.
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
 
 VertexColor vertex(quint32 rrggbb)
 {

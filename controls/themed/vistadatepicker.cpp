@@ -7,6 +7,7 @@
 #include "tessellink/vistabutton.h"
 
 #include "platform/clock.h"
+#include "themed/sharednames.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -38,18 +39,12 @@ const QString kDefaultTodayCaption = QStringLiteral("Heute");
 
 constexpr OleColor kFrameGrey = 0x00A0A0A0;
 constexpr OleColor kBand = 0x00F5F5F5;
-constexpr OleColor kWhite = 0x00FFFFFF;
 constexpr OleColor kTodayInk = 0x00CC6600;
 constexpr OleColor kOtherMonthInk = 0x00646464;
 constexpr int kDropWidth = 15;
 constexpr int kDropHeight = 17;
 constexpr int kPanelWidth = 2 * VistaDatePicker::kGridLeft + 7 * VistaDatePicker::kCellWidth;
 constexpr int kPanelHeight = VistaDatePicker::kGridTop + 6 * VistaDatePicker::kCellHeight + 27;
-
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
 
 RgbColor mix(RgbColor a, RgbColor b, int step, int steps)
 {

@@ -2,6 +2,7 @@
 
 #include "tessellink/colors.h"
 #include "tessellink/control.h"
+#include "themed/sharednames.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,7 +42,6 @@ constexpr int kWatchInterval = 10;
 
 constexpr RgbColor kBorder = rgb(160, 160, 160);
 constexpr RgbColor kBorderDisabled = rgb(197, 197, 197);
-constexpr RgbColor kWhite = rgb(255, 255, 255);
 
 constexpr qint32 kPaint = QEvent::Paint;
 constexpr qint32 kMouseMove = QEvent::MouseMove;
@@ -151,8 +151,8 @@ void cWinXPCEngine::Attach(QWidget *control)
         m_oldPalette = bar->palette();
         m_changedPalette = true;
         QPalette palette = bar->palette();
-        palette.setColor(QPalette::Base, toQColor(kWhite));
-        palette.setColor(QPalette::Window, toQColor(kWhite));
+        palette.setColor(QPalette::Base, toQColor(kWhiteRgb));
+        palette.setColor(QPalette::Window, toQColor(kWhiteRgb));
         bar->setPalette(palette);
     } else if (qobject_cast<QSlider *>(control)) {
         m_kind = KindSlider;
@@ -630,15 +630,15 @@ void cWinXPCEngine::DrawComboBox(QPainter &painter, int width, int height, qint3
     // The white column left of the button; an editable combo box keeps its
     // edit field where the style put it, so only the top of the column.
     if (!editable) {
-        line(painter, w - 19, 1, w - 19, h - 2, kWhite);
-        line(painter, w - 18, 1, w - 18, h - 2, kWhite);
+        line(painter, w - 19, 1, w - 19, h - 2, kWhiteRgb);
+        line(painter, w - 18, 1, w - 18, h - 2, kWhiteRgb);
     }
-    line(painter, w - 19, 1, w - 19, 3, kWhite);
-    line(painter, w - 18, 1, w - 18, 3, kWhite);
+    line(painter, w - 19, 1, w - 19, 3, kWhiteRgb);
+    line(painter, w - 18, 1, w - 18, 3, kWhiteRgb);
     const RgbColor border = state == StateDisabled ? kBorderDisabled : kBorder;
-    DrawRect(painter, 1, 1, w - 1, h - 1, kWhite);
+    DrawRect(painter, 1, 1, w - 1, h - 1, kWhiteRgb);
     DrawRect(painter, 0, 0, w, h, border);
-    DrawRect(painter, 1, 1, w - 2, h - 2, kWhite);
+    DrawRect(painter, 1, 1, w - 2, h - 2, kWhiteRgb);
     if (skin && !skin->isNull())
         painter.drawImage(QPoint(w - 17, 2), *skin, QRect(skinFrame(state) * 15, 0, 15, 17));
     // The skin covers the style's own focus mark: a list without an edit

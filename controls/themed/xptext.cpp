@@ -6,6 +6,7 @@
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
+#include "themed/sharednames.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -29,25 +30,20 @@
 namespace tessellink {
 
 namespace {
-const char kFont[] = "Font";
-const char kBorderColor[] = "BorderColor";
 const char kDisabledBorderColor[] = "DisabledBorderColor";
 const char kDisabledBackColor[] = "DisabledBackColor";
 const char kText[] = "Text";
 const char kMaxLength[] = "MaxLength";
 const char kMultiLine[] = "MultiLine";
-const char kBackColor[] = "BackColor";
 const char kLocked[] = "Locked";
 const char kAlignment[] = "Alignment";
 const char kPasswordChar[] = "PasswordChar";
-const char kEnabled[] = "Enabled";
 const char kLineColor[] = "LineColor";
 const char kLineStyle[] = "LineStyle";
 const char kScrollBars[] = "ScrollBars";
 const char kOLEDropMode[] = "OLEDropMode";
 
 constexpr OleColor kDefaultDisabledBorder = 0x00BAC7C9;
-constexpr OleColor kWhite = 0x00FFFFFF;
 constexpr int kText1HeightTwips = 245;
 
 // Text as the multi-line box holds it (LF) and as the host sees it (CR LF).

@@ -761,7 +761,7 @@ TEST(XPText, ManyLinesScrollByKeysAndToTheEnd)
 
 TEST(XPText, LinesShowTheCaretWhileFocusedAndTheKeysMoveAndSelect)
 {
-    Shown s;
+    ShownText s;
     XPText &t = *s.text;
     t.setMultiLine(true);
     t.setLocked(true);
