@@ -22,6 +22,9 @@ endfunction()
 # namespaces of two files in one group must not share a name; a file that
 # does is compiled on its own (SKIP_UNITY_BUILD_INCLUSION in its folder).
 function(sw_grouped target size)
+  if(NOT SW_GROUPED)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
   # The warning is about types of anonymous namespaces used from "another
   # file", which every file of a group is to the group's source.
