@@ -11,6 +11,13 @@
 #include <QFile>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
@@ -21,6 +28,41 @@ QString withSlash(QString folder)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+// Runs a folder walk on a thread of its own while this thread keeps the
+// windows' events running (a cancel request reaches the walk): the walk's
+// system calls and list writing do not weigh on the thread of the windows.
+// Its count, or its error, comes back here.
+qint32 walkOffThread(const std::function<qint32()> &walk)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    qint32 count = 0;
+    std::exception_ptr error;
+    std::thread walker([&] {
+        try {
+            count = walk();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_one();
+    });
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            if (ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+                break;
+        }
+        engineYield();
+    }
+    walker.join();
+    if (error)
+        std::rethrow_exception(error);
+    return count;
 }
 
 QString resolveLocation(const QString &name)
@@ -85,15 +127,19 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     const qint32 locations = task ? task->locationListCount() : 0;
     if (m_useCustomRoot && locations > 0) {
         const auto loc = task->locationList(0);
-        listed =
-            m_files.addFiles(list, m_customFolder, loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(), false);
+        listed = walkOffThread([&] {
+            return m_files.addFiles(list, m_customFolder, loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(),
+                                    false);
+        });
         engineYield();
     } else {
         const qint32 last = process == modusTask ? locations - 1 : qMin(locations - 1, 0);
         for (qint32 i = 0; i <= last && !m_cancel; ++i) {
             const auto loc = task->locationList(i);
-            listed = m_files.addFiles(list, loc->Filename(), loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(),
-                                      false);
+            listed = walkOffThread([&] {
+                return m_files.addFiles(list, loc->Filename(), loc->fileFiles(), loc->fileSubfolders(),
+                                        loc->fileHidden(), false);
+            });
             engineYield();
         }
     }
@@ -109,7 +155,9 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     const qint32 exceptions = task ? task->exceptionListCount() : 0;
     for (qint32 i = 0; i < exceptions && !m_cancel; ++i) {
         const auto ex = task->exceptionList(i);
-        marked += m_files.addFiles(list, ex->Filename(), ex->fileFiles(), ex->fileSubfolders(), ex->fileHidden(), true);
+        marked += walkOffThread([&] {
+            return m_files.addFiles(list, ex->Filename(), ex->fileFiles(), ex->fileSubfolders(), ex->fileHidden(), true);
+        });
         engineYield();
     }
     // The file being written is never one of its own entries.

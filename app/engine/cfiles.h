@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -137,7 +138,7 @@ private:
     static int openWalkFolder(int parent, const char *name, const QByteArray &folder);
     void recordUnreadable(const QByteArray &folder);
 
-    bool m_cancel = false;
+    std::atomic<bool> m_cancel{false}; // set from the windows' thread while a walk runs on another
     qint32 m_fileAccess = 0;
     QList<SkippedEntry> m_skipped;
     std::unique_ptr<LineIndex> m_index;

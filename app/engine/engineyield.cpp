@@ -3,27 +3,35 @@
 #include "app/core/datekeys.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 constexpr qint64 kYieldIntervalMs = 20;
 
-qint64 &lastYield()
+std::atomic<qint64> &lastYield()
 {
-    static qint64 last = -1;
+    static std::atomic<qint64> last{-1};
     return last;
 }
 } // namespace
 
 void engineYieldNow()
 {
-    lastYield() = coarseClockMs();
-    if (QCoreApplication::instance())
+    // Only the thread of the windows runs their events: a helper thread of
+    // a run (the folder walk) goes on without.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return;
+    lastYield().store(coarseClockMs(), std::memory_order_relaxed);
+    if (app)
         QCoreApplication::processEvents();
 }
 
 void engineYield()
 {
-    const qint64 last = lastYield();
+    const qint64 last = lastYield().load(std::memory_order_relaxed);
     if (last >= 0 && coarseClockMs() - last < kYieldIntervalMs)
         return;
     engineYieldNow();

@@ -4,6 +4,7 @@
 // and a cancel request can arrive. A yield is skipped when the last one was
 // less than about 20 ms ago: events still run often enough for the user, and
 // a run over many small files does not spend its time in the event loop.
+// On any thread but the one of the windows it does nothing.
 void engineYield();
 
 // Always runs the event loop once (for waits that depend on the owner's answer).
