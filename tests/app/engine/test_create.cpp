@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -533,6 +536,33 @@ TEST_F(CreateCheckFile, SaveFileTemporariesAreNotListed)
     EXPECT_FALSE(data.contains("Ab3xY9")) << data.toStdString();
     EXPECT_FALSE(data.contains("Zz9zZ9")) << data.toStdString();
     EXPECT_TRUE(data.contains("\t.sumwright-save-notours\r\n")) << data.toStdString();
+}
+
+// The folder walk runs on a thread of its own; the windows' thread keeps
+// running its events meanwhile (a timer fires while a slow folder is read).
+TEST_F(CreateCheckFile, TheWalkRunsOffTheWindowsThreadWhichKeepsItsEventsRunning)
+{
+    std::atomic<bool> walking{false};
+    std::atomic<bool> offThread{false}; // the probe is asked from the walk
+    std::atomic<bool> slowSeen{false};
+    bool firedDuringTheWalk = false;
+    cFiles::setUnreadableFolderProbe([&](const QString &) {
+        const bool walker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        offThread = offThread || walker;
+        if (walker && !slowSeen.exchange(true)) {
+            walking = true;
+            QThread::msleep(150); // a slow folder
+            walking = false;
+        }
+        return false;
+    });
+    QTimer::singleShot(20, [&] { firedDuringTheWalk = walking; });
+    const QString out = runFolder();
+    cFiles::setUnreadableFolderProbe(nullptr);
+    EXPECT_FALSE(out.isEmpty());
+    EXPECT_TRUE(offThread);
+    EXPECT_TRUE(firedDuringTheWalk);
+    EXPECT_EQ(hash->writtenEntries(), 6) << "every file of the tree";
 }
 
 } // namespace
