@@ -382,7 +382,11 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
             }
         }
     } catch (...) {
-        // The closing failed; the run still ends below.
+        // The closing failed; the run still ends below, and the user learns
+        // which file's run could not be finished.
+        msgBox(text("Messages.ClosingFailed", "Der Vorgang konnte nicht vollständig abgeschlossen werden:") + crLf
+                   + (result.task ? result.task->Filename() : result.reportPath),
+               msgOKOnly | msgExclamation, windowTitle(), status);
     }
 
     if (m_taskListLoaded)
@@ -393,8 +397,9 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
 void frmMain::updateCheckFile(const cFileHash::RunResult &result)
 {
     if (!result.task || copyFileFailed(result.tempCheckFile, result.task->Filename()))
-        msgBox(text("Messages.UpdateFail", "Die Datei kann nicht aktualisiert werden!"), msgOKOnly | msgExclamation,
-               windowTitle());
+        msgBox(text("Messages.UpdateFail", "Die Datei kann nicht aktualisiert werden!")
+                   + (result.task ? crLf + result.task->Filename() : QString()),
+               msgOKOnly | msgExclamation, windowTitle());
 }
 
 void frmMain::showReportsPage()
@@ -411,8 +416,11 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
         return false;
     if (!hasChanges() && m_runs->isScheduledRun()) {
         // A scheduled run keeps a report only when it found something.
-        if (isExistingFile(logFile))
-            QFile::remove(logFile);
+        QFile report(logFile);
+        if (isExistingFile(logFile) && !report.remove())
+            msgBox(text("Messages.ReportRemoveFailed", "Der Bericht konnte nicht gelöscht werden:") + crLf + logFile
+                       + crLf + report.errorString(),
+                   msgOKOnly | msgExclamation, windowTitle());
         return false;
     }
     const QDateTime now = currentDateTime();

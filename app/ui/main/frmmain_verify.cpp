@@ -142,8 +142,13 @@ void frmMain::prepareTaskRun(cTask &task)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     folder += QStringLiteral("Log");
-    if (!isExistingFolder(folder) && !QDir().mkpath(folder))
+    if (!isExistingFolder(folder) && !QDir().mkpath(folder)) {
+        // The run goes on without a report; the user learns why.
+        msgBox(text("Messages.LogFolderFailed", "Der Ordner für die Berichte konnte nicht angelegt werden:")
+                   + QStringLiteral("\r\n") + folder,
+               msgOKOnly | msgExclamation, windowTitle());
         return;
+    }
     task.setLogFile(reportFilePath(folder, now, stored.Name(), grdReport->ItemCount()));
 }
 

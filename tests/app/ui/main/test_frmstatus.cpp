@@ -82,11 +82,13 @@ TEST_F(ProgressWindow, ALongCaptionIsCutSoThatThePercentageShows)
     ASSERT_GT(titleMetrics.horizontalAdvance(longName), room) << "the name alone must not fit";
     status->setCaption(longName);
     EXPECT_LE(titleMetrics.horizontalAdvance(status->windowTitle()), room);
-    EXPECT_TRUE(status->windowTitle().startsWith(QStringLiteral("Auftrag \"Sicherung"))) << status->windowTitle().toStdString();
+    EXPECT_TRUE(status->windowTitle().startsWith(QStringLiteral("Auftrag \"Sicherung")))
+        << status->windowTitle().toStdString();
     for (const qint16 percent : {5, 45, 100}) {
         status->setOverall(percent);
         const QString title = status->windowTitle();
-        EXPECT_TRUE(title.endsWith(QStringLiteral("… - ") + QString::number(percent) + QLatin1Char('%'))) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(QStringLiteral("… - ") + QString::number(percent) + QLatin1Char('%')))
+            << title.toStdString();
         EXPECT_LE(titleMetrics.horizontalAdvance(title), room) << title.toStdString();
     }
     EXPECT_EQ(status->baseCaption(), longName);

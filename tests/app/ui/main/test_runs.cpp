@@ -911,4 +911,120 @@ TEST_F(Runs, AnInvalidFileIsToldAfterTheEngineReturned)
     expectAtRest();
 }
 
+// The closing steps of a verification that can fail tell the user which file
+// they could not change; the run still ends.
+TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
+{
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile, true), taskFile);
+    struct Case
+    {
+        const char *name;
+        bool task; // a task with its update switch; else the verify page with Yes
+    };
+    for (const Case c : {Case{"verify page, Yes", false}, Case{"task that updates itself", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString checkFile = c.task ? taskFile : createCheckFile();
+        writeBytes(root + QStringLiteral("/a.txt"), c.task ? "ALPHA" : "changed again");
+        const QByteArray before = readBytes(checkFile);
+        ASSERT_TRUE(QFile::setPermissions(checkFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const size_t calls = messages.calls().size();
+        if (c.task) {
+            messages.answerNext(msgOK); // the failure
+            messages.answerNext(msgNo); // the report question
+            window->setPageRun(false);
+            window->checkHashfile(taskFile);
+        } else {
+            messages.answerNext(msgYes); // the update question
+            messages.answerNext(msgOK); // the failure
+            verify(checkFile);
+        }
+        ASSERT_EQ(messages.calls().size(), calls + 2);
+        const auto &failure = messages.calls()[calls + (c.task ? 0 : 1)];
+        EXPECT_EQ(failure.prompt, QStringLiteral("Die Datei kann nicht aktualisiert werden!\r\n") + checkFile);
+        EXPECT_EQ(readBytes(checkFile), before);
+        QFile::setPermissions(checkFile, QFile::ReadOwner | QFile::WriteOwner);
+        expectAtRest();
+    }
+}
+
+TEST_F(Runs, AClosingStepThatThrowsEndsInAMessageNamingTheCheckFile)
+{
+    GuardRestorer restore;
+    const QString checkFile = createCheckFile();
+    alterTree();
+    // The first box of the closing (the update question) throws.
+    bool thrown = false;
+    sw::test::setModalGuard([&]() -> QString {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("closing step failed");
+        }
+        return engineSignalGuard();
+    });
+    const size_t calls = messages.calls().size();
+    messages.answerNext(msgOK);
+    verify(checkFile);
+
+    EXPECT_TRUE(thrown);
+    ASSERT_EQ(messages.calls().size(), calls + 2);
+    EXPECT_EQ(messages.calls().back().prompt,
+              QStringLiteral("Der Vorgang konnte nicht vollständig abgeschlossen werden:\r\n") + checkFile);
+    expectAtRest();
+}
+
+TEST_F(Runs, AReportOfAScheduledRunThatCannotBeRemovedIsNamedInAMessage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a folder without write permission does not stop the superuser";
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+    const QString logFolder = programState().settings.tasksFolder() + QStringLiteral("/Log");
+    // The run writes its report, then the folder turns read-only before the
+    // report of a run without findings is removed.
+    QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
+                     [&](cFileHash::Modus, cFileHash::Step step, qint16) {
+                         if (step == cFileHash::stepReportDone)
+                             QFile::setPermissions(logFolder, QFile::ReadOwner | QFile::ExeOwner);
+                     });
+    window->runs().setScheduledRun(true);
+    window->setPageRun(false);
+    window->setShowRunMessage(true);
+    messages.answerNext(msgOK);
+    window->checkHashfile(taskFile);
+    QFile::setPermissions(logFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QStringList reports = QDir(logFolder).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_TRUE(messages.calls()[0].prompt.startsWith(QStringLiteral("Der Bericht konnte nicht gelöscht werden:\r\n")
+                                                      + logFolder + QLatin1Char('/') + reports[0]))
+        << messages.calls()[0].prompt.toStdString();
+    expectAtRest();
+}
+
+TEST_F(Runs, AReportFolderThatCannotBeMadeIsNamedAndTheRunGoesOn)
+{
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+    // A file stands where the reports' folder belongs.
+    const QString logFolder = programState().settings.tasksFolder() + QStringLiteral("/Log");
+    writeBytes(logFolder, "not a folder");
+
+    window->setPageRun(false);
+    messages.answerNext(msgOK); // the failure
+    messages.answerNext(msgOK); // the end of a run without findings
+    window->checkHashfile(taskFile);
+
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[0].prompt,
+              QStringLiteral("Der Ordner für die Berichte konnte nicht angelegt werden:\r\n") + logFolder);
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Done);
+    EXPECT_EQ(child<tessellink::Grid>("grdReport")->ItemCount(), 0);
+    expectAtRest();
+}
+
 } // namespace
