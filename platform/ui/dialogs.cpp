@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
 #include <QStringList>
 
@@ -73,12 +76,35 @@ void placeOverOwner(QDialog &dialog, QWidget *owner)
     dialog.move(dialogPosition(dialog.size(), frame, margins, screen ? screen->availableGeometry() : QRect()));
 }
 
+// The dialog's file model with its date column in the default locale.
+class DefaultLocaleDates : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        // Column 3 of the file model is the last change.
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != 3 || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QDateTime changed = files->lastModified(mapToSource(index));
+        return changed.isValid() ? QLocale().toString(changed, QLocale::ShortFormat) : QString();
+    }
+};
+
 } // namespace
+
+void showDatesInDefaultLocale(QFileDialog &dialog)
+{
+    dialog.setProxyModel(new DefaultLocaleDates(&dialog));
+}
 
 QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title, const QString &fileName,
                                 const QString &filter, int flags, const QString &startFolder)
 {
     QFileDialog dialog(owner, title, QString(), qtNameFilters(filter));
+    showDatesInDefaultLocale(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save) {
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -113,6 +139,7 @@ QString FileDialogs::chooseFolder(QWidget *owner, const QString &title, const QS
 {
     const QString start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : QDir::homePath();
     QFileDialog dialog(owner, title, start);
+    showDatesInDefaultLocale(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     placeOverOwner(dialog, owner);

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace sw::platform {
@@ -48,5 +49,10 @@ QString qtNameFilters(const QString &filter);
 // whole frame (`frame`: the frame's width on each side, taken from the
 // owner's) inside the screen's free area `area`, title bar first.
 QPoint dialogPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame, const QRect &area);
+
+// The toolkit's file dialog writes its "Date Modified" column in the
+// system's locale (C.UTF-8 gives English month names on many systems); after
+// this call `dialog` writes it in the default locale, the program's language.
+void showDatesInDefaultLocale(QFileDialog &dialog);
 
 } // namespace sw::platform

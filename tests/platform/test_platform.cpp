@@ -17,8 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 using namespace sw::platform;
 
@@ -449,4 +452,47 @@ TEST(Paths, FallbackRuntimeFolderMustBePrivateAndOurs)
     ::rmdir(path.constData());
     if (!saved.isEmpty())
         qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// The file chooser's date column follows the default locale (the program's
+// language), not the system's (often C.UTF-8, with English month names).
+TEST(FileDialogs, TheDateColumnIsWrittenInTheDefaultLocale)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("a.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a");
+    }
+    const QDateTime changed(QDate(2026, 12, 15), QTime(3, 4));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    QFileDialog dialog(nullptr, QStringLiteral("Datei öffnen"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    showDatesInDefaultLocale(dialog);
+    dialog.show();
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    QAbstractItemModel *model = view->model();
+    QModelIndex row;
+    for (int i = 0; i < 200 && !row.isValid(); ++i) {
+        QTest::qWait(10);
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            if (model->index(r, 0, root).data().toString() == QStringLiteral("a.txt"))
+                row = model->index(r, 0, root);
+        }
+    }
+    ASSERT_TRUE(row.isValid()) << "the file did not show";
+    EXPECT_EQ(row.siblingAtColumn(3).data().toString(), QStringLiteral("15.12.26 03:04"));
+    EXPECT_EQ(row.siblingAtColumn(0).data().toString(), QStringLiteral("a.txt")) << "the other columns stay";
+    QLocale::setDefault(before);
 }
