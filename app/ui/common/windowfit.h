@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -29,6 +30,14 @@ QColor textColourOn(const QColor &background);
 // active modal window, else the active window) is taken; with none, nothing
 // changes.
 void ownWindow(QWidget *window, QWidget *owner);
+
+// Where ownWindow puts the client area of a window of `size` (without its
+// frame) centred on its owner's frame `ownerFrame`, its whole frame inside
+// `area`. `frame` is the window's own frame (zero while the window system has
+// not framed it yet, before its first showing); then the owner's frame
+// `ownerMargins` stands for it, as both have the same window manager.
+QPoint ownedWindowPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame,
+                           const QMargins &ownerMargins, const QRect &area);
 
 // The window `window` belongs to (its transient parent's widget), or null.
 QWidget *windowOwner(const QWidget *window);

@@ -472,6 +472,27 @@ TEST(OwnedWindow, StaysInsideTheScreenAndStandsAloneBesideAHiddenOwner)
     EXPECT_EQ(windowOwner(&window), nullptr);
 }
 
+// Before its first showing a window has no frame yet: its client area is
+// placed as if it had its owner's frame, so that the first showing stands
+// where every later one does (it stood a title bar higher, above the screen).
+TEST(OwnedWindow, TheFirstShowingStandsWhereTheLaterOnesDo)
+{
+    // As seen under a window manager: the main window at the top left with a
+    // 24-pixel title bar and 5-pixel borders, the wizard 600 x 444.
+    const QRect ownerFrame(0, 0, 666, 509);
+    const QMargins frame(5, 24, 5, 5);
+    const QSize wizard(600, 444);
+    const QRect screen(0, 0, 1280, 1000);
+    const QPoint later = ownedWindowPosition(wizard, ownerFrame, frame, frame, screen);
+    EXPECT_EQ(later, QPoint(33, 42));
+    EXPECT_EQ(ownedWindowPosition(wizard, ownerFrame, QMargins(), frame, screen), later) << "first showing";
+    // A window taller than the room below its owner's middle keeps its title
+    // bar on the screen, at the first showing too.
+    EXPECT_EQ(ownedWindowPosition(QSize(600, 900), ownerFrame, QMargins(), frame, screen), QPoint(33, 24));
+    // Its own frame, once known, counts.
+    EXPECT_EQ(ownedWindowPosition(wizard, ownerFrame, QMargins(2, 30, 2, 2), frame, screen), QPoint(33, 47));
+}
+
 // ---- 4. larger fonts -------------------------------------------------------------
 
 TEST(FormScale, FollowsTheFontAsFarAsTheScreenAllows)
