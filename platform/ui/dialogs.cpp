@@ -76,7 +76,8 @@ void placeOverOwner(QDialog &dialog, QWidget *owner)
     dialog.move(dialogPosition(dialog.size(), frame, margins, screen ? screen->availableGeometry() : QRect()));
 }
 
-// The dialog's file model with its date column in the default locale.
+// The dialog's file model with its size and date columns in the default
+// locale.
 class DefaultLocaleDates : public QIdentityProxyModel
 {
 public:
@@ -84,11 +85,16 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        // Column 3 of the file model is the last change.
+        // Columns 1 and 3 of the file model are a file's size and its last
+        // change.
         auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || index.column() != 3 || !files)
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
             return QIdentityProxyModel::data(index, role);
-        const QDateTime changed = files->lastModified(mapToSource(index));
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(source) ? QIdentityProxyModel::data(index, role)
+                                        : QVariant(QLocale().formattedDataSize(files->size(source)));
+        const QDateTime changed = files->lastModified(source);
         return changed.isValid() ? QLocale().toString(changed, QLocale::ShortFormat) : QString();
     }
 };

@@ -50,9 +50,10 @@ QString qtNameFilters(const QString &filter);
 // owner's) inside the screen's free area `area`, title bar first.
 QPoint dialogPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame, const QRect &area);
 
-// The toolkit's file dialog writes its "Date Modified" column in the
-// system's locale (C.UTF-8 gives English month names on many systems); after
-// this call `dialog` writes it in the default locale, the program's language.
+// The toolkit's file dialog writes its size and "Date Modified" columns in
+// the system's locale (C.UTF-8 gives "bytes" and English month names on many
+// systems); after this call `dialog` writes them in the default locale, the
+// program's language.
 void showDatesInDefaultLocale(QFileDialog &dialog);
 
 } // namespace sw::platform

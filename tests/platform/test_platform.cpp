@@ -454,9 +454,10 @@ TEST(Paths, FallbackRuntimeFolderMustBePrivateAndOurs)
         qputenv("XDG_RUNTIME_DIR", saved);
 }
 
-// The file chooser's date column follows the default locale (the program's
-// language), not the system's (often C.UTF-8, with English month names).
-TEST(FileDialogs, TheDateColumnIsWrittenInTheDefaultLocale)
+// The file chooser's size and date columns follow the default locale (the
+// program's language), not the system's (often C.UTF-8: "bytes", English
+// month names).
+TEST(FileDialogs, SizesAndDatesAreWrittenInTheDefaultLocale)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -493,6 +494,7 @@ TEST(FileDialogs, TheDateColumnIsWrittenInTheDefaultLocale)
     }
     ASSERT_TRUE(row.isValid()) << "the file did not show";
     EXPECT_EQ(row.siblingAtColumn(3).data().toString(), QStringLiteral("15.12.26 03:04"));
+    EXPECT_EQ(row.siblingAtColumn(1).data().toString(), QStringLiteral("1 Bytes"));
     EXPECT_EQ(row.siblingAtColumn(0).data().toString(), QStringLiteral("a.txt")) << "the other columns stay";
     QLocale::setDefault(before);
 }
