@@ -399,7 +399,7 @@ void frmMain::updateCheckFile(const cFileHash::RunResult &result)
     if (!result.task || copyFileFailed(result.tempCheckFile, result.task->Filename()))
         msgBox(text("Messages.UpdateFail", "Die Datei kann nicht aktualisiert werden!")
                    + (result.task ? crLf + result.task->Filename() : QString()),
-               msgOKOnly | msgExclamation, windowTitle());
+               msgOKOnly | msgExclamation, windowTitle(), m_status);
 }
 
 void frmMain::showReportsPage()
@@ -420,7 +420,7 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
         if (isExistingFile(logFile) && !report.remove())
             msgBox(text("Messages.ReportRemoveFailed", "Der Bericht konnte nicht gelöscht werden:") + crLf + logFile
                        + crLf + report.errorString(),
-                   msgOKOnly | msgExclamation, windowTitle());
+                   msgOKOnly | msgExclamation, windowTitle(), m_status);
         return false;
     }
     const QDateTime now = currentDateTime();

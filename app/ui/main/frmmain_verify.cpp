@@ -146,7 +146,7 @@ void frmMain::prepareTaskRun(cTask &task)
         // The run goes on without a report; the user learns why.
         msgBox(text("Messages.LogFolderFailed", "Der Ordner für die Berichte konnte nicht angelegt werden:")
                    + QStringLiteral("\r\n") + folder,
-               msgOKOnly | msgExclamation, windowTitle());
+               msgOKOnly | msgExclamation, windowTitle(), m_status);
         return;
     }
     task.setLogFile(reportFilePath(folder, now, stored.Name(), grdReport->ItemCount()));
