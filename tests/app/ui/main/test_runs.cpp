@@ -38,6 +38,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -974,20 +977,47 @@ TEST_F(Runs, AClosingStepThatThrowsEndsInAMessageNamingTheCheckFile)
     expectAtRest();
 }
 
+// Sets or clears a file's immutable flag, which stops even the superuser
+// from removing it (folder permissions do not). False where the file system
+// has no such flag or the caller may not set it.
+bool setReportImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
 TEST_F(Runs, AReportOfAScheduledRunThatCannotBeRemovedIsNamedInAMessage)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a folder without write permission does not stop the superuser";
+    const bool superuser = geteuid() == 0;
     QDir().mkpath(programState().settings.tasksFolder());
     const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
     const QString logFolder = programState().settings.tasksFolder() + QStringLiteral("/Log");
-    // The run writes its report, then the folder turns read-only before the
-    // report of a run without findings is removed.
+    // The run writes its report, then the report can no longer be removed
+    // before the report of a run without findings is let go: the folder turns
+    // read-only, or, for the superuser, whom that does not stop, the report
+    // turns immutable.
+    QString lockedReport;
     QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
                      [&](cFileHash::Modus, cFileHash::Step step, qint16) {
-                         if (step == cFileHash::stepReportDone)
+                         if (step != cFileHash::stepReportDone)
+                             return;
+                         if (!superuser) {
                              QFile::setPermissions(logFolder, QFile::ReadOwner | QFile::ExeOwner);
+                             return;
+                         }
+                         const QStringList written = QDir(logFolder).entryList(QDir::Files);
+                         if (written.size() == 1 && setReportImmutable(logFolder + QLatin1Char('/') + written[0], true))
+                             lockedReport = logFolder + QLatin1Char('/') + written[0];
                      });
     window->runs().setScheduledRun(true);
     window->setPageRun(false);
@@ -995,6 +1025,10 @@ TEST_F(Runs, AReportOfAScheduledRunThatCannotBeRemovedIsNamedInAMessage)
     messages.answerNext(msgOK);
     window->checkHashfile(taskFile);
     QFile::setPermissions(logFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!lockedReport.isEmpty())
+        ASSERT_TRUE(setReportImmutable(lockedReport, false));
+    else if (superuser)
+        GTEST_SKIP() << "the file system cannot make the report immutable, and nothing else stops the superuser";
 
     const QStringList reports = QDir(logFolder).entryList(QDir::Files);
     ASSERT_EQ(reports.size(), 1);
