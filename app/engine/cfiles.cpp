@@ -379,10 +379,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         walk.folder = pathBytes(folder);
-        // The location itself may be a link to a folder.
-        int fd = -1;
-        if (!unreadableFolderProbe() || !unreadableFolderProbe()(pathText(walk.folder)))
-            fd = ::open(walk.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = openWalkFolder(AT_FDCWD, walk.folder.constData(), walk.folder);
         if (fd >= 0) {
             struct stat st;
             if (::fstat(fd, &st) == 0 && !virtualfs::folderIsVirtual(fd, walk.folder, true))
