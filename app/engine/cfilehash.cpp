@@ -183,19 +183,22 @@ QStringList cFileHash::splitLines(const QString &text, const QString &separator)
     return text.split(separator);
 }
 
-double cFileHash::beginRun()
+void cFileHash::startResult()
 {
     m_result = RunResult{};
     m_result.outcome = Outcome::Failed; // until the run says how it ended
     m_result.task = m_task;
+}
+
+double cFileHash::beginRun()
+{
+    startResult();
     m_elapsed = 0;
     m_active = true;
     m_cancel = false;
     m_fileCount = 0;
     m_currentFiles = 0;
     m_useCustomRoot = false;
-    m_writtenEntries = 0;
-    m_skipped.clear();
     m_files.takeSkipped();
     return TimerEx();
 }
@@ -205,8 +208,6 @@ cFileHash::RunResult cFileHash::endResult()
     m_result.modus = Modus(m_currentModus);
     m_result.fileCount = m_fileCount;
     m_result.elapsed = getTime();
-    m_result.skipped = m_skipped;
-    m_result.written = m_writtenEntries;
     if (!m_result.task)
         m_result.task = m_task;
     return m_result;

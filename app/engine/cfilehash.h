@@ -178,9 +178,9 @@ public:
     qint32 deletedFiles() const { return m_deletedFiles; }
     // What the last run left out because it could not be read or named on a
     // line (folders of the walk, files, names with CR or LF), in the order met.
-    const QList<SkippedEntry> &skippedEntries() const { return m_skipped; }
+    const QList<SkippedEntry> &skippedEntries() const { return m_result.skipped; }
     // The entries the last create wrote into its check file.
-    qint32 writtenEntries() const { return m_writtenEntries; }
+    qint32 writtenEntries() const { return m_result.written; }
 
     std::shared_ptr<cTask> task() const { return m_task; }
     void setTask(std::shared_ptr<cTask> value) { m_task = std::move(value); }
@@ -286,6 +286,8 @@ private:
 
     // Marks a run as active with its counters and result cleared; returns its start time.
     double beginRun();
+    // Clears the result for a run starting now: failed until the run says how it ended.
+    void startResult();
     // The result of the run ending now, with the duration and the task.
     RunResult endResult();
 
@@ -354,8 +356,6 @@ private:
     qint32 m_changedFiles = 0;
     qint32 m_deletedFiles = 0;
     qint32 m_errors = 0;
-    qint32 m_writtenEntries = 0;
-    QList<SkippedEntry> m_skipped;
     QString m_currentFile;
     QString m_filename;
     QString m_fileHeader;

@@ -232,9 +232,7 @@ cFileHash::RunResult cFileHash::updateTask()
     m_elapsed = 0;
     m_currentModus = modusTask;
     m_currentFiles = 0;
-    m_result = RunResult{};
-    m_result.outcome = Outcome::Failed; // until the run says how it ended
-    m_result.task = m_task;
+    startResult();
     TaskUpdate update;
     update.task = m_task;
     if (!update.task) {

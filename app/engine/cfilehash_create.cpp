@@ -146,7 +146,7 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     raiseStatus(m, stepCollecting, 2);
     // Folders the walk could not open are named one by one.
     for (const SkippedEntry &skipped : m_files.takeSkipped()) {
-        m_skipped.append(skipped);
+        m_result.skipped.append(skipped);
         m_currentFile = skipped.path;
         raiseError(m, errorFolderUnreadable);
     }
@@ -201,7 +201,7 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
             // question about writing there.
             const bool unreadable = process == modusFolder && !location.isEmpty() && !m_files.canReadFolder(location);
             if (unreadable) {
-                m_skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location});
+                m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location});
                 m_result.outcome = Outcome::Failed;
                 m_currentFile = location;
                 raiseError(process, errorFolderUnreadable);
@@ -335,14 +335,14 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
             ++written;
         } else if (!m_cancel) {
             // A digest ended by a stop is no unreadable file.
-            m_skipped.append(
+            m_result.skipped.append(
                 SkippedEntry{listable ? SkippedEntry::FileUnreadable : SkippedEntry::LineBreakInName, path});
             raiseError(process, errorDigestFailed);
         }
         engineYield();
     }
     list.close();
-    m_writtenEntries = written;
+    m_result.written = written;
 
     if (process == modusTask && blockStart > 0) {
         // The number of entries goes into the block's first line: files="n".

@@ -454,7 +454,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
             logFinding(run.eventLog, "ERR", fullPath);
             ++m_errors;
             addFailed(fullPath);
-            m_skipped.append(SkippedEntry{SkippedEntry::FileUnreadable, fullPath});
+            m_result.skipped.append(SkippedEntry{SkippedEntry::FileUnreadable, fullPath});
             run.putEntry(stored, pathText);
             ++run.written;
         }
@@ -552,7 +552,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
                 logFinding(run.eventLog, "ERR", path);
                 ++m_errors;
                 addFailed(path);
-                m_skipped.append(
+                m_result.skipped.append(
                     SkippedEntry{listable ? SkippedEntry::FileUnreadable : SkippedEntry::LineBreakInName, path});
             }
         } else {

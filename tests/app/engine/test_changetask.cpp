@@ -366,6 +366,26 @@ TEST_F(ChangeTask, FailuresEndTheRunCleanly)
     EXPECT_EQ(loaded()->fileCount(), listed.size() + 1);
 }
 
+// What an earlier run left out is not reported again by an update that
+// walks nothing.
+TEST_F(ChangeTask, HeaderOnlyUpdateReportsNothingLeftOut)
+{
+    const QString deep = root + QStringLiteral("sub/deep");
+    cFiles::setUnreadableFolderProbe([&](const QString &path) { return QDir::cleanPath(path) == deep; });
+    const QString created = createTaskFile(folderTask(taskFile, root));
+    cFiles::setUnreadableFolderProbe(nullptr);
+    ASSERT_EQ(created, taskFile);
+    ASSERT_EQ(hash->skippedEntries(), (QList<SkippedEntry>{{SkippedEntry::FolderUnreadable, deep}}));
+
+    auto edited = loaded();
+    edited->setName(QStringLiteral("Neuer Name"));
+    hash->setTask(edited);
+    const cFileHash::RunResult result = hash->updateTask();
+    EXPECT_EQ(result.output, taskFile);
+    EXPECT_TRUE(result.skipped.isEmpty());
+    EXPECT_TRUE(hash->skippedEntries().isEmpty());
+}
+
 // The folder a verification took from a root line does not carry over into
 // the files an update adds.
 TEST_F(ChangeTask, EarlierVerificationLeavesNoTrace)
