@@ -57,23 +57,42 @@ QPoint dialogPosition(const QSize &size, const QRect &ownerFrame, const QMargins
     return outer.topLeft() + QPoint(frame.left(), frame.top());
 }
 
+QPoint ownedWindowPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame,
+                           const QMargins &ownerMargins, const QRect &area)
+{
+    return dialogPosition(size, ownerFrame, frame.isNull() ? ownerMargins : frame, area);
+}
+
+QMargins frameMargins(const QWidget &window)
+{
+    const QRect client = window.geometry();
+    const QRect frame = window.frameGeometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+void placeOverOwner(QWidget &window, const QWidget &owner)
+{
+    // The client area is placed: before the first showing the window's frame
+    // is not known, and a frame position would put the client there instead.
+    const QScreen *screen = owner.screen();
+    const QPoint client = ownedWindowPosition(window.size(), owner.frameGeometry(), frameMargins(window),
+                                              frameMargins(owner), screen ? screen->availableGeometry() : QRect());
+    window.setGeometry(QRect(client, window.size()));
+}
+
 namespace {
 
-// Places `dialog` by dialogPosition over its owner's window (a dialog that
-// Qt centres itself can put its title bar above the screen when the owner
-// stands at the screen's top).
-void placeOverOwner(QDialog &dialog, QWidget *owner)
+// Places `dialog` over its owner's window (a dialog that Qt centres itself
+// can put its title bar above the screen when the owner stands at the
+// screen's top).
+void placeDialogOverOwner(QDialog &dialog, QWidget *owner)
 {
     QWidget *top = owner ? owner->window() : nullptr;
     if (!top || !top->isVisible())
         return;
-    const QRect client = top->geometry();
-    const QRect frame = top->frameGeometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    const QScreen *screen = top->screen();
     dialog.adjustSize();
-    dialog.move(dialogPosition(dialog.size(), frame, margins, screen ? screen->availableGeometry() : QRect()));
+    placeOverOwner(dialog, *top);
 }
 
 // The dialog's file model with its size and date columns in the default
@@ -127,7 +146,7 @@ QString FileDialogs::fileDialog(QWidget *owner, bool save, const QString &title,
             dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
     }
-    placeOverOwner(dialog, owner);
+    placeDialogOverOwner(dialog, owner);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
@@ -148,7 +167,7 @@ QString FileDialogs::chooseFolder(QWidget *owner, const QString &title, const QS
     showDatesInDefaultLocale(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    placeOverOwner(dialog, owner);
+    placeDialogOverOwner(dialog, owner);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -50,6 +50,22 @@ QString qtNameFilters(const QString &filter);
 // owner's) inside the screen's free area `area`, title bar first.
 QPoint dialogPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame, const QRect &area);
 
+// Where the client area of a window of `size` stands over its owner's frame
+// `ownerFrame` (dialogPosition). `frame` is the window's own frame, zero while
+// the window manager has not framed it yet (before its first showing); then
+// the owner's frame `ownerMargins` stands for it, as both have the same window
+// manager, so the first showing stands where every later one does.
+QPoint ownedWindowPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame,
+                           const QMargins &ownerMargins, const QRect &area);
+
+// The width of the window manager's frame on each side of `window` (zero
+// while it is not known).
+QMargins frameMargins(const QWidget &window);
+
+// Places the client area of `window` by ownedWindowPosition over the window
+// `owner`, inside the owner's screen.
+void placeOverOwner(QWidget &window, const QWidget &owner);
+
 // The toolkit's file dialog writes its size and "Date Modified" columns in
 // the system's locale (C.UTF-8 gives "bytes" and English month names on many
 // systems); after this call `dialog` writes them in the default locale, the

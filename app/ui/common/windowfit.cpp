@@ -93,16 +93,6 @@ protected:
     }
 };
 
-// The width of the window manager's frame on each side of `window` (zero
-// while it is not known).
-QMargins frameMarginsOf(const QWidget *window)
-{
-    const QRect client = window->geometry();
-    const QRect frame = window->frameGeometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
-}
-
 } // namespace
 
 QColor textColourOn(const QColor &background)
@@ -151,19 +141,7 @@ void ownWindow(QWidget *window, QWidget *owner)
     top->winId();
     window->windowHandle()->setTransientParent(top->windowHandle());
 
-    // Centred on the owner's frame, inside the owner's screen. The client
-    // area is placed: before the first showing the window's frame is not
-    // known, and a frame position would put the client there instead.
-    const QScreen *screen = top->screen();
-    const QPoint client = ownedWindowPosition(window->size(), top->frameGeometry(), frameMarginsOf(window),
-                                              frameMarginsOf(top), screen ? screen->availableGeometry() : QRect());
-    window->setGeometry(QRect(client, window->size()));
-}
-
-QPoint ownedWindowPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame,
-                           const QMargins &ownerMargins, const QRect &area)
-{
-    return sw::platform::dialogPosition(size, ownerFrame, frame.isNull() ? ownerMargins : frame, area);
+    sw::platform::placeOverOwner(*window, *top);
 }
 
 double formScale()

@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -26,18 +25,10 @@ QColor textColourOn(const QColor &background);
 
 // Makes `window` belong to `owner`'s window (the window system keeps it above
 // its owner and knows whom it serves) and centres it on that window, inside
-// the owner's screen. Without an owner, the window the user works in (the
+// the owner's screen (sw::platform::placeOverOwner). Without an owner, the window the user works in (the
 // active modal window, else the active window) is taken; with none, nothing
 // changes.
 void ownWindow(QWidget *window, QWidget *owner);
-
-// Where ownWindow puts the client area of a window of `size` (without its
-// frame) centred on its owner's frame `ownerFrame`, its whole frame inside
-// `area`. `frame` is the window's own frame (zero while the window system has
-// not framed it yet, before its first showing); then the owner's frame
-// `ownerMargins` stands for it, as both have the same window manager.
-QPoint ownedWindowPosition(const QSize &size, const QRect &ownerFrame, const QMargins &frame,
-                           const QMargins &ownerMargins, const QRect &area);
 
 // The window `window` belongs to (its transient parent's widget), or null.
 QWidget *windowOwner(const QWidget *window);

@@ -15,6 +15,7 @@
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
 #include "environment.h"
+#include "platform/ui/dialogs.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest.h>
@@ -483,14 +484,14 @@ TEST(OwnedWindow, TheFirstShowingStandsWhereTheLaterOnesDo)
     const QMargins frame(5, 24, 5, 5);
     const QSize wizard(600, 444);
     const QRect screen(0, 0, 1280, 1000);
-    const QPoint later = ownedWindowPosition(wizard, ownerFrame, frame, frame, screen);
+    const QPoint later = sw::platform::ownedWindowPosition(wizard, ownerFrame, frame, frame, screen);
     EXPECT_EQ(later, QPoint(33, 42));
-    EXPECT_EQ(ownedWindowPosition(wizard, ownerFrame, QMargins(), frame, screen), later) << "first showing";
+    EXPECT_EQ(sw::platform::ownedWindowPosition(wizard, ownerFrame, QMargins(), frame, screen), later) << "first showing";
     // A window taller than the room below its owner's middle keeps its title
     // bar on the screen, at the first showing too.
-    EXPECT_EQ(ownedWindowPosition(QSize(600, 900), ownerFrame, QMargins(), frame, screen), QPoint(33, 24));
+    EXPECT_EQ(sw::platform::ownedWindowPosition(QSize(600, 900), ownerFrame, QMargins(), frame, screen), QPoint(33, 24));
     // Its own frame, once known, counts.
-    EXPECT_EQ(ownedWindowPosition(wizard, ownerFrame, QMargins(2, 30, 2, 2), frame, screen), QPoint(33, 47));
+    EXPECT_EQ(sw::platform::ownedWindowPosition(wizard, ownerFrame, QMargins(2, 30, 2, 2), frame, screen), QPoint(33, 47));
 }
 
 // ---- 4. larger fonts -------------------------------------------------------------
