@@ -345,23 +345,7 @@ void DrawSortArrow(GdiPainter &dc, int x, int y, int width, int height, int dire
 
 void DrawFocusRect(GdiPainter &dc, const GdiRect &rect)
 {
-    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
-        return;
-    QPainter &p = dc.painter();
-    p.save();
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    const QColor white(255, 255, 255);
-    for (int x = rect.Left; x < rect.Right; x += 2) {
-        p.fillRect(QRect(x, rect.Top, 1, 1), white);
-        if (rect.Bottom - 1 > rect.Top)
-            p.fillRect(QRect(x, rect.Bottom - 1, 1, 1), white);
-    }
-    for (int y = rect.Top + 2; y < rect.Bottom - 1; y += 2) {
-        p.fillRect(QRect(rect.Left, y, 1, 1), white);
-        if (rect.Right - 1 > rect.Left)
-            p.fillRect(QRect(rect.Right - 1, y, 1, 1), white);
-    }
-    p.restore();
+    tessellink::DrawFocusRect(dc.painter(), rect);
 }
 
 } // namespace tessellink::gridpaint

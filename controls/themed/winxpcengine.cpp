@@ -2,6 +2,7 @@
 
 #include "tessellink/colors.h"
 #include "tessellink/control.h"
+#include "tessellink/gdipainter.h"
 #include "themed/sharednames.h"
 
 #include <QAbstractItemView>
@@ -644,21 +645,8 @@ void cWinXPCEngine::DrawComboBox(QPainter &painter, int width, int height, qint3
     // The skin covers the style's own focus mark: a list without an edit
     // field (whose caret shows the focus) gets a dotted frame round its
     // text, inverted so that it shows on a light and on a dark field.
-    if (focused && !editable && w > 26 && h > 8) {
-        painter.save();
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        const QColor ink(Qt::white);
-        const int left = 3, top = 3, right = w - 22, bottom = h - 4;
-        for (int x = left; x <= right; x += 2) {
-            painter.fillRect(QRect(x, top, 1, 1), ink);
-            painter.fillRect(QRect(x, bottom, 1, 1), ink);
-        }
-        for (int y = top + 2; y < bottom; y += 2) {
-            painter.fillRect(QRect(left, y, 1, 1), ink);
-            painter.fillRect(QRect(right, y, 1, 1), ink);
-        }
-        painter.restore();
-    }
+    if (focused && !editable && w > 26 && h > 8)
+        DrawFocusRect(painter, GdiRect{3, 3, w - 21, h - 3});
 }
 
 } // namespace tessellink

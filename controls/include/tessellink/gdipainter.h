@@ -105,5 +105,9 @@ TESSELLINK_EXPORT void GradientRect(int x1, int y1, int x2, int y2, const Vertex
 // RGB colours, system colours are not resolved.
 TESSELLINK_EXPORT void DrawGradient(GdiPainter &dc, const GdiRect &rect, RgbColor colour1, RgbColor colour2,
                                     bool vertical);
+// The dotted focus rectangle of the system: every other pixel of the
+// outline of rect inverted. It takes the QPainter, so that a widget that
+// paints itself directly draws it too.
+TESSELLINK_EXPORT void DrawFocusRect(QPainter &painter, const GdiRect &rect);
 
 } // namespace tessellink
