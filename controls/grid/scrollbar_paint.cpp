@@ -6,7 +6,7 @@
 #include "controls/grid/scrollbar_art.h"
 
 #include "tessellink/units.h"
-#include "themed/sharednames.h"
+#include "tessellink/colors.h"
 
 namespace tessellink {
 

@@ -3,7 +3,6 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/colors.h"
 #include "winxpcengine.h"
-#include "themed/sharednames.h"
 
 #include <QComboBox>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Property names and colours that several controls share, written once.
+// Property names and the colour white that several controls share, written once.
 
 #include "tessellink/colors.h"
 
@@ -20,11 +20,5 @@ inline constexpr char kValue[] = "Value";
 // White as a stored property colour and as a painted colour.
 inline constexpr OleColor kWhite = 0x00FFFFFF;
 inline constexpr RgbColor kWhiteRgb = rgb(255, 255, 255);
-
-// A colour written as 0xRRGGBB.
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
 
 } // namespace tessellink

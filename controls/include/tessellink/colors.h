@@ -42,6 +42,11 @@ constexpr RgbColor rgb(int red, int green, int blue)
 {
     return RgbColor(red & 0xFF) | (RgbColor(green & 0xFF) << 8) | (RgbColor(blue & 0xFF) << 16);
 }
+// An RGB colour written as 0xRRGGBB, as colour tables write it.
+constexpr RgbColor hex(quint32 rrggbb)
+{
+    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
+}
 constexpr int redOf(RgbColor c)
 {
     return int(c & 0xFF);

@@ -61,11 +61,6 @@ RgbColor pixel(ScrollBar &bar, int x, int y)
     return fromQRgb(bar.surface().pixel(x, y));
 }
 
-constexpr RgbColor hex(quint32 rrggbb)
-{
-    return rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
 TEST(ScrollBar, NewBarOf100PixelsHasThumb10AndTravel56)
 {
     auto bar = shownBar<HScroll>(100);

@@ -22,12 +22,6 @@ inline tessellink::RgbColor at(const QImage &image, int x, int y)
     return tessellink::fromQRgb(image.pixel(x, y));
 }
 
-// A colour written as 0xRRGGBB.
-constexpr tessellink::RgbColor hex(quint32 rrggbb)
-{
-    return tessellink::rgb(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
-}
-
 // The darkest pixel inside `area`, by the sum of its channels.
 inline tessellink::RgbColor darkest(const QImage &image, const QRect &area)
 {
