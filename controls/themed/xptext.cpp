@@ -553,10 +553,7 @@ void XPText::syncText1()
         return;
     const QString text = *std::exchange(m_text1Deferred, std::nullopt);
     m_syncingText1 = true;
-    m_validator->setFromCode(true);
-    if (m_text1->text() != text)
-        m_text1->setText(text);
-    m_validator->setFromCode(false);
+    setText1(text);
     m_syncingText1 = false;
 }
 
