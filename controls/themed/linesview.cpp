@@ -276,8 +276,11 @@ void LinesView::showCaret()
 
 QString LinesView::selectedText(const QString &lineBreak) const
 {
-    const Position from = std::min(m_anchor, m_cursor);
-    const Position to = std::max(m_anchor, m_cursor);
+    return text(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor), lineBreak);
+}
+
+QString LinesView::text(Position from, Position to, const QString &lineBreak) const
+{
     if (from == to)
         return QString();
     QString text;

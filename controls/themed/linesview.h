@@ -51,6 +51,9 @@ public:
     Position cursor() const { return m_cursor; }
     bool hasSelection() const { return m_anchor != m_cursor; }
     Position end() const;
+    // The text from `from` to `to` (`from` first) with `lineBreak` between
+    // lines; text({}, end(), ...) is the whole text.
+    QString text(Position from, Position to, const QString &lineBreak) const;
     // The selected text with `lineBreak` between lines.
     QString selectedText(const QString &lineBreak) const;
     void selectAll();

@@ -624,18 +624,7 @@ void XPText::dropLines()
 
 QString XPText::linesText() const
 {
-    const qsizetype count = m_lines ? m_lines->lineCount() : 0;
-    qsizetype size = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        size += m_lines->line(i).size() + 2;
-    QString text;
-    text.reserve(size);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            text += QStringLiteral("\r\n");
-        text += m_lines->line(i);
-    }
-    return text;
+    return m_lines ? m_lines->text(LinesView::Position{}, m_lines->end(), QStringLiteral("\r\n")) : QString();
 }
 
 // ---- property bag ---------------------------------------------------------
