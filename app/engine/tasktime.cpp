@@ -153,14 +153,20 @@ bool cTaskTime::inStartWindow(const QString &startHhmm, const QDateTime &now)
 // The elapsed time line is the local clock's UTC time as it was when the
 // object first read the clock, moved on by the elapsed clock since: setting
 // the clock or a change of daylight saving time does not move it.
-cTaskTime::Moment cTaskTime::currentMoment() const
+std::pair<QDateTime, qint64> cTaskTime::readClock() const
 {
     const auto &clock = sw::platform::Clock::instance();
     const QDateTime local = clock.now();
     const qint64 elapsed = clock.elapsedMs();
     if (!m_anchor)
         m_anchor = std::make_pair(local.toMSecsSinceEpoch(), elapsed);
-    return {local, floorDiv(m_anchor->first + (elapsed - m_anchor->second), kMsPerMinute)};
+    return {local, m_anchor->first + (elapsed - m_anchor->second)};
+}
+
+cTaskTime::Moment cTaskTime::currentMoment() const
+{
+    const auto [local, nowOnLine] = readClock();
+    return {local, floorDiv(nowOnLine, kMsPerMinute)};
 }
 
 // A local date-and-time key placed on the elapsed time line: the key of the
@@ -171,12 +177,7 @@ std::optional<qint64> cTaskTime::elapsedMsOfKey(const QString &key) const
     const auto moment = keyMoment(key);
     if (!moment)
         return std::nullopt;
-    const auto &clock = sw::platform::Clock::instance();
-    const QDateTime local = clock.now();
-    const qint64 elapsed = clock.elapsedMs();
-    if (!m_anchor)
-        m_anchor = std::make_pair(local.toMSecsSinceEpoch(), elapsed);
-    const qint64 nowOnLine = m_anchor->first + (elapsed - m_anchor->second);
+    const auto [local, nowOnLine] = readClock();
     if (key.size() == 14 && key == dateTimeKey(local))
         return nowOnLine;
     const qint64 keyUtc = QDateTime(moment->first, moment->second).toMSecsSinceEpoch();

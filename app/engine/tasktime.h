@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The run-time schedule state of one scheduled task. The main window, the
 // start-up code and the task editor reach its members by name (properties
@@ -110,6 +111,8 @@ private:
     static bool inStartWindow(const QString &startHhmm, const QDateTime &now);
     bool intervalDueLaterToday(const Moment &now) const;
 
+    // The local time now and where now lies on the elapsed time line (in ms).
+    std::pair<QDateTime, qint64> readClock() const;
     Moment currentMoment() const;
     std::optional<qint64> elapsedMsOfKey(const QString &key) const;
     std::optional<qint64> elapsedMinutesSinceLastRun(const Moment &now) const;
