@@ -21,4 +21,11 @@ qint64 Clock::elapsedMs() const
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+qint64 coarseClockMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 } // namespace sw::platform

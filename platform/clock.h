@@ -19,4 +19,8 @@ public:
     virtual qint64 elapsedMs() const;
 };
 
+// Milliseconds of a monotonic clock of a few milliseconds' grain, cheap
+// enough to ask for every file of a run (for pacing, not for measuring).
+qint64 coarseClockMs();
+
 } // namespace sw::platform

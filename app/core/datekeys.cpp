@@ -5,8 +5,6 @@
 
 #include <QLocale>
 
-#include <ctime>
-
 namespace {
 
 QString twoDigits(int value)
@@ -208,11 +206,4 @@ bool detectClockUsesAmPm()
 {
     const QString text = mediumTime(currentDateTime().time());
     return text.contains(QLatin1String("AM")) || text.contains(QLatin1String("PM"));
-}
-
-qint64 coarseClockMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }

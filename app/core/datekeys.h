@@ -6,7 +6,6 @@
 // (QLocale()); a text that is read back carries its key in square brackets at
 // its end, and readers take the key, never the display text.
 
-
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -14,10 +13,6 @@
 
 // The current local time from the program's one clock.
 QDateTime currentDateTime();
-
-// Milliseconds of a monotonic clock of a few milliseconds' grain, cheap
-// enough to ask for every file of a run (for pacing, not for measuring).
-qint64 coarseClockMs();
 
 // The year without leading zeros, then month and day with two digits each.
 QString dateKey(const QDate &date);

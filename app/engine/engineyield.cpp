@@ -1,6 +1,6 @@
 #include "app/engine/engineyield.h"
 
-#include "app/core/datekeys.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -24,7 +24,7 @@ void engineYieldNow()
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
         return;
-    lastYield().store(coarseClockMs(), std::memory_order_relaxed);
+    lastYield().store(sw::platform::coarseClockMs(), std::memory_order_relaxed);
     if (app)
         QCoreApplication::processEvents();
 }
@@ -32,7 +32,7 @@ void engineYieldNow()
 void engineYield()
 {
     const qint64 last = lastYield().load(std::memory_order_relaxed);
-    if (last >= 0 && coarseClockMs() - last < kYieldIntervalMs)
+    if (last >= 0 && sw::platform::coarseClockMs() - last < kYieldIntervalMs)
         return;
     engineYieldNow();
 }

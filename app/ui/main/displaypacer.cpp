@@ -1,12 +1,12 @@
 #include "app/ui/main/displaypacer.h"
 
-#include "app/core/datekeys.h"
+#include "platform/clock.h"
 
 DisplayPacer::DisplayPacer(QObject *parent, std::function<void()> paint, int interval, Clock clock)
     : QObject(parent)
     , m_paint(std::move(paint))
     , m_interval(interval)
-    , m_clock(clock ? std::move(clock) : Clock(coarseClockMs))
+    , m_clock(clock ? std::move(clock) : Clock(sw::platform::coarseClockMs))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DisplayPacer::timerFired);
