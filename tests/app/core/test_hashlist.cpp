@@ -2,7 +2,7 @@
 #include "app/core/hashlist.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
-#include "environment.h"
+#include "tests/app/core/texts_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,13 @@ namespace {
 const QString digestA = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString digestB = QStringLiteral("fedcba9876543210fedcba9876543210");
 
-class HashList : public ::testing::Test
+class HashList : public DefaultTextsWithFolder
 {
 protected:
-    void SetUp() override
+    HashList()
+        : DefaultTextsWithFolder(QStringLiteral("hashlist"))
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
-        programState().settings.setClockUsesAmPm(false);
-        programState().texts.initSharedTexts();
-        folder = sw::test::sandboxRoot() + QStringLiteral("/hashlist");
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
     }
-    void TearDown() override { programState().texts.clearDataTypes(); }
-    QString folder;
 };
 
 using sw::test::readBytes;

@@ -1,7 +1,7 @@
 #include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/hashlist_ui.h"
-#include "environment.h"
+#include "tests/app/core/texts_fixture.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +38,13 @@ void fill(tessellink::Grid &grid)
     }
 }
 
-class HashListUi : public ::testing::Test
+class HashListUi : public DefaultTextsWithFolder
 {
 protected:
-    void SetUp() override
+    HashListUi()
+        : DefaultTextsWithFolder(QStringLiteral("hashlist_ui"))
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
-        programState().settings.setClockUsesAmPm(false);
-        programState().texts.initSharedTexts();
-        folder = sw::test::sandboxRoot() + QStringLiteral("/hashlist_ui");
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
     }
-    void TearDown() override { programState().texts.clearDataTypes(); }
-    QString folder;
 };
 
 } // namespace
