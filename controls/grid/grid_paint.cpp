@@ -263,20 +263,17 @@ void Grid::DrawGrid(bool force)
         }
     }
 
-    // Without a current row to mark (an empty list, or a row that the mode
-    // does not frame) the focus shows round the data area.
-    const GdiRect dataArea{1, m_headerHeight + 1, surface().width() - 1, surface().height() - 1};
-    if (m_hasFocus && m_focusRectMode != 0 && !m_model.hasPosition(m_currentRow)) {
-        DrawFocusRect(dc, dataArea);
-    } else if (m_hasFocus && m_focusRectMode != 0) {
-        const int t = RowTop(m_currentRow);
-        const int h = m_model.rowAt(m_currentRow).heightPx;
+    if (m_hasFocus && m_focusRectMode != 0) {
         GdiRect focus{0, 0, 0, 0};
-        if (m_focusRectMode == 2 && m_model.hasColumn(m_currentCol)) {
-            const int l = ColLeft(m_currentCol);
-            focus = GdiRect{l, t + 1, l + columns[size_t(m_currentCol)].widthPx - 1, t + h};
-        } else if (m_focusRectMode == 1 && m_fullRowSelect) {
-            focus = GdiRect{m_textLeft, t + 1, gridRight - 1, t + h};
+        if (m_model.hasPosition(m_currentRow)) {
+            const int t = RowTop(m_currentRow);
+            const int h = m_model.rowAt(m_currentRow).heightPx;
+            if (m_focusRectMode == 2 && m_model.hasColumn(m_currentCol)) {
+                const int l = ColLeft(m_currentCol);
+                focus = GdiRect{l, t + 1, l + columns[size_t(m_currentCol)].widthPx - 1, t + h};
+            } else if (m_focusRectMode == 1 && m_fullRowSelect) {
+                focus = GdiRect{m_textLeft, t + 1, gridRight - 1, t + h};
+            }
         }
         if (focus.Right > 0) {
             if (m_focusRectStyle == 0)
@@ -284,7 +281,9 @@ void Grid::DrawGrid(bool force)
             else if (m_focusRectStyle == 1)
                 FillOrFrameRect(dc, focus, translate(m_focusRectColor), false);
         } else {
-            DrawFocusRect(dc, dataArea);
+            // Without a current row to mark (an empty list, or a row that
+            // the mode does not frame) the focus shows round the data area.
+            DrawFocusRect(dc, GdiRect{1, m_headerHeight + 1, surface().width() - 1, surface().height() - 1});
         }
     }
 
