@@ -57,52 +57,10 @@ inline bool printFailures(const QStringList &failures)
 }
 
 // One verification as the verify page starts it (new and deleted files
-// searched). The findings come from the Changed events of a plain check
-// file, and from the event log of a task file.
+// searched), with the findings the run returns.
 inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNew = true)
 {
     Findings f;
-    auto takeLog = [&](bool errorsOnly) {
-        QFile log(engine.eventLogPath());
-        if (!log.open(QIODevice::ReadOnly))
-            return;
-        while (!log.atEnd()) {
-            QByteArray line = log.readLine();
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            const QString path = QString::fromUtf8(line.mid(4));
-            const QByteArray code = line.left(3);
-            if (errorsOnly && code != "ERR")
-                continue;
-            if (code == "CHA")
-                f.changed << path;
-            else if (code == "DEL")
-                f.deleted << path;
-            else if (code == "NEW")
-                f.added << path;
-            else if (code == "ERR")
-                f.errors << path;
-        }
-    };
-    bool logTaken = false;
-    const auto status = QObject::connect(&engine, &cFileHash::Status, [&](qint32 modus, qint32 value, qint16) {
-        // A task run's report deletes the event log: read it first.
-        if ((modus == cFileHash::modusReport && value == cFileHash::stepReportStarted)
-            || (modus == cFileHash::modusVerifyTask && value == cFileHash::stepDone && !logTaken)) {
-            takeLog(false);
-            logTaken = true;
-        }
-    });
-    const auto error = QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32 type) {
-        if (type == cFileHash::errorInvalidFile)
-            f.invalid = true;
-    });
-    const auto changed =
-        QObject::connect(&engine, &cFileHash::Changed, [&](qint32 which, const QString &, const QString &path) {
-            (which == cFileHash::whichChanged ? f.changed : which == cFileHash::whichDeleted ? f.deleted : f.added)
-                << path;
-        });
-
     auto task = std::make_shared<cTask>();
     task->setFilename(absoluteFileName(file));
     task->saveEvents()->setNewFiles(searchNew);
@@ -111,18 +69,21 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     engine.setTask(task);
     QElapsedTimer timer;
     timer.start();
+    cFileHash::RunResult result;
     {
         const FailureRecord record(f.failures);
-        engine.checkFile();
+        result = engine.checkFile();
     }
     f.seconds = double(timer.nsecsElapsed()) / 1e9;
 
-    QObject::disconnect(status);
-    QObject::disconnect(error);
-    QObject::disconnect(changed);
-    // A plain check file raises no event for unreadable files: its event log tells.
-    if (engine.errors() > 0 && !logTaken)
-        takeLog(true);
+    f.invalid = result.outcome == cFileHash::Outcome::InvalidFile;
+    for (const cFileHash::Finding &finding : std::as_const(result.changed))
+        f.changed << finding.path;
+    for (const cFileHash::Finding &finding : std::as_const(result.deleted))
+        f.deleted << finding.path;
+    for (const cFileHash::Finding &finding : std::as_const(result.added))
+        f.added << finding.path;
+    f.errors = result.failed;
     return f;
 }
 
