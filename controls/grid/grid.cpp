@@ -903,14 +903,7 @@ QString Grid::clippedHeadingAt(const QPoint &point, QRect *cell) const
     if (col < 0)
         return QString();
     const GridColumn &column = m_model.columns()[size_t(col)];
-    // The caption's room as the header cell paints it (3 pixels on the left,
-    // 6 on the right, the sort arrow's place when it shows one).
-    int room = column.widthPx - 9;
-    if (column.widthPx > 8 && (col == m_model.sortColumn() || col == m_model.subSortColumn()))
-        room = column.widthPx - 16;
-    if (column.image > 0 && m_imageList)
-        room -= m_imageList->property("ImageWidth").toInt() + 2;
-    if (column.heading.isEmpty() || fontMetrics().horizontalAdvance(column.heading) <= room)
+    if (column.heading.isEmpty() || fontMetrics().horizontalAdvance(column.heading) <= headerCaptionRect(col).width())
         return QString();
     int left = 0;
     int width = 0;

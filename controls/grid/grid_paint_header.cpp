@@ -41,22 +41,27 @@ void Grid::DrawHeaderCell(int col, int state)
     FillOrFrameRect(dc, rc, translate(m_backColorFixed), true);
     paintHeaderCell(dc, rc, m_themeStyle, state);
 
-    int imageOffset = 0;
-    if (m_imageList) {
-        if (column.image > 0) {
-            const int imageHeight = m_imageList->property("ImageHeight").toInt();
-            drawListImage(dc, column.image, rc.Left + 3, rc.Top + ((rc.Bottom - rc.Top) - imageHeight) / 2, 1);
-            imageOffset = qint16(m_imageList->property("ImageWidth").toInt() + 2);
-        }
+    if (m_imageList && column.image > 0) {
+        const int imageHeight = m_imageList->property("ImageHeight").toInt();
+        drawListImage(dc, column.image, rc.Left + 3, rc.Top + ((rc.Bottom - rc.Top) - imageHeight) / 2, 1);
     }
-
-    GdiRect caption{l + 3, 0, l + w - 6, m_headerHeight};
-    if (w > 8 && (col == m_model.sortColumn() || col == m_model.subSortColumn())) {
+    if (w > 8 && (col == m_model.sortColumn() || col == m_model.subSortColumn()))
         DrawSortArrow(dc, l + w - 12, 6, 9, 5, column.sortOrder, m_themeStyle);
-        caption = GdiRect{l + 3, 0, l + w - 13, m_headerHeight};
-    }
-    caption.Left += imageOffset;
+    GdiRect caption = headerCaptionRect(col);
     DrawGridText(dc, column.heading, caption, unsigned(quint16(column.alignment)) | unsigned(m_textFlags), textColour);
+}
+
+GdiRect Grid::headerCaptionRect(int col) const
+{
+    const GridColumn &column = m_model.column(col);
+    const int l = column.leftPx;
+    const int w = column.widthPx;
+    GdiRect caption{l + 3, 0, l + w - 6, m_headerHeight};
+    if (w > 8 && (col == m_model.sortColumn() || col == m_model.subSortColumn()))
+        caption.Right = l + w - 13;
+    if (m_imageList && column.image > 0)
+        caption.Left += qint16(m_imageList->property("ImageWidth").toInt() + 2);
+    return caption;
 }
 
 } // namespace tessellink

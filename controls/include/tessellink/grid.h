@@ -629,6 +629,11 @@ private:
     int DrawHeader();
     // One header cell; state 1 normal, 2 hot, 3 pressed.
     void DrawHeaderCell(int col, int state);
+    // The box the caption of header cell `col` is drawn in: 3 pixels in from
+    // the left (and past the column's image), 6 from the right, 13 where the
+    // sort arrow shows. The header draws the caption there, and the tool tip
+    // of a caption that does not fit measures it.
+    GdiRect headerCaptionRect(int col) const;
     int RowHeightPixels() const;
     int HeaderHeight() const;
     // Ranges, places and shows the scroll bars and the corner box.
