@@ -2,6 +2,7 @@
 
 #include "tessellink/classfactory.h"
 #include "tessellink/cpu.h"
+#include "tests/controls/errornumber.h"
 
 #include "fakes.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace tessellink;
+using controltest::errorOf;
 using sw::test::FakeCpuTimes;
 
 namespace {
@@ -119,12 +121,7 @@ TEST(clsCPULoad, StackSizeEmptiesTheWindowAndRefusesBelowOne)
     readAll(probe, 3);
     probe.setStackSize(2);
     EXPECT_TRUE(probe.samples().isEmpty());
-    try {
-        probe.setStackSize(0);
-        ADD_FAILURE() << "no error";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), ErrSubscript);
-    }
+    EXPECT_EQ(errorOf([&] { probe.setStackSize(0); }), ErrSubscript) << "no error";
     EXPECT_EQ(probe.StackSize(), 2);
     script(times, {10, 20, 30}, false);
     readAll(probe, 3);

@@ -8,6 +8,7 @@
 #include "tessellink/units.h"
 #include "fakes.h"
 #include "render.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 using namespace tessellink;
 using namespace rendertest;
+using controltest::errorOf;
 using sw::platform::TrayBackend;
 using sw::test::FakeTray;
 using sw::test::FakeTrayFactory;
@@ -298,12 +300,7 @@ TEST(Noticlet, TimerIntervalsOutsideTheirRangeAreRefused)
 {
     Fixture f;
     const auto error = [&](DispId id, const QVariant &value) {
-        try {
-            f.n().propertyLet(id, value);
-        } catch (const tessellink::Error &e) {
-            return e.number();
-        }
-        return 0;
+        return errorOf([&] { f.n().propertyLet(id, value); });
     };
     EXPECT_EQ(error(Noticlet::DISPID_MessageFadeSpeed, 70000), 380);
     EXPECT_EQ(f.n().MessageFadeSpeed(), 30);

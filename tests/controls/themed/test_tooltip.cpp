@@ -3,6 +3,7 @@
 
 #include "tessellink/classfactory.h"
 #include "tessellink/tooltip.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace tessellink;
+using controltest::errorOf;
 
 namespace {
 
@@ -216,11 +218,6 @@ TEST(ToolTip, DisabledTipsStayHidden)
 TEST(ToolTip, CreateNeedsAForm)
 {
     clsToolTip tips;
-    try {
-        tips.Create(nullptr, 0);
-        FAIL() << "no form was accepted";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 424);
-    }
+    EXPECT_EQ(errorOf([&] { tips.Create(nullptr, 0); }), 424) << "no form was accepted";
     EXPECT_FALSE(tips.isCreated());
 }

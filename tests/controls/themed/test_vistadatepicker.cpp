@@ -5,6 +5,7 @@
 #include "controls/themed/datepickercore.h"
 #include "fakes.h"
 #include "render.h"
+#include "tests/controls/errornumber.h"
 #include "tessellink/classfactory.h"
 #include "tessellink/vistabutton.h"
 #include "tessellink/vistadatepicker.h"
@@ -22,6 +23,7 @@
 
 using namespace tessellink;
 using namespace rendertest;
+using controltest::errorOf;
 
 namespace {
 
@@ -157,12 +159,8 @@ TEST(VistaDatePicker, FirstDayOfWeekOutsideItsRangeIsRefused)
     ShownPicker s;
     s.picker->setFirstDayOfWeek(2);
     for (qint32 bad : {-1, 8, 100}) {
-        try {
-            s.picker->setFirstDayOfWeek(bad);
-            ADD_FAILURE() << bad << " was accepted";
-        } catch (const Error &e) {
-            EXPECT_EQ(e.number(), ErrInvalidPropertyValue);
-        }
+        EXPECT_EQ(errorOf([&] { s.picker->setFirstDayOfWeek(bad); }), ErrInvalidPropertyValue)
+            << bad << " was accepted";
         EXPECT_EQ(s.picker->FirstDayOfWeek(), 2);
     }
     s.picker->setFirstDayOfWeek(0);

@@ -6,6 +6,7 @@
 #include "tessellink/units.h"
 #include "tessellink/xptext.h"
 #include "render.h"
+#include "tests/controls/errornumber.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 
 using namespace tessellink;
 using namespace rendertest;
+using controltest::errorOf;
 
 namespace {
 
@@ -350,12 +352,7 @@ TEST(XPText, SelStartAndSelLengthSelectInBothModes)
     EXPECT_EQ(t->selectionLength(), 10);
 
     EXPECT_THROW(t->propertyGet(XPText::DISPID_SelStart), Error) << "set only";
-    try {
-        t->setSelStart(-1);
-        ADD_FAILURE() << "no error";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), ErrInvalidCall);
-    }
+    EXPECT_EQ(errorOf([&] { t->setSelStart(-1); }), ErrInvalidCall) << "no error";
 }
 
 TEST(XPText, DisabledColoursAndBorder)
