@@ -340,17 +340,9 @@ TEST(XPText, SelStartAndSelLengthSelectInBothModes)
     t->setSelStart(50);
     EXPECT_EQ(t->selectionStart(), 10);
 
-    // Multi-line positions count a line break as two characters.
+    // Refused in multi-line mode too (whose positions
+    // MultiLineSelectionCountsALineBreakAsTwoCharacters takes).
     t->setMultiLine(true);
-    t->setText(QStringLiteral("ab\r\ncd\r\nef"));
-    t->setSelStart(4);
-    t->setSelLength(2);
-    EXPECT_EQ(t->SelText(), QStringLiteral("cd"));
-    t->setSelStart(0);
-    t->setSelLength(10);
-    EXPECT_EQ(t->SelText(), QStringLiteral("ab\r\ncd\r\nef"));
-    EXPECT_EQ(t->selectionLength(), 10);
-
     EXPECT_THROW(t->propertyGet(XPText::DISPID_SelStart), Error) << "set only";
     EXPECT_EQ(errorOf([&] { t->setSelStart(-1); }), ErrInvalidCall) << "no error";
 }
@@ -666,21 +658,34 @@ TEST(XPText, LinesLookLikeTheSameTextInTheMultiLineBox)
         << "at the end";
 }
 
-TEST(XPText, LinesSelectCountingALineBreakAsTwoCharacters)
+TEST(XPText, MultiLineSelectionCountsALineBreakAsTwoCharacters)
 {
-    auto t = newResultBox();
-    t->setLines(linesOf(QStringLiteral("ab\r\ncd\r\nef")));
-    t->setSelStart(4);
-    t->setSelLength(2);
-    EXPECT_EQ(t->SelText(), QStringLiteral("cd"));
-    EXPECT_EQ(t->selectionStart(), 4);
-    EXPECT_EQ(t->selectionLength(), 2);
-    t->setSelStart(1);
-    t->setSelLength(100);
-    EXPECT_EQ(t->SelText(), QStringLiteral("b\r\ncd\r\nef")) << "cut at the end of the text";
-    t->setSelStart(50);
-    EXPECT_EQ(t->selectionStart(), 10);
-    EXPECT_EQ(t->selectionLength(), 0);
+    // A multi-line box counts a line break as two characters, whether it
+    // holds one text or lines.
+    for (const bool asLines : {true, false}) {
+        SCOPED_TRACE(asLines ? "lines" : "text");
+        auto t = newResultBox();
+        const QString text = QStringLiteral("ab\r\ncd\r\nef");
+        if (asLines)
+            t->setLines(linesOf(text));
+        else
+            t->setText(text);
+        t->setSelStart(4);
+        t->setSelLength(2);
+        EXPECT_EQ(t->SelText(), QStringLiteral("cd"));
+        EXPECT_EQ(t->selectionStart(), 4);
+        EXPECT_EQ(t->selectionLength(), 2);
+        t->setSelStart(0);
+        t->setSelLength(10);
+        EXPECT_EQ(t->SelText(), text);
+        EXPECT_EQ(t->selectionLength(), 10);
+        t->setSelStart(1);
+        t->setSelLength(100);
+        EXPECT_EQ(t->SelText(), QStringLiteral("b\r\ncd\r\nef")) << "cut at the end of the text";
+        t->setSelStart(50);
+        EXPECT_EQ(t->selectionStart(), 10);
+        EXPECT_EQ(t->selectionLength(), 0);
+    }
 }
 
 TEST(XPText, LinesAreSelectedWithMouseAndKeysAndCopiedWithLineBreaks)
