@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -175,9 +176,10 @@ void Progress::setValue(qint32 value)
     const qint64 range = qint64(m_max) - m_min;
     if (range == 0)
         throw Error(ErrDivisionByZero);
-    const qint32 percent = roundHalfEven(double(scaled) / double(range));
-    // The same percentage would give the same picture.
-    if (percent == m_barPercent || (percent > 100 && m_barPercent == 100))
+    // The bar shows at most 100 %; the same percentage would give the same
+    // picture.
+    const qint32 percent = std::min(roundHalfEven(double(scaled) / double(range)), 100);
+    if (percent == m_barPercent)
         return;
     m_barPercent = percent;
     RefreshBar();
