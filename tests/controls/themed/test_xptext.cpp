@@ -590,13 +590,18 @@ QAbstractScrollArea *linesArea(const XPText &t)
 }
 
 // A locked multi-line box with a vertical scroll bar, as a result list has.
+void makeResultBox(XPText &t)
+{
+    t.setMultiLine(true);
+    t.setScrollBars(XPText::Vertical);
+    t.setLocked(true);
+    t.resize(220, 120);
+}
+
 std::unique_ptr<XPText> newResultBox(QWidget *parent = nullptr)
 {
     auto t = newText(parent);
-    t->setMultiLine(true);
-    t->setScrollBars(XPText::Vertical);
-    t->setLocked(true);
-    t->resize(220, 120);
+    makeResultBox(*t);
     return t;
 }
 
@@ -692,10 +697,7 @@ TEST(XPText, LinesAreSelectedWithMouseAndKeysAndCopiedWithLineBreaks)
 {
     ShownText s;
     XPText &t = *s.text;
-    t.setMultiLine(true);
-    t.setScrollBars(XPText::Vertical);
-    t.setLocked(true);
-    t.resize(220, 120);
+    makeResultBox(t);
     t.setLines(linesOf(QStringLiteral("first line\r\nsecond line\r\nthird")));
     QAbstractScrollArea *area = linesArea(t);
     ASSERT_TRUE(area);
@@ -730,10 +732,7 @@ TEST(XPText, ManyLinesScrollByKeysAndToTheEnd)
 {
     ShownText s;
     XPText &t = *s.text;
-    t.setMultiLine(true);
-    t.setScrollBars(XPText::Vertical);
-    t.setLocked(true);
-    t.resize(220, 120);
+    makeResultBox(t);
     QStringList lines;
     for (int i = 0; i < 100000; ++i)
         lines << QStringLiteral("/files/f%1.bin").arg(i);
