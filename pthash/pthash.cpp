@@ -143,6 +143,15 @@ void utf16ToUtf8(const uint16_t *text, std::string &out, bool *ok)
     }
 }
 
+// The same file (device and inode), unchanged in size and in its change and
+// modification times.
+bool sameFileState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 class Progress
 {
 public:
@@ -317,14 +326,6 @@ public:
         return false;
     }
 
-    // The same file (device and inode), unchanged in size and times.
-    static bool sameFile(const struct stat &a, const struct stat &b)
-    {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-               && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    }
-
     void release(int slot)
     {
         std::lock_guard lock(m_mutex);
@@ -433,27 +434,29 @@ struct MdCtxFree
     void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
 };
 
-// Reads the file block by block on the calling thread. A file smaller than a
-// block that gives all its bytes (as its size at the open said) in one read is
-// not asked once more for its end. A size of 0 says nothing: some file
-// systems give files of size 0 that have content.
-uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progress &progress)
+// Reads the file block by block on the calling thread, from its current
+// offset; `blocks` counts the blocks digested and `hashed` their bytes. A file
+// smaller than a block that gives all its bytes (as its size at the open said)
+// in one read is not asked once more for its end. A size of 0 says nothing:
+// some file systems give files of size 0 that have content.
+uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks,
+                          int64_t *hashed)
 {
     unsigned char *buf = threadBuffer();
     if (!buf)
         return PTHASH_READ_FAILED;
     const size_t enough = fileSize > 0 && fileSize < kBlockSize ? size_t(fileSize) : 0;
-    int64_t blocks = 0;
     for (;;) {
-        const ssize_t n = readFull(fd, buf, kBlockSize, blocks == 0 ? enough : 0);
+        const ssize_t n = readFull(fd, buf, kBlockSize, *blocks == 0 ? enough : 0);
         if (n < 0)
             return PTHASH_READ_FAILED;
         if (n == 0)
             break;
         if (EVP_DigestUpdate(ctx, buf, size_t(n)) != 1)
             return PTHASH_READ_FAILED;
-        ++blocks;
-        if (progress.report(blocks))
+        *hashed += n;
+        ++*blocks;
+        if (progress.report(*blocks))
             return PTHASH_CANCELLED;
         if (n < kBlockSize)
             break;
@@ -464,13 +467,15 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
 // Reads the file on a helper thread one block ahead of the digest: two
 // buffers, handed back and forth. Progress and cancel stay on the caller's
 // thread.
-uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
+uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *hashed)
 {
     // Kept for the thread's life like the sequential buffer: fresh buffers
     // for every file would cost their page faults each time.
     thread_local Buffer kept[2] = {makeBuffer(), makeBuffer()};
-    if (!kept[0] || !kept[1])
-        return digestSequential(fd, 0, ctx, progress);
+    if (!kept[0] || !kept[1]) {
+        int64_t blocks = 0;
+        return digestSequential(fd, 0, ctx, progress, &blocks, hashed);
+    }
     // The reader thread has thread-local buffers of its own: it gets these.
     unsigned char *const bufs[2] = {kept[0].get(), kept[1].get()};
 
@@ -517,6 +522,7 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
             status = PTHASH_READ_FAILED;
             break;
         }
+        *hashed += n;
         {
             std::lock_guard lock(mutex);
             filled[slot] = -2;
@@ -539,6 +545,27 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress)
     return status;
 }
 
+// Digests the open file from its start, read on two threads or on this one
+// by its size. `hashed` receives the bytes digested.
+uint32_t digestOpenFile(int fd, const struct stat &st, EVP_MD_CTX *ctx, const Progress &progress, int64_t *hashed)
+{
+    *hashed = 0;
+    if (st.st_size >= kPipelineFrom)
+        return digestPipelined(fd, ctx, progress, hashed);
+    int64_t blocks = 0;
+    return digestSequential(fd, int64_t(st.st_size), ctx, progress, &blocks, hashed);
+}
+
+// True when the bytes digested are those of one state of the file: its fstat
+// after the read shows the file as it was at the open, and the read gave as
+// many bytes as its size (a size of 0 says nothing, see digestSequential).
+bool readWhole(int fd, const struct stat &before, int64_t hashed, struct stat *after)
+{
+    if (::fstat(fd, after) != 0)
+        return false;
+    return sameFileState(before, *after) && (before.st_size == 0 || hashed == int64_t(before.st_size));
+}
+
 uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashProgress callback, void *context)
 {
     if (!path || !digest || !*path)
@@ -550,7 +577,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     struct stat st;
     Prefetcher::Taken_ ahead{};
     bool readAhead = Prefetcher::instance().take(path, &ahead);
-    if (readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && Prefetcher::sameFile(*ahead.st, st))) {
+    if (readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && sameFileState(*ahead.st, st))) {
         Prefetcher::instance().release(ahead.slot);
         readAhead = false;
     }
@@ -597,10 +624,25 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
             status = PTHASH_READ_FAILED;
         else if (progress.report(1))
             status = PTHASH_CANCELLED;
-    } else if (st.st_size >= kPipelineFrom) {
-        status = digestPipelined(fd, ctx, progress);
     } else {
-        status = digestSequential(fd, int64_t(st.st_size), ctx, progress);
+        int64_t hashed = 0;
+        status = digestOpenFile(fd, st, ctx, progress, &hashed);
+        struct stat after;
+        if ((status == PTHASH_OK || status == PTHASH_CHANGED_WHILE_READ) && !readWhole(fd, st, hashed, &after)) {
+            status = PTHASH_CHANGED_WHILE_READ;
+            // A file of one block is cheap to read once more, as it is now,
+            // without further progress calls.
+            if (S_ISREG(after.st_mode) && after.st_size <= kBlockSize && ::lseek(fd, 0, SEEK_SET) == 0
+                && EVP_DigestInit_ex(ctx, md, nullptr) == 1) {
+                const struct stat again = after;
+                hashed = 0;
+                int64_t blocks = 0;
+                const Progress silent{nullptr, nullptr, 0};
+                if (digestSequential(fd, int64_t(again.st_size), ctx, silent, &blocks, &hashed) == PTHASH_OK
+                    && readWhole(fd, again, hashed, &after))
+                    status = PTHASH_OK;
+            }
+        }
     }
     done();
 

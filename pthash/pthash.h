@@ -22,6 +22,10 @@
 #define PTHASH_READ_FAILED 0x80000003u
 #define PTHASH_UNKNOWN_ALGORITHM 0x80000004u
 #define PTHASH_CANCELLED 0x80000009u
+// The file changed while it was read (its size, times or content length
+// differ between the start and the end of the read): the bytes read may never
+// have stood in the file together, so no digest is given.
+#define PTHASH_CHANGED_WHILE_READ 0x8000000Au
 
 // Progress of a file digest, called on the caller's thread from inside the
 // digest call: once before the first block is read and once after every block.
@@ -74,6 +78,11 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 // Only regular files are read: anything else (a folder, a pipe, a device) fails
 // at once with PTHASH_OPEN_FAILED, without waiting and without being read; so
 // does a file on a virtual file system (proc, sysfs and the like).
+// A file whose size, modification or change time at the end of the read differ
+// from those at its open, or that gave more or fewer bytes than its size, is
+// read once more when it fits into one block; otherwise (or when it changes
+// again) the call returns PTHASH_CHANGED_WHILE_READ; so does a file cut short
+// while it is read.
 PTHASH_EXPORT uint32_t PTMD5FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback, void *context,
                                       int32_t flags);
 PTHASH_EXPORT uint32_t PTMD5FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback, void *context,

@@ -51,6 +51,11 @@ void cFileHash::raiseStatus(qint32 modus, Step step, qint16 percent)
     emit Status(Modus(modus), step, percent);
 }
 
+SkippedEntry::Reason cFileHash::digestFailure() const
+{
+    return hashOBJ->lastChangedWhileRead() ? SkippedEntry::FileChangedWhileRead : SkippedEntry::FileUnreadable;
+}
+
 void cFileHash::raiseError(qint32 modus, ErrorType type)
 {
     if (type == errorInvalidFile)

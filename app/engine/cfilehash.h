@@ -298,6 +298,9 @@ private:
     // A finding goes into the result; for a plain check file it is also raised as Changed.
     void addFinding(Which which, const QString &digest, const QString &path, bool raise);
     void addFailed(const QString &path) { m_result.failed.append(path); }
+    // Why the digest just asked for gave nothing: the file changed while it
+    // was read, or it could not be read.
+    SkippedEntry::Reason digestFailure() const;
     void raiseSelectNewFolder(const QString &folder);
 
     // The steps of checkFile. Tells a task file from a plain check file and

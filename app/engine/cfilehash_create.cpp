@@ -336,7 +336,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         } else if (!m_cancel) {
             // A digest ended by a stop is no unreadable file.
             m_result.skipped.append(
-                SkippedEntry{listable ? SkippedEntry::FileUnreadable : SkippedEntry::LineBreakInName, path});
+                SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path});
             raiseError(process, errorDigestFailed);
         }
         engineYield();

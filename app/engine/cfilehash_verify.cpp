@@ -454,7 +454,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
             logFinding(run.eventLog, "ERR", fullPath);
             ++m_errors;
             addFailed(fullPath);
-            m_result.skipped.append(SkippedEntry{SkippedEntry::FileUnreadable, fullPath});
+            m_result.skipped.append(SkippedEntry{digestFailure(), fullPath});
             run.putEntry(stored, pathText);
             ++run.written;
         }
@@ -553,7 +553,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
                 ++m_errors;
                 addFailed(path);
                 m_result.skipped.append(
-                    SkippedEntry{listable ? SkippedEntry::FileUnreadable : SkippedEntry::LineBreakInName, path});
+                    SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path});
             }
         } else {
             logFinding(run.eventLog, "NEW", path);

@@ -26,6 +26,7 @@ struct SkippedEntry
         FolderUnreadable = 1, // a folder (or the location itself) that could not be opened
         FileUnreadable = 2, // a file whose content could not be read
         LineBreakInName = 3, // a name holding CR or LF, which cannot stand on a line
+        FileChangedWhileRead = 4, // a file that changed while it was read: no digest of it is true
     };
     Reason reason;
     QString path;

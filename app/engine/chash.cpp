@@ -364,6 +364,8 @@ QString cHash::statusText(qint64 code) const
         return QStringLiteral("Unrecognized Hash Algorithm (Formula)");
     case 0x80000009LL:
         return QStringLiteral("Computation Cancelled by User");
+    case kStatusChangedWhileRead:
+        return QStringLiteral("File Changed While Reading");
     default:
         return QStringLiteral("Unknown Error");
     }

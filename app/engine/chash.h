@@ -79,6 +79,9 @@ public:
 
     // The status code of the last library call (0: success).
     qint64 lastStatus() const { return m_lastStatus; }
+    // True when the last digest failed because the file changed while it was read.
+    bool lastChangedWhileRead() const { return m_lastStatus == kStatusChangedWhileRead; }
+    static constexpr qint64 kStatusChangedWhileRead = 0x8000000ALL;
     // The library's version text, or why it could not be loaded.
     QString versionText();
     bool libraryPresent();

@@ -15,6 +15,9 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -143,7 +146,7 @@ TEST_F(PTHashTest, Md5AroundBlockBoundaries)
     ASSERT_NE(md5A, nullptr);
     // The last sizes take the path that reads ahead on a second thread.
     const qint64 sizes[] = {
-        0, 1, 55, 64, block - 1, block, block + 1, 2 * block, 4 * block, 4 * block + 1, 5 * block - 7};
+        0, 1, 55, 64, block - 1, block, block + 1, 2 * block, 4 * block, 4 * block + 1, 5 * block - 7, 33 * block + 5};
     for (qint64 size : sizes) {
         const QString path = writeFile(QStringLiteral("f%1 ä.bin").arg(size), size);
         const QByteArray want = expected(path, QCryptographicHash::Md5);
@@ -200,7 +203,7 @@ TEST_F(PTHashTest, ProgressRisesToTheTotal)
     {
         qint64 size;
         int32_t total;
-    } table[] = {{0, 0}, {1, 1}, {block, 1}, {block + 1, 2}, {6 * block + 3, 7}};
+    } table[] = {{0, 0}, {1, 1}, {block, 1}, {block + 1, 2}, {6 * block + 3, 7}, {17 * block + 1, 18}};
     for (const auto &row : table) {
         const QString path = writeFile(QStringLiteral("p%1.bin").arg(row.size), row.size);
         Recorder rec;
@@ -236,6 +239,92 @@ TEST_F(PTHashTest, CancelStopsADigestInProgress)
             EXPECT_EQ(int(rec.calls.size()), at + 1) << "no call after the cancel";
             EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), QByteArray(16, '\0'));
         }
+    }
+}
+
+// Changes a file at one progress call of its digest.
+struct Changer
+{
+    enum Change {
+        RewriteStart, // the first bytes overwritten, the size kept
+        Append,
+        CutShort, // truncated to `cutTo` bytes
+    };
+    QByteArray path;
+    int atCall = 0;
+    Change change = RewriteStart;
+    qint64 cutTo = 0;
+    int calls = 0;
+
+    static int32_t callback(void *ctx, int32_t, int32_t, int32_t, int32_t, int32_t *)
+    {
+        auto *self = static_cast<Changer *>(ctx);
+        if (self->calls++ != self->atCall)
+            return 0;
+        const int fd = ::open(self->path.constData(), O_WRONLY);
+        if (fd < 0)
+            return 0;
+        struct stat st;
+        ::fstat(fd, &st);
+        const char bytes[16] = "0123456789abcde";
+        if (self->change == RewriteStart)
+            (void)!::pwrite(fd, bytes, sizeof bytes, 0);
+        else if (self->change == Append)
+            (void)!::pwrite(fd, bytes, sizeof bytes, st.st_size);
+        else
+            (void)!::ftruncate(fd, self->cutTo);
+        ::close(fd);
+        return 0;
+    }
+};
+
+// A file that changes while it is read gets no digest, whether read on the
+// caller's thread or ahead on a second one (the larger file). A file of one
+// block is read once more and gets the digest of what it holds now.
+TEST_F(PTHashTest, FileChangedWhileReadGetsNoDigest)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const struct
+    {
+        qint64 size;
+        int atCall;
+        Changer::Change change;
+        uint32_t status;
+    } table[] = {
+        {3 * block + 5, 1, Changer::RewriteStart, PTHASH_CHANGED_WHILE_READ},
+        {3 * block + 5, 1, Changer::Append, PTHASH_CHANGED_WHILE_READ},
+        {3 * block + 5, 1, Changer::CutShort, PTHASH_CHANGED_WHILE_READ},
+        {8 * block, 2, Changer::RewriteStart, PTHASH_CHANGED_WHILE_READ},
+        {8 * block, 2, Changer::Append, PTHASH_CHANGED_WHILE_READ},
+        {8 * block, 2, Changer::CutShort, PTHASH_CHANGED_WHILE_READ},
+        {1000, 1, Changer::RewriteStart, PTHASH_OK},
+        {1000, 1, Changer::Append, PTHASH_OK},
+    };
+    int row = 0;
+    for (const auto &r : table) {
+        const QString path = writeFile(QStringLiteral("changing%1.bin").arg(row++), r.size);
+        Changer changer;
+        changer.path = QFile::encodeName(path);
+        changer.atCall = r.atCall;
+        changer.change = r.change;
+        changer.cutTo = 2 * block + 1; // more than one block: not read again
+        // An hour old: a change now shows in the file's times.
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, changer.path.constData(), times, 0), 0);
+
+        uint8_t out[16] = {};
+        const uint32_t status =
+            md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Changer::callback, &changer, 75);
+        EXPECT_GT(changer.calls, r.atCall) << "row " << row;
+        EXPECT_EQ(status, r.status) << "row " << row;
+        const QByteArray digest(reinterpret_cast<char *>(out), 16);
+        if (r.status == PTHASH_OK)
+            EXPECT_EQ(digest, expected(path, QCryptographicHash::Md5)) << "the content as it is now, row " << row;
+        else
+            EXPECT_EQ(digest, QByteArray(16, '\0')) << "row " << row;
     }
 }
 

@@ -42,6 +42,13 @@ namespace {
 
 const QString crLf = QStringLiteral("\r\n");
 
+// The page log's line for a file that changed while it was read ("%1": the file).
+QString changedWhileReadText()
+{
+    return text("Messages.ChangedWhileRead", "Fehler: Die Datei \"%1\" wurde während des Lesens verändert; ihre "
+                                             "Prüfsumme wurde diesmal nicht übernommen.");
+}
+
 // The verify page's result as the lines of its box: the lines it held
 // before, then each group's heading and paths, read from the run's lists
 // (shared with the result) when the box draws or copies them.
@@ -244,6 +251,9 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
              && skipped.last().reason == SkippedEntry::LineBreakInName)
         message = text("Messages.LineBreakInName", "Fehler: Der Name \"%1\" enthält einen Zeilenumbruch (CR oder LF) "
                                                    "und kann nicht in einer Zeile der Checkfile stehen.");
+    else if (!skipped.isEmpty() && skipped.last().path == file
+             && skipped.last().reason == SkippedEntry::FileChangedWhileRead)
+        message = changedWhileReadText();
     // A line break of a name is shown as what it is.
     file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {
@@ -518,7 +528,11 @@ void frmMain::showCheckResult()
         // folder the search for new files could not open is named in the log).
         QList<cFileHash::Finding> unreadable;
         for (const SkippedEntry &skipped : result.skipped) {
-            if (skipped.reason != SkippedEntry::FolderUnreadable)
+            if (skipped.reason == SkippedEntry::FileChangedWhileRead)
+                unreadable.append({visibleLineBreaks(skipped.path)
+                                       + text("Log.ChangedWhileRead", " (während des Lesens verändert, nicht geprüft)"),
+                                   QString()});
+            else if (skipped.reason != SkippedEntry::FolderUnreadable)
                 unreadable.append({visibleLineBreaks(skipped.path), QString()});
         }
         add(text("Log.Errors", "Fehler"), unreadable);
