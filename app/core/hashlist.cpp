@@ -1,9 +1,8 @@
 #include "app/core/hashlist.h"
 #include "app/core/programstate.h"
 
-#include "app/core/datekeys.h"
+#include "app/core/checkfileformat.h"
 #include "platform/savefile.h"
-
 
 bool isExportedHashRow(const HashListRow &row)
 {
@@ -22,22 +21,22 @@ QString hashListText(const QList<HashListRow> &rows)
 
 QString hashListHeader(const QDateTime &now)
 {
-    QString header = programState().texts.checkFileHeader();
-    header.replace(QStringLiteral("<datetime>"), formatDateTime(now));
-    header.remove(QStringLiteral("<O>"));
-    // A template that breaks its lines with LF alone is written the same way.
-    header.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QString text;
-    for (const QString &line : header.split(QLatin1Char('\n')))
-        text += line + QStringLiteral("\r\n");
-    return text;
+    // No folder options: the export lists full paths.
+    return QString::fromUtf8(checkfile::lineBytes(checkfile::headerText(programState().texts.checkFileHeader(),
+                                                                         QString(), now)));
 }
 
 bool writeHashListFile(const QString &path, const QList<HashListRow> &rows, const QDateTime &now, QString *error)
 {
     sw::platform::SaveFile file(path);
-    const QByteArray bytes = (hashListHeader(now) + hashListText(rows)).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    checkfile::Writer writer(file);
+    bool written = file.open(QIODevice::WriteOnly)
+                   && writer.header(programState().texts.checkFileHeader(), QString(), now);
+    for (const HashListRow &row : rows) {
+        if (written && isExportedHashRow(row))
+            written = writer.entry(row.digest, row.path);
+    }
+    if (!written || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,5 +1,6 @@
 #include "app/core/sharedtexts.h"
 
+#include "app/core/checkfileformat.h"
 #include "app/core/language.h"
 #include "platform/paths.h"
 
@@ -47,8 +48,8 @@ void SharedTexts::initSharedTexts()
 
     m_customDataTypeLabel = getText(QStringLiteral("Main.DataTypeCustom"), QStringLiteral("Benutzerdefiniert"));
 
-    m_checkFileHeader = getText(QStringLiteral("Main.FileHeader"), defaultCheckFileHeaderText())
-                        + QStringLiteral("; <datetime><O>\r\n");
+    m_checkFileHeader =
+        checkfile::headerTemplate(getText(QStringLiteral("Main.FileHeader"), defaultCheckFileHeaderText()));
 
     m_folderPlaceholderNames = {
         getText(QStringLiteral("Task.SysDir"), QStringLiteral("Systemprogramme")),

@@ -335,16 +335,10 @@ private:
     // Returns the number of files listed.
     qint32 collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
                             const QString &excludePath = QString());
-    // Writes the template's lines (every "<datetime>" and "<O>" replaced, each
-    // line ending in CR LF); `startPos` gets the 1-based byte position of the
-    // first line, 0 when the template is empty.
-    void writeHeader(QIODevice &out, const QString &text, const QString &option, qint64 &startPos);
-    // writeHeader without replacing anything in the text.
-    void writeLines(QIODevice &out, const QString &text, qint64 &startPos);
-    // The option suffix of the header for a folder's switches.
-    static QString optionSuffix(bool subfolders, bool hidden);
+    // Hashes the listed files into the output; `rootFolder` names the hashed
+    // folder in a root line ("" for none).
     QString hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
-                         const QString &folder, const QString &rootLine);
+                         const QString &folder, const QString &rootFolder);
     // Appends the run report of the verified task file to task.logFile;
     // `runStart` is the run's start as the report shows it.
     void writeLog(const QString &runStart);

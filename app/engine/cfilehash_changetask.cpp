@@ -4,6 +4,8 @@
 // SaveFile beside it and replaced only when the update completes, so a
 // cancel, a failure or a crash leaves it byte for byte as it was.
 
+#include "app/core/checkfileformat.h"
+#include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
@@ -110,11 +112,6 @@ bool needsFullRehash(const QStringList &oldLines, const QStringList &newLines)
     return false;
 }
 
-bool isEntryText(const QString &text)
-{
-    return text.indexOf(QLatin1Char('\t')) == 32;
-}
-
 // Reads the task file's lines from its first entry line on.
 class EntryReader
 {
@@ -134,9 +131,10 @@ public:
             const QByteArray raw = m_file.readLine();
             if (raw.isEmpty() && m_file.error() != QFileDevice::NoError)
                 throw cFilesError{57, QStringLiteral("Device I/O error: ") + m_file.fileName()};
-            text = m_readings.lineText(chopLineEnd(raw));
-            if (!m_started && !isEntryText(text))
+            const QByteArray line = chopLineEnd(raw);
+            if (!m_started && !checkfile::isEntryBytes(line))
                 continue;
+            text = m_readings.lineText(line);
             m_started = true;
             return true;
         }
@@ -148,19 +146,6 @@ private:
     EntryReadings m_readings;
     bool m_started = false;
 };
-
-// Writes the number of entries into the block's first line: files="n".
-void patchCount(SaveFile &out, qint64 blockStart, qint64 count, const QString &path)
-{
-    if (blockStart <= 0)
-        return;
-    const qint64 end = out.pos();
-    const QByteArray number = QByteArray::number(count) + '"';
-    if (!out.seek(blockStart - 1 + 7))
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + path};
-    put(out, number, path);
-    out.seek(end);
-}
 
 // What an entry update does: the elements whose files are walked and
 // appended, and the paths whose entries are dropped.
@@ -221,7 +206,7 @@ struct cFileHash::TaskUpdate
     QStringList newLines;
     // The task file's replacement, committed only when the update completes.
     std::unique_ptr<SaveFile> out;
-    qint64 blockStart = 0;
+    std::unique_ptr<checkfile::Writer> writer;
 };
 
 cFileHash::RunResult cFileHash::updateTask()
@@ -274,6 +259,7 @@ cFileHash::RunResult cFileHash::updateTask()
             reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - changeTask()"));
             result.clear();
         }
+        update.writer.reset();
         update.out.reset();
         update.stored.reset();
     }
@@ -290,16 +276,17 @@ void cFileHash::beginTaskOutput(TaskUpdate &update)
 {
     update.out = std::make_unique<SaveFile>(update.output);
     openOrFail(*update.out, QIODevice::WriteOnly);
-    qint64 position = 0;
-    writeHeader(*update.out, m_fileHeader, QString(), position);
-    // The block carries names the user chose: written as they are.
-    writeLines(*update.out, update.task->toString(false), update.blockStart);
+    update.writer = std::make_unique<checkfile::Writer>(*update.out);
+    if (!update.writer->header(m_fileHeader, QString(), currentDateTime())
+        || !update.writer->taskBlock(update.task->toString(false)))
+        failSave(*update.out, update.output);
 }
 
 QString cFileHash::endTaskOutput(TaskUpdate &update, qint64 count)
 {
     SaveFile &out = *update.out;
-    patchCount(out, update.blockStart, count, update.output);
+    if (!update.writer->count(count))
+        failSave(out, update.output);
     if (m_cancel) {
         out.cancelWriting();
         raiseStatus(modusTask, stepCancelled, 0);
@@ -415,7 +402,8 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
                 if (!m_cancel)
                     raiseError(modusTask, errorDigestFailed);
             } else {
-                putLine(out, digest + QLatin1Char('\t') + path, update.output);
+                if (!update.writer->entry(digest, path))
+                    failSave(out, update.output);
                 ++written;
             }
             engineYield();

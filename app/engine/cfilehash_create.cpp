@@ -1,5 +1,6 @@
 // Creating check files and task files: HashFile and the folder walk of a task.
 
+#include "app/core/checkfileformat.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QString kCheckFileName = QStringLiteral("checksum.md5");
 
 QString withSlash(QString folder)
@@ -76,45 +76,6 @@ QString resolveLocation(const QString &name)
 }
 
 } // namespace
-
-QString cFileHash::optionSuffix(bool subfolders, bool hidden)
-{
-    if (!subfolders && hidden)
-        return QStringLiteral(" -h");
-    if (subfolders && !hidden)
-        return QStringLiteral(" -s");
-    if (!subfolders && !hidden)
-        return QStringLiteral(" -n");
-    return QString();
-}
-
-void cFileHash::writeHeader(QIODevice &out, const QString &text, const QString &option, qint64 &startPos)
-{
-    QString body = text;
-    body.replace(QStringLiteral("<datetime>"), formatDateTime(currentDateTime()));
-    body.replace(QStringLiteral("<O>"), option);
-    writeLines(out, body, startPos);
-}
-
-void cFileHash::writeLines(QIODevice &out, const QString &text, qint64 &startPos)
-{
-    startPos = 0;
-    if (text.isEmpty())
-        return;
-    startPos = out.pos() + 1;
-    QString body = text;
-    // Lines end in CR LF; a template that breaks its lines with LF alone is
-    // written the same way.
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QByteArray bytes;
-    for (const QString &line : splitLines(body, QStringLiteral("\r\n"))) {
-        bytes += encodeFileName(line);
-        bytes += kCrLf;
-    }
-    if (out.write(bytes) != bytes.size())
-        throw cFilesError{57, out.errorString()};
-}
 
 qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
                                    const QString &excludePath)
@@ -195,7 +156,7 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
         } else {
             QString folder;
             QString output;
-            QString rootLine;
+            QString rootFolder;
             const QString location = location0 ? resolveLocation(location0->Filename()) : QString();
             // A folder that cannot be listed gets no check file, and no
             // question about writing there.
@@ -226,7 +187,7 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                 // Entries are relative to the hashed folder: a check file
                 // elsewhere names that folder in its root line.
                 if (!m_customOutput.isEmpty() || output != folder + kCheckFileName)
-                    rootLine = QStringLiteral("root=\"") + folder + QStringLiteral("\"\r\n");
+                    rootFolder = folder;
             } else {
                 output = task ? task->Filename() : QString();
             }
@@ -239,7 +200,7 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                     raiseStatus(process, stepHashing, 5);
                     raiseStatus(process, stepFileProgress, 5);
                     if (count > 0 && m_files.fileExists(listFilePath()))
-                        hashFileList(task, process, output, count, folder, rootLine);
+                        hashFileList(task, process, output, count, folder, rootFolder);
                     else
                         m_result.outcome = Outcome::NothingFound; // no file: nothing is written
                     result = output;
@@ -264,7 +225,7 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
 // to a temporary file beside it and takes the old file's place only when the
 // run completes: a cancel or a crash leaves an existing file as it was.
 QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
-                                const QString &folder, const QString &rootLine)
+                                const QString &folder, const QString &rootFolder)
 {
     SaveFile out(output);
     if (!out.open(QIODevice::WriteOnly))
@@ -272,18 +233,16 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
 
     const auto location0 = task && task->locationListCount() > 0 ? task->locationList(0) : nullptr;
     const QString suffix = process == modusFolder && location0
-                               ? optionSuffix(location0->fileSubfolders(), location0->fileHidden())
+                               ? checkfile::optionSuffix(location0->fileSubfolders(), location0->fileHidden())
                                : QString();
-    qint64 position = 0;
-    qint64 blockStart = 0;
-    writeHeader(out, m_fileHeader, suffix, position);
-    if (process == modusTask) {
-        // The block and the root line carry names the user chose: they are
-        // written as they are, without replacing "<datetime>" or "<O>" in them.
-        writeLines(out, task ? task->toString(false) : QString(), blockStart);
-    } else if (!rootLine.isEmpty()) {
-        writeLines(out, rootLine, position);
-    }
+    checkfile::Writer writer(out);
+    bool headerWritten = writer.header(m_fileHeader, suffix, currentDateTime());
+    if (process == modusTask)
+        headerWritten = headerWritten && writer.taskBlock(task ? task->toString(false) : QString());
+    else if (!rootFolder.isEmpty())
+        headerWritten = headerWritten && writer.rootLine(rootFolder);
+    if (!headerWritten)
+        runfiles::failSave(out, output);
 
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
@@ -294,7 +253,6 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
 
     qint32 n = 0;
     qint32 written = 0;
-    QByteArray line;
     struct Entry
     {
         QString path;
@@ -325,12 +283,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
             const QString relative = !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size()
                                          ? path.mid(folder.size())
                                          : path;
-            line.clear();
-            line += digest.toLatin1();
-            line += '\t';
-            line += encodeFileName(relative);
-            line += kCrLf;
-            if (out.write(line) != line.size())
+            if (!writer.entry(digest, relative))
                 runfiles::failSave(out, output);
             ++written;
         } else if (!m_cancel) {
@@ -344,12 +297,8 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     list.close();
     m_result.written = written;
 
-    if (process == modusTask && blockStart > 0) {
-        // The number of entries goes into the block's first line: files="n".
-        const QByteArray number = QByteArray::number(written) + '"';
-        if (!out.seek(blockStart - 1 + 7) || out.write(number) != number.size())
-            runfiles::failSave(out, output);
-    }
+    if (!writer.count(written))
+        runfiles::failSave(out, output);
     m_files.killFile(listFilePath());
 
     if (m_cancel) {

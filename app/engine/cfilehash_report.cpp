@@ -1,5 +1,6 @@
 // The run report of a verified task file: writeLog.
 
+#include "app/core/checkfileformat.h"
 #include "app/core/datekeys.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
@@ -72,8 +73,7 @@ void cFileHash::writeLog(const QString &runStart)
             sw::platform::SaveFile out(reportPath);
             openOrFail(out, QIODevice::WriteOnly);
             put(out, before, reportPath);
-            qint64 position = 0;
-            writeLines(out, text, position);
+            put(out, checkfile::lineBytes(text), reportPath);
 
             struct Kind
             {

@@ -1,5 +1,6 @@
 // Verifying check files and task files: checkFile.
 
+#include "app/core/checkfileformat.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
@@ -31,28 +32,13 @@ struct CountPatch
     qint64 room = 0; // bytes from there to the end of its line
 };
 
-// Writes "files=", a double quote, the number and a double quote over the
-// old count. When the old line has no room for it (a file edited by hand),
-// the line is rewritten with the longer text.
 void patchCount(const QString &path, const CountPatch &patch, qint64 count)
 {
     if (patch.offset < 0)
         return;
-    const QByteArray text = QByteArrayLiteral("files=\"") + QByteArray::number(count) + '"';
-    QFile file(path);
-    if (text.size() <= patch.room) {
-        openOrFail(file, QIODevice::ReadWrite);
-        if (!file.seek(patch.offset))
-            throw cFilesError{57, QStringLiteral("Device I/O error: ") + path};
-        put(file, text, path);
-        return;
-    }
-    openOrFail(file, QIODevice::ReadOnly);
-    QByteArray data = file.readAll();
-    file.close();
-    data.replace(patch.offset, patch.room, text);
-    openOrFail(file, QIODevice::WriteOnly | QIODevice::Truncate);
-    put(file, data, path);
+    QString error;
+    if (!checkfile::rewriteCount(path, patch.offset, patch.room, count, &error))
+        throw cFilesError{57, QStringLiteral("Device I/O error: ") + error};
 }
 
 // An existing file (anything but a folder), found with one system call: it is
@@ -197,10 +183,7 @@ struct cFileHash::VerifyRun
     // An entry line: the digest, TAB, the path as it stands in the file.
     void putEntry(QStringView digest, QStringView pathText)
     {
-        appendFileName(pending, digest);
-        pending += '\t';
-        appendFileName(pending, pathText);
-        pending += crLf();
+        checkfile::appendEntry(pending, digest, pathText);
         if (pending.size() >= 64 * 1024)
             flushEntries();
     }
@@ -292,8 +275,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     qint32 nth = 0;
     const QString last = m_files.readLastLine(run.checkPath, true, nth);
     const qsizetype lastTab = last.indexOf(QLatin1Char('\t'));
-    const QString lastPath = lastTab < 0 ? QString() : last.mid(lastTab + 1);
-    const bool fullPaths = lastPath.startsWith(QLatin1Char('/'));
+    const bool fullPaths = lastTab >= 0 && checkfile::isFullPath(QStringView(last).mid(lastTab + 1));
     if (fullPaths)
         run.root.clear();
     run.searchDeleted = task->saveEvents()->deletedFiles();
@@ -325,7 +307,7 @@ void cFileHash::prepareVerification(VerifyRun &run)
     openOrFail(run.eventLog, QIODevice::WriteOnly | QIODevice::Append);
     run.runStart = formatDateTimeWithKey(currentDateTime());
     run.out.setFileName(tempHash());
-    run.countText = run.isTask ? QStringLiteral("files=\"") + QString::number(run.total) + QLatin1Char('"') : QString();
+    run.countText = run.isTask ? checkfile::countText(run.total) : QString();
 }
 
 void cFileHash::verifyEntries(VerifyRun &run)
@@ -338,17 +320,19 @@ void cFileHash::verifyEntries(VerifyRun &run)
     struct Line
     {
         QString text;
+        bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
     };
     LineReader reader(in);
     // Entries are looked up where verifyEntry looks for them.
     EntryReadings readings(run.checkPath, [&run](const QString &pathText) {
-        return (run.root.isEmpty() && !pathText.startsWith(QLatin1Char('/')) ? run.checkFolder : run.root) + pathText;
+        return (run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root) + pathText;
     });
     bool failureSeen = false;
     LookAhead<Line> lines([&](Line &line) {
         QByteArrayView raw;
         if (reader.next(raw)) {
+            line.entry = checkfile::isEntryBytes(raw);
             line.text = readings.lineText(raw);
             return true;
         }
@@ -361,10 +345,11 @@ void cFileHash::verifyEntries(VerifyRun &run)
     // The full path of an entry's file, named ahead to the library. A path
     // with a backslash may be read another way when its turn comes.
     auto entryPath = [&run](const Line &line) {
-        if (line.failed || line.text.indexOf(QLatin1Char('\t')) != 32)
+        const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
+        if (line.failed || !line.entry || tab < 0)
             return QString();
-        const QStringView pathText = QStringView(line.text).mid(33);
-        QString path = run.root.isEmpty() && !pathText.startsWith(QLatin1Char('/')) ? run.checkFolder : run.root;
+        const QStringView pathText = QStringView(line.text).mid(tab + 1);
+        QString path = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
         path += pathText;
         return path.contains(QLatin1Char('\\')) ? QString() : path;
     };
@@ -382,7 +367,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 copyHeaderLine(run, text);
                 continue;
             }
-            if (tab != 32)
+            if (!current.entry)
                 continue; // not an entry, and not part of the header either
             run.entries = true;
             if (!run.isTask)
@@ -425,7 +410,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
 {
     // Without a root (a task file, a list of full paths) a relative entry
     // lies beside the check file.
-    const QString base = run.root.isEmpty() && !pathText.startsWith(QLatin1Char('/')) ? run.checkFolder : run.root;
+    const QString base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
     QString fullPath = base + pathText;
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.

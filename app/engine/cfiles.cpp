@@ -1,5 +1,6 @@
 #include "app/engine/cfiles.h"
 
+#include "app/core/checkfileformat.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
@@ -669,13 +670,12 @@ bool cFiles::isGoodFile(const QString &path)
             return false;
         qint32 nth = 0;
         const QString last = readLastLine(path, true, nth);
-        const qsizetype tab = last.indexOf(QLatin1Char('\t'));
-        if (tab != 32)
+        if (!checkfile::isEntryLine(last))
             return false;
         QFile f;
         if (!openFileByName(f, path, QIODevice::ReadOnly))
             fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
-        return f.readLine(4).startsWith(';');
+        return checkfile::looksLikeCheckFile(f.readLine(4), last);
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
         return false;
@@ -726,27 +726,24 @@ QString cFiles::findRootTag(const QString &path)
     while (!f.atEnd() && !m_cancel) {
         const QByteArray bytes = runfiles::chopLineEnd(f.readLine());
         const QString line = decodeAnsiText(bytes);
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0) {
-            const QString trimmed = line.trimmed();
-            if (trimmed.toUpper().startsWith(QLatin1String("ROOT=\""))) {
-                // A line that is not valid UTF-8 names a folder by its bytes
-                // when that folder exists, else it was made on Windows.
-                if (!isValidUtf8(bytes)) {
-                    const QString kept = decodeFileName(bytes).trimmed();
-                    QString folder = kept.mid(6);
-                    if (folder.endsWith(QLatin1Char('"')))
-                        folder.chop(1);
-                    if (!folder.startsWith(QLatin1Char('/')))
-                        folder = getPath(path) + QLatin1Char('/') + folder;
-                    if (dirExists(folder))
-                        return kept;
-                }
-                return trimmed;
-            }
-        } else if (tab == 32) {
+        if (checkfile::isEntryLine(line))
             break; // the entries have begun
+        if (!checkfile::isRootLine(line))
+            continue;
+        const QString trimmed = line.trimmed();
+        // A line that is not valid UTF-8 names a folder by its bytes when
+        // that folder exists, else it was made on Windows.
+        if (!isValidUtf8(bytes)) {
+            const QString kept = decodeFileName(bytes).trimmed();
+            QString folder = kept.mid(6);
+            if (folder.endsWith(QLatin1Char('"')))
+                folder.chop(1);
+            if (!folder.startsWith(QLatin1Char('/')))
+                folder = getPath(path) + QLatin1Char('/') + folder;
+            if (dirExists(folder))
+                return kept;
         }
+        return trimmed;
     }
     return QString();
 }

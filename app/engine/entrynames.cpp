@@ -1,5 +1,6 @@
 #include "app/engine/entrynames.h"
 
+#include "app/core/checkfileformat.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/runfiles.h"
@@ -25,11 +26,6 @@ Readings readingsOf(QByteArrayView line)
 
 } // namespace
 
-bool isEntryBytes(QByteArrayView line)
-{
-    return line.indexOf('\t') == 32;
-}
-
 EntryReadings::EntryReadings(QString file, std::function<QString(const QString &)> resolve)
     : m_file(std::move(file))
     , m_resolve(std::move(resolve))
@@ -48,11 +44,11 @@ QString EntryReadings::lineText(QByteArrayView line)
 {
     if (isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
         return QString::fromUtf8(line);
-    if (!isEntryBytes(line)) {
+    if (!checkfile::isEntryBytes(line)) {
         // Kept byte for byte; read as Windows-1252 only where the kept text
         // would look like an entry line, which the bytes are not.
         const QString text = decodeFileName(line);
-        return text.indexOf(QLatin1Char('\t')) == 32 ? fromWindows1252(line.toByteArray()) : text;
+        return checkfile::isEntryLine(text) ? fromWindows1252(line.toByteArray()) : text;
     }
 
     const QByteArrayView head = line.first(33);
@@ -82,7 +78,7 @@ EntryReadings::Reading EntryReadings::searchFile()
     runfiles::LineReader reader(file);
     QByteArrayView line;
     while (reader.next(line)) {
-        if (!isEntryBytes(line) || isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
+        if (!checkfile::isEntryBytes(line) || isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
             continue;
         const Readings readings = readingsOf(line);
         if (entryExists(readings.bytes))

@@ -47,7 +47,3 @@ private:
     std::function<QString(const QString &)> m_resolve;
     Reading m_reading = Unknown;
 };
-
-// True when the bytes are a line whose first TAB follows 32 characters of
-// digest text.
-bool isEntryBytes(QByteArrayView line);

@@ -1,5 +1,6 @@
 #include "app/engine/task.h"
 
+#include "app/core/checkfileformat.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
@@ -140,13 +141,6 @@ public:
 private:
     QFile m_file;
 };
-
-// An entry line: a TAB, and exactly 32 characters before the first one.
-bool isEntryLine(const QByteArray &line)
-{
-    const qsizetype tab = line.indexOf('\t');
-    return tab == 32 || (tab > 32 && decodeAnsiText(line.left(tab)).size() == 32);
-}
 
 } // namespace
 
@@ -383,53 +377,17 @@ bool cTask::loadFromFile()
 
         LineReader reader(m_filename);
         QByteArray line;
-        QByteArray block;
-        bool first = true;
-        bool headerSeen = false;
-        bool headerEnded = false;
-        bool inBlock = false;
-        bool blockEnded = false;
-        while (reader.next(line)) {
-            if (first && !checkFile && !line.startsWith(';'))
-                return false;
-            first = false;
-            if (blockEnded) {
-                // Only a file without a good last line gets here: it must hold
-                // no entry at all.
-                if (isEntryLine(line))
-                    return false;
-            } else if (inBlock) {
-                if (line.isEmpty() || line.contains('\t')) {
-                    blockEnded = true;
-                    if (checkFile)
-                        break;
-                    if (isEntryLine(line))
-                        return false;
-                } else {
-                    block += line + "\r\n";
-                }
-            } else if (!headerEnded) {
-                if (line.startsWith(';'))
-                    headerSeen = true;
-                else if (line.isEmpty() && headerSeen)
-                    headerEnded = true;
-            } else if (line.left(5).toUpper() == "FILES" && !line.contains('\t')) {
-                inBlock = true;
-                block += line + "\r\n";
-            } else if (isEntryLine(line)) {
-                // The entries have begun without a block: a plain check file.
-                return false;
-            }
-        }
-        if (first || (!checkFile && !inBlock))
+        checkfile::TaskBlockReader blockReader(checkFile);
+        checkfile::TaskBlockReader::Step step = checkfile::TaskBlockReader::More;
+        while (step == checkfile::TaskBlockReader::More && reader.next(line))
+            step = blockReader.take(line);
+        if (step == checkfile::TaskBlockReader::NotTaskFile || !blockReader.found())
             return false;
         QString text;
-        for (const QByteArray &blockLine : block.split('\n')) {
-            if (!blockLine.isEmpty())
-                text += blockLineText(runfiles::chopLineEnd(blockLine)) + kCrLf;
-        }
+        for (const QByteArray &blockLine : blockReader.blockLines())
+            text += blockLineText(blockLine) + kCrLf;
         readBlock(text, kCrLf, 0, QString());
-        return !block.isEmpty();
+        return true;
     } catch (const cTaskError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFromFile()"));
         return false;
@@ -477,31 +435,11 @@ void cTask::loadFolderSettings()
     try {
         LineReader reader(m_filename);
         QByteArray bytes;
-        bool semicolonSeen = false;
-        for (int n = 0; n < 50 && reader.next(bytes); ++n) {
-            const QString line = decodeAnsiText(bytes);
-            if (line.startsWith(QLatin1Char(';'))) {
-                if (line.size() > 4) {
-                    const QString suffix = line.right(2).toUpper();
-                    if (suffix == QLatin1String("-S")) {
-                        hidden = false;
-                        break;
-                    }
-                    if (suffix == QLatin1String("-H")) {
-                        subfolders = false;
-                        break;
-                    }
-                    if (suffix == QLatin1String("-N")) {
-                        subfolders = false;
-                        hidden = false;
-                        break;
-                    }
-                }
-                semicolonSeen = true;
-            } else if (line.isEmpty() && semicolonSeen) {
-                break;
-            }
+        checkfile::FolderOptionsReader options;
+        while (reader.next(bytes) && options.take(decodeAnsiText(bytes))) {
         }
+        subfolders = options.options().subfolders;
+        hidden = options.options().hidden;
     } catch (const cTaskError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFolderSettings()"));
         return;
@@ -516,7 +454,7 @@ QString cTask::toString(bool withoutHeader) const
     using taskblock::writeLine;
     QString text;
     if (!withoutHeader) {
-        text += QStringLiteral("files=\"\"") + QString(10, QLatin1Char(' ')) + kCrLf;
+        text += checkfile::blockCountLine() + kCrLf;
         text += writeLine(QStringLiteral("created"), m_created) + kCrLf;
         text += writeLine(QStringLiteral("changed"), m_changed) + kCrLf;
         text += writeLine(QStringLiteral("name"), m_name) + kCrLf;

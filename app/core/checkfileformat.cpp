@@ -1,0 +1,275 @@
+#include "app/core/checkfileformat.h"
+
+#include "app/core/datekeys.h"
+#include "app/core/files.h"
+#include "app/core/textcodec.h"
+
+#include <QFile>
+
+namespace checkfile {
+
+namespace {
+
+constexpr qsizetype kDigestChars = 32;
+// "files=" and the opening double quote stand before the count.
+constexpr qint64 kCountOffset = 7;
+constexpr int kFolderOptionLines = 50;
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// The number of characters (code points) of a text.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+QString optionSuffix(bool subfolders, bool hidden)
+{
+    if (!subfolders && hidden)
+        return QStringLiteral(" -h");
+    if (subfolders && !hidden)
+        return QStringLiteral(" -s");
+    if (!subfolders && !hidden)
+        return QStringLiteral(" -n");
+    return QString();
+}
+
+QString headerTemplate(const QString &commentLines)
+{
+    return commentLines + QStringLiteral("; <datetime><O>\r\n");
+}
+
+QString headerText(const QString &pattern, const QString &option, const QDateTime &now)
+{
+    QString text = pattern;
+    text.replace(QStringLiteral("<datetime>"), formatDateTime(now));
+    text.replace(QStringLiteral("<O>"), option);
+    return text;
+}
+
+QByteArray lineBytes(const QString &text)
+{
+    QByteArray bytes;
+    if (text.isEmpty())
+        return bytes;
+    // A text that breaks its lines with LF alone is written the same way.
+    QString body = text;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QStringView line : QStringView(body).split(QLatin1Char('\n'))) {
+        appendFileName(bytes, line);
+        bytes += kLineEnd;
+    }
+    return bytes;
+}
+
+QString rootLine(const QString &folder)
+{
+    return QStringLiteral("root=\"") + folder + QStringLiteral("\"\r\n");
+}
+
+QString blockCountLine()
+{
+    return QStringLiteral("files=\"\"") + QString(10, QLatin1Char(' '));
+}
+
+QString countText(qint64 count)
+{
+    return QStringLiteral("files=\"") + QString::number(count) + QLatin1Char('"');
+}
+
+void appendEntry(QByteArray &out, QStringView digest, QStringView path)
+{
+    appendFileName(out, digest);
+    out += '\t';
+    appendFileName(out, path);
+    out += kLineEnd;
+}
+
+bool Writer::put(const QByteArray &bytes)
+{
+    return m_out.write(bytes) == bytes.size();
+}
+
+bool Writer::header(const QString &pattern, const QString &option, const QDateTime &now)
+{
+    return put(lineBytes(headerText(pattern, option, now)));
+}
+
+bool Writer::rootLine(const QString &folder)
+{
+    return put(lineBytes(checkfile::rootLine(folder)));
+}
+
+bool Writer::taskBlock(const QString &block)
+{
+    // The block carries names the user chose: written as they are, without
+    // replacing "<datetime>" or "<O>" in them.
+    if (!block.isEmpty())
+        m_blockStart = m_out.pos();
+    return put(lineBytes(block));
+}
+
+bool Writer::entry(QStringView digest, QStringView path)
+{
+    m_line.clear();
+    appendEntry(m_line, digest, path);
+    return put(m_line);
+}
+
+bool Writer::lines(const QString &text)
+{
+    return put(lineBytes(text));
+}
+
+bool Writer::count(qint64 entries)
+{
+    if (m_blockStart < 0)
+        return true;
+    const qint64 end = m_out.pos();
+    const QByteArray number = QByteArray::number(entries) + '"';
+    return m_out.seek(m_blockStart + kCountOffset) && put(number) && m_out.seek(end);
+}
+
+bool rewriteCount(const QString &path, qint64 offset, qint64 room, qint64 count, QString *error)
+{
+    const QByteArray text = countText(count).toLatin1();
+    QFile file;
+    auto failed = [&] {
+        if (error)
+            *error = path + QStringLiteral(" (") + file.errorString() + QLatin1Char(')');
+        return false;
+    };
+    if (text.size() <= room) {
+        if (!openFileByName(file, path, QIODevice::ReadWrite) || !file.seek(offset)
+            || file.write(text) != text.size())
+            return failed();
+        return file.flush() || failed();
+    }
+    if (!openFileByName(file, path, QIODevice::ReadOnly))
+        return failed();
+    QByteArray data = file.readAll();
+    file.close();
+    data.replace(offset, room, text);
+    if (!openFileByName(file, path, QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        return failed();
+    return file.flush() || failed();
+}
+
+bool isEntryLine(QStringView line)
+{
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    // 32 characters take at most two UTF-16 units each.
+    return tab >= kDigestChars && tab <= 2 * kDigestChars && characterCount(line.first(tab)) == kDigestChars;
+}
+
+bool isEntryBytes(QByteArrayView line)
+{
+    const qsizetype tab = line.indexOf('\t');
+    // 32 characters take at most four bytes each.
+    if (tab < kDigestChars || tab > 4 * kDigestChars)
+        return false;
+    // A line that is not valid UTF-8 is read as Windows-1252: a byte is a character.
+    if (!isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
+        return tab == kDigestChars;
+    qsizetype count = 0;
+    for (const char c : line.first(tab))
+        count += (uchar(c) & 0xc0) == 0x80 ? 0 : 1;
+    return count == kDigestChars;
+}
+
+bool isRootLine(QStringView line)
+{
+    return !line.contains(QLatin1Char('\t'))
+           && line.trimmed().startsWith(QLatin1String("ROOT=\""), Qt::CaseInsensitive);
+}
+
+bool isHeaderStart(QByteArrayView firstLine)
+{
+    return firstLine.startsWith(';');
+}
+
+bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine)
+{
+    return isEntryLine(lastLine) && isHeaderStart(firstLine);
+}
+
+bool isFullPath(QStringView pathText)
+{
+    return pathText.startsWith(QLatin1Char('/'));
+}
+
+bool FolderOptionsReader::take(QStringView line)
+{
+    if (m_done)
+        return false;
+    if (line.startsWith(QLatin1Char(';'))) {
+        if (line.size() > 4) {
+            const QStringView suffix = line.last(2);
+            if (suffix.compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
+                m_options.hidden = false;
+                m_done = true;
+            } else if (suffix.compare(QLatin1String("-H"), Qt::CaseInsensitive) == 0) {
+                m_options.subfolders = false;
+                m_done = true;
+            } else if (suffix.compare(QLatin1String("-N"), Qt::CaseInsensitive) == 0) {
+                m_options.subfolders = false;
+                m_options.hidden = false;
+                m_done = true;
+            }
+        }
+        m_headerSeen = true;
+    } else if (line.isEmpty() && m_headerSeen) {
+        m_done = true;
+    }
+    if (++m_lines >= kFolderOptionLines)
+        m_done = true;
+    return !m_done;
+}
+
+TaskBlockReader::Step TaskBlockReader::take(QByteArrayView line)
+{
+    if (m_first && !m_checkFileShape && !isHeaderStart(line))
+        return NotTaskFile;
+    m_first = false;
+    if (m_blockEnded) {
+        // Only a file without a good last line gets here: it must hold no
+        // entry at all.
+        return isEntryBytes(line) ? NotTaskFile : More;
+    }
+    if (m_inBlock) {
+        if (line.isEmpty() || line.contains('\t')) {
+            m_blockEnded = true;
+            if (m_checkFileShape)
+                return Done;
+            return isEntryBytes(line) ? NotTaskFile : More;
+        }
+        m_block.append(line.toByteArray());
+        return More;
+    }
+    if (!m_headerEnded) {
+        if (line.startsWith(';'))
+            m_headerSeen = true;
+        else if (line.isEmpty() && m_headerSeen)
+            m_headerEnded = true;
+        return More;
+    }
+    if (line.first(qMin<qsizetype>(5, line.size())).toByteArray().toUpper() == "FILES" && !line.contains('\t')) {
+        m_inBlock = true;
+        m_block.append(line.toByteArray());
+        return More;
+    }
+    // The entries have begun without a block: a plain check file.
+    return isEntryBytes(line) ? NotTaskFile : More;
+}
+
+bool TaskBlockReader::found() const
+{
+    return !m_first && !m_block.isEmpty();
+}
+
+} // namespace checkfile

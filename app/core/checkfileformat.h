@@ -1,0 +1,193 @@
+#pragma once
+
+// The check file: how its lines are written and how they are read. Every
+// writer (a folder's or a task's run, the update of a task file, the
+// verification's rewritten copy, the hash list export) and every reader (the
+// verification, the task update, the check-file probes, the task file's
+// loader) goes through here, so that a change of the format is a change of
+// this file and its tests.
+//
+// A check file is text; every line, the last one included, ends with CR LF.
+// Its sections, in this order:
+//  1. Header lines: the header template with every "<datetime>" replaced by
+//     the date and time and every "<O>" by the option suffix (below). The
+//     template ends with a line break, so an empty line follows.
+//  2. Root line (optional): root="<hashed folder>/", then an empty line.
+//     Written when the check file does not stand in the folder it lists.
+//  3. Task block (task files only): its first line is files="" and ten
+//     blanks, over which the number of entries is written once they are
+//     written (files="n"); then the block's other lines and an empty line.
+//  4. Entry lines: 32 characters of digest, a TAB, the path: relative to the
+//     hashed folder in a folder's check file, the full path in a task file
+//     and in the export.
+//
+// Reading: the first line with a TAB and exactly 32 characters before its
+// first TAB starts the entries (isEntryLine); lines before it without a TAB
+// are header, root or block lines, lines with a TAB and another first field
+// are passed over. From there on every line holding a TAB is an entry.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace checkfile {
+
+// The option suffix of a folder's header: " -h" (no subfolders), " -s" (no
+// hidden files), " -n" (neither), "" (both).
+QString optionSuffix(bool subfolders, bool hidden);
+
+// The header template: the comment lines (the language's, each ending with
+// a line break) and the line of date, time and options.
+QString headerTemplate(const QString &commentLines);
+
+// The header template with "<datetime>" replaced by `now` (short date and
+// long time) and "<O>" by `option`.
+QString headerText(const QString &pattern, const QString &option, const QDateTime &now);
+
+// The bytes of a text written as lines: each piece between line breaks (CR LF,
+// or LF alone) followed by CR LF; file names that are not valid UTF-8 keep
+// their bytes. An empty text gives nothing.
+QByteArray lineBytes(const QString &text);
+
+// The root line of a check file that lists `folder` (which ends with "/"),
+// with its line break.
+QString rootLine(const QString &folder);
+
+// The first line of a task block before its count is known, without line break.
+QString blockCountLine();
+
+// The text the count of a task file stands as once written: files="n".
+QString countText(qint64 count);
+
+// Appends an entry line (digest, TAB, path, CR LF) to `out`.
+void appendEntry(QByteArray &out, QStringView digest, QStringView path);
+
+// Writes a check file section by section onto a device. Each call gives false
+// when the device did not take the bytes; its errorString says why.
+class Writer
+{
+public:
+    explicit Writer(QIODevice &out)
+        : m_out(out)
+    {
+    }
+
+    bool header(const QString &pattern, const QString &option, const QDateTime &now);
+    bool rootLine(const QString &folder);
+    // The block's text (every line ended by CR LF), as the task gives it; the
+    // place of its first line is kept for count().
+    bool taskBlock(const QString &block);
+    bool entry(QStringView digest, QStringView path);
+    // Lines written as they stand (a copied header line, a report's lines).
+    bool lines(const QString &text);
+    // Writes the number of entries into the block's first line, in place;
+    // the device's position stays where it was. Nothing without a block.
+    bool count(qint64 entries);
+
+private:
+    bool put(const QByteArray &bytes);
+
+    QIODevice &m_out;
+    qint64 m_blockStart = -1;
+    QByteArray m_line;
+};
+
+// Writes files="n" at byte `offset` of the file over the `room` bytes that
+// the old count text takes up to the end of its line; when the new text is
+// longer than that room (a count edited by hand), the line is rewritten with
+// it. False with the reason in `error` when the file cannot be written.
+bool rewriteCount(const QString &path, qint64 offset, qint64 room, qint64 count, QString *error);
+
+// --- Reading ---
+
+// The one rule for an entry line: its first TAB follows exactly 32
+// characters (of any kind: whether they are hexadecimal digits is not asked).
+bool isEntryLine(QStringView line);
+// The same rule for the bytes of a line, read as the program reads text
+// files: UTF-8 when the line is valid UTF-8, Windows-1252 (one character a
+// byte) otherwise.
+bool isEntryBytes(QByteArrayView line);
+
+// A root line: no TAB, and, blanks trimmed and upper-cased, it begins with
+// ROOT=". Only lines before the first entry line count.
+bool isRootLine(QStringView line);
+
+// The first line of a check file begins with ";".
+bool isHeaderStart(QByteArrayView firstLine);
+
+// True when a file with this first line and this last non-blank line looks
+// like a check file.
+bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine);
+
+// An entry's path that is a full path (the hash list export, a task file):
+// used as it stands instead of below the check file's root.
+bool isFullPath(QStringView pathText);
+
+// The folder options the header of a folder's check file carries.
+struct FolderOptions
+{
+    bool subfolders = true;
+    bool hidden = true;
+};
+
+// Reads the folder options from the first lines of a check file: the first
+// header line (";") longer than 4 characters that ends, upper-cased, in "-S",
+// "-H" or "-N" decides; the search ends at the first empty line after a
+// header line and after 50 lines.
+class FolderOptionsReader
+{
+public:
+    // Takes the next line; false once no further line can change the options.
+    bool take(QStringView line);
+    FolderOptions options() const { return m_options; }
+
+private:
+    FolderOptions m_options;
+    int m_lines = 0;
+    bool m_headerSeen = false;
+    bool m_done = false;
+};
+
+// Finds the task block of a task file, line by line from the top: the header
+// ends at the first empty line after a ";" line; the first line after it that
+// begins with "FILES" (any case) and holds no TAB starts the block, which
+// runs to the first empty line or line with a TAB. A file whose entries begin
+// before a block is no task file.
+class TaskBlockReader
+{
+public:
+    enum Step {
+        More, // give the next line
+        Done, // the block is complete
+        NotTaskFile, // the file cannot be a task file
+    };
+
+    // `checkFileShape`: the file passed looksLikeCheckFile. A task file whose
+    // run found no file has no entry and so not that shape; it must then
+    // begin with a header line and hold no entry line anywhere.
+    explicit TaskBlockReader(bool checkFileShape)
+        : m_checkFileShape(checkFileShape)
+    {
+    }
+
+    Step take(QByteArrayView line);
+    // After the last line: true when the file holds a task block.
+    bool found() const;
+    // The block's lines, without line breaks.
+    const QList<QByteArray> &blockLines() const { return m_block; }
+
+private:
+    bool m_checkFileShape;
+    bool m_first = true;
+    bool m_headerSeen = false;
+    bool m_headerEnded = false;
+    bool m_inBlock = false;
+    bool m_blockEnded = false;
+    QList<QByteArray> m_block;
+};
+
+} // namespace checkfile

@@ -1,0 +1,188 @@
+// The rules of the check file: which line is an entry, a root line, the
+// header's folder options, where a task file's block stands and the count of
+// a task file.
+
+#include "app/core/checkfileformat.h"
+#include "app/core/textcodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+namespace {
+
+const QByteArray kDigest = "0123456789abcdef0123456789abcdef";
+
+QByteArray repeated(const char *piece, int times)
+{
+    QByteArray out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+// One rule, whether the line is given as bytes or as the text they read as:
+// the first TAB follows exactly 32 characters of the line as read (UTF-8 when
+// the line is valid UTF-8, else Windows-1252, a byte a character).
+TEST(CheckFileFormat, EntryLineRule)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        bool entry;
+    } table[] = {
+        {"digest, TAB, path", kDigest + "\tsub/a.txt", true},
+        {"any 32 characters", repeated("x", 32) + "\ta", true},
+        {"an empty path", kDigest + "\t", true},
+        {"the first TAB decides", kDigest + "\tpath\twith tab", true},
+        {"31 characters", kDigest.left(31) + "\ta", false},
+        {"33 characters", kDigest + "0\ta", false},
+        {"no TAB", kDigest + " a", false},
+        {"a TAB first", "\t" + kDigest, false},
+        // 32 characters of two bytes each: 64 bytes, 32 characters.
+        {"32 characters in 64 bytes of UTF-8", repeated("\xc3\xa4", 32) + "\ta", true},
+        // 32 bytes, but 16 characters.
+        {"32 bytes of UTF-8 that are 16 characters", repeated("\xc3\xa4", 16) + "\ta", false},
+        {"32 characters beyond the first plane", repeated("\xf0\x9f\x98\x80", 32) + "\ta", true},
+        // Not valid UTF-8: Windows-1252, one character a byte.
+        {"32 bytes of Windows-1252", repeated("\xe4", 32) + "\t\xe4.txt", true},
+        {"64 bytes of Windows-1252", repeated("\xe4", 64) + "\ta", false},
+    };
+    for (const auto &row : table) {
+        EXPECT_EQ(checkfile::isEntryBytes(row.line), row.entry) << row.name;
+        EXPECT_EQ(checkfile::isEntryLine(decodeAnsiText(row.line)), row.entry) << row.name;
+    }
+}
+
+TEST(CheckFileFormat, RootLine)
+{
+    const struct
+    {
+        QString line;
+        bool root;
+    } table[] = {
+        {QStringLiteral("root=\"/data/\""), true},
+        {QStringLiteral("  Root=\"/data/\"  "), true},
+        {QStringLiteral("ROOT=\"relative/\""), true},
+        {QStringLiteral("root= \"/data/\""), false},
+        {QStringLiteral("root=/data/"), false},
+        {QStringLiteral("; root=\"/data/\""), false},
+        {QStringLiteral("root=\"/da\tta/\""), false},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(checkfile::isRootLine(row.line), row.root) << row.line.toStdString();
+}
+
+TEST(CheckFileFormat, CheckFileShapeAndFullPaths)
+{
+    EXPECT_TRUE(checkfile::looksLikeCheckFile("; header", QString::fromLatin1(kDigest + "\ta")));
+    EXPECT_FALSE(checkfile::looksLikeCheckFile("header", QString::fromLatin1(kDigest + "\ta")));
+    EXPECT_FALSE(checkfile::looksLikeCheckFile("; header", QStringLiteral("; header")));
+    EXPECT_TRUE(checkfile::isFullPath(u"/data/a.txt"));
+    EXPECT_FALSE(checkfile::isFullPath(u"data/a.txt"));
+    EXPECT_FALSE(checkfile::isFullPath(u"C:\\data\\a.txt"));
+}
+
+// The header's last option mark decides; the search ends at the first empty
+// line after a header line and after 50 lines.
+TEST(CheckFileFormat, FolderOptionsFromTheHeader)
+{
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+        bool subfolders, hidden;
+    } table[] = {
+        {"no mark", {"; eins", "; 05.03.26 14:07:09", "", "x"}, true, true},
+        {"-s", {"; eins", "; 05.03.26 14:07:09 -s", ""}, true, false},
+        {"-h", {"; 05.03.26 14:07:09 -h"}, false, true},
+        {"-N in upper case", {"; 05.03.26 14:07:09 -N"}, false, false},
+        {"a header line of 4 characters is no mark", {"; -n", ""}, true, true},
+        {"a line without ; is no mark", {"; eins", "text -n"}, true, true},
+        {"after the header's empty line", {"; eins", "", "; later -n"}, true, true},
+        {"an empty line before any header line", {"", "; eins -s"}, true, false},
+    };
+    for (const auto &row : table) {
+        checkfile::FolderOptionsReader reader;
+        for (const QString &line : row.lines) {
+            if (!reader.take(line))
+                break;
+        }
+        EXPECT_EQ(reader.options().subfolders, row.subfolders) << row.name;
+        EXPECT_EQ(reader.options().hidden, row.hidden) << row.name;
+    }
+
+    checkfile::FolderOptionsReader longHeader;
+    int taken = 0;
+    while (taken < 60 && longHeader.take(QStringLiteral("; line")))
+        ++taken;
+    EXPECT_EQ(taken, 49) << "the 50th line is the last one read";
+    EXPECT_FALSE(longHeader.take(QStringLiteral("; 05.03.26 14:07:09 -n")));
+    EXPECT_TRUE(longHeader.options().subfolders && longHeader.options().hidden);
+}
+
+TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
+{
+    using Reader = checkfile::TaskBlockReader;
+    const QByteArray entry = kDigest + "\t/data/a.txt";
+    const struct
+    {
+        const char *name;
+        bool checkFileShape;
+        QList<QByteArray> lines;
+        bool found;
+        QList<QByteArray> block;
+    } table[] = {
+        {"a task file", true, {"; h", "", "files=\"2\"   ", "name=\"n\"", "", entry}, true,
+         {"files=\"2\"   ", "name=\"n\""}},
+        {"a root line before the block", true, {"; h", "", "root=\"/d/\"", "FILES=\"1\"", "", entry}, true,
+         {"FILES=\"1\""}},
+        {"a block ended by an entry", true, {"; h", "", "files=\"1\"", entry}, true, {"files=\"1\""}},
+        {"a plain check file", true, {"; h", "", entry, "files=\"1\""}, false, {}},
+        {"a task file without entries", false, {"; h", "", "files=\"0\"", "name=\"n\"", ""}, true,
+         {"files=\"0\"", "name=\"n\""}},
+        {"no header line first", false, {"files=\"0\"", "", "files=\"0\""}, false, {}},
+        {"an entry after the block of a file of another shape", false, {"; h", "", "files=\"1\"", "", entry}, false,
+         {"files=\"1\""}},
+        {"a block line before the header ended", true, {"; h", "files=\"1\"", "", entry}, false, {}},
+    };
+    for (const auto &row : table) {
+        Reader reader(row.checkFileShape);
+        Reader::Step step = Reader::More;
+        for (qsizetype i = 0; i < row.lines.size() && step == Reader::More; ++i)
+            step = reader.take(row.lines.at(i));
+        EXPECT_EQ(step != Reader::NotTaskFile && reader.found(), row.found) << row.name;
+        if (row.found) {
+            EXPECT_EQ(reader.blockLines(), row.block) << row.name;
+        }
+    }
+}
+
+// A task file's count is written over the block's first line in place: the
+// blanks behind it stay, and nothing else moves.
+TEST(CheckFileFormat, CountIsWrittenIntoTheBlock)
+{
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    checkfile::Writer writer(buffer);
+    ASSERT_TRUE(writer.header(QStringLiteral("; kopf\n; <datetime><O>\n"), QStringLiteral(" -s"),
+                              QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))));
+    ASSERT_TRUE(writer.taskBlock(checkfile::blockCountLine() + QStringLiteral("\r\nname=\"n\"\r\n")));
+    ASSERT_TRUE(writer.entry(QString::fromLatin1(kDigest), u"/d/ä"));
+    ASSERT_TRUE(writer.count(123));
+    ASSERT_TRUE(writer.entry(QString::fromLatin1(kDigest), u"/d/b"));
+    EXPECT_EQ(buffer.data(), "; kopf\r\n; 05.03.26 14:07:09 -s\r\n\r\n"
+                             "files=\"123\"       \r\nname=\"n\"\r\n\r\n"
+                             + kDigest + "\t/d/\xc3\xa4\r\n" + kDigest + "\t/d/b\r\n");
+
+    // Without a block there is no count to write.
+    QBuffer plain;
+    ASSERT_TRUE(plain.open(QIODevice::ReadWrite));
+    checkfile::Writer plainWriter(plain);
+    ASSERT_TRUE(plainWriter.rootLine(QStringLiteral("/d/")));
+    ASSERT_TRUE(plainWriter.count(5));
+    EXPECT_EQ(plain.data(), "root=\"/d/\"\r\n\r\n");
+}
