@@ -14,6 +14,8 @@ constexpr qsizetype kDigestChars = 32;
 // "files=" and the opening double quote stand before the count.
 constexpr qint64 kCountOffset = 7;
 constexpr int kFolderOptionLines = 50;
+// Characters of an overlong path a message shows.
+constexpr qsizetype kShownChars = 120;
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
@@ -201,6 +203,25 @@ bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine)
 bool isFullPath(QStringView pathText)
 {
     return pathText.startsWith(QLatin1Char('/'));
+}
+
+bool isPathTooLong(QStringView path)
+{
+    // At least one byte a character, at most three a UTF-16 unit: the bytes
+    // are counted only where the length alone does not tell.
+    if (path.size() > kMaxPathBytes)
+        return true;
+    if (path.size() * 3 <= kMaxPathBytes)
+        return false;
+    return encodeFileName(path).size() > kMaxPathBytes;
+}
+
+QString shownPath(QStringView path)
+{
+    if (!isPathTooLong(path))
+        return path.toString();
+    return path.first(kShownChars).toString() + QStringLiteral("… (")
+           + QString::number(encodeFileName(path).size()) + QStringLiteral(" Bytes)");
 }
 
 bool FolderOptionsReader::take(QStringView line)

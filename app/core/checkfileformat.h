@@ -127,6 +127,14 @@ bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine);
 // used as it stands instead of below the check file's root.
 bool isFullPath(QStringView pathText);
 
+// No path on this system is longer than this many bytes: an entry naming a
+// longer one is refused as invalid before anything else looks at it.
+inline constexpr qsizetype kMaxPathBytes = 4096;
+bool isPathTooLong(QStringView path);
+// A path as a message may name it: a path longer than allowed is cut to its
+// first characters, an ellipsis and its length in bytes.
+QString shownPath(QStringView path);
+
 // The folder options the header of a folder's check file carries.
 struct FolderOptions
 {

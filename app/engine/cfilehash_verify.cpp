@@ -351,7 +351,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
         const QStringView pathText = QStringView(line.text).mid(tab + 1);
         QString path = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
         path += pathText;
-        return path.contains(QLatin1Char('\\')) ? QString() : path;
+        return path.contains(QLatin1Char('\\')) || checkfile::isPathTooLong(path) ? QString() : path;
     };
 
     Line current;
@@ -412,6 +412,21 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     // lies beside the check file.
     const QString base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
     QString fullPath = base + pathText;
+    if (checkfile::isPathTooLong(fullPath)) {
+        // No file can have such a name: the line is refused as invalid, named
+        // only by its beginning, and kept in the copy as it stands.
+        const QString shown = checkfile::shownPath(fullPath);
+        m_currentFiles = qint32(run.lineIndex);
+        m_currentFile = shown;
+        raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+        logFinding(run.eventLog, "ERR", shown);
+        ++m_errors;
+        addFailed(shown);
+        m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown});
+        run.putEntry(stored, pathText);
+        ++run.written;
+        return;
+    }
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
         fullPath = base + QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'));

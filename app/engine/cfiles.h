@@ -27,6 +27,7 @@ struct SkippedEntry
         FileUnreadable = 2, // a file whose content could not be read
         LineBreakInName = 3, // a name holding CR or LF, which cannot stand on a line
         FileChangedWhileRead = 4, // a file that changed while it was read: no digest of it is true
+        InvalidLine = 5, // a line of a check file that names no possible file (its path shortened)
     };
     Reason reason;
     QString path;

@@ -1,6 +1,6 @@
 // The rules of the check file: which line is an entry, a root line, the
-// header's folder options, where a task file's block stands and the count of
-// a task file.
+// header's folder options, where a task file's block stands, the count of a
+// task file and the paths no system file can have.
 
 #include "app/core/checkfileformat.h"
 #include "app/core/textcodec.h"
@@ -185,4 +185,32 @@ TEST(CheckFileFormat, CountIsWrittenIntoTheBlock)
     ASSERT_TRUE(plainWriter.rootLine(QStringLiteral("/d/")));
     ASSERT_TRUE(plainWriter.count(5));
     EXPECT_EQ(plain.data(), "root=\"/d/\"\r\n\r\n");
+}
+
+TEST(CheckFileFormat, PathsLongerThanAnyOnTheSystem)
+{
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool tooLong;
+    } table[] = {
+        {"4096 bytes", QString(4096, QLatin1Char('a')), false},
+        {"4097 bytes", QString(4097, QLatin1Char('a')), true},
+        {"2048 characters of two bytes", QString(2048, QChar(0xe4)), false},
+        {"2049 characters of two bytes", QString(2049, QChar(0xe4)), true},
+        {"1365 characters of three bytes", QString(1365, QChar(0x20ac)), false},
+        {"the same and one byte more", QString(1365, QChar(0x20ac)) + QLatin1Char('a'), false},
+        {"the same and two bytes more", QString(1365, QChar(0x20ac)) + QStringLiteral("ab"), true},
+    };
+    for (const auto &row : table) {
+        EXPECT_EQ(checkfile::isPathTooLong(row.path), row.tooLong) << row.name;
+        EXPECT_EQ(checkfile::shownPath(row.path) == row.path, !row.tooLong) << row.name;
+    }
+
+    const QString giant = QStringLiteral("/data/") + QString(1 << 20, QLatin1Char('x'));
+    const QString shown = checkfile::shownPath(giant);
+    EXPECT_LT(shown.size(), 200);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/data/xxx")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("(1048582 Bytes)"))) << shown.toStdString();
 }

@@ -199,3 +199,57 @@ TEST_F(VirtualFileSystems, ProcessFilesAreNeverRead)
 }
 
 } // namespace
+
+class OverlongLines : public EngineWorld
+{};
+
+// An entry naming a path longer than any this system allows (1 MiB here) is
+// refused as invalid: counted as an error, named by its beginning only, kept
+// in the rewritten copy as it stands; the entries around it are verified as
+// usual, for a plain check file and for a task file alike.
+TEST_F(OverlongLines, AreRefusedAndNamedShortened)
+{
+    const QByteArray giant = "sub/" + QByteArray(1 << 20, 'x');
+    const QByteArray giantLine = md5Of("x").toLatin1() + "\t" + giant;
+    const QByteArray before = (md5OfFile(root + QStringLiteral("a.txt")) + QStringLiteral("\ta.txt")).toUtf8();
+    const QByteArray after = (md5OfFile(root + QStringLiteral("b.txt")) + QStringLiteral("\tb.txt")).toUtf8();
+    const QByteArray entries = before + "\r\n" + giantLine + "\r\n" + after + "\r\n";
+    const QString plain = writeFile(root + QStringLiteral("list.md5"), "; h\r\n\r\n" + entries);
+    const QString task = writeFile(root + QStringLiteral("task.md5"),
+                                   "; h\r\n\r\nfiles=\"3\"          \r\nname=\"t\"\r\nsave_events=(changed_files=\"yes\", "
+                                   "deleted_files=\"yes\", new_files=\"no\")\r\n\r\n"
+                                       + entries);
+    const struct
+    {
+        const char *name;
+        QString file;
+        Event end;
+    } cases[] = {
+        {"plain check file", plain, Event{'S', 3, cFileHash::stepDone, 100}},
+        {"task file", task, Event{'S', 4, cFileHash::stepDone, 100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        verify(c.file, false, true);
+        ASSERT_EQ(events.back(), c.end);
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(hash->errors(), 1);
+        EXPECT_EQ(result.errorCount(), 1);
+        EXPECT_EQ(hash->changedFiles(), 0);
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        ASSERT_EQ(result.skipped.size(), 1);
+        EXPECT_EQ(result.skipped[0].reason, SkippedEntry::InvalidLine);
+        const QString shown = result.skipped[0].path;
+        EXPECT_TRUE(shown.startsWith(root + QStringLiteral("sub/xxx"))) << shown.left(200).toStdString();
+        EXPECT_LT(shown.size(), 4096);
+        // Nothing the run hands on carries the whole path.
+        for (const QString &failed : result.failed)
+            EXPECT_LT(failed.size(), 4096);
+        for (const auto *findings : {&result.changed, &result.deleted, &result.added})
+            EXPECT_TRUE(findings->isEmpty());
+        for (const QString &line : textLines(hash->eventLogPath()))
+            EXPECT_LT(line.size(), 4096);
+        // The line is kept, the others verified and rewritten as they were.
+        EXPECT_TRUE(readAll(hash->tempHash()).endsWith(entries)) << "the copy keeps every entry";
+    }
+}

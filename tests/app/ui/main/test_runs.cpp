@@ -1062,3 +1062,25 @@ TEST_F(Runs, AReportFolderThatCannotBeMadeIsNamedAndTheRunGoesOn)
 }
 
 } // namespace
+
+// A check file line naming a path of 1 MiB, longer than any path here: the
+// verify page counts it as an error and names it by its beginning; no line
+// of the page or of its message holds the whole path.
+TEST_F(Runs, AnOverlongPathLineIsCountedAndNamedShortened)
+{
+    const QString checkFile = createCheckFile();
+    writeBytes(checkFile, readBytes(checkFile) + opensslMd5("y").toLatin1() + "\tsub/" + QByteArray(1 << 20, 'y')
+                              + "\r\n");
+    messages.answerNext(msgOK);
+    verify(checkFile);
+
+    const QString text = child<tessellink::XPText>("txtCheckHashfile")->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler: 1"))) << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler:\r\n") + root + QStringLiteral("/sub/yyy")))
+        << text.left(2000).toStdString();
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        EXPECT_LT(line.size(), 4096);
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_LT(messages.calls()[1].prompt.size(), 4096);
+    expectAtRest();
+}
