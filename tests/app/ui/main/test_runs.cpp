@@ -41,6 +41,8 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -708,6 +710,66 @@ TEST_F(Runs, AnUnreadableFileWhileVerifyingIsCountedInTheSummaryAndKeepsItsEntry
     click("cmdClipboard");
     EXPECT_TRUE(clipboard.text().contains(QStringLiteral("Fehler:\r\n") + unreadablePath + QStringLiteral("\r\n")))
         << clipboard.text().toStdString();
+    expectAtRest();
+}
+
+// A file rewritten while it is read: the create page names it with that
+// reason and leaves it out; the verify page lists it as an error with the
+// reason, not as changed, and its entry stays.
+TEST_F(Runs, AFileChangedWhileReadIsNamedWithItsReasonAndNeverStored)
+{
+    const QString big = root + QStringLiteral("/big.bin");
+    const QByteArray bytes(3 * 1024 * 1024 + 1, 'b');
+    // Read in blocks on the window's thread, so that the change falls between
+    // two of them; an hour old, so that the change shows in its times.
+    QMetaObject::Connection changer;
+    auto prepare = [&] {
+        writeBytes(big, bytes);
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(big).constData(), times, 0), 0);
+        window->Hash()->setWorkerCount(1);
+        changer = QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(),
+                                   [this, big](qint32, qint16 percent) {
+                                       if (window->Hash()->currentFile() == big && percent > 0 && percent < 100) {
+                                           const int fd = ::open(QFile::encodeName(big).constData(), O_WRONLY);
+                                           ASSERT_GE(fd, 0);
+                                           ASSERT_EQ(::pwrite(fd, "X", 1, 0), 1);
+                                           ::close(fd);
+                                       }
+                                   });
+    };
+    prepare();
+    const QString checkFile = createCheckFile();
+    const QStringList lines = boxLines("txtCreateHashfile");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[1], QStringLiteral("Fehler: Die Datei \"big.bin\" wurde während des Lesens verändert; ihre "
+                                       "Prüfsumme wurde diesmal nicht übernommen."));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("nicht lesbar und ausgelassen: 1 (im Protokoll genannt).")))
+        << lines[3].toStdString();
+    EXPECT_FALSE(readBytes(checkFile).contains("big.bin"));
+    expectAtRest();
+
+    // Now listed with its digest; changed again while the verify reads it.
+    QFile::remove(checkFile);
+    QObject::disconnect(changer);
+    window->Hash()->setWorkerCount(0);
+    writeBytes(big, bytes);
+    const QString withBig = createCheckFile();
+    const QByteArray before = readBytes(withBig);
+    ASSERT_TRUE(before.contains("big.bin"));
+    prepare();
+    messages.answerNext(msgOK);
+    verify(withBig);
+    const QString text = child<tessellink::XPText>("txtCheckHashfile")->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler:\r\n") + big
+                              + QStringLiteral(" (während des Lesens verändert, nicht geprüft)\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nGeänderte Dateien: 0\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Geänderte Dateien:\r\n"))) << text.toStdString();
+    EXPECT_EQ(readBytes(withBig), before);
     expectAtRest();
 }
 
