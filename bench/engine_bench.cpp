@@ -22,6 +22,14 @@
 //        prints medians with their spread (lowest - highest) and the ratios to
 //        md5sum, and checks that every digest of the engine agrees with md5sum's.
 //        --one-thread adds the engine's runs with one thread (no worker pool).
+//   engine_bench limit [--rounds N] [--threads N] DIR
+//        the engine against the machine's MD5 limit: in alternating rounds,
+//        `engine_bench create` of DIR as a whole process (wall time, warm page
+//        cache after one warm-up run) and `openssl speed -evp md5 -bytes 16384
+//        -seconds 1 -multi <cores>` (the MD5 rate of all cores at once, as
+//        busy as the machine is in that moment); prints both rates, each
+//        round's ratio engine / limit and their median, with the load average
+//        before and after (the machine may be shared: only the ratio counts)
 //
 // --threads N: the number of hashing threads (0, the default: as many as cores).
 
@@ -35,6 +43,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -52,7 +61,8 @@ int usage()
     std::fprintf(stderr, "usage: engine_bench create [--threads N] [--output FILE] DIR\n"
                          "       engine_bench verify [--threads N] [--listed-only] FILE\n"
                          "       engine_bench walk DIR\n"
-                         "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n");
+                         "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n"
+                         "       engine_bench limit [--rounds N] [--threads N] DIR\n");
     return 2;
 }
 
@@ -321,6 +331,110 @@ int compareCommand(const Options &o)
     return disagree || failures ? 1 : 0;
 }
 
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
+// The rate in bytes per second of openssl speed's result line ("md5 ... 123.45k"), 0 when none.
+double opensslRate(const QString &output)
+{
+    QFile f(output);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    double rate = 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields.first() == "md5" && fields.last().endsWith('k'))
+            rate = fields.last().chopped(1).toDouble() * 1000.0;
+    }
+    return rate;
+}
+
+int limitCommand(const Options &o)
+{
+    const QString folder = absoluteFileName(o.target);
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+        return 2;
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 2;
+    qint64 bytes = 0;
+    qint64 files = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        it.next();
+        bytes += it.fileInfo().size();
+        ++files;
+    }
+    const int cores = QThread::idealThreadCount();
+    const QString checkFile = scratch.filePath(QStringLiteral("engine.md5"));
+    const QString opensslOut = scratch.filePath(QStringLiteral("openssl.txt"));
+    const QStringList engineCreate{QCoreApplication::applicationFilePath(),
+                                   QStringLiteral("create"),
+                                   QStringLiteral("--threads"),
+                                   QString::number(o.threads),
+                                   QStringLiteral("--output"),
+                                   checkFile,
+                                   folder};
+    const QStringList openssl{QStringLiteral("openssl"),  QStringLiteral("speed"),  QStringLiteral("-evp"),
+                              QStringLiteral("md5"),      QStringLiteral("-bytes"), QStringLiteral("16384"),
+                              QStringLiteral("-seconds"), QStringLiteral("1"),      QStringLiteral("-multi"),
+                              QString::number(cores)};
+    using processruns::run;
+    const QByteArray loadBefore = loadAverage();
+    if (run(engineCreate, folder).exitCode != 0) {
+        std::fprintf(stderr, "the warm-up run failed\n");
+        return 1;
+    }
+    std::vector<double> engineRates;
+    std::vector<double> limitRates;
+    std::vector<double> ratios;
+    for (int r = 0; r < o.rounds; ++r) {
+        double engineRate = 0;
+        double limitRate = 0;
+        auto engineRun = [&] {
+            const processruns::Timing t = run(engineCreate, folder);
+            engineRate = t.exitCode == 0 && t.wall > 0 ? double(bytes) / t.wall : 0;
+        };
+        auto limitRun = [&] {
+            run(openssl, scratch.path(), opensslOut, false);
+            limitRate = opensslRate(opensslOut);
+        };
+        if (r % 2 == 0) {
+            engineRun();
+            limitRun();
+        } else {
+            limitRun();
+            engineRun();
+        }
+        if (engineRate <= 0 || limitRate <= 0) {
+            std::fprintf(stderr, "round %d failed (engine %.0f, openssl %.0f bytes/s)\n", r + 1, engineRate, limitRate);
+            return 1;
+        }
+        engineRates.push_back(engineRate);
+        limitRates.push_back(limitRate);
+        ratios.push_back(engineRate / limitRate);
+        std::fprintf(stderr, "round %d of %d: ratio %.3f\n", r + 1, o.rounds, ratios.back());
+    }
+    const processruns::Summary engine = processruns::summarize(engineRates);
+    const processruns::Summary limit = processruns::summarize(limitRates);
+    const processruns::Summary ratio = processruns::summarize(ratios);
+    std::printf("folder %s: %lld files, %.1f MiB; %d rounds, medians (lowest - highest); %d cores\n",
+                qPrintable(folder), (long long)files, double(bytes) / 1048576.0, o.rounds, cores);
+    std::printf("load average before: %s; after: %s\n", loadBefore.constData(), loadAverage().constData());
+    std::printf("engine create            %8.1f MB/s (%.1f - %.1f)\n", engine.median / 1e6, engine.low / 1e6,
+                engine.high / 1e6);
+    std::printf("openssl md5 x %d cores    %8.1f MB/s (%.1f - %.1f)\n", cores, limit.median / 1e6, limit.low / 1e6,
+                limit.high / 1e6);
+    std::printf("engine / MD5 limit       %8.3f (%.3f - %.3f), each round's pair\n", ratio.median, ratio.low,
+                ratio.high);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -344,5 +458,7 @@ int main(int argc, char **argv)
         return walkCommand(o);
     if (command == QLatin1String("compare"))
         return compareCommand(o);
+    if (command == QLatin1String("limit"))
+        return limitCommand(o);
     return usage();
 }
