@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace checkfile {
 
 namespace {
@@ -175,11 +177,15 @@ bool isEntryBytes(QByteArrayView line)
     // 32 characters take at most four bytes each.
     if (tab < kDigestChars || tab > 4 * kDigestChars)
         return false;
+    const QByteArrayView field = line.first(tab);
+    // 32 characters of ASCII are 32 characters under either reading.
+    if (tab == kDigestChars && std::all_of(field.begin(), field.end(), [](char c) { return uchar(c) < 0x80; }))
+        return true;
     // A line that is not valid UTF-8 is read as Windows-1252: a byte is a character.
     if (!isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
         return tab == kDigestChars;
     qsizetype count = 0;
-    for (const char c : line.first(tab))
+    for (const char c : field)
         count += (uchar(c) & 0xc0) == 0x80 ? 0 : 1;
     return count == kDigestChars;
 }
@@ -205,6 +211,28 @@ bool isFullPath(QStringView pathText)
     return pathText.startsWith(QLatin1Char('/'));
 }
 
+// The number of bytes encodeFileName gives for the text, counted without
+// making them: a byte kept from a name that is not UTF-8 is one byte.
+static qsizetype encodedSize(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else if (c >= 0xdc80 && c <= 0xdcff)
+            bytes += 1;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
 bool isPathTooLong(QStringView path)
 {
     // At least one byte a character, at most three a UTF-16 unit: the bytes
@@ -213,15 +241,15 @@ bool isPathTooLong(QStringView path)
         return true;
     if (path.size() * 3 <= kMaxPathBytes)
         return false;
-    return encodeFileName(path).size() > kMaxPathBytes;
+    return encodedSize(path) > kMaxPathBytes;
 }
 
 QString shownPath(QStringView path)
 {
     if (!isPathTooLong(path))
         return path.toString();
-    return path.first(kShownChars).toString() + QStringLiteral("… (")
-           + QString::number(encodeFileName(path).size()) + QStringLiteral(" Bytes)");
+    return path.first(kShownChars).toString() + QStringLiteral("… (") + QString::number(encodedSize(path))
+           + QStringLiteral(" Bytes)");
 }
 
 bool FolderOptionsReader::take(QStringView line)

@@ -346,7 +346,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
     // with a backslash may be read another way when its turn comes.
     auto entryPath = [&run](const Line &line) {
         const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
-        if (line.failed || !line.entry || tab < 0)
+        // A path longer than any is refused when its turn comes, unread.
+        if (line.failed || !line.entry || tab < 0 || line.text.size() - tab - 1 > checkfile::kMaxPathBytes)
             return QString();
         const QStringView pathText = QStringView(line.text).mid(tab + 1);
         QString path = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;

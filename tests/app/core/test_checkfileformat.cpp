@@ -202,6 +202,12 @@ TEST(CheckFileFormat, PathsLongerThanAnyOnTheSystem)
         {"1365 characters of three bytes", QString(1365, QChar(0x20ac)), false},
         {"the same and one byte more", QString(1365, QChar(0x20ac)) + QLatin1Char('a'), false},
         {"the same and two bytes more", QString(1365, QChar(0x20ac)) + QStringLiteral("ab"), true},
+        // The bytes of a name that is not UTF-8, one character each.
+        {"4096 kept bytes", decodeFileName(QByteArray(4096, '\xe4')), false},
+        {"4097 kept bytes", decodeFileName(QByteArray(4097, '\xe4')), true},
+        {"1024 characters of four bytes", QString::fromUtf8(repeated("\xf0\x9f\x98\x80", 1024)), false},
+        {"1024 characters of four bytes and one more", QString::fromUtf8(repeated("\xf0\x9f\x98\x80", 1024) + "a"),
+         true},
     };
     for (const auto &row : table) {
         EXPECT_EQ(checkfile::isPathTooLong(row.path), row.tooLong) << row.name;
