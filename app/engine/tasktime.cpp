@@ -26,6 +26,21 @@ qint64 wallClockMinute(const QDateTime &moment)
     return naive.toSecsSinceEpoch() / 60;
 }
 
+// The wall-clock minute of the start hh:mm on `day`; none when the text is
+// no start time.
+std::optional<qint64> startWallMinute(const QDate &day, const QString &startHhmm)
+{
+    if (startHhmm.size() != 4 || !day.isValid())
+        return std::nullopt;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = startHhmm.left(2).toInt(&hourOk);
+    const int minute = startHhmm.mid(2, 2).toInt(&minuteOk);
+    if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return std::nullopt;
+    return wallClockMinute(QDateTime(day, QTime(hour, minute), Qt::UTC));
+}
+
 QString startTimeKey(const cTimeType &schedule)
 {
     return extractKey(schedule.startTime()).left(4);
@@ -219,10 +234,35 @@ bool cTaskTime::servedFor(const QDate &day, const QDate &today) const
 {
     if (m_servedDay.isValid())
         return m_servedDay >= day;
-    const QString lastRunDay = extractKey(m_lastRun).left(8);
+    const QString lastRunKey = extractKey(m_lastRun);
+    const QString lastRunDay = lastRunKey.left(8);
+    // A run in the minute before the start is inside the start's window and
+    // counts for it, also when that minute lies on the day before (a start
+    // at 00:00 may run at 23:59).
+    if (const auto start = startWallMinute(day, startTimeKey(*m_taskTime)); start && lastRunKey.size() >= 12) {
+        if (const auto run = keyMoment(lastRunKey)) {
+            const qint64 runMinute = wallClockMinute(QDateTime(run->first, run->second, Qt::UTC));
+            if (runMinute >= *start - 1 && runMinute <= *start + 1)
+                return true;
+        }
+    }
     if (day == today)
         return lastRunDay == dateKey(today);
     return lastRunDay.size() == 8 && lastRunDay >= dateKey(day);
+}
+
+// The day whose start's window (one minute either side of the start) holds
+// now: today, or the day before or after when the window crosses midnight.
+std::optional<QDate> cTaskTime::windowStartDay(const QString &startHhmm, const QDateTime &now)
+{
+    const qint64 nowMinute = wallClockMinute(now);
+    for (const int offset : {0, -1, 1}) {
+        const QDate day = now.date().addDays(offset);
+        const auto start = startWallMinute(day, startHhmm);
+        if (start && qAbs(nowMinute - *start) <= 1)
+            return day;
+    }
+    return std::nullopt;
 }
 
 bool cTaskTime::scheduledOn(const QDate &day) const
@@ -337,16 +377,24 @@ cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
             result.day = yesterday;
             break;
         }
-        if (servedFor(today, today))
-            break; // has run today
         if (m_taskTime->repeat()) {
+            if (servedFor(today, today))
+                break; // has run today
             const QString start = dateKey(today) + startHhmm + QStringLiteral("00");
             const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
             result.due = since && *since >= 0;
-        } else {
-            result.due = inStartWindow(startHhmm, now)
-                         || (scheduledOn(today) && passedSinceLastLook(today, startHhmm, now));
+            break;
         }
+        // Without catch-up: the start whose window holds now, once; a window
+        // that crosses midnight belongs to the start it surrounds, so the
+        // run it lets start counts for that day.
+        if (const auto windowDay = windowStartDay(startHhmm, now);
+            windowDay && scheduledOn(*windowDay) && !servedFor(*windowDay, today)) {
+            result.due = true;
+            result.day = *windowDay;
+            break;
+        }
+        result.due = !servedFor(today, today) && scheduledOn(today) && passedSinceLastLook(today, startHhmm, now);
         break;
     }
     case cTimeType::scheduleInterval:
@@ -367,6 +415,15 @@ cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
             if (!result.due && m_lastLookElapsedMinute && *m_lastLookElapsedMinute < moment.elapsedMinute) {
                 const qint64 before = *since - (moment.elapsedMinute - *m_lastLookElapsedMinute);
                 result.due = floorDiv(*since, m_intervalMinutes) > floorDiv(before, m_intervalMinutes);
+            }
+            // One run per slot: a late tick can fall twice into the due
+            // minute, and a run already made in this slot (also before a
+            // restart, from the stored last run) answers it.
+            if (result.due && m_lastRunElapsedMs && m_creationElapsedMs) {
+                const qint64 runSince =
+                    floorDiv(*m_lastRunElapsedMs, kMsPerMinute) - floorDiv(*m_creationElapsedMs, kMsPerMinute);
+                if (floorDiv(runSince, m_intervalMinutes) == floorDiv(*since, m_intervalMinutes))
+                    result.due = false;
             }
         }
         break;

@@ -109,6 +109,7 @@ private:
     static std::optional<qint64> minutesSince(const QString &key, const QDateTime &now);
     static QString shiftMinute(const QString &hhmm, int step);
     static bool inStartWindow(const QString &startHhmm, const QDateTime &now);
+    static std::optional<QDate> windowStartDay(const QString &startHhmm, const QDateTime &now);
     bool intervalDueLaterToday(const Moment &now) const;
 
     // The local time now and where now lies on the elapsed time line (in ms).

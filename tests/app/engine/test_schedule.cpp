@@ -137,13 +137,33 @@ const Case kCases[] = {
      at(kMon, 8, 0),
      1,
      {{at(kMon, 8, 32), false}, {at(kMon, 23, 59), false}}},
-    {"daily 00:00: 23:59 is in the window, and midnight is a new day",
+    {"daily 00:00: 23:59 is in the window, and the run there answers the next day's start",
      [](cTimeType &s) { daily(s, 0, 0, false); },
      {},
      {},
      at(kMon, 23, 0),
      1,
-     {{at(kMon, 23, 58), false}, {at(kMon, 23, 59), true}, {at(kTue, 0, 0), true}, {at(kTue, 0, 1), false}}},
+     {{at(kMon, 23, 58), false},
+      {at(kMon, 23, 59), true},
+      {at(kTue, 0, 0), false},
+      {at(kTue, 0, 1), false},
+      {at(kTue, 23, 58), false},
+      {at(kTue, 23, 59, 40), true},
+      {at(kWed, 0, 0, 10), false}}},
+    {"daily 23:59: the run at 23:58 is the day's, midnight makes no second one",
+     [](cTimeType &s) { daily(s, 23, 59, false); },
+     {},
+     {},
+     at(kMon, 23, 0),
+     1,
+     {{at(kMon, 23, 58), true}, {at(kMon, 23, 59), false}, {at(kTue, 0, 0), false}, {at(kTue, 23, 58), true}}},
+    {"daily 00:00, run at 23:59 before a restart (from the stored last run)",
+     [](cTimeType &s) { daily(s, 0, 0, false); },
+     key(kMon, 23, 59, 20),
+     {},
+     at(kTue, 0, 0),
+     1,
+     {{at(kTue, 0, 0), false}, {at(kTue, 0, 1), false}, {at(kTue, 23, 59), true}}},
     // Daily with catch-up.
     {"daily 08:30 with catch-up, started at 11:00",
      [](cTimeType &s) { daily(s, 8, 30, true); },
@@ -759,4 +779,63 @@ TEST_F(Schedule, AStartHeldOverMidnightRunsAndTheNewDayKeepsItsOwn)
         ASSERT_EQ(moments.size(), 1u);
         EXPECT_EQ(moments[0], repeat ? at(kTue, 23, 50) : at(kTue, 23, 49));
     }
+}
+
+TEST_F(Schedule, ALateTickRunsAnIntervalSlotOnce)
+{
+    // A 30-minute interval whose slots begin at 10:07 and 10:37. The process
+    // stops before the 10:07 slot and goes on 50 s past it: the late tick
+    // and the next one on the timer's beat both fall into 10:07.
+    struct Case
+    {
+        const char *label;
+        std::vector<QTime> ticks;
+    };
+    const Case cases[] = {
+        {"paused 10:06:20 to 10:07:10",
+         {QTime(10, 5, 20), QTime(10, 7, 9), QTime(10, 7, 29), QTime(10, 8, 20), QTime(10, 37, 20), QTime(10, 37, 50)}},
+        {"the clock jumps 50 s past the slot, ticks 10 s apart",
+         {QTime(10, 6, 59), QTime(10, 7, 49), QTime(10, 7, 59), QTime(10, 36, 59), QTime(10, 37, 49), QTime(10, 37, 59)}},
+        {"paused over the slot, resumed a minute later",
+         {QTime(10, 6, 30), QTime(10, 8, 20), QTime(10, 8, 30), QTime(10, 9, 30), QTime(10, 37, 0), QTime(10, 37, 30),
+          QTime(10, 38, 30)}},
+    };
+    for (const bool repeat : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (repeat ? " with catch-up" : " without catch-up"));
+            clock.set(at(kMon, 10, 0));
+            auto s = std::make_shared<cTimeType>();
+            interval(0, 0, 30, repeat)(*s);
+            cTaskTime object;
+            arm(object, s, key(kMon, 9, 37), repeat ? key(kMon, 9, 37, 10) : QString());
+            std::vector<QTime> runs;
+            for (const QTime &t : c.ticks) {
+                clock.set(at(kMon, t.hour(), t.minute(), t.second()));
+                if (object.checkState() == cTaskTime::stateDue) {
+                    runs.push_back(t);
+                    object.setLastRun(key(kMon, t.hour(), t.minute(), t.second())); // as the run stamps it
+                    object.scheduledStartEnded();
+                }
+            }
+            // The next slot: 10:37 from the reference, or 30 minutes after
+            // the run with catch-up.
+            ASSERT_EQ(runs.size(), 2u);
+            EXPECT_EQ(runs[0], c.ticks[1]);
+            EXPECT_EQ(runs[1].minute(), repeat ? runs[0].minute() + 30 : 37);
+        }
+    }
+}
+
+TEST_F(Schedule, AnIntervalSlotThatRanBeforeARestartDoesNotRunAgain)
+{
+    // The stored last run lies in the slot that began at 10:07: a new object
+    // (the program started again at 10:07:40) leaves that slot alone.
+    clock.set(at(kMon, 10, 7, 40));
+    auto s = std::make_shared<cTimeType>();
+    interval(0, 0, 30, false)(*s);
+    cTaskTime object;
+    arm(object, s, key(kMon, 9, 37), key(kMon, 10, 7, 5));
+    EXPECT_EQ(object.checkState(), cTaskTime::stateNotDue);
+    clock.set(at(kMon, 10, 37, 1));
+    EXPECT_EQ(object.checkState(), cTaskTime::stateDue);
 }
