@@ -5,7 +5,9 @@
 #include "app/core/textcodec.h"
 #include "platform/savefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -130,4 +132,34 @@ QString listTimeText(const QDateTime &moment)
 bool isReportTooOld(const QDateTime &runTime, const QDateTime &now, int dayLimit)
 {
     return runTime.toLocalTime().date().daysTo(now.toLocalTime().date()) > dayLimit;
+}
+
+bool removeOldReportFile(const QString &reportFile, const QStringList &reportFolders)
+{
+    if (reportFile.isEmpty())
+        return true;
+    const QFileInfo report(reportFile);
+    if (report.isSymLink())
+        return true; // a link is none of ours, whatever it points at
+    if (!report.exists())
+        return true;
+    if (!report.isFile() || !report.fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+        return true;
+    // The folder the file really lies in, links and ".." resolved.
+    const QString folder = QFileInfo(report.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return true;
+    bool ours = false;
+    for (const QString &reportFolder : reportFolders) {
+        const QString canonical = QFileInfo(reportFolder).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == folder) {
+            ours = true;
+            break;
+        }
+    }
+    if (!ours)
+        return true;
+    // Removed by its resolved place, so that nothing on the way can lead
+    // the deletion elsewhere.
+    return QFile::remove(folder + QLatin1Char('/') + report.fileName());
 }

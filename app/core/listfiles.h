@@ -69,3 +69,11 @@ QString listTimeText(const QDateTime &moment);
 // the run and now than the limit allows (a limit of 1 keeps yesterday's runs
 // and drops those of the day before).
 bool isReportTooOld(const QDateTime &runTime, const QDateTime &now, int dayLimit);
+
+// Deletes the file of a report that leaves the report list for its age. Only
+// a report file of our own is deleted: a regular file (no link, no folder)
+// ending in ".txt" that lies directly in one of `reportFolders`; anything
+// else is left on disk. True when the report may leave the list: its file
+// was deleted, was already gone, or is none of ours. False when it is ours
+// and could not be deleted (the report stays listed, so it can be reached).
+bool removeOldReportFile(const QString &reportFile, const QStringList &reportFolders);

@@ -191,30 +191,59 @@ bool saveTaskList(const TaskList &tasks)
     return writeListOrSay(taskListFile(), lines);
 }
 
-bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter)
+bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
     bool readable = true;
     const QStringList lines = readListFile(reportListFile(), &readable);
     if (!readable)
         return false;
     if (!lines.isEmpty()) {
-        const QDateTime now = currentDateTime();
         const RedrawGuard noPainting(grid);
         for (const QString &text : lines) {
             const auto line = parseReportListLine(text);
             if (!line || !isExistingFile(line->reportFile))
                 continue;
             const QDateTime runTime = parseDateTimeKey(line->runKey);
-            if (!runTime.isValid() || (filter.enabled && isReportTooOld(runTime, now, filter.dayLimit)))
+            if (!runTime.isValid())
                 continue;
             grid.AddItem(
                 QStringList{line->name, line->result, listTimeText(runTime), line->runKey}.join(QLatin1Char('\t')));
             grid.setItemTag(grid.ItemCount() - 1, line->reportFile);
         }
+        pruneOldReports(grid, filter, reportFolders);
         grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
     }
     rebuildRecentReports(grid);
     return true;
+}
+
+int pruneOldReports(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders)
+{
+    if (!filter.enabled)
+        return 0;
+    const QDateTime now = currentDateTime();
+    QList<qint32> old;
+    QSet<QString> kept;
+    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
+        const QDateTime runTime = parseDateTimeKey(grid.CellText(row, reportKeyColumn));
+        if (runTime.isValid() && isReportTooOld(runTime, now, filter.dayLimit))
+            old.append(row);
+        else
+            kept.insert(grid.ItemTag(row));
+    }
+    if (old.isEmpty())
+        return 0;
+    const RedrawGuard noPainting(grid);
+    int removed = 0;
+    for (qsizetype i = old.size() - 1; i >= 0; --i) {
+        const qint32 row = old.at(i);
+        const QString report = grid.ItemTag(row);
+        if (!kept.contains(report) && !removeOldReportFile(report, reportFolders))
+            continue; // our own file that stays: so does its row
+        grid.RemoveItem(row);
+        ++removed;
+    }
+    return removed;
 }
 
 bool saveReportList(const tessellink::Grid &grid)

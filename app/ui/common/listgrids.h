@@ -14,6 +14,7 @@
 // The window sets the columns up before it loads a list.
 
 #include <QObject>
+#include <QStringList>
 
 class TaskList;
 struct TaskListRow;
@@ -68,12 +69,20 @@ bool loadTaskList(TaskList &tasks);
 // as it was) when the file cannot be written.
 bool saveTaskList(const TaskList &tasks);
 
-// Appends a row per listed report whose report file still exists and, with
-// the age filter on, whose run is not older than the limit (the report file
-// itself stays on disk), newest first; then rebuilds the recent-reports list.
-// Lines that are no report line or with an unreadable run key are passed
-// over. False when the file exists but cannot be read.
-bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter);
+// Appends a row per listed report whose report file still exists, newest
+// first, applies the age filter (pruneOldReports, which deletes old report
+// files in `reportFolders`) and rebuilds the recent-reports list. Lines that
+// are no report line or with an unreadable run key are passed over. False
+// when the file exists but cannot be read.
+bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders = {});
+
+// With the age filter on, removes the rows of the reports older than its
+// limit and deletes their files where they are the program's own (in one of
+// `reportFolders`, removeOldReportFile in app/core/listfiles.h); a report
+// whose own file cannot be deleted, or whose file another kept row shows,
+// keeps its file, and in the first case its row. Returns the number of rows
+// removed. The caller saves the list and rebuilds the recent reports.
+int pruneOldReports(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders);
 
 // Writes one line per row of the report grid, oldest first; the grid's own
 // order is left as it is. An empty grid removes the file. False (and the old

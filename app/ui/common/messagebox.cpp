@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -298,6 +299,7 @@ void frmMsg::Init()
 
     // 6. The button bar below text and icon.
     const int barTop = 2 * labelTop() + qMax(iconSize(), m_label1->height());
+    m_barTop = barTop;
     m_picture1->setGeometry(0, barTop, innerWidth(), barHeight());
     setFixedSize(innerWidth(), barTop + barHeight());
 
@@ -310,6 +312,46 @@ void frmMsg::Init()
 
     // 9. The focus goes to the default button once the window is shown.
     m_timer1->start();
+}
+
+void frmMsg::setNote(const QString &note)
+{
+    if (note == this->note())
+        return;
+    if (!m_note) {
+        m_note = new QLabel(this);
+        m_note->setObjectName(QStringLiteral("Note"));
+        m_note->setTextFormat(Qt::PlainText);
+        m_note->setFont(m_label1->font());
+        QPalette palette = m_note->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
+        m_note->setPalette(palette);
+    }
+    if (note.isEmpty()) {
+        m_note->clear();
+        m_note->hide();
+        m_picture1->move(0, m_barTop);
+        setFixedSize(innerWidth(), m_barTop + barHeight());
+        return;
+    }
+    m_note->setText(plainLines(note));
+    m_note->adjustSize();
+    m_note->move(labelLeft(), m_barTop - labelTop() / 2);
+    m_note->show();
+    const int needed = m_note->x() + m_note->width() + scaled(16);
+    if (needed > innerWidth()) {
+        setInnerWidth(needed);
+        m_picture1->resize(innerWidth(), barHeight());
+        arrangeButtons();
+    }
+    const int barTop = m_note->y() + m_note->height() + labelTop() / 2;
+    m_picture1->move(0, barTop);
+    setFixedSize(innerWidth(), barTop + barHeight());
+}
+
+QString frmMsg::note() const
+{
+    return m_note && !m_note->isHidden() ? m_note->text() : QString();
 }
 
 void frmMsg::createButtons()

@@ -110,6 +110,11 @@ public:
     // Closes the box with the answer that refuses (see dismissModalDialogs).
     void dismiss();
 
+    // A note below the text, apart from the message itself (what waits for
+    // the box to close); the box grows to show it. Empty removes it.
+    void setNote(const QString &note);
+    QString note() const;
+
     // Gives the focus to the default button (Init arranges this once the
     // window is shown).
     void focusDefaultButton();
@@ -141,6 +146,9 @@ private:
     void setInnerWidth(int w);
 
     QLabel *m_label1 = nullptr;
+    QLabel *m_note = nullptr;
+    // Where the button bar stands without a note.
+    int m_barTop = 0;
     std::array<QLabel *, 4> m_picture2{};
     QWidget *m_picture1 = nullptr;
     std::array<tessellink::VistaButton *, 3> m_vistaButton1{};

@@ -484,8 +484,8 @@ void frmMain::load()
     setUpTaskGrid();
     m_taskListLoaded = loadTaskList(*m_tasks);
     setUpReportGrid();
-    m_reportListLoaded =
-        loadReportList(*grdReport, ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1});
+    m_reportListLoaded = loadReportList(*grdReport, reportAgeFilter(), reportFolders());
+    m_reportsPrunedOn = currentDateTime().date();
     // 15. The scheduler's state.
     m_scheduler->reset();
     // 16. The popup's colours.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/engine/cfilehash.h"
+#include "app/ui/common/listgrids.h"
 #include "app/ui/main/settingsfile.h"
 
+#include <QDate>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -288,9 +290,19 @@ private:
     void setUpCommandTimer();
     void setUpScheduler();
     void startScheduledTask(cTaskTime &task);
-    // The tray's tool tip: the product name or the run's text, then a line
-    // per task that waits.
+    // The report-age rule of the settings page, and the program's report
+    // folders, in which the files of dropped reports are deleted.
+    ReportAgeFilter reportAgeFilter() const;
+    QStringList reportFolders() const;
+    // Applies the report-age rule once a day while the program runs (the
+    // load applies it at start).
+    void pruneReportsOnNewDay();
+    // The tray's tool tip: the product name or the run's text, then the
+    // tasks that wait (waitingSummary).
     void updateTrayToolTip();
+    // The open message boxes say which tasks wait for them to close (the
+    // tray's tool tip does not show while a box holds the program).
+    void updateBoxNotes();
 
     // ---- runs
     void buildCreatePage(QWidget *page);
@@ -442,6 +454,8 @@ private:
     bool m_settingsLoaded = false;
     bool m_taskListLoaded = false;
     bool m_reportListLoaded = false;
+    // The day the report-age rule was last applied.
+    QDate m_reportsPrunedOn;
     bool m_themed = false;
 
     // ---- the tray icon and its menu

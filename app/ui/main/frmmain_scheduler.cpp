@@ -2,8 +2,10 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
@@ -12,7 +14,10 @@
 
 #include <tessellink/check.h>
 #include <tessellink/cpu.h>
+#include <tessellink/vistabutton.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 
 namespace {
@@ -156,46 +161,215 @@ void frmMain::setUpScheduler()
         return Hold::none;
     };
     m_scheduler->startTask = [this](cTaskTime &task) { startScheduledTask(task); };
-    m_scheduler->waitingChanged = [this] { updateTrayToolTip(); };
+    m_scheduler->waitingChanged = [this] {
+        updateTrayToolTip();
+        updateBoxNotes();
+    };
     tmrTask = new QTimer(this);
+    tmrTask->setObjectName(QStringLiteral("tmrTask"));
     tmrTask->setInterval(60000);
-    connect(tmrTask, &QTimer::timeout, this, &frmMain::tmrTask_Timer);
+    // Queued: the timer's own activation returns at once, so that the timer
+    // goes on ticking while a tick's scheduled run keeps the event loop
+    // going, and those ticks can say which tasks come due meanwhile (a
+    // timer is never activated again inside its own activation).
+    connect(tmrTask, &QTimer::timeout, this, &frmMain::tmrTask_Timer, Qt::QueuedConnection);
     tmrTask->start();
+}
+
+namespace {
+
+// What a held task waits for, said of one task ("%1" its quoted name) or of
+// several ("%1" the tasks, as waitingSubject makes it).
+QString waitPattern(TaskScheduler::Hold reason, bool several)
+{
+    using Hold = TaskScheduler::Hold;
+    switch (reason) {
+    case Hold::cpuLoad:
+        return several ? formhelpers::text("Main.TasksWaitCPU", "%1 warten auf geringe CPU-Auslastung")
+                       : formhelpers::text("Main.TaskWaitsCPU", "Auftrag \"%1\" wartet auf geringe CPU-Auslastung");
+    case Hold::wizard:
+        return several ? formhelpers::text("Main.TasksWaitWizard", "%1 warten auf das Schließen des Auftrags-Assistenten")
+                       : formhelpers::text("Main.TaskWaitsWizard",
+                                           "Auftrag \"%1\" wartet auf das Schließen des Auftrags-Assistenten");
+    case Hold::messageBox:
+        return several ? formhelpers::text("Main.TasksWaitMessage", "%1 warten auf das Schließen einer Meldung")
+                       : formhelpers::text("Main.TaskWaitsMessage",
+                                           "Auftrag \"%1\" wartet auf das Schließen einer Meldung");
+    case Hold::run:
+        return several ? formhelpers::text("Main.TasksWaitRun", "%1 warten auf das Ende des laufenden Vorgangs")
+                       : formhelpers::text("Main.TaskWaitsRun",
+                                           "Auftrag \"%1\" wartet auf das Ende des laufenden Vorgangs");
+    case Hold::window:
+    case Hold::none:
+        break;
+    }
+    return several ? formhelpers::text("Main.TasksWaitWindow", "%1 warten, bis das Programmfenster wieder frei ist")
+                   : formhelpers::text("Main.TaskWaitsWindow",
+                                       "Auftrag \"%1\" wartet, bis das Programmfenster wieder frei ist");
+}
+
+QString fillIn(QString pattern, const QString &value)
+{
+    return pattern.replace(QStringLiteral("%1"), value);
+}
+
+// Several waiting tasks as the subject of a line: the first `named` of them
+// by name, the rest as a count ("Aufträge "A", "B" und 2 weitere"), or only
+// the count when none is named ("4 Aufträge").
+QString waitingSubject(const QStringList &names, qsizetype named)
+{
+    const qsizetype rest = names.size() - named;
+    if (named == 0)
+        return fillIn(formhelpers::text("Main.WaitingTaskCount", "%1 Aufträge"), QString::number(names.size()));
+    QStringList quoted;
+    for (qsizetype i = 0; i < named; ++i)
+        quoted.append(QLatin1Char('"') + names.at(i) + QLatin1Char('"'));
+    const QString separator = QStringLiteral(", ");
+    const QString last = formhelpers::text("Main.WaitingAnd", "und");
+    QString list;
+    if (rest > 0) {
+        list = quoted.join(separator) + QLatin1Char(' ') + last + QLatin1Char(' ')
+               + fillIn(formhelpers::text("Main.WaitingMore", "%1 weitere"), QString::number(rest));
+    } else {
+        list = quoted.mid(0, named - 1).join(separator) + QLatin1Char(' ') + last + QLatin1Char(' ') + quoted.last();
+    }
+    return fillIn(formhelpers::text("Main.WaitingTasks", "Aufträge %1"), list);
+}
+
+// A task name shortened to `room` characters, its end replaced by "...".
+QString shortName(const QString &name, qsizetype room)
+{
+    if (name.size() <= room)
+        return name;
+    QString cut = name.left(qMax<qsizetype>(room - 3, 1));
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1); // never half a character
+    return cut + QStringLiteral("...");
+}
+
+} // namespace
+
+QString waitingSummary(const QString &head, const QList<TaskScheduler::Waiting> &waiting, qsizetype limit)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    if (waiting.isEmpty())
+        return head.left(limit);
+    // The tasks by what they wait for, in the order they are listed.
+    QList<TaskScheduler::Hold> reasons;
+    QList<QStringList> names;
+    for (const TaskScheduler::Waiting &task : waiting) {
+        qsizetype group = reasons.indexOf(task.reason);
+        if (group < 0) {
+            reasons.append(task.reason);
+            names.append(QStringList());
+            group = reasons.size() - 1;
+        }
+        names[group].append(task.name);
+    }
+    // Each task on a line of its own, when all of them fit.
+    QString full = head;
+    for (const TaskScheduler::Waiting &task : waiting)
+        full += crLf + fillIn(waitPattern(task.reason, false), task.name);
+    if (full.size() <= limit)
+        return full;
+    // Else a line per reason, names shortened, and as many named as fit: the
+    // rest counted.
+    for (const qsizetype room : {qsizetype(40), qsizetype(24), qsizetype(12)}) {
+        QList<qsizetype> shown;
+        for (const QStringList &group : std::as_const(names))
+            shown.append(group.size());
+        const auto compose = [&] {
+            QString tip = head;
+            for (qsizetype g = 0; g < reasons.size(); ++g) {
+                QStringList shortened;
+                for (const QString &name : names.at(g))
+                    shortened.append(shortName(name, room));
+                tip += crLf
+                       + (shortened.size() == 1 && shown.at(g) == 1
+                              ? fillIn(waitPattern(reasons.at(g), false), shortened.first())
+                              : fillIn(waitPattern(reasons.at(g), true), waitingSubject(shortened, shown.at(g))));
+            }
+            return tip;
+        };
+        // Names are dropped from the longest group first.
+        while (true) {
+            const QString tip = compose();
+            if (tip.size() <= limit)
+                return tip;
+            qsizetype longest = -1;
+            for (qsizetype g = 0; g < shown.size(); ++g) {
+                if (shown.at(g) > 0 && (longest < 0 || shown.at(g) > shown.at(longest)))
+                    longest = g;
+            }
+            if (longest < 0)
+                break;
+            --shown[longest];
+        }
+    }
+    return full.left(limit);
 }
 
 QString frmMain::waitingText(const QString &taskFile) const
 {
-    using Hold = TaskScheduler::Hold;
     for (const TaskScheduler::Waiting &task : m_scheduler->waiting()) {
-        if (task.fileName != taskFile)
-            continue;
-        QString pattern;
-        switch (task.reason) {
-        case Hold::cpuLoad:
-            pattern = formhelpers::text("Main.TaskWaitsCPU", "Auftrag \"%1\" wartet auf geringe CPU-Auslastung");
-            break;
-        case Hold::wizard:
-            pattern = formhelpers::text("Main.TaskWaitsWizard", "Auftrag \"%1\" wartet auf das Schließen des Auftrags-Assistenten");
-            break;
-        case Hold::messageBox:
-            pattern = formhelpers::text("Main.TaskWaitsMessage", "Auftrag \"%1\" wartet auf das Schließen einer Meldung");
-            break;
-        case Hold::run:
-            pattern = formhelpers::text("Main.TaskWaitsRun", "Auftrag \"%1\" wartet auf das Ende des laufenden Vorgangs");
-            break;
-        case Hold::window:
-        case Hold::none:
-            pattern = formhelpers::text("Main.TaskWaitsWindow", "Auftrag \"%1\" wartet, bis das Programmfenster wieder frei ist");
-            break;
-        }
-        return pattern.replace(QStringLiteral("%1"), task.name);
+        if (task.fileName == taskFile)
+            return fillIn(waitPattern(task.reason, false), task.name);
     }
     return {};
 }
 
 void frmMain::tmrTask_Timer()
 {
+    pruneReportsOnNewDay();
     m_scheduler->tick();
+    // A box opened since the list last changed says it too.
+    updateBoxNotes();
+}
+
+void frmMain::updateBoxNotes()
+{
+    QList<TaskScheduler::Waiting> forBox;
+    for (const TaskScheduler::Waiting &task : m_scheduler->waiting()) {
+        if (task.reason == TaskScheduler::Hold::messageBox)
+            forBox.append(task);
+    }
+    // One line per task, as the tray's tool tip has them when there is room.
+    const QString note = forBox.isEmpty() ? QString() : waitingSummary(QString(), forBox, 4096).mid(2);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<frmMsg *>(window); box && box->isVisible())
+            box->setNote(note);
+    }
+}
+
+ReportAgeFilter frmMain::reportAgeFilter() const
+{
+    return ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1};
+}
+
+QStringList frmMain::reportFolders() const
+{
+    // The runs write their reports into the tasks folder's "Log"; those
+    // written before the tasks folder was changed lie in the default one's.
+    const AppSettings &settings = m_state.settings;
+    QStringList folders{settings.tasksFolder() + QStringLiteral("/Log")};
+    if (settings.defaultTasksFolder() != settings.tasksFolder())
+        folders.append(settings.defaultTasksFolder() + QStringLiteral("/Log"));
+    return folders;
+}
+
+void frmMain::pruneReportsOnNewDay()
+{
+    const QDate today = currentDateTime().date();
+    // Not while a run or a question may still use the report list.
+    if (!m_reportListLoaded || today == m_reportsPrunedOn || Active() || msgBoxOpen())
+        return;
+    m_reportsPrunedOn = today;
+    if (pruneOldReports(*grdReport, reportAgeFilter(), reportFolders()) == 0)
+        return;
+    cmdDeleteReport->setEnabled(false);
+    cmdShowReport->setEnabled(false);
+    rebuildRecentReports(*grdReport);
+    saveReportList(*grdReport);
 }
 
 void frmMain::startScheduledTask(cTaskTime &task)

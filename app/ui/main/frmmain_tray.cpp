@@ -277,12 +277,9 @@ void frmMain::updateTrayToolTip()
 {
     if (!Noticlet)
         return;
-    QString tip = m_trayAnimating ? text("Main.TrayToolTip", "Hash-Werte berechnen...") : productName;
-    if (m_scheduler) {
-        for (const TaskScheduler::Waiting &task : m_scheduler->waiting())
-            tip += crLf + waitingText(task.fileName);
-    }
-    Noticlet->changeToolTip(tip);
+    const QString head = m_trayAnimating ? text("Main.TrayToolTip", "Hash-Werte berechnen...") : productName;
+    Noticlet->changeToolTip(m_scheduler ? waitingSummary(head, m_scheduler->waiting(), tessellink::Noticlet::kMaxToolTip)
+                                        : head);
 }
 
 void frmMain::startTrayAnimation()

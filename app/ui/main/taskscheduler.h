@@ -95,3 +95,9 @@ private:
     QString m_lastTaskDate;
     QList<Waiting> m_waiting;
 };
+
+// The tray's tool tip with the tasks that wait: `head`, then one line per
+// task ("Auftrag "X" wartet auf ..."), or, when those do not fit into `limit`
+// characters, one line per reason that names as many tasks as fit and
+// counts the rest ("Aufträge "A", "B" und 2 weitere warten auf ...").
+QString waitingSummary(const QString &head, const QList<TaskScheduler::Waiting> &waiting, qsizetype limit);

@@ -7,6 +7,7 @@
 #include "app/ui/common/windowfit.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/settingsfile.h"
 #include "fakes.h"
 #include "platform/autostart.h"
 #include "test_window_support.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -328,3 +330,147 @@ TEST_F(ReportsPage, LanguageFileGivesTheTextsOfBothPages)
 }
 
 } // namespace
+
+namespace {
+
+// The report-age rule on a report list with reports of every age and files
+// of every kind, as the program finds it at start. The limit is the default,
+// 30 days; the clock stands at 14 December 2026, 10:00.
+class ReportAgeRule : public ::testing::Test, protected sw::test::WindowFakes
+{
+protected:
+    void SetUp() override
+    {
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        log = programState().settings.tasksFolder() + QStringLiteral("/Log");
+        outside = sw::test::sandboxRoot() + QStringLiteral("/outside");
+        QDir(outside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(log));
+        ASSERT_TRUE(QDir().mkpath(outside));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sw::test::runPostedEvents();
+        QDir(outside).removeRecursively();
+        QFile::remove(sw::platform::autostartFile(QStringLiteral("Sumwright")));
+        programState().texts.clearDataTypes();
+    }
+
+    QString file(const QString &folder, const char *name, const char *contents = "report")
+    {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        sw::test::writeBytes(path, contents);
+        return path;
+    }
+    static QString runKey(int daysAgo)
+    {
+        return QDateTime(QDate(2026, 12, 14).addDays(-daysAgo), QTime(9, 0)).toString(QStringLiteral("yyyyMMddhhmmss"));
+    }
+    void writeReportList(const QList<std::pair<QString, int>> &reports)
+    {
+        QStringList lines;
+        int i = 0;
+        for (const auto &[path, daysAgo] : reports)
+            lines << formatReportListLine({QStringLiteral("R%1").arg(i++), QStringLiteral("OK"), path, runKey(daysAgo)});
+        sw::test::writeBytes(reportListFile(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+    QStringList listedFiles() const
+    {
+        auto *grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        QStringList files;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            files << grid->ItemTag(row);
+        files.sort();
+        return files;
+    }
+
+    QString log;
+    QString outside;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(ReportAgeRule, DeletesExactlyTheOldReportFilesAtStartAndAfterADay)
+{
+    const QString old = file(log, "2026-11-13_09-00-00_Alt_0.txt");
+    const QString edge = file(log, "2026-11-14_09-00-00_Grenze_1.txt"); // 30 days: kept until tomorrow
+    const QString young = file(log, "2026-12-14_09-00-00_Neu_2.txt");
+    const QString foreign = file(outside, "fremd.txt", "not a report of ours");
+    const QString target = file(outside, "ziel.txt", "the target of a link");
+    const QString link = log + QStringLiteral("/2026-11-01_09-00-00_Link_3.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString notReport = file(log, "notizen.dat", "no report");
+    const QString unlisted = file(log, "2026-10-01_09-00-00_Ungelistet_4.txt");
+    const QString shared = file(log, "2026-12-13_09-00-00_Geteilt_5.txt");
+    const QString sub = log + QStringLiteral("/sub");
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString inSub = file(sub, "2026-11-01_09-00-00_Unten_6.txt");
+    const QString viaDots = sub + QStringLiteral("/../2026-11-02_09-00-00_Punkte_7.txt");
+    file(log, "2026-11-02_09-00-00_Punkte_7.txt");
+    writeReportList({{old, 31},
+                     {edge, 30},
+                     {young, 0},
+                     {foreign, 60},
+                     {link, 60},
+                     {notReport, 60},
+                     {shared, 40}, // an old row for the file a young row shows
+                     {shared, 1},
+                     {inSub, 60},
+                     {viaDots, 60}});
+
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    ASSERT_FALSE(window->hasEnded());
+
+    // Deleted: the old reports' own files, also one named by a path with "..".
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral("/2026-11-02_09-00-00_Punkte_7.txt")));
+    // Left alone: everything else.
+    for (const QString &kept : {edge, young, foreign, target, notReport, unlisted, shared, inSub}) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(sw::test::readBytes(target), QByteArray("the target of a link"));
+    EXPECT_EQ(listedFiles(), (QStringList{edge, shared, young})); // sorted by name
+
+    // Later the same day: nothing more goes.
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(23, 59)));
+    window->tmrTask_Timer();
+    EXPECT_TRUE(QFileInfo::exists(edge));
+
+    // The next day, while the program runs: the report of 30 days goes at
+    // the first tick, with its row and its line; the rest stays.
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 30)));
+    window->tmrTask_Timer();
+    EXPECT_FALSE(QFileInfo::exists(edge));
+    EXPECT_EQ(listedFiles(), (QStringList{shared, young}));
+    const QString after = QString::fromUtf8(sw::test::readBytes(reportListFile()));
+    EXPECT_FALSE(after.contains(edge));
+    EXPECT_TRUE(after.contains(young));
+    for (const QString &kept : {young, foreign, target, notReport, unlisted, shared, inSub}) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    }
+    EXPECT_EQ(programState().reports.recentReportCount(), 2);
+}
+
+TEST_F(ReportAgeRule, WithTheRuleOffNoReportGoes)
+{
+    const QString old = file(log, "2026-01-13_09-00-00_Alt_0.txt");
+    writeReportList({{old, 300}});
+    const QString defaultTasks = programState().settings.defaultTasksFolder();
+    MainSettings settings = defaultSettings(defaultTasks);
+    settings.chkReport = 0;
+    settings.cboDays = 0;
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), settings, defaultTasks));
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    EXPECT_TRUE(QFileInfo::exists(old));
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(0, 1)));
+    window->tmrTask_Timer();
+    EXPECT_TRUE(QFileInfo::exists(old));
+    EXPECT_EQ(listedFiles(), QStringList{old});
+}

@@ -3,6 +3,7 @@
 // alone with scripted loads and guards, then through the window's own tick
 // with the fake clock, the fake CPU times and real task files.
 
+#include "tests/app/ui/common/shownbox.h"
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
@@ -28,8 +29,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <deque>
+#include <map>
 #include <vector>
 #include <optional>
 
@@ -516,5 +521,364 @@ TEST_F(WindowScheduler, RunsThatFailOrNeverStartLeaveTheSchedulerWorking)
     window->tmrTask_Timer();
     EXPECT_EQ(good->State(), cTaskTime::stateDone);
     EXPECT_FALSE(good->lastRun().isEmpty());
+    expectAtRest();
+}
+
+TEST_F(WindowScheduler, TheTrayToolTipNamesEveryWaitingTaskOrCountsTheRestWithinItsLimit)
+{
+    // Four tasks held by an open message box; what the tray shows.
+    struct Case
+    {
+        const char *label;
+        QStringList names;
+        QString expected; // empty: checked by its parts
+    };
+    const Case cases[] = {
+        {"short names: all four on one line",
+         {QStringLiteral("Fotos"), QStringLiteral("Musik"), QStringLiteral("Texte"), QStringLiteral("Post")},
+         QStringLiteral("Sumwright\r\nAufträge \"Fotos\", \"Musik\", \"Texte\" und \"Post\" warten auf das "
+                        "Schließen einer Meldung")},
+        {"long names: shortened, the rest counted",
+         {QStringLiteral("Urlaubsfotos 2025, alle Kameras"), QStringLiteral("Musiksammlung im Wohnzimmer"),
+          QStringLiteral("Projektordner der Firma Beispiel"), QStringLiteral("Steuerunterlagen aller Jahre")},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        window->tasks().clear();
+        for (int i = 0; i < 4; ++i) {
+            // The first one by position runs once the box is closed.
+            const auto task = addTask(i == 0 ? taskFile : root + QStringLiteral("/task%1.md5").arg(i));
+            task->setName(c.names[i]);
+        }
+        openBox.emplace();
+        window->tmrTask_Timer();
+        ASSERT_EQ(window->scheduler().waiting().size(), 4);
+        const QString tip = trays.created()[0]->toolTip();
+        EXPECT_LE(tip.size(), 127);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(tip, c.expected);
+        } else {
+            // Each task is named (maybe shortened) or counted, none twice.
+            const QStringList lines = tip.split(QStringLiteral("\r\n"));
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_EQ(lines[0], QStringLiteral("Sumwright"));
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Aufträge \""))) << lines[1].toStdString();
+            EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" warten auf das Schließen einer Meldung")));
+            int named = 0;
+            for (const QString &name : c.names)
+                named += lines[1].contains(QLatin1Char('"') + name.left(10));
+            const QRegularExpressionMatch more =
+                QRegularExpression(QStringLiteral(" und (\\d+) weitere warten")).match(lines[1]);
+            ASSERT_TRUE(more.hasMatch()) << lines[1].toStdString();
+            EXPECT_GE(named, 1);
+            EXPECT_EQ(named + more.captured(1).toInt(), 4);
+        }
+        // The box closes: the first task runs, the tip says the rest wait no
+        // more for the box.
+        openBox.reset();
+        window->tmrTask_Timer();
+        EXPECT_TRUE(window->scheduler().waiting().isEmpty());
+        EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
+    }
+}
+
+TEST_F(WindowScheduler, TasksThatComeDueDuringAScheduledRunAreShownAsWaiting)
+{
+    // The scheduler's own timer starts the run; while it runs, the event loop
+    // goes on (as the engine's yields let it) and the timer keeps ticking.
+    const auto first = addTask(taskFile);
+    first->setName(QStringLiteral("Sicherung"));
+    const auto second = addTask(root + QStringLiteral("/second.md5"));
+    second->setName(QStringLiteral("Fotos"));
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrTask"));
+    ASSERT_TRUE(timer);
+    timer->setInterval(0);
+    int yields = 0;
+    bool heldDuringRun = false;
+    const auto connection = QObject::connect(
+        window->runs().engine().get(), &cFileHash::Status, [&] {
+            if (yields > 0)
+                return;
+            ++yields;
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            heldDuringRun = window->Active() && window->scheduler().waiting().size() == 1;
+            timer->stop();
+        });
+    for (int i = 0; i < 20 && first->lastRun().isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    timer->stop();
+    QObject::disconnect(connection);
+    ASSERT_EQ(yields, 1);
+    EXPECT_TRUE(heldDuringRun);
+    EXPECT_FALSE(first->lastRun().isEmpty());
+    EXPECT_TRUE(second->lastRun().isEmpty());
+    const QStringList &tips = trays.created()[0]->requests();
+    EXPECT_TRUE(tips.contains(QStringLiteral(
+        "tip:Hash-Werte berechnen...\r\nAuftrag \"Fotos\" wartet auf das Ende des laufenden Vorgangs")))
+        << tips.join(QLatin1Char('|')).toStdString();
+    expectAtRest();
+    // The next tick starts it.
+    EXPECT_TRUE(window->scheduler().waiting().size() == 1);
+}
+
+namespace {
+
+std::shared_ptr<cTaskTime> scheduled(const QString &file, const std::function<void(cTimeType &)> &define,
+                                     const QString &creation = {}, const QString &lastRun = {})
+{
+    auto schedule = std::make_shared<cTimeType>();
+    define(*schedule);
+    auto task = std::make_shared<cTaskTime>();
+    task->setName(file);
+    task->setCreationDate(creation);
+    task->setTaskTime(schedule);
+    task->setFilename(file);
+    task->setActive(true);
+    task->setLastRun(lastRun);
+    return task;
+}
+
+std::function<void(cTimeType &)> atTime(qint32 type, int h, int m, bool repeat, std::vector<int> weekdays = {},
+                                        QDate day = {})
+{
+    return [=](cTimeType &s) {
+        s.setTimeType(type);
+        s.setStartTime(formatTimeWithKey(QTime(h, m)));
+        if (day.isValid())
+            s.setStartDate(formatDateWithKey(day));
+        s.setRepeat(repeat);
+        for (const int d : weekdays) {
+            switch (d) {
+            case 1: s.setMonday(true); break;
+            case 2: s.setTuesday(true); break;
+            case 4: s.setThursday(true); break;
+            default: break;
+            }
+        }
+    };
+}
+
+std::function<void(cTimeType &)> every(qint32 days, qint16 hours, qint16 minutes, bool repeat)
+{
+    return [=](cTimeType &s) {
+        s.setTimeType(cTimeType::scheduleInterval);
+        s.setDays(days);
+        s.setHours(hours);
+        s.setMinutes(minutes);
+        s.setRepeat(repeat);
+    };
+}
+
+} // namespace
+
+TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
+{
+    // Three weeks of minute ticks (at :29 of each minute) from Monday
+    // 30 November 2026, 08:00, with the process paused now and then so that
+    // a tick comes late into the minute of a due slot and the next one on
+    // the timer's beat falls into the same minute. Every kind of schedule,
+    // with and without catch-up; each run stamps the task's last run as the
+    // verify page does.
+    const QDate first(2026, 11, 30);
+    const QDateTime begin(first, QTime(8, 0, 29));
+    const QDateTime end = begin.addDays(21);
+    const auto day = [&](int n, int h, int m, int s = 0) { return QDateTime(first.addDays(n), QTime(h, m, s)); };
+    clock.set(begin); // the tasks are loaded and armed at the start
+    struct Kind
+    {
+        QString file;
+        std::shared_ptr<cTaskTime> task;
+        std::vector<QDateTime> due; // empty: checked by its gaps
+        int early;                    // seconds a run may come before its slot
+        int late;                     // and after it
+    };
+    const QString created = dateTimeKey(day(-2, 13, 15));
+    std::vector<Kind> kinds;
+    kinds.reserve(16);
+    const auto kind = [&](const char *file, std::shared_ptr<cTaskTime> task, int early, int late) {
+        kinds.push_back({QLatin1String(file), std::move(task), {}, early, late});
+        return &kinds.back().due;
+    };
+    // Intervals from the reference 28 November 13:15.
+    {
+        auto *due = kind("/t/every30.md5", scheduled(QStringLiteral("/t/every30.md5"), every(0, 0, 30, false),
+                                                        dateTimeKey(day(-2, 13, 7))),
+                           0, 240);
+        for (QDateTime s = day(-2, 13, 7); s < end; s = s.addSecs(30 * 60))
+            if (s >= begin)
+                due->push_back(s);
+    }
+    kind("/t/every30c.md5", scheduled(QStringLiteral("/t/every30c.md5"), every(0, 0, 30, true)), 0, 0);
+    {
+        auto *due = kind("/t/every2d.md5",
+                           scheduled(QStringLiteral("/t/every2d.md5"), every(2, 0, 0, false), created), 0, 60);
+        for (QDateTime s = day(-2, 13, 15); s < end; s = s.addDays(2))
+            if (s >= begin)
+                due->push_back(s);
+    }
+    // Daily at midnight without catch-up: the window starts at 23:59.
+    {
+        auto *due = kind("/t/midnight.md5",
+                           scheduled(QStringLiteral("/t/midnight.md5"),
+                                     atTime(cTimeType::scheduleDaily, 0, 0, false)),
+                           60, 120);
+        for (int n = 1; n <= 21; ++n)
+            due->push_back(day(n, 0, 0));
+    }
+    {
+        auto *due = kind("/t/midnightc.md5",
+                           scheduled(QStringLiteral("/t/midnightc.md5"), atTime(cTimeType::scheduleDaily, 0, 0, true),
+                                     {}, dateTimeKey(day(0, 0, 0, 31))),
+                           0, 120);
+        for (int n = 1; n <= 21; ++n)
+            due->push_back(day(n, 0, 0));
+    }
+    {
+        auto *due = kind("/t/morning.md5",
+                           scheduled(QStringLiteral("/t/morning.md5"), atTime(cTimeType::scheduleDaily, 8, 30, false)),
+                           60, 120);
+        for (int n = 0; n < 21; ++n)
+            due->push_back(day(n, 8, 30));
+    }
+    // Weekly: Monday and Thursday at noon with catch-up, Tuesday 23:59 without.
+    {
+        auto *due = kind("/t/monthu.md5",
+                           scheduled(QStringLiteral("/t/monthu.md5"),
+                                     atTime(cTimeType::scheduleWeekly, 12, 0, true, {1, 4})),
+                           0, 120);
+        for (int n = 0; n < 21; ++n)
+            if (first.addDays(n).dayOfWeek() == 1 || first.addDays(n).dayOfWeek() == 4)
+                due->push_back(day(n, 12, 0));
+    }
+    {
+        auto *due = kind("/t/tuesday.md5",
+                           scheduled(QStringLiteral("/t/tuesday.md5"),
+                                     atTime(cTimeType::scheduleWeekly, 23, 59, false, {2})),
+                           60, 120);
+        for (int n = 0; n < 21; ++n)
+            if (first.addDays(n).dayOfWeek() == 2)
+                due->push_back(day(n, 23, 59));
+    }
+    // Once, on day 10 without and on day 12 with catch-up; after logon.
+    kind("/t/once.md5",
+         scheduled(QStringLiteral("/t/once.md5"),
+                   atTime(cTimeType::scheduleOnce, 12, 0, false, {}, first.addDays(10))),
+         60, 120)
+        ->push_back(day(10, 12, 0));
+    kind("/t/oncec.md5",
+         scheduled(QStringLiteral("/t/oncec.md5"), atTime(cTimeType::scheduleOnce, 6, 0, true, {}, first.addDays(12))),
+         0, 120)
+        ->push_back(day(12, 6, 0));
+    {
+        kind("/t/logon.md5", scheduled(QStringLiteral("/t/logon.md5"), [](cTimeType &s) {
+                 s.setTimeType(cTimeType::scheduleAtStart);
+             }),
+             0, 0)
+            ->push_back(begin);
+    }
+
+    for (const Kind &k : kinds)
+        add(k.task);
+    scheduler.reset();
+    std::map<QString, std::vector<QDateTime>> runs;
+    scheduler.startTask = [&](cTaskTime &task) {
+        runs[task.Filename()].push_back(clock.now());
+        task.setLastRun(dateTimeKey(clock.now()));
+    };
+
+    // The pauses: from the first moment the process stands still to the
+    // moment it goes on, where the late tick comes; the timer's regular beat
+    // (at :29) goes on after it.
+    const std::vector<std::pair<QDateTime, QDateTime>> pauses{
+        {day(1, 10, 6, 20), day(1, 10, 7, 10)},   // the late tick and the next one share the slot 10:07
+        {day(4, 13, 14, 20), day(4, 13, 15, 10)}, // the same for the two-day slot
+        {day(2, 23, 58, 20), day(2, 23, 59, 10)}, // into midnight's window
+        {day(8, 23, 58, 20), day(8, 23, 59, 10)}, // Tuesday 23:59 and midnight
+        {day(9, 23, 59, 20), day(10, 0, 0, 10)},  // late into midnight itself
+        {day(10, 8, 29, 20), day(10, 8, 30, 10)}, // into the morning's start
+        {day(14, 8, 28, 0), day(14, 8, 31, 1)},   // over the morning's window but its last minute
+        {day(10, 11, 59, 20), day(10, 12, 0, 10)}, // into the one-time start
+        {day(14, 11, 59, 20), day(14, 12, 0, 10)}, // weekly noon, Monday
+        {day(16, 10, 5, 0), day(16, 10, 9, 40)},  // over an interval slot
+    };
+    int ticks = 0;
+    for (QDateTime regular = begin; regular < end; regular = regular.addSecs(60)) {
+        bool standing = false;
+        for (const auto &[stop, resume] : pauses)
+            standing = standing || (regular >= stop && regular < resume);
+        for (const auto &[stop, resume] : pauses) {
+            // The late tick, just before the first regular one after the pause.
+            if (regular > resume && regular.addSecs(-60) <= resume) {
+                clock.set(resume);
+                scheduler.tick();
+                ++ticks;
+            }
+        }
+        if (standing)
+            continue;
+        clock.set(regular);
+        scheduler.tick();
+        ++ticks;
+    }
+    EXPECT_GT(ticks, 21 * 24 * 60 - 20);
+
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.file.toStdString());
+        const std::vector<QDateTime> &ran = runs[k.file];
+        if (k.due.empty()) {
+            // Counted from the last run: the first tick, then one run per
+            // 30 minutes, never two in one.
+            ASSERT_FALSE(ran.empty());
+            EXPECT_EQ(ran.front(), begin);
+            for (size_t i = 1; i < ran.size(); ++i) {
+                const qint64 gap = ran[i - 1].secsTo(ran[i]);
+                EXPECT_GE(gap, 29 * 60 + 10) << ran[i].toString(Qt::ISODate).toStdString();
+                EXPECT_LE(gap, 32 * 60) << ran[i].toString(Qt::ISODate).toStdString();
+            }
+            EXPECT_GE(ran.size(), size_t(21 * 48 * 30 / 32));
+            continue;
+        }
+        ASSERT_EQ(ran.size(), k.due.size());
+        for (size_t i = 0; i < ran.size(); ++i) {
+            const qint64 offset = k.due[i].secsTo(ran[i]);
+            EXPECT_GE(offset, -k.early) << k.due[i].toString(Qt::ISODate).toStdString();
+            EXPECT_LE(offset, k.late + 60) << k.due[i].toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST_F(WindowScheduler, AnOpenMessageBoxSaysWhichTasksWaitForIt)
+{
+    // The tray's tool tip does not show while a box holds the program: the
+    // box itself says that a run waits for it.
+    const auto task = addTask(taskFile);
+    task->setName(QStringLiteral("Sicherung"));
+    QString note;
+    bool noteAboveBar = false;
+    int before = 0;
+    int after = 0;
+    ASSERT_TRUE(sw::test::withRealBox(
+        [] { msgBox(QStringLiteral("Möchten Sie fortfahren?"), msgYesNo | msgQuestion); },
+        [&](frmMsg &box) {
+            before = box.height();
+            window->tmrTask_Timer();
+            const auto *label = box.findChild<QLabel *>(QStringLiteral("Note"));
+            if (!label || !label->isVisible())
+                return;
+            note = label->text();
+            noteAboveBar = label->geometry().bottom() < box.Picture1()->y()
+                           && label->geometry().right() < box.width()
+                           && box.Label1()->geometry().bottom() < label->y();
+            after = box.height();
+        }));
+    EXPECT_EQ(note, QStringLiteral("Auftrag \"Sicherung\" wartet auf das Schließen einer Meldung"));
+    EXPECT_TRUE(noteAboveBar);
+    EXPECT_GT(after, before);
+    EXPECT_TRUE(task->lastRun().isEmpty());
+    // Closed, the box lets the task run at the next tick.
+    window->tmrTask_Timer();
+    EXPECT_FALSE(task->lastRun().isEmpty());
     expectAtRest();
 }
