@@ -106,8 +106,15 @@ public:
         QList<Finding> changed;
         QList<Finding> deleted;
         QList<Finding> added;
-        // Files that exist but whose digest failed (full paths).
+        // Files that exist but whose digest failed, and files and folders that
+        // could not be examined (full paths).
         QStringList failed;
+        // The task's locations that were not found (renamed, deleted, a drive
+        // not there); their entries were kept. Each counts as an error.
+        QStringList missingLocations;
+        // Entries whose file lies outside the check file's folder (written
+        // with "..", or reached through a link); verified all the same.
+        QStringList outside;
         // Everything the run left out because it could not be read or named
         // on a line (folders, files, names with CR or LF), in the order met.
         QList<SkippedEntry> skipped;
@@ -125,7 +132,7 @@ public:
         qint32 changedCount() const { return qint32(changed.size()); }
         qint32 deletedCount() const { return qint32(deleted.size()); }
         qint32 newCount() const { return qint32(added.size()); }
-        qint32 errorCount() const { return qint32(failed.size()); }
+        qint32 errorCount() const { return qint32(failed.size() + missingLocations.size()); }
         qint32 findingCount() const { return changedCount() + deletedCount() + newCount(); }
         bool isVerification() const { return modus == modusVerifyCheckFile || modus == modusVerifyTask; }
     };
@@ -315,6 +322,15 @@ private:
     void copyHeaderLine(VerifyRun &run, const QString &text);
     // Verifies one entry: changed, deleted or unreadable.
     void verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText);
+    // Names a folder that could not be searched once as an error of the run
+    // (a folder below one already named is not named again); `raise` also
+    // lists it as left out and raises errorFolderUnreadable.
+    void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
+    // True when the path lies in a location of the task that is gone.
+    static bool inMissingLocation(const VerifyRun &run, const QString &path);
+    // True when the entry's file lies outside where the check file's entries
+    // belong: its root, or the task's locations.
+    static bool leavesHome(VerifyRun &run, const QString &path);
     // What the walk found and no entry named: hashed and appended as new.
     void verifyNewFiles(VerifyRun &run);
     // Closes the work files, writes the count and the report, ends the run.

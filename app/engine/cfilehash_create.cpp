@@ -108,6 +108,8 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     // Folders the walk could not open are named one by one.
     for (const SkippedEntry &skipped : m_files.takeSkipped()) {
         m_result.skipped.append(skipped);
+        if (skipped.reason != SkippedEntry::FolderUnreadable)
+            continue; // a link not followed is named with the result
         m_currentFile = skipped.path;
         raiseError(m, errorFolderUnreadable);
     }

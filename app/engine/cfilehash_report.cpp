@@ -2,6 +2,7 @@
 
 #include "app/core/checkfileformat.h"
 #include "app/core/datekeys.h"
+#include "app/core/language.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
@@ -57,6 +58,10 @@ void cFileHash::writeLog(const QString &runStart)
         countLine(save->deletedFiles(), m_logTextDeletedFiles, m_deletedFiles);
         countLine(save->newFiles(), m_logTextNewFiles, m_newFiles);
         countLine(m_errors > 0, m_logTextErrors, m_errors);
+        qint32 linksSkipped = 0;
+        for (const SkippedEntry &skipped : std::as_const(m_result.skipped))
+            linksSkipped += skipped.reason == SkippedEntry::LinkNotFollowed;
+        sections += !m_result.outside.isEmpty() + (linksSkipped > 0);
         text.chop(2);
         const qint64 total = sections * logLines;
 
@@ -86,6 +91,13 @@ void cFileHash::writeLog(const QString &runStart)
                 {"DEL", m_logTextDeletedFiles, m_deletedFiles > 0 && save->deletedFiles()},
                 {"NEW", m_logTextNewFiles, m_newFiles > 0 && save->newFiles()},
                 {"ERR", m_logTextErrors, m_errors > 0},
+                {"OUT",
+                 getText(QStringLiteral("Log.OutsideEntriesReport"),
+                         QStringLiteral("Einträge außerhalb der Orte des Auftrags (trotzdem geprüft)")),
+                 !m_result.outside.isEmpty()},
+                {"SKP",
+                 getText(QStringLiteral("Log.LinksNotFollowed"), QStringLiteral("Nicht verfolgte Verknüpfungen")),
+                 linksSkipped > 0},
             };
             qint64 i = 0;
             for (const Kind &kind : kinds) {

@@ -3,21 +3,26 @@
 #include "app/core/checkfileformat.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
 #include "app/engine/runfiles.h"
+#include "platform/specialfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
 
 #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
 
 using namespace runfiles;
 
@@ -58,6 +63,49 @@ void logFinding(QFile &eventLog, const char *code, const QString &path)
 void writeLine(QFile &out, const QString &text)
 {
     putLine(out, text, out.fileName());
+}
+
+// A location of a task as the walk reads it (a placeholder stands for its folder).
+QString verifiedLocation(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('{'))) {
+        const QString folder = sw::platform::placeholderFolder(name);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return name;
+}
+
+// The path with every link resolved; "" when it cannot be resolved.
+QString canonicalPath(const QString &path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(encodeFileName(path).constData(), resolved))
+        return QString();
+    return decodeFileName(QByteArrayView(resolved, qsizetype(std::strlen(resolved))));
+}
+
+// True when `path` is one of the homes (folders ending with "/") or lies below one of them.
+bool insideHomes(const QString &path, const QStringList &homes)
+{
+    for (const QString &home : homes) {
+        if (path.startsWith(home) || path + QLatin1Char('/') == home)
+            return true;
+    }
+    return false;
+}
+
+// A home as written and as its links lead, ending with "/"; a file's home is
+// its folder.
+void addHome(QStringList &homes, QStringList &canonical, const QString &path, bool folder)
+{
+    QString clean = QDir::cleanPath(path);
+    if (!folder)
+        clean = QFileInfo(clean).path();
+    homes << withSlash(clean);
+    const QString real = canonicalPath(clean);
+    if (!real.isEmpty())
+        canonical << withSlash(real);
 }
 
 bool samePath(const QString &a, const QString &b)
@@ -163,6 +211,18 @@ struct cFileHash::VerifyRun
     bool searchNew = false;
     double scale = 95;
     QString runStart;
+
+    // The task's locations that no longer exist (cleaned, without a closing
+    // "/"): their entries are kept as they stand, never called deleted.
+    QStringList missingLocations;
+    // Folders that could not be searched, named once each.
+    QSet<QString> namedFolders;
+    // Where entries belong (the root, or a task's locations, each ending
+    // with "/" for a folder), as written and with links resolved; and for
+    // each folder of an entry met so far whether it lies outside them.
+    QStringList homes;
+    QStringList canonicalHomes;
+    QHash<QString, bool> folderOutside;
 
     // The verified files, each as often as it was verified: what the walk
     // found beyond them are the new files.
@@ -305,6 +365,39 @@ void cFileHash::prepareVerification(VerifyRun &run)
 
     run.eventLog.setFileName(eventLogPath());
     openOrFail(run.eventLog, QIODevice::WriteOnly | QIODevice::Append);
+
+    // Folders the search for new files could not open are errors of the run.
+    for (const SkippedEntry &skipped : std::as_const(m_result.skipped)) {
+        if (skipped.reason == SkippedEntry::FolderUnreadable)
+            nameUnsearchedFolder(run, skipped.path, skipped.detail, false);
+        else if (skipped.reason == SkippedEntry::LinkNotFollowed)
+            logFinding(run.eventLog, "SKP", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
+    }
+    // Where the entries belong; a task's location that is gone is an error
+    // of every run, and its entries stay as they are until the task changes.
+    if (run.isTask) {
+        const qint32 locations = run.task->locationListCount();
+        for (qint32 i = 0; i < locations; ++i) {
+            const QString name = verifiedLocation(run.task->locationList(i)->Filename());
+            if (name.isEmpty())
+                continue;
+            const FileState state = cFiles::examine(name);
+            if (state.kind == FileState::Missing) {
+                run.missingLocations << QDir::cleanPath(name);
+                m_result.missingLocations << name;
+                logFinding(run.eventLog, "ERR",
+                           name + QStringLiteral(" (")
+                               + getText(QStringLiteral("Reason.LocationMissing"),
+                                         QStringLiteral("Ort nicht gefunden, umbenannt oder gelöscht; seine "
+                                                        "Einträge bleiben im Auftrag erhalten"))
+                               + QLatin1Char(')'));
+                ++m_errors;
+            }
+            addHome(run.homes, run.canonicalHomes, name, state.kind != FileState::Present || state.isFolder);
+        }
+    } else if (!run.root.isEmpty()) {
+        addHome(run.homes, run.canonicalHomes, run.root, true);
+    }
     run.runStart = formatDateTimeWithKey(currentDateTime());
     run.out.setFileName(tempHash());
     run.countText = run.isTask ? checkfile::countText(run.total) : QString();
@@ -439,23 +532,44 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     // The digest of a missing file fails at once; whether the file is there
     // is asked only then (one system call less for every entry).
     const QString digest = hashOBJ->getFileHash(fullPath);
-    const bool exists = !digest.isEmpty() || existingFile(fullPath);
-    if (!exists) {
-        if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
+    FileState state;
+    state.kind = FileState::Present;
+    if (digest.isEmpty())
+        state = cFiles::examine(fullPath);
+    if (state.kind == FileState::Missing || (state.kind == FileState::Present && state.isFolder)) {
+        if (inMissingLocation(run, fullPath)) {
+            // Its location is gone as a whole (renamed, a drive not there):
+            // the run names the location, and the entry waits for it.
+            run.putEntry(stored, pathText);
+            ++run.written;
+        } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
             logFinding(run.eventLog, "DEL", fullPath);
             ++m_deletedFiles;
             addFinding(whichDeleted, stored, fullPath, !run.isTask);
         }
         return;
     }
+    if (!m_cancel && leavesHome(run, fullPath)) {
+        logFinding(run.eventLog, "OUT", fullPath);
+        m_result.outside.append(fullPath);
+    }
     if (digest.isEmpty()) {
         if (!m_cancel) {
-            // The file could not be read: reported, and its stored line is
-            // kept so that it is still watched next time.
-            logFinding(run.eventLog, "ERR", fullPath);
+            // The file could not be examined or read: reported, and its
+            // stored line is kept so that it is still watched next time.
+            QString reason;
+            if (state.kind == FileState::Unexamined) {
+                reason = systemReason(state.error);
+                const QString folder = cFiles::blockedFolderOn(fullPath);
+                if (!folder.isEmpty())
+                    nameUnsearchedFolder(run, folder, reason, true);
+            }
+            logFinding(run.eventLog, "ERR",
+                       reason.isEmpty() ? fullPath : fullPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
             ++m_errors;
             addFailed(fullPath);
-            m_result.skipped.append(SkippedEntry{digestFailure(), fullPath});
+            m_result.skipped.append(SkippedEntry{
+                state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath, reason});
             run.putEntry(stored, pathText);
             ++run.written;
         }
@@ -470,6 +584,59 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     }
     if (run.searchNew)
         run.verifiedInOrder.append(fullPath);
+}
+
+void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise)
+{
+    for (const QString &named : std::as_const(run.namedFolders)) {
+        if (folder == named || folder.startsWith(withSlash(named)))
+            return;
+    }
+    run.namedFolders.insert(folder);
+    logFinding(run.eventLog, "ERR",
+               reason.isEmpty() ? folder : folder + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    ++m_errors;
+    addFailed(folder);
+    if (raise) {
+        m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, folder, reason});
+        const QString entry = m_currentFile;
+        m_currentFile = folder;
+        raiseError(run.modus, errorFolderUnreadable);
+        m_currentFile = entry;
+    }
+}
+
+bool cFileHash::inMissingLocation(const VerifyRun &run, const QString &path)
+{
+    if (run.missingLocations.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    for (const QString &location : run.missingLocations) {
+        if (clean == location || clean.startsWith(withSlash(location)))
+            return true;
+    }
+    return false;
+}
+
+bool cFileHash::leavesHome(VerifyRun &run, const QString &path)
+{
+    if (run.homes.isEmpty())
+        return false;
+    // Written with ".." that climbs out of where it belongs.
+    if (path.contains(QLatin1String("..")) && !insideHomes(QDir::cleanPath(path), run.homes))
+        return true;
+    // Through a link to a folder elsewhere: asked once for each folder.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || run.canonicalHomes.isEmpty())
+        return false;
+    const QString folder = path.left(slash);
+    const auto known = run.folderOutside.constFind(folder);
+    if (known != run.folderOutside.constEnd())
+        return known.value();
+    const QString real = canonicalPath(folder);
+    const bool outside = !real.isEmpty() && !insideHomes(withSlash(real), run.canonicalHomes);
+    run.folderOutside.insert(folder, outside);
+    return outside;
 }
 
 void cFileHash::verifyNewFiles(VerifyRun &run)

@@ -3,6 +3,7 @@
 #include "app/core/checkfileformat.h"
 #include "app/core/files.h"
 #include "app/core/globals.h"
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
@@ -242,12 +243,40 @@ int cFiles::openWalkFolder(int parent, const char *name, const QByteArray &folde
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC);
 }
 
-void cFiles::recordUnreadable(const QByteArray &folder)
+void cFiles::recordUnreadable(const QByteArray &folder, int error)
 {
     QString path = pathText(folder);
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    m_skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, path});
+    m_skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, path, systemReason(error)});
+}
+
+QString systemReason(int error)
+{
+    switch (error) {
+    case 0:
+        return QString();
+    case EACCES:
+    case EPERM:
+        return getText(QStringLiteral("Reason.AccessDenied"), QStringLiteral("Zugriff verweigert"));
+    case EIO:
+        return getText(QStringLiteral("Reason.DeviceIO"), QStringLiteral("Ein-/Ausgabefehler des Datenträgers"));
+    case ELOOP:
+        return getText(QStringLiteral("Reason.LinkLoop"), QStringLiteral("Schleife aus Verknüpfungen"));
+    case ENAMETOOLONG:
+        return getText(QStringLiteral("Reason.NameTooLong"), QStringLiteral("Name zu lang"));
+    case ENOENT:
+    case ENOTDIR:
+        return getText(QStringLiteral("Reason.NotFound"), QStringLiteral("nicht vorhanden"));
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString linkToFolderText()
+{
+    return getText(QStringLiteral("Reason.LinkToFolder"),
+                   QStringLiteral("Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt"));
 }
 
 QList<SkippedEntry> cFiles::takeSkipped()
@@ -270,6 +299,61 @@ bool cFiles::canReadFolder(const QString &path) const
     const bool listed = ::readdir(dir) != nullptr || errno == 0;
     ::closedir(dir);
     return listed;
+}
+
+namespace {
+
+// Calls `visit` with each folder on the way to an absolute `path`, from the
+// outermost down (without "/" itself and without `path`), until it returns true.
+template<typename Visit>
+bool anyFolderOn(const QString &path, Visit visit)
+{
+    for (qsizetype at = path.indexOf(QLatin1Char('/'), 1); at > 0; at = path.indexOf(QLatin1Char('/'), at + 1)) {
+        if (visit(path.left(at)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FileState cFiles::examine(const QString &path)
+{
+    FileState state;
+    if (path.isEmpty()) {
+        state.error = ENOENT;
+        return state;
+    }
+    if (unreadableFolderProbe() && anyFolderOn(path, [](const QString &folder) {
+            return unreadableFolderProbe()(folder);
+        })) {
+        state.kind = FileState::Unexamined;
+        state.error = EACCES;
+        return state;
+    }
+    struct stat st;
+    if (::stat(pathBytes(path).constData(), &st) == 0) {
+        state.kind = FileState::Present;
+        state.isFolder = S_ISDIR(st.st_mode);
+        return state;
+    }
+    state.error = errno;
+    state.kind = state.error == ENOENT || state.error == ENOTDIR ? FileState::Missing : FileState::Unexamined;
+    return state;
+}
+
+QString cFiles::blockedFolderOn(const QString &path)
+{
+    QString blocked;
+    anyFolderOn(path, [&blocked](const QString &folder) {
+        if ((unreadableFolderProbe() && unreadableFolderProbe()(folder))
+            || (::access(pathBytes(folder).constData(), X_OK) != 0 && errno != ENOENT && errno != ENOTDIR)) {
+            blocked = folder;
+            return true;
+        }
+        return false;
+    });
+    return blocked;
 }
 
 QString cFiles::listLine(const QString &path)
@@ -388,7 +472,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
             else
                 ::close(fd);
         } else if (!markMode && errno != ENOENT) {
-            recordUnreadable(walk.folder);
+            recordUnreadable(walk.folder, errno);
         }
     } else if (fileExists(location)) {
         if (!markMode) {
@@ -417,10 +501,11 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
     beginFileAccess(m_fileAccess);
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
+        const int error = errno;
         ::close(fd);
         endFileAccess(m_fileAccess);
         if (!walk.mark)
-            recordUnreadable(walk.folder);
+            recordUnreadable(walk.folder, error);
         return 0;
     }
     const qsizetype folderLength = walk.folder.size();
@@ -437,6 +522,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
 
             bool isDir = false;
             bool isFile = false;
+            bool isLink = false;
             struct stat st;
             switch (entry->d_type) {
             case DT_DIR:
@@ -446,9 +532,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
                 isFile = true;
                 break;
             case DT_LNK:
-                // A link counts as the regular file it leads to; a link to a
-                // folder is not followed.
-                isFile = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+                isLink = true;
                 break;
             case DT_UNKNOWN:
                 if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -457,7 +541,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
                     else if (S_ISREG(st.st_mode))
                         isFile = true;
                     else if (S_ISLNK(st.st_mode))
-                        isFile = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+                        isLink = true;
                 }
                 break;
             default:
@@ -465,6 +549,19 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             }
 
             const size_t length = std::strlen(raw);
+            if (isLink) {
+                // A link counts as the regular file it leads to. A link to a
+                // folder is not followed (it may loop or leave the tree), nor
+                // is a loop of links: both are named as left out.
+                const bool leads = ::fstatat(fd, raw, &st, 0) == 0;
+                const int error = leads ? 0 : errno;
+                isFile = leads && S_ISREG(st.st_mode);
+                const bool folderLink = leads && S_ISDIR(st.st_mode) && walk.subfolders;
+                if (!walk.mark && (folderLink || error == ELOOP))
+                    m_skipped.append(SkippedEntry{SkippedEntry::LinkNotFollowed,
+                                                  pathText(walk.folder + QByteArray(raw, qsizetype(length))),
+                                                  folderLink ? linkToFolderText() : systemReason(error)});
+            }
             if (isDir) {
                 if (!walk.subfolders)
                     continue;
@@ -474,7 +571,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
                 if (child < 0) {
                     // A folder that went away meanwhile is no unreadable one.
                     if (!walk.mark && errno != ENOENT)
-                        recordUnreadable(walk.folder);
+                        recordUnreadable(walk.folder, errno);
                     walk.folder.truncate(folderLength);
                     continue;
                 }

@@ -28,10 +28,30 @@ struct SkippedEntry
         LineBreakInName = 3, // a name holding CR or LF, which cannot stand on a line
         FileChangedWhileRead = 4, // a file that changed while it was read: no digest of it is true
         InvalidLine = 5, // a line of a check file that names no possible file (its path shortened)
+        LinkNotFollowed = 6, // a link to a folder, or a loop of links, which the walk does not enter
     };
     Reason reason;
     QString path;
-    bool operator==(const SkippedEntry &) const = default;
+    // The system's words for why, when it gave any ("" otherwise).
+    QString detail = {};
+    // The same entry left out for the same reason; the system's words are not compared.
+    bool operator==(const SkippedEntry &other) const { return reason == other.reason && path == other.path; }
+};
+
+// The system's reason for an error number, in the program's words.
+QString systemReason(int error);
+// Why a link to a folder was left out.
+QString linkToFolderText();
+
+// Whether a file named by a check file can be found: there, gone (the system
+// says it does not exist), or not examinable (any other refusal, such as a
+// folder on its way that may not be searched, or a failing disk).
+struct FileState
+{
+    enum Kind { Present, Missing, Unexamined };
+    Kind kind = Missing;
+    int error = 0; // the system's error number for Missing and Unexamined
+    bool isFolder = false; // Present: the path is a folder
 };
 
 // The folder walk and the file list: collects a location's files into the
@@ -108,6 +128,14 @@ public:
     bool canSaveInFolder(const QString &path) const;
     // True when the folder's entries can be listed.
     bool canReadFolder(const QString &path) const;
+    // Asks the system about a path (following links). Only "does not
+    // exist" (ENOENT, ENOTDIR) makes it Missing; every other refusal leaves
+    // it Unexamined. A folder on the path that the unreadable-folder probe
+    // refuses is refused the same way (EACCES).
+    static FileState examine(const QString &path);
+    // The outermost folder on the way to `path` that may not be searched
+    // (or that the unreadable-folder probe refuses); "" when there is none.
+    static QString blockedFolderOn(const QString &path);
 
     // The folders the walks since the last call could not open (list mode
     // only), in the order met; the record is emptied.
@@ -138,7 +166,7 @@ private:
     // Opens a folder of the walk (its path in `folder`, `name` inside `parent`,
     // or the whole path when parent is AT_FDCWD); -1 with errno on failure.
     static int openWalkFolder(int parent, const char *name, const QByteArray &folder);
-    void recordUnreadable(const QByteArray &folder);
+    void recordUnreadable(const QByteArray &folder, int error);
 
     std::atomic<bool> m_cancel{false}; // set from the windows' thread while a walk runs on another
     qint32 m_fileAccess = 0;

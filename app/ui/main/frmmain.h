@@ -162,6 +162,13 @@ public:
     QString getSummary() const;
     QString getShortSummary() const;
     bool hasChanges() const;
+    // The last run met something the user must hear about even without
+    // changes: an error (a file or folder that could not be examined, a
+    // location that is gone) or an entry outside its folder.
+    bool hasProblems() const;
+    // The last run could not look everywhere: a location gone, a folder or
+    // file that could not be examined, an entry outside its folder.
+    bool runNeedsWarning() const;
     // The verify result in the verify page's box and the clipboard text.
     void showCheckResult();
     // A run's file was invalid: the progress ends, the engine is replaced

@@ -203,6 +203,15 @@ void frmMain::finishCreate(const cFileHash::RunResult &result)
     const QString caption = text("Messages.FileCreatedCaption", "Checkfile erstellen");
     // What could not be read is counted beside what was written.
     QString unreadable;
+    // Links to folders and link loops raise no error of their own: named here.
+    for (const SkippedEntry &entry : result.skipped) {
+        if (entry.reason == SkippedEntry::LinkNotFollowed)
+            appendLine(txtCreateHashfile,
+                       text("Messages.LinkNotFollowed", "Ausgelassen: \"%1\" (%2).")
+                           .replace(QStringLiteral("%1"), visibleLineBreaks(entry.path))
+                           .replace(QStringLiteral("%2"), entry.detail),
+                       false);
+    }
     if (skipped > 0) {
         unreadable = text("Log.Unreadable", "Einträge in der Checkfile: %1; nicht lesbar und ausgelassen: %2 (im "
                                             "Protokoll genannt).")

@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -360,16 +361,18 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
         const QString title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
         const QString done = text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary();
 
+        // A run that could not look everywhere says so with a warning.
+        const qint32 icon = runNeedsWarning() ? msgExclamation : msgInformation;
         if (!listed) {
-            if (!scheduled || hasChanges()) {
+            if (!scheduled || hasChanges() || hasProblems()) {
                 if (total > 0) {
                     if (msgBox(done + crLf + crLf
                                    + text("Messages.UpdateCheckfile", "Möchten Sie die Checkfile aktualisieren?"),
-                               msgYesNo | msgInformation, title, status)
+                               msgYesNo | icon, title, status)
                         == msgResultYes)
                         updateCheckFile(result);
                 } else {
-                    msgBox(done, msgOKOnly | msgInformation, title, status);
+                    msgBox(done, msgOKOnly | icon, title, status);
                 }
             }
         } else {
@@ -377,15 +380,15 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
                 updateCheckFile(result);
             if (!scheduled) {
                 if (msgBox(done + crLf + crLf + text("Messages.ShowLog", "Möchten Sie den Bericht ansehen?"),
-                           msgYesNo | msgInformation, title, status)
+                           msgYesNo | icon, title, status)
                     == msgResultYes) {
                     if (isExistingFile(result.reportPath))
                         shellOpenFile(result.reportPath, status);
                     showReportsPage();
                 }
-            } else if (!m_runs->showRunMessage()) {
+            } else if (!m_runs->showRunMessage() && !hasProblems()) {
                 showReportsPage();
-            } else if (hasChanges()) {
+            } else if (hasChanges() || hasProblems()) {
                 if (chkNoMessage->Value() == 0)
                     showRunPopup(getSummary(), result.reportPath);
                 showReportsPage();
@@ -424,7 +427,7 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
     const QString &logFile = result.reportPath;
     if (!task || logFile.isEmpty())
         return false;
-    if (!hasChanges() && m_runs->isScheduledRun()) {
+    if (!hasChanges() && !hasProblems() && m_runs->isScheduledRun()) {
         // A scheduled run keeps a report only when it found something.
         QFile report(logFile);
         if (isExistingFile(logFile) && !report.remove())
@@ -468,6 +471,17 @@ QString frmMain::getSummary() const
             text("Log.NewFiles", "Neue Dateien") + QStringLiteral(": ") + QString::number(result.newCount()) + crLf;
     if (result.errorCount() > 0)
         summary += text("Log.Errors", "Fehler") + QStringLiteral(": ") + QString::number(result.errorCount()) + crLf;
+    for (const QString &location : result.missingLocations)
+        summary += crLf
+                   + text("Log.LocationMissing", "Der Ort \"%1\" wurde nicht gefunden (umbenannt oder gelöscht?). "
+                                                 "Seine Einträge bleiben im Auftrag erhalten.")
+                         .replace(QStringLiteral("%1"), location)
+                   + crLf;
+    if (!result.outside.isEmpty())
+        summary += crLf
+                   + text("Log.OutsideEntries", "Einträge außerhalb des Ordners der Checkfile (trotzdem geprüft): %1")
+                         .replace(QStringLiteral("%1"), QString::number(result.outside.size()))
+                   + crLf;
     summary.chop(2);
     return summary;
 }
@@ -491,6 +505,22 @@ QString frmMain::getShortSummary() const
         summary += item(text("Log.Errors", "Fehler"), result.errorCount()) + crLf;
     summary.chop(2);
     return summary;
+}
+
+bool frmMain::hasProblems() const
+{
+    const cFileHash::RunResult &result = m_runs->lastResult();
+    return result.errorCount() > 0 || !result.outside.isEmpty();
+}
+
+bool frmMain::runNeedsWarning() const
+{
+    const cFileHash::RunResult &result = m_runs->lastResult();
+    if (!result.missingLocations.isEmpty() || !result.outside.isEmpty())
+        return true;
+    return std::any_of(result.skipped.cbegin(), result.skipped.cend(), [](const SkippedEntry &entry) {
+        return entry.reason == SkippedEntry::FolderUnreadable || !entry.detail.isEmpty();
+    });
 }
 
 bool frmMain::hasChanges() const
@@ -524,18 +554,24 @@ void frmMain::showCheckResult()
             add(text("Log.DeletedFiles", "Gelöschte Dateien"), result.deleted);
         if (chkNewFiles->Value() == 1)
             add(text("Log.NewFiles", "Neue Dateien"), result.added);
-        // The files that could not be read, counted as "Fehler" above (a
-        // folder the search for new files could not open is named in the log).
+        // The files and folders that could not be read, counted as "Fehler"
+        // above, each with the system's reason; the links not followed.
         QList<cFileHash::Finding> unreadable;
+        QList<cFileHash::Finding> links;
         for (const SkippedEntry &skipped : result.skipped) {
+            QString line = visibleLineBreaks(skipped.path);
             if (skipped.reason == SkippedEntry::FileChangedWhileRead)
-                unreadable.append({visibleLineBreaks(skipped.path)
-                                       + text("Log.ChangedWhileRead", " (während des Lesens verändert, nicht geprüft)"),
-                                   QString()});
-            else if (skipped.reason != SkippedEntry::FolderUnreadable)
-                unreadable.append({visibleLineBreaks(skipped.path), QString()});
+                line += text("Log.ChangedWhileRead", " (während des Lesens verändert, nicht geprüft)");
+            else if (!skipped.detail.isEmpty())
+                line += QStringLiteral(" (") + skipped.detail + QLatin1Char(')');
+            (skipped.reason == SkippedEntry::LinkNotFollowed ? links : unreadable).append({line, QString()});
         }
         add(text("Log.Errors", "Fehler"), unreadable);
+        QList<cFileHash::Finding> outside;
+        for (const QString &path : result.outside)
+            outside.append({path, QString()});
+        add(text("Log.OutsideEntriesHeading", "Außerhalb des Ordners der Checkfile"), outside);
+        add(text("Log.LinksNotFollowed", "Nicht verfolgte Verknüpfungen"), links);
     }
     // The summary, then every group's heading and paths; the paths are drawn
     // from the run's lists, never copied into the box.

@@ -302,7 +302,7 @@ void frmMain::showRunPopup(const QString &summary, const QString &report)
     m_popupReport = report;
     Noticlet->ShowMessage(text("Messages.TaskComplete", "Auftrag ausgeführt"),
                           text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + summary,
-                          tessellink::Noticlet::enInformation);
+                          runNeedsWarning() ? tessellink::Noticlet::enExclamation : tessellink::Noticlet::enInformation);
 }
 
 void frmMain::popupTextClicked()

@@ -115,6 +115,33 @@ private:
     frmTask &m_wizard;
 };
 
+// What a run that wrote the task file left out: the count beside what was
+// written, then the first names with the system's reason.
+QString leftOutText(const cFileHash::RunResult &result)
+{
+    constexpr qsizetype kNamed = 10;
+    const QString crLf = QStringLiteral("\r\n");
+    QString out = text("Messages.TaskLeftOut", "Einträge im Auftrag: %1; nicht lesbar oder nicht verfolgt und "
+                                               "ausgelassen: %2")
+                      .replace(QStringLiteral("%1"), QString::number(result.written))
+                      .replace(QStringLiteral("%2"), QString::number(result.skipped.size()));
+    for (qsizetype i = 0; i < result.skipped.size() && i < kNamed; ++i) {
+        const SkippedEntry &entry = result.skipped.at(i);
+        out += crLf + visibleLineBreaks(entry.path);
+        if (entry.reason == SkippedEntry::LineBreakInName)
+            out += QStringLiteral(" (") + text("Reason.LineBreakInName", "Zeilenumbruch im Namen") + QLatin1Char(')');
+        else if (entry.reason == SkippedEntry::FileChangedWhileRead)
+            out += text("Log.ChangedWhileRead", " (während des Lesens verändert, nicht geprüft)");
+        else if (!entry.detail.isEmpty())
+            out += QStringLiteral(" (") + entry.detail + QLatin1Char(')');
+    }
+    if (result.skipped.size() > kNamed)
+        out += crLf
+               + text("Messages.TaskLeftOutMore", "... und %1 weitere")
+                     .replace(QStringLiteral("%1"), QString::number(result.skipped.size() - kNamed));
+    return out;
+}
+
 // The end of the editor's commit: when the task file was written the task is
 // listed and the user told, and the wizard closes; a run that named its file
 // but wrote none says so (`done` is "angelegt" or "geändert") and gives the
@@ -128,9 +155,13 @@ void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &resul
     frmStatus *status = main.progressWindow();
     if (written) {
         listTask();
-        msgBox(text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
-                   .replace(QStringLiteral("%1"), done),
-               msgOKOnly | msgInformation, title, status);
+        const QString message =
+            text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
+                .replace(QStringLiteral("%1"), done);
+        if (result.skipped.isEmpty())
+            msgBox(message, msgOKOnly | msgInformation, title, status);
+        else
+            msgBox(message + QStringLiteral("\r\n\r\n") + leftOutText(result), msgOKOnly | msgExclamation, title, status);
     } else if (!result.output.isEmpty()) {
         msgBox(text("Messages.TaskProcessNotCompleted",
                     "Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht %1 werden.")

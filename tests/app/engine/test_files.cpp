@@ -120,6 +120,42 @@ TEST_F(FolderWalk, FilterTable)
     }
 }
 
+// Links the walk does not follow, a link to a folder and a loop of links,
+// are named as left out (when folders are walked at all); a dangling link is
+// nothing, and marking an exception records nothing.
+TEST_F(FolderWalk, LinksNotFollowedAreNamed)
+{
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("loopB"), root + QStringLiteral("loopA")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("loopA"), root + QStringLiteral("loopB")));
+    const struct
+    {
+        bool subfolders;
+        bool mark;
+        QSet<QString> expected;
+    } table[] = {
+        {true, false, set({"sub/loop", "loopA", "loopB"})},
+        {false, false, set({"loopA", "loopB"})},
+        {true, true, {}},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(testing::Message() << row.subfolders << row.mark);
+        cFiles files;
+        QFile::remove(list);
+        files.addFiles(list, root, QStringLiteral("*"), row.subfolders, true, false);
+        if (row.mark) {
+            files.takeSkipped();
+            files.addFiles(list, root, QStringLiteral("*"), row.subfolders, true, true);
+        }
+        QSet<QString> named;
+        for (const SkippedEntry &entry : files.takeSkipped()) {
+            EXPECT_EQ(entry.reason, SkippedEntry::LinkNotFollowed);
+            EXPECT_FALSE(entry.detail.isEmpty());
+            named.insert(entry.path.mid(root.size()));
+        }
+        EXPECT_EQ(named, row.expected);
+    }
+}
+
 TEST_F(FolderWalk, CountLineAcrossLocations)
 {
     cFiles files;

@@ -474,6 +474,182 @@ TEST_F(Verification, OverlappingLocationsOfATask)
     EXPECT_EQ(textLines(hash->tempHash()).filter(md5Of("changed") + QStringLiteral("\t")).size(), 2);
 }
 
+// Files behind a folder that cannot be searched are errors, named with the
+// folder and the system's reason, never deletions; their lines stay in the
+// rewritten file: in a check file (with and without the search for new
+// files) and in a task file, whose report names the folder.
+TEST_F(Verification, FilesInAFolderThatCannotBeSearchedAreErrorsNotDeletions)
+{
+    const QString locked = root + QStringLiteral("sub");
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    struct Row
+    {
+        const char *what;
+        bool task;
+        bool newFiles;
+    };
+    const Row cases[] = {{"check file, new files searched", false, true},
+                          {"check file, listed files only", false, false},
+                          {"task file", true, true}};
+    for (const Row &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(report);
+        const QString file =
+            c.task ? createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root)) : createCheckFile(root);
+        ASSERT_FALSE(file.isEmpty());
+        const QStringList stored = textLines(file).filter(QStringLiteral("sub/"));
+        ASSERT_EQ(stored.size(), 3);
+        cFiles::setUnreadableFolderProbe([&](const QString &path) { return QDir::cleanPath(path) == locked; });
+        cHash::setReadProbe([&](const QString &path) { return !path.startsWith(locked + QLatin1Char('/')); });
+        verify(file, c.newFiles, true, QString(), c.task ? report : QString());
+        cHash::setReadProbe(nullptr);
+        cFiles::setUnreadableFolderProbe(nullptr);
+
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        EXPECT_TRUE(result.deleted.isEmpty());
+        EXPECT_TRUE(changedEvents.empty());
+        const QSet<QString> failed(result.failed.cbegin(), result.failed.cend());
+        EXPECT_EQ(failed, paths({"sub", "sub/c.txt", "sub/d.txt", "sub/deep/e.bin"}, root));
+        EXPECT_EQ(hash->errors(), 4);
+        EXPECT_EQ(result.errorCount(), 4);
+        EXPECT_TRUE(result.skipped.contains(SkippedEntry{SkippedEntry::FolderUnreadable, locked}));
+        for (const SkippedEntry &skipped : result.skipped)
+            EXPECT_EQ(skipped.detail, QStringLiteral("Zugriff verweigert")) << skipped.path.toStdString();
+        if (!c.task) { // a task's event log becomes its report
+            const auto log = eventLog();
+            EXPECT_EQ(log.count(QStringLiteral("DEL")), 0u);
+            EXPECT_EQ(log.count(QStringLiteral("NEW")), 0u);
+            ASSERT_EQ(log.count(QStringLiteral("ERR")), 1u);
+            EXPECT_TRUE(log.at(QStringLiteral("ERR")).contains(locked + QStringLiteral(" (Zugriff verweigert)")));
+        }
+        const QStringList rewritten = textLines(hash->tempHash());
+        for (const QString &line : stored)
+            EXPECT_TRUE(rewritten.contains(line)) << line.toStdString();
+        if (c.task) {
+            EXPECT_EQ(rewritten.filter(QStringLiteral("files=")), textLines(file).filter(QStringLiteral("files=")));
+            const auto sections = reportSections(report);
+            ASSERT_TRUE(sections.count(QStringLiteral("Fehler")));
+            EXPECT_TRUE(sections.at(QStringLiteral("Fehler")).contains(locked + QStringLiteral(" (Zugriff verweigert)")));
+            EXPECT_EQ(sections.count(QStringLiteral("Gelöschte Dateien")), 0u);
+        }
+    }
+}
+
+// Only "does not exist" makes a file missing; every other refusal leaves it
+// unexamined, with the system's error.
+TEST(FileState, OnlyANameThatDoesNotExistIsMissing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/f.txt");
+    writeFile(file, "x");
+    const QString loop = dir.path() + QStringLiteral("/loop");
+    ASSERT_EQ(::symlink("loop", QFile::encodeName(loop).constData()), 0);
+    struct Row
+    {
+        QString path;
+        FileState::Kind kind;
+        int error;
+    };
+    const Row cases[] = {
+        {file, FileState::Present, 0},
+        {dir.path() + QStringLiteral("/gone.txt"), FileState::Missing, ENOENT},
+        {file + QStringLiteral("/below.txt"), FileState::Missing, ENOTDIR},
+        {loop + QStringLiteral("/x.txt"), FileState::Unexamined, ELOOP},
+        {dir.path() + QStringLiteral("/locked/x.txt"), FileState::Unexamined, EACCES},
+    };
+    cFiles::setUnreadableFolderProbe(
+        [&](const QString &path) { return path == dir.path() + QStringLiteral("/locked"); });
+    for (const Row &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const FileState state = cFiles::examine(c.path);
+        EXPECT_EQ(state.kind, c.kind);
+        EXPECT_EQ(state.error, c.error);
+    }
+    EXPECT_EQ(cFiles::blockedFolderOn(dir.path() + QStringLiteral("/locked/a/b.txt")),
+              dir.path() + QStringLiteral("/locked"));
+    EXPECT_EQ(cFiles::blockedFolderOn(file), QString());
+    cFiles::setUnreadableFolderProbe(nullptr);
+}
+
+// A location of a task that was renamed or deleted is an error of every run;
+// its entries are neither deleted nor dropped by the update, and come back
+// unchanged with the folder.
+TEST_F(Verification, AVanishedLocationIsNamedEveryRunAndKeepsItsEntries)
+{
+    const QString other = dir.path() + QStringLiteral("/other/");
+    makeTree(other);
+    auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root);
+    task->addElement(cTask::elementLocation, other, cFileType::typeFolder, QStringLiteral("*"), true, true);
+    const QString taskFile = createTaskFile(task);
+    ASSERT_FALSE(taskFile.isEmpty());
+    const QStringList otherLines = textLines(taskFile).filter(QLatin1Char('\t') + other);
+    ASSERT_EQ(otherLines.size(), 5);
+    const QString renamed = dir.path() + QStringLiteral("/other-renamed");
+    ASSERT_TRUE(QDir().rename(other, renamed));
+    QFile::remove(root + QStringLiteral("a.txt")); // a file of a location that is there is deleted
+
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(report);
+        verify(taskFile, true, true, QString(), report);
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(result.missingLocations, QStringList{other});
+        EXPECT_EQ(result.errorCount(), 1);
+        EXPECT_EQ(hash->deletedFiles(), round == 0 ? 1 : 0);
+        for (const cFileHash::Finding &finding : result.deleted)
+            EXPECT_FALSE(finding.path.startsWith(other)) << finding.path.toStdString();
+        const QStringList rewritten = textLines(hash->tempHash());
+        for (const QString &line : otherLines)
+            EXPECT_TRUE(rewritten.contains(line)) << line.toStdString();
+        cTask reread;
+        reread.setFilename(hash->tempHash());
+        ASSERT_TRUE(reread.loadFromFile());
+        EXPECT_EQ(reread.fileCount(), 9);
+        const auto sections = reportSections(report);
+        ASSERT_TRUE(sections.count(QStringLiteral("Fehler")));
+        EXPECT_EQ(sections.at(QStringLiteral("Fehler")).size(), 1u);
+        EXPECT_TRUE(sections.at(QStringLiteral("Fehler")).begin()->startsWith(other + QStringLiteral(" (Ort nicht gefunden")));
+        // The task's update after the run.
+        ASSERT_FALSE(copyFileFailed(hash->tempHash(), taskFile));
+    }
+
+    ASSERT_TRUE(QDir().rename(renamed, other));
+    verify(taskFile);
+    EXPECT_EQ(hash->lastResult().findingCount(), 0);
+    EXPECT_EQ(hash->lastResult().errorCount(), 0);
+    EXPECT_EQ(hash->fileCount(), 9);
+}
+
+// Entries whose path leaves the check file's folder (by "..", or through a
+// link to a folder elsewhere) are verified as the format allows, and named.
+TEST_F(Verification, EntriesLeavingTheFolderAreNamed)
+{
+    const QString outside = dir.path() + QStringLiteral("/outside/");
+    writeFile(outside + QStringLiteral("secret.txt"), "secret");
+    writeFile(outside + QStringLiteral("x.txt"), "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(root + QStringLiteral("linked")).constData()), 0);
+    const QString file = root + QStringLiteral("list.md5");
+    QByteArray text = "; hand-made\r\n\r\n";
+    const auto line = [&](const char *relative) {
+        text += md5OfFile(root + QLatin1String(relative)).toUtf8() + '\t' + relative + "\r\n";
+    };
+    for (const char *relative : {"a.txt", "sub/../b.txt", "../outside/secret.txt", "sub/../../outside/x.txt",
+                                 "linked/x.txt", "sub/c.txt"})
+        line(relative);
+    writeFile(file, text);
+    verify(file, false, true);
+
+    const cFileHash::RunResult &result = hash->lastResult();
+    EXPECT_EQ(QSet<QString>(result.outside.cbegin(), result.outside.cend()),
+              paths({"../outside/secret.txt", "sub/../../outside/x.txt", "linked/x.txt"}, root));
+    EXPECT_EQ(eventLog().at(QStringLiteral("OUT")), paths({"../outside/secret.txt", "sub/../../outside/x.txt", "linked/x.txt"}, root));
+    EXPECT_EQ(result.findingCount(), 0);
+    EXPECT_EQ(result.errorCount(), 0);
+    EXPECT_EQ(hash->fileCount(), 6);
+}
+
 } // namespace
 
 // The new-file search takes the walk's files in the order of the entries as

@@ -26,6 +26,7 @@
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
+#include <tessellink/noticlet.h>
 #include <tessellink/pathlabel.h>
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
@@ -573,6 +574,69 @@ TEST_F(Runs, ACancelledCreationLeavesTheOldCheckFileAndShowsNoResult)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Vorgang abgebrochen."))) << lines[1].toStdString();
     EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("gespeichert")));
     expectAtRest();
+}
+
+// A task whose location vanished names it in every run, by hand and
+// scheduled, with and without its update switch: with a warning, in a report
+// that is kept, and in the popup of a scheduled run; the task file keeps the
+// location's entries, none of which is called deleted.
+TEST_F(Runs, AVanishedLocationIsNamedInEveryRunAndTheTaskKeepsItsEntries)
+{
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    const QString moved = root + QStringLiteral("-moved");
+    const QString named = QStringLiteral("Der Ort \"") + root + QStringLiteral("\" wurde nicht gefunden");
+    struct Case
+    {
+        const char *what;
+        bool update;
+        bool scheduled;
+        bool message;
+    };
+    const Case cases[] = {{"by hand", false, false, true},
+                          {"by hand, updated", true, false, true},
+                          {"scheduled, updated", true, true, true},
+                          {"scheduled, updated, no message asked for", true, true, false}};
+    auto *grid = child<tessellink::Grid>("grdReport");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(writeTaskFile(root, taskFile, c.update), taskFile);
+        const QStringList before = entries(taskFile).filter(QLatin1Char('\t') + root);
+        ASSERT_EQ(before.size(), 3);
+        ASSERT_TRUE(QDir().rename(root, moved));
+        const qsizetype boxes = messages.calls().size();
+        const qint32 reports = grid->ItemCount();
+
+        window->setPageRun(false);
+        if (c.scheduled) {
+            window->runs().setScheduledRun(true);
+            window->setShowRunMessage(c.message);
+        } else {
+            messages.answerNext(msgNo); // the report question
+        }
+        window->checkHashfile(taskFile);
+        ASSERT_TRUE(QDir().rename(moved, root));
+
+        EXPECT_EQ(entries(taskFile).filter(QLatin1Char('\t') + root), before);
+        ASSERT_EQ(grid->ItemCount(), reports + 1);
+        const QString report = QString::fromUtf8(readBytes(grid->ItemTag(grid->ItemCount() - 1)));
+        EXPECT_TRUE(report.contains(root + QStringLiteral(" (Ort nicht gefunden"))) << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("Gelöschte Dateien:\r\n"))) << report.toStdString();
+        if (c.scheduled) {
+            EXPECT_EQ(messages.calls().size(), size_t(boxes));
+            EXPECT_TRUE(window->trayIcon()->messageWindow()->isVisible());
+            EXPECT_TRUE(window->trayIcon()->messageText(1).contains(named))
+                << window->trayIcon()->messageText(1).toStdString();
+        } else {
+            ASSERT_EQ(messages.calls().size(), size_t(boxes + 1));
+            const auto &box = messages.calls().back();
+            EXPECT_EQ(box.buttons, 4 | 48);
+            EXPECT_TRUE(box.prompt.contains(named)) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("Gelöschte Dateien: 0"))) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("Fehler: 1"))) << box.prompt.toStdString();
+        }
+        expectAtRest();
+    }
 }
 
 TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)

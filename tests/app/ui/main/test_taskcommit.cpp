@@ -271,3 +271,26 @@ TEST_F(TaskCommit, RefusedWhileARunHoldsTheEngine)
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_TRUE(messages.calls().empty());
 }
+
+// A first run that left entries out names them with their count and warns,
+// instead of announcing plain success.
+TEST_F(TaskCommit, LeftOutEntriesAreNamedWithAWarning)
+{
+    const QString loop = root + QStringLiteral("/loop");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    cHash::setReadProbe([](const QString &path) { return !path.endsWith(QStringLiteral("/c.bin")); });
+    finish(QStringLiteral("Partial"), QStringLiteral("*"));
+    cHash::setReadProbe(nullptr);
+
+    ASSERT_EQ(taskFiles().size(), 1);
+    ASSERT_EQ(messages.calls().size(), 1u);
+    const QString prompt = messages.calls()[0].prompt;
+    EXPECT_TRUE(prompt.startsWith(added)) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Einträge im Auftrag: 1; nicht lesbar oder nicht verfolgt und "
+                                               "ausgelassen: 2")))
+        << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(root + QStringLiteral("/c.bin"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(loop + QStringLiteral(" (Schleife aus Verknüpfungen)"))) << prompt.toStdString();
+    EXPECT_EQ(messages.calls()[0].buttons, 48);
+    EXPECT_EQ(window->taskGrid()->ItemCount(), 1);
+}
