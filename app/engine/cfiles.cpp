@@ -854,48 +854,47 @@ QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &n
     if (length <= 0)
         return QString();
 
-    // Bytes are read backwards through a window of the file.
-    constexpr qint64 kChunk = 16384;
-    QByteArray window;
-    qint64 windowStart = length;
-    auto byteAt = [&](qint64 pos) -> char {
-        if (pos < windowStart) {
-            const qint64 start = qMax<qint64>(0, pos - kChunk + 1);
-            f.seek(start);
-            window = f.read(windowStart - start);
-            windowStart = start;
-            // keep only what was just read: the scan never goes forward again
+    // The position of the last LF before `end`, found by reading backwards
+    // a chunk at a time; -1 when there is none.
+    constexpr qint64 kChunk = 64 * 1024;
+    auto lineFeedBefore = [&f](qint64 end) -> qint64 {
+        while (end > 0) {
+            const qint64 start = qMax<qint64>(0, end - kChunk);
+            if (!f.seek(start))
+                return -1;
+            const QByteArray chunk = f.read(end - start);
+            if (chunk.size() != end - start)
+                return -1;
+            const qsizetype at = chunk.lastIndexOf('\n');
+            if (at >= 0)
+                return start + at;
+            end = start;
         }
-        return window.at(pos - windowStart);
+        return -1;
     };
 
     // The line end after the last line is not part of it; a file without a
     // final line end still gives its last line whole.
     qint64 pos = length;
-    if (byteAt(length - 1) == '\n')
+    f.seek(length - 1);
+    if (f.read(1) == "\n")
         pos = length - 1;
 
     QByteArray line;
     while (nthLastLine >= 0) {
-        line.clear();
         for (;;) {
-            if (pos == 0)
+            const qint64 lineFeed = lineFeedBefore(pos);
+            if (lineFeed < 0)
                 return QString(); // the scan passed the start of the file
-            const char b = byteAt(--pos);
-            if (b == '\n') {
-                if (skipBlankLines && line.trimmed().isEmpty()) {
-                    line.clear();
-                    continue;
-                }
+            f.seek(lineFeed + 1);
+            line = f.read(pos - lineFeed - 1);
+            line.replace('\r', QByteArray()); // CR is no part of a line's text
+            pos = lineFeed;
+            if (!skipBlankLines || !line.trimmed().isEmpty())
                 break;
-            }
-            if (b == '\r')
-                continue;
-            line.append(b);
         }
         --nthLastLine;
     }
-    std::reverse(line.begin(), line.end());
     return decodeAnsiText(line);
 }
 

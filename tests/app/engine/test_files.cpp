@@ -360,6 +360,16 @@ TEST_F(FolderWalk, ProbesOfCheckFiles)
     qint32 nth = 1;
     const QString path = writeFile(dir.filePath(QStringLiteral("three")), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(files.readLastLine(path, true, nth), QStringLiteral("two"));
+
+    // A last line longer than the pieces the file is read back in, with a CR
+    // inside it (no part of its text), before blank lines at the end.
+    const QByteArray longPath(200 * 1024, 'z');
+    const QString longFile = writeFile(dir.filePath(QStringLiteral("long")),
+                                       "; h\r\n" + hex.toLatin1() + "\t" + longPath + "\ry\r\n\r\n  \r\n");
+    nth = 0;
+    EXPECT_EQ(files.readLastLine(longFile, true, nth),
+              hex + QLatin1Char('\t') + QString::fromLatin1(longPath) + QLatin1Char('y'));
+    EXPECT_TRUE(files.isGoodFile(longFile));
 }
 
 TEST_F(FolderWalk, PathsAndFolders)
