@@ -3,6 +3,12 @@
 //
 //   ui_bench [--files N[,N...]] [--rounds N] [--folder DIR]
 //
+// With --error-names N (default 8000; 0: none) it also makes a folder of N
+// files whose names hold a line break and creates its check file, through
+// the engine alone and through the create page, whose log gets an error line
+// for each: the ratio shows whether that log costs time in proportion to its
+// lines.
+//
 // For each N (default 20000,200000) it writes N files of 0-4 KiB of random
 // bytes below a temporary folder (500 to a subfolder), then runs, in this
 // order and on a warm page cache:
@@ -405,6 +411,77 @@ void runSize(const QString &base, int count)
     QDir(folder).removeRecursively();
 }
 
+// N files whose names hold a line break: no check file can name them, so
+// every one is an error line in the create page's log. The engine alone and
+// the create page run over them; the log must name each once, in time that
+// grows with their number as the engine's does.
+void runErrorNames(const QString &base, int count)
+{
+    const QString folder = base + QStringLiteral("/errors%1").arg(count);
+    QDir().mkpath(folder);
+    const QByteArray bytes = encodeFileName(folder);
+    if (!writeFile(bytes + "/plain.txt", "x", 1)) {
+        fail(QStringLiteral("could not write below %1").arg(folder));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!writeFile(bytes + "/name " + QByteArray::number(i) + "\nwith a line break", "x", 1)) {
+            fail(QStringLiteral("could not write below %1").arg(folder));
+            return;
+        }
+    }
+    const QString checkFile = folder + QStringLiteral("/checksum.md5");
+
+    Answers answers;
+    sw::platform::MessageBoxHook::install(&answers);
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->show();
+    QCoreApplication::processEvents();
+    child<tessellink::Check>(*window, "chkSubFolders")->setValue(1);
+    child<tessellink::Check>(*window, "chkHidden")->setValue(1);
+    child<tessellink::Check>(*window, "chkCustomOutput")->setValue(0);
+
+    std::vector<Measure> engineRuns, windowRuns;
+    for (int round = 0; round < rounds; ++round) {
+        QFile::remove(checkFile);
+        qsizetype engineLeftOut = -1;
+        engineRuns.push_back(measure([&] {
+            cFileHash engine;
+            engine.setFileHeader(programState().texts.checkFileHeader());
+            auto task = std::make_shared<cTask>();
+            task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
+            engine.setTask(task);
+            engineLeftOut = engine.createFile(cFileHash::modusFolder).skipped.size();
+        }));
+        QFile::remove(checkFile);
+        answers.prompts.clear();
+        windowRuns.push_back(measure([&] {
+            child<tessellink::XPText>(*window, "txtFolder")->setText(folder);
+            emit child<tessellink::VistaButton>(*window, "cmdCreateHashfile")->Click();
+        }));
+        if (engineLeftOut != count)
+            fail(QStringLiteral("the engine left out %1 of %2 names").arg(engineLeftOut).arg(count));
+        const QString log = child<tessellink::XPText>(*window, "txtCreateHashfile")->Text();
+        const qsizetype named = log.count(QStringLiteral("enthält einen Zeilenumbruch"));
+        if (named != count)
+            fail(QStringLiteral("the create page's log names %1 of %2 names").arg(named).arg(count));
+        if (entryLines(checkFile).size() != 1)
+            fail(QStringLiteral("the window's check file does not hold the one plain file"));
+    }
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sw::platform::MessageBoxHook::install(nullptr);
+
+    const Measure w = median(windowRuns);
+    const Measure e = median(engineRuns);
+    std::printf("%d names with a line break (each an error line of the create page)\n", count);
+    std::printf("  %-22s %8.3fs %8.3fs %6.2fx   (target: within 2x)\n", "create, error lines", w.wall, e.wall,
+                e.wall > 0 ? w.wall / e.wall : 0.0);
+    std::fflush(stdout);
+    QDir(folder).removeRecursively();
+}
+
 void setEnv(const char *name, const QString &value)
 {
     setenv(name, value.toLocal8Bit().constData(), 1);
@@ -412,7 +489,7 @@ void setEnv(const char *name, const QString &value)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--rounds N] [--folder DIR]\n");
+    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--error-names N] [--rounds N] [--folder DIR]\n");
     return 2;
 }
 
@@ -421,6 +498,7 @@ int usage()
 int main(int argc, char **argv)
 {
     QList<int> sizes{20000, 200000};
+    int errorNames = 8000;
     QString parent = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -431,6 +509,10 @@ int main(int argc, char **argv)
                     return usage();
                 sizes << n.toInt();
             }
+        } else if (a == "--error-names" && i + 1 < argc) {
+            errorNames = QByteArray(argv[++i]).toInt();
+            if (errorNames < 0)
+                return usage();
         } else if (a == "--rounds" && i + 1 < argc) {
             rounds = QByteArray(argv[++i]).toInt();
             if (rounds <= 0)
@@ -474,6 +556,8 @@ int main(int argc, char **argv)
                 resetPeak() ? "measured" : "not resettable here (the process's peak so far is shown)");
     for (const int n : sizes)
         runSize(root + QStringLiteral("/data"), n);
+    if (errorNames > 0)
+        runErrorNames(root + QStringLiteral("/data"), errorNames);
     if (failures)
         std::printf("%d check(s) failed\n", failures);
     return failures ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "platform/savefile.h"
 
+#include "platform/errortext.h"
+
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -111,13 +113,7 @@ bool procFdAvailable()
 
 QString writeErrorText(int error)
 {
-    if (error == ENOSPC)
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz, um die Datei zu "
-                                                       "speichern.");
-    if (error == EDQUOT)
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz, um die Datei zu "
-                                                       "speichern (der zugeteilte Speicherplatz ist aufgebraucht).");
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 bool isSaveFileTemporary(const char *name, size_t length)

@@ -2,6 +2,7 @@
 
 #include "app/core/globals.h"
 #include "app/core/textcodec.h"
+#include "platform/errortext.h"
 #include "platform/specialfolders.h"
 
 #include <QDir>
@@ -56,42 +57,67 @@ bool isFolder(const QString &path)
 
 namespace {
 
-bool copyFile(const QString &source, const QString &target)
+bool copyFile(const QString &source, const QString &target, QString &reason)
 {
-    if (source.isEmpty() || target.isEmpty() || !isExistingFile(source) || isExistingFolder(target))
+    using sw::platform::systemErrorText;
+    if (source.isEmpty() || !isExistingFile(source)) {
+        reason = QStringLiteral("Die Quelldatei \"%1\" ist nicht vorhanden.").arg(source);
         return false;
+    }
+    if (target.isEmpty() || isExistingFolder(target)) {
+        reason = QStringLiteral("Das Ziel ist ein Verzeichnis, keine Datei.");
+        return false;
+    }
     // A read-only target stays as it is.
     struct stat st;
-    if (::stat(encodeFileName(target).constData(), &st) == 0 && !(st.st_mode & S_IWUSR))
+    if (::stat(encodeFileName(target).constData(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+        reason = QStringLiteral("Die Datei ist schreibgeschützt.");
         return false;
+    }
 
     QFile in;
-    if (!openFileByName(in, source, QIODevice::ReadOnly))
+    errno = 0;
+    if (!openFileByName(in, source, QIODevice::ReadOnly)) {
+        reason = QStringLiteral("Die Quelldatei \"%1\" kann nicht gelesen werden: %2")
+                     .arg(source, systemErrorText(errno ? errno : EACCES));
         return false;
+    }
     SaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        reason = out.errorString();
         return false;
+    }
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
         if (out.write(chunk) != chunk.size()) {
+            reason = out.errorString();
             out.cancelWriting();
             return false;
         }
     }
     if (in.error() != QFileDevice::NoError) {
+        reason = QStringLiteral("Die Quelldatei \"%1\" kann nicht gelesen werden: %2")
+                     .arg(source, systemErrorText(errno ? errno : EIO));
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (!out.commit()) {
+        reason = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-bool copyFileFailed(const QString &source, const QString &target)
+bool copyFileFailed(const QString &source, const QString &target, QString *reason)
 {
     qint32 state = beginFileAccess();
-    const bool ok = copyFile(source, target);
+    QString why;
+    const bool ok = copyFile(source, target, why);
     endFileAccess(state);
+    if (reason)
+        *reason = ok ? QString() : why;
     return !ok;
 }
 

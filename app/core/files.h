@@ -33,7 +33,9 @@ bool isFolder(const QString &path);
 // one step; a failure leaves it as it was). False when the copy succeeded,
 // true when it failed: a missing or unreadable source, a folder on either
 // side, a read-only target (no owner write permission), a failed write.
-bool copyFileFailed(const QString &source, const QString &target);
+// On failure `reason`, when given, gets why in the user's words (German): the
+// target is read-only, the disk is full, the system's reason for the rest.
+bool copyFileFailed(const QString &source, const QString &target, QString *reason = nullptr);
 
 // The last "/"-separated part of the path (empty when the path ends with "/");
 // the whole path when it holds no "/", and then `parent` is not touched.

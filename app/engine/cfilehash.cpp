@@ -146,7 +146,7 @@ void cFileHash::raiseSelectNewFolder(const QString &folder)
 void cFileHash::letCustomFolder(const QString &value)
 {
     m_customFolder = value;
-    if (m_files.canSaveInFolder(value)) {
+    if (m_files.canSaveInFolder(value, &m_outputFolderError)) {
         m_folderAccepted = true;
         return;
     }

@@ -148,6 +148,9 @@ public:
     // The owner's answer to SelectNewFolder: taken when a file can be created
     // there, otherwise SelectNewFolder is raised again before this returns.
     void letCustomFolder(const QString &value);
+    // Why the folder of the last SelectNewFolder cannot take the check file:
+    // the system's error number (ENOSPC for a full disk, EROFS, EACCES...).
+    int outputFolderError() const { return m_outputFolderError; }
     // The temporary check file of the last verification.
     QString tempHash() const { return m_tempFolder + QStringLiteral("~tmpsdf7234_hash.md5"); }
 
@@ -387,6 +390,7 @@ private:
     double m_elapsed = 0;
     QString m_tempFolder;
     bool m_folderAccepted = false;
+    int m_outputFolderError = 0;
     bool m_useCustomRoot = false;
     RunResult m_result;
     cFiles m_files;

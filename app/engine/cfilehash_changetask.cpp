@@ -130,7 +130,7 @@ public:
         while (!m_file.atEnd()) {
             const QByteArray raw = m_file.readLine();
             if (raw.isEmpty() && m_file.error() != QFileDevice::NoError)
-                throw cFilesError{57, QStringLiteral("Device I/O error: ") + m_file.fileName()};
+                throw fileFailure(57, m_file.fileName());
             const QByteArray line = chopLineEnd(raw);
             if (!m_started && !checkfile::isEntryBytes(line))
                 continue;

@@ -174,7 +174,7 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                 folder = withSlash(location);
                 output = folder + kCheckFileName;
                 if (m_customOutput.isEmpty()) {
-                    if (!m_files.canSaveInFolder(folder)) {
+                    if (!m_files.canSaveInFolder(folder, &m_outputFolderError)) {
                         raiseSelectNewFolder(folder);
                         while (!m_folderAccepted && !m_cancel) {
                             engineYieldNow();
@@ -248,7 +248,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
 
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
-        throw cFilesError{53, QStringLiteral("File not found: ") + listFilePath()};
+        throw fileFailure(53, listFilePath());
     runfiles::LineReader listLines(list);
     QByteArrayView raw;
     listLines.next(raw); // the count line

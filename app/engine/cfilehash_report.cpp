@@ -123,8 +123,7 @@ void cFileHash::writeLog(const QString &runStart)
             if (m_cancel) {
                 out.cancelWriting();
             } else if (!out.commit()) {
-                throw cFilesError{57, QStringLiteral("Device I/O error: ") + reportPath + QStringLiteral(" (")
-                                          + out.errorString() + QLatin1Char(')')};
+                runfiles::failSave(out, reportPath);
             }
         }
         m_files.killFile(eventLogPath());

@@ -41,9 +41,8 @@ void patchCount(const QString &path, const CountPatch &patch, qint64 count)
 {
     if (patch.offset < 0)
         return;
-    QString error;
-    if (!checkfile::rewriteCount(path, patch.offset, patch.room, count, &error))
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + error};
+    if (!checkfile::rewriteCount(path, patch.offset, patch.room, count, nullptr))
+        throw fileFailure(57, path);
 }
 
 // An existing file (anything but a folder), found with one system call: it is
@@ -451,7 +450,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
     Line current;
     while (!m_cancel && lines.take(current)) {
         if (current.failed)
-            throw cFilesError{57, QStringLiteral("Device I/O error: ") + run.checkPath};
+            throw fileFailure(57, run.checkPath);
         const QString &text = current.text;
         ++run.lineIndex;
         const qsizetype tab = text.indexOf(QLatin1Char('\t'));
@@ -481,7 +480,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
     in.close();
     run.flushEntries();
     if (!run.out.flush())
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + tempHash()};
+        throw fileFailure(57, tempHash());
 }
 
 void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
@@ -741,7 +740,7 @@ void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
     run.flushEntries();
     run.out.close();
     if (run.out.error() != QFileDevice::NoError)
-        throw cFilesError{57, QStringLiteral("Device I/O error: ") + tempHash()};
+        throw fileFailure(57, tempHash());
     run.eventLog.close();
 
     if (run.isTask)

@@ -9,6 +9,7 @@
 #include "app/engine/runfiles.h"
 #include "app/engine/task.h"
 #include "app/engine/virtualfs.h"
+#include "platform/errortext.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
 #include "platform/specialfolders.h"
@@ -80,9 +81,9 @@ cFiles::FolderProbe &unreadableFolderProbe()
     return probe;
 }
 
-[[noreturn]] void fail(int number, const QString &what, const QString &path)
+[[noreturn]] void fail(int number, const QString &path)
 {
-    throw cFilesError{number, what + QStringLiteral(": ") + path};
+    throw fileFailure(number, path);
 }
 
 // The leading decimal number of a count line; 0 when there is none.
@@ -108,9 +109,9 @@ void patchCount(const QString &listFile, qint32 count)
 {
     QFile f(listFile);
     if (!f.open(QIODevice::ReadWrite))
-        fail(kErrPathAccess, QStringLiteral("Path/File access error"), listFile);
+        fail(kErrPathAccess, listFile);
     if (f.write(QByteArray::number(count)) < 0 || !f.flush())
-        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), listFile);
+        fail(kErrDeviceIO, listFile);
 }
 
 // An open file descriptor, closed when it is replaced or goes.
@@ -160,7 +161,7 @@ void cFiles::flushWalk(Walk &walk)
 {
     if (walk.list && !walk.pending.isEmpty()) {
         if (walk.list->write(walk.pending) != walk.pending.size())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), walk.listFile);
+            fail(kErrDeviceIO, walk.listFile);
         walk.pending.truncate(0); // the buffer stays for the next lines
     }
 }
@@ -385,7 +386,7 @@ void cFiles::killFile(const QString &path)
         dropIndex();
     if (fileExists(path) && ::unlink(encodeFileName(path).constData()) != 0) {
         endFileAccess(m_fileAccess);
-        fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
+        fail(kErrPathAccess, path);
     }
     endFileAccess(m_fileAccess);
 }
@@ -453,9 +454,9 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
             list.close();
         }
         if (!list.open(QIODevice::WriteOnly | QIODevice::Append))
-            fail(kErrPathAccess, QStringLiteral("Path/File access error"), tmpFile);
+            fail(kErrPathAccess, tmpFile);
         if (list.size() == 0 && list.write(kCountLine) != kCountLine.size())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), tmpFile);
+            fail(kErrDeviceIO, tmpFile);
         walk.list = &list;
     }
 
@@ -488,7 +489,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
         flushWalk(walk);
         // A full disk shows at the latest when the file's buffer is written.
         if (!list.flush())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), tmpFile);
+            fail(kErrDeviceIO, tmpFile);
         list.close();
         patchCount(tmpFile, count);
     }
@@ -624,10 +625,10 @@ cFiles::LineIndex *cFiles::indexFor(const QString &file)
         dropIndex();
         QFile create(file);
         if (!create.open(QIODevice::WriteOnly | QIODevice::Append))
-            fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+            fail(kErrPathAccess, file);
         create.close();
         if (::stat(local.constData(), &now) != 0)
-            fail(kErrFileNotFound, QStringLiteral("File not found"), file);
+            fail(kErrFileNotFound, file);
     }
     if (m_index && m_index->file == file && sameFileState(m_index->state, now))
         return m_index.get();
@@ -637,9 +638,9 @@ cFiles::LineIndex *cFiles::indexFor(const QString &file)
     index->file = file;
     index->fd.reset(::open(local.constData(), O_RDWR | O_CLOEXEC));
     if (index->fd.get() < 0)
-        fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+        fail(kErrPathAccess, file);
     if (::fstat(index->fd.get(), &index->state) != 0)
-        fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+        fail(kErrPathAccess, file);
 
     QByteArray data;
     readFrom(index->fd.get(), qint64(index->state.st_size), data);
@@ -670,7 +671,7 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
     if (it->isEmpty())
         index->lines.erase(it);
     if (::pwrite(index->fd.get(), sym.constData(), size_t(sym.size()), offset) != sym.size())
-        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+        fail(kErrDeviceIO, file);
     // The marked line now reads differently.
     lineBytes.replace(0, qMin(sym.size(), lineBytes.size()), sym);
     QList<qint64> &marked = index->lines[decodeFileName(lineBytes)];
@@ -690,10 +691,10 @@ qint32 cFiles::markLines(const QString &file, const QString &line, const QString
         dropIndex();
     struct stat state;
     if (::fstat(fd.get(), &state) != 0)
-        fail(kErrPathAccess, QStringLiteral("Path/File access error"), file);
+        fail(kErrPathAccess, file);
     QByteArray data;
     if (!readFrom(fd.get(), qint64(state.st_size), data))
-        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+        fail(kErrDeviceIO, file);
     const QByteArray needle = encodeFileName(line);
     const QByteArray sym = markSym.toUtf8();
     qint32 marked = 0;
@@ -701,7 +702,7 @@ qint32 cFiles::markLines(const QString &file, const QString &line, const QString
         if (text != needle)
             return;
         if (::pwrite(fd.get(), sym.constData(), size_t(sym.size()), start) != sym.size())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), file);
+            fail(kErrDeviceIO, file);
         ++marked;
     });
     return marked;
@@ -717,15 +718,15 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp)
         QFile out(Temp);
         QFile in(source);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-            fail(kErrPathAccess, QStringLiteral("Path/File access error"), Temp);
+            fail(kErrPathAccess, Temp);
         if (!in.open(QIODevice::ReadOnly))
-            fail(kErrFileNotFound, QStringLiteral("File not found"), source);
+            fail(kErrFileNotFound, source);
 
         qint32 count = 0;
         if (!in.atEnd())
             in.readLine();
         if (out.write(kCountLine) != kCountLine.size())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+            fail(kErrDeviceIO, Temp);
         QByteArray buffer;
         while (!in.atEnd() && !m_cancel) {
             const QByteArray line = runfiles::chopLineEnd(in.readLine());
@@ -735,23 +736,23 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp)
                 ++count;
                 if (buffer.size() >= 256 * 1024) {
                     if (out.write(buffer) != buffer.size())
-                        fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+                        fail(kErrDeviceIO, Temp);
                     buffer.clear();
                 }
             }
             engineYield();
         }
         if (out.write(buffer) != buffer.size())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+            fail(kErrDeviceIO, Temp);
         in.close();
         if (!out.flush())
-            fail(kErrDeviceIO, QStringLiteral("Device I/O error"), Temp);
+            fail(kErrDeviceIO, Temp);
         out.close();
         patchCount(Temp, count);
 
         // The purged list takes the place of the old one in one step.
         if (::rename(encodeFileName(Temp).constData(), encodeFileName(source).constData()) != 0)
-            fail(kErrPathAccess, QString::fromLocal8Bit(std::strerror(errno)), source);
+            fail(kErrPathAccess, source);
         killFile(Temp);
         return count;
     } catch (const cFilesError &error) {
@@ -771,7 +772,7 @@ bool cFiles::isGoodFile(const QString &path)
             return false;
         QFile f;
         if (!openFileByName(f, path, QIODevice::ReadOnly))
-            fail(kErrPathAccess, QStringLiteral("Path/File access error"), path);
+            fail(kErrPathAccess, path);
         return checkfile::looksLikeCheckFile(f.readLine(4), last);
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
@@ -908,12 +909,22 @@ QString cFiles::getTmpPath() const
     return folder;
 }
 
-bool cFiles::canSaveInFolder(const QString &path) const
+bool cFiles::canSaveInFolder(const QString &path, int *error) const
 {
-    if (folderProbe())
-        return folderProbe()(path);
-    if (path.isEmpty() || !dirExists(path))
+    int ignored = 0;
+    int &reason = error ? *error : ignored;
+    reason = 0;
+    if (folderProbe()) {
+        errno = 0;
+        const bool writable = folderProbe()(path);
+        if (!writable)
+            reason = errno ? errno : EACCES;
+        return writable;
+    }
+    if (path.isEmpty() || !dirExists(path)) {
+        reason = ENOENT;
         return false;
+    }
     QString folder = path;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -922,9 +933,43 @@ bool cFiles::canSaveInFolder(const QString &path) const
     // later save removes it should a kill leave it behind.
     QByteArray name = sw::platform::saveFileTemporaryTemplate(encodeFileName(folder));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        reason = errno;
         return false;
+    }
     const bool written = ::write(fd, "\r\n", 2) == 2;
+    if (!written)
+        reason = errno ? errno : ENOSPC;
     const bool closed = ::close(fd) == 0;
-    return ::unlink(name.constData()) == 0 && written && closed;
+    if (written && !closed)
+        reason = errno;
+    const bool removed = ::unlink(name.constData()) == 0;
+    if (written && closed && !removed)
+        reason = errno;
+    return removed && written && closed;
+}
+
+QString fileFailureText(int number, const QString &path, int systemError)
+{
+    QString text;
+    switch (number) {
+    case kErrFileNotFound:
+        text = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.");
+        break;
+    case kErrPathAccess:
+        text = QStringLiteral("Auf die Datei \"%1\" kann nicht zugegriffen werden.");
+        break;
+    default:
+        text = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen oder geschrieben werden.");
+        break;
+    }
+    text.replace(QStringLiteral("%1"), path);
+    const QString reason = sw::platform::systemErrorText(systemError);
+    return reason.isEmpty() ? text : text + QLatin1Char(' ') + reason;
+}
+
+cFilesError fileFailure(int number, const QString &path)
+{
+    const int error = errno;
+    return cFilesError{number, fileFailureText(number, path, error)};
 }

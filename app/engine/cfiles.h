@@ -19,6 +19,14 @@ struct cFilesError
     QString description;
 };
 
+// The description of a failed file operation in the user's words: what failed
+// with which file, by the error number (53 not found, 57 read or write, 75
+// access), followed by the system's reason for `systemError` (an errno value,
+// none for 0).
+QString fileFailureText(int number, const QString &path, int systemError);
+// The error of a file operation that failed just now (the reason taken from errno).
+cFilesError fileFailure(int number, const QString &path);
+
 // An entry a run had to leave out, and why.
 struct SkippedEntry
 {
@@ -124,8 +132,11 @@ public:
     QString readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine);
     // The private work folder, ending with "/".
     QString getTmpPath() const;
-    // True when a file can be created and deleted in the folder.
-    bool canSaveInFolder(const QString &path) const;
+    // True when a file can be created and deleted in the folder. Otherwise
+    // `error`, when given, gets the system's reason (errno; EACCES where a
+    // test's probe refused the folder without setting errno, ENOENT for a
+    // folder that is not there).
+    bool canSaveInFolder(const QString &path, int *error = nullptr) const;
     // True when the folder's entries can be listed.
     bool canReadFolder(const QString &path) const;
     // Asks the system about a path (following links). Only "does not
@@ -141,7 +152,8 @@ public:
     // only), in the order met; the record is emptied.
     QList<SkippedEntry> takeSkipped();
 
-    // Replaces the writability test (tests run as root, where every folder is writable).
+    // Replaces the writability test (tests run as root, where every folder is
+    // writable). A probe that refuses may set errno to the reason it plays.
     using FolderProbe = std::function<bool(const QString &path)>;
     static void setFolderProbe(FolderProbe probe);
     // Replaces the walk's answer to whether a folder can be opened (tests run

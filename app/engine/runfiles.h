@@ -65,8 +65,7 @@ inline void putLine(QIODevice &out, const QString &text, const QString &path)
 inline void openOrFail(QFileDevice &file, QIODevice::OpenMode mode)
 {
     if (!file.open(mode))
-        throw cFilesError{75, QStringLiteral("Path/File access error: ") + file.fileName() + QStringLiteral(" (")
-                                  + file.errorString() + QLatin1Char(')')};
+        throw fileFailure(75, file.fileName());
 }
 
 // Opens the file of the path, also one named by bytes that are not valid
@@ -74,8 +73,7 @@ inline void openOrFail(QFileDevice &file, QIODevice::OpenMode mode)
 inline void openOrFail(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
     if (!openFileByName(file, path, mode))
-        throw cFilesError{75, QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (")
-                                  + file.errorString() + QLatin1Char(')')};
+        throw fileFailure(75, path);
 }
 
 // The integer part of n / total * scale + offset, kept within 0..100; a total

@@ -466,7 +466,8 @@ QString XPText::Text() const
 void XPText::setText(const QString &text)
 {
     // The lines' text is replaced, never needed as one text.
-    const bool fromLines = std::exchange(m_text1FromLines, false);
+    const bool fromBox = std::exchange(m_text1FromBox, false);
+    const bool fromLines = std::exchange(m_text1FromLines, false) || fromBox;
     dropLines();
     m_settingText = true;
     if (m_multiLine) {
@@ -489,6 +490,31 @@ void XPText::setText(const QString &text)
         m_text2->setPlainText(box);
         m_settingFingerprint.reset();
     }
+    m_settingText = false;
+}
+
+void XPText::appendText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (!m_multiLine || m_showingLines || m_text2Last.size < 0 || m_text2Last.size != m_text2->document()->characterCount() - 1) {
+        setText(Text() + text);
+        return;
+    }
+    const QString box = toBox(text);
+    // The fingerprint grows with the text: its hash mixes in the part added,
+    // so it tells this text from the one before without reading it again.
+    Fingerprint after{m_text2Last.size + box.size(), m_text2Last.hostLength + hostLength(box),
+                      qHashMulti(m_text2Last.hash, box)};
+    m_text1Deferred.reset();
+    m_text1FromBox = true;
+    m_validator->setLastLength(after.hostLength);
+    m_settingText = true;
+    m_settingFingerprint = after;
+    QTextCursor end(m_text2->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(box);
+    m_settingFingerprint.reset();
     m_settingText = false;
 }
 
@@ -537,6 +563,7 @@ void XPText::setText1(const QString &text)
 {
     m_text1Deferred.reset();
     m_text1FromLines = false;
+    m_text1FromBox = false;
     m_validator->setFromCode(true);
     if (m_text1->text() != text)
         m_text1->setText(text);
@@ -545,6 +572,10 @@ void XPText::setText1(const QString &text)
 
 void XPText::syncText1()
 {
+    if (m_text1FromBox) {
+        m_text1FromBox = false;
+        m_text1Deferred = fromBox(m_text2->toPlainText());
+    }
     if (m_text1FromLines) {
         m_text1FromLines = false;
         m_text1Deferred = linesText();
@@ -561,6 +592,8 @@ QString XPText::text1Text() const
 {
     if (m_text1FromLines)
         return linesText();
+    if (m_text1FromBox)
+        return fromBox(m_text2->toPlainText());
     return m_text1Deferred ? *m_text1Deferred : m_text1->text();
 }
 
@@ -587,6 +620,7 @@ void XPText::setLines(std::shared_ptr<const TextLines> lines)
     m_trimming = false;
     m_text2Last = Fingerprint{-1, -1, 0};
     m_text1Deferred.reset();
+    m_text1FromBox = false;
     m_text1FromLines = true;
     const bool focused = m_text2->hasFocus();
     m_showingLines = true;

@@ -5,6 +5,7 @@
 #include "app/ui/main/settingsfile.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -268,8 +269,14 @@ public slots:
     // The desktop session ends, or the program is asked to end from outside:
     // the program shuts down, during a run once the cancelled run has
     // returned. Open questions close with their refusing answer, also those
-    // that open while the run winds down (tmrEndSession).
+    // that open while the run winds down (tmrEndSession); from then on no
+    // message box waits (setMessagesUnattended): what could not be saved is
+    // written to standard error.
     void endSession();
+    // An unexpected failure inside the engine (the text of its error sink):
+    // a line in the log of the page whose run failed, and a box with the
+    // warning icon.
+    void showEngineFailure(const QString &text);
     // The scheduler's minute tick: starts at most one due task.
     void tmrTask_Timer();
 
@@ -332,7 +339,7 @@ private:
     void hash_SelectNewFolder(const QString &path);
     // The question for another output folder, asked from the event loop
     // while the engine waits for it.
-    void askForOutputFolder(cFileHash *engine);
+    void askForOutputFolder(cFileHash *engine, const QString &folder);
     // Before a verification: a task run's schedule stamp and report file.
     void prepareTaskRun(cTask &task);
     // After the engine has returned: the decisions a run's result leads to.
@@ -360,6 +367,18 @@ private:
     tessellink::VistaButton *cmdChooseHashfile = nullptr;
     tessellink::VistaButton *cmdCheckHashfile = nullptr;
     tessellink::XPText *txtCheckHashfile = nullptr;
+    // The log of the page whose run is going on (null for a task run).
+    tessellink::XPText *m_runLog = nullptr;
+    // Error lines of a run on their way to the page's log: they reach it at
+    // display rate, a batch at a time, and before any other line.
+    void queueLogLine(tessellink::XPText *box, const QString &line);
+    void flushLog();
+    QString m_pendingLog;
+    tessellink::XPText *m_pendingLogBox = nullptr;
+    QElapsedTimer m_pendingLogClock;
+    // Lines said before the run's log starts (the question for another
+    // target folder comes first): they follow its first line.
+    QStringList m_earlyLogLines;
     tessellink::VistaButton *cmdClipboard = nullptr;
     QString m_typePattern = QStringLiteral("*");
     QString lastChosenFile;

@@ -188,6 +188,7 @@ void frmMain::createHashfile()
 
 void frmMain::finishCreate(const cFileHash::RunResult &result)
 {
+    flushLog();
     if (result.outcome == cFileHash::Outcome::Cancelled) {
         endCancelledRun(txtCreateHashfile, result);
         return;

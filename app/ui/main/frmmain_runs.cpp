@@ -9,6 +9,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
+#include "app/core/textcodec.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
@@ -17,6 +18,7 @@
 #include "app/engine/reportname.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
+#include "platform/errortext.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 
@@ -27,6 +29,8 @@
 #include <tessellink/xptext.h>
 
 #include <QDir>
+
+#include <cerrno>
 #include <QFile>
 #include <QLocale>
 #include <QStyle>
@@ -131,7 +135,33 @@ void frmMain::appendLine(tessellink::XPText *box, const QString &line, bool clea
 {
     if (!box)
         return;
-    box->setText((clearFirst ? QString() : box->Text()) + line + crLf);
+    // Added at the end: thousands of lines cost in proportion to their count.
+    if (clearFirst)
+        box->setText(line + crLf);
+    else
+        box->appendText(line + crLf);
+}
+
+void frmMain::queueLogLine(tessellink::XPText *box, const QString &line)
+{
+    if (m_pendingLogBox != box)
+        flushLog();
+    m_pendingLogBox = box;
+    m_pendingLog += line;
+    m_pendingLog += crLf;
+    if (!m_pendingLogClock.isValid())
+        m_pendingLogClock.start();
+    else if (m_pendingLogClock.elapsed() >= 100)
+        flushLog();
+}
+
+void frmMain::flushLog()
+{
+    if (!m_pendingLog.isEmpty() && m_pendingLogBox)
+        m_pendingLogBox->appendText(m_pendingLog);
+    m_pendingLog.clear();
+    m_pendingLogBox = nullptr;
+    m_pendingLogClock.invalidate();
 }
 
 void frmMain::scrollToEnd(tessellink::XPText *box)
@@ -166,6 +196,8 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
     frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {
+        if (m_pendingLogClock.isValid() && m_pendingLogClock.elapsed() >= 100)
+            flushLog();
         // Each file's state; the window shows it at display rate.
         RunProgress progress;
         progress.overall = percent;
@@ -181,6 +213,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         return;
     }
     // The other steps are few: what is pending shows first, then the step.
+    flushLog();
     status->flushProgress();
     status->setOverall(percent);
     switch (value) {
@@ -194,8 +227,11 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         } else {
             status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
         }
+        m_runLog = m_runs->isPageRun() ? box : nullptr;
         if (m_runs->isPageRun()) {
             appendLine(box, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
+            for (const QString &line : std::exchange(m_earlyLogLines, {}))
+                appendLine(box, line, false);
             if (verifying) {
                 // The box no longer lists the last run's findings: neither
                 // are they copied nor held any longer.
@@ -264,33 +300,61 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
             folder += QLatin1Char('/');
         if (folder != QLatin1String("/") && file.startsWith(folder))
             file = file.mid(folder.size());
-        appendLine(txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file), false);
+        queueLogLine(txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
     } else if (modus == cFileHash::modusVerifyCheckFile) {
-        appendLine(txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file), false);
+        queueLogLine(txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
     }
 }
 
-void frmMain::hash_SelectNewFolder(const QString &)
+void frmMain::showEngineFailure(const QString &failure)
+{
+    flushLog();
+    if (m_runLog && m_runs->isActive()) {
+        QString line = failure;
+        line.replace(crLf, QStringLiteral(" - "));
+        appendLine(m_runLog, resultLine(text("Log.Errors", "Fehler") + QStringLiteral(": ") + line), false);
+    }
+    msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
+}
+
+void frmMain::hash_SelectNewFolder(const QString &path)
 {
     // The engine waits for the answer and lets the event loop run meanwhile:
     // the question is asked from there, not from inside the signal.
     QPointer<cFileHash> engine = qobject_cast<cFileHash *>(sender());
     if (!engine)
         engine = Hash().get();
-    QMetaObject::invokeMethod(this, [this, engine] { askForOutputFolder(engine); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, engine, path] { askForOutputFolder(engine, path); }, Qt::QueuedConnection);
 }
 
-void frmMain::askForOutputFolder(cFileHash *engine)
+void frmMain::askForOutputFolder(cFileHash *engine, const QString &folder)
 {
     if (!engine || !engine->Active())
         return;
-    if (msgBox(text("Messages.CustomFolder",
-                    "Das Zielverzeichnis ist schreibgeschützt!\r\nMöchten Sie ein anderes Verzeichnis auswählen?"),
-               msgYesNo | msgCritical, windowTitle(), this)
-        == msgResultYes) {
-        const QString folder = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
-        if (!folder.isEmpty()) {
-            engine->letCustomFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    // What keeps the check file out of the folder: a full disk is not a
+    // write protection. The folder and the system's reason follow the
+    // question, and the page's log keeps them.
+    const int error = engine->outputFolderError();
+    QString question;
+    if (error == ENOSPC || error == EDQUOT)
+        question = text("Messages.CustomFolderFull", "Im Zielverzeichnis ist nicht genug Platz für die Checkfile!\r\n"
+                                                     "Möchten Sie ein anderes Verzeichnis auswählen?");
+    else if (error == 0 || error == EROFS || error == EACCES || error == EPERM)
+        question = text("Messages.CustomFolder",
+                        "Das Zielverzeichnis ist schreibgeschützt!\r\nMöchten Sie ein anderes Verzeichnis auswählen?");
+    else
+        question = text("Messages.CustomFolderFailed", "Im Zielverzeichnis kann keine Checkfile angelegt werden!\r\n"
+                                                       "Möchten Sie ein anderes Verzeichnis auswählen?");
+    QString detail = QLatin1Char('"') + folder + QLatin1Char('"');
+    if (const QString reason = sw::platform::systemErrorText(error); !reason.isEmpty())
+        detail += QStringLiteral(": ") + reason;
+    // Asked before the run's log starts: the line follows its first one.
+    if (m_runs->isPageRun())
+        m_earlyLogLines << resultLine(question.left(question.indexOf(crLf)) + QLatin1Char(' ') + detail);
+    if (msgBox(question + crLf + crLf + detail, msgYesNo | msgCritical, windowTitle(), this) == msgResultYes) {
+        const QString chosen = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+        if (!chosen.isEmpty()) {
+            engine->letCustomFolder(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
             return;
         }
     }
@@ -310,6 +374,7 @@ void frmMain::endInvalidRun()
 
 void frmMain::endCancelledRun(tessellink::XPText *box, const cFileHash::RunResult &result)
 {
+    flushLog();
     stopTrayAnimation();
     if (m_runs->isPageRun()) {
         appendLine(box,
@@ -323,6 +388,7 @@ void frmMain::endCancelledRun(tessellink::XPText *box, const cFileHash::RunResul
 
 void frmMain::finishVerification(const cFileHash::RunResult &result)
 {
+    flushLog();
     switch (result.outcome) {
     case cFileHash::Outcome::InvalidFile:
         endInvalidRun();
@@ -360,9 +426,9 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
         const bool scheduled = m_runs->isScheduledRun();
         const QString title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
         const QString done = text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary();
-
-        // A run that could not look everywhere says so with a warning.
-        const qint32 icon = runNeedsWarning() ? msgExclamation : msgInformation;
+        // A run that could not look everywhere, or that counts errors ("Fehler"
+        // above 0), says so with a warning, as the create page's box does.
+        const qint32 icon = runNeedsWarning() || result.errorCount() > 0 ? msgExclamation : msgInformation;
         if (!listed) {
             if (!scheduled || hasChanges() || hasProblems()) {
                 if (total > 0) {
@@ -407,12 +473,45 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
     closeStatusForm();
 }
 
+namespace {
+
+// Adds a line at the end of a run report (through the save path: the report
+// stays whole if that fails).
+bool appendReportLine(const QString &reportPath, const QString &line)
+{
+    QFile in;
+    if (!openFileByName(in, reportPath, QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    in.close();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    bytes += encodeFileName(line) + "\r\n";
+    SaveFile out(reportPath);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+} // namespace
+
 void frmMain::updateCheckFile(const cFileHash::RunResult &result)
 {
-    if (!result.task || copyFileFailed(result.tempCheckFile, result.task->Filename()))
-        msgBox(text("Messages.UpdateFail", "Die Datei kann nicht aktualisiert werden!")
-                   + (result.task ? crLf + result.task->Filename() : QString()),
-               msgOKOnly | msgExclamation, windowTitle(), m_status);
+    QString reason;
+    if (result.task && !copyFileFailed(result.tempCheckFile, result.task->Filename(), &reason))
+        return;
+    // The file stays as it was: the user learns which one and why, in the
+    // box, in the page's log and in the task's report.
+    const QString what = text("Messages.UpdateFail", "Die Datei kann nicht aktualisiert werden!");
+    const QString file = result.task ? result.task->Filename() : QString();
+    const QString line = what + (file.isEmpty() ? QString() : QStringLiteral(" \"") + file + QLatin1Char('"'))
+                         + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    if (m_runs->isPageRun())
+        appendLine(txtCheckHashfile, resultLine(line), false);
+    if (!result.reportPath.isEmpty() && isExistingFile(result.reportPath))
+        appendReportLine(result.reportPath, text("Log.Errors", "Fehler") + QStringLiteral(": ") + line);
+    msgBox(what + (file.isEmpty() ? QString() : crLf + file) + (reason.isEmpty() ? QString() : crLf + reason),
+           msgOKOnly | msgExclamation, windowTitle(), m_status);
 }
 
 void frmMain::showReportsPage()
@@ -558,10 +657,15 @@ void frmMain::showCheckResult()
         // above, each with the system's reason; the links not followed.
         QList<cFileHash::Finding> unreadable;
         QList<cFileHash::Finding> links;
+        // A name with a line break is said as such, as the create page says it.
+        const QString lineBreak = text("Log.LineBreakInNameReason", "enthält einen Zeilenumbruch (CR oder LF) und kann "
+                                                                    "nicht in einer Zeile der Checkfile stehen");
         for (const SkippedEntry &skipped : result.skipped) {
             QString line = visibleLineBreaks(skipped.path);
             if (skipped.reason == SkippedEntry::FileChangedWhileRead)
                 line += text("Log.ChangedWhileRead", " (während des Lesens verändert, nicht geprüft)");
+            else if (skipped.reason == SkippedEntry::LineBreakInName && skipped.detail.isEmpty())
+                line += QStringLiteral(" - ") + lineBreak;
             else if (!skipped.detail.isEmpty())
                 line += QStringLiteral(" (") + skipped.detail + QLatin1Char(')');
             (skipped.reason == SkippedEntry::LinkNotFollowed ? links : unreadable).append({line, QString()});

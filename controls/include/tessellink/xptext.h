@@ -157,6 +157,11 @@ public:
     Q_INVOKABLE void setSelLength(qint32 length);
     QString Text() const;
     void setText(const QString &text);
+    // Adds `text` at the end of a multi-line box's text, as setText(Text() +
+    // text) would, at a cost that depends on the added text only: a log that
+    // grows line by line costs time in proportion to its length. Raises
+    // Change. A one-line box, or one showing lines, takes the whole text.
+    void appendText(const QString &text);
     // A multi-line box's text given as lines, joined by CR LF, for a long
     // text the box only shows: it is drawn from the lines as they come into
     // sight and never held as one text. Text, SelText and the selection
@@ -265,6 +270,9 @@ private:
     // setText).
     std::optional<QString> m_text1Deferred;
     bool m_syncingText1 = false; // handing it over is no change
+    // The one-line box's text is the multi-line box's (after appendText):
+    // copied only when it is needed.
+    bool m_text1FromBox = false;
     // Text2 at its last Change, by length, length with CR LF and hash: a
     // copy of a long text would cost as much as the box holds.
     struct Fingerprint

@@ -12,12 +12,14 @@
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "platform/savefile.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest-spi.h>
@@ -38,6 +40,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -697,12 +701,15 @@ struct UnreadableFiles
 // Folders in which no file can be created, for the length of a test.
 struct ReadOnlyFolders
 {
-    explicit ReadOnlyFolders(QStringList folders)
+    // `reason`: the errno the refusal plays (0: none given).
+    explicit ReadOnlyFolders(QStringList folders, int reason = 0)
     {
-        cFiles::setFolderProbe([folders](const QString &path) {
+        cFiles::setFolderProbe([folders, reason](const QString &path) {
             for (const QString &folder : folders) {
-                if (path == folder || path == folder + QLatin1Char('/'))
+                if (path == folder || path == folder + QLatin1Char('/')) {
+                    errno = reason;
                     return false;
+                }
             }
             return QFileInfo(path).isDir();
         });
@@ -761,7 +768,8 @@ TEST_F(Runs, AnUnreadableFileWhileVerifyingIsCountedInTheSummaryAndKeepsItsEntry
     EXPECT_FALSE(text.contains(QStringLiteral("konnte nicht geöffnet"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler: 1"))) << text.toStdString();
     ASSERT_EQ(messages.calls().size(), 2u);
-    EXPECT_EQ(messages.calls()[1].buttons, 64);
+    // An error among the results: the closing box warns.
+    EXPECT_EQ(messages.calls()[1].buttons, msgOKOnly | msgExclamation);
     EXPECT_TRUE(messages.calls()[1].prompt.endsWith(QStringLiteral("Fehler: 1")))
         << messages.calls()[1].prompt.toStdString();
     EXPECT_EQ(readBytes(checkFile), before);
@@ -837,6 +845,28 @@ TEST_F(Runs, AFileChangedWhileReadIsNamedWithItsReasonAndNeverStored)
     expectAtRest();
 }
 
+// A new file whose name holds a line break cannot go into the check file: the
+// verification lists it under "Fehler" with the reason, as the create page
+// says it.
+TEST_F(Runs, ANameWithALineBreakIsListedUnderErrorsWithItsReason)
+{
+    const QString checkFile = createCheckFile();
+    QFile file;
+    const QString name = root + QStringLiteral("/new\nline.txt");
+    ASSERT_TRUE(openFileByName(file, name, QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    messages.answerNext(msgOK);
+    verify(checkFile);
+    const QString text = child<tessellink::XPText>("txtCheckHashfile")->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler:\r\n") + formhelpers::visibleLineBreaks(name)
+                              + QStringLiteral(" - enthält einen Zeilenumbruch (CR oder LF) und kann nicht in einer "
+                                               "Zeile der Checkfile stehen\r\n")))
+        << text.toStdString();
+    QFile::remove(name);
+    expectAtRest();
+}
+
 TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
 {
     const QString other = sw::test::sandboxRoot() + QStringLiteral("/other");
@@ -883,15 +913,25 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
 
         ASSERT_EQ(messages.calls().size(), before + c.answers.size() + (c.written.isEmpty() ? 0 : 1));
         for (size_t i = 0; i < c.answers.size(); ++i) {
-            EXPECT_EQ(messages.calls()[before + i].prompt, question);
+            // The folder asked about and the reason follow the question.
+            const QString asked = i == 0 ? root + QLatin1Char('/') : c.answers[i - 1].folder + QLatin1Char('/');
+            EXPECT_EQ(messages.calls()[before + i].prompt,
+                      question + QStringLiteral("\r\n\r\n\"") + asked
+                          + QStringLiteral("\": Zugriff verweigert (keine Berechtigung)."));
             EXPECT_EQ(messages.calls()[before + i].buttons, 20);
             EXPECT_EQ(messages.calls()[before + i].title, QStringLiteral("Sumwright"));
         }
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
         const QStringList lines = boxLines("txtCreateHashfile");
         ASSERT_GE(lines.size(), 2);
+        // The page's log keeps each refusal with its folder and reason.
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Das Zielverzeichnis ist schreibgeschützt! \"") + root
+                                      + QStringLiteral("/\": Zugriff verweigert (keine Berechtigung).")))
+            << lines[1].toStdString();
         if (c.written.isEmpty()) {
-            EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Vorgang abgebrochen."))) << lines[1].toStdString();
+            ASSERT_GE(lines.size(), 3);
+            EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral(": Vorgang abgebrochen.")))
+                << lines[lines.size() - 2].toStdString();
             EXPECT_FALSE(QFile::exists(other + QStringLiteral("/checksum.md5")));
         } else {
             EXPECT_EQ(entries(c.written).size(), 3);
@@ -906,6 +946,47 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
     EXPECT_EQ(entries(root + QStringLiteral("/checksum.md5")).size(), 3);
     QDir(other).removeRecursively();
     QDir(alsoReadOnly).removeRecursively();
+}
+
+// A folder the check file cannot go into is named with what keeps it out: a
+// full disk is never called write-protected, and any other reason is given
+// as the system gives it.
+TEST_F(Runs, TheTargetFolderQuestionSaysWhyTheFolderCannotTakeTheCheckFile)
+{
+    struct Case
+    {
+        int error;
+        QString question;
+        QString reason;
+    };
+    const QString another = QStringLiteral("\r\nMöchten Sie ein anderes Verzeichnis auswählen?");
+    const Case cases[] = {
+        {ENOSPC, QStringLiteral("Im Zielverzeichnis ist nicht genug Platz für die Checkfile!") + another,
+         QStringLiteral("Auf dem Datenträger ist nicht genug Platz, um die Datei zu speichern.")},
+        {EROFS, QStringLiteral("Das Zielverzeichnis ist schreibgeschützt!") + another,
+         QStringLiteral("Der Datenträger ist schreibgeschützt (nur lesbar eingebunden).")},
+        {EIO, QStringLiteral("Im Zielverzeichnis kann keine Checkfile angelegt werden!") + another,
+         QStringLiteral("Ein-/Ausgabefehler des Datenträgers.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        const size_t before = messages.calls().size();
+        {
+            ReadOnlyFolders refused({root}, c.error);
+            messages.answerNext(msgNo);
+            child<tessellink::XPText>("txtFolder")->setText(root);
+            click("cmdCreateHashfile");
+        }
+        ASSERT_EQ(messages.calls().size(), before + 1);
+        const QString detail = QLatin1Char('"') + root + QStringLiteral("/\": ") + c.reason;
+        EXPECT_EQ(messages.calls().back().prompt, c.question + QStringLiteral("\r\n\r\n") + detail);
+        const QStringList lines = boxLines("txtCreateHashfile");
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[1].endsWith(c.question.left(c.question.indexOf(QLatin1Char('\r'))) + QLatin1Char(' ') + detail))
+            << lines[1].toStdString();
+        EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
+        expectAtRest();
+    }
 }
 
 namespace {
@@ -1051,13 +1132,36 @@ TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
     {
         const char *name;
         bool task; // a task with its update switch; else the verify page with Yes
+        bool full; // the disk is full; else the file is read-only
+        QString reason;
     };
-    for (const Case c : {Case{"verify page, Yes", false}, Case{"task that updates itself", true}}) {
+    const QString readOnly = QStringLiteral("Die Datei ist schreibgeschützt.");
+    const QString full = QStringLiteral("Auf dem Datenträger ist nicht genug Platz, um die Datei zu speichern.");
+    const Case cases[] = {
+        {"verify page, Yes, read-only", false, false, readOnly},
+        {"task that updates itself, read-only", true, false, readOnly},
+        {"verify page, Yes, disk full", false, true, full},
+    };
+    GuardRestorer restore;
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString checkFile = c.task ? taskFile : createCheckFile();
         writeBytes(root + QStringLiteral("/a.txt"), c.task ? "ALPHA" : "changed again");
         const QByteArray before = readBytes(checkFile);
-        ASSERT_TRUE(QFile::setPermissions(checkFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (!c.full) {
+            ASSERT_TRUE(QFile::setPermissions(checkFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        // The disk is full from the update question to the failure's box:
+        // only the replacement of the check file meets it.
+        int boxes = 0;
+        sw::test::setModalGuard([&]() -> QString {
+            ++boxes;
+            if (c.full && boxes == 1)
+                sw::platform::setSaveFileFaults({0, ENOSPC, 0, 0, false});
+            else
+                sw::platform::clearSaveFileFaults();
+            return engineSignalGuard();
+        });
         const size_t calls = messages.calls().size();
         if (c.task) {
             messages.answerNext(msgOK); // the failure
@@ -1069,10 +1173,28 @@ TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
             messages.answerNext(msgOK); // the failure
             verify(checkFile);
         }
+        sw::platform::clearSaveFileFaults();
+        sw::test::setModalGuard(engineSignalGuard);
         ASSERT_EQ(messages.calls().size(), calls + 2);
         const auto &failure = messages.calls()[calls + (c.task ? 0 : 1)];
-        EXPECT_EQ(failure.prompt, QStringLiteral("Die Datei kann nicht aktualisiert werden!\r\n") + checkFile);
+        // The Parts' words, the file, and why.
+        EXPECT_EQ(failure.prompt,
+                  QStringLiteral("Die Datei kann nicht aktualisiert werden!\r\n") + checkFile + QStringLiteral("\r\n") + c.reason);
+        EXPECT_EQ(failure.buttons, msgOKOnly | msgExclamation);
         EXPECT_EQ(readBytes(checkFile), before);
+        const QString line = QStringLiteral("Die Datei kann nicht aktualisiert werden! \"") + checkFile
+                             + QStringLiteral("\": ") + c.reason;
+        if (c.task) {
+            // The task's report keeps it.
+            const QString report = window->runs().lastResult().reportPath;
+            ASSERT_FALSE(report.isEmpty());
+            EXPECT_TRUE(QString::fromUtf8(readBytes(report)).contains(QStringLiteral("Fehler: ") + line))
+                << readBytes(report).toStdString();
+        } else {
+            // The page's log keeps it.
+            EXPECT_TRUE(child<tessellink::XPText>("txtCheckHashfile")->Text().contains(line))
+                << child<tessellink::XPText>("txtCheckHashfile")->Text().toStdString();
+        }
         QFile::setPermissions(checkFile, QFile::ReadOwner | QFile::WriteOwner);
         expectAtRest();
     }

@@ -1,0 +1,16 @@
+#pragma once
+
+// The system's reason for a failed file operation, in the program's language
+// (German): the words a user reads after the name of the file.
+
+#include <QString>
+
+namespace sw::platform {
+
+// The reason for the system error number `error`: a full disk and a used-up
+// quota in the words the save path uses, the common errors of reading and
+// writing files in German, any other by the system's own description with
+// its number. Empty for 0.
+QString systemErrorText(int error);
+
+} // namespace sw::platform
