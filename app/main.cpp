@@ -5,15 +5,22 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/common/foreground.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/task/frmtask.h"
 #include "platform/termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <memory>
+
+#include <unistd.h>
+
+namespace {
+// How long a request to end from outside waits for the ordinary shutdown.
+constexpr int endGraceMs = 5000;
+} // namespace
 
 // The windows Main loads; they live until the program ends.
 struct ProgramWindows
@@ -43,12 +50,10 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
 
     prepareSharedState();
 
-    // Unexpected failures inside the engine are shown in a plain message box
-    // with the program's title.
-    setEngineErrorSink([](const QString &text) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Sumwright"), text, QMessageBox::Ok);
-        box.exec();
-    });
+    // Unexpected failures inside the engine are shown in a message box with
+    // the program's title and the warning icon; once the main window is
+    // there, the log of the page whose run failed keeps them too.
+    setEngineErrorSink([](const QString &text) { msgBox(text, msgOKOnly | msgExclamation); });
 
     // The task editor is loaded hidden, then the main window.
     windows.taskEditor = std::make_unique<frmTask>(state);
@@ -56,6 +61,7 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
     windows.mainWindow = std::make_unique<frmMain>(state);
     frmMain *mainWindow = windows.mainWindow.get();
     mainWindow->setTaskWizard(taskEditor);
+    setEngineErrorSink([mainWindow](const QString &text) { mainWindow->showEngineFailure(text); });
     setShutdownWindows({[taskEditor] {
                             taskEditor->setDoUnload(true);
                             taskEditor->close();
@@ -94,6 +100,16 @@ int main(int argc, char **argv)
     // From here on a request to end from outside waits for the event loop
     // instead of killing the program.
     sw::platform::Termination termination;
+    // A window thread that does not come back to its event loop (a long
+    // layout) must not keep the program alive against the request: after a
+    // grace time the program ends on its own. The lists and settings are
+    // saved when they change, so what is lost then is at most the last
+    // changes of the window's settings.
+    termination.endWithin(endGraceMs, [] {
+        static const char text[] = "Sumwright: Das Programm antwortet nicht und wird auf Anforderung beendet; die "
+                                   "letzten Einstellungen des Fensters wurden nicht mehr gespeichert.\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+    });
 
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     InstanceRelay relay(exeName);

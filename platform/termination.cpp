@@ -1,5 +1,6 @@
 #include "platform/termination.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +26,8 @@ constexpr std::array<int, 3> handledSignals{SIGTERM, SIGINT, SIGHUP};
 // the handler, so it is a lock-free atomic.
 std::atomic<int> g_writeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+// The write end of the watch's pipe while endWithin watches; -1 otherwise.
+std::atomic<int> g_watchFd{-1};
 
 // The dispositions found at installation, in the order of handledSignals;
 // `taken` tells which of them this object replaced.
@@ -40,9 +44,13 @@ extern "C" void onTerminationSignal(int signalNumber)
     // request, so a failed write loses nothing.
     const int savedErrno = errno;
     const int fd = g_writeFd.load();
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
     if (fd >= 0) {
-        const unsigned char byte = static_cast<unsigned char>(signalNumber);
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    const int watchFd = g_watchFd.load();
+    if (watchFd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(watchFd, &byte, 1);
     }
     errno = savedErrno;
 }
@@ -86,6 +94,7 @@ Termination::~Termination()
 {
     if (!m_installed)
         return;
+    stopWatch();
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
         if (g_previous[i].taken)
             ::sigaction(handledSignals[i], &g_previous[i].action, nullptr);
@@ -97,6 +106,71 @@ Termination::~Termination()
     ::close(writeFd);
     delete m_notifier;
     ::close(m_readFd);
+}
+
+void Termination::endWithin(int milliseconds, std::function<void()> lastWords)
+{
+    if (!m_installed || m_watch.joinable())
+        return;
+    int watchFds[2];
+    if (::pipe2(watchFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    if (::pipe2(m_stopFds, O_CLOEXEC) != 0) {
+        ::close(watchFds[0]);
+        ::close(watchFds[1]);
+        m_stopFds[0] = m_stopFds[1] = -1;
+        return;
+    }
+    m_watchReadFd = watchFds[0];
+    g_watchFd.store(watchFds[1]);
+    const int watchFd = m_watchReadFd;
+    const int stopFd = m_stopFds[0];
+    m_watch = std::thread([watchFd, stopFd, milliseconds, lastWords = std::move(lastWords)] {
+        // First a request (or the call-off), then the time the ordinary way
+        // out is given.
+        pollfd first[2] = {{watchFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        for (;;) {
+            const int ready = ::poll(first, 2, -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0 || (first[1].revents & (POLLIN | POLLHUP)))
+                return;
+            if (first[0].revents & POLLIN)
+                break;
+        }
+        pollfd stop = {stopFd, POLLIN, 0};
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const qint64 left = milliseconds - waited.elapsed();
+            if (left <= 0)
+                break;
+            const int ready = ::poll(&stop, 1, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready != 0)
+                return;
+            break;
+        }
+        if (lastWords)
+            lastWords();
+        ::_exit(0);
+    });
+}
+
+void Termination::stopWatch()
+{
+    if (!m_watch.joinable())
+        return;
+    const int watchWrite = g_watchFd.exchange(-1);
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(m_stopFds[1], &byte, 1);
+    m_watch.join();
+    ::close(watchWrite);
+    ::close(m_watchReadFd);
+    ::close(m_stopFds[0]);
+    ::close(m_stopFds[1]);
+    m_watchReadFd = m_stopFds[0] = m_stopFds[1] = -1;
 }
 
 void Termination::readPending()

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <thread>
+
 class QSocketNotifier;
 
 namespace sw::platform {
@@ -26,6 +29,15 @@ public:
 
     bool isInstalled() const { return m_installed; }
 
+    // Makes sure a request to end ends the process even when the thread that
+    // made the object never gets back to its event loop (a long layout, a
+    // step that hangs): when the process still runs `milliseconds` after the
+    // first request, `lastWords` runs on a thread of its own (it must not
+    // touch what the busy thread owns) and the process ends at once with
+    // exit code 0. The destructor, reached on the ordinary way out, calls
+    // this off. Call it once, after the object is installed.
+    void endWithin(int milliseconds, std::function<void()> lastWords);
+
 signals:
     // A request to end arrived; `signalNumber` is the first one read. More
     // requests arriving before the event loop turns give one emission.
@@ -34,9 +46,16 @@ signals:
 private:
     void readPending();
 
+    void stopWatch();
+
     bool m_installed = false;
     int m_readFd = -1;
     QSocketNotifier *m_notifier = nullptr;
+    // The watch of endWithin: the read end of the handler's second pipe and
+    // the pipe that calls the watch off.
+    int m_watchReadFd = -1;
+    int m_stopFds[2] = {-1, -1};
+    std::thread m_watch;
 };
 
 } // namespace sw::platform

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 using sw::platform::Termination;
 
@@ -118,4 +123,69 @@ TEST(Termination, OnlyOneObjectInstallsAtATime)
     first.reset();
     Termination next;
     EXPECT_TRUE(next.isInstalled());
+}
+
+namespace {
+
+void sayLastWords()
+{
+    static const char text[] = "last words\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+}
+
+// Keeps the thread busy without ever returning to an event loop.
+void staysBusy(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+    }
+}
+
+} // namespace
+
+// A thread that never gets back to its event loop cannot keep the process
+// alive against a request to end: after the grace time the last words are
+// said and the process ends with exit code 0.
+TEST(TerminationDeathTest, ABusyThreadDoesNotKeepTheProcessAlive)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        EXPECT_EXIT(
+            {
+                Termination termination;
+                termination.endWithin(200, sayLastWords);
+                raise(signalNumber);
+                staysBusy(10000);
+                std::fprintf(stderr, "still running\n");
+                std::_Exit(3);
+            },
+            testing::ExitedWithCode(0), "last words");
+    }
+}
+
+// The ordinary way out (the object ends) calls the watch off, and without a
+// request the watch never ends anything.
+TEST(TerminationDeathTest, TheWatchEndsNothingWithoutARequestOrAfterTheOrdinaryEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool requested : {false, true}) {
+        SCOPED_TRACE(requested);
+        EXPECT_EXIT(
+            {
+                {
+                    Termination termination;
+                    termination.endWithin(200, sayLastWords);
+                    if (requested)
+                        raise(SIGTERM);
+                    else
+                        staysBusy(600);
+                }
+                staysBusy(600);
+                std::fprintf(stderr, "survived\n");
+                std::_Exit(3);
+            },
+            testing::ExitedWithCode(3), "^survived\n$");
+    }
 }

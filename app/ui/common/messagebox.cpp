@@ -16,12 +16,15 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 // The message boxes' own state: how many are open (nested boxes included)
 // and the answer of the last one that closed.
 int g_openBoxes = 0;
 int g_lastResult = 0;
+bool g_unattended = false;
 
 void boxOpened()
 {
@@ -93,6 +96,34 @@ void showSaveFailure(const QString &path, const QString &reason, QWidget *owner)
     msgBox(prompt, msgOKOnly | msgCritical, std::nullopt, owner);
 }
 
+// The answer that refuses for a button set: the one a box dismissed at the
+// end gives.
+int refusingAnswer(int buttons)
+{
+    switch (buttons & 7) {
+    case msgOKCancel:
+    case msgRetryCancel:
+    case msgYesNoCancel:
+        return msgResultCancel;
+    case msgYesNo:
+        return msgResultNo;
+    case msgAbortRetryIgnore:
+        return msgResultAbort;
+    default:
+        return msgResultOK;
+    }
+}
+
+void setMessagesUnattended(bool unattended)
+{
+    g_unattended = unattended;
+}
+
+bool messagesUnattended()
+{
+    return g_unattended;
+}
+
 int msgBox(const QString &prompt, int buttons, const std::optional<QString> &title, QWidget *owner)
 {
     const QString caption = hasValue(title) ? *title : QStringLiteral("Sumwright");
@@ -102,6 +133,18 @@ int msgBox(const QString &prompt, int buttons, const std::optional<QString> &tit
             OpenBoxScope open;
             code = hook->answer(prompt, buttons, caption);
         }
+        setMsgResult(code);
+        return code;
+    }
+    if (g_unattended) {
+        // Nobody is left to answer: the text goes where a service manager
+        // or a terminal keeps it.
+        const QByteArray text = (caption + QStringLiteral(": ") + plainLines(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                                    .toUtf8()
+                                + '\n';
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+        const int code = refusingAnswer(buttons);
         setMsgResult(code);
         return code;
     }

@@ -84,6 +84,16 @@ int openMsgBoxCount();
 // have none; other dialogs are cancelled.
 void dismissModalDialogs();
 
+// From now on no message box waits for an answer: the program is ending at
+// a request from outside (a signal, the end of the session), with no one to
+// answer. msgBox then shows no window; it writes the caption and the text to
+// standard error and returns the answer that refuses, as dismissModalDialogs
+// gives it (No, Cancel, Abort; OK for a box that has only OK).
+// An installed message-box hook still answers first. Tests switch it off
+// again with false.
+void setMessagesUnattended(bool unattended = true);
+bool messagesUnattended();
+
 // The message window. msgBox loads one for each message: caption, Buttons
 // and Prompt are set, then Init lays it out. Geometry is in pixels of the
 // inner area.

@@ -817,8 +817,11 @@ void frmMain::exitProgram(bool unloadWindow)
 
 void frmMain::endSession()
 {
-    // A question left open would hold the end up for good, and one taken
+    // Nobody answers from here on: a failure on the way out (a list that
+    // cannot be saved) is written to standard error instead of waiting in a
+    // box. A question left open would hold the end up for good, and one taken
     // down by the end must not count as a yes.
+    setMessagesUnattended();
     dismissModalDialogs();
     m_runs->requestShutdown([this] { exitProgram(true); });
     if (m_ended || tmrEndSession)

@@ -13,6 +13,7 @@
 #include "fakes.h"
 #include "platform/autostart.h"
 #include "platform/paths.h"
+#include "platform/savefile.h"
 #include "platform/termination.h"
 #include "test_window_support.h"
 
@@ -32,8 +33,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        // An end of the session leaves the boxes unattended for good.
+        setMessagesUnattended(false);
         programState().settings.setAutoStarted(false);
         QFile::remove(autostartEntry());
         programState().texts.clearDataTypes();
@@ -536,6 +544,9 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
 {
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running);
+        // Each round is a program of its own: the last one's end left the
+        // boxes unattended.
+        setMessagesUnattended(false);
         programState().texts.initSharedTexts();
         QFile::remove(settingsPath());
         const QString report = programState().settings.dataFolder() + QStringLiteral("/Log/r.txt");
@@ -592,6 +603,116 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
         EXPECT_EQ(stored.chkCPU, window.currentSettings().chkCPU);
         EXPECT_NE(stored.chkCPU, cpuBefore);
+    }
+}
+
+namespace {
+
+// What the process writes to standard error while it lives.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = ::dup(2);
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~StandardErrorCapture()
+    {
+        restore();
+        std::fclose(m_file);
+    }
+    QByteArray text()
+    {
+        restore();
+        std::rewind(m_file);
+        QByteArray bytes;
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+            bytes.append(buffer, qsizetype(got));
+        return bytes;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+};
+
+} // namespace
+
+// With the data folder full, a changed setting cannot be saved and its box is
+// open when SIGTERM arrives: the box closes, the shutdown waits on no other
+// box, every file that could not be saved is named on standard error, and
+// every file stays as it was.
+TEST_F(MainWindowLoad, TerminationSignalWhileASaveFailureBoxIsOpenEndsWithoutWaiting)
+{
+    programState().texts.initSharedTexts();
+    const QString data = programState().settings.dataFolder();
+    // Lists whose entries all stay: every one of their files is there.
+    const QString report = data + QStringLiteral("/Log/r.txt");
+    writeBytes(report, "Bericht");
+    const QString taskFile = data + QStringLiteral("/a.md5");
+    writeBytes(taskFile, "Auftrag");
+    writeBytes(data + QStringLiteral("/log.dat"), "R\tok\t" + report.toUtf8() + "\t20261213000100\r\n");
+    writeBytes(data + QStringLiteral("/tasks.dat"), "1\tA\tTäglich\t" + taskFile.toUtf8() + "\t20261203091500\t\r\n");
+    frmMain window(programState());
+    window.load();
+    ASSERT_FALSE(window.hasEnded());
+    const QStringList files{settingsPath(), data + QStringLiteral("/log.dat"), data + QStringLiteral("/tasks.dat")};
+    QList<QByteArray> before;
+    for (const QString &file : files)
+        before << readBytes(file);
+    sw::platform::Termination termination;
+    ASSERT_TRUE(termination.isInstalled());
+    QObject::connect(&termination, &sw::platform::Termination::requested, &window, &frmMain::endSession);
+
+    StandardErrorCapture errors;
+    sw::platform::setSaveFileFaults({0, ENOSPC, 0, 0, false});
+    int boxesAtSignal = 0;
+    bool waited = false;
+    QTimer::singleShot(0, [&] {
+        boxesAtSignal = openMsgBoxCount();
+        ASSERT_EQ(raise(SIGTERM), 0);
+    });
+    // Only a box that is never closed would reach this.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        waited = true;
+        setMessagesUnattended(false);
+        dismissModalDialogs();
+    });
+    guard.start(20000);
+    // The setting is saved at once: the disk is full, the box opens.
+    click(child<tessellink::Check>(window, "chkReport"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded() || waited; }, 30000));
+    guard.stop();
+    sw::platform::clearSaveFileFaults();
+    const QString said = QString::fromUtf8(errors.text());
+
+    EXPECT_EQ(boxesAtSignal, 1) << "the save failure's box was not open when the signal came";
+    EXPECT_FALSE(waited) << "the shutdown waited on a box";
+    EXPECT_TRUE(window.hasEnded());
+    EXPECT_EQ(openMsgBoxCount(), 0);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        EXPECT_EQ(readBytes(files[i]), before[i]);
+        EXPECT_TRUE(said.contains(QStringLiteral("Die Datei \"") + files[i]
+                                  + QStringLiteral("\" konnte nicht gespeichert werden; sie bleibt, wie sie war. Auf dem "
+                                                   "Datenträger ist nicht genug Platz")))
+            << said.toStdString();
     }
 }
 
