@@ -3,8 +3,11 @@
 //   engine_bench create [--threads N] [--output FILE] DIR
 //        writes DIR's check file (all files, subfolders and hidden files; into
 //        FILE, with a root line, when given) and prints files, bytes, seconds;
-//        exit code 1 when a file could not be read, 2 when the run could not
-//        run (the reason goes to stderr)
+//        exit code 0 when every file went into the check file, 1 when a file
+//        or subfolder was left out (each named on stderr), 2 when the run
+//        could not run: DIR cannot be read, or the check file cannot be
+//        written there (read-only, full; no other folder is asked for), or a
+//        work file failed (the reason goes to stderr)
 //   engine_bench verify [--threads N] [--listed-only] FILE
 //        verifies a check file or task file (see verify_modes.h)
 //   engine_bench walk DIR
@@ -154,10 +157,17 @@ int createCommand(const Options &o)
     engine.setFileHeader(programState().texts.checkFileHeader());
     if (!o.output.isEmpty())
         engine.setCustomOutput(absoluteFileName(o.output));
-    int failed = 0;
-    QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32) {
-        ++failed;
-        std::fprintf(stderr, "unreadable: %s\n", encodeFileName(engine.currentFile()).constData());
+    QStringList leftOut;
+    QObject::connect(&engine, &cFileHash::Error, [&](qint32, qint32 type) {
+        if (type != cFileHash::errorFolderUnreadable)
+            leftOut << engine.currentFile();
+    });
+    // The window would ask for another folder; on the command line nobody
+    // chooses one: the question is answered No and the run ends.
+    QString refusedFolder;
+    QObject::connect(&engine, &cFileHash::SelectNewFolder, [&](const QString &path) {
+        refusedFolder = path;
+        engine.setCancel(true);
     });
     auto task = std::make_shared<cTask>();
     task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
@@ -165,20 +175,40 @@ int createCommand(const Options &o)
     QElapsedTimer timer;
     timer.start();
     QStringList failures;
-    QString out;
+    cFileHash::RunResult result;
     {
         const verifymodes::FailureRecord record(failures);
-        out = engine.HashFile(cFileHash::modusFolder);
+        result = engine.createFile(cFileHash::modusFolder);
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (verifymodes::printFailures(failures))
         return 2;
-    if (out.isEmpty()) {
-        std::fprintf(stderr, "the run was cancelled\n");
-        return 1;
+    if (!refusedFolder.isEmpty()) {
+        std::fprintf(stderr, "the folder cannot take the check file: %s: %s (no other folder is chosen on the "
+                             "command line)\n",
+                     encodeFileName(refusedFolder).constData(),
+                     qPrintable(verifymodes::reasonText(engine.outputFolderError())));
+        return 2;
     }
-    std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(out), engine.fileCount(), seconds);
-    return failed ? 1 : 0;
+    if (result.outcome == cFileHash::Outcome::Failed) {
+        // The folder itself could not be listed.
+        std::fprintf(stderr, "the folder cannot be read: %s: %s\n", encodeFileName(folder).constData(),
+                     qPrintable(verifymodes::reasonText(verifymodes::folderReadError(folder))));
+        return 2;
+    }
+    if (result.outcome == cFileHash::Outcome::Cancelled || (result.output.isEmpty() && result.outcome != cFileHash::Outcome::NothingFound)) {
+        std::fprintf(stderr, "the run was cancelled\n");
+        return 2;
+    }
+    // Every entry left out is named once, whether or not it raised an error.
+    for (const SkippedEntry &entry : std::as_const(result.skipped)) {
+        if (!leftOut.contains(entry.path))
+            leftOut << entry.path;
+    }
+    for (const QString &path : std::as_const(leftOut))
+        std::fprintf(stderr, "unreadable: %s\n", encodeFileName(path).constData());
+    std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(result.output), engine.fileCount(), seconds);
+    return leftOut.isEmpty() ? 0 : 1;
 }
 
 int walkCommand(const Options &o)

@@ -7,9 +7,11 @@
 //                              findings (kind, TAB, full path; in that order of
 //                              kinds), then one summary line with the counts
 //                              and the time. Exit code 0: nothing found, 1:
-//                              findings or unreadable files, 2: not verified
-//                              (not a check file, or the run could not run:
-//                              the reason goes to stderr).
+//                              findings or unreadable entries (each named on
+//                              stderr), 2: not verified: the file cannot be
+//                              read (with the system's reason), is not a
+//                              check file, or the run could not run (the
+//                              reason goes to stderr).
 //   engine_bench verify --listed-only FILE   the same without the search for
 //                              new files.
 
@@ -22,8 +24,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace verifymodes {
 
@@ -47,6 +55,41 @@ public:
     FailureRecord(const FailureRecord &) = delete;
     FailureRecord &operator=(const FailureRecord &) = delete;
 };
+
+// The system's reason for an error number, as the C library words it.
+inline QString reasonText(int error)
+{
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown reason");
+}
+
+// Why the file cannot be read (0: it can): opened and its first bytes read,
+// as the verification will.
+inline int fileReadError(const QString &path)
+{
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buffer[512];
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    const int error = got < 0 ? errno : 0;
+    ::close(fd);
+    return error;
+}
+
+// Why the folder cannot be listed (0: it can).
+inline int folderReadError(const QString &path)
+{
+    DIR *dir = ::opendir(encodeFileName(path).constData());
+    if (!dir)
+        return errno;
+    errno = 0;
+    const int error = ::readdir(dir) == nullptr ? errno : 0;
+    ::closedir(dir);
+    return error;
+}
 
 // Prints the reasons a run failed; true when there were any.
 inline bool printFailures(const QStringList &failures)
@@ -84,6 +127,12 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     for (const cFileHash::Finding &finding : std::as_const(result.added))
         f.added << finding.path;
     f.errors = result.failed;
+    // What the run left out unread (a folder, a name that cannot stand on a
+    // line) counts as an error too, each named once.
+    for (const SkippedEntry &entry : std::as_const(result.skipped)) {
+        if (!f.errors.contains(entry.path))
+            f.errors << entry.path;
+    }
     return f;
 }
 
@@ -91,6 +140,11 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
 {
     if (!isExistingFile(file)) {
         std::fprintf(stderr, "not a file: %s\n", encodeFileName(file).constData());
+        return 2;
+    }
+    if (const int error = fileReadError(file)) {
+        std::fprintf(stderr, "cannot read the file: %s: %s\n", encodeFileName(file).constData(),
+                     qPrintable(reasonText(error)));
         return 2;
     }
     cFileHash engine;

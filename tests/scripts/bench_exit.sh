@@ -1,8 +1,15 @@
 #!/bin/bash
-# engine_bench says when a run could not run: its work folder (on a full
-# disk) cannot take the work files. It must end with code 2 and give the
-# reason, not report a clean run. The full disk is a small file system of its
-# own: without the right to mount the case is skipped.
+# engine_bench's exit codes, one row per kind of result: 0 everything matched,
+# 1 a file changed, is missing, is new or could not be read (each named), 2 the
+# run could not run (the reason on stderr). No row may hang: the question the
+# window would ask for another target folder is answered No on the command
+# line.
+#
+# Rows that need an entry nobody can read use a link to a file under /proc
+# that cannot be read even by root. Rows that need a folder the user cannot
+# list or write run engine_bench as the user "nobody" when the script runs as
+# root. Rows on a full disk need a small file system of their own: without the
+# right to mount they are skipped (and said so).
 # Usage: bench_exit.sh <path of sumwright>
 set -u
 
@@ -10,34 +17,125 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 bench="$(dirname "$prog")/engine_bench"
 [ -x "$bench" ] || fail "engine_bench is not built beside the program"
 
-mkdir -p "$sandbox/data/sub"
-echo alpha >"$sandbox/data/a.txt"
-echo beta >"$sandbox/data/sub/b.txt"
-"$bench" create "$sandbox/data" >"$sandbox/create.log" 2>&1 || fail "a plain create failed"
-check="$sandbox/data/checksum.md5"
-"$bench" verify "$check" >"$sandbox/verify.log" 2>&1 || fail "a plain verify found something"
-
-# Runs both commands with TMPDIR set to $1; both must end with code 2 and a reason.
-expect_failure() {
-    local tmp=$1 what=$2
-    for command in verify create; do
-        local target="$check"
-        [ "$command" = create ] && target="$sandbox/data"
-        TMPDIR="$tmp" "$bench" "$command" "$target" >"$sandbox/out.log" 2>"$sandbox/err.log"
-        local rc=$?
-        [ $rc -eq 2 ] || fail "$command with $what ended with code $rc: $(cat "$sandbox/out.log" "$sandbox/err.log")"
-        grep -q "the run failed: " "$sandbox/err.log" || fail "$command with $what gave no reason"
-    done
+# Runs engine_bench with a time limit; $rc, $sandbox/out.log and err.log hold
+# what it did. A run that does not end in time counts as a hang (124).
+run_bench() {
+    timeout 60 "$@" >"$sandbox/out.log" 2>"$sandbox/err.log"
+    rc=$?
 }
 
-# The temp folder on a full disk.
+# expect <name> <code> <stderr pattern or ""> <command...>
+expect() {
+    local name=$1 code=$2 pattern=$3
+    shift 3
+    run_bench "$@"
+    [ $rc -ne 124 ] || fail "$name: engine_bench did not end within 60 s"
+    [ $rc -eq "$code" ] || fail "$name: ended with code $rc instead of $code"
+    if [ -n "$pattern" ]; then
+        grep -q -- "$pattern" "$sandbox/err.log" || fail "$name: stderr does not say \"$pattern\""
+    fi
+    echo "ok: $name ($code)"
+}
+
+digest() { md5sum "$1" | cut -c1-32; }
+
+# A folder the "nobody" user (or the user running the script) can read.
+shared="$sandbox/shared"
+mkdir -p "$shared/tmp"
+chmod 755 "$sandbox" "$shared"
+chmod 1777 "$shared/tmp"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env TMPDIR="$shared/tmp")
+fi
+
+data="$sandbox/data"
+mkdir -p "$data/sub"
+echo alpha >"$data/a.txt"
+echo beta >"$data/sub/b.txt"
+check="$data/checksum.md5"
+
+# ---- create ----
+expect "create, everything readable" 0 "" "$bench" create "$data"
+cp "$check" "$sandbox/clean.md5"
+
+proc="$sandbox/proc"
+mkdir -p "$proc"
+echo gamma >"$proc/c.txt"
+ln -s /proc/self/mem "$proc/mem"
+expect "create, one entry unreadable even for root" 1 "unreadable: $proc/mem" "$bench" create "$proc"
+grep -q "c.txt" "$proc/checksum.md5" || fail "the readable file is missing from the check file"
+grep -q "mem" "$proc/checksum.md5" && fail "the unreadable entry went into the check file"
+
+echo plain >"$sandbox/file.txt"
+expect "create, the target is a file" 2 "not a folder" "$bench" create "$sandbox/file.txt"
+expect "create, the target is missing" 2 "not a folder" "$bench" create "$sandbox/nowhere"
+
+locked="$shared/locked"
+mkdir -p "$locked"
+echo delta >"$locked/d.txt"
+chmod 000 "$locked"
+expect "create, the folder cannot be read" 2 "the folder cannot be read: $locked: Permission denied" \
+    "${as_user[@]}" "$bench" create "$locked"
+
+readonly_dir="$shared/read-only"
+mkdir -p "$readonly_dir"
+echo epsilon >"$readonly_dir/e.txt"
+chmod 555 "$readonly_dir"
+expect "create, the folder is read-only" 2 "the folder cannot take the check file: $readonly_dir/" \
+    "${as_user[@]}" "$bench" create "$readonly_dir"
+grep -q "Permission denied" "$sandbox/err.log" || fail "the read-only folder's reason is not given"
+[ -e "$readonly_dir/checksum.md5" ] && fail "a check file appeared in the read-only folder"
+
+# ---- verify ----
+cp "$sandbox/clean.md5" "$check"
+expect "verify, nothing changed" 0 "" "$bench" verify "$check"
+
+# The only finding: a listed entry that cannot be read.
+printf '%s\tmem\r\n' "$(digest "$proc/c.txt")" >>"$proc/checksum.md5"
+expect "verify, the only finding is an unreadable entry" 1 "unreadable	$proc/mem" "$bench" verify "$proc/checksum.md5"
+grep -q "errors 1" "$sandbox/out.log" || fail "the unreadable entry is not counted: $(cat "$sandbox/out.log")"
+
+echo changed >"$data/a.txt"
+expect "verify, a file changed" 1 "" "$bench" verify "$check"
+grep -q "^changed	$data/a.txt" "$sandbox/out.log" || fail "the changed file is not named"
+echo alpha >"$data/a.txt"
+
+mv "$data/sub/b.txt" "$sandbox/b.txt"
+expect "verify, a file is missing" 1 "" "$bench" verify "$check"
+grep -q "^deleted	$data/sub/b.txt" "$sandbox/out.log" || fail "the missing file is not named"
+mv "$sandbox/b.txt" "$data/sub/b.txt"
+
+echo zeta >"$data/new.txt"
+expect "verify, a new file" 1 "" "$bench" verify "$check"
+grep -q "^new	$data/new.txt" "$sandbox/out.log" || fail "the new file is not named"
+rm "$data/new.txt"
+
+expect "verify, not a check file" 2 "neither a check file nor a task file" "$bench" verify "$sandbox/file.txt"
+expect "verify, the file is missing" 2 "not a file" "$bench" verify "$sandbox/nowhere.md5"
+ln -s /proc/self/mem "$sandbox/unreadable.md5"
+expect "verify, the check file cannot be read" 2 "cannot read the file: $sandbox/unreadable.md5: Input/output error" \
+    "$bench" verify "$sandbox/unreadable.md5"
+cp "$sandbox/clean.md5" "$shared/locked.md5"
+chmod 000 "$shared/locked.md5"
+if [ ${#as_user[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
+    expect "verify, no right to read the check file" 2 "cannot read the file: $shared/locked.md5: Permission denied" \
+        "${as_user[@]}" "$bench" verify "$shared/locked.md5"
+fi
+
+# ---- a full disk: the work folder, and the target folder ----
 full="$sandbox/full"
 mkdir -p "$full"
 if mount -t tmpfs -o size=16k tmpfs "$full" 2>/dev/null; then
     trap 'umount -l "$full"; cleanup' EXIT
+    mkdir -p "$full/target"
+    echo eta >"$full/target/h.txt"
     dd if=/dev/zero of="$full/fill" bs=4k >/dev/null 2>&1
-    expect_failure "$full" "a full disk"
+    expect "verify, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" verify "$check"
+    expect "create, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" create "$data"
+    expect "create, the target folder is full" 2 "the folder cannot take the check file: $full/target/: No space left" \
+        "$bench" create "$full/target"
 else
-    echo "skipped: the full-disk case needs the right to mount"
+    echo "skipped: the full-disk rows need the right to mount"
 fi
 echo "PASS"
