@@ -229,7 +229,8 @@ QString waitingSubject(const QStringList &names, qsizetype named)
     QString list;
     if (rest > 0) {
         list = quoted.join(separator) + QLatin1Char(' ') + last + QLatin1Char(' ')
-               + fillIn(formhelpers::text("Main.WaitingMore", "%1 weitere"), QString::number(rest));
+               + (rest == 1 ? formhelpers::text("Main.WaitingOneMore", "ein weiterer")
+                            : fillIn(formhelpers::text("Main.WaitingMore", "%1 weitere"), QString::number(rest)));
     } else {
         list = quoted.mid(0, named - 1).join(separator) + QLatin1Char(' ') + last + QLatin1Char(' ') + quoted.last();
     }

@@ -538,6 +538,11 @@ TEST_F(WindowScheduler, TheTrayToolTipNamesEveryWaitingTaskOrCountsTheRestWithin
          {QStringLiteral("Fotos"), QStringLiteral("Musik"), QStringLiteral("Texte"), QStringLiteral("Post")},
          QStringLiteral("Sumwright\r\nAufträge \"Fotos\", \"Musik\", \"Texte\" und \"Post\" warten auf das "
                         "Schließen einer Meldung")},
+        {"one left over is counted as one",
+         {QStringLiteral("Fotos 2025"), QStringLiteral("Musiksammlung"), QStringLiteral("Steuer"),
+          QStringLiteral("Projekte der Firma Beispiel")},
+         QStringLiteral("Sumwright\r\nAufträge \"Fotos 2025\", \"Musiksammlung\", \"Steuer\" und ein weiterer "
+                        "warten auf das Schließen einer Meldung")},
         {"long names: shortened, the rest counted",
          {QStringLiteral("Urlaubsfotos 2025, alle Kameras"), QStringLiteral("Musiksammlung im Wohnzimmer"),
           QStringLiteral("Projektordner der Firma Beispiel"), QStringLiteral("Steuerunterlagen aller Jahre")},
