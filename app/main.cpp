@@ -6,8 +6,8 @@
 #include "app/engine/tasklist.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
-#include "app/ui/task/frmtask.h"
 #include "platform/termination.h"
 
 #include <QApplication>
@@ -22,10 +22,10 @@ namespace {
 constexpr int endGraceMs = 5000;
 } // namespace
 
-// The windows Main loads; they live until the program ends.
+// The window Main loads; it lives until the program ends. The task editor is
+// the main window's: made when it is first opened, then kept.
 struct ProgramWindows
 {
-    std::unique_ptr<frmTask> taskEditor;
     std::unique_ptr<frmMain> mainWindow;
 };
 
@@ -55,18 +55,13 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
     // there, the log of the page whose run failed keeps them too.
     setEngineErrorSink([](const QString &text) { msgBox(text, msgOKOnly | msgExclamation); });
 
-    // The task editor is loaded hidden, then the main window.
-    windows.taskEditor = std::make_unique<frmTask>(state);
-    frmTask *taskEditor = windows.taskEditor.get();
+    // The main window; it makes the task editor when it is first opened.
     windows.mainWindow = std::make_unique<frmMain>(state);
     frmMain *mainWindow = windows.mainWindow.get();
-    mainWindow->setTaskWizard(taskEditor);
     setEngineErrorSink([mainWindow](const QString &text) { mainWindow->showEngineFailure(text); });
-    setShutdownWindows({[taskEditor] {
-                            taskEditor->setDoUnload(true);
-                            taskEditor->close();
-                        },
-                        [mainWindow] { mainWindow->unloadInfo(); }, [mainWindow] { mainWindow->tasks().clearSchedules(); }});
+    reportFirstPaint(mainWindow);
+    setShutdownWindows({[mainWindow] { mainWindow->unloadTaskWizard(); }, [mainWindow] { mainWindow->unloadInfo(); },
+                        [mainWindow] { mainWindow->tasks().clearSchedules(); }});
     QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
     // SIGTERM, SIGINT and SIGHUP end the program as the end of the desktop
     // session does.

@@ -21,6 +21,9 @@ inline int px(int twips)
     return qRound(twips * formScale() / 15.0);
 }
 
+// The line break of the texts the windows compose.
+inline const QString crLf = QStringLiteral("\r\n");
+
 // A language text with its German default.
 inline QString text(const char *key, const char *german)
 {

@@ -782,10 +782,7 @@ void frmMain::exitProgram(bool unloadWindow)
     m_state.reports.clearRecentReports();
     // 2. The task editor, for good.
     unloadTaskEditor();
-    if (m_ownTaskWizard) {
-        m_ownTaskWizard->setDoUnload(true);
-        m_ownTaskWizard->close();
-    }
+    unloadTaskWizard();
     // 3. The lists, each only when the load read it: a start that ended
     // during the load, or a list file that could not be read, must leave the
     // files as they are.

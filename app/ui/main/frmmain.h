@@ -238,6 +238,9 @@ public:
     // The task wizard: the one given by setTaskWizard, or one made on first
     // use and kept; connected to this window once.
     frmTask *taskWizard();
+    // Unloads the wizard made here for good (closing it no longer only
+    // hides it); nothing when none was made.
+    void unloadTaskWizard();
     // New and edit open the wizard; both do nothing while a run holds the
     // engine or the wizard is open.
     void newTask();

@@ -45,8 +45,6 @@ using namespace formhelpers;
 
 namespace {
 
-const QString crLf = QStringLiteral("\r\n");
-
 // The page log's line for a file that changed while it was read ("%1": the file).
 QString changedWhileReadText()
 {

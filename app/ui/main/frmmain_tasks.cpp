@@ -236,6 +236,14 @@ frmTask *frmMain::taskWizard()
     return wizard;
 }
 
+void frmMain::unloadTaskWizard()
+{
+    if (m_ownTaskWizard) {
+        m_ownTaskWizard->setDoUnload(true);
+        m_ownTaskWizard->close();
+    }
+}
+
 qint32 frmMain::currentTaskRow() const
 {
     const qint32 current = grdTask->row();

@@ -30,8 +30,6 @@ using namespace formhelpers;
 namespace {
 
 const QString productName = QStringLiteral("Sumwright");
-const QString crLf = QStringLiteral("\r\n");
-
 // Texts from outside (task names, report texts) shown in a menu: "&" stays a
 // character instead of marking a shortcut.
 QString menuText(QString text)

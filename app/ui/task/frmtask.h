@@ -2,7 +2,7 @@
 
 // The task wizard: five pages (name and description; locations; schedule;
 // behaviour after the run; finish) with Previous, Next and Cancel. It is
-// loaded once, hidden, and shown for each new or edited task through show2;
+// made once, when first needed, and shown for each new or edited task through show2;
 // closing it only hides it until doUnload is set. It tells the main window
 // through signals when it opens and closes and when the user finishes; it
 // reads the main window's task list only through the grid it is given.

@@ -27,11 +27,7 @@
 
 namespace {
 
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
-}
+using sw::test::readText;
 
 // Four reports A to D, newest first; the file of C is missing.
 class ReportsPage : public ::testing::Test

@@ -35,11 +35,7 @@ namespace {
 
 using sw::test::writeBytes;
 
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
-}
+using sw::test::readText;
 
 const QString added = QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich angelegt.");
 const QString notAdded = QStringLiteral("Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht angelegt werden.");

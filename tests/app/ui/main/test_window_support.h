@@ -29,6 +29,13 @@
 
 namespace sw::test {
 
+// A file's text, or "<missing>" when it cannot be read.
+inline QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
 // Delivers what is posted, then the deferred deletes (a closed window's
 // children among them).
 inline void runPostedEvents()
