@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -747,6 +748,51 @@ TEST_F(Schedule, SwitchingATaskOffDropsTheStartItWaitsFor)
         clock.set(at(kMon, 8, 40));
         object.setActive(true);
         EXPECT_EQ(object.checkState(), repeat ? cTaskTime::stateDue : cTaskTime::stateNotDue);
+    }
+}
+
+// A task without catch-up switched off before its start time and on again
+// after it has missed that start: it waits for its next start and never runs
+// on the minute it is switched on again.
+TEST_F(Schedule, SwitchedOffBeforeItsStartAndOnAfterItWaitsForTheNextStart)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void(cTimeType &)> schedule;
+        std::optional<QDateTime> nextRun; // the first minute it runs after being switched on; none: never
+    };
+    const Case cases[] = {
+        {"daily 08:30", [](cTimeType &s) { daily(s, 8, 30, false); }, at(kTue, 8, 29)},
+        {"weekly Monday 08:30",
+         [](cTimeType &s) {
+             daily(s, 8, 30, false);
+             s.setTimeType(cTimeType::scheduleWeekly);
+             s.setMonday(true);
+         },
+         at(kMon.addDays(7), 8, 29)},
+        {"once today 08:30", [](cTimeType &s) { once(s, kMon, 8, 30, false); }, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        clock.set(at(kMon, 8, 0));
+        auto s = std::make_shared<cTimeType>();
+        c.schedule(*s);
+        cTaskTime object;
+        arm(object, s, key(kSun, 12, 0), {});
+        Scheduler scheduler(clock, object, kMon);
+        for (QDateTime t = at(kMon, 8, 0); t <= at(kMon, 8, 20); t = t.addSecs(60))
+            EXPECT_FALSE(scheduler.tick(t));
+        // Off at 08:20, on again at 08:40: the start of 08:30 passed meanwhile.
+        object.setActive(false);
+        clock.set(at(kMon, 8, 40));
+        object.setActive(true);
+        std::optional<QDateTime> firstRun;
+        for (QDateTime t = at(kMon, 8, 40); t < at(kMon.addDays(8), 0, 0) && !firstRun; t = t.addSecs(60)) {
+            if (scheduler.tick(t))
+                firstRun = t;
+        }
+        EXPECT_EQ(firstRun, c.nextRun) << (firstRun ? firstRun->toString(Qt::ISODate).toStdString() : "never");
     }
 }
 
