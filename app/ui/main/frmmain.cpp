@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QStyle>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -529,11 +530,17 @@ bool frmMain::loadSettings()
         return false;
     }
     txtSaveTasks->setText(m_state.settings.tasksFolder());
-    if (chkWindowsStart->Value() == 1)
+    {
+        // The options' own steps would save the settings each time: the
+        // load saves them once, at its end, so that a failure is said once.
+        const QScopedValueRollback hold(m_holdSettingsSave, true);
+        if (chkWindowsStart->Value() == 1)
+            onTrayOptionClicked();
+        cboDays->setEnabled(chkReport->Value() == 1);
         onTrayOptionClicked();
-    cboDays->setEnabled(chkReport->Value() == 1);
-    onTrayOptionClicked();
+    }
     m_settingsLoaded = true;
+    saveSettings();
     return true;
 }
 
@@ -586,6 +593,8 @@ void frmMain::writeAutostartOrSay()
 
 void frmMain::saveSettings()
 {
+    if (m_holdSettingsSave)
+        return;
     QString error;
     if (!writeSettingsFile(settingsFile(), currentSettings(), m_state.settings.defaultTasksFolder(), &error))
         showSaveFailure(settingsFile(), error, this);

@@ -382,6 +382,8 @@ private:
     // Lines said before the run's log starts (the question for another
     // target folder comes first): they follow its first line.
     QStringList m_earlyLogLines;
+    // While the load applies the settings: saveSettings waits for its end.
+    bool m_holdSettingsSave = false;
     tessellink::VistaButton *cmdClipboard = nullptr;
     QString m_typePattern = QStringLiteral("*");
     QString lastChosenFile;

@@ -716,6 +716,37 @@ TEST_F(MainWindowLoad, TerminationSignalWhileASaveFailureBoxIsOpenEndsWithoutWai
     }
 }
 
+// A first start on a full disk: the load saves the settings once and says
+// once that they could not be saved, with the reason.
+TEST_F(MainWindowLoad, AFirstStartOnAFullDiskSaysOnceThatTheSettingsCannotBeSaved)
+{
+    programState().texts.initSharedTexts();
+    QFile::remove(settingsPath());
+    sw::test::FakeMessageBox messages;
+    messages.answerNext(msgResultOK); // the autostart entry
+    messages.answerNext(msgResultOK); // the settings
+    sw::platform::setSaveFileFaults({0, ENOSPC, 0, 0, false});
+    {
+        frmMain window(programState());
+        window.load();
+        sw::platform::clearSaveFileFaults();
+        qsizetype settingsBoxes = 0;
+        for (const auto &call : messages.calls()) {
+            if (call.prompt.contains(settingsPath())) {
+                ++settingsBoxes;
+                EXPECT_TRUE(call.prompt.contains(QStringLiteral("Auf dem Datenträger ist nicht genug Platz")))
+                    << call.prompt.toStdString();
+            }
+        }
+        EXPECT_EQ(settingsBoxes, 1);
+        EXPECT_EQ(messages.calls().size(), 2u);
+        EXPECT_FALSE(QFile::exists(settingsPath()));
+        window.exitProgram(true);
+    }
+    // With room again the end saves them.
+    EXPECT_TRUE(QFile::exists(settingsPath()));
+}
+
 TEST_F(MainWindowLoad, TrayClickShowsTheHiddenWindow)
 {
     frmMain window(programState());
