@@ -33,16 +33,23 @@ endfunction()
 
 # One test executable per folder under tests/, run by ctest with the
 # isolated environment of tests/support.
+# With ON_X, the tests run on an X server of their own (xvfb-run) through the
+# xcb platform instead of off the screen.
 function(sw_test name dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "ON_X" "" "LIBS" ${ARGN})
   sw_sources(_src ${dir})
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE sw_test_support ${T_LIBS})
   sw_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM sw_test_pch)
   sw_grouped(${name} 8)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  if(T_ON_X)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "SW_TEST_PLATFORM=xcb" TIMEOUT 600)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  endif()
 endfunction()
 
 # A library of the sources in `dir`; a folder that holds no sources yet gives

@@ -250,7 +250,10 @@ VistaDatePicker::~VistaDatePicker()
 void VistaDatePicker::buildCalendar()
 {
     m_picCalendar = new Area(this);
-    m_picCalendar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // A drop-down: owned by the control's window, never managed (nor listed)
+    // by the window manager on its own.
+    m_picCalendar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                                  | Qt::X11BypassWindowManagerHint);
     m_picCalendar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_picCalendar->setFont(tahoma());
     m_picCalendar->resize(kPanelWidth, kPanelHeight);

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -104,8 +105,16 @@ int main(int argc, char **argv)
     setEnv("XDG_RUNTIME_DIR", g_root + QStringLiteral("/run"));
     setEnv("TMPDIR", g_root + QStringLiteral("/tmp"));
     setEnv("TZ", QStringLiteral("Europe/Berlin"));
-    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
-    unsetenv("DISPLAY");
+    // Tests of what the window system receives run on a real X server (the
+    // test starts under its own one, SW_TEST_PLATFORM=xcb); all others
+    // draw off the screen and never reach the user's display.
+    const char *platform = getenv("SW_TEST_PLATFORM");
+    if (platform && std::strcmp(platform, "xcb") == 0 && getenv("DISPLAY")) {
+        setEnv("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    } else {
+        setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+        unsetenv("DISPLAY");
+    }
     unsetenv("WAYLAND_DISPLAY");
     tzset();
 

@@ -42,9 +42,11 @@ QFrame *separator(QWidget *parent)
 } // namespace
 
 frmInfo::frmInfo(QWidget *mainWindow)
-    : QWidget(nullptr)
+    : QWidget(nullptr, Qt::Dialog)
     , m_mainWindow(mainWindow)
 {
+    // Owned by the main window and modal to it, as the window system sees it.
+    setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Info zu ") + productName);
     if (mainWindow) {

@@ -19,9 +19,10 @@
 #include <QLabel>
 
 frmExceptions::frmExceptions(frmTask *wizard)
-    : QWidget(nullptr, Qt::Window)
+    : QWidget(nullptr, Qt::Dialog)
     , m_wizard(wizard)
 {
+    setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("frmExceptions"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Ausnahmen"));

@@ -90,9 +90,12 @@ tessellink::VistaButton *makeButton(QWidget *parent, const char *name, const QSt
 } // namespace
 
 frmTask::frmTask(ProgramState &state, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent, Qt::Dialog)
     , m_state(state)
 {
+    // A dialog to the window system: it stays above the main window it
+    // holds, which it keeps from input while it is shown.
+    setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Sumwright"));
     setFixedBackground(this, QColor(0xFF, 0xFF, 0xFF));
 

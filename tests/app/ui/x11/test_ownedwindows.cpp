@@ -1,0 +1,212 @@
+// What the window manager learns of the windows that belong to another one,
+// read back from the X server: whom each serves (WM_TRANSIENT_FOR), its
+// kind, whether it is modal, and whether it would get a taskbar button.
+
+#include "app/core/programstate.h"
+#include "app/ui/main/frminfo.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/task/frmexceptions.h"
+#include "app/ui/task/frmtask.h"
+#include "environment.h"
+#include "tests/app/ui/main/test_window_support.h"
+
+#include <gtest/gtest.h>
+
+#include <tessellink/vistadatepicker.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sw::test::runPostedEvents;
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(const char *name)
+{
+    const auto cookie = xcb_intern_atom(connection(), 0, uint16_t(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection(), cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::string atomName(xcb_atom_t value)
+{
+    const auto cookie = xcb_get_atom_name(connection(), value);
+    std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
+        xcb_get_atom_name_reply(connection(), cookie, nullptr), &std::free);
+    if (!reply)
+        return {};
+    return std::string(xcb_get_atom_name_name(reply.get()), size_t(xcb_get_atom_name_name_length(reply.get())));
+}
+
+// The 32-bit values of property `name` of `window` as the server holds them.
+std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
+{
+    const auto cookie = xcb_get_property(connection(), 0, window, atom(name), type, 0, 64);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection(), cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// What the window manager reads of a window.
+struct SeenByWindowManager
+{
+    xcb_window_t transientFor = XCB_WINDOW_NONE;
+    std::vector<std::string> types; // _NET_WM_WINDOW_TYPE, in order of preference
+    std::set<std::string> states;   // _NET_WM_STATE
+    bool overrideRedirect = false;  // never managed (nor listed) by the window manager
+};
+
+SeenByWindowManager seen(const QWidget *window)
+{
+    const auto id = xcb_window_t(window->winId());
+    SeenByWindowManager result;
+    const std::vector<uint32_t> owner = property(id, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+    if (!owner.empty())
+        result.transientFor = owner.front();
+    for (uint32_t type : property(id, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM))
+        result.types.push_back(atomName(type));
+    for (uint32_t state : property(id, "_NET_WM_STATE", XCB_ATOM_ATOM))
+        result.states.insert(atomName(state));
+    const auto cookie = xcb_get_window_attributes(connection(), id);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection(), cookie, nullptr), &std::free);
+    result.overrideRedirect = attributes && attributes->override_redirect;
+    return result;
+}
+
+std::string first(const std::vector<std::string> &types)
+{
+    return types.empty() ? std::string("(none)") : types.front();
+}
+
+// A dialog the window manager keeps above `owner`, modal to it and without a
+// taskbar button of its own.
+void expectModalDialogOf(QWidget *window, const QWidget *owner, const char *what)
+{
+    ASSERT_TRUE(window && window->isVisible()) << what;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << what;
+    const SeenByWindowManager x = seen(window);
+    EXPECT_EQ(x.transientFor, xcb_window_t(owner->winId())) << what;
+    EXPECT_EQ(first(x.types), "_NET_WM_WINDOW_TYPE_DIALOG") << what;
+    EXPECT_TRUE(x.states.count("_NET_WM_STATE_MODAL")) << what;
+    EXPECT_FALSE(x.overrideRedirect) << what << ": a dialog keeps its frame";
+}
+
+class OwnedOnX : public ::testing::Test, public sw::test::WindowFakes
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "these tests read the X server; they run under xvfb-run";
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
+        folders.set(36, QStringLiteral("/usr"));
+        folders.set(37, QStringLiteral("/usr/bin"));
+        clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    }
+    void TearDown() override
+    {
+        programState().texts.clearDataTypes();
+        runPostedEvents();
+    }
+
+    std::unique_ptr<frmMain> shownMain()
+    {
+        auto window = std::make_unique<frmMain>(programState());
+        window->load();
+        window->move(40, 30);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    sw::test::FakeSpecialFolders folders;
+};
+
+} // namespace
+
+TEST_F(OwnedOnX, TheMainWindowStandsOnItsOwn)
+{
+    auto main = shownMain();
+    const SeenByWindowManager x = seen(main.get());
+    EXPECT_EQ(x.transientFor, xcb_window_t(XCB_WINDOW_NONE));
+    EXPECT_EQ(first(x.types), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_FALSE(x.states.count("_NET_WM_STATE_MODAL"));
+    main->exitProgram(true);
+}
+
+TEST_F(OwnedOnX, WizardExceptionsAndAboutAreModalDialogsOfTheWindowTheyServe)
+{
+    auto main = shownMain();
+
+    main->newTask();
+    frmTask *wizard = main->taskWizard();
+    expectModalDialogOf(wizard, main.get(), "task wizard");
+
+    wizard->nextPage();
+    wizard->showExceptions();
+    expectModalDialogOf(wizard->exceptionsDialog(), wizard, "exceptions dialog");
+    wizard->exceptionsDialog()->close();
+    runPostedEvents();
+    wizard->close();
+    runPostedEvents();
+
+    main->showInfo();
+    expectModalDialogOf(main->infoWindow(), main.get(), "about window");
+    main->unloadInfo();
+    runPostedEvents();
+    main->exitProgram(true);
+}
+
+TEST_F(OwnedOnX, TheCalendarDropDownBelongsToTheWizardAndHasNoTaskbarButton)
+{
+    auto main = shownMain();
+    main->newTask();
+    frmTask *wizard = main->taskWizard();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    auto *picker = wizard->findChild<tessellink::VistaDatePicker *>(QStringLiteral("dprDate"));
+    ASSERT_TRUE(picker);
+    auto *field = picker->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    QTest::keyClick(field, Qt::Key_Down); // opens the calendar
+    QWidget *calendar = picker->calendarPanel();
+    ASSERT_TRUE(calendar->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar));
+
+    const SeenByWindowManager x = seen(calendar);
+    EXPECT_EQ(x.transientFor, xcb_window_t(wizard->winId()));
+    // A window the manager never manages gets no frame and no taskbar
+    // button; one it manages must at least say to skip the taskbar.
+    EXPECT_TRUE(x.overrideRedirect || x.states.count("_NET_WM_STATE_SKIP_TASKBAR"))
+        << "types " << first(x.types);
+    EXPECT_NE(first(x.types), "_NET_WM_WINDOW_TYPE_NORMAL");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    wizard->close();
+    runPostedEvents();
+    main->exitProgram(true);
+}
