@@ -221,6 +221,11 @@ public:
     // A double click on the tray icon: hides the shown window, shows a hidden
     // or minimised one.
     void trayDoubleClicked();
+    // The window that holds the program while it is open (a modal window,
+    // the about window), or null; raiseHoldingWindow brings it to the front
+    // and says whether there was one.
+    QWidget *holdingWindow() const;
+    bool raiseHoldingWindow();
     // The report the last popup announced (empty for none).
     QString popupReport() const { return m_popupReport; }
 

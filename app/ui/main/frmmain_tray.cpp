@@ -9,6 +9,7 @@
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/formhelpers.h"
+#include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -19,6 +20,7 @@
 #include <tessellink/noticlet.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -89,6 +91,16 @@ void frmMain::buildTray()
 
     connect(
         Noticlet, &tessellink::Noticlet::DblClick, this, [this](qint16 &) { trayDoubleClicked(); },
+        Qt::DirectConnection);
+    // A right click while a window holds the program (a question, the about
+    // window) brings that window forward instead of a menu that could not
+    // be used.
+    connect(
+        Noticlet, &tessellink::Noticlet::Click, this,
+        [this](qint16 &button) {
+            if (button == 1 && raiseHoldingWindow())
+                mnuPopUp->hide();
+        },
         Qt::DirectConnection);
     connect(
         Noticlet, &tessellink::Noticlet::MessageTextClick, this, [this](qint32 &) { popupTextClicked(); },
@@ -240,8 +252,31 @@ void frmMain::showMainWindow()
     forceForeground(this);
 }
 
+QWidget *frmMain::holdingWindow() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (m_info && m_info->isVisible())
+        return m_info;
+    return nullptr;
+}
+
+bool frmMain::raiseHoldingWindow()
+{
+    QWidget *holder = holdingWindow();
+    if (!holder)
+        return false;
+    if (holder->isMinimized())
+        holder->showNormal();
+    holder->raise();
+    forceForeground(holder);
+    return true;
+}
+
 void frmMain::trayDoubleClicked()
 {
+    if (raiseHoldingWindow())
+        return;
     if (isVisible() && !isMinimized())
         hide();
     else

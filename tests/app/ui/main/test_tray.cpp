@@ -6,6 +6,8 @@
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/common/messagebox.h"
+#include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -13,6 +15,7 @@
 #include "fakes.h"
 #include "platform/autostart.h"
 #include "test_window_support.h"
+#include "tests/app/ui/common/shownbox.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +24,13 @@
 #include <tessellink/noticlet.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -272,6 +278,40 @@ TEST_F(Tray, DoubleClickHidesAShownWindowAndShowsAHiddenOrMinimisedOne)
     window->hide();
     tray->activate(sw::platform::TrayBackend::Click);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindowForward)
+{
+    using sw::platform::TrayBackend;
+    window->show();
+    for (TrayBackend::Activation how : {TrayBackend::DoubleClick, TrayBackend::Context}) {
+        SCOPED_TRACE(int(how));
+        window->showInfo();
+        QPointer<frmInfo> info = window->infoWindow();
+        ASSERT_TRUE(info);
+        // Another window is in front of it.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        tray->activate(how);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(info.data()));
+        EXPECT_TRUE(window->isVisible()) << "the double click does not hide the held window";
+        EXPECT_FALSE(window->trayMenu()->isVisible());
+        window->unloadInfo();
+        runPostedEvents();
+    }
+    // A question: the double click leaves the window where it is and the
+    // question stays in front.
+    bool stayed = false;
+    EXPECT_TRUE(sw::test::withRealBox(
+        [] { msgBox(QStringLiteral("Wirklich?"), msgYesNo | msgQuestion); },
+        [&](frmMsg &box) {
+            tray->activate(TrayBackend::DoubleClick);
+            stayed = window->isVisible() && QApplication::activeModalWidget() == &box;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        }));
+    EXPECT_TRUE(stayed);
 }
 
 TEST_F(Tray, ShowDuringAHiddenScheduledRunShowsTheProgressWindowToo)
