@@ -47,6 +47,10 @@ void cFileHash::raiseStatus(qint32 modus, Step step, qint16 percent)
         else if (step == stepCancelled)
             m_result.outcome = Outcome::Cancelled;
     }
+    // A run that starts has named no file yet: the last run's file is not
+    // reported as its own.
+    if (step == stepStarted)
+        m_currentFile.clear();
     const EventScope scope;
     emit Status(Modus(modus), step, percent);
 }

@@ -141,8 +141,11 @@ void frmMain::createHashfile()
         return;
     const QString folder = txtFolder->Text();
     if (folder.isEmpty() || !isExistingFolder(folder)) {
-        msgBox(text("Messages.FolderDoesntExist", "Bitte wählen Sie ein Verzeichnis aus!"), msgOKOnly | msgExclamation,
-               text("Messages.FolderDoesntExistCaption", "Fehler"));
+        // A typed folder that is not there is named, not asked for again.
+        const QString message = folder.isEmpty()
+                                    ? text("Messages.FolderDoesntExist", "Bitte wählen Sie ein Verzeichnis aus!")
+                                    : QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(folder);
+        msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
     if (!isValidTypePattern(cmbTypen, m_typePattern)) {

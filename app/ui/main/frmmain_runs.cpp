@@ -191,6 +191,9 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     if (!engine)
         return;
     const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
+    // A check file to be made of no file has made no progress.
+    if (!verifying && engine->fileCount() == 0 && value != cFileHash::stepDone)
+        percent = 0;
     tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
     frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {

@@ -91,8 +91,11 @@ void frmMain::checkHashfile(const QString &path)
         return;
     const bool scheduled = m_runs->isScheduledRun();
     if (!scheduled && (path.isEmpty() || !isExistingFile(path) || path.endsWith(QLatin1Char('/')))) {
-        msgBox(text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!"),
-               msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
+        // A typed check file that is not there is named, not asked for again.
+        const QString message = path.isEmpty()
+                                    ? text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!")
+                                    : QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path);
+        msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
     Hash()->setCustomFolder(QString());

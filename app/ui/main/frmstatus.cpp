@@ -136,12 +136,12 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
 
     fraResults = frame(QStringLiteral("Ergebnisse"), 3480, 3000, 3255, 1455);
     lblChangedFiles = label(fraResults, QStringLiteral("Geänderte Dateien:"));
-    place(lblChangedFiles, 240, 480, 1575, 255);
+    place(lblChangedFiles, 240, 480, 1680, 255);
     pblChangedFiles = label(fraResults, QStringLiteral("0"));
     pblChangedFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(pblChangedFiles, 1920, 480, 1095, 255);
     lblDeletedFiles = label(fraResults, QStringLiteral("Gelöschte Dateien:"));
-    place(lblDeletedFiles, 240, 840, 1575, 255);
+    place(lblDeletedFiles, 240, 840, 1680, 255);
     pblDeletedFiles = label(fraResults, QStringLiteral("0"));
     pblDeletedFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(pblDeletedFiles, 1920, 840, 1095, 255);

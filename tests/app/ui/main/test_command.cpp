@@ -298,7 +298,8 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
         int buttons;
     };
     const Case cases[] = {
-        {"file gone meanwhile", QByteArray(), QStringLiteral("Bitte wählen Sie zuerst eine Checkfile aus!"), 48},
+        {"file gone meanwhile", QByteArray(),
+         QStringLiteral("Die Datei \"") + root + QStringLiteral("/notes.txt\" existiert nicht."), 48},
         {"no check file", QByteArray("just some text\r\n"), QStringLiteral("Die Datei ist ungültig!"), 48},
     };
     for (const Case &c : cases) {

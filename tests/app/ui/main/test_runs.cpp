@@ -30,6 +30,7 @@
 #include <tessellink/grid.h>
 #include <tessellink/noticlet.h>
 #include <tessellink/pathlabel.h>
+#include <tessellink/progress.h>
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
@@ -238,7 +239,8 @@ TEST_F(Runs, CreatePageRefusesAMissingFolderAndAnInvalidType)
     click("cmdCreateHashfile");
 
     ASSERT_EQ(messages.calls().size(), 2u);
-    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Bitte wählen Sie ein Verzeichnis aus!"));
+    EXPECT_EQ(messages.calls()[0].prompt,
+              QStringLiteral("Das Verzeichnis \"") + root + QStringLiteral("/nowhere\" existiert nicht."));
     EXPECT_TRUE(messages.calls()[1].prompt.startsWith(QStringLiteral("Der von Ihnen gewählte Datentyp ist ungültig!")));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
     expectAtRest();
@@ -390,8 +392,15 @@ TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)
         verify(path);
     }
     ASSERT_EQ(messages.calls().size(), 3u);
-    for (const auto &call : messages.calls()) {
-        EXPECT_EQ(call.prompt, QStringLiteral("Bitte wählen Sie zuerst eine Checkfile aus!"));
+    // Nothing typed asks for a check file; a typed path that names none is named.
+    const QString prompts[] = {
+        QStringLiteral("Bitte wählen Sie zuerst eine Checkfile aus!"),
+        QStringLiteral("Die Datei \"") + root + QStringLiteral("/missing.md5\" existiert nicht."),
+        QStringLiteral("Die Datei \"") + root + QStringLiteral("/\" existiert nicht."),
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const auto &call = messages.calls()[i];
+        EXPECT_EQ(call.prompt, prompts[i]);
         EXPECT_EQ(call.buttons, 48);
         EXPECT_EQ(call.title, QStringLiteral("Fehler"));
     }
@@ -530,6 +539,50 @@ TEST_F(Runs, TheProgressWindowShowsTheLastFileAndTheCountsWhenARunEnds)
     EXPECT_EQ(shownFile, lastFile);
     EXPECT_EQ(shownCount, QStringLiteral("3"));
     EXPECT_EQ(caption, QStringLiteral("Checkfile erstellen - 100%"));
+    expectAtRest();
+}
+
+TEST_F(Runs, ASecondRunsProgressWindowShowsNothingOfTheFirst)
+{
+    createCheckFile();
+    expectAtRest();
+    const QString empty = sw::test::sandboxRoot() + QStringLiteral("/leer");
+    ASSERT_TRUE(QDir().mkpath(empty));
+
+    // What the window shows at each step of the second run (a check file of
+    // an empty folder), its pending reports shown at once.
+    struct Shown
+    {
+        qint32 step;
+        QString file;
+        qint32 overall;
+        QString caption;
+    };
+    std::vector<Shown> shown;
+    const auto watch =
+        QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(), [&](qint32, qint32 step, qint16) {
+            frmStatus *status = window->progressWindow();
+            if (!status)
+                return;
+            status->flushProgress();
+            shown.push_back({step, status->findChild<tessellink::PathLabel *>(QStringLiteral("pblFile"))->Caption(),
+                             status->findChild<tessellink::Progress *>(QStringLiteral("pbrOverall"))->Value(),
+                             status->windowTitle()});
+        });
+    child<tessellink::XPText>("txtFolder")->setText(empty);
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    QObject::disconnect(watch);
+
+    ASSERT_FALSE(shown.empty());
+    for (const Shown &s : shown) {
+        SCOPED_TRACE(s.step);
+        EXPECT_EQ(s.file, QString()) << "a file of the first run";
+        if (s.step != cFileHash::stepDone) {
+            EXPECT_EQ(s.overall, 0);
+            EXPECT_FALSE(s.caption.endsWith(QStringLiteral("5%"))) << s.caption.toStdString();
+        }
+    }
     expectAtRest();
 }
 
