@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace tessellink {
 
 namespace {
@@ -474,13 +476,55 @@ bool Grid::autoScrollStep()
 
 // --- Keyboard ------------------------------------------------------------------
 
+namespace {
+
+// The menu key or Shift+F10: the host hears a right button's release at the
+// focused row (its current cell), as after a right click there; without a
+// focused row, just below the header.
+void contextMenuByKey(Grid &grid)
+{
+    const qint32 row = grid.row();
+    const qint32 col = std::max(0, grid.Col());
+    const auto middleOf = [&grid](qint32 r) { return (grid.RowTop(r) + grid.RowTop(r + 1)) / 2; };
+    int y = grid.RowTop(-1) + 4;
+    if (row >= 0 && row < grid.ItemCount()) {
+        if (middleOf(row) >= grid.height())
+            grid.setTopRow(row);
+        y = middleOf(row);
+    }
+    qint16 button = 2;
+    qint16 shift = 0;
+    float x = float(std::clamp(grid.ColLeft(col) + 8, 0, std::max(0, grid.width() - 1)));
+    float fy = float(std::clamp(y, 0, std::max(0, grid.height() - 1)));
+    emit grid.MouseUp(button, shift, x, fy);
+}
+
+} // namespace
+
 void Grid::keyPressEvent(QKeyEvent *event)
 {
     // Keys the edit box left over come here too: the grid saw them already.
     if (m_txtEdit->isVisible() && m_txtEdit->hasFocus())
         return;
-    handleKeyEvent(event);
+    // The menu key and Shift+F10 ask for the menu a right click opens.
+    if (event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)) {
+        guarded([&] { contextMenuByKey(*this); });
+        return;
+    }
+    // A key that neither the grid nor its host used goes on to the window
+    // (Escape closes a dialog, Enter presses its default button). The grid
+    // swallows the characters of Enter and Escape when they can edit; the
+    // keys themselves count as used only when they started or ended an edit.
+    const bool wasEditing = m_editing;
+    bool used = handleKeyEvent(event);
+    const int key = event->key();
+    if (used && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && !wasEditing && !m_editing)
+        used = false;
+    if (!used)
+        event->ignore();
 }
+
 
 void Grid::keyReleaseEvent(QKeyEvent *event)
 {

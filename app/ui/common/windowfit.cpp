@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -93,6 +94,36 @@ protected:
     }
 };
 
+// Remembers the control of its window that had the focus last and gives it
+// the focus back when the window is enabled again.
+class FocusReturn : public QObject
+{
+public:
+    explicit FocusReturn(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && now != m_window && m_window->isAncestorOf(now))
+                m_last = now;
+        });
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::EnabledChange && m_window->isEnabled() && m_last
+            && m_last->isVisibleTo(m_window) && m_last->isEnabled() && !m_window->focusWidget())
+            m_last->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPointer<QWidget> m_last;
+};
+
 } // namespace
 
 QColor textColourOn(const QColor &background)
@@ -173,6 +204,11 @@ int scaled(int pixels)
 QRect scaled(const QRect &pixels)
 {
     return QRect(scaled(pixels.x()), scaled(pixels.y()), scaled(pixels.width()), scaled(pixels.height()));
+}
+
+void returnFocusOnEnable(QWidget *window)
+{
+    new FocusReturn(window);
 }
 
 void closeOnEscapeAndEnter(QWidget *window)

@@ -49,6 +49,12 @@ double formScaleFor(double points, const QSize &freeArea);
 // (tests of the forms at a larger font).
 void resetFormScale(double scale = 0.0);
 
+// A window that is disabled while another one holds it (a dialog, the
+// about window) loses its focus; once it is enabled again the focus goes
+// back to the control of `window` that had it last (the one that opened the
+// other window), not to the first control of the window.
+void returnFocusOnEnable(QWidget *window);
+
 // Escape and Enter that no control of `window` took close it (a window
 // whose only button closes it).
 void closeOnEscapeAndEnter(QWidget *window);

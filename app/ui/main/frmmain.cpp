@@ -93,6 +93,7 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(px(9840), px(7200));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    returnFocusOnEnable(this);
 
     buildPages();
     new TaskGridView(*grdTask, *m_tasks);

@@ -96,6 +96,7 @@ frmTask::frmTask(ProgramState &state, QWidget *parent)
     // A dialog to the window system: it stays above the main window it
     // holds, which it keeps from input while it is shown.
     setWindowModality(Qt::WindowModal);
+    returnFocusOnEnable(this);
     setWindowTitle(QStringLiteral("Sumwright"));
     setFixedBackground(this, QColor(0xFF, 0xFF, 0xFF));
 

@@ -187,7 +187,8 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         [this](qint16 &button, qint16 &, float &, float &y) { gridMouseDown(button, y); }, Qt::DirectConnection);
     connect(
         m_grid, &tessellink::Grid::MouseUp, this,
-        [this](qint16 &button, qint16 &, float &, float &) { gridMouseUp(button); }, Qt::DirectConnection);
+        [this](qint16 &button, qint16 &, float &x, float &y) { gridMouseUp(button, QPoint(qRound(x), qRound(y))); },
+        Qt::DirectConnection);
     connect(
         m_grid, &tessellink::Grid::OLEDragDrop, this,
         [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) { dragDrop(dropped); },
@@ -471,12 +472,12 @@ void LocationEditor::gridMouseDown(qint16 button, float y)
         m_grid->setCellText(row, col, m_grid->CellText(row, col) == trueText ? falseText : trueText);
 }
 
-void LocationEditor::gridMouseUp(qint16 button)
+void LocationEditor::gridMouseUp(qint16 button, const QPoint &at)
 {
     if (button != 2)
         return;
     m_mnuDelete->setEnabled(m_grid->SelectedCount() > 0);
-    m_mnuFilesPopUp->popup(QCursor::pos());
+    m_mnuFilesPopUp->popup(m_grid->mapToGlobal(at));
 }
 
 void LocationEditor::openTypeBox()

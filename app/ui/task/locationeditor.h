@@ -100,7 +100,9 @@ public:
 
     // The grid's mouse handlers (the grid raises them; tests may call them).
     void gridMouseDown(qint16 button, float y);
-    void gridMouseUp(qint16 button);
+    // `at`: where the button was released (or the menu key asked), in the
+    // grid's coordinates.
+    void gridMouseUp(qint16 button, const QPoint &at = QPoint());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -31,6 +31,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -41,6 +42,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -753,4 +756,174 @@ TEST_F(DesktopFit, SpaceTicksTheFocusedOptionAndTheSettingFollows)
               SettingsRead::Read);
     EXPECT_EQ(stored.chkHidden, hidden->Value());
     main->exitProgram(true);
+}
+
+// ---- 6. keys a grid does not use, menus by keyboard, focus that comes back --------
+
+TEST_F(DesktopFit, AFocusedGridPassesEscapeAndEnterOnToItsWindow)
+{
+    auto main = shownMain();
+    enum class Where {
+        Wizard,
+        Exceptions
+    };
+    struct Case
+    {
+        Where where;
+        Qt::Key key;
+        bool wizardShown;   // afterwards
+        int wizardPage;     // afterwards, while shown
+        bool exceptionsOpen; // afterwards
+    };
+    const Case cases[] = {
+        {Where::Wizard, Qt::Key_Escape, false, 1, false},
+        {Where::Wizard, Qt::Key_Return, true, 2, false}, // "Weiter >"
+        {Where::Wizard, Qt::Key_Enter, true, 2, false},
+        {Where::Exceptions, Qt::Key_Escape, true, 1, false},
+        {Where::Exceptions, Qt::Key_Return, true, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.where) << " key " << int(c.key));
+        frmTask *wizard = shownWizard(*main);
+        wizard->nextPage();
+        ASSERT_EQ(wizard->currentPage(), 1);
+        tessellink::Grid *grid = wizard->locationEditor()->grid();
+        QPointer<frmExceptions> exceptions;
+        if (c.where == Where::Exceptions) {
+            wizard->showExceptions();
+            exceptions = wizard->exceptionsDialog();
+            ASSERT_TRUE(exceptions);
+            grid = exceptions->findChild<LocationEditor *>(QStringLiteral("locationEditor"))->grid();
+        }
+        grid->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid, c.key);
+        runPostedEvents();
+        EXPECT_EQ(!exceptions.isNull() && exceptions->isVisible(), c.exceptionsOpen);
+        EXPECT_EQ(wizard->isVisible(), c.wizardShown);
+        if (c.wizardShown) {
+            EXPECT_EQ(wizard->currentPage(), c.wizardPage);
+        }
+        if (exceptions)
+            exceptions->close();
+        wizard->close();
+        runPostedEvents();
+    }
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, ShiftF10AndTheMenuKeyOpenAGridsMenuAtTheFocusedRow)
+{
+    auto main = shownMain();
+    frmTask *wizard = shownWizard(*main);
+    wizard->nextPage();
+    struct Case
+    {
+        const char *what;
+        qint16 page; // of the main window; 0 for the wizard's
+        std::function<tessellink::Grid *()> grid;
+        std::function<QMenu *()> menu;
+    };
+    const auto mainGrid = [&](const char *name) {
+        return [&main, name] { return main->findChild<tessellink::Grid *>(QLatin1String(name)); };
+    };
+    const auto mainMenu = [&](const char *name) {
+        return [&main, name] { return main->findChild<QMenu *>(QLatin1String(name)); };
+    };
+    const Case cases[] = {
+        {"locations", 0, [&] { return wizard->locationEditor()->grid(); },
+         [&] { return wizard->locationEditor()->popupMenu(); }},
+        {"tasks", 4, mainGrid("grdTask"), mainMenu("mnuTaskPopUp")},
+        {"reports", 5, mainGrid("grdReport"), mainMenu("mnuLogPopUp")},
+        {"single files", 1, mainGrid("grdFileHash"), mainMenu("mnuFileHashPopUp")},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                             std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+            SCOPED_TRACE(::testing::Message() << c.what << " key " << int(key));
+            tessellink::Grid *grid = c.grid();
+            QMenu *menu = c.menu();
+            ASSERT_TRUE(grid && menu);
+            // The wizard's grid comes first; the main window's grids are
+            // reached once the wizard is closed.
+            if (c.page != 0) {
+                if (wizard->isVisible()) {
+                    wizard->close();
+                    runPostedEvents();
+                }
+                main->TabClicked(c.page);
+            }
+            ASSERT_TRUE(grid->isVisible());
+            grid->setFocus(Qt::TabFocusReason);
+            const qint32 row = grid->ItemCount() > 1 ? 1 : -1;
+            if (row >= 0)
+                grid->setRow(row);
+            EXPECT_FALSE(menu->isVisible());
+            QTest::keyClick(grid, key, modifiers);
+            ASSERT_TRUE(menu->isVisible());
+            // The menu opens over the grid, at the focused row when there is one.
+            const QPoint at = grid->mapFromGlobal(menu->pos());
+            EXPECT_TRUE(grid->rect().contains(at)) << at.x() << "," << at.y();
+            if (row >= 0) {
+                EXPECT_GE(at.y(), grid->RowTop(row));
+                EXPECT_LE(at.y(), grid->RowTop(row + 1));
+            }
+            menu->hide();
+        }
+    }
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, AfterADialogClosesTheFocusIsBackOnTheControlThatOpenedIt)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+
+    main->TabClicked(4);
+    auto *newTask = main->findChild<tessellink::VistaButton *>(QStringLiteral("cmdAddTask"));
+    ASSERT_TRUE(newTask && newTask->isVisible());
+    newTask->setFocus(Qt::TabFocusReason);
+    frmTask *wizard = shownWizard(*main);
+    wizard->nextPage();
+    // The exceptions dialog gives the focus back inside the wizard too.
+    auto *opener = wizard->findChild<tessellink::VistaButton *>(QStringLiteral("cmdExceptions"));
+    ASSERT_TRUE(opener);
+    // The user is in the wizard (the window manager made it the active one).
+    QApplication::setActiveWindow(wizard);
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), opener);
+    wizard->showExceptions();
+    QTest::keyClick(wizard->exceptionsDialog()->closeButton(), Qt::Key_Escape);
+    runPostedEvents();
+    EXPECT_EQ(wizard->focusWidget(), opener);
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    runPostedEvents();
+    EXPECT_EQ(main->focusWidget(), newTask);
+
+    main->TabClicked(6);
+    auto *info = main->findChild<tessellink::VistaButton *>(QStringLiteral("cmdInfo"));
+    ASSERT_TRUE(info && info->isVisible());
+    QApplication::setActiveWindow(main.get());
+    info->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), info);
+    main->showInfo();
+    QTest::keyClick(main->infoWindow(), Qt::Key_Escape);
+    runPostedEvents();
+    EXPECT_EQ(main->focusWidget(), info);
+    main->exitProgram(true);
+}
+
+TEST_F(DesktopFit, TheProgressWindowsCaptionsShowWholeAtTheDefaultFontAndAtTwelvePoints)
+{
+    for (const double points : {0.0, 12.0}) {
+        SCOPED_TRACE(points);
+        std::optional<FontScope> font;
+        if (points > 0)
+            font.emplace(points, points / 9);
+        auto main = shownMain();
+        expectCaptionsFit(main->showProgress(QStringLiteral("Prüfen")), QStringLiteral("progress"));
+        main->unloadProgress();
+        runPostedEvents();
+        main->exitProgram(true);
+    }
 }
