@@ -55,6 +55,11 @@ void cFileHash::raiseStatus(qint32 modus, Step step, qint16 percent)
     emit Status(Modus(modus), step, percent);
 }
 
+QString cFileHash::digestFailureDetail(const QString &path) const
+{
+    return digestFailure() == SkippedEntry::FileUnreadable ? systemReason(cFiles::readError(path)) : QString();
+}
+
 SkippedEntry::Reason cFileHash::digestFailure() const
 {
     return hashOBJ->lastChangedWhileRead() ? SkippedEntry::FileChangedWhileRead : SkippedEntry::FileUnreadable;

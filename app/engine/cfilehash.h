@@ -311,6 +311,8 @@ private:
     // Why the digest just asked for gave nothing: the file changed while it
     // was read, or it could not be read.
     SkippedEntry::Reason digestFailure() const;
+    // The system's reason when that file could not be read ("" otherwise).
+    QString digestFailureDetail(const QString &path) const;
     void raiseSelectNewFolder(const QString &folder);
 
     // The steps of checkFile. Tells a task file from a plain check file and

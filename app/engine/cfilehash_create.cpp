@@ -291,7 +291,8 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         } else if (!m_cancel) {
             // A digest ended by a stop is no unreadable file.
             m_result.skipped.append(
-                SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path});
+                SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
+                             listable ? digestFailureDetail(path) : QString()});
             raiseError(process, errorDigestFailed);
         }
         engineYield();

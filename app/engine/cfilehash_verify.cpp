@@ -562,6 +562,8 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
                 const QString folder = cFiles::blockedFolderOn(fullPath);
                 if (!folder.isEmpty())
                     nameUnsearchedFolder(run, folder, reason, true);
+            } else {
+                reason = digestFailureDetail(fullPath);
             }
             logFinding(run.eventLog, "ERR",
                        reason.isEmpty() ? fullPath : fullPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
@@ -719,8 +721,8 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
                 logFinding(run.eventLog, "ERR", path);
                 ++m_errors;
                 addFailed(path);
-                m_result.skipped.append(
-                    SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path});
+                m_result.skipped.append(SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
+                                                     listable ? digestFailureDetail(path) : QString()});
             }
         } else {
             logFinding(run.eventLog, "NEW", path);

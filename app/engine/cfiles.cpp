@@ -357,6 +357,15 @@ QString cFiles::blockedFolderOn(const QString &path)
     return blocked;
 }
 
+int cFiles::readError(const QString &path)
+{
+    const int fd = ::open(pathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
 QString cFiles::listLine(const QString &path)
 {
     if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')))

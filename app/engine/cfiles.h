@@ -147,6 +147,9 @@ public:
     // The outermost folder on the way to `path` that may not be searched
     // (or that the unreadable-folder probe refuses); "" when there is none.
     static QString blockedFolderOn(const QString &path);
+    // The system's error number when the file cannot be opened for reading;
+    // 0 when it can.
+    static int readError(const QString &path);
 
     // The folders the walks since the last call could not open (list mode
     // only), in the order met; the record is emptied.

@@ -570,6 +570,15 @@ TEST(FileState, OnlyANameThatDoesNotExistIsMissing)
               dir.path() + QStringLiteral("/locked"));
     EXPECT_EQ(cFiles::blockedFolderOn(file), QString());
     cFiles::setUnreadableFolderProbe(nullptr);
+
+    // Why a file that is there cannot be read.
+    EXPECT_EQ(cFiles::readError(file), 0);
+    EXPECT_EQ(cFiles::readError(dir.path() + QStringLiteral("/gone.txt")), ENOENT);
+    if (::geteuid() != 0) { // root reads every file
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0), 0);
+        EXPECT_EQ(cFiles::readError(file), EACCES);
+        EXPECT_EQ(cFiles::examine(file).kind, FileState::Present);
+    }
 }
 
 // A location of a task that was renamed or deleted is an error of every run;
