@@ -42,11 +42,7 @@ bool digestMatches(const QString &plain, const QString &key, const QString &dige
 
 QString getText(const QString &key, const QString &defaultText)
 {
-    if (!programState().texts.languageLoaded())
-        return defaultText;
-    QString text = programState().texts.languageTexts().value(key.toUpper());
-    text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
-    return text.isEmpty() ? defaultText : text;
+    return programState().texts.text(key, defaultText);
 }
 
 QString defaultLanguageKey()

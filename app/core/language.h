@@ -15,11 +15,9 @@
 #include <QHash>
 #include <QString>
 
-// The text for a key of the form Section.Key (compared without regard to
-// case) in the language texts of the installed program state (SharedTexts in
-// app/core/programstate.h), the two characters "\n" turned into CR LF; the
-// default when no language file was accepted, the key is missing or its text
-// is empty.
+// The text for a key of the form Section.Key in the language texts of the
+// installed program state: SharedTexts::text (app/core/sharedtexts.h) of
+// programState().texts, for code that has no SharedTexts at hand.
 QString getText(const QString &key, const QString &defaultText);
 
 // The language key that language files are made with: the built-in default

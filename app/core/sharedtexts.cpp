@@ -19,6 +19,15 @@ bool SharedTexts::loadProgramLanguage()
     return m_languageLoaded;
 }
 
+QString SharedTexts::text(const QString &key, const QString &defaultText) const
+{
+    if (!m_languageLoaded)
+        return defaultText;
+    QString found = m_languageTexts.value(key.toUpper());
+    found.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+    return found.isEmpty() ? defaultText : found;
+}
+
 void SharedTexts::addDataType(const QString &name, const QString &extensions)
 {
     if (m_dataTypes.size() >= std::numeric_limits<qint16>::max())
@@ -39,24 +48,24 @@ void SharedTexts::initSharedTexts()
     // Programs in the system folders carry no extension and libraries carry
     // version numbers after theirs ("libc.so.6"), so no extension list names
     // them: the system-file row takes every file.
-    addDataType(getText(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")), QStringLiteral("*"));
-    addDataType(getText(QStringLiteral("Main.DataType2"), QStringLiteral("Dokumente")),
+    addDataType(text(QStringLiteral("Main.DataType1"), QStringLiteral("Systemdateien")), QStringLiteral("*"));
+    addDataType(text(QStringLiteral("Main.DataType2"), QStringLiteral("Dokumente")),
                 QStringLiteral("pdf,txt,doc,docx"));
-    addDataType(getText(QStringLiteral("Main.DataType3"), QStringLiteral("Grafikdateien")),
+    addDataType(text(QStringLiteral("Main.DataType3"), QStringLiteral("Grafikdateien")),
                 QStringLiteral("jpg,png,gif,bmp,jpeg"));
-    addDataType(getText(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")), QStringLiteral("*"));
+    addDataType(text(QStringLiteral("Main.DataType4"), QStringLiteral("Alle Dateien")), QStringLiteral("*"));
 
-    m_customDataTypeLabel = getText(QStringLiteral("Main.DataTypeCustom"), QStringLiteral("Benutzerdefiniert"));
+    m_customDataTypeLabel = text(QStringLiteral("Main.DataTypeCustom"), QStringLiteral("Benutzerdefiniert"));
 
     m_checkFileHeader =
-        checkfile::headerTemplate(getText(QStringLiteral("Main.FileHeader"), defaultCheckFileHeaderText()));
+        checkfile::headerTemplate(text(QStringLiteral("Main.FileHeader"), defaultCheckFileHeaderText()));
 
     m_folderPlaceholderNames = {
-        getText(QStringLiteral("Task.SysDir"), QStringLiteral("Systemprogramme")),
-        getText(QStringLiteral("Task.WinDir"), QStringLiteral("Systemverzeichnis")),
-        getText(QStringLiteral("Task.MyDocs"), QStringLiteral("Dokumente")),
-        getText(QStringLiteral("Task.MainDrive"), QStringLiteral("Wurzelverzeichnis")),
-        getText(QStringLiteral("Task.Hosts"), QStringLiteral("Konfigurationsverzeichnis")),
+        text(QStringLiteral("Task.SysDir"), QStringLiteral("Systemprogramme")),
+        text(QStringLiteral("Task.WinDir"), QStringLiteral("Systemverzeichnis")),
+        text(QStringLiteral("Task.MyDocs"), QStringLiteral("Dokumente")),
+        text(QStringLiteral("Task.MainDrive"), QStringLiteral("Wurzelverzeichnis")),
+        text(QStringLiteral("Task.Hosts"), QStringLiteral("Konfigurationsverzeichnis")),
     };
 }
 

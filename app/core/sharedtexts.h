@@ -2,8 +2,9 @@
 
 // The language texts and the texts built from them that several windows and
 // the check-file writers share. One object per program run, owned by its
-// ProgramState (app/core/programstate.h); getText (app/core/language.h) reads
-// the language texts of the installed one.
+// ProgramState (app/core/programstate.h). text() reads this object's
+// language texts; getText (app/core/language.h) reads those of the installed
+// one.
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,12 @@ public:
     const QHash<QString, QString> &languageTexts() const { return m_languageTexts; }
     QHash<QString, QString> &languageTexts() { return m_languageTexts; }
 
+    // The text for a key of the form Section.Key (compared without regard to
+    // case) in these language texts, the two characters "\n" turned into
+    // CR LF; the default when no language file was accepted, the key is
+    // missing or its text is empty.
+    QString text(const QString &key, const QString &defaultText) const;
+
     // Loads "language.lng" from the program folder into the language texts
     // when it exists and sets languageLoaded; false when there is none or it
     // was rejected.
@@ -38,8 +45,8 @@ public:
     void releaseLanguageTexts() { m_languageTexts.clear(); }
 
     // Fills the file-type table, the custom type's label, the check-file
-    // header and the placeholder names from the language texts (or their
-    // defaults). Any earlier file-type table is replaced.
+    // header and the placeholder names from this object's language texts (or
+    // their defaults). Any earlier file-type table is replaced.
     void initSharedTexts();
 
     // The file-type table and its number of entries.

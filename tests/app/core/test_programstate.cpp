@@ -129,6 +129,31 @@ TEST_F(ProgramStateTest, SharedTextsFromLanguageTexts)
     EXPECT_EQ(state.texts.checkFileHeader(), QStringLiteral("; Made by Sumwright\r\n; second; <datetime><O>\r\n"));
 }
 
+TEST_F(ProgramStateTest, SharedTextsReadTheirOwnLanguageTexts)
+{
+    // The installed state speaks one language, a second object of texts
+    // another: each builds its table and answers text() from its own.
+    state.texts.languageTexts().insert(QStringLiteral("MAIN.DATATYPE2"), QStringLiteral("Installed"));
+    state.texts.setLanguageLoaded(true);
+    SharedTexts own;
+    own.languageTexts().insert(QStringLiteral("MAIN.DATATYPE2"), QStringLiteral("Own\\nline"));
+    own.languageTexts().insert(QStringLiteral("MAIN.FILEHEADER"), QStringLiteral("; own header\\n"));
+    own.setLanguageLoaded(true);
+    own.initSharedTexts();
+    EXPECT_EQ(own.dataTypes().at(1).name, QStringLiteral("Own\r\nline"));
+    EXPECT_EQ(own.checkFileHeader(), QStringLiteral("; own header\r\n; <datetime><O>\r\n"));
+    EXPECT_EQ(own.text(QStringLiteral("main.datatype2"), QStringLiteral("x")), QStringLiteral("Own\r\nline"));
+    EXPECT_EQ(getText(QStringLiteral("Main.DataType2"), QStringLiteral("x")), QStringLiteral("Installed"));
+
+    // Its texts not accepted (no language file loaded): the defaults, whatever
+    // the installed state holds.
+    SharedTexts notLoaded;
+    notLoaded.languageTexts().insert(QStringLiteral("MAIN.DATATYPE2"), QStringLiteral("Own"));
+    notLoaded.initSharedTexts();
+    EXPECT_EQ(notLoaded.dataTypes().at(1).name, QStringLiteral("Dokumente"));
+    EXPECT_EQ(notLoaded.text(QStringLiteral("Main.DataType2"), QStringLiteral("Dokumente")), QStringLiteral("Dokumente"));
+}
+
 TEST_F(ProgramStateTest, FileTypeTableOverflows)
 {
     state.texts.clearDataTypes();
