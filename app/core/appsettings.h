@@ -39,6 +39,7 @@ public:
     void setPendingCommand(const QString &command) { m_pendingCommand = command; }
 
     // The locale shows times with an AM/PM designator (see detectClockUsesAmPm).
+    // Set once by the start (prepareSharedState), read by the windows.
     bool clockUsesAmPm() const { return m_clockUsesAmPm; }
     void setClockUsesAmPm(bool value) { m_clockUsesAmPm = value; }
 

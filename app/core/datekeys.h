@@ -57,7 +57,7 @@ QString extractKey(const QString &text);
 
 // True when the default locale shows times with an AM/PM designator: the
 // current time in its 12-hour (medium) time style contains "AM" or "PM".
-// The start-up code and the task wizard store the answer in clockUsesAmPm.
+// The start-up code stores the answer in clockUsesAmPm; everyone else reads it there.
 bool detectClockUsesAmPm();
 
 // The locale's long time format without its time-zone name.

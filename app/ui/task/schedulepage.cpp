@@ -167,7 +167,7 @@ void SchedulePage::load(const QDate &today)
     m_dprDate->setDateSelected(QDateTime(today, QTime(0, 0)));
     const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
     m_weekdayOrder = buildWeekdayOrder(firstDay);
-    programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
+    // The clock style is the program's, decided once at start.
     m_amPm = programState().settings.clockUsesAmPm();
     if (m_amPm) {
         const QStringList labels = hourListEntries(true);

@@ -211,6 +211,8 @@ TEST(SchedulePageChecks, IntervalBoundsAndWeekday)
 TEST(SchedulePageClock, TwelveHourListsKeepTheirTwentyFourHourIndex)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The start decides the clock style from the locale.
+    programState().settings.setClockUsesAmPm(detectClockUsesAmPm());
     SchedulePage page;
     page.load(QDate(2026, 12, 14));
     EXPECT_TRUE(programState().settings.clockUsesAmPm());
@@ -239,6 +241,39 @@ TEST(SchedulePageClock, TwelveHourListsKeepTheirTwentyFourHourIndex)
     hours->setCurrentIndex(11);
     EXPECT_EQ(label->text(), QStringLiteral("AM"));
     programState().settings.setClockUsesAmPm(false);
+}
+
+TEST(SchedulePageClock, FollowsTheProgramsClockStyleAndLeavesIt)
+{
+    // The page shows the clock style the program decided at start, whatever
+    // the locale says when the page loads, and does not change it.
+    struct Case
+    {
+        QLocale locale;
+        bool amPm;
+        const char *hour14;
+        const char *label14;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), true, "02", "PM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false, "14", "Uhr"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        programState().settings.setClockUsesAmPm(c.amPm);
+        SchedulePage page;
+        page.load(QDate(2026, 12, 14));
+        EXPECT_EQ(programState().settings.clockUsesAmPm(), c.amPm);
+        auto *hours = page.findChild<QComboBox *>(QStringLiteral("cmbHoursWeekly"));
+        auto *label = page.findChild<QLabel *>(QStringLiteral("lblTimeWeekly"));
+        ASSERT_TRUE(hours && label);
+        hours->setCurrentIndex(14);
+        EXPECT_EQ(hours->currentText(), QString::fromLatin1(c.hour14));
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.label14));
+    }
+    programState().settings.setClockUsesAmPm(false);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 TEST(SchedulePageClock, TwentyFourHourClockKeepsUhr)
