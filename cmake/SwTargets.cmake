@@ -6,12 +6,13 @@ function(sw_sources out dir)
 endfunction()
 
 # Test code builds without optimisation while the libraries it tests keep
-# the build type: most of a fresh build is test code, a failing test is read
-# in a debugger, and speed is measured in bench/, never in a test. The test
-# targets share one precompiled header (tests/support/precompiled.h, built
-# by the target sw_test_pch), which only works while their compile flags and
-# definitions are the same; a mismatch is a build error (-Winvalid-pch with
-# SW_WERROR), never a silent slow build.
+# the build type: test code is compiled often and optimising it buys
+# nothing, a failing test is read in a debugger, and speed is measured in
+# bench/, never in a test. With SW_TEST_PCH the test targets share one
+# precompiled header (tests/support/precompiled.h, built by the target
+# sw_test_pch), which only works while their compile flags and definitions
+# are the same; a mismatch is a build error (-Winvalid-pch with SW_WERROR),
+# never a silent slow build.
 function(sw_test_code target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
