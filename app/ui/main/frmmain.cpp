@@ -19,6 +19,7 @@
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/page_settings.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
@@ -73,8 +74,7 @@ const char *const tabStopControls[6][8] = {
      "cmdChooseHashfile"},
     {"cmdAddTask", "cmdEditTask", "cmdDeleteTask", "cmdStartTask", "grdTask"},
     {"cmdShowReport", "cmdDeleteReport", "grdReport"},
-    {"chkWindowsStart", "chkTraySymbol", "chkCPU", "chkNoMessage", "chkReport", "cboDays", "txtSaveTasks",
-     "cmdSaveTasks"},
+    {},
 };
 
 // Panels lie at this left edge while shown and far outside while not.
@@ -176,8 +176,9 @@ void frmMain::buildPages()
     tabMain->Refresh();
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
+    m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new QWidget(this);
+        QWidget *panel = i == 5 ? m_settingsPage : new QWidget(this);
         panel->setObjectName(QStringLiteral("picTab%1").arg(i));
         panel->setAutoFillBackground(true);
         panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
@@ -228,7 +229,10 @@ void frmMain::buildPages()
     grdReport = new tessellink::Grid(picReportBorder);
     grdReport->setObjectName(QStringLiteral("grdReport"));
 
-    buildSettingsPage(picTab[5]);
+    connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
+    connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
+    connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
+    connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
     buildSingleFilePage(picTab[0]);
     buildReportsPage(picTab[4]);
     buildTasksPage(picTab[3]);
@@ -246,59 +250,6 @@ void frmMain::buildPages()
     connect(cmdHelp, &tessellink::VistaButton::Click, this, &frmMain::showHelp);
 
     SEngine = new tessellink::SEngine(this);
-}
-
-void frmMain::buildSettingsPage(QWidget *page)
-{
-    fraGeneral = newControl<tessellink::FrameXP>(page, "fraGeneral");
-    fraGeneral->setCaption(QStringLiteral("Allgemein"));
-    fraGeneral->setBackColor(0xFFFFFF);
-    fraGeneral->setGeometry(px(120), px(120), px(9120), px(1200));
-    chkWindowsStart = newCheck(fraGeneral, "chkWindowsStart", QStringLiteral("Programm beim Anmelden starten"), 1);
-    chkWindowsStart->setGeometry(px(240), px(420), px(8400), px(255));
-    chkTraySymbol = newCheck(fraGeneral, "chkTraySymbol", QStringLiteral("Programm im Infobereich ausführen"), 1);
-    chkTraySymbol->setGeometry(px(240), px(780), px(8400), px(255));
-
-    fraTasks = newControl<tessellink::FrameXP>(page, "fraTasks");
-    fraTasks->setCaption(QStringLiteral("Aufträge"));
-    fraTasks->setBackColor(0xFFFFFF);
-    fraTasks->setGeometry(px(120), px(1560), px(9120), px(2280));
-    chkCPU = newCheck(fraTasks, "chkCPU",
-                      QStringLiteral("Aufträge erst ausführen, wenn die CPU Auslastung unter 10% liegt"), 1);
-    chkCPU->setGeometry(px(240), px(420), px(8400), px(255));
-    chkNoMessage = newCheck(fraTasks, "chkNoMessage", QStringLiteral("Keine Meldungen ausgeben"), 0);
-    chkNoMessage->setGeometry(px(240), px(780), px(8400), px(255));
-    // The limit counts calendar days: with 1, yesterday's reports stay
-    // whatever their hour, those of the day before go.
-    chkReport = newCheck(fraTasks, "chkReport", QStringLiteral("Alle Berichte löschen, die vor mehr als"), 1);
-    chkReport->setGeometry(px(240), px(1140), px(3600), px(255));
-    cboDays = new QComboBox(fraTasks);
-    cboDays->setObjectName(QStringLiteral("cboDays"));
-    cboDays->setGeometry(px(3900), px(1095), px(900), px(330));
-    lblLogfile = newLabel(fraTasks, "lblLogfile", QStringLiteral("Kalendertag(en) erstellt wurden"));
-    lblLogfile->setGeometry(px(4920), px(1140), px(3600), px(255));
-    lblSaveTasks = newLabel(fraTasks, "lblSaveTasks", QStringLiteral("Aufträge speichern unter:"));
-    lblSaveTasks->setGeometry(px(240), px(1680), px(2100), px(255));
-    txtSaveTasks = newControl<tessellink::XPText>(fraTasks, "txtSaveTasks");
-    txtSaveTasks->setText(QString());
-    txtSaveTasks->setGeometry(px(2580), px(1620), px(5400), px(330));
-    cmdSaveTasks = newControl<tessellink::VistaButton>(fraTasks, "cmdSaveTasks");
-    cmdSaveTasks->setCaption(QStringLiteral("..."));
-    cmdSaveTasks->setGeometry(px(8220), px(1620), px(600), px(330));
-
-    cmdInfo = newControl<tessellink::VistaButton>(page, "cmdInfo");
-    cmdInfo->setCaption(QStringLiteral("Info"));
-    cmdInfo->setGeometry(px(120), px(4080), px(1575), px(375));
-
-    for (tessellink::Check *option : {chkCPU, chkNoMessage})
-        connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
-    connect(cboDays, &QComboBox::activated, this, &frmMain::saveSettings);
-    connect(chkReport, &tessellink::Check::Click, this, &frmMain::onReportOptionClicked);
-    connect(chkTraySymbol, &tessellink::Check::Click, this, &frmMain::onTrayOptionClicked);
-    connect(chkWindowsStart, &tessellink::Check::Click, this, &frmMain::onStartOptionClicked);
-    connect(cmdSaveTasks, &tessellink::VistaButton::Click, this, &frmMain::onSaveTasksClicked);
-    connect(txtSaveTasks, &tessellink::XPText::DblClick, this, &frmMain::onSaveTasksClicked);
-    connect(cmdInfo, &tessellink::VistaButton::Click, this, &frmMain::showInfo);
 }
 
 void frmMain::setUpGrid(tessellink::Grid *grid, QFrame *border)
@@ -375,19 +326,9 @@ void frmMain::applyLanguageTexts()
         return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
     };
     cmdClose->setCaption(caption("cmdClose"));
-    cmdInfo->setCaption(caption("cmdInfo"));
-    fraGeneral->setCaption(caption("fraGeneral"));
-    fraTasks->setCaption(caption("fraTasks"));
-    lblSaveTasks->setText(caption("lblSaveTasks"));
-    lblLogfile->setText(caption("lblLogfile"));
     const std::pair<tessellink::Check *, const char *> checks[] = {
         {chkNewFiles, "chkNewFiles"},
         {chkDeletedFiles, "chkDeletedFiles"},
-        {chkNoMessage, "chkNoMessage"},
-        {chkCPU, "chkCPU"},
-        {chkReport, "chkReport"},
-        {chkWindowsStart, "chkWindowsStart"},
-        {chkTraySymbol, "chkTraySymbol"},
         {chkSubFolders, "chkSubFolders"},
         {chkHidden, "chkHidden"},
         {chkCustomFolder, "chkCustomFolder"},
@@ -395,6 +336,7 @@ void frmMain::applyLanguageTexts()
     };
     for (const auto &[check, name] : checks)
         check->setCaption(caption(name));
+    m_settingsPage->applyTexts();
     applySingleAndReportTexts();
     applyTrayTexts();
     applyRunPageTexts();
@@ -429,16 +371,7 @@ void frmMain::layoutCaptionedControls()
     const auto textWidth = [&](const tessellink::Check *check) {
         return metrics.horizontalAdvance(check->Caption()) + px(360);
     };
-    chkReport->resize(textWidth(chkReport), chkReport->height());
-    cboDays->move(chkReport->x() + chkReport->width() + px(60), cboDays->y());
-    lblLogfile->move(cboDays->x() + cboDays->width() + px(120), lblLogfile->y());
-    lblLogfile->resize(metrics.horizontalAdvance(lblLogfile->text()) + px(60), lblLogfile->height());
-    // The label's own measure: the advance rounded up, so no pixel of the
-    // last glyph is cut.
-    lblSaveTasks->resize(std::max(metrics.horizontalAdvance(lblSaveTasks->text()), lblSaveTasks->sizeHint().width()),
-                         lblSaveTasks->height());
-    txtSaveTasks->move(lblSaveTasks->x() + lblSaveTasks->width() + px(240), txtSaveTasks->y());
-    txtSaveTasks->resize(cmdSaveTasks->x() - txtSaveTasks->x() - px(240), txtSaveTasks->height());
+    m_settingsPage->layoutCaptions();
     layoutFolderField();
     chkSubFolders->resize(textWidth(chkSubFolders), chkSubFolders->height());
     chkHidden->move(chkSubFolders->x() + chkSubFolders->width() + px(360), chkHidden->y());
@@ -474,9 +407,7 @@ void frmMain::load()
     // 7.-8. The file list.
     setUpFileHashGrid();
     // 10. The report-age list.
-    cboDays->clear();
-    for (int day = 1; day <= 90; ++day)
-        cboDays->addItem(QString::number(day));
+    m_settingsPage->fillDayList();
     // 11. The settings; a start with "-s" whose option is off ends here.
     if (!loadSettings())
         return;
@@ -501,7 +432,7 @@ void frmMain::load()
     SEngine->InitSubClassing();
     m_themed = true;
     // 20.
-    fraTasks->move(fraTasks->x(), px(1440));
+    m_settingsPage->fraTasks->move(m_settingsPage->fraTasks->x(), px(1440));
     // 21. A command given on the command line.
     tmrCommand->start();
 }
@@ -526,18 +457,17 @@ bool frmMain::loadSettings()
     applySettings(settings);
     // A start with the session while that option is off ends the program at
     // once, before anything is written.
-    if (m_state.settings.autoStarted() && chkWindowsStart->Value() == 0) {
+    if (m_state.settings.autoStarted() && m_settingsPage->chkWindowsStart->Value() == 0) {
         exitProgram(true);
         return false;
     }
-    txtSaveTasks->setText(m_state.settings.tasksFolder());
+    m_settingsPage->showLoadedSettings();
     {
         // The options' own steps would save the settings each time: the
         // load saves them once, at its end, so that a failure is said once.
         const QScopedValueRollback hold(m_holdSettingsSave, true);
-        if (chkWindowsStart->Value() == 1)
+        if (m_settingsPage->chkWindowsStart->Value() == 1)
             onTrayOptionClicked();
-        cboDays->setEnabled(chkReport->Value() == 1);
         onTrayOptionClicked();
     }
     m_settingsLoaded = true;
@@ -551,12 +481,7 @@ void frmMain::applySettings(const MainSettings &s)
     chkDeletedFiles->setValue(s.chkDeletedFiles);
     chkSubFolders->setValue(s.chkSubFolders);
     chkHidden->setValue(s.chkHidden);
-    chkWindowsStart->setValue(s.chkWindowsStart);
-    chkTraySymbol->setValue(s.chkTraySymbol);
-    chkCPU->setValue(s.chkCPU);
-    chkNoMessage->setValue(s.chkNoMessage);
-    chkReport->setValue(s.chkReport);
-    cboDays->setCurrentIndex(s.cboDays);
+    m_settingsPage->applySettings(s);
     m_state.settings.setTasksFolder(s.SaveTasks);
     m_state.reports.setStandardTask(s.StandardTask);
     chkCustomFolder->setValue(s.chkCustomFolder);
@@ -571,12 +496,7 @@ MainSettings frmMain::currentSettings() const
     s.chkDeletedFiles = chkDeletedFiles->Value();
     s.chkSubFolders = chkSubFolders->Value();
     s.chkHidden = chkHidden->Value();
-    s.chkWindowsStart = chkWindowsStart->Value();
-    s.chkTraySymbol = chkTraySymbol->Value();
-    s.chkCPU = chkCPU->Value();
-    s.chkNoMessage = chkNoMessage->Value();
-    s.chkReport = chkReport->Value();
-    s.cboDays = qint16(cboDays->currentIndex());
+    m_settingsPage->storeSettings(s);
     s.SaveTasks = m_state.settings.tasksFolder();
     s.StandardTask = m_state.reports.standardTask();
     s.chkCustomFolder = chkCustomFolder->Value();
@@ -615,14 +535,14 @@ bool frmMain::trayIconShown() const
 
 void frmMain::onTrayOptionClicked()
 {
-    if (chkTraySymbol->Value() == 1)
+    if (m_settingsPage->chkTraySymbol->Value() == 1)
         Noticlet->Show(windowIcon(), productName);
     else
         Noticlet->HideIcon();
     // A program that starts with the session but has no tray icon would be
     // out of reach.
-    if (chkTraySymbol->Value() == 0 && chkWindowsStart->Value() == 1) {
-        chkWindowsStart->setValue(0);
+    if (m_settingsPage->chkTraySymbol->Value() == 0 && m_settingsPage->chkWindowsStart->Value() == 1) {
+        m_settingsPage->chkWindowsStart->setValue(0);
         onStartOptionClicked();
     }
     saveSettings();
@@ -630,32 +550,12 @@ void frmMain::onTrayOptionClicked()
 
 void frmMain::onStartOptionClicked()
 {
-    if (chkWindowsStart->Value() == 1) {
+    if (m_settingsPage->chkWindowsStart->Value() == 1) {
         writeAutostartOrSay();
-        chkTraySymbol->setValue(1);
+        m_settingsPage->chkTraySymbol->setValue(1);
         onTrayOptionClicked();
     } else {
         removeAutostart(productName);
-    }
-    saveSettings();
-}
-
-void frmMain::onReportOptionClicked()
-{
-    cboDays->setEnabled(chkReport->Value() == 1);
-    saveSettings();
-}
-
-void frmMain::onSaveTasksClicked()
-{
-    if (Active())
-        return;
-    const QString folder =
-        browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")),
-                     txtSaveTasks->Text());
-    if (!folder.isEmpty()) {
-        txtSaveTasks->setText(folder);
-        m_state.settings.setTasksFolder(folder);
     }
     saveSettings();
 }
@@ -711,6 +611,7 @@ void frmMain::setTabStops(qint16 page)
                 setStop(name, false);
         }
     }
+    m_settingsPage->setTabStops(page == 6);
     if (page < 1 || page > 6)
         return;
     for (const char *name : tabStopControls[page - 1]) {
@@ -858,7 +759,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     // Without a tray the window is the only way back to the program: closing
     // it then ends the program, as with the tray option off.
-    const bool toTray = chkTraySymbol->Value() == 1 && trayAvailable();
+    const bool toTray = m_settingsPage->chkTraySymbol->Value() == 1 && trayAvailable();
     if (toTray) {
         event->ignore();
         hide();

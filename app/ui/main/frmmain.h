@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class RunController;
+class SettingsPage;
 class ProgramState;
 class TaskList;
 class TaskScheduler;
@@ -116,6 +117,9 @@ public:
 
     // The tray icon is shown.
     bool trayIconShown() const;
+
+    // The settings page (page 6).
+    SettingsPage *settingsPage() const { return m_settingsPage; }
 
     // ---- the scheduler (frmmain_scheduler.cpp)
 
@@ -294,7 +298,6 @@ protected:
 
 private:
     void buildPages();
-    void buildSettingsPage(QWidget *page);
     void applyLanguageTexts();
     void applyEngineTexts(cFileHash &engine);
     void layoutCaptionedControls();
@@ -307,8 +310,6 @@ private:
     bool trayAvailable() const;
     void onTrayOptionClicked();
     void onStartOptionClicked();
-    void onReportOptionClicked();
-    void onSaveTasksClicked();
     void setUpCommandTimer();
     void setUpScheduler();
     void startScheduledTask(cTaskTime &task);
@@ -463,20 +464,7 @@ private:
     tessellink::Check *chkDeletedFiles = nullptr;
     tessellink::Check *chkCustomFolder = nullptr;
 
-    // The settings page.
-    tessellink::FrameXP *fraGeneral = nullptr;
-    tessellink::Check *chkWindowsStart = nullptr;
-    tessellink::Check *chkTraySymbol = nullptr;
-    tessellink::FrameXP *fraTasks = nullptr;
-    tessellink::Check *chkCPU = nullptr;
-    tessellink::Check *chkNoMessage = nullptr;
-    tessellink::Check *chkReport = nullptr;
-    QComboBox *cboDays = nullptr;
-    QLabel *lblLogfile = nullptr;
-    QLabel *lblSaveTasks = nullptr;
-    tessellink::XPText *txtSaveTasks = nullptr;
-    tessellink::VistaButton *cmdSaveTasks = nullptr;
-    tessellink::VistaButton *cmdInfo = nullptr;
+    SettingsPage *m_settingsPage = nullptr;
 
     QTimer *tmrCommand = nullptr;
     QTimer *tmrTask = nullptr;

@@ -18,6 +18,7 @@
 #include "app/engine/reportname.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_settings.h"
 #include "platform/errortext.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -456,7 +457,7 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
             } else if (!m_runs->showRunMessage() && !hasProblems()) {
                 showReportsPage();
             } else if (hasChanges() || hasProblems()) {
-                if (chkNoMessage->Value() == 0)
+                if (m_settingsPage->chkNoMessage->Value() == 0)
                     showRunPopup(getSummary(), result.reportPath);
                 showReportsPage();
             }

@@ -9,6 +9,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_settings.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 
@@ -146,7 +147,7 @@ void frmMain::setUpScheduler()
 {
     m_scheduler = std::make_unique<TaskScheduler>(*m_tasks);
     CPU = new tessellink::CPU(this);
-    m_scheduler->cpuGateOn = [this] { return chkCPU && chkCPU->Value() == 1; };
+    m_scheduler->cpuGateOn = [this] { return m_settingsPage && m_settingsPage->chkCPU->Value() == 1; };
     m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };
     m_scheduler->holdReason = [this] {
         using Hold = TaskScheduler::Hold;
@@ -344,7 +345,7 @@ void frmMain::updateBoxNotes()
 
 ReportAgeFilter frmMain::reportAgeFilter() const
 {
-    return ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1};
+    return m_settingsPage->reportAgeFilter();
 }
 
 QStringList frmMain::reportFolders() const
@@ -376,7 +377,7 @@ void frmMain::pruneReportsOnNewDay()
 void frmMain::startScheduledTask(cTaskTime &task)
 {
     m_runs->setScheduledRun(true);
-    if (chkNoMessage->Value() == 0)
+    if (m_settingsPage->chkNoMessage->Value() == 0)
         m_runs->setShowRunMessage(task.showMessage());
     m_runs->setPageRun(false);
     try {

@@ -11,6 +11,7 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_settings.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
@@ -228,7 +229,7 @@ void frmMain::fillTrayMenu()
     for (const char *entry : {"mnuBar11", "mnuStandardTask", "mnuBar12"})
         mnuPopUp->findChild<QAction *>(QLatin1String(entry))->setVisible(offered);
 
-    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(chkWindowsStart->Value() == 1);
+    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(m_settingsPage->chkWindowsStart->Value() == 1);
 }
 
 void frmMain::openRecentReport(int index)
@@ -293,9 +294,9 @@ void frmMain::runStandardTask()
 void frmMain::toggleStartOption()
 {
     auto *option = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
-    chkWindowsStart->setValue(option->isChecked() ? 1 : 0);
+    m_settingsPage->chkWindowsStart->setValue(option->isChecked() ? 1 : 0);
     onStartOptionClicked();
-    option->setChecked(chkWindowsStart->Value() == 1);
+    option->setChecked(m_settingsPage->chkWindowsStart->Value() == 1);
 }
 
 void frmMain::endFromTray()
