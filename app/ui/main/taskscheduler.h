@@ -96,6 +96,9 @@ private:
     QList<Waiting> m_waiting;
 };
 
+// What one waiting task waits for, as a line ("Auftrag "X" wartet auf ...").
+QString waitingLine(const TaskScheduler::Waiting &task);
+
 // The tray's tool tip with the tasks that wait: `head`, then one line per
 // task ("Auftrag "X" wartet auf ..."), or, when those do not fit into `limit`
 // characters, one line per reason that names as many tasks as fit and
