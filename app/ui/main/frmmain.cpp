@@ -19,7 +19,9 @@
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
+#include "app/ui/main/pagegrid.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
@@ -73,7 +75,7 @@ const char *const tabStopControls[6][8] = {
     {"txtFile", "chkNewFiles", "chkDeletedFiles", "txtCheckHashfile", "chkCustomFolder", "cmdCheckHashfile",
      "cmdChooseHashfile"},
     {"cmdAddTask", "cmdEditTask", "cmdDeleteTask", "cmdStartTask", "grdTask"},
-    {"cmdShowReport", "cmdDeleteReport", "grdReport"},
+    {},
     {},
 };
 
@@ -176,9 +178,10 @@ void frmMain::buildPages()
     tabMain->Refresh();
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
+    m_reportsPage = new ReportsPage(*m_runs, this);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
     for (int i = 0; i < 6; ++i) {
-        QWidget *panel = i == 5 ? m_settingsPage : new QWidget(this);
+        QWidget *panel = i == 5 ? m_settingsPage : i == 4 ? static_cast<QWidget *>(m_reportsPage) : new QWidget(this);
         panel->setObjectName(QStringLiteral("picTab%1").arg(i));
         panel->setAutoFillBackground(true);
         panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
@@ -222,19 +225,12 @@ void frmMain::buildPages()
     picTaskBorder->setGeometry(px(120), px(720), px(9120), px(4800));
     grdTask = new tessellink::Grid(picTaskBorder);
     grdTask->setObjectName(QStringLiteral("grdTask"));
-    picReportBorder = new QFrame(picTab[4]);
-    picReportBorder->setObjectName(QStringLiteral("picReportBorder"));
-    picReportBorder->setFrameShape(QFrame::Box);
-    picReportBorder->setGeometry(px(120), px(720), px(9120), px(4800));
-    grdReport = new tessellink::Grid(picReportBorder);
-    grdReport->setObjectName(QStringLiteral("grdReport"));
 
     connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
     connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
     connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
     buildSingleFilePage(picTab[0]);
-    buildReportsPage(picTab[4]);
     buildTasksPage(picTab[3]);
 
     cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
@@ -252,26 +248,9 @@ void frmMain::buildPages()
     SEngine = new tessellink::SEngine(this);
 }
 
-void frmMain::setUpGrid(tessellink::Grid *grid, QFrame *border)
-{
-    fitIntoBorder(grid, border);
-    grid->setRedraw(false);
-    grid->setBackColorBkg(0xFFFFFF);
-    grid->setAsDataGrid(false);
-    grid->setRowHeightMin(300);
-    QFont arial = grid->font();
-    arial.setFamily(QStringLiteral("Arial"));
-    grid->setFont(arial);
-    grid->setThemeColor(5);
-    grid->setThemeStyle(8);
-    grid->setAllowUserResizing(1);
-    grid->setFocusRectStyle(0);
-    grid->setColumnSort(true);
-}
-
 void frmMain::setUpFileHashGrid()
 {
-    setUpGrid(grdFileHash, picFileHashBorder);
+    setUpListGrid(grdFileHash, picFileHashBorder);
     grdFileHash->setProgressBarStyle(3);
     grdFileHash->setMultiSelect(false);
     grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn1"), QStringLiteral("Datei")), 3200);
@@ -286,7 +265,7 @@ void frmMain::setUpFileHashGrid()
 
 void frmMain::setUpTaskGrid()
 {
-    setUpGrid(grdTask, picTaskBorder);
+    setUpListGrid(grdTask, picTaskBorder);
     grdTask->setMultiSelect(true);
     grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn1"), QStringLiteral("Aktiv")), 600);
     grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn2"), QStringLiteral("Name")), 2200);
@@ -297,19 +276,6 @@ void frmMain::setUpTaskGrid()
     fitColumns(*grdTask, {{600}, {2200}, {2000, widestListTime(grdTask->fontMetrics())}, {2400, QString(), true}});
     grdTask->setCheckBoxes(true);
     grdTask->setRedraw(true);
-}
-
-void frmMain::setUpReportGrid()
-{
-    setUpGrid(grdReport, picReportBorder);
-    grdReport->setMultiSelect(true);
-    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn1"), QStringLiteral("Name")), 2200);
-    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn2"), QStringLiteral("Ergebnis")), 3000);
-    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn3"), QStringLiteral("Ausgeführt am")), 2000, 4, 0,
-                         QString(), 0, 3);
-    grdReport->AddColumn(QStringLiteral("Sort"), 0);
-    fitColumns(*grdReport, {{2200}, {3000, QString(), true}, {2000, widestListTime(grdReport->fontMetrics())}});
-    grdReport->setRedraw(true);
 }
 
 void frmMain::applyLanguageTexts()
@@ -337,7 +303,8 @@ void frmMain::applyLanguageTexts()
     for (const auto &[check, name] : checks)
         check->setCaption(caption(name));
     m_settingsPage->applyTexts();
-    applySingleAndReportTexts();
+    m_reportsPage->applyTexts();
+    applySingleFileTexts();
     applyTrayTexts();
     applyRunPageTexts();
     applyTaskPageTexts();
@@ -416,8 +383,8 @@ void frmMain::load()
     // 13.-14. The lists.
     setUpTaskGrid();
     m_taskListLoaded = loadTaskList(*m_tasks);
-    setUpReportGrid();
-    m_reportListLoaded = loadReportList(*grdReport, reportAgeFilter(), reportFolders());
+    m_reportsPage->setUpGrid();
+    m_reportListLoaded = m_reportsPage->loadList(reportAgeFilter(), reportFolders());
     m_reportsPrunedOn = currentDateTime().date();
     // 15. The scheduler's state.
     m_scheduler->reset();
@@ -611,6 +578,7 @@ void frmMain::setTabStops(qint16 page)
                 setStop(name, false);
         }
     }
+    m_reportsPage->setTabStops(page == 5);
     m_settingsPage->setTabStops(page == 6);
     if (page < 1 || page > 6)
         return;
@@ -700,7 +668,7 @@ void frmMain::exitProgram(bool unloadWindow)
     if (m_taskListLoaded)
         saveTaskList(*m_tasks);
     if (m_reportListLoaded)
-        saveReportList(*grdReport);
+        m_reportsPage->saveList();
     // 4. The theming engine.
     if (m_themed)
         SEngine->EndWinXPCSubClassing();

@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class RunController;
+class ReportsPage;
 class SettingsPage;
 class ProgramState;
 class TaskList;
@@ -118,7 +119,8 @@ public:
     // The tray icon is shown.
     bool trayIconShown() const;
 
-    // The settings page (page 6).
+    // The reports page (page 5) and the settings page (page 6).
+    ReportsPage *reportsPage() const { return m_reportsPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
 
     // ---- the scheduler (frmmain_scheduler.cpp)
@@ -202,16 +204,6 @@ public:
     // Sets the entries of the file list's context menu by the selection and
     // the clipboard (the menu then pops up at the mouse).
     void updateFileHashMenu();
-
-    // ---- the reports page (frmmain_reports.cpp)
-
-    void openReport();
-    void deleteReports();
-    void deleteAllReports();
-    void updateReportButtons();
-    void updateReportMenu();
-    // Deletes a report file; replaced by tests to make a file undeletable.
-    void setReportFileRemover(std::function<bool(const QString &)> remover);
 
     // ---- the tray icon and its menu (frmmain_tray.cpp)
 
@@ -304,7 +296,6 @@ private:
     void setUpGrid(tessellink::Grid *grid, QFrame *border);
     void setUpFileHashGrid();
     void setUpTaskGrid();
-    void setUpReportGrid();
     bool loadSettings();
     void applySettings(const MainSettings &settings);
     bool trayAvailable() const;
@@ -407,20 +398,15 @@ private:
 
     // ---- the single-file page and the reports page
     void buildSingleFilePage(QWidget *page);
-    void buildReportsPage(QWidget *page);
     void filesDropped(tessellink::DataObject *dropped);
-    // The captions and tool tips of both pages from the language file.
-    void applySingleAndReportTexts();
+    // The captions of the page from the language file.
+    void applySingleFileTexts();
 
     tessellink::VistaButton *cmdChooseFiles = nullptr;
     tessellink::VistaButton *cmdClear = nullptr;
     tessellink::VistaButton *cmdSave = nullptr;
     QLabel *lblStatus = nullptr;
     QMenu *mnuFileHashPopUp = nullptr;
-    tessellink::VistaButton *cmdShowReport = nullptr;
-    tessellink::VistaButton *cmdDeleteReport = nullptr;
-    QMenu *mnuLogPopUp = nullptr;
-    std::function<bool(const QString &)> m_removeReportFile;
 
     // ---- the tasks page
     void buildTasksPage(QWidget *page);
@@ -451,10 +437,8 @@ private:
 
     QFrame *picFileHashBorder = nullptr;
     QFrame *picTaskBorder = nullptr;
-    QFrame *picReportBorder = nullptr;
     tessellink::Grid *grdFileHash = nullptr;
     tessellink::Grid *grdTask = nullptr;
-    tessellink::Grid *grdReport = nullptr;
 
     // Options of the create and verify pages that the settings keep.
     tessellink::Check *chkSubFolders = nullptr;
@@ -465,6 +449,7 @@ private:
     tessellink::Check *chkCustomFolder = nullptr;
 
     SettingsPage *m_settingsPage = nullptr;
+    ReportsPage *m_reportsPage = nullptr;
 
     QTimer *tmrCommand = nullptr;
     QTimer *tmrTask = nullptr;

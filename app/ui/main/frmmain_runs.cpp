@@ -18,6 +18,7 @@
 #include "app/engine/reportname.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "platform/errortext.h"
 #include "app/ui/main/frmstatus.h"
@@ -541,14 +542,8 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
     const QString when =
         QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ") + formatTimeOfDay(now);
     const QString key = dateTimeKey(now);
-    grdReport->setRedraw(false);
-    grdReport->AddItem(QStringList{task->Name(), getShortSummary(), when, key}.join(QLatin1Char('\t')));
-    grdReport->setItemTag(grdReport->ItemCount() - 1, logFile);
-    grdReport->setRedraw(true);
     m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
-    if (m_reportListLoaded)
-        saveReportList(*grdReport);
-    grdReport->Sort(2, tessellink::Grid::gdSTGreatestFirst);
+    m_reportsPage->addReport({task->Name(), getShortSummary(), when, key}, logFile, m_reportListLoaded);
     return true;
 }
 

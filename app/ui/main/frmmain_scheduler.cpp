@@ -10,6 +10,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
@@ -111,12 +112,7 @@ void frmMain::pruneReportsOnNewDay()
     if (!m_reportListLoaded || today == m_reportsPrunedOn || Active() || msgBoxOpen())
         return;
     m_reportsPrunedOn = today;
-    if (pruneOldReports(*grdReport, reportAgeFilter(), reportFolders()) == 0)
-        return;
-    cmdDeleteReport->setEnabled(false);
-    cmdShowReport->setEnabled(false);
-    rebuildRecentReports(*grdReport);
-    saveReportList(*grdReport);
+    m_reportsPage->pruneOld(reportAgeFilter(), reportFolders());
 }
 
 void frmMain::startScheduledTask(cTaskTime &task)

@@ -271,3 +271,16 @@ void frmMain::updateFileHashMenu()
     if (one)
         action("mnuCompare")->setEnabled(!sw::platform::Clipboard::instance().text().isEmpty());
 }
+
+void frmMain::applySingleFileTexts()
+{
+    const auto caption = [](const QObject *control) {
+        return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
+    };
+    for (tessellink::VistaButton *button : {cmdChooseFiles, cmdClear, cmdSave})
+        button->setCaption(caption(button));
+    for (QAction *action : mnuFileHashPopUp->actions()) {
+        if (!action->isSeparator())
+            action->setText(caption(action));
+    }
+}

@@ -12,6 +12,7 @@
 #include "app/engine/reportname.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_reports.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "platform/ui/shell.h"
@@ -152,7 +153,7 @@ void frmMain::prepareTaskRun(cTask &task)
                msgOKOnly | msgExclamation, windowTitle(), m_status);
         return;
     }
-    task.setLogFile(reportFilePath(folder, now, stored.Name(), grdReport->ItemCount()));
+    task.setLogFile(reportFilePath(folder, now, stored.Name(), m_reportsPage->reportCount()));
 }
 
 void frmMain::chooseHashfileClicked()

@@ -6,6 +6,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_reports.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/settingsfile.h"
 #include "fakes.h"
@@ -30,7 +31,7 @@ namespace {
 using sw::test::readText;
 
 // Four reports A to D, newest first; the file of C is missing.
-class ReportsPage : public ::testing::Test
+class ReportsPageTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -104,7 +105,7 @@ protected:
     tessellink::Grid *grid = nullptr;
 };
 
-TEST_F(ReportsPage, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
+TEST_F(ReportsPageTest, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
 {
     struct Case
     {
@@ -121,7 +122,7 @@ TEST_F(ReportsPage, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
         TearDown();
         SetUp();
         select(c.selected);
-        window->deleteReports();
+        window->reportsPage()->deleteReports();
         EXPECT_EQ(names(), c.left);
         const QString list = readText(reportListFile());
         for (int i = 0; i < 4; ++i) {
@@ -137,26 +138,26 @@ TEST_F(ReportsPage, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
     }
 }
 
-TEST_F(ReportsPage, AReportThatCannotBeDeletedKeepsItsRow)
+TEST_F(ReportsPageTest, AReportThatCannotBeDeletedKeepsItsRow)
 {
-    window->setReportFileRemover(
+    window->reportsPage()->setReportFileRemover(
         [](const QString &path) { return !path.endsWith(QStringLiteral("/B.txt")) && QFile::remove(path); });
     select({0, 1});
-    window->deleteReports();
+    window->reportsPage()->deleteReports();
     EXPECT_EQ(names(), QStringList({"B", "C", "D"}));
     EXPECT_TRUE(QFile::exists(reportPath(1)));
     EXPECT_FALSE(QFile::exists(reportPath(0)));
     EXPECT_TRUE(readText(reportListFile()).contains(reportPath(1)));
 }
 
-TEST_F(ReportsPage, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
+TEST_F(ReportsPageTest, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
 {
     {
         sw::test::FakeShell shell;
         select({0, 1});
         grid->setRow(1);
         shell.expectOpen();
-        window->openReport();
+        window->reportsPage()->openReport();
         EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
         EXPECT_EQ(names(), QStringList({"A", "B", "C", "D"}));
     }
@@ -165,7 +166,7 @@ TEST_F(ReportsPage, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
         sw::test::FakeShell shell;
         select({0, 2, 3});
         grid->setRow(2);
-        window->openReport();
+        window->reportsPage()->openReport();
         EXPECT_EQ(names(), QStringList({"A", "B", "D"}));
         EXPECT_EQ(grid->SelectedCount(), 0);
         EXPECT_TRUE(QFile::exists(reportPath(0)));
@@ -176,12 +177,12 @@ TEST_F(ReportsPage, OpenShowsTheCurrentReportOrDropsItsRowWhenItIsGone)
         sw::test::FakeShell shell;
         select({});
         grid->setRow(0);
-        window->openReport();
+        window->reportsPage()->openReport();
         EXPECT_EQ(grid->ItemCount(), 3);
     }
 }
 
-TEST_F(ReportsPage, AReportTheDesktopCannotOpenIsNamedInAMessage)
+TEST_F(ReportsPageTest, AReportTheDesktopCannotOpenIsNamedInAMessage)
 {
     sw::test::FakeShell shell;
     sw::test::FakeMessageBox boxes;
@@ -189,7 +190,7 @@ TEST_F(ReportsPage, AReportTheDesktopCannotOpenIsNamedInAMessage)
     grid->setRow(1);
     shell.expectOpen(false);
     boxes.answerNext(1);
-    window->openReport();
+    window->reportsPage()->openReport();
     EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Die Datei konnte nicht geöffnet werden, weil kein Programm zum "
@@ -203,7 +204,7 @@ TEST_F(ReportsPage, AReportTheDesktopCannotOpenIsNamedInAMessage)
 // The box stands on the window it serves even while another window is
 // active (as the progress window is, or none at all, when a run's question
 // has just closed).
-TEST_F(ReportsPage, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainWindow)
+TEST_F(ReportsPageTest, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainWindow)
 {
     sw::test::FakeShell shell;
     window->show();
@@ -217,25 +218,25 @@ TEST_F(ReportsPage, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainWindo
     grid->setRow(1);
     shell.expectOpen(false);
 
-    EXPECT_TRUE(sw::test::withRealBox([&] { window->openReport(); },
+    EXPECT_TRUE(sw::test::withRealBox([&] { window->reportsPage()->openReport(); },
                                       [&](frmMsg &box) { EXPECT_EQ(windowOwner(&box), window.get()); }));
     EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
 }
 
-TEST_F(ReportsPage, DeleteAll)
+TEST_F(ReportsPageTest, DeleteAll)
 {
     {
         // During a run: no question, nothing changes.
         sw::test::FakeMessageBox boxes;
         window->runs().setActive(true);
-        window->deleteAllReports();
+        window->reportsPage()->deleteAllReports();
         window->runs().setActive(false);
         EXPECT_EQ(grid->ItemCount(), 4);
     }
     {
         sw::test::FakeMessageBox boxes;
         boxes.answerNext(msgResultNo);
-        window->deleteAllReports();
+        window->reportsPage()->deleteAllReports();
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie wirklich alle Berichte löschen?"));
         EXPECT_EQ(boxes.calls()[0].buttons, 36);
@@ -245,17 +246,17 @@ TEST_F(ReportsPage, DeleteAll)
     }
     sw::test::FakeMessageBox boxes;
     // A report that cannot be deleted stays listed.
-    window->setReportFileRemover(
+    window->reportsPage()->setReportFileRemover(
         [](const QString &path) { return !path.endsWith(QStringLiteral("/D.txt")) && QFile::remove(path); });
     boxes.answerNext(msgResultYes);
-    window->deleteAllReports();
+    window->reportsPage()->deleteAllReports();
     EXPECT_EQ(names(), QStringList({"D"}));
     EXPECT_TRUE(QFile::exists(reportPath(3)));
     EXPECT_EQ(recentFiles(), QStringList({reportPath(3)}));
 
-    window->setReportFileRemover([](const QString &path) { return QFile::remove(path); });
+    window->reportsPage()->setReportFileRemover([](const QString &path) { return QFile::remove(path); });
     boxes.answerNext(msgResultYes);
-    window->deleteAllReports();
+    window->reportsPage()->deleteAllReports();
     EXPECT_EQ(grid->ItemCount(), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(QFile::exists(reportPath(i))) << i;
@@ -263,7 +264,7 @@ TEST_F(ReportsPage, DeleteAll)
     EXPECT_FALSE(QFile::exists(reportListFile()));
 }
 
-TEST_F(ReportsPage, ButtonsAndMenuFollowTheUsersSelection)
+TEST_F(ReportsPageTest, ButtonsAndMenuFollowTheUsersSelection)
 {
     window->show();
     window->TabClicked(5);
@@ -272,7 +273,7 @@ TEST_F(ReportsPage, ButtonsAndMenuFollowTheUsersSelection)
         QTest::mouseClick(grid, Qt::LeftButton, mods, QPoint(40, grid->RowTop(row) + 8));
     };
     const auto check = [this](bool enabled, const char *step) {
-        window->updateReportMenu();
+        window->reportsPage()->updateReportMenu();
         EXPECT_EQ(child<tessellink::VistaButton>("cmdShowReport")->isEnabled(), enabled) << step;
         EXPECT_EQ(child<tessellink::VistaButton>("cmdDeleteReport")->isEnabled(), enabled) << step;
         EXPECT_EQ(menuEntry("mnuShowLog")->isEnabled(), enabled) << step;
@@ -300,13 +301,13 @@ TEST_F(ReportsPage, ButtonsAndMenuFollowTheUsersSelection)
     // An empty list leaves all three entries disabled.
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(msgResultYes);
-    window->deleteAllReports();
-    window->updateReportMenu();
+    window->reportsPage()->deleteAllReports();
+    window->reportsPage()->updateReportMenu();
     for (const char *name : {"mnuShowLog", "mnuDeleteLog", "mnuDeleteLogs"})
         EXPECT_FALSE(menuEntry(name)->isEnabled()) << name;
 }
 
-TEST_F(ReportsPage, LanguageFileGivesTheTextsOfBothPages)
+TEST_F(ReportsPageTest, LanguageFileGivesTheTextsOfBothPages)
 {
     window.reset();
     programState().texts.setLanguageLoaded(true);

@@ -1,0 +1,233 @@
+// The reports page: opening and deleting the reports of task runs.
+
+#include "app/ui/main/page_reports.h"
+
+#include "app/core/files.h"
+#include "app/core/language.h"
+#include "app/ui/common/columnfit.h"
+#include "app/ui/common/files_ui.h"
+#include "app/ui/common/listgrids.h"
+#include "app/ui/common/messagebox.h"
+#include "app/ui/main/formhelpers.h"
+#include "app/ui/main/pagegrid.h"
+#include "app/ui/main/runcontroller.h"
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QStyle>
+
+using namespace formhelpers;
+
+namespace {
+
+tessellink::VistaButton *newReportButton(QWidget *parent, const char *name, const QPixmap &picture,
+                                         const QString &toolTip)
+{
+    auto *button = new tessellink::VistaButton(parent);
+    button->initProperties();
+    button->setObjectName(QLatin1String(name));
+    button->setCaption(QString());
+    button->setPicture(buttonPictureStrip(picture));
+    button->setToolTip(toolTip);
+    button->setEnabled(false);
+    return button;
+}
+
+} // namespace
+
+ReportsPage::ReportsPage(const RunController &runs, QWidget *parent)
+    : QWidget(parent)
+    , m_runs(runs)
+    , m_removeReportFile([](const QString &path) { return QFile::remove(path); })
+{
+    picReportBorder = new QFrame(this);
+    picReportBorder->setObjectName(QStringLiteral("picReportBorder"));
+    picReportBorder->setFrameShape(QFrame::Box);
+    picReportBorder->setGeometry(px(120), px(720), px(9120), px(4800));
+    grdReport = new tessellink::Grid(picReportBorder);
+    grdReport->setObjectName(QStringLiteral("grdReport"));
+    cmdShowReport =
+        newReportButton(this, "cmdShowReport", style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16),
+                        QStringLiteral("Bericht anzeigen"));
+    cmdShowReport->setGeometry(px(120), px(180), px(450), px(450));
+    cmdDeleteReport = newReportButton(this, "cmdDeleteReport", style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16),
+                                      QStringLiteral("Ausgewählten Bericht löschen"));
+    cmdDeleteReport->setGeometry(px(660), px(180), px(450), px(450));
+    buildMenu();
+
+    connect(cmdShowReport, &tessellink::VistaButton::Click, this, &ReportsPage::openReport);
+    connect(cmdDeleteReport, &tessellink::VistaButton::Click, this, &ReportsPage::deleteReports);
+    connect(grdReport, &tessellink::Grid::DblClick, this, &ReportsPage::openReport);
+    connect(grdReport, &tessellink::Grid::SelectionChanged, this, &ReportsPage::updateReportButtons);
+    connect(grdReport, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
+        if (button != 2)
+            return;
+        updateReportMenu();
+        mnuLogPopUp->popup(grdReport->mapToGlobal(QPoint(qRound(x), qRound(y))));
+    });
+}
+
+void ReportsPage::buildMenu()
+{
+    mnuLogPopUp = new QMenu(this);
+    mnuLogPopUp->setObjectName(QStringLiteral("mnuLogPopUp"));
+    QAction *showLog = mnuLogPopUp->addAction(QStringLiteral("Bericht anzeigen"));
+    showLog->setObjectName(QStringLiteral("mnuShowLog"));
+    mnuLogPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar6"));
+    QAction *deleteLog = mnuLogPopUp->addAction(QStringLiteral("Bericht löschen"));
+    deleteLog->setObjectName(QStringLiteral("mnuDeleteLog"));
+    QAction *removeAll = mnuLogPopUp->addAction(QStringLiteral("Alle Berichte löschen"));
+    removeAll->setObjectName(QStringLiteral("mnuDeleteLogs"));
+    connect(showLog, &QAction::triggered, this, &ReportsPage::openReport);
+    connect(deleteLog, &QAction::triggered, this, &ReportsPage::deleteReports);
+    connect(removeAll, &QAction::triggered, this, &ReportsPage::deleteAllReports);
+}
+
+void ReportsPage::applyTexts()
+{
+    cmdShowReport->setToolTip(getText(QStringLiteral("MainToolTips.cmdShowReport"), QString()));
+    cmdDeleteReport->setToolTip(getText(QStringLiteral("MainToolTips.cmdDeleteReport"), QString()));
+    for (QAction *action : mnuLogPopUp->actions()) {
+        if (!action->isSeparator())
+            action->setText(getText(QStringLiteral("MainCaptions.") + action->objectName(), QString()));
+    }
+}
+
+void ReportsPage::setTabStops(bool on)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{cmdShowReport, cmdDeleteReport, grdReport})
+        control->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ReportsPage::setUpGrid()
+{
+    setUpListGrid(grdReport, picReportBorder);
+    grdReport->setMultiSelect(true);
+    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn1"), QStringLiteral("Name")), 2200);
+    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn2"), QStringLiteral("Ergebnis")), 3000);
+    grdReport->AddColumn(getText(QStringLiteral("Main.ReportColumn3"), QStringLiteral("Ausgeführt am")), 2000, 4, 0,
+                         QString(), 0, 3);
+    grdReport->AddColumn(QStringLiteral("Sort"), 0);
+    fitColumns(*grdReport, {{2200}, {3000, QString(), true}, {2000, widestListTime(grdReport->fontMetrics())}});
+    grdReport->setRedraw(true);
+}
+
+bool ReportsPage::loadList(const ReportAgeFilter &filter, const QStringList &reportFolders)
+{
+    return loadReportList(*grdReport, filter, reportFolders);
+}
+
+void ReportsPage::saveList()
+{
+    saveReportList(*grdReport);
+}
+
+void ReportsPage::addReport(const QStringList &cells, const QString &reportFile, bool save)
+{
+    grdReport->setRedraw(false);
+    grdReport->AddItem(cells.join(QLatin1Char('\t')));
+    grdReport->setItemTag(grdReport->ItemCount() - 1, reportFile);
+    grdReport->setRedraw(true);
+    if (save)
+        saveReportList(*grdReport);
+    grdReport->Sort(2, tessellink::Grid::gdSTGreatestFirst);
+}
+
+int ReportsPage::pruneOld(const ReportAgeFilter &filter, const QStringList &reportFolders)
+{
+    const int dropped = pruneOldReports(*grdReport, filter, reportFolders);
+    if (dropped > 0)
+        listChanged();
+    return dropped;
+}
+
+qint32 ReportsPage::reportCount() const
+{
+    return grdReport->ItemCount();
+}
+
+void ReportsPage::listChanged()
+{
+    cmdDeleteReport->setEnabled(false);
+    cmdShowReport->setEnabled(false);
+    rebuildRecentReports(*grdReport);
+    saveReportList(*grdReport);
+}
+
+void ReportsPage::setReportFileRemover(std::function<bool(const QString &)> remover)
+{
+    m_removeReportFile = std::move(remover);
+}
+
+void ReportsPage::updateReportButtons()
+{
+    cmdShowReport->setEnabled(grdReport->SelectedCount() > 0);
+    cmdDeleteReport->setEnabled(cmdShowReport->isEnabled());
+}
+
+void ReportsPage::updateReportMenu()
+{
+    const auto action = [this](const char *name) { return mnuLogPopUp->findChild<QAction *>(QLatin1String(name)); };
+    action("mnuShowLog")->setEnabled(cmdShowReport->isEnabled());
+    action("mnuDeleteLog")->setEnabled(cmdShowReport->isEnabled());
+    action("mnuDeleteLogs")->setEnabled(grdReport->ItemCount() > 0);
+}
+
+void ReportsPage::openReport()
+{
+    const qint32 current = grdReport->row();
+    if (grdReport->SelectedCount() == 0 || current < 0 || current >= grdReport->ItemCount())
+        return;
+    const QString report = grdReport->ItemTag(current);
+    if (isExistingFile(report)) {
+        shellOpenFile(report, window());
+        return;
+    }
+    // The report is gone: its row goes, and only that row.
+    grdReport->setRedraw(false);
+    for (qint32 i = 0; i < grdReport->ItemCount(); ++i)
+        grdReport->setItemSelected(i, false);
+    grdReport->setItemSelected(current, true);
+    grdReport->setRedraw(true);
+    deleteReports();
+}
+
+void ReportsPage::deleteReports()
+{
+    grdReport->setRedraw(false);
+    for (qint32 i = 0; i < grdReport->ItemCount(); ++i) {
+        if (!grdReport->ItemSelected(i))
+            continue;
+        const QString report = grdReport->ItemTag(i);
+        // A report that cannot be deleted keeps its row, so that it can
+        // still be reached.
+        if (isExistingFile(report) && !m_removeReportFile(report))
+            grdReport->setItemSelected(i, false);
+    }
+    grdReport->deleteSelection();
+    grdReport->setRedraw(true);
+    listChanged();
+}
+
+void ReportsPage::deleteAllReports()
+{
+    if (m_runs.isActive())
+        return;
+    if (msgBox(text("Messages.DeleteAllReports", "Möchten Sie wirklich alle Berichte löschen?"), msgYesNo | msgQuestion,
+               window()->windowTitle())
+        == msgResultNo)
+        return;
+    grdReport->setRedraw(false);
+    for (qint32 i = grdReport->ItemCount() - 1; i >= 0; --i) {
+        const QString report = grdReport->ItemTag(i);
+        if (!isExistingFile(report) || m_removeReportFile(report))
+            grdReport->RemoveItem(i);
+    }
+    grdReport->setRedraw(true);
+    listChanged();
+}
