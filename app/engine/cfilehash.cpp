@@ -1,5 +1,7 @@
 #include "app/engine/cfilehash.h"
 
+#include <QScopeGuard>
+
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -51,8 +53,22 @@ void cFileHash::raiseStatus(qint32 modus, Step step, qint16 percent)
     // reported as its own.
     if (step == stepStarted)
         m_currentFile.clear();
+    const Progress now = progressNow();
     const EventScope scope;
-    emit Status(Modus(modus), step, percent);
+    emit Status(Modus(modus), step, percent, now);
+}
+
+cFileHash::Progress cFileHash::progressNow() const
+{
+    Progress now;
+    now.fileCount = m_fileCount;
+    now.processed = m_currentFiles;
+    now.file = m_currentFile;
+    now.changed = m_changedFiles;
+    now.deleted = m_deletedFiles;
+    if (m_task && m_currentModus == modusVerifyTask)
+        now.taskName = m_task->Name();
+    return now;
 }
 
 QString cFileHash::digestFailureDetail(const QString &path) const
@@ -71,8 +87,10 @@ void cFileHash::raiseError(qint32 modus, ErrorType type)
         m_result.outcome = Outcome::InvalidFile;
     else if (type == errorDigestFailed)
         addFailed(m_currentFile);
+    const QList<SkippedEntry> &skipped = m_result.skipped;
+    const qint32 reason = !skipped.isEmpty() && skipped.last().path == m_currentFile ? skipped.last().reason : 0;
     const EventScope scope;
-    emit Error(Modus(modus), type, m_currentFile);
+    emit Error(Modus(modus), type, m_currentFile, reason);
 }
 
 cFileHash::DigestText::DigestText(const QString &text)
@@ -152,6 +170,31 @@ void cFileHash::raiseSelectNewFolder(const QString &folder)
     emit SelectNewFolder(folder);
 }
 
+cFileHash::RunResult cFileHash::checkFile(std::shared_ptr<cTask> task, const QString &customFolder)
+{
+    if (m_active)
+        return RunResult{};
+    m_task = std::move(task);
+    m_customFolder = customFolder;
+    const auto forget = qScopeGuard([this] { m_customFolder.clear(); });
+    return checkFile();
+}
+
+cFileHash::RunResult cFileHash::createFile(qint32 process, std::shared_ptr<cTask> task, const QString &customOutput)
+{
+    if (m_active)
+        return RunResult{};
+    m_task = std::move(task);
+    m_customOutput = customOutput;
+    // A folder chosen in answer to SelectNewFolder is this run's too.
+    m_customFolder.clear();
+    const auto forget = qScopeGuard([this] {
+        m_customOutput.clear();
+        m_customFolder.clear();
+    });
+    return createFile(process);
+}
+
 void cFileHash::letCustomFolder(const QString &value)
 {
     m_customFolder = value;
@@ -224,5 +267,6 @@ cFileHash::RunResult cFileHash::endResult()
     m_result.elapsed = getTime();
     if (!m_result.task)
         m_result.task = m_task;
+    m_result.progress = progressNow();
     return m_result;
 }

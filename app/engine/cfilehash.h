@@ -91,6 +91,21 @@ public:
         QString path;
         DigestText digest;
     };
+    // Where a run stands, as its Status signal carries it.
+    struct Progress
+    {
+        // Files of the run (known from stepHashing on) and the ordinal of
+        // the file or entry in work.
+        qint32 fileCount = 0;
+        qint32 processed = 0;
+        // Full path of the file being hashed or verified.
+        QString file;
+        // Changed and deleted files a verification has found so far.
+        qint32 changed = 0;
+        qint32 deleted = 0;
+        // The name of the task a task file's verification runs ("" otherwise).
+        QString taskName;
+    };
     // What a run returns. Each finding is held once, in the list of its kind;
     // the counts are the lengths of the lists.
     struct RunResult
@@ -128,6 +143,8 @@ public:
         QString elapsed;
         // The task the run worked on.
         std::shared_ptr<cTask> task;
+        // Where the run stood when it ended (the last file, the counts).
+        Progress progress;
 
         qint32 changedCount() const { return qint32(changed.size()); }
         qint32 deletedCount() const { return qint32(deleted.size()); }
@@ -216,6 +233,14 @@ public:
     QString changeTask() { return updateTask().output; }
     // Verifies the file named by task.Filename.
     RunResult checkFile();
+    // The same runs with their inputs handed in: the task, and for this run
+    // only the folder a verification resolves its entries against ("" for
+    // the check file's own root) or the check file a folder run writes ("" for
+    // "checksum.md5" in the folder). After the run the engine holds neither
+    // input, so the next run starts without them. Refused at once, changing
+    // nothing, while a run is active.
+    RunResult checkFile(std::shared_ptr<cTask> task, const QString &customFolder);
+    RunResult createFile(qint32 process, std::shared_ptr<cTask> task, const QString &customOutput);
     // The result of the last run that was not refused.
     const RunResult &lastResult() const { return m_result; }
 
@@ -245,12 +270,14 @@ public:
     QString eventLogPath() const { return m_tempFolder + QStringLiteral("~tmpc8da580b_log.dat"); }
 
 signals:
-    // Progress of a run: its steps and the percent of the whole.
-    void Status(cFileHash::Modus modus, cFileHash::Step Value, qint16 percent);
+    // Progress of a run: its steps, the percent of the whole and where it stands.
+    void Status(cFileHash::Modus modus, cFileHash::Step Value, qint16 percent, const cFileHash::Progress &progress);
     // Progress within the file being hashed.
     void FileStatus(cFileHash::Modus modus, qint16 percent);
     // The run's file is not valid, or the digest of `file` failed.
-    void Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file);
+    // `skippedReason` says why the run left `file` out (a SkippedEntry::Reason),
+    // 0 when it did not.
+    void Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file, qint32 skippedReason);
     // One finding while verifying a plain check file.
     void Changed(cFileHash::Which which, const QString &digest, const QString &path);
     // The folder a folder run should write into is not writable; answered
@@ -300,6 +327,8 @@ private:
     void startResult();
     // The result of the run ending now, with the duration and the task.
     RunResult endResult();
+    // Where the run stands now.
+    Progress progressNow() const;
 
     // The signals, raised so that insideEvent() holds while they are delivered.
     // The end of a run (stepDone, stepCancelled) is noted in the result.

@@ -140,19 +140,9 @@ bool frmMain::pageRun() const
     return m_runs->isPageRun();
 }
 
-void frmMain::setPageRun(bool value)
-{
-    m_runs->setPageRun(value);
-}
-
 bool frmMain::showRunMessage() const
 {
     return m_runs->showRunMessage();
-}
-
-void frmMain::setShowRunMessage(bool value)
-{
-    m_runs->setShowRunMessage(value);
 }
 
 std::shared_ptr<cFileHash> frmMain::Hash() const

@@ -2,6 +2,7 @@
 
 #include "app/engine/cfilehash.h"
 #include "app/ui/common/listgrids.h"
+#include "app/ui/main/runrequest.h"
 #include "app/ui/main/settingsfile.h"
 
 #include <QDate>
@@ -150,34 +151,37 @@ public:
     QStringList taskNames() const;
 
     // Starts every verification (verify page, tasks page, tray menu,
-    // scheduler); refused while a run is active.
-    void checkHashfile(const QString &path);
+    // scheduler, a second start's file) of the file `request.path`; refused
+    // while a run is active.
+    void checkHashfile(RunRequest request);
     // The file holds a task block.
     static bool isTaskFile(const QString &path);
-    // Set by each starter before it calls checkHashfile: true for the pages.
+    // The current run was started from a page (see RunRequest).
     bool pageRun() const;
-    void setPageRun(bool value);
-    // A scheduled run announces its findings in the tray popup.
+    // The current run, a scheduled one, announces its findings in the tray popup.
     bool showRunMessage() const;
-    void setShowRunMessage(bool value);
     // The create page's button and the verify page's buttons.
     void createHashfile();
     void verifyPageRun();
     void copyResultToClipboard();
-    // The long and the one-line summary of the last run, and whether it found
+    // The long and the one-line summary of a run, and whether it found
     // anything of a kind its task records.
+    static QString getSummary(const cFileHash::RunResult &result);
+    static QString getShortSummary(const cFileHash::RunResult &result);
+    static bool hasChanges(const cFileHash::RunResult &result);
+    // The same of the last run (RunController::lastResult).
     QString getSummary() const;
     QString getShortSummary() const;
     bool hasChanges() const;
-    // The last run met something the user must hear about even without
-    // changes: an error (a file or folder that could not be examined, a
-    // location that is gone) or an entry outside its folder.
-    bool hasProblems() const;
-    // The last run could not look everywhere: a location gone, a folder or
-    // file that could not be examined, an entry outside its folder.
-    bool runNeedsWarning() const;
+    // The run met something the user must hear about even without changes:
+    // an error (a file or folder that could not be examined, a location that
+    // is gone) or an entry outside its folder.
+    static bool hasProblems(const cFileHash::RunResult &result);
+    // The run could not look everywhere: a location gone, a folder or file
+    // that could not be examined, an entry outside its folder.
+    static bool runNeedsWarning(const cFileHash::RunResult &result);
     // The verify result in the verify page's box and the clipboard text.
-    void showCheckResult();
+    void showCheckResult(const cFileHash::RunResult &result);
     // A run's file was invalid: the progress ends, the engine is replaced
     // and the user is told.
     void endInvalidRun();
@@ -333,9 +337,12 @@ private:
     static void scrollToEnd(tessellink::XPText *box);
     static QString resultLine(const QString &text);
     // The engine's events: they show the progress of a run, nothing more.
-    void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent);
+    // They read only what the event carries and the run's request.
+    void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
+                     const cFileHash::Progress &progress);
     void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
-    void hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file);
+    void hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file,
+                    qint32 skippedReason);
     void hash_SelectNewFolder(const QString &path);
     // The question for another output folder, asked from the event loop
     // while the engine waits for it.
@@ -343,13 +350,14 @@ private:
     // Before a verification: a task run's schedule stamp and report file.
     void prepareTaskRun(cTask &task);
     // After the engine has returned: the decisions a run's result leads to.
-    void finishVerification(const cFileHash::RunResult &result);
-    void finishCreate(const cFileHash::RunResult &result);
-    void endCancelledRun(tessellink::XPText *box, const cFileHash::RunResult &result);
+    // They read only the request the run was started with and its result.
+    void finishVerification(const RunRequest &request, const cFileHash::RunResult &result);
+    void finishCreate(const RunRequest &request, const cFileHash::RunResult &result);
+    void endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result);
     // Adds the report of a task run to the report list (true), or deletes
     // the report of a scheduled run that found nothing.
-    bool keepReport(const cFileHash::RunResult &result);
-    void updateCheckFile(const cFileHash::RunResult &result);
+    bool keepReport(const RunRequest &request, const cFileHash::RunResult &result);
+    void updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result);
     void showReportsPage();
     void chooseFolderClicked();
     void chooseHashfileClicked();
@@ -477,7 +485,7 @@ private:
     void runStandardTask();
     void toggleStartOption();
     void endFromTray();
-    void showRunPopup(const QString &summary, const QString &report);
+    void showRunPopup(const QString &summary, const QString &report, bool warning);
     void popupTextClicked();
 
     tessellink::Noticlet *Noticlet = nullptr;

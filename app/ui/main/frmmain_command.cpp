@@ -65,5 +65,6 @@ void frmMain::tmrCommand_Timer()
     tabMain->setCurrentTab(3);
     TabClicked(3);
     qCDebug(lcCommand).noquote() << "verifying" << m_state.settings.pendingCommand();
-    verifyPageRun();
+    // As the verify page's button starts it.
+    checkHashfile(RunRequest::from(RunRequest::Origin::command, txtFile->Text()));
 }

@@ -155,7 +155,7 @@ void frmMain::createHashfile()
         cmbTypen->setFocus();
         return;
     }
-    Hash()->setCustomOutput(QString());
+    RunRequest request = RunRequest::from(RunRequest::Origin::page, folder);
     if (chkCustomOutput->Value() == 1) {
         qint32 flags = 0;
         QString output =
@@ -168,11 +168,12 @@ void frmMain::createHashfile()
             output += QStringLiteral(".md5");
         // An existing file is replaced only by a complete new one: the engine
         // writes beside it and swaps, so a cancelled run leaves it as it was.
-        Hash()->setCustomOutput(output);
+        request.customOutput = output;
     }
 
     m_runs->run(
-        [this, folder](cFileHash &engine) {
+        request,
+        [this, &request](cFileHash &engine) {
             frmStatus *status = statusForm();
             status->setCaption(text("Status.CreateCheckFile", "Checkfile erstellen"));
             status->setAction(text("Status.CreateCheckFileAction", "Verzeichnis durchsuchen..."));
@@ -180,20 +181,18 @@ void frmMain::createHashfile()
             status->show();
 
             auto task = std::make_shared<cTask>();
-            task->addElement(cTask::elementLocation, folder, 0, m_typePattern, chkSubFolders->Value() == 1,
+            task->addElement(cTask::elementLocation, request.path, 0, m_typePattern, chkSubFolders->Value() == 1,
                              chkHidden->Value() == 1);
-            engine.setTask(task);
-            m_runs->setPageRun(true);
-            return engine.createFile(cFileHash::modusFolder);
+            return engine.createFile(cFileHash::modusFolder, task, request.customOutput);
         },
-        [this](const cFileHash::RunResult &result) { finishCreate(result); });
+        [this, &request](const cFileHash::RunResult &result) { finishCreate(request, result); });
 }
 
-void frmMain::finishCreate(const cFileHash::RunResult &result)
+void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult &result)
 {
     flushLog();
     if (result.outcome == cFileHash::Outcome::Cancelled) {
-        endCancelledRun(txtCreateHashfile, result);
+        endCancelledRun(txtCreateHashfile, request, result);
         return;
     }
     frmStatus *status = statusForm();

@@ -183,18 +183,15 @@ QString frmMain::resultLine(const QString &line)
 // after the engine has returned, from its result (finishVerification,
 // finishCreate and the task editor's commit).
 
-void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent)
+void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
+                          const cFileHash::Progress &now)
 {
     if (modus <= cFileHash::modusSingleFile || modus >= cFileHash::modusReport)
         return;
-    auto *engine = qobject_cast<cFileHash *>(sender());
-    if (!engine)
-        engine = Hash().get();
-    if (!engine)
-        return;
+    const RunRequest &request = m_runs->request();
     const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
     // A check file to be made of no file has made no progress.
-    if (!verifying && engine->fileCount() == 0 && value != cFileHash::stepDone)
+    if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
         percent = 0;
     tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
     frmStatus *status = statusForm();
@@ -205,12 +202,12 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         RunProgress progress;
         progress.overall = percent;
         if (m_runs->detailsVisible()) {
-            progress.file = engine->currentFile();
-            progress.processed = engine->currentFiles();
+            progress.file = now.file;
+            progress.processed = now.processed;
         }
         if (verifying) {
-            progress.changed = engine->changedFiles();
-            progress.deleted = engine->deletedFiles();
+            progress.changed = now.changed;
+            progress.deleted = now.deleted;
         }
         status->report(progress);
         return;
@@ -224,14 +221,14 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         startTrayAnimation();
         if (verifying) {
             status->setAction(text("Status.CheckFileStart", "Dateien durchsuchen..."));
-            if (const auto task = engine->task(); modus == cFileHash::modusVerifyTask && task)
+            if (modus == cFileHash::modusVerifyTask)
                 status->setCaption(text("Status.CheckTask", "Auftrag \"%1\" wird ausgeführt")
-                                       .replace(QStringLiteral("%1"), task->Name()));
+                                       .replace(QStringLiteral("%1"), now.taskName));
         } else {
             status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
         }
-        m_runLog = m_runs->isPageRun() ? box : nullptr;
-        if (m_runs->isPageRun()) {
+        m_runLog = request.isPageRun() ? box : nullptr;
+        if (request.isPageRun()) {
             appendLine(box, resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")), true);
             for (const QString &line : std::exchange(m_earlyLogLines, {}))
                 appendLine(box, line, false);
@@ -248,13 +245,13 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         break;
     case cFileHash::stepHashing:
         status->setAction(text("Status.BeginCalculation", "Hash-Werte berechnen..."));
-        status->setFileCount(engine->fileCount());
+        status->setFileCount(now.fileCount);
         break;
     case cFileHash::stepDone:
         if (!verifying) {
             stopTrayAnimation();
             status->setAction(text("Status.Complete", "Abgeschlossen."));
-            if (m_runs->isPageRun())
+            if (request.isPageRun())
                 appendLine(box, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")), false);
         }
         break;
@@ -277,22 +274,20 @@ void frmMain::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
     }
 }
 
-void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &failedFile)
+void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &failedFile,
+                         qint32 skippedReason)
 {
     // An invalid file ends the run: see endInvalidRun.
     if (errorType != cFileHash::errorDigestFailed && errorType != cFileHash::errorFolderUnreadable)
         return;
     QString message = text("Messages.CouldntOpenFile", "Fehler: Die Datei \"%1\" konnte nicht geöffnet werden.");
     QString file = failedFile;
-    const QList<SkippedEntry> &skipped = Hash() ? Hash()->skippedEntries() : QList<SkippedEntry>();
     if (errorType == cFileHash::errorFolderUnreadable)
         message = text("Messages.CouldntReadFolder", "Fehler: Das Verzeichnis \"%1\" konnte nicht gelesen werden.");
-    else if (!skipped.isEmpty() && skipped.last().path == file
-             && skipped.last().reason == SkippedEntry::LineBreakInName)
+    else if (skippedReason == SkippedEntry::LineBreakInName)
         message = text("Messages.LineBreakInName", "Fehler: Der Name \"%1\" enthält einen Zeilenumbruch (CR oder LF) "
                                                    "und kann nicht in einer Zeile der Checkfile stehen.");
-    else if (!skipped.isEmpty() && skipped.last().path == file
-             && skipped.last().reason == SkippedEntry::FileChangedWhileRead)
+    else if (skippedReason == SkippedEntry::FileChangedWhileRead)
         message = changedWhileReadText();
     // A line break of a name is shown as what it is.
     file = visibleLineBreaks(file);
@@ -352,7 +347,7 @@ void frmMain::askForOutputFolder(cFileHash *engine, const QString &folder)
     if (const QString reason = sw::platform::systemErrorText(error); !reason.isEmpty())
         detail += QStringLiteral(": ") + reason;
     // Asked before the run's log starts: the line follows its first one.
-    if (m_runs->isPageRun())
+    if (m_runs->request().isPageRun())
         m_earlyLogLines << resultLine(question.left(question.indexOf(crLf)) + QLatin1Char(' ') + detail);
     if (msgBox(question + crLf + crLf + detail, msgYesNo | msgCritical, windowTitle(), this) == msgResultYes) {
         const QString chosen = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
@@ -375,21 +370,21 @@ void frmMain::endInvalidRun()
     msgBox(text("Messages.InvalidFile", "Die Datei ist ungültig!"), msgOKOnly | msgExclamation, windowTitle());
 }
 
-void frmMain::endCancelledRun(tessellink::XPText *box, const cFileHash::RunResult &result)
+void frmMain::endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result)
 {
     flushLog();
     stopTrayAnimation();
-    if (m_runs->isPageRun()) {
+    if (request.isPageRun()) {
         appendLine(box,
                    resultLine(text("Log.Cancel", "Vorgang abgebrochen.")) + (result.isVerification() ? crLf : QString()),
                    false);
         if (result.isVerification())
-            showCheckResult();
+            showCheckResult(result);
     }
     closeStatusForm();
 }
 
-void frmMain::finishVerification(const cFileHash::RunResult &result)
+void frmMain::finishVerification(const RunRequest &request, const cFileHash::RunResult &result)
 {
     flushLog();
     switch (result.outcome) {
@@ -397,7 +392,7 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
         endInvalidRun();
         return;
     case cFileHash::Outcome::Cancelled:
-        endCancelledRun(txtCheckHashfile, result);
+        endCancelledRun(txtCheckHashfile, request, result);
         return;
     case cFileHash::Outcome::Done:
         break;
@@ -409,44 +404,46 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
     frmStatus *status = statusForm();
     status->setAction(text("Status.Complete", "Abgeschlossen."));
     if (m_runs->detailsVisible()) {
-        if (const auto engine = Hash()) {
-            status->setCurrentFile(engine->currentFile());
-            status->setProcessedFiles(engine->currentFiles());
-        }
+        status->setCurrentFile(result.progress.file);
+        status->setProcessedFiles(result.progress.processed);
     }
     status->setChanged(result.changedCount());
     status->setDeleted(result.deletedCount());
-    if (m_runs->isPageRun())
+    if (request.isPageRun())
         appendLine(txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf, false);
     stopTrayAnimation();
 
     try {
-        const bool listed = keepReport(result);
-        if (m_runs->isPageRun())
-            showCheckResult();
+        const bool listed = keepReport(request, result);
+        if (request.isPageRun())
+            showCheckResult(result);
         const qint32 total = result.findingCount();
         const std::shared_ptr<cTask> &task = result.task;
-        const bool scheduled = m_runs->isScheduledRun();
+        const bool scheduled = request.isScheduled();
+        const bool changes = hasChanges(result);
+        const bool problems = hasProblems(result);
+        const bool warning = runNeedsWarning(result);
         const QString title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
-        const QString done = text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary();
+        const QString done =
+            text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary(result);
         // A run that could not look everywhere, or that counts errors ("Fehler"
         // above 0), says so with a warning, as the create page's box does.
-        const qint32 icon = runNeedsWarning() || result.errorCount() > 0 ? msgExclamation : msgInformation;
+        const qint32 icon = warning || result.errorCount() > 0 ? msgExclamation : msgInformation;
         if (!listed) {
-            if (!scheduled || hasChanges() || hasProblems()) {
+            if (!scheduled || changes || problems) {
                 if (total > 0) {
                     if (msgBox(done + crLf + crLf
                                    + text("Messages.UpdateCheckfile", "Möchten Sie die Checkfile aktualisieren?"),
                                msgYesNo | icon, title, status)
                         == msgResultYes)
-                        updateCheckFile(result);
+                        updateCheckFile(request, result);
                 } else {
                     msgBox(done, msgOKOnly | icon, title, status);
                 }
             }
         } else {
             if (result.modus == cFileHash::modusVerifyTask && task->update() && total > 0)
-                updateCheckFile(result);
+                updateCheckFile(request, result);
             if (!scheduled) {
                 if (msgBox(done + crLf + crLf + text("Messages.ShowLog", "Möchten Sie den Bericht ansehen?"),
                            msgYesNo | icon, title, status)
@@ -455,11 +452,11 @@ void frmMain::finishVerification(const cFileHash::RunResult &result)
                         shellOpenFile(result.reportPath, status);
                     showReportsPage();
                 }
-            } else if (!m_runs->showRunMessage() && !hasProblems()) {
+            } else if (!request.showMessage && !problems) {
                 showReportsPage();
-            } else if (hasChanges() || hasProblems()) {
+            } else if (changes || problems) {
                 if (m_settingsPage->chkNoMessage->Value() == 0)
-                    showRunPopup(getSummary(), result.reportPath);
+                    showRunPopup(getSummary(result), result.reportPath, warning);
                 showReportsPage();
             }
         }
@@ -498,7 +495,7 @@ bool appendReportLine(const QString &reportPath, const QString &line)
 
 } // namespace
 
-void frmMain::updateCheckFile(const cFileHash::RunResult &result)
+void frmMain::updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result)
 {
     QString reason;
     if (result.task && !copyFileFailed(result.tempCheckFile, result.task->Filename(), &reason))
@@ -509,7 +506,7 @@ void frmMain::updateCheckFile(const cFileHash::RunResult &result)
     const QString file = result.task ? result.task->Filename() : QString();
     const QString line = what + (file.isEmpty() ? QString() : QStringLiteral(" \"") + file + QLatin1Char('"'))
                          + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    if (m_runs->isPageRun())
+    if (request.isPageRun())
         appendLine(txtCheckHashfile, resultLine(line), false);
     if (!result.reportPath.isEmpty() && isExistingFile(result.reportPath))
         appendReportLine(result.reportPath, text("Log.Errors", "Fehler") + QStringLiteral(": ") + line);
@@ -523,13 +520,13 @@ void frmMain::showReportsPage()
     TabClicked(5);
 }
 
-bool frmMain::keepReport(const cFileHash::RunResult &result)
+bool frmMain::keepReport(const RunRequest &request, const cFileHash::RunResult &result)
 {
     const std::shared_ptr<cTask> &task = result.task;
     const QString &logFile = result.reportPath;
     if (!task || logFile.isEmpty())
         return false;
-    if (!hasChanges() && !hasProblems() && m_runs->isScheduledRun()) {
+    if (!hasChanges(result) && !hasProblems(result) && request.isScheduled()) {
         // A scheduled run keeps a report only when it found something.
         QFile report(logFile);
         if (isExistingFile(logFile) && !report.remove())
@@ -543,7 +540,7 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
         QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ") + formatTimeOfDay(now);
     const QString key = dateTimeKey(now);
     m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
-    m_reportsPage->addReport({task->Name(), getShortSummary(), when, key}, logFile, m_reportListLoaded);
+    m_reportsPage->addReport({task->Name(), getShortSummary(result), when, key}, logFile, m_reportListLoaded);
     return true;
 }
 
@@ -551,7 +548,21 @@ bool frmMain::keepReport(const cFileHash::RunResult &result)
 
 QString frmMain::getSummary() const
 {
-    const cFileHash::RunResult &result = m_runs->lastResult();
+    return getSummary(m_runs->lastResult());
+}
+
+QString frmMain::getShortSummary() const
+{
+    return getShortSummary(m_runs->lastResult());
+}
+
+bool frmMain::hasChanges() const
+{
+    return hasChanges(m_runs->lastResult());
+}
+
+QString frmMain::getSummary(const cFileHash::RunResult &result)
+{
     const auto save = result.task ? result.task->saveEvents() : nullptr;
     QString summary = text("Log.CheckedFiles", "Untersuchte Dateien") + QStringLiteral(": ")
                       + QString::number(result.fileCount) + crLf;
@@ -582,9 +593,8 @@ QString frmMain::getSummary() const
     return summary;
 }
 
-QString frmMain::getShortSummary() const
+QString frmMain::getShortSummary(const cFileHash::RunResult &result)
 {
-    const cFileHash::RunResult &result = m_runs->lastResult();
     const auto save = result.task ? result.task->saveEvents() : nullptr;
     const QString comma = QStringLiteral(", ");
     const auto item = [](const QString &label, qint32 count) {
@@ -603,15 +613,13 @@ QString frmMain::getShortSummary() const
     return summary;
 }
 
-bool frmMain::hasProblems() const
+bool frmMain::hasProblems(const cFileHash::RunResult &result)
 {
-    const cFileHash::RunResult &result = m_runs->lastResult();
     return result.errorCount() > 0 || !result.outside.isEmpty();
 }
 
-bool frmMain::runNeedsWarning() const
+bool frmMain::runNeedsWarning(const cFileHash::RunResult &result)
 {
-    const cFileHash::RunResult &result = m_runs->lastResult();
     if (!result.missingLocations.isEmpty() || !result.outside.isEmpty())
         return true;
     return std::any_of(result.skipped.cbegin(), result.skipped.cend(), [](const SkippedEntry &entry) {
@@ -619,9 +627,8 @@ bool frmMain::runNeedsWarning() const
     });
 }
 
-bool frmMain::hasChanges() const
+bool frmMain::hasChanges(const cFileHash::RunResult &result)
 {
-    const cFileHash::RunResult &result = m_runs->lastResult();
     if (!result.task)
         return false;
     const auto save = result.task->saveEvents();
@@ -635,9 +642,8 @@ bool frmMain::hasChanges() const
     return sum > 0;
 }
 
-void frmMain::showCheckResult()
+void frmMain::showCheckResult(const cFileHash::RunResult &result)
 {
-    const cFileHash::RunResult &result = m_runs->lastResult();
     m_resultGroups.clear();
     // The files are listed for a plain check file; a task run lists them in its report.
     if (result.modus == cFileHash::modusVerifyCheckFile) {
@@ -676,7 +682,7 @@ void frmMain::showCheckResult()
     }
     // The summary, then every group's heading and paths; the paths are drawn
     // from the run's lists, never copied into the box.
-    QStringList head = (txtCheckHashfile->Text() + getSummary()).split(crLf);
+    QStringList head = (txtCheckHashfile->Text() + getSummary(result)).split(crLf);
     if (m_resultGroups.isEmpty()) {
         txtCheckHashfile->setText(head.join(crLf) + crLf);
     } else {

@@ -117,19 +117,13 @@ void frmMain::pruneReportsOnNewDay()
 
 void frmMain::startScheduledTask(cTaskTime &task)
 {
-    m_runs->setScheduledRun(true);
-    if (m_settingsPage->chkNoMessage->Value() == 0)
-        m_runs->setShowRunMessage(task.showMessage());
-    m_runs->setPageRun(false);
+    // The popup is asked for by the task, and only while messages are on.
+    const bool showMessage = m_settingsPage->chkNoMessage->Value() == 0 && task.showMessage();
     try {
-        checkHashfile(task.Filename());
+        checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, task.Filename(), showMessage));
     } catch (...) {
         // The run controller has ended the run; the scheduler goes on.
     }
-    // A run that never started (refused before the run controller took it)
-    // must not leave the flag behind that keeps every later task waiting.
-    if (!Active())
-        m_runs->setScheduledRun(false);
 }
 
 void frmMain::setTaskWizard(QWidget *wizard)

@@ -355,8 +355,7 @@ void frmMain::startTask()
     const qint32 row = currentTaskRow();
     if (row < 0)
         return;
-    setPageRun(false);
-    checkHashfile(grdTask->ItemTag(row));
+    checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, grdTask->ItemTag(row)));
 }
 
 void frmMain::taskItemChecked(qint32 row)

@@ -287,8 +287,7 @@ void frmMain::trayDoubleClicked()
 void frmMain::runStandardTask()
 {
     show();
-    m_runs->setPageRun(false);
-    checkHashfile(m_state.reports.standardTask());
+    checkHashfile(RunRequest::from(RunRequest::Origin::tray, m_state.reports.standardTask()));
 }
 
 void frmMain::toggleStartOption()
@@ -330,13 +329,13 @@ void frmMain::stopTrayAnimation()
     Noticlet->StopAnimation(imlTray.first());
 }
 
-void frmMain::showRunPopup(const QString &summary, const QString &report)
+void frmMain::showRunPopup(const QString &summary, const QString &report, bool warning)
 {
     // The popup opens the report it announces, whatever runs after it.
     m_popupReport = report;
     Noticlet->ShowMessage(text("Messages.TaskComplete", "Auftrag ausgeführt"),
                           text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + summary,
-                          runNeedsWarning() ? tessellink::Noticlet::enExclamation : tessellink::Noticlet::enInformation);
+                          warning ? tessellink::Noticlet::enExclamation : tessellink::Noticlet::enInformation);
 }
 
 void frmMain::popupTextClicked()

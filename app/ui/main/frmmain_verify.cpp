@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace formhelpers;
 
@@ -82,15 +83,15 @@ bool frmMain::isTaskFile(const QString &path)
 
 void frmMain::verifyPageRun()
 {
-    m_runs->setPageRun(true);
-    checkHashfile(txtFile->Text());
+    checkHashfile(RunRequest::from(RunRequest::Origin::page, txtFile->Text()));
 }
 
-void frmMain::checkHashfile(const QString &path)
+void frmMain::checkHashfile(RunRequest request)
 {
     if (Active())
         return;
-    const bool scheduled = m_runs->isScheduledRun();
+    const QString path = request.path;
+    const bool scheduled = request.isScheduled();
     if (!scheduled && (path.isEmpty() || !isExistingFile(path) || path.endsWith(QLatin1Char('/')))) {
         // A typed check file that is not there is named, not asked for again.
         const QString message = path.isEmpty()
@@ -99,14 +100,17 @@ void frmMain::checkHashfile(const QString &path)
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
-    Hash()->setCustomFolder(QString());
+    // Held while the folder is asked for; gone again when no run follows.
+    m_runs->prepare(request);
+    const auto drop = qScopeGuard([this] { m_runs->dropPrepared(); });
+    request.customFolder.clear();
     const bool taskFile = isTaskFile(path);
     if (chkCustomFolder->Value() == 1 && !taskFile) {
         const QString folder =
             browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), QFileInfo(path).absolutePath());
         if (folder.isEmpty())
             return;
-        Hash()->setCustomFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+        request.customFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     }
 
     auto task = std::make_shared<cTask>();
@@ -116,7 +120,8 @@ void frmMain::checkHashfile(const QString &path)
         task->saveEvents()->setDeletedFiles(chkDeletedFiles->Value() == 1);
     }
     m_runs->run(
-        [this, task, taskFile](cFileHash &engine) {
+        request,
+        [this, task, taskFile, &request](cFileHash &engine) {
             frmStatus *status = statusForm();
             if (isVisible())
                 status->show();
@@ -124,10 +129,9 @@ void frmMain::checkHashfile(const QString &path)
             status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
             if (taskFile)
                 prepareTaskRun(*task);
-            engine.setTask(task);
-            return engine.checkFile();
+            return engine.checkFile(task, request.customFolder);
         },
-        [this](const cFileHash::RunResult &result) { finishVerification(result); });
+        [this, &request](const cFileHash::RunResult &result) { finishVerification(request, result); });
 }
 
 void frmMain::prepareTaskRun(cTask &task)

@@ -22,10 +22,26 @@ void RunController::replaceEngine()
     emit engineReplaced(m_engine.get());
 }
 
-bool RunController::run(const std::function<void(cFileHash &engine)> &body)
+bool RunController::prepare(const RunRequest &request)
+{
+    if (m_running || m_active)
+        return false;
+    m_request = request;
+    return true;
+}
+
+void RunController::dropPrepared()
+{
+    if (!m_running && !m_active)
+        m_request = RunRequest{};
+}
+
+bool RunController::run(const RunRequest &request, const std::function<void(cFileHash &engine)> &body)
 {
     if (m_running || m_active || m_shutdownAsked || !m_engine || m_engine->Active())
         return false;
+    m_request = request;
+    m_lastRequest = request;
     // The call's own reference: the engine lives until the call returns,
     // whatever the handlers do meanwhile.
     const std::shared_ptr<cFileHash> engine = m_engine;
@@ -46,10 +62,11 @@ bool RunController::run(const std::function<void(cFileHash &engine)> &body)
     return true;
 }
 
-bool RunController::run(const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
+bool RunController::run(const RunRequest &request,
+                        const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
                         const std::function<void(const cFileHash::RunResult &result)> &decide)
 {
-    return run([&](cFileHash &engine) {
+    return run(request, [&](cFileHash &engine) {
         // The last run's findings are not held through the next one.
         m_lastResult = cFileHash::RunResult{};
         m_lastResult = engineCall(engine);
@@ -77,7 +94,7 @@ void RunController::epilogue()
         m_unloadProgress();
     if (m_stopTrayAnimation)
         m_stopTrayAnimation();
-    m_scheduledRun = false;
+    m_request = RunRequest{};
     if (m_engine && m_engine->Active() && !m_running)
         replaceEngine();
 }

@@ -10,6 +10,7 @@
 // cancels the run and is carried out after the run has returned.
 
 #include "app/engine/cfilehash.h"
+#include "app/ui/main/runrequest.h"
 
 #include <QObject>
 
@@ -45,16 +46,27 @@ public:
     // call returns at its next check.
     void cancelRun();
 
-    // How the run now starting was started; the starter sets these before
-    // it starts the run. Started by the scheduler (the epilogue clears it):
-    bool isScheduledRun() const { return m_scheduledRun; }
-    void setScheduledRun(bool scheduled) { m_scheduledRun = scheduled; }
+    // The request of the run in progress (or of the run its starter is
+    // preparing); an empty request (origin none) between runs. Kept only for
+    // its run: the epilogue clears it.
+    const RunRequest &request() const { return m_request; }
+    // Started by the scheduler: no task starts while it is set.
+    bool isScheduledRun() const { return m_request.isScheduled(); }
     // Started from a page: its lines go into that page's box.
-    bool isPageRun() const { return m_pageRun; }
-    void setPageRun(bool value) { m_pageRun = value; }
+    bool isPageRun() const { return m_request.isPageRun(); }
     // A scheduled run announces its findings in the tray popup.
-    bool showRunMessage() const { return m_showRunMessage; }
-    void setShowRunMessage(bool value) { m_showRunMessage = value; }
+    bool showRunMessage() const { return m_request.showMessage; }
+    // What the last run was asked to do, kept for a look after the run (as
+    // lastResult); nothing of a run reads it.
+    const RunRequest &lastRequest() const { return m_lastRequest; }
+
+    // The starter holds its request while it asks its questions before the
+    // run (the folder to verify): it counts as the current request, so the
+    // scheduler starts nothing meanwhile. Refused (false) while a run is in
+    // progress. run() takes the request over; dropPrepared() lets a request
+    // go whose run never started (nothing while a run is in progress).
+    bool prepare(const RunRequest &request);
+    void dropPrepared();
 
     // The progress window shows its details (a setting the main window keeps).
     bool detailsVisible() const { return m_detailsVisible; }
@@ -64,21 +76,29 @@ public:
     // active, while the engine still reports a run, or once the program is
     // shutting down. Otherwise marks the run active, calls `body`, and ends
     // with the epilogue and, when one was asked for meanwhile, the shutdown.
-    bool run(const std::function<void(cFileHash &engine)> &body);
+    // The request is kept for the run and cleared by the epilogue.
+    bool run(const RunRequest &request, const std::function<void(cFileHash &engine)> &body);
+    // A run no page started (an empty request).
+    bool run(const std::function<void(cFileHash &engine)> &body) { return run(RunRequest{}, body); }
 
     // A run in two parts: `engineCall` runs the engine and returns its
     // result; once it has returned the run is no longer active, and
     // `decide` takes the run's decisions from the result (questions, the
     // check file's replacement, report, lists, popup) while the progress
     // window still shows the run's end. The epilogue follows.
-    bool run(const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
+    bool run(const RunRequest &request, const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
              const std::function<void(const cFileHash::RunResult &result)> &decide);
+    bool run(const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
+             const std::function<void(const cFileHash::RunResult &result)> &decide)
+    {
+        return run(RunRequest{}, engineCall, decide);
+    }
 
     // What the last two-part run returned.
     const cFileHash::RunResult &lastResult() const { return m_lastResult; }
 
     // Ends a run: the busy flag off, the progress window unloaded, the tray
-    // animation stopped, the scheduled-run flag off, and the engine replaced
+    // animation stopped, the run's request cleared, and the engine replaced
     // when it still reports a run. Calling it again changes nothing more.
     void epilogue();
 
@@ -108,9 +128,8 @@ private:
     std::shared_ptr<cFileHash> m_engine;
     bool m_active = false;
     bool m_running = false; // inside run()
-    bool m_scheduledRun = false;
-    bool m_pageRun = false;
-    bool m_showRunMessage = false;
+    RunRequest m_request;
+    RunRequest m_lastRequest;
     bool m_detailsVisible = true;
     bool m_epilogueDone = true;
     bool m_shutdownAsked = false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -138,6 +140,47 @@ TEST(EngineObject, AWriteFailureEndsTheRunAndTheNextRunWorks)
     hash.setCustomOutput(dir.filePath(QStringLiteral("out.md5")));
     EXPECT_EQ(hash.HashFile(cFileHash::modusFolder), dir.filePath(QStringLiteral("out.md5")));
     EXPECT_EQ(done, 1);
+}
+
+TEST(EngineObject, InputsHandedWithARunAreThatRunsOnly)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    for (const char *name : {"a.txt", "sub/b.txt"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    cFileHash hash;
+    hash.setFileHeader(QStringLiteral("; <datetime><O>\r\n"));
+    const auto folderTask = [&] {
+        auto task = std::make_shared<cTask>();
+        task->addElement(cTask::elementLocation, dir.path(), cFileType::typeFolder);
+        return task;
+    };
+    const auto fileTask = [](const QString &path) {
+        auto task = std::make_shared<cTask>();
+        task->setFilename(path);
+        return task;
+    };
+
+    // A check file written elsewhere, then one without an output of its own:
+    // it goes into the folder.
+    const QString out = elsewhere.filePath(QStringLiteral("out.md5"));
+    EXPECT_EQ(hash.createFile(cFileHash::modusFolder, folderTask(), out).output, out);
+    hash.setTask(folderTask());
+    const QString own = dir.filePath(QStringLiteral("checksum.md5"));
+    EXPECT_EQ(hash.createFile(cFileHash::modusFolder).output, own);
+
+    // Verified against a folder of its own choosing, the entries are missing
+    // there; the next verification looks in the check file's own folder.
+    EXPECT_EQ(hash.checkFile(fileTask(own), dir.filePath(QStringLiteral("sub"))).deletedCount(), 2);
+    hash.setTask(fileTask(own));
+    const cFileHash::RunResult plain = hash.checkFile();
+    EXPECT_EQ(plain.outcome, cFileHash::Outcome::Done);
+    EXPECT_EQ(plain.findingCount(), 0);
 }
 
 } // namespace

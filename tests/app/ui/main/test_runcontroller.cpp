@@ -68,8 +68,8 @@ TEST(RunController, EpilogueRunsOnceAndResetsTheRunState)
     int unloads = 0;
     int trayStops = 0;
     runs.setEpilogueSteps([&] { ++unloads; }, [&] { ++trayStops; });
-    ASSERT_TRUE(runs.run([&](cFileHash &) {
-        runs.setScheduledRun(true);
+    ASSERT_TRUE(runs.run(RunRequest::from(RunRequest::Origin::scheduler, QStringLiteral("task.md5"), true), [&](cFileHash &) {
+        EXPECT_TRUE(runs.isScheduledRun());
         // The run monitor ends the run early (a cancelled run).
         runs.epilogue();
         EXPECT_FALSE(runs.isActive());

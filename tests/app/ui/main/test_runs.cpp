@@ -43,6 +43,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -456,9 +457,8 @@ TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
 
-    window->setPageRun(false);
     messages.answerNext(msgNo); // the report question
-    window->checkHashfile(taskFile);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, taskFile));
 
     const QString report = programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
     EXPECT_TRUE(QFile::exists(report));
@@ -488,15 +488,51 @@ TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
     const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
 
-    window->runs().setScheduledRun(true);
-    window->setPageRun(false);
-    window->setShowRunMessage(true);
-    window->checkHashfile(taskFile);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, taskFile, true));
 
     EXPECT_TRUE(messages.calls().empty());
     EXPECT_TRUE(QDir(programState().settings.tasksFolder() + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(child<tessellink::Grid>("grdReport")->ItemCount(), 0);
     EXPECT_FALSE(window->runs().isScheduledRun());
+    expectAtRest();
+}
+
+TEST_F(Runs, NoRunInputOutlivesItsRun)
+{
+    // A verify page run against a folder the user picked: seen from there,
+    // all three entries are missing.
+    const QString checkFile = createCheckFile();
+    child<tessellink::Check>("chkCustomFolder")->setValue(1);
+    dialogs.answerFolder(root + QStringLiteral("/sub"));
+    messages.answerNext(msgNo); // the update question
+    verify(checkFile);
+    ASSERT_EQ(messages.calls().size(), 2u);
+    ASSERT_EQ(window->runs().lastResult().deletedCount(), 3);
+    EXPECT_EQ(window->runs().request().origin, RunRequest::Origin::none);
+    const QString pageBox = child<tessellink::XPText>("txtCheckHashfile")->Text();
+
+    // A scheduled run of the same file right after it: it is no page run,
+    // asks for no popup and resolves the entries against the file's own
+    // folder, so it finds nothing, writes nothing into the page's box and
+    // asks nothing.
+    child<tessellink::Check>("chkCustomFolder")->setValue(0);
+    std::optional<RunRequest> seen;
+    const auto watch = QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
+                                        [&](qint32, qint32 step, qint16) {
+                                            if (step == cFileHash::stepStarted)
+                                                seen = window->runs().request();
+                                        });
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, checkFile));
+    QObject::disconnect(watch);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->isScheduled());
+    EXPECT_FALSE(seen->isPageRun());
+    EXPECT_FALSE(seen->showMessage);
+    EXPECT_TRUE(seen->customFolder.isEmpty());
+    EXPECT_EQ(window->runs().lastResult().findingCount(), 0);
+    EXPECT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(child<tessellink::XPText>("txtCheckHashfile")->Text(), pageBox);
+    EXPECT_EQ(window->runs().request().origin, RunRequest::Origin::none);
     expectAtRest();
 }
 
@@ -664,14 +700,10 @@ TEST_F(Runs, AVanishedLocationIsNamedInEveryRunAndTheTaskKeepsItsEntries)
         const qsizetype boxes = messages.calls().size();
         const qint32 reports = grid->ItemCount();
 
-        window->setPageRun(false);
-        if (c.scheduled) {
-            window->runs().setScheduledRun(true);
-            window->setShowRunMessage(c.message);
-        } else {
+        if (!c.scheduled)
             messages.answerNext(msgNo); // the report question
-        }
-        window->checkHashfile(taskFile);
+        window->checkHashfile(c.scheduled ? RunRequest::from(RunRequest::Origin::scheduler, taskFile, c.message)
+                                          : RunRequest::from(RunRequest::Origin::tasksPage, taskFile));
         ASSERT_TRUE(QDir().rename(moved, root));
 
         EXPECT_EQ(entries(taskFile).filter(QLatin1Char('\t') + root), before);
@@ -703,10 +735,9 @@ TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
     ASSERT_EQ(writeTaskFile(root, taskFile, true), taskFile);
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
 
-    window->setPageRun(false);
     messages.answerNext(msgYes); // the report question
     shell.expectOpen();
-    window->checkHashfile(taskFile);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, taskFile));
 
     const QString report = programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Backup_0.txt");
     ASSERT_EQ(messages.calls().size(), 1u);
@@ -725,10 +756,7 @@ TEST_F(Runs, AScheduledRunWithFindingsKeepsItsReportAndSelectsTheReportsPage)
     ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
     QFile::remove(root + QStringLiteral("/sub/b.txt"));
 
-    window->runs().setScheduledRun(true);
-    window->setPageRun(false);
-    window->setShowRunMessage(false);
-    window->checkHashfile(taskFile);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, taskFile, false));
 
     EXPECT_TRUE(messages.calls().empty());
     auto *grid = child<tessellink::Grid>("grdReport");
@@ -1219,8 +1247,7 @@ TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
         if (c.task) {
             messages.answerNext(msgOK); // the failure
             messages.answerNext(msgNo); // the report question
-            window->setPageRun(false);
-            window->checkHashfile(taskFile);
+            window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, taskFile));
         } else {
             messages.answerNext(msgYes); // the update question
             messages.answerNext(msgOK); // the failure
@@ -1320,11 +1347,8 @@ TEST_F(Runs, AReportOfAScheduledRunThatCannotBeRemovedIsNamedInAMessage)
                          if (written.size() == 1 && setReportImmutable(logFolder + QLatin1Char('/') + written[0], true))
                              lockedReport = logFolder + QLatin1Char('/') + written[0];
                      });
-    window->runs().setScheduledRun(true);
-    window->setPageRun(false);
-    window->setShowRunMessage(true);
     messages.answerNext(msgOK);
-    window->checkHashfile(taskFile);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, taskFile, true));
     QFile::setPermissions(logFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!lockedReport.isEmpty())
         ASSERT_TRUE(setReportImmutable(lockedReport, false));
@@ -1349,10 +1373,9 @@ TEST_F(Runs, AReportFolderThatCannotBeMadeIsNamedAndTheRunGoesOn)
     const QString logFolder = programState().settings.tasksFolder() + QStringLiteral("/Log");
     writeBytes(logFolder, "not a folder");
 
-    window->setPageRun(false);
     messages.answerNext(msgOK); // the failure
     messages.answerNext(msgOK); // the end of a run without findings
-    window->checkHashfile(taskFile);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, taskFile));
 
     ASSERT_EQ(messages.calls().size(), 2u);
     EXPECT_EQ(messages.calls()[0].prompt,

@@ -400,7 +400,11 @@ TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
     };
     const Case cases[] = {
         {"a run is active", [&](bool on) { window->runs().setActive(on); }},
-        {"a scheduled run is pending", [&](bool on) { window->runs().setScheduledRun(on); }},
+        {"a scheduled run is being prepared",
+         [&](bool on) {
+             on ? void(window->runs().prepare(RunRequest::from(RunRequest::Origin::scheduler, taskFile)))
+                : window->runs().dropPrepared();
+         }},
         {"the window is disabled", [&](bool on) { window->setEnabled(!on); }},
         {"the task wizard is open", [&](bool on) { wizard.setVisible(on); }},
         {"a message box is open", [&](bool on) { on ? void(openBox.emplace()) : openBox.reset(); }},
@@ -433,12 +437,11 @@ TEST_F(WindowScheduler, TheFifthCalmTickRunsTheTaskWhichEndsThroughTheEpilogue)
     EXPECT_TRUE(task->lastRun().isEmpty());
     EXPECT_EQ(window->scheduler().cpuCalmTicks(), 4);
 
-    window->setPageRun(true);
     window->tmrTask_Timer();
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261214080000"));
     EXPECT_EQ(task->State(), cTaskTime::stateDone);
-    EXPECT_FALSE(window->pageRun());
-    EXPECT_TRUE(window->showRunMessage());
+    EXPECT_FALSE(window->runs().lastRequest().isPageRun());
+    EXPECT_TRUE(window->runs().lastRequest().showMessage);
     // Nothing changed, so the scheduled run leaves no report and asks nothing.
     EXPECT_TRUE(messages.calls().empty());
     EXPECT_TRUE(QDir(programState().settings.tasksFolder() + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
@@ -482,14 +485,13 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
     expectAtRest();
 }
 
-TEST_F(WindowScheduler, WithMessagesOffTheRunKeepsTheEarlierMessageSwitch)
+TEST_F(WindowScheduler, WithMessagesOffTheRunAsksForNoPopup)
 {
     window->findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
     const auto task = addTask(taskFile, true);
-    window->setShowRunMessage(false);
     window->tmrTask_Timer();
     EXPECT_FALSE(task->lastRun().isEmpty());
-    EXPECT_FALSE(window->showRunMessage());
+    EXPECT_FALSE(window->runs().lastRequest().showMessage);
     expectAtRest();
 }
 

@@ -454,11 +454,11 @@ TEST_F(TasksPage, StartRunsTheCurrentTaskAsATaskRun)
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
 
     select({0});
-    window->setPageRun(true);
     messages.answerNext(msgNo); // the report question
     emit button("cmdStartTask")->Click();
 
-    EXPECT_FALSE(window->pageRun());
+    EXPECT_EQ(window->runs().lastRequest().origin, RunRequest::Origin::tasksPage);
+    EXPECT_FALSE(window->runs().lastRequest().isPageRun());
     ASSERT_EQ(msgCalls().size(), 2u);
     EXPECT_TRUE(msgCalls()[1].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
     auto *reports = child<tessellink::Grid>("grdReport");

@@ -91,10 +91,7 @@ protected:
     }
     void runScheduled(const QString &file, bool message)
     {
-        window->runs().setScheduledRun(true);
-        window->setPageRun(false);
-        window->setShowRunMessage(message);
-        window->checkHashfile(file);
+        window->checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, file, message));
     }
 
     static constexpr int msgNo = 7;
@@ -317,14 +314,14 @@ TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindow
 TEST_F(Tray, ShowDuringAHiddenScheduledRunShowsTheProgressWindowToo)
 {
     window->hide();
-    window->runs().setScheduledRun(true);
+    ASSERT_TRUE(window->runs().prepare(RunRequest::from(RunRequest::Origin::scheduler, QStringLiteral("task.md5"))));
     frmStatus *status = window->showProgress(QStringLiteral("Auftrag"));
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->isVisible());
     action("mnuShow")->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(status->isVisible());
-    window->runs().setScheduledRun(false);
+    window->runs().dropPrepared();
     window->unloadProgress();
 }
 
@@ -395,9 +392,8 @@ TEST_F(Tray, APopupClickOpensTheReportOfItsOwnRunAfterALaterRun)
 
     // A later run by hand writes a report of its own.
     clock.advanceSeconds(60);
-    window->setPageRun(false);
     messages.answerNext(msgNo);
-    window->checkHashfile(file);
+    window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, file));
     const QString later = window->Hash()->task()->logFile();
     ASSERT_NE(later, announced);
     ASSERT_TRUE(QFile::exists(later));

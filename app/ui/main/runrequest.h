@@ -1,0 +1,45 @@
+#pragma once
+
+// How one run was asked for, as one value: who started it, on which file or
+// folder, and the inputs its starter chose for it. The starter hands it to
+// RunController::run(), which keeps it for that run only; nothing of it is
+// left for the next run.
+
+#include <QString>
+
+struct RunRequest
+{
+    enum class Origin {
+        none,      // a run no page started (the task editor's, the single-file page's)
+        page,      // the verify page's or the create page's button
+        command,   // a file a second start or the command line handed over
+        tasksPage, // the tasks page's start button
+        tray,      // the tray menu's standard task
+        scheduler, // a due task of the scheduler
+    };
+
+    Origin origin = Origin::none;
+    // The file to verify, or the folder to hash.
+    QString path;
+    // A scheduled run announces its findings in the tray popup.
+    bool showMessage = false;
+    // The folder a verification resolves its entries against ("" for the
+    // check file's own root).
+    QString customFolder;
+    // The check file a folder run writes instead of "checksum.md5" in the folder.
+    QString customOutput;
+
+    static RunRequest from(Origin origin, const QString &path, bool showMessage = false)
+    {
+        RunRequest request;
+        request.origin = origin;
+        request.path = path;
+        request.showMessage = showMessage;
+        return request;
+    }
+
+    // Started from a page: its lines go into that page's box.
+    bool isPageRun() const { return origin == Origin::page || origin == Origin::command; }
+    // Started by the scheduler.
+    bool isScheduled() const { return origin == Origin::scheduler; }
+};
