@@ -74,7 +74,7 @@ const char *const tabStopControls[6][8] = {
     {"txtFolder", "chkSubFolders", "chkHidden", "txtCreateHashfile", "cmdCreateHashfile", "cmdChooseFolder"},
     {"txtFile", "chkNewFiles", "chkDeletedFiles", "txtCheckHashfile", "chkCustomFolder", "cmdCheckHashfile",
      "cmdChooseHashfile"},
-    {"cmdAddTask", "cmdEditTask", "cmdDeleteTask", "cmdStartTask", "grdTask"},
+    {},
     {},
     {},
 };
@@ -98,7 +98,6 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     returnFocusOnEnable(this);
 
     buildPages();
-    new TaskGridView(*grdTask, *m_tasks);
     buildTray();
     const std::pair<QKeySequence, int> pageKeys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
@@ -170,8 +169,11 @@ void frmMain::buildPages()
 
     m_reportsPage = new ReportsPage(*m_runs, this);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
+    m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
+    // The pages that are classes of their own; the others are plain panels.
+    QWidget *const pages[6] = {nullptr, nullptr, nullptr, m_tasksPage, m_reportsPage, m_settingsPage};
     for (int i = 0; i < 6; ++i) {
-        QWidget *panel = i == 5 ? m_settingsPage : i == 4 ? static_cast<QWidget *>(m_reportsPage) : new QWidget(this);
+        QWidget *panel = pages[i] ? pages[i] : new QWidget(this);
         panel->setObjectName(QStringLiteral("picTab%1").arg(i));
         panel->setAutoFillBackground(true);
         panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
@@ -208,20 +210,12 @@ void frmMain::buildPages()
          {chkSubFolders, chkHidden, chkCustomOutput, chkNewFiles, chkDeletedFiles, chkCustomFolder})
         connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
 
-    // Pages 4 and 5: the task and report lists.
-    picTaskBorder = new QFrame(picTab[3]);
-    picTaskBorder->setObjectName(QStringLiteral("picTaskBorder"));
-    picTaskBorder->setFrameShape(QFrame::Box);
-    picTaskBorder->setGeometry(px(120), px(720), px(9120), px(4800));
-    grdTask = new tessellink::Grid(picTaskBorder);
-    grdTask->setObjectName(QStringLiteral("grdTask"));
 
     connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
     connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
     connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
     buildSingleFilePage(picTab[0]);
-    buildTasksPage(picTab[3]);
 
     cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
     cmdHelp->setCaption(QString());
@@ -253,21 +247,6 @@ void frmMain::setUpFileHashGrid()
     grdFileHash->setRedraw(true);
 }
 
-void frmMain::setUpTaskGrid()
-{
-    setUpListGrid(grdTask, picTaskBorder);
-    grdTask->setMultiSelect(true);
-    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn1"), QStringLiteral("Aktiv")), 600);
-    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn2"), QStringLiteral("Name")), 2200);
-    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn3"), QStringLiteral("Erstellt am")), 2000, 4, 0,
-                       QString(), 0, 4);
-    grdTask->AddColumn(getText(QStringLiteral("Main.TaskColumn4"), QStringLiteral("Häufigkeit")), 2400);
-    grdTask->AddColumn(QStringLiteral("Sort"), 0);
-    fitColumns(*grdTask, {{600}, {2200}, {2000, widestListTime(grdTask->fontMetrics())}, {2400, QString(), true}});
-    grdTask->setCheckBoxes(true);
-    grdTask->setRedraw(true);
-}
-
 void frmMain::applyLanguageTexts()
 {
     if (!m_state.texts.languageLoaded())
@@ -297,7 +276,7 @@ void frmMain::applyLanguageTexts()
     applySingleFileTexts();
     applyTrayTexts();
     applyRunPageTexts();
-    applyTaskPageTexts();
+    m_tasksPage->applyTexts();
 
     applyEngineTexts(*Hash());
 }
@@ -371,7 +350,7 @@ void frmMain::load()
     // 12. The tab strip.
     tabMain->Refresh();
     // 13.-14. The lists.
-    setUpTaskGrid();
+    m_tasksPage->setUpGrid();
     m_taskListLoaded = loadTaskList(*m_tasks);
     m_reportsPage->setUpGrid();
     m_reportListLoaded = m_reportsPage->loadList(reportAgeFilter(), reportFolders());
@@ -532,10 +511,8 @@ void frmMain::TabClicked(qint16 tab)
     }
     if (tab >= 1 && tab <= 6)
         m_page = tab;
-    if (tab == 4 && grdTask->ItemCount() > 0 && grdTask->SelectedCount() == 0) {
-        grdTask->setItemSelected(0, true);
-        updateTaskButtons();
-    }
+    if (tab == 4)
+        m_tasksPage->showing();
 }
 
 void frmMain::switchPage(int step)
@@ -570,6 +547,7 @@ void frmMain::setTabStops(qint16 page)
     }
     m_reportsPage->setTabStops(page == 5);
     m_settingsPage->setTabStops(page == 6);
+    m_tasksPage->setTabStops(page == 4);
     if (page < 1 || page > 6)
         return;
     for (const char *name : tabStopControls[page - 1]) {

@@ -2,6 +2,7 @@
 
 #include "app/engine/cfilehash.h"
 #include "app/ui/common/listgrids.h"
+#include "app/ui/main/page_tasks.h"
 #include "app/ui/main/runrequest.h"
 #include "app/ui/main/settingsfile.h"
 
@@ -56,7 +57,7 @@ class XPText;
 // the shutdown. Closing the window hides it while the tray option is on (and
 // a tray exists); otherwise it ends the program, after asking when a run is in
 // progress, and then only once the run has returned.
-class frmMain : public QWidget
+class frmMain : public QWidget, public TasksPageHost
 {
     Q_OBJECT
 public:
@@ -87,7 +88,7 @@ public:
 
     // Writes "settings.dat" from the window's options; a failure is told to
     // the user and the old file stays.
-    void saveSettings();
+    void saveSettings() override;
     // Writes the autostart entry; a failure is told to the user.
     void writeAutostartOrSay();
     // The options as the window shows them.
@@ -132,9 +133,7 @@ public:
     // What the tray and a task's row say about a task whose due start is
     // held back ("Auftrag "X" wartet auf ..."); empty when the task of the
     // file does not wait.
-    QString waitingText(const QString &taskFile) const;
-    // The tool tip of a row of the task grid: the waiting text of its task.
-    QString taskRowToolTip(qint32 row) const;
+    QString waitingText(const QString &taskFile) const override;
 
     // ---- runs: the create and verify pages, the engine's events and the end
     // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
@@ -146,7 +145,7 @@ public:
     const TaskList &tasks() const { return *m_tasks; }
     // The tasks page's grid (columns as app/ui/common/listgrids.h describes
     // them), which shows the task list.
-    tessellink::Grid *taskGrid() const { return grdTask; }
+    tessellink::Grid *taskGrid() const;
     // The names of the listed tasks.
     QStringList taskNames() const;
 
@@ -238,36 +237,17 @@ public:
     void tmrCommand_Timer();
     bool commandPending() const;
 
-    // ---- the tasks page (frmmain_tasks.cpp)
+    // ---- the tasks page (page_tasks.cpp; the wizard in frmmain_tasks.cpp)
 
+    TasksPage *tasksPage() const { return m_tasksPage; }
     // The task wizard: the one given by setTaskWizard, or one made on first
     // use and kept; connected to this window once.
-    frmTask *taskWizard();
+    frmTask *taskWizard() override;
     // Unloads the wizard made here for good (closing it no longer only
     // hides it); nothing when none was made.
     void unloadTaskWizard();
-    // New and edit open the wizard; both do nothing while a run holds the
-    // engine or the wizard is open.
-    void newTask();
-    void editTask();
-    // Deletes the selected tasks: their task files, rows and schedule
-    // objects; a task whose file cannot be deleted keeps its row.
-    void deleteTasks();
-    // Verifies the current task's file as a task run.
-    void startTask();
-    // The current task becomes the tray menu's standard task.
-    void makeStandardTask();
-    // Copies the current task's file, or every task file into a folder.
-    void exportTask();
-    void exportTasks();
-    void updateTaskButtons();
-    // Sets the entries of the task list's context menu by the selection.
-    void updateTaskMenu();
-    // The row the page's commands act on: the grid's current row when it is
-    // selected, else the first selected row; -1 for none.
-    qint32 currentTaskRow() const;
-    // Deletes a task file; replaced by tests to make a file undeletable.
-    void setTaskFileRemover(std::function<bool(const QString &)> remover);
+    // Verifies a task's file as a task run (the tasks page's start).
+    void startTaskRun(const QString &taskFile) override;
 
 public slots:
     // A second start sent the instance signal: the window shows itself if it
@@ -290,16 +270,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPages();
     void applyLanguageTexts();
     void applyEngineTexts(cFileHash &engine);
     void layoutCaptionedControls();
-    void setUpGrid(tessellink::Grid *grid, QFrame *border);
     void setUpFileHashGrid();
-    void setUpTaskGrid();
     bool loadSettings();
     void applySettings(const MainSettings &settings);
     bool trayAvailable() const;
@@ -417,16 +394,7 @@ private:
     QMenu *mnuFileHashPopUp = nullptr;
 
     // ---- the tasks page
-    void buildTasksPage(QWidget *page);
-    void applyTaskPageTexts();
-    void taskItemChecked(qint32 row);
-
-    tessellink::VistaButton *cmdAddTask = nullptr;
-    tessellink::VistaButton *cmdEditTask = nullptr;
-    tessellink::VistaButton *cmdDeleteTask = nullptr;
-    tessellink::VistaButton *cmdStartTask = nullptr;
-    QMenu *mnuTaskPopUp = nullptr;
-    std::function<bool(const QString &)> m_removeTaskFile;
+    TasksPage *m_tasksPage = nullptr;
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
 
@@ -444,9 +412,7 @@ private:
     ImageList *imlIcons = nullptr;
 
     QFrame *picFileHashBorder = nullptr;
-    QFrame *picTaskBorder = nullptr;
     tessellink::Grid *grdFileHash = nullptr;
-    tessellink::Grid *grdTask = nullptr;
 
     // Options of the create and verify pages that the settings keep.
     tessellink::Check *chkSubFolders = nullptr;

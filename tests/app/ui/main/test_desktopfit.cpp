@@ -234,7 +234,7 @@ protected:
     // The task wizard of `main`, shown on its first page.
     frmTask *shownWizard(frmMain &main)
     {
-        main.newTask();
+        main.tasksPage()->newTask();
         auto *wizard = main.taskWizard();
         EXPECT_TRUE(wizard->isVisible());
         return wizard;

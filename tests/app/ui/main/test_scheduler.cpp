@@ -466,7 +466,7 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
         window->tmrTask_Timer();
     const QString waits = QStringLiteral("Auftrag \"Sicherung\" wartet auf geringe CPU-Auslastung");
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright\r\n") + waits);
-    EXPECT_EQ(window->taskRowToolTip(row), waits);
+    EXPECT_EQ(window->tasksPage()->taskRowToolTip(row), waits);
     EXPECT_TRUE(task->lastRun().isEmpty());
 
     // Idle from now on (the mean of the readings falls to 8 per cent at
@@ -476,12 +476,12 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
     for (int tick = 0; tick < 4; ++tick)
         window->tmrTask_Timer();
     EXPECT_TRUE(task->lastRun().isEmpty());
-    EXPECT_EQ(window->taskRowToolTip(row), waits);
+    EXPECT_EQ(window->tasksPage()->taskRowToolTip(row), waits);
     cpu.push(15, 600);
     window->tmrTask_Timer();
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261214080000"));
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
-    EXPECT_TRUE(window->taskRowToolTip(row).isEmpty());
+    EXPECT_TRUE(window->tasksPage()->taskRowToolTip(row).isEmpty());
     expectAtRest();
 }
 

@@ -63,7 +63,7 @@ std::vector<TaskListLine> taskListLines()
 // schedule objects, B runs after each start of the session and (started
 // without "-s") has none; B is the standard task. A report of A lies in the
 // reports folder.
-class TasksPage : public ::testing::Test, public sw::test::WindowFakes
+class TasksPageTest : public ::testing::Test, public sw::test::WindowFakes
 {
 public:
     void SetUp() override
@@ -138,7 +138,7 @@ public:
     {
         for (qint32 row = 0; row < grid->ItemCount(); ++row)
             grid->setItemSelected(row, rows.contains(row));
-        window->updateTaskButtons();
+        window->tasksPage()->updateTaskButtons();
     }
     template<typename T>
     T *child(const char *name) const
@@ -186,7 +186,7 @@ public:
 
 } // namespace
 
-TEST_F(TasksPage, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounced)
+TEST_F(TasksPageTest, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounced)
 {
     window->show();
     window->TabClicked(4);
@@ -234,7 +234,7 @@ TEST_F(TasksPage, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounced)
     EXPECT_TRUE(window->isEnabled());
 }
 
-TEST_F(TasksPage, NewAndEditDoNothingWhileARunHoldsTheEngine)
+TEST_F(TasksPageTest, NewAndEditDoNothingWhileARunHoldsTheEngine)
 {
     select({1});
     window->runs().setActive(true);
@@ -253,7 +253,7 @@ TEST_F(TasksPage, NewAndEditDoNothingWhileARunHoldsTheEngine)
     window->runs().setActive(false);
 }
 
-TEST_F(TasksPage, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASelection)
+TEST_F(TasksPageTest, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASelection)
 {
     // A real task file, so that the wizard can load it.
     window->show();
@@ -285,7 +285,7 @@ TEST_F(TasksPage, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASelecti
     }
 }
 
-TEST_F(TasksPage, AnEditFinishedInTheWizardChangesTheRowItWasOpenedFor)
+TEST_F(TasksPageTest, AnEditFinishedInTheWizardChangesTheRowItWasOpenedFor)
 {
     window->show();
     emit button("cmdAddTask")->Click();
@@ -325,7 +325,7 @@ TEST_F(TasksPage, AnEditFinishedInTheWizardChangesTheRowItWasOpenedFor)
     EXPECT_EQ(lines[3].taskFile, file);
 }
 
-TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
+TEST_F(TasksPageTest, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
 {
     struct Case
     {
@@ -334,7 +334,7 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
         QStringList left;
         bool standardCleared;
         // Set up just before the delete (a file that cannot go, a run).
-        std::function<void(TasksPage &)> before;
+        std::function<void(TasksPageTest &)> before;
         QStringList notDeleted; // the names the message lists
     };
     const Case cases[] = {
@@ -342,14 +342,14 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
         {"the last task", {2}, {"A", "B"}, false, {}, {}},
         {"every task", {0, 1, 2}, {}, true, {}, {}},
         {"nothing selected", {}, {"A", "B", "C"}, false, {}, {}},
-        {"a task file already gone", {0}, {"B", "C"}, false, [](TasksPage &t) { QFile::remove(t.taskFile(0)); }, {}},
+        {"a task file already gone", {0}, {"B", "C"}, false, [](TasksPageTest &t) { QFile::remove(t.taskFile(0)); }, {}},
         {"a task file that cannot be deleted keeps its row",
          {0, 2},
          {"A", "B"},
          false,
-         [](TasksPage &t) {
+         [](TasksPageTest &t) {
              const QString stuck = t.taskFile(0);
-             t.window->setTaskFileRemover(
+             t.window->tasksPage()->setTaskFileRemover(
                  [stuck](const QString &path) { return path != stuck && QFile::remove(path); });
              t.messages.answerNext(msgOK);
          },
@@ -358,7 +358,7 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
          {1, 2},
          {"A", "C"},
          true,
-         [](TasksPage &t) {
+         [](TasksPageTest &t) {
              auto running = std::make_shared<cTask>();
              running->setFilename(t.taskFile(2));
              t.window->Hash()->setTask(running);
@@ -375,7 +375,7 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
         if (c.before)
             c.before(*this);
 
-        window->deleteTasks();
+        window->tasksPage()->deleteTasks();
         window->runs().setActive(false);
 
         EXPECT_EQ(names(), c.left) << c.label;
@@ -407,7 +407,7 @@ TEST_F(TasksPage, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
     }
 }
 
-TEST_F(TasksPage, TickingARowSwitchesItsScheduleObjectAndRewritesTheList)
+TEST_F(TasksPageTest, TickingARowSwitchesItsScheduleObjectAndRewritesTheList)
 {
     const QString fileA = taskFile(0);
     const QString fileB = taskFile(1);
@@ -434,7 +434,7 @@ TEST_F(TasksPage, TickingARowSwitchesItsScheduleObjectAndRewritesTheList)
     EXPECT_FALSE(lines[1].active);
 }
 
-TEST_F(TasksPage, TheStandardTaskIsStoredInTheSettingsAndTheList)
+TEST_F(TasksPageTest, TheStandardTaskIsStoredInTheSettingsAndTheList)
 {
     select({2});
     menuEntry("mnuSetStandardTask")->trigger();
@@ -445,7 +445,7 @@ TEST_F(TasksPage, TheStandardTaskIsStoredInTheSettingsAndTheList)
     EXPECT_EQ(taskListLines().size(), 3u);
 }
 
-TEST_F(TasksPage, StartRunsTheCurrentTaskAsATaskRun)
+TEST_F(TasksPageTest, StartRunsTheCurrentTaskAsATaskRun)
 {
     window->show();
     emit button("cmdAddTask")->Click();
@@ -468,26 +468,26 @@ TEST_F(TasksPage, StartRunsTheCurrentTaskAsATaskRun)
     EXPECT_EQ(window->Hash()->task()->Filename(), file);
 }
 
-TEST_F(TasksPage, ExportOneTask)
+TEST_F(TasksPageTest, ExportOneTask)
 {
     struct Case
     {
         const char *label;
-        std::function<QString(TasksPage &)> answer; // the save dialog's answer
+        std::function<QString(TasksPageTest &)> answer; // the save dialog's answer
         QString expected; // the file made, below `out`; empty for none
         bool refused; // the message that a task cannot go onto its own file
-        std::function<void(TasksPage &)> before;
+        std::function<void(TasksPageTest &)> before;
     };
     const Case cases[] = {
-        {"a plain name gets the extension", [](TasksPage &t) { return t.out + "/copy"; }, "copy.md5", false, {}},
-        {"a dot anywhere keeps the name as typed", [](TasksPage &t) { return t.out + "/v1.0/copy"; }, "v1.0/copy",
-         false, [](TasksPage &t) { QDir().mkpath(t.out + "/v1.0"); }},
-        {"an existing file is replaced", [](TasksPage &t) { return t.out + "/old.md5"; }, "old.md5", false,
-         [](TasksPage &t) { writeBytes(t.out + "/old.md5", "old content that is longer than the task"); }},
-        {"a cancelled dialog", [](TasksPage &) { return QString(); }, QString(), false, {}},
-        {"the task file itself", [](TasksPage &t) { return t.taskFile(1); }, QString(), true, {}},
-        {"a link to the task file", [](TasksPage &t) { return t.out + "/link.md5"; }, QString(), true,
-         [](TasksPage &t) { QFile::link(t.taskFile(1), t.out + "/link.md5"); }},
+        {"a plain name gets the extension", [](TasksPageTest &t) { return t.out + "/copy"; }, "copy.md5", false, {}},
+        {"a dot anywhere keeps the name as typed", [](TasksPageTest &t) { return t.out + "/v1.0/copy"; }, "v1.0/copy",
+         false, [](TasksPageTest &t) { QDir().mkpath(t.out + "/v1.0"); }},
+        {"an existing file is replaced", [](TasksPageTest &t) { return t.out + "/old.md5"; }, "old.md5", false,
+         [](TasksPageTest &t) { writeBytes(t.out + "/old.md5", "old content that is longer than the task"); }},
+        {"a cancelled dialog", [](TasksPageTest &) { return QString(); }, QString(), false, {}},
+        {"the task file itself", [](TasksPageTest &t) { return t.taskFile(1); }, QString(), true, {}},
+        {"a link to the task file", [](TasksPageTest &t) { return t.out + "/link.md5"; }, QString(), true,
+         [](TasksPageTest &t) { QFile::link(t.taskFile(1), t.out + "/link.md5"); }},
     };
     for (const Case &c : cases) {
         TearDown();
@@ -530,7 +530,7 @@ TEST_F(TasksPage, ExportOneTask)
     window->runs().setActive(false);
 }
 
-TEST_F(TasksPage, ExportAllTasks)
+TEST_F(TasksPageTest, ExportAllTasks)
 {
     struct Question
     {
@@ -542,7 +542,7 @@ TEST_F(TasksPage, ExportAllTasks)
         const char *label;
         int rows;
         // Prepares the target folder and returns the folder browser's answer.
-        std::function<QString(TasksPage &)> prepare;
+        std::function<QString(TasksPageTest &)> prepare;
         std::vector<Question> questions;
         QList<int> copied; // rows whose file the target now holds
         QList<int> keptOld; // rows whose old target file was kept
@@ -552,7 +552,7 @@ TEST_F(TasksPage, ExportAllTasks)
     const Case cases[] = {
         {"two of five exist, one answered No",
          5,
-         [](TasksPage &t) {
+         [](TasksPageTest &t) {
              writeBytes(t.out + "/" + QFileInfo(t.taskFile(1)).fileName(), "old 1");
              writeBytes(t.out + "/" + QFileInfo(t.taskFile(3)).fileName(), "old 3");
              return t.out;
@@ -563,14 +563,14 @@ TEST_F(TasksPage, ExportAllTasks)
          {"Es wurden 4 Aufträge erfolgreich exportiert!"}},
         {"one row",
          1,
-         [](TasksPage &t) { return t.out + "/"; },
+         [](TasksPageTest &t) { return t.out + "/"; },
          {},
          {0},
          {},
          {"Es wurde ein Auftrag erfolgreich exportiert!"}},
         {"every question answered No",
          2,
-         [](TasksPage &t) {
+         [](TasksPageTest &t) {
              writeBytes(t.out + "/" + QFileInfo(t.taskFile(0)).fileName(), "old 0");
              writeBytes(t.out + "/" + QFileInfo(t.taskFile(1)).fileName(), "old 1");
              return t.out;
@@ -579,10 +579,10 @@ TEST_F(TasksPage, ExportAllTasks)
          {},
          {0, 1},
          {}},
-        {"a cancelled folder browser", 3, [](TasksPage &) { return QString(); }, {}, {}, {}, {}},
+        {"a cancelled folder browser", 3, [](TasksPageTest &) { return QString(); }, {}, {}, {}, {}},
         {"a target that cannot be written stops the export",
          4,
-         [](TasksPage &t) {
+         [](TasksPageTest &t) {
              QDir().mkpath(t.out + "/" + QFileInfo(t.taskFile(2)).fileName());
              return t.out;
          },
@@ -592,7 +592,7 @@ TEST_F(TasksPage, ExportAllTasks)
          {"Die Aufträge konnten nicht exportiert werden!"}},
         {"a folder that is gone (its medium taken out)",
          2,
-         [](TasksPage &t) { return t.out + "/unplugged"; },
+         [](TasksPageTest &t) { return t.out + "/unplugged"; },
          {},
          {},
          {},
@@ -637,7 +637,7 @@ TEST_F(TasksPage, ExportAllTasks)
     }
 }
 
-TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
+TEST_F(TasksPageTest, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
 {
     struct Case
     {
@@ -671,7 +671,7 @@ TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
         for (qsizetype i = 0; i < c.messages.size(); ++i)
             messages.answerNext(msgOK);
 
-        window->exportTasks();
+        window->tasksPage()->exportTasks();
 
         // No question: a task file is never asked about or copied onto itself.
         ASSERT_EQ(msgCalls().size(), size_t(c.messages.size())) << c.rows;
@@ -686,7 +686,7 @@ TEST_F(TasksPage, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
     }
 }
 
-TEST_F(TasksPage, ButtonsAndContextMenuFollowTheSelection)
+TEST_F(TasksPageTest, ButtonsAndContextMenuFollowTheSelection)
 {
     struct Case
     {
@@ -733,7 +733,7 @@ TEST_F(TasksPage, ButtonsAndContextMenuFollowTheSelection)
                                   "Alle Aufträge exportieren", "-", "Auftrag starten"}));
 }
 
-TEST_F(TasksPage, EnteringThePageSelectsTheFirstTaskAndEnablesItsButtons)
+TEST_F(TasksPageTest, EnteringThePageSelectsTheFirstTaskAndEnablesItsButtons)
 {
     select({});
     EXPECT_FALSE(button("cmdEditTask")->isEnabled());
@@ -741,11 +741,11 @@ TEST_F(TasksPage, EnteringThePageSelectsTheFirstTaskAndEnablesItsButtons)
     EXPECT_TRUE(grid->ItemSelected(0));
     for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
         EXPECT_TRUE(button(name)->isEnabled()) << name;
-    EXPECT_EQ(window->currentTaskRow(), 0);
+    EXPECT_EQ(window->tasksPage()->currentTaskRow(), 0);
     EXPECT_EQ(button("cmdAddTask")->toolTip(), QStringLiteral("Neuen Auftrag mit dem Assistenten erstellen"));
 }
 
-TEST_F(TasksPage, PictureButtonsGetAnEnabledAndAGreyedFrameOnTheMaskColour)
+TEST_F(TasksPageTest, PictureButtonsGetAnEnabledAndAGreyedFrameOnTheMaskColour)
 {
     for (const char *name :
          {"cmdAddTask", "cmdEditTask", "cmdDeleteTask", "cmdStartTask", "cmdShowReport", "cmdDeleteReport"}) {
@@ -776,7 +776,7 @@ TEST_F(TasksPage, PictureButtonsGetAnEnabledAndAGreyedFrameOnTheMaskColour)
     }
 }
 
-TEST_F(TasksPage, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
+TEST_F(TasksPageTest, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
 {
     window.reset();
     programState().texts.setLanguageLoaded(true);

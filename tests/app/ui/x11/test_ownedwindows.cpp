@@ -163,7 +163,7 @@ TEST_F(OwnedOnX, WizardExceptionsAndAboutAreModalDialogsOfTheWindowTheyServe)
 {
     auto main = shownMain();
 
-    main->newTask();
+    main->tasksPage()->newTask();
     frmTask *wizard = main->taskWizard();
     expectModalDialogOf(wizard, main.get(), "task wizard");
 
@@ -185,7 +185,7 @@ TEST_F(OwnedOnX, WizardExceptionsAndAboutAreModalDialogsOfTheWindowTheyServe)
 TEST_F(OwnedOnX, TheCalendarDropDownBelongsToTheWizardAndHasNoTaskbarButton)
 {
     auto main = shownMain();
-    main->newTask();
+    main->tasksPage()->newTask();
     frmTask *wizard = main->taskWizard();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
     auto *picker = wizard->findChild<tessellink::VistaDatePicker *>(QStringLiteral("dprDate"));
