@@ -170,13 +170,17 @@ void cFileHash::raiseSelectNewFolder(const QString &folder)
     emit SelectNewFolder(folder);
 }
 
-cFileHash::RunResult cFileHash::checkFile(std::shared_ptr<cTask> task, const QString &customFolder)
+cFileHash::RunResult cFileHash::checkFile(std::shared_ptr<cTask> task, const QString &customFolder, TaskRead read)
 {
     if (m_active)
         return RunResult{};
     m_task = std::move(task);
     m_customFolder = customFolder;
-    const auto forget = qScopeGuard([this] { m_customFolder.clear(); });
+    m_taskRead = read;
+    const auto forget = qScopeGuard([this] {
+        m_customFolder.clear();
+        m_taskRead = TaskRead::notRead;
+    });
     return checkFile();
 }
 

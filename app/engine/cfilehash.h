@@ -239,7 +239,12 @@ public:
     // "checksum.md5" in the folder). After the run the engine holds neither
     // input, so the next run starts without them. Refused at once, changing
     // nothing, while a run is active.
-    RunResult checkFile(std::shared_ptr<cTask> task, const QString &customFolder);
+    // `read` says what the caller already knows of the file: a task it has
+    // just read from the file (`taskFile`: the run does not read the block
+    // again), a file it found to hold no task block, or nothing yet.
+    enum class TaskRead { notRead, taskFile, noTaskFile };
+    RunResult checkFile(std::shared_ptr<cTask> task, const QString &customFolder,
+                        TaskRead read = TaskRead::notRead);
     RunResult createFile(qint32 process, std::shared_ptr<cTask> task, const QString &customOutput);
     // The result of the last run that was not refused.
     const RunResult &lastResult() const { return m_result; }
@@ -423,6 +428,7 @@ private:
     bool m_folderAccepted = false;
     int m_outputFolderError = 0;
     bool m_useCustomRoot = false;
+    TaskRead m_taskRead = TaskRead::notRead; // for the verification in progress only
     RunResult m_result;
     cFiles m_files;
     cHash *hashOBJ = nullptr;

@@ -291,8 +291,10 @@ cFileHash::RunResult cFileHash::checkFile()
 bool cFileHash::classifyCheckFile(VerifyRun &run)
 {
     const std::shared_ptr<cTask> &task = run.task;
-    // The kind of file: a task file carries its own definition.
-    if (task->loadFromFile()) {
+    // The kind of file: a task file carries its own definition (read once:
+    // the caller may have read it just now).
+    const bool isTask = m_taskRead == TaskRead::notRead ? task->loadFromFile() : m_taskRead == TaskRead::taskFile;
+    if (isTask) {
         run.isTask = true;
         m_currentModus = modusVerifyTask;
     } else if (m_files.isGoodFile(run.checkPath)) {

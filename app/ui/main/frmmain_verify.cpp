@@ -104,7 +104,16 @@ void frmMain::checkHashfile(RunRequest request)
     m_runs->prepare(request);
     const auto drop = qScopeGuard([this] { m_runs->dropPrepared(); });
     request.customFolder.clear();
-    const bool taskFile = isTaskFile(path);
+    // The file is read once for the run: a task file's definition read here
+    // is the one the run works with.
+    auto task = std::make_shared<cTask>();
+    task->setFilename(path);
+    bool taskFile = false;
+    try {
+        taskFile = task->loadFromFile();
+    } catch (...) {
+        // Not readable as a task file: the run judges it as a check file.
+    }
     if (chkCustomFolder->Value() == 1 && !taskFile) {
         const QString folder =
             browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), QFileInfo(path).absolutePath());
@@ -113,9 +122,11 @@ void frmMain::checkHashfile(RunRequest request)
         request.customFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     }
 
-    auto task = std::make_shared<cTask>();
-    task->setFilename(path);
-    if (!scheduled) {
+    if (!taskFile) {
+        task = std::make_shared<cTask>();
+        task->setFilename(path);
+    }
+    if (!scheduled && !taskFile) {
         task->saveEvents()->setNewFiles(chkNewFiles->Value() == 1);
         task->saveEvents()->setDeletedFiles(chkDeletedFiles->Value() == 1);
     }
@@ -129,17 +140,14 @@ void frmMain::checkHashfile(RunRequest request)
             status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
             if (taskFile)
                 prepareTaskRun(*task);
-            return engine.checkFile(task, request.customFolder);
+            return engine.checkFile(task, request.customFolder,
+                                    taskFile ? cFileHash::TaskRead::taskFile : cFileHash::TaskRead::noTaskFile);
         },
         [this, &request](const cFileHash::RunResult &result) { finishVerification(request, result); });
 }
 
 void frmMain::prepareTaskRun(cTask &task)
 {
-    cTask stored;
-    stored.setFilename(task.Filename());
-    if (!stored.loadFromFile())
-        return;
     // A task without a schedule object (one that runs after each start of
     // the session, in a program started by hand) gets no stamp, but its run
     // goes on with caption and report like any other.
@@ -157,7 +165,7 @@ void frmMain::prepareTaskRun(cTask &task)
                msgOKOnly | msgExclamation, windowTitle(), m_status);
         return;
     }
-    task.setLogFile(reportFilePath(folder, now, stored.Name(), m_reportsPage->reportCount()));
+    task.setLogFile(reportFilePath(folder, now, task.Name(), m_reportsPage->reportCount()));
 }
 
 void frmMain::chooseHashfileClicked()
