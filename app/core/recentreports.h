@@ -2,7 +2,7 @@
 
 // The recent-reports list of the tray menu: at most five reports, newest
 // first. Reading the report list fills it, each report a run writes is added
-// at the front, and deleting reports rebuilds it from the report grid
+// at the front, and deleting reports rebuilds it from the report list
 // (rebuildRecentReports in app/ui/common/listgrids.h). The same object keeps
 // the standard task the tray menu offers to run. One object per program run,
 // owned by its ProgramState (app/core/programstate.h).

@@ -5,6 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/listfiles.h"
 #include "app/core/recentreports.h"
+#include "app/core/reportlist.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"
 #include "app/engine/handletype.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr qint32 reportKeyColumn = 3;
 constexpr qint32 displayTimeColumn = 2;
 
 // Writes the list file; a failure is told to the user.
@@ -191,87 +191,156 @@ bool saveTaskList(const TaskList &tasks)
     return writeListOrSay(taskListFile(), lines);
 }
 
-bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders)
+ReportGridView::ReportGridView(tessellink::Grid &grid, ReportList &reports)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_reports(reports)
+{
+    connect(&reports, &ReportList::listReset, this, &ReportGridView::fill);
+    connect(&reports, &ReportList::rowAdded, this, &ReportGridView::addRow);
+    connect(&reports, &ReportList::rowsRemoved, this, &ReportGridView::removeRows);
+    connect(&grid, &tessellink::Grid::SortComplete, this, &ReportGridView::takeGridOrder);
+    if (reports.count() > 0)
+        fill();
+}
+
+void ReportGridView::appendToGrid(int index)
+{
+    const ReportListRow &row = m_reports.row(index);
+    m_grid.AddItem(QStringList{row.name, row.result, listTimeText(parseDateTimeKey(row.runKey)), row.runKey}.join(
+        QLatin1Char('\t')));
+    const qint32 added = m_grid.ItemCount() - 1;
+    m_grid.setItemTag(added, row.reportFile);
+    // The list's position, so that a sort by the grid can be handed back.
+    m_grid.setItemData(added, index);
+}
+
+void ReportGridView::numberRows()
+{
+    for (qint32 row = 0; row < m_grid.ItemCount(); ++row)
+        m_grid.setItemData(row, row);
+}
+
+void ReportGridView::fill()
+{
+    const RedrawGuard noPainting(m_grid);
+    if (m_grid.ItemCount() > 0)
+        m_grid.Clear();
+    if (m_reports.count() == 0)
+        return;
+    for (int index = 0; index < m_reports.count(); ++index)
+        appendToGrid(index);
+    m_grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
+}
+
+void ReportGridView::addRow(int index)
+{
+    {
+        const RedrawGuard noPainting(m_grid);
+        appendToGrid(index);
+    }
+    // The newest report at the top.
+    m_grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
+}
+
+void ReportGridView::removeRows(const QList<int> &indices)
+{
+    const RedrawGuard noPainting(m_grid);
+    bool selectionGoes = m_grid.SelectedCount() == indices.size();
+    for (qsizetype i = 0; i < indices.size() && selectionGoes; ++i)
+        selectionGoes = indices.at(i) < m_grid.ItemCount() && m_grid.ItemSelected(indices.at(i));
+    if (selectionGoes) {
+        m_grid.deleteSelection();
+    } else {
+        for (qsizetype i = indices.size() - 1; i >= 0; --i) {
+            if (indices.at(i) < m_grid.ItemCount())
+                m_grid.RemoveItem(indices.at(i));
+        }
+    }
+    numberRows();
+}
+
+void ReportGridView::takeGridOrder()
+{
+    QList<int> order;
+    order.reserve(m_grid.ItemCount());
+    for (qint32 row = 0; row < m_grid.ItemCount(); ++row)
+        order << m_grid.itemData(row);
+    m_reports.setOrder(order);
+    numberRows();
+}
+
+bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
     bool readable = true;
     const QStringList lines = readListFile(reportListFile(), &readable);
     if (!readable)
         return false;
-    if (!lines.isEmpty()) {
-        const RedrawGuard noPainting(grid);
-        for (const QString &text : lines) {
-            const auto line = parseReportListLine(text);
-            if (!line || !isExistingFile(line->reportFile))
-                continue;
-            const QDateTime runTime = parseDateTimeKey(line->runKey);
-            if (!runTime.isValid())
-                continue;
-            grid.AddItem(
-                QStringList{line->name, line->result, listTimeText(runTime), line->runKey}.join(QLatin1Char('\t')));
-            grid.setItemTag(grid.ItemCount() - 1, line->reportFile);
-        }
-        pruneOldReports(grid, filter, reportFolders);
-        grid.Sort(displayTimeColumn, tessellink::Grid::gdSTGreatestFirst);
+    QList<ReportListRow> rows;
+    for (const QString &text : lines) {
+        const auto line = parseReportListLine(text);
+        if (!line || !isExistingFile(line->reportFile))
+            continue;
+        if (!parseDateTimeKey(line->runKey).isValid())
+            continue;
+        rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey});
     }
-    rebuildRecentReports(grid);
+    reports.setRows(std::move(rows));
+    pruneOldReports(reports, filter, reportFolders);
+    rebuildRecentReports(reports);
     return true;
 }
 
-int pruneOldReports(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders)
+int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
     if (!filter.enabled)
         return 0;
     const QDateTime now = currentDateTime();
-    QList<qint32> old;
+    QList<int> old;
     QSet<QString> kept;
-    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
-        const QDateTime runTime = parseDateTimeKey(grid.CellText(row, reportKeyColumn));
+    for (int index = 0; index < reports.count(); ++index) {
+        const ReportListRow &row = reports.row(index);
+        const QDateTime runTime = parseDateTimeKey(row.runKey);
         if (runTime.isValid() && isReportTooOld(runTime, now, filter.dayLimit))
-            old.append(row);
+            old.append(index);
         else
-            kept.insert(grid.ItemTag(row));
+            kept.insert(row.reportFile);
     }
-    if (old.isEmpty())
-        return 0;
-    const RedrawGuard noPainting(grid);
-    int removed = 0;
+    QList<int> removed;
     for (qsizetype i = old.size() - 1; i >= 0; --i) {
-        const qint32 row = old.at(i);
-        const QString report = grid.ItemTag(row);
+        const QString &report = reports.row(old.at(i)).reportFile;
         if (!kept.contains(report) && !removeOldReportFile(report, reportFolders))
             continue; // our own file that stays: so does its row
-        grid.RemoveItem(row);
-        ++removed;
+        removed.append(old.at(i));
     }
-    return removed;
+    reports.removeRows(removed);
+    return int(removed.size());
 }
 
-bool saveReportList(const tessellink::Grid &grid)
+bool saveReportList(const ReportList &reports)
 {
-    QList<ReportListLine> reports;
-    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
-        ReportListLine line{grid.CellText(row, 0), grid.CellText(row, 1), grid.ItemTag(row),
-                            grid.CellText(row, reportKeyColumn)};
-        if (!breaksListLine(line.reportFile))
-            reports.append(line);
+    QList<ReportListLine> lines;
+    for (const ReportListRow &row : reports.rows()) {
+        if (!breaksListLine(row.reportFile))
+            lines.append(ReportListLine{row.name, row.result, row.reportFile, row.runKey});
     }
-    // Oldest first; reports of one moment keep the grid's order.
-    std::stable_sort(reports.begin(), reports.end(), [](const ReportListLine &a, const ReportListLine &b) {
+    // Oldest first; reports of one moment keep the list's order.
+    std::stable_sort(lines.begin(), lines.end(), [](const ReportListLine &a, const ReportListLine &b) {
         return QString::compare(a.runKey, b.runKey, Qt::CaseSensitive) < 0;
     });
-    QStringList lines;
-    for (const ReportListLine &line : reports)
-        lines.append(formatReportListLine(line));
-    return writeListOrSay(reportListFile(), lines);
+    QStringList text;
+    for (const ReportListLine &line : lines)
+        text.append(formatReportListLine(line));
+    return writeListOrSay(reportListFile(), text);
 }
 
-void rebuildRecentReports(const tessellink::Grid &grid)
+void rebuildRecentReports(const ReportList &reports)
 {
     QList<RecentReportEntry> entries;
-    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
-        entries.append(RecentReportEntry{grid.CellText(row, 0) + QStringLiteral(" (")
-                                             + grid.CellText(row, displayTimeColumn) + QLatin1Char(')'),
-                                         grid.ItemTag(row), grid.CellText(row, reportKeyColumn)});
+    for (const ReportListRow &row : reports.rows()) {
+        entries.append(RecentReportEntry{row.name + QStringLiteral(" (")
+                                             + listTimeText(parseDateTimeKey(row.runKey)) + QLatin1Char(')'),
+                                         row.reportFile, row.runKey});
     }
     programState().reports.setRecentReports(entries);
 }

@@ -2,20 +2,23 @@
 
 // The task list between its file ("tasks.dat", app/core/listfiles.h), its
 // model (app/engine/tasklist.h) and the task grid; the report list between
-// its file ("log.dat") and the report grid.
+// its file ("log.dat"), its model (app/core/reportlist.h), the recent reports
+// and the report grid.
 //
 // The task grid shows the model's rows: column 0 the row's check box (ticked:
 // the task is active), 1 the name, 2 the creation time as display text, 3 the
 // schedule text, 4 the creation date-time key (hidden, the sort field of
 // column 2); the row tag is the task file's path.
-// The report grid: column 0 the report name, 1 the result text, 2 the run
-// time as display text, 3 the run date-time key (hidden, the sort field of
-// column 2); the row tag is the report file's path.
+// The report grid shows the report list's rows: column 0 the report name,
+// 1 the result text, 2 the run time as display text, 3 the run date-time key
+// (hidden, the sort field of column 2); the row tag is the report file's path.
 // The window sets the columns up before it loads a list.
 
 #include <QObject>
 #include <QStringList>
 
+class ReportList;
+struct ReportListRow;
 class TaskList;
 struct TaskListRow;
 
@@ -69,12 +72,37 @@ bool loadTaskList(TaskList &tasks);
 // as it was) when the file cannot be written.
 bool saveTaskList(const TaskList &tasks);
 
-// Appends a row per listed report whose report file still exists, newest
-// first, applies the age filter (pruneOldReports, which deletes old report
+// Shows a report list in a report grid and keeps it shown: the grid's rows
+// are the list's rows in the list's order, filled anew when the list is,
+// added and removed with them. A list filled or a row added is shown newest
+// first; whenever the grid is sorted (also by its column headers) the list
+// takes the grid's order. Rows that go while exactly they are selected go in
+// the grid's one pass over its selection. Selection, current row and
+// scrolling stay the grid's. Lives as long as the grid (its child); the list
+// must outlive it or go first.
+class ReportGridView : public QObject
+{
+public:
+    ReportGridView(tessellink::Grid &grid, ReportList &reports);
+
+private:
+    void appendToGrid(int index);
+    void fill();
+    void addRow(int index);
+    void removeRows(const QList<int> &indices);
+    void takeGridOrder();
+    void numberRows();
+
+    tessellink::Grid &m_grid;
+    ReportList &m_reports;
+};
+
+// Fills the report list with a row per listed report whose report file still
+// exists, applies the age filter (pruneOldReports, which deletes old report
 // files in `reportFolders`) and rebuilds the recent-reports list. Lines that
 // are no report line or with an unreadable run key are passed over. False
-// when the file exists but cannot be read.
-bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders = {});
+// (and the list as it was) when the file exists but cannot be read.
+bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders = {});
 
 // With the age filter on, removes the rows of the reports older than its
 // limit and deletes their files where they are the program's own (in one of
@@ -82,13 +110,14 @@ bool loadReportList(tessellink::Grid &grid, const ReportAgeFilter &filter, const
 // whose own file cannot be deleted, or whose file another kept row shows,
 // keeps its file, and in the first case its row. Returns the number of rows
 // removed. The caller saves the list and rebuilds the recent reports.
-int pruneOldReports(tessellink::Grid &grid, const ReportAgeFilter &filter, const QStringList &reportFolders);
+int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders);
 
-// Writes one line per row of the report grid, oldest first; the grid's own
-// order is left as it is. An empty grid removes the file. False (and the old
-// file as it was) when the file cannot be written.
-bool saveReportList(const tessellink::Grid &grid);
+// Writes one line per row of the report list, oldest first (reports of one
+// moment in the list's order); the list's own order is left as it is. An
+// empty list removes the file. False (and the old file as it was) when the
+// file cannot be written.
+bool saveReportList(const ReportList &reports);
 
-// Refills the recent-reports list from the report grid: the newest five
+// Refills the recent-reports list from the report list: the newest five
 // reports, newest first.
-void rebuildRecentReports(const tessellink::Grid &grid);
+void rebuildRecentReports(const ReportList &reports);

@@ -8,6 +8,7 @@
 #include "app/core/language.h"
 #include "app/core/recentreports.h"
 #include "app/core/relay.h"
+#include "app/core/reportlist.h"
 #include "app/core/startup.h"
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/files_ui.h"
@@ -89,6 +90,7 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_tasks(std::make_unique<TaskList>())
+    , m_reportList(std::make_unique<ReportList>())
     , m_runs(std::make_unique<RunController>(state.texts))
 {
     setWindowTitle(productName);
@@ -167,7 +169,7 @@ void frmMain::buildPages()
     tabMain->Refresh();
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
-    m_reportsPage = new ReportsPage(*m_runs, this);
+    m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
     m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
     // The pages that are classes of their own; the others are plain panels.

@@ -26,6 +26,7 @@ class QMenu;
 class QFrame;
 class QLabel;
 class QTimer;
+class ReportList;
 class RunController;
 class ReportsPage;
 class SettingsPage;
@@ -148,6 +149,10 @@ public:
     tessellink::Grid *taskGrid() const;
     // The names of the listed tasks.
     QStringList taskNames() const;
+    // The report list: the kept reports of task runs. The window owns it;
+    // the report grid shows it.
+    ReportList &reportList() { return *m_reportList; }
+    const ReportList &reportList() const { return *m_reportList; }
 
     // Starts every verification (verify page, tasks page, tray menu,
     // scheduler, a second start's file) of the file `request.path`; refused
@@ -400,6 +405,7 @@ private:
 
     ProgramState &m_state;
     std::unique_ptr<TaskList> m_tasks;
+    std::unique_ptr<ReportList> m_reportList;
     std::unique_ptr<RunController> m_runs;
     QPointer<frmStatus> m_status;
     QPointer<frmInfo> m_info;

@@ -9,6 +9,7 @@
 #include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
+#include "app/core/reportlist.h"
 #include "app/core/textcodec.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
@@ -540,7 +541,7 @@ bool frmMain::keepReport(const RunRequest &request, const cFileHash::RunResult &
         QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ") + formatTimeOfDay(now);
     const QString key = dateTimeKey(now);
     m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
-    m_reportsPage->addReport({task->Name(), getShortSummary(result), when, key}, logFile, m_reportListLoaded);
+    m_reportsPage->addReport(ReportListRow{task->Name(), getShortSummary(result), logFile, key}, m_reportListLoaded);
     return true;
 }
 

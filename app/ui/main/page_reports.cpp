@@ -4,6 +4,7 @@
 
 #include "app/core/files.h"
 #include "app/core/language.h"
+#include "app/core/reportlist.h"
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
@@ -40,9 +41,10 @@ tessellink::VistaButton *newReportButton(QWidget *parent, const char *name, cons
 
 } // namespace
 
-ReportsPage::ReportsPage(const RunController &runs, QWidget *parent)
+ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget *parent)
     : QWidget(parent)
     , m_runs(runs)
+    , m_reports(reports)
     , m_removeReportFile([](const QString &path) { return QFile::remove(path); })
 {
     picReportBorder = new QFrame(this);
@@ -51,6 +53,7 @@ ReportsPage::ReportsPage(const RunController &runs, QWidget *parent)
     picReportBorder->setGeometry(px(120), px(720), px(9120), px(4800));
     grdReport = new tessellink::Grid(picReportBorder);
     grdReport->setObjectName(QStringLiteral("grdReport"));
+    new ReportGridView(*grdReport, reports);
     cmdShowReport =
         newReportButton(this, "cmdShowReport", style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16),
                         QStringLiteral("Bericht anzeigen"));
@@ -119,28 +122,25 @@ void ReportsPage::setUpGrid()
 
 bool ReportsPage::loadList(const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
-    return loadReportList(*grdReport, filter, reportFolders);
+    return loadReportList(m_reports, filter, reportFolders);
 }
 
 void ReportsPage::saveList()
 {
-    saveReportList(*grdReport);
+    saveReportList(m_reports);
 }
 
-void ReportsPage::addReport(const QStringList &cells, const QString &reportFile, bool save)
+void ReportsPage::addReport(const ReportListRow &report, bool save)
 {
-    grdReport->setRedraw(false);
-    grdReport->AddItem(cells.join(QLatin1Char('\t')));
-    grdReport->setItemTag(grdReport->ItemCount() - 1, reportFile);
-    grdReport->setRedraw(true);
+    // The grid shows the new row at the top.
+    m_reports.appendRow(report);
     if (save)
-        saveReportList(*grdReport);
-    grdReport->Sort(2, tessellink::Grid::gdSTGreatestFirst);
+        saveReportList(m_reports);
 }
 
 int ReportsPage::pruneOld(const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
-    const int dropped = pruneOldReports(*grdReport, filter, reportFolders);
+    const int dropped = pruneOldReports(m_reports, filter, reportFolders);
     if (dropped > 0)
         listChanged();
     return dropped;
@@ -148,15 +148,15 @@ int ReportsPage::pruneOld(const ReportAgeFilter &filter, const QStringList &repo
 
 qint32 ReportsPage::reportCount() const
 {
-    return grdReport->ItemCount();
+    return m_reports.count();
 }
 
 void ReportsPage::listChanged()
 {
     cmdDeleteReport->setEnabled(false);
     cmdShowReport->setEnabled(false);
-    rebuildRecentReports(*grdReport);
-    saveReportList(*grdReport);
+    rebuildRecentReports(m_reports);
+    saveReportList(m_reports);
 }
 
 void ReportsPage::setReportFileRemover(std::function<bool(const QString &)> remover)
@@ -175,15 +175,15 @@ void ReportsPage::updateReportMenu()
     const auto action = [this](const char *name) { return mnuLogPopUp->findChild<QAction *>(QLatin1String(name)); };
     action("mnuShowLog")->setEnabled(cmdShowReport->isEnabled());
     action("mnuDeleteLog")->setEnabled(cmdShowReport->isEnabled());
-    action("mnuDeleteLogs")->setEnabled(grdReport->ItemCount() > 0);
+    action("mnuDeleteLogs")->setEnabled(m_reports.count() > 0);
 }
 
 void ReportsPage::openReport()
 {
     const qint32 current = grdReport->row();
-    if (grdReport->SelectedCount() == 0 || current < 0 || current >= grdReport->ItemCount())
+    if (grdReport->SelectedCount() == 0 || current < 0 || current >= m_reports.count())
         return;
-    const QString report = grdReport->ItemTag(current);
+    const QString report = m_reports.row(current).reportFile;
     if (isExistingFile(report)) {
         shellOpenFile(report, window());
         return;
@@ -200,16 +200,21 @@ void ReportsPage::openReport()
 void ReportsPage::deleteReports()
 {
     grdReport->setRedraw(false);
-    for (qint32 i = 0; i < grdReport->ItemCount(); ++i) {
+    // The grid shows the list's rows in the list's order.
+    QList<int> gone;
+    for (qint32 i = 0; i < grdReport->ItemCount() && i < m_reports.count(); ++i) {
         if (!grdReport->ItemSelected(i))
             continue;
-        const QString report = grdReport->ItemTag(i);
+        const QString report = m_reports.row(i).reportFile;
         // A report that cannot be deleted keeps its row, so that it can
         // still be reached.
         if (isExistingFile(report) && !m_removeReportFile(report))
             grdReport->setItemSelected(i, false);
+        else
+            gone.append(i);
     }
-    grdReport->deleteSelection();
+    // The selected rows go in one pass.
+    m_reports.removeRows(gone);
     grdReport->setRedraw(true);
     listChanged();
 }
@@ -223,11 +228,13 @@ void ReportsPage::deleteAllReports()
         == msgResultNo)
         return;
     grdReport->setRedraw(false);
-    for (qint32 i = grdReport->ItemCount() - 1; i >= 0; --i) {
-        const QString report = grdReport->ItemTag(i);
+    QList<int> gone;
+    for (int i = m_reports.count() - 1; i >= 0; --i) {
+        const QString report = m_reports.row(i).reportFile;
         if (!isExistingFile(report) || m_removeReportFile(report))
-            grdReport->RemoveItem(i);
+            gone.append(i);
     }
+    m_reports.removeRows(gone);
     grdReport->setRedraw(true);
     listChanged();
 }

@@ -9,6 +9,8 @@
 
 class QFrame;
 class QMenu;
+class ReportList;
+struct ReportListRow;
 class RunController;
 
 namespace tessellink {
@@ -26,8 +28,9 @@ class ReportsPage : public QWidget
 {
     Q_OBJECT
 public:
-    // `runs` must outlive the page.
-    ReportsPage(const RunController &runs, QWidget *parent);
+    // `runs` and `reports` must outlive the page; the page's grid shows
+    // `reports` (ReportGridView).
+    ReportsPage(const RunController &runs, ReportList &reports, QWidget *parent);
 
     // The tool tips and the menu's captions from the language file.
     void applyTexts();
@@ -39,9 +42,9 @@ public:
     // be read (the file must then stay as it is).
     bool loadList(const ReportAgeFilter &filter, const QStringList &reportFolders);
     void saveList();
-    // The report of a task run as a new row, the list newest first; the
-    // list file is saved when `save`.
-    void addReport(const QStringList &cells, const QString &reportFile, bool save);
+    // The report of a task run as a new row, shown newest first; the list
+    // file is saved when `save`.
+    void addReport(const ReportListRow &report, bool save);
     // Drops the reports older than the rule allows (their files too); the
     // number dropped.
     int pruneOld(const ReportAgeFilter &filter, const QStringList &reportFolders);
@@ -69,5 +72,6 @@ private:
     void listChanged();
 
     const RunController &m_runs;
+    ReportList &m_reports;
     std::function<bool(const QString &)> m_removeReportFile;
 };

@@ -2,6 +2,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
+#include "app/core/reportlist.h"
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
@@ -115,8 +116,9 @@ protected:
 
     QString root;
     QString previousData;
-    // The task list the grids show.
+    // The lists the grids show.
     TaskList taskList;
+    ReportList reportList;
 };
 
 } // namespace
@@ -264,13 +266,14 @@ TEST_F(ListGrids, EmptyGridsLeaveNoFiles)
     new TaskGridView(tasks, taskList);
     Grid reports;
     setUpReportGrid(reports);
+    new ReportGridView(reports, reportList);
     EXPECT_TRUE(saveTaskList(taskList));
-    EXPECT_TRUE(saveReportList(reports));
+    EXPECT_TRUE(saveReportList(reportList));
     EXPECT_FALSE(QFile::exists(tasksDat()));
     EXPECT_FALSE(QFile::exists(logDat()));
     // Missing files are empty lists.
     EXPECT_TRUE(loadTaskList(taskList));
-    EXPECT_TRUE(loadReportList(reports, {}));
+    EXPECT_TRUE(loadReportList(reportList, {}));
     EXPECT_EQ(tasks.ItemCount(), 0);
     EXPECT_EQ(reports.ItemCount(), 0);
 }
@@ -295,7 +298,8 @@ TEST_F(ListGrids, ReportListAgeFilterAndOrder)
 
     Grid grid;
     setUpReportGrid(grid);
-    ASSERT_TRUE(loadReportList(grid, ReportAgeFilter{true, 1}));
+    new ReportGridView(grid, reportList);
+    ASSERT_TRUE(loadReportList(reportList, ReportAgeFilter{true, 1}));
     // Newest first on screen; the report of the day before yesterday is no
     // longer listed, but its file stays.
     EXPECT_EQ(column(grid, 0), (QStringList{"Heute", "Gestern"}));
@@ -311,7 +315,7 @@ TEST_F(ListGrids, ReportListAgeFilterAndOrder)
     grid.Sort(0, Grid::gdSTSmallestFirst);
     const QStringList shown = column(grid, 0);
     EXPECT_EQ(shown, (QStringList{"Gestern", "Heute"}));
-    ASSERT_TRUE(saveReportList(grid));
+    ASSERT_TRUE(saveReportList(reportList));
     EXPECT_EQ(column(grid, 0), shown);
     EXPECT_EQ(readBytes(logDat()), "Gestern\tkeine Änderungen\t" + yesterday.toUtf8()
                                        + "\t20261213000100\r\n"
@@ -322,7 +326,9 @@ TEST_F(ListGrids, ReportListAgeFilterAndOrder)
     writeBytes(logDat(), file);
     Grid all;
     setUpReportGrid(all);
-    ASSERT_TRUE(loadReportList(all, ReportAgeFilter{false, 1}));
+    ReportList allReports;
+    new ReportGridView(all, allReports);
+    ASSERT_TRUE(loadReportList(allReports, ReportAgeFilter{false, 1}));
     EXPECT_EQ(column(all, 0), (QStringList{"Heute", "Gestern", "Alt"}));
 }
 
@@ -339,10 +345,13 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
     new TaskGridView(tasks, taskList);
     Grid reports;
     setUpReportGrid(reports);
+    new ReportGridView(reports, reportList);
     ASSERT_TRUE(loadTaskList(taskList));
-    ASSERT_TRUE(loadReportList(reports, {}));
+    ASSERT_TRUE(loadReportList(reportList, {}));
     taskList.setRowTexts(0, QStringLiteral("Neu"), taskList.row(0).schedule);
-    reports.setCellText(0, 1, QStringLiteral("neu"));
+    ReportListRow changed = reportList.row(0);
+    changed.result = QStringLiteral("neu");
+    reportList.setRows({changed});
 
     // The data folder is replaced by a file while the program runs.
     const QString away = root + QStringLiteral("/data.away");
@@ -352,7 +361,7 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
     boxes.answerNext(1);
     boxes.answerNext(1);
     EXPECT_FALSE(saveTaskList(taskList));
-    EXPECT_FALSE(saveReportList(reports));
+    EXPECT_FALSE(saveReportList(reportList));
     EXPECT_EQ(readBytes(programState().settings.dataFolder()), QByteArray("a file"));
     // Each failure is told, naming its file.
     ASSERT_EQ(boxes.calls().size(), 2u);
@@ -364,29 +373,92 @@ TEST_F(ListGrids, FailedSavesReturnFalseAndKeepTheOldFiles)
     EXPECT_EQ(readBytes(logDat()), logBefore);
 }
 
-TEST_F(ListGrids, RecentReportsRebuiltFromTheGrid)
+TEST_F(ListGrids, RecentReportsRebuiltFromTheList)
 {
-    Grid grid;
-    setUpReportGrid(grid);
     const QStringList keys = {"20261203", "20261208", "20261201", "20261205",
                               "20261207", "20261202", "20261206", "20261204"};
     for (const QString &key : keys) {
-        grid.AddItem(QStringLiteral("R") + key + QStringLiteral("\tok\t") + key.right(2) + QStringLiteral("\t") + key
-                     + QStringLiteral("120000"));
-        grid.setItemTag(grid.ItemCount() - 1, QStringLiteral("/l/") + key);
+        reportList.appendRow(ReportListRow{QStringLiteral("R") + key, QStringLiteral("ok"), QStringLiteral("/l/") + key,
+                                           key + QStringLiteral("120000")});
     }
-    rebuildRecentReports(grid);
+    rebuildRecentReports(reportList);
     ASSERT_EQ(programState().reports.recentReportCount(), 5);
     QStringList files;
     for (const auto &entry : programState().reports.recentReports())
         files << entry.reportFile;
     EXPECT_EQ(files, (QStringList{"/l/20261208", "/l/20261207", "/l/20261206", "/l/20261205", "/l/20261204"}));
-    EXPECT_EQ(programState().reports.recentReports().at(0).menuText, QStringLiteral("R20261208 (08)"));
+    EXPECT_EQ(programState().reports.recentReports().at(0).menuText, QStringLiteral("R20261208 (08.12.26 - 12:00)"));
 
-    Grid empty;
-    setUpReportGrid(empty);
+    ReportList empty;
     rebuildRecentReports(empty);
     EXPECT_EQ(programState().reports.recentReportCount(), 0);
+}
+
+TEST_F(ListGrids, TheGridShowsTheReportListAndTheListKeepsTheOrderTheGridIsSortedIn)
+{
+    Grid grid;
+    setUpReportGrid(grid);
+    grid.setMultiSelect(true);
+    new ReportGridView(grid, reportList);
+    const auto listed = [this] {
+        QStringList names;
+        for (const ReportListRow &row : reportList.rows())
+            names << row.name;
+        return names;
+    };
+    // Two runs of one second, and two rows that name one file.
+    reportList.appendRow(ReportListRow{"Beta", "ok", "/l/b.txt", "20261202080000"});
+    reportList.appendRow(ReportListRow{"Alpha", "1 neu", "/l/a.txt", "20261203080000"});
+    reportList.appendRow(ReportListRow{"Delta", "ok", "/l/shared.txt", "20261202080000"});
+    reportList.appendRow(ReportListRow{"Gamma", "ok", "/l/shared.txt", "20261201080000"});
+    // Added rows are shown newest first, and the list is in the order shown.
+    EXPECT_EQ(column(grid, 2).first(), QStringLiteral("03.12.26 - 08:00"));
+    EXPECT_EQ(column(grid, 0).first(), QStringLiteral("Alpha"));
+    EXPECT_EQ(column(grid, 0).last(), QStringLiteral("Gamma"));
+    EXPECT_EQ(listed(), column(grid, 0));
+
+    // The user sorts by name, one way and the other: each row keeps its own
+    // texts and file, and reports of one moment are saved in the order shown.
+    for (const qint32 order : {Grid::gdSTSmallestFirst, Grid::gdSTGreatestFirst}) {
+        grid.Sort(0, order);
+        ASSERT_EQ(listed(), column(grid, 0));
+        EXPECT_EQ(tags(grid), [this] {
+            QStringList files;
+            for (const ReportListRow &row : reportList.rows())
+                files << row.reportFile;
+            return files;
+        }());
+        EXPECT_EQ(column(grid, 1), [this] {
+            QStringList results;
+            for (const ReportListRow &row : reportList.rows())
+                results << row.result;
+            return results;
+        }());
+        ASSERT_TRUE(saveReportList(reportList));
+        const QByteArray tie = order == Grid::gdSTSmallestFirst ? "Beta\tok\t/l/b.txt\t20261202080000\r\n"
+                                                                  "Delta\tok\t/l/shared.txt\t20261202080000\r\n"
+                                                                : "Delta\tok\t/l/shared.txt\t20261202080000\r\n"
+                                                                  "Beta\tok\t/l/b.txt\t20261202080000\r\n";
+        EXPECT_EQ(readBytes(logDat()), "Gamma\tok\t/l/shared.txt\t20261201080000\r\n" + tie
+                                           + "Alpha\t1 neu\t/l/a.txt\t20261203080000\r\n");
+    }
+
+    // Shown by name, greatest first: Gamma, Delta, Beta, Alpha. The selected
+    // rows go in one pass; rows that go while others are selected leave that
+    // selection as it was.
+    grid.setItemSelected(0, true);
+    grid.setItemSelected(2, true);
+    reportList.removeRows({2, 0});
+    EXPECT_EQ(column(grid, 0), (QStringList{"Delta", "Alpha"}));
+    EXPECT_EQ(grid.SelectedCount(), 0);
+    grid.setItemSelected(1, true);
+    reportList.removeRows({0});
+    EXPECT_EQ(column(grid, 0), QStringList{"Alpha"});
+    EXPECT_TRUE(grid.ItemSelected(0));
+    EXPECT_EQ(listed(), column(grid, 0));
+
+    reportList.clear();
+    EXPECT_EQ(grid.ItemCount(), 0);
 }
 
 TEST_F(ListGrids, TaskFilesAndTaskListOfTheCurrentFormatLoadAndCountIntervalsInElapsedTime)

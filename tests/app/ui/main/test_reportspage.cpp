@@ -2,6 +2,7 @@
 #include "app/core/language.h"
 #include "app/core/listfiles.h"
 #include "app/core/programstate.h"
+#include "app/core/reportlist.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
@@ -52,11 +53,10 @@ protected:
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write("report " + name.toUtf8());
             }
-            grid->AddItem(name + QStringLiteral("\tOK\t14.12.2026 - 10:0") + QString::number(9 - i)
-                          + QStringLiteral("\t2026121410000") + QString::number(9 - i));
-            grid->setItemTag(grid->ItemCount() - 1, path);
+            window->reportList().appendRow(
+                ReportListRow{name, QStringLiteral("OK"), path, QStringLiteral("2026121410000") + QString::number(9 - i)});
         }
-        rebuildRecentReports(*grid);
+        rebuildRecentReports(window->reportList());
     }
     void TearDown() override
     {
