@@ -60,6 +60,32 @@ constexpr tessellink::OleColor greyedOutOle = 0x544E43;
 constexpr tessellink::OleColor barColour = 0x00C000;
 constexpr tessellink::OleColor frameBorder = 0xC0C0C0;
 
+// A frame of the window, on its background.
+tessellink::FrameXP *statusFrame(QWidget *parent, const QString &caption, tessellink::OleColor back)
+{
+    auto *f = newControl<tessellink::FrameXP>(parent);
+    f->setCaption(caption);
+    f->setBorderColor(frameBorder);
+    f->setBackColor(back);
+    return f;
+}
+
+tessellink::Progress *statusBar(QWidget *parent)
+{
+    auto *b = newControl<tessellink::Progress>(parent);
+    b->setBarStyle(tessellink::Progress::krSmooth);
+    b->setBarColor(barColour);
+    return b;
+}
+
+tessellink::PathLabel *statusPathLabel(QWidget *parent, qint32 align, tessellink::OleColor back)
+{
+    auto *l = newControl<tessellink::PathLabel>(parent);
+    l->setAlign(align);
+    l->setBackColor(back);
+    return l;
+}
+
 } // namespace
 
 frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<void()> saveSettings)
@@ -87,54 +113,59 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     const tessellink::OleColor backOle =
         tessellink::OleColor(background.red() | (background.green() << 8) | (background.blue() << 16));
 
-    auto frame = [&](const QString &caption, int left, int top, int width, int height) {
-        auto *f = newControl<tessellink::FrameXP>(this);
-        f->setCaption(caption);
-        f->setBorderColor(frameBorder);
-        f->setBackColor(backOle);
-        place(f, left, top, width, height);
-        return f;
-    };
-    auto bar = [](QWidget *parent) {
-        auto *b = newControl<tessellink::Progress>(parent);
-        b->setBarStyle(tessellink::Progress::krSmooth);
-        b->setBarColor(barColour);
-        place(b, 240, 480, 6135, 255);
-        return b;
-    };
-    auto pathLabel = [&](QWidget *parent, qint32 align) {
-        auto *l = newControl<tessellink::PathLabel>(parent);
-        l->setAlign(align);
-        l->setBackColor(backOle);
-        return l;
-    };
+    buildProgressFrames(backOle);
+    buildCounterFrames(backOle);
+    buildButtons(backOle);
+    nameControls();
 
-    fraCurrentProcess = frame(QStringLiteral("Aktueller Vorgang"), 120, 120, 6615, 1935);
+    // 4.-5. The details as the setting says.
+    chkHideDetails->setValue(m_runs.detailsVisible() ? 0 : 1);
+    arrangeDetails(m_runs.detailsVisible());
+    // 6. The main window waits while this window is loaded.
+    if (mainWindow)
+        mainWindow->setEnabled(false);
+    // 7.-9. Everything starts from nothing.
+    clearProgress();
+    // 10.-11. Texts.
+    applyTexts();
+}
+
+void frmStatus::buildProgressFrames(tessellink::OleColor back)
+{
+    fraCurrentProcess = statusFrame(this, QStringLiteral("Aktueller Vorgang"), back);
+    place(fraCurrentProcess, 120, 120, 6615, 1935);
     lblAction = label(fraCurrentProcess, QStringLiteral("Aktion:"));
     place(lblAction, 240, 480, 600, 195);
     pblAction = label(fraCurrentProcess, QStringLiteral("Daten vorbereiten."));
     place(pblAction, 840, 480, 5535, 195);
     lblFile = label(fraCurrentProcess, QStringLiteral("Datei:"));
     place(lblFile, 240, 840, 615, 255);
-    pblFile = pathLabel(fraCurrentProcess, 0);
+    pblFile = statusPathLabel(fraCurrentProcess, 0, back);
     place(pblFile, 840, 840, 5535, 495);
-    pbrFile = bar(fraCurrentProcess);
+    pbrFile = statusBar(fraCurrentProcess);
     place(pbrFile, 240, 1440, 6135, 255);
 
-    fraOveralProgress = frame(QStringLiteral("Gesamtfortschritt"), 120, 2040, 6615, 975);
-    pbrOverall = bar(fraOveralProgress);
+    fraOveralProgress = statusFrame(this, QStringLiteral("Gesamtfortschritt"), back);
+    place(fraOveralProgress, 120, 2040, 6615, 975);
+    pbrOverall = statusBar(fraOveralProgress);
+    place(pbrOverall, 240, 480, 6135, 255);
+}
 
-    fraFiles = frame(QStringLiteral("Dateien"), 120, 3000, 3255, 1455);
+void frmStatus::buildCounterFrames(tessellink::OleColor back)
+{
+    fraFiles = statusFrame(this, QStringLiteral("Dateien"), back);
+    place(fraFiles, 120, 3000, 3255, 1455);
     lblProcessedFiles = label(fraFiles, QStringLiteral("Geprüfte Dateien:"));
     place(lblProcessedFiles, 240, 480, 1575, 255);
-    pblFiles = pathLabel(fraFiles, 1);
+    pblFiles = statusPathLabel(fraFiles, 1, back);
     place(pblFiles, 1920, 480, 1095, 255);
     lblFileAmount = label(fraFiles, QStringLiteral("Anzahl an Dateien:"));
     place(lblFileAmount, 240, 840, 1575, 255);
-    pblFileCount = pathLabel(fraFiles, 1);
+    pblFileCount = statusPathLabel(fraFiles, 1, back);
     place(pblFileCount, 1920, 840, 1095, 255);
 
-    fraResults = frame(QStringLiteral("Ergebnisse"), 3480, 3000, 3255, 1455);
+    fraResults = statusFrame(this, QStringLiteral("Ergebnisse"), back);
+    place(fraResults, 3480, 3000, 3255, 1455);
     lblChangedFiles = label(fraResults, QStringLiteral("Geänderte Dateien:"));
     place(lblChangedFiles, 240, 480, 1680, 255);
     pblChangedFiles = label(fraResults, QStringLiteral("0"));
@@ -145,12 +176,15 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     pblDeletedFiles = label(fraResults, QStringLiteral("0"));
     pblDeletedFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(pblDeletedFiles, 1920, 840, 1095, 255);
+}
 
+void frmStatus::buildButtons(tessellink::OleColor back)
+{
     chkHideDetails = newControl<tessellink::Check>(this);
     chkHideDetails->setObjectName(QStringLiteral("chkHideDetails"));
     chkHideDetails->setCheckStyle(1);
     chkHideDetails->setCaption(QStringLiteral("Details ausblenden (schneller)"));
-    chkHideDetails->setBackColor(backOle);
+    chkHideDetails->setBackColor(back);
     place(chkHideDetails, 240, 4560, 3975, 255);
     connect(chkHideDetails, &tessellink::Check::Click, this, &frmStatus::hideDetailsClicked);
 
@@ -162,7 +196,10 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
         if (keyCode == 13)
             close();
     });
+}
 
+void frmStatus::nameControls()
+{
     const std::pair<QWidget *, const char *> names[] = {
         {fraCurrentProcess, "fraCurrentProcess"},
         {lblAction, "lblAction"},
@@ -185,14 +222,10 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     };
     for (const auto &[control, name] : names)
         control->setObjectName(QLatin1String(name));
+}
 
-    // 4.-5. The details as the setting says.
-    chkHideDetails->setValue(m_runs.detailsVisible() ? 0 : 1);
-    arrangeDetails(m_runs.detailsVisible());
-    // 6. The main window waits while this window is loaded.
-    if (mainWindow)
-        mainWindow->setEnabled(false);
-    // 7.-9. Everything starts from nothing.
+void frmStatus::clearProgress()
+{
     pbrFile->setValue(0);
     pbrOverall->setValue(0);
     pblAction->clear();
@@ -204,26 +237,29 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     for (QLabel *l : {pblChangedFiles, pblDeletedFiles, lblChangedFiles, lblDeletedFiles})
         setForeColor(l, Qt::black);
     fraResults->setCaptionColor(0);
-    // 10.-11. Texts.
+}
+
+void frmStatus::applyTexts()
+{
     cmdStop->setCaption(getText(QStringLiteral("StatusCaptions.cmdStop"), QStringLiteral("Stoppen")));
-    if (programState().texts.languageLoaded()) {
-        const auto text = [](const char *key) {
-            return getText(QStringLiteral("StatusCaptions.") + QLatin1String(key), QString());
-        };
-        cmdStop->setCaption(text("cmdStop"));
-        fraCurrentProcess->setCaption(text("fraCurrentProcess"));
-        lblAction->setText(text("lblAction"));
-        lblFile->setText(text("lblFile"));
-        pblAction->setText(text("pblAction"));
-        fraOveralProgress->setCaption(text("fraOveralProgress"));
-        fraFiles->setCaption(text("fraFiles"));
-        lblFileAmount->setText(text("lblFileAmount"));
-        lblProcessedFiles->setText(text("lblProcessedFiles"));
-        fraResults->setCaption(text("fraResults"));
-        lblDeletedFiles->setText(text("lblDeletedFiles"));
-        lblChangedFiles->setText(text("lblChangedFiles"));
-        chkHideDetails->setCaption(text("chkHideDetails"));
-    }
+    if (!programState().texts.languageLoaded())
+        return;
+    const auto text = [](const char *key) {
+        return getText(QStringLiteral("StatusCaptions.") + QLatin1String(key), QString());
+    };
+    cmdStop->setCaption(text("cmdStop"));
+    fraCurrentProcess->setCaption(text("fraCurrentProcess"));
+    lblAction->setText(text("lblAction"));
+    lblFile->setText(text("lblFile"));
+    pblAction->setText(text("pblAction"));
+    fraOveralProgress->setCaption(text("fraOveralProgress"));
+    fraFiles->setCaption(text("fraFiles"));
+    lblFileAmount->setText(text("lblFileAmount"));
+    lblProcessedFiles->setText(text("lblProcessedFiles"));
+    fraResults->setCaption(text("fraResults"));
+    lblDeletedFiles->setText(text("lblDeletedFiles"));
+    lblChangedFiles->setText(text("lblChangedFiles"));
+    chkHideDetails->setCaption(text("chkHideDetails"));
 }
 
 void frmStatus::setVisible(bool visible)

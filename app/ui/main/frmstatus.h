@@ -7,6 +7,8 @@
 // cancels a run; without a run it closes at once. It deletes itself when it
 // closes.
 
+#include <tessellink/colors.h>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -87,6 +89,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The constructor's steps: the frames of the current file and the whole
+    // run, the frames of the counters, the details box and the stop button,
+    // the controls' names, the values of a run that has not begun, the
+    // language texts.
+    void buildProgressFrames(tessellink::OleColor back);
+    void buildCounterFrames(tessellink::OleColor back);
+    void buildButtons(tessellink::OleColor back);
+    void nameControls();
+    void clearProgress();
+    void applyTexts();
     void arrangeDetails(bool show);
     void setCounter(QLabel *label, qint32 value);
     void hideDetailsClicked();
