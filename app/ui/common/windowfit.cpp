@@ -1,6 +1,7 @@
 #include "app/ui/common/windowfit.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/taskbar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -166,11 +167,14 @@ void ownWindow(QWidget *window, QWidget *owner)
     if (!top || top == window || !top->isVisible()) {
         if (QWindow *handle = window->windowHandle())
             handle->setTransientParent(nullptr);
+        sw::platform::setOnTaskbar(*window, true);
         return;
     }
     window->winId();
     top->winId();
     window->windowHandle()->setTransientParent(top->windowHandle());
+    // Reached through its owner, it gets no taskbar button of its own.
+    sw::platform::setOnTaskbar(*window, false);
 
     sw::platform::placeOverOwner(*window, *top);
 }

@@ -111,6 +111,7 @@ void expectModalDialogOf(QWidget *window, const QWidget *owner, const char *what
     EXPECT_EQ(x.transientFor, xcb_window_t(owner->winId())) << what;
     EXPECT_EQ(first(x.types), "_NET_WM_WINDOW_TYPE_DIALOG") << what;
     EXPECT_TRUE(x.states.count("_NET_WM_STATE_MODAL")) << what;
+    EXPECT_TRUE(x.states.count("_NET_WM_STATE_SKIP_TASKBAR")) << what << ": reached through its owner";
     EXPECT_FALSE(x.overrideRedirect) << what << ": a dialog keeps its frame";
 }
 
@@ -156,6 +157,7 @@ TEST_F(OwnedOnX, TheMainWindowStandsOnItsOwn)
     EXPECT_EQ(x.transientFor, xcb_window_t(XCB_WINDOW_NONE));
     EXPECT_EQ(first(x.types), "_NET_WM_WINDOW_TYPE_NORMAL");
     EXPECT_FALSE(x.states.count("_NET_WM_STATE_MODAL"));
+    EXPECT_FALSE(x.states.count("_NET_WM_STATE_SKIP_TASKBAR"));
     main->exitProgram(true);
 }
 
