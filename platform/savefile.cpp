@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sw::platform {
@@ -22,14 +23,28 @@ namespace {
 
 constexpr char kTempPrefix[] = ".sumwright-save-";
 constexpr size_t kTempPrefixLength = sizeof(kTempPrefix) - 1;
-constexpr size_t kTempRandomLength = 6; // the XXXXXX of mkostemp
+constexpr size_t kTempRandomLength = 6;
 constexpr qsizetype kBufferSize = 1 << 16;
 constexpr int kMaxLinkHops = 40;
+constexpr char kMarkName[] = "user.sumwright.save";
+constexpr char kMarkValue[] = "1";
 
 std::mutex faultsMutex;
 SaveFileFaults faults;
 bool faultsSet = false;
 std::atomic<long> userForTests{-1};
+std::function<void(SaveFileMoment, const QByteArray &)> hookForTests;
+
+void runHook(SaveFileMoment moment, const QByteArray &target)
+{
+    std::function<void(SaveFileMoment, const QByteArray &)> hook;
+    {
+        const std::lock_guard lock(faultsMutex);
+        hook = hookForTests;
+    }
+    if (hook)
+        hook(moment, target);
+}
 
 SaveFileFaults currentFaults()
 {
@@ -41,6 +56,12 @@ uid_t followedUser()
 {
     const long user = userForTests.load();
     return user >= 0 ? uid_t(user) : ::geteuid();
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -109,7 +130,91 @@ bool procFdAvailable()
     return available;
 }
 
+QByteArray randomTemporaryName()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = kTempPrefix;
+    for (size_t i = 0; i < kTempRandomLength; ++i)
+        name += alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))];
+    return name;
+}
+
+bool hasMark(int fd)
+{
+    char value[sizeof(kMarkValue)] = {};
+    const ssize_t length = ::fgetxattr(fd, kMarkName, value, sizeof(value));
+    return length == ssize_t(sizeof(kMarkValue) - 1) && std::memcmp(value, kMarkValue, size_t(length)) == 0;
+}
+
 } // namespace
+
+std::shared_ptr<SaveFolder> SaveFolder::open(const QByteArray &path)
+{
+    const int fd = ::open(path.isEmpty() ? "." : path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<SaveFolder>(new SaveFolder(fd, path));
+}
+
+SaveFolder::SaveFolder(int fd, const QByteArray &path)
+    : m_fd(fd)
+    , m_path(path)
+{
+}
+
+SaveFolder::~SaveFolder()
+{
+    ::close(m_fd);
+}
+
+bool SaveFolder::stillNamed() const
+{
+    struct stat opened;
+    struct stat named;
+    return ::fstat(m_fd, &opened) == 0 && ::stat(m_path.isEmpty() ? "." : m_path.constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+bool SaveFolder::canCreateFiles() const
+{
+    int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray name;
+    if (fd < 0) {
+        fd = createNamedSaveFileTemporary(m_fd, name);
+        if (fd < 0)
+            return false;
+    }
+    const bool written = ::write(fd, "\r\n", 2) == 2;
+    const bool closed = ::close(fd) == 0;
+    const bool removed = name.isEmpty() || ::unlinkat(m_fd, name.constData(), 0) == 0;
+    return written && closed && removed;
+}
+
+bool markSaveFileTemporary(int fd)
+{
+    return ::fsetxattr(fd, kMarkName, kMarkValue, sizeof(kMarkValue) - 1, 0) == 0;
+}
+
+int createNamedSaveFileTemporary(int folderFd, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = randomTemporaryName();
+        const int fd = ::openat(folderFd, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+        if (fd >= 0) {
+            // Locked before it is marked: a sweep never sees a marked, unlocked
+            // temporary of a living writer.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            markSaveFileTemporary(fd);
+            name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 QString writeErrorText(int error)
 {
@@ -128,17 +233,20 @@ bool isSaveFileTemporary(const char *name, size_t length)
     return true;
 }
 
-QByteArray saveFileTemporaryTemplate(const QByteArray &folder)
-{
-    QByteArray name = folder;
-    if (!name.endsWith('/'))
-        name += '/';
-    return name + kTempPrefix + QByteArray(kTempRandomLength, 'X');
-}
-
 int removeStaleSaveFiles(const QByteArray &folder, qint64 minimumAge)
 {
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    const int removed = removeStaleSaveFilesAt(folderFd, minimumAge);
+    ::close(folderFd);
+    return removed;
+}
+
+int removeStaleSaveFilesAt(int folderFd, qint64 minimumAge)
+{
+    // The listing reads through a descriptor of its own.
+    const int dirFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
     DIR *dir = ::fdopendir(dirFd);
@@ -157,8 +265,9 @@ int removeStaleSaveFiles(const QByteArray &folder, qint64 minimumAge)
             continue;
         struct stat st;
         // A writer holds a lock on its temporary for as long as it lives.
+        // Only a file that carries our mark was made by a save file.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && now - st.st_mtime >= minimumAge
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            && hasMark(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             struct stat named;
             // Still the same file under that name.
             if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == st.st_ino
@@ -190,6 +299,12 @@ void setSaveFileUserForTests(long user)
     userForTests = user;
 }
 
+void setSaveFileHookForTests(std::function<void(SaveFileMoment, const QByteArray &)> hook)
+{
+    const std::lock_guard lock(faultsMutex);
+    hookForTests = std::move(hook);
+}
+
 SaveFile::SaveFile(const QByteArray &target)
     : m_target(target)
 {
@@ -200,6 +315,13 @@ SaveFile::SaveFile(const QString &target)
     : m_target(QFile::encodeName(target))
 {
     setFileName(target);
+}
+
+SaveFile::SaveFile(std::shared_ptr<const SaveFolder> folder, const QByteArray &name)
+    : m_target(folder ? (folder->path().endsWith('/') ? folder->path() : folder->path() + '/') + name : name)
+    , m_given(std::move(folder))
+{
+    setFileName(QFile::decodeName(m_target));
 }
 
 SaveFile::~SaveFile()
@@ -219,6 +341,19 @@ bool SaveFile::fail(int error)
     return false;
 }
 
+bool SaveFile::failFolderReplaced()
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_errno = ESTALE;
+        m_message = QStringLiteral("Der Ordner \u201E%1\u201C wurde während des Speicherns durch einen "
+                                   "anderen ersetzt; die Datei wurde dort nicht gespeichert.")
+                        .arg(QFile::decodeName(m_folder ? m_folder->path() : folderOf(m_target)));
+    }
+    setErrorString(m_message);
+    return false;
+}
+
 bool SaveFile::open(QIODevice::OpenMode mode)
 {
     if (isOpen() || m_fd >= 0 || !(mode & QIODevice::WriteOnly) || (mode & QIODevice::Append) || m_target.isEmpty())
@@ -230,26 +365,46 @@ bool SaveFile::open(QIODevice::OpenMode mode)
     m_written = 0;
     m_buffer.clear();
 
-    bool refused = false;
-    errno = 0;
-    const QByteArray final = followOwnLinks(m_target, followedUser(), refused);
-    if (refused) {
-        m_failed = true;
-        m_errno = EPERM;
-        m_message = (QStringLiteral("Die Datei ist eine symbolische Verknüpfung eines "
-                                                               "anderen Benutzers; es wird nichts geschrieben."));
-        setErrorString(m_message);
-        return false;
+    // A link at the target is followed only along the user's own links; the
+    // folder the file lands in is opened here once (or was opened by the caller).
+    QByteArray final = m_target;
+    bool link = true;
+    if (m_given) {
+        struct stat st;
+        const QByteArray name = nameOf(m_target);
+        link = ::fstatat(m_given->fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
     }
-    if (final.isEmpty())
-        return fail(errno ? errno : ELOOP);
+    if (link) {
+        bool refused = false;
+        errno = 0;
+        final = followOwnLinks(m_target, followedUser(), refused);
+        if (refused) {
+            m_failed = true;
+            m_errno = EPERM;
+            m_message = (QStringLiteral("Die Datei ist eine symbolische Verknüpfung eines "
+                                        "anderen Benutzers; es wird nichts geschrieben."));
+            setErrorString(m_message);
+            return false;
+        }
+        if (final.isEmpty())
+            return fail(errno ? errno : ELOOP);
+    }
+    if (m_given && final == m_target) {
+        m_folder = m_given;
+    } else {
+        m_folder = SaveFolder::open(folderOf(final));
+        if (!m_folder)
+            return fail(errno);
+    }
+    m_finalName = nameOf(final);
+    const int dirFd = m_folder->fd();
+    runHook(SaveFileMoment::Opened, m_target);
 
-    const QByteArray folder = folderOf(final);
-    removeStaleSaveFiles(folder);
+    removeStaleSaveFilesAt(dirFd);
 
     struct stat st;
     mode_t permissions = 0;
-    if (::stat(final.constData(), &st) == 0) {
+    if (::fstatat(dirFd, m_finalName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         permissions = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -260,23 +415,21 @@ bool SaveFile::open(QIODevice::OpenMode mode)
     const SaveFileFaults fault = currentFaults();
     int fd = -1;
     if (!fault.named && procFdAvailable())
-        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         m_unnamed = true;
+        // Locked and marked before it ever has a name.
         ::flock(fd, LOCK_EX | LOCK_NB);
+        markSaveFileTemporary(fd);
     } else {
         m_unnamed = false;
-        QByteArray name = saveFileTemporaryTemplate(folder);
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        // Held until the file is closed: the sweep of another run passes it over.
+        fd = createNamedSaveFileTemporary(dirFd, m_temp);
         if (fd < 0)
             return fail(errno);
-        m_temp = name;
-        // Held until the file is closed: the sweep of another run passes it over.
-        ::flock(fd, LOCK_EX | LOCK_NB);
     }
     ::fchmod(fd, permissions);
     m_fd = fd;
-    m_final = final;
     if (!QFile::open(fd, mode | QIODevice::Truncate | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
         const QString reason = errorString();
         discard();
@@ -326,13 +479,9 @@ bool SaveFile::giveName()
     // linkat() of the descriptor itself (AT_EMPTY_PATH) needs a privilege;
     // the descriptor's entry in /proc does not.
     const QByteArray source = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(m_fd);
-    const QByteArray folder = folderOf(m_final) + '/' + kTempPrefix;
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = folder;
-        for (size_t i = 0; i < kTempRandomLength; ++i)
-            name += alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))];
-        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        const QByteArray name = randomTemporaryName();
+        if (::linkat(AT_FDCWD, source.constData(), m_folder->fd(), name.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_temp = name;
             return true;
         }
@@ -363,7 +512,13 @@ bool SaveFile::commit()
     const int closeError = fault.closeError ? fault.closeError : (closed != 0 && errno != EINTR ? errno : 0);
     if (ok && closeError)
         ok = fail(closeError);
-    if (!ok || ::rename(m_temp.constData(), m_final.constData()) != 0) {
+    if (ok) {
+        runHook(SaveFileMoment::BeforeRename, m_target);
+        // The file goes where the folder's name leads now, or nowhere.
+        if (!m_folder->stillNamed())
+            ok = failFolderReplaced();
+    }
+    if (!ok || ::renameat(m_folder->fd(), m_temp.constData(), m_folder->fd(), m_finalName.constData()) != 0) {
         if (ok)
             fail(errno);
         discard();
@@ -372,6 +527,16 @@ bool SaveFile::commit()
         return false;
     }
     m_temp.clear();
+    // The finished file keeps no mark of a temporary.
+    const int done = ::openat(m_folder->fd(), m_finalName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (done >= 0) {
+        ::fremovexattr(done, kMarkName);
+        ::close(done);
+    }
+    // The new name itself is on disk once the folder is.
+    ::fsync(m_folder->fd());
+    if (!m_folder->stillNamed())
+        return failFolderReplaced();
     return true;
 }
 
@@ -389,7 +554,8 @@ void SaveFile::discard()
         m_fd = -1;
     }
     if (!m_temp.isEmpty()) {
-        ::unlink(m_temp.constData());
+        if (m_folder)
+            ::unlinkat(m_folder->fd(), m_temp.constData(), 0);
         m_temp.clear();
     }
     m_buffer.clear();

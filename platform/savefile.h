@@ -5,12 +5,27 @@
 // rename() only once every write, the flush to disk and the close succeeded.
 // A failure or a cancel leaves the old file byte for byte.
 //
+// The target's folder is opened once, when the file is opened (or before,
+// by the caller, as a SaveFolder): the temporary, its name, the rename and the
+// flush of the folder all act on that open folder, never on its name again.
+// Should the folder's name lead elsewhere by the time of the rename (the
+// folder was moved and another folder or a link put in its place), nothing is
+// written and commit() says so.
+//
 // The temporary file has no name while it is written (O_TMPFILE) where the
 // file system allows it; it is given one just before the rename. Where that
 // is not possible it is named ".sumwright-save-XXXXXX": hidden, recognisably
-// ours, and passed over by the folder walk. Temporaries that a killed run left
-// behind are removed the next time a file is saved in that folder (ours,
-// untouched for a while, no writer holding them).
+// ours, and passed over by the folder walk. Every temporary carries a mark
+// (the extended attribute "user.sumwright.save") from the moment it exists.
+// Temporaries that a killed run left behind are removed the next time a file
+// is saved in that folder: only marked ones of our name pattern, owned by the
+// user, untouched for a while and held by no writer. A user's own file of the
+// same name has no mark and is never removed. Where a file system keeps no
+// extended attributes, a named leftover stays (it is never guessed to be ours).
+//
+// What a kill can leave: with O_TMPFILE, nothing while writing; a kill in the
+// moment between naming the finished temporary and the rename leaves one
+// hidden, marked, complete copy, removed by a later save in that folder.
 //
 // A target that is a symbolic link is followed (the file it leads to is
 // replaced, the link stays) only when the link belongs to the user running
@@ -20,7 +35,34 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace sw::platform {
+
+// A folder opened once. A save into it lands in this folder, whatever its name
+// leads to later.
+class SaveFolder
+{
+public:
+    // Null (and errno set) when the folder cannot be opened.
+    static std::shared_ptr<SaveFolder> open(const QByteArray &path);
+    ~SaveFolder();
+    SaveFolder(const SaveFolder &) = delete;
+    SaveFolder &operator=(const SaveFolder &) = delete;
+
+    int fd() const { return m_fd; }
+    const QByteArray &path() const { return m_path; }
+    // True while the folder's name still leads to this folder.
+    bool stillNamed() const;
+    // True when a file can be made and written in the folder (nothing stays).
+    bool canCreateFiles() const;
+
+private:
+    SaveFolder(int fd, const QByteArray &path);
+    int m_fd;
+    QByteArray m_path;
+};
 
 class SaveFile : public QFile
 {
@@ -29,6 +71,8 @@ public:
     explicit SaveFile(const QByteArray &target);
     // The target by a name the program made (encoded as Qt encodes names).
     explicit SaveFile(const QString &target);
+    // The file `name` in a folder opened before (name: no slash).
+    SaveFile(std::shared_ptr<const SaveFolder> folder, const QByteArray &name);
     ~SaveFile() override;
     SaveFile(const SaveFile &) = delete;
     SaveFile &operator=(const SaveFile &) = delete;
@@ -56,11 +100,14 @@ private:
     bool drain();
     bool giveName();
     bool fail(int error);
+    bool failFolderReplaced();
     void discard();
 
     QByteArray m_target;
-    QByteArray m_final; // the file the rename replaces (a link's target)
-    QByteArray m_temp; // the temporary's name while it has one
+    std::shared_ptr<const SaveFolder> m_given; // opened by the caller
+    std::shared_ptr<const SaveFolder> m_folder; // where the rename happens
+    QByteArray m_finalName; // the name the rename replaces in m_folder
+    QByteArray m_temp; // the temporary's name in m_folder while it has one
     QByteArray m_buffer;
     QString m_message; // what failed, in words for the user
     int m_fd = -1;
@@ -79,13 +126,19 @@ QString writeErrorText(int error);
 // temporary file.
 bool isSaveFileTemporary(const char *name, size_t length);
 
-// A template for mkostemp() of a temporary of that pattern in the folder.
-QByteArray saveFileTemporaryTemplate(const QByteArray &folder);
-
 // Removes the temporaries that runs which are gone left in the folder: our
-// name pattern, regular files owned by the running user, not written for
-// `minimumAge` seconds, and not held by a writer. Returns how many it removed.
+// name pattern and our mark, regular files owned by the running user, not
+// written for `minimumAge` seconds, and not held by a writer. Returns how many
+// it removed.
 int removeStaleSaveFiles(const QByteArray &folder, qint64 minimumAge = 600);
+int removeStaleSaveFilesAt(int folderFd, qint64 minimumAge = 600);
+
+// Puts the mark of a save file's temporary on an open file (false where the
+// file system keeps no extended attributes).
+bool markSaveFileTemporary(int fd);
+// Makes a temporary of our name pattern in the open folder, marked and locked
+// by the returned descriptor; its name goes to `name`. -1 and errno on failure.
+int createNamedSaveFileTemporary(int folderFd, QByteArray &name);
 
 // Seams for tests. Faults apply to every save file opened while they are set.
 struct SaveFileFaults
@@ -100,5 +153,9 @@ void setSaveFileFaults(const SaveFileFaults &faults);
 void clearSaveFileFaults();
 // The user whose links are followed (tests run as root); -1: the running user.
 void setSaveFileUserForTests(long user);
+// Called with the target's path right after a save file opened its folder and
+// right before its rename (null: none): a test can move folders at those moments.
+enum class SaveFileMoment { Opened, BeforeRename };
+void setSaveFileHookForTests(std::function<void(SaveFileMoment, const QByteArray &)> hook);
 
 } // namespace sw::platform

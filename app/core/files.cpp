@@ -238,3 +238,10 @@ SaveFile::SaveFile(const QString &path)
 {
     setFileName(path);
 }
+
+SaveFile::SaveFile(std::shared_ptr<const sw::platform::SaveFolder> folder, const QString &name, const QString &path)
+    : sw::platform::SaveFile(std::move(folder), encodeFileName(name))
+    , m_targetName(path)
+{
+    setFileName(path);
+}

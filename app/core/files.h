@@ -83,6 +83,8 @@ class SaveFile : public sw::platform::SaveFile
 {
 public:
     explicit SaveFile(const QString &path);
+    // The file `name` in a folder opened before; `path` is its whole name.
+    SaveFile(std::shared_ptr<const sw::platform::SaveFolder> folder, const QString &name, const QString &path);
     QString targetName() const { return m_targetName; }
 
 private:

@@ -391,9 +391,11 @@ private:
     qint32 collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
                             const QString &excludePath = QString());
     // Hashes the listed files into the output; `rootFolder` names the hashed
-    // folder in a root line ("" for none).
+    // folder in a root line ("" for none). `target`: the output's folder as it
+    // was opened when checked (null: the output is opened by its name).
     QString hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
-                         const QString &folder, const QString &rootFolder);
+                         const QString &folder, const QString &rootFolder,
+                         const std::shared_ptr<const sw::platform::SaveFolder> &target = nullptr);
     // Appends the run report of the verified task file to task.logFile;
     // `runStart` is the run's start as the report shows it.
     void writeLog(const QString &runStart);

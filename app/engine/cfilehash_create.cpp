@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -159,6 +160,10 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
             QString folder;
             QString output;
             QString rootFolder;
+            // The folder the check file goes to, opened when it was checked:
+            // the file lands there even if the folder's name is given to
+            // another folder while the run goes on.
+            std::shared_ptr<const sw::platform::SaveFolder> target;
             const QString location = location0 ? resolveLocation(location0->Filename()) : QString();
             // A folder that cannot be listed gets no check file, and no
             // question about writing there.
@@ -174,7 +179,8 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                 folder = withSlash(location);
                 output = folder + kCheckFileName;
                 if (m_customOutput.isEmpty()) {
-                    if (!m_files.canSaveInFolder(folder, &m_outputFolderError)) {
+                    target = m_files.openSaveFolder(folder, &m_outputFolderError);
+                    if (!target) {
                         raiseSelectNewFolder(folder);
                         while (!m_folderAccepted && !m_cancel) {
                             engineYieldNow();
@@ -202,7 +208,8 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                     raiseStatus(process, stepHashing, 5);
                     raiseStatus(process, stepFileProgress, 5);
                     if (count > 0 && m_files.fileExists(listFilePath()))
-                        hashFileList(task, process, output, count, folder, rootFolder);
+                        hashFileList(task, process, output, count, folder, rootFolder,
+                                     output == folder + kCheckFileName ? target : nullptr);
                     else
                         m_result.outcome = Outcome::NothingFound; // no file: nothing is written
                     result = output;
@@ -227,9 +234,15 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
 // to a temporary file beside it and takes the old file's place only when the
 // run completes: a cancel or a crash leaves an existing file as it was.
 QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
-                                const QString &folder, const QString &rootFolder)
+                                const QString &folder, const QString &rootFolder,
+                                const std::shared_ptr<const sw::platform::SaveFolder> &target)
 {
-    SaveFile out(output);
+    std::optional<SaveFile> saving;
+    if (target)
+        saving.emplace(target, kCheckFileName, output);
+    else
+        saving.emplace(output);
+    SaveFile &out = *saving;
     if (!out.open(QIODevice::WriteOnly))
         runfiles::failSave(out, output);
 

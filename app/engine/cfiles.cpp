@@ -930,32 +930,36 @@ bool cFiles::canSaveInFolder(const QString &path, int *error) const
             reason = errno ? errno : EACCES;
         return writable;
     }
+    return openSaveFolder(path, &reason) != nullptr;
+}
+
+std::shared_ptr<sw::platform::SaveFolder> cFiles::openSaveFolder(const QString &path, int *error) const
+{
+    int ignored = 0;
+    int &reason = error ? *error : ignored;
+    reason = 0;
+    if (folderProbe()) {
+        errno = 0;
+        if (!folderProbe()(path)) {
+            reason = errno ? errno : EACCES;
+            return nullptr;
+        }
+    }
     if (path.isEmpty() || !dirExists(path)) {
         reason = ENOENT;
-        return false;
+        return nullptr;
     }
-    QString folder = path;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    // Made and removed by the bytes of its name: the folder's may not be UTF-8.
-    // It carries a save file's temporary name: the walk passes it over and a
-    // later save removes it should a kill leave it behind.
-    QByteArray name = sw::platform::saveFileTemporaryTemplate(encodeFileName(folder));
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        reason = errno;
-        return false;
+    // Opened by the bytes of its name: the folder's may not be UTF-8. The
+    // probe makes an unnamed file where it can, else one of a save file's
+    // marked temporaries: the walk passes it over, and a later save removes
+    // it should a kill leave it behind.
+    errno = 0;
+    auto folder = sw::platform::SaveFolder::open(encodeFileName(path));
+    if (!folder || (!folderProbe() && !folder->canCreateFiles())) {
+        reason = errno ? errno : EACCES;
+        return nullptr;
     }
-    const bool written = ::write(fd, "\r\n", 2) == 2;
-    if (!written)
-        reason = errno ? errno : ENOSPC;
-    const bool closed = ::close(fd) == 0;
-    if (written && !closed)
-        reason = errno;
-    const bool removed = ::unlink(name.constData()) == 0;
-    if (written && closed && !removed)
-        reason = errno;
-    return removed && written && closed;
+    return folder;
 }
 
 QString fileFailureText(int number, const QString &path, int systemError)

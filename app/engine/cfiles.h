@@ -11,6 +11,10 @@
 
 #include <sys/types.h>
 
+namespace sw::platform {
+class SaveFolder;
+}
+
 // A failing file operation inside the folder walk or the file list, handed to
 // the engine's run: the error number and its description.
 struct cFilesError
@@ -137,6 +141,10 @@ public:
     // test's probe refused the folder without setting errno, ENOENT for a
     // folder that is not there).
     bool canSaveInFolder(const QString &path, int *error = nullptr) const;
+    // The folder opened once when a file can be created in it (null
+    // otherwise, with `error` as canSaveInFolder gives it): a file saved
+    // through it lands in the folder that was checked.
+    std::shared_ptr<sw::platform::SaveFolder> openSaveFolder(const QString &path, int *error = nullptr) const;
     // True when the folder's entries can be listed.
     bool canReadFolder(const QString &path) const;
     // Asks the system about a path (following links). Only "does not

@@ -10,11 +10,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using sw::platform::SaveFile;
@@ -383,14 +386,153 @@ TEST_F(SaveFileTest, OnlyOurPatternIsRecognised)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sw::platform::isSaveFileTemporary(c.name, std::strlen(c.name)), c.ours) << c.name;
-        // Old, ours by name, no writer: removed exactly when the name is ours.
-        const QString file = path(QString::fromLatin1(c.name));
-        writePlain(file, "x");
-        makeOld(file);
-        sw::platform::removeStaleSaveFiles(QFile::encodeName(dir.path()));
-        EXPECT_EQ(QFile::exists(file), !c.ours) << c.name;
-        QFile::remove(file);
+        // Old, no writer: removed exactly when the name is ours and the file
+        // carries the mark a save file puts on its temporaries. A user's own
+        // file of that name, however old, stays.
+        for (const bool marked : {true, false}) {
+            const QString file = path(QString::fromLatin1(c.name));
+            writePlain(file, "x");
+            if (marked) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+                ASSERT_GE(fd, 0);
+                ASSERT_TRUE(sw::platform::markSaveFileTemporary(fd)) << std::strerror(errno);
+                ::close(fd);
+            }
+            makeOld(file);
+            sw::platform::removeStaleSaveFiles(QFile::encodeName(dir.path()));
+            EXPECT_EQ(QFile::exists(file), !(c.ours && marked)) << c.name << (marked ? " marked" : " unmarked");
+            QFile::remove(file);
+        }
     }
+}
+
+// A user's file that only looks like our temporary survives a save in its
+// folder, and so does its content.
+TEST_F(SaveFileTest, AUsersFileOfOurNameIsNeverRemoved)
+{
+    const QString own = path(QStringLiteral(".sumwright-save-Ab3xY9"));
+    writePlain(own, "mine");
+    makeOld(own);
+    SaveFile file(path(QStringLiteral("checksum.md5")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readAll(own), "mine");
+}
+
+// A kill right after the finished temporary got its name and before the
+// rename leaves one hidden, marked copy; a later save removes it once stale.
+TEST_F(SaveFileTest, KillBetweenNamingAndRenameLeavesOneMarkedCopy)
+{
+    const QString target = path(QStringLiteral("checksum.md5"));
+    writePlain(target, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sw::platform::setSaveFileHookForTests([](sw::platform::SaveFileMoment moment, const QByteArray &) {
+            if (moment == sw::platform::SaveFileMoment::BeforeRename)
+                ::raise(SIGKILL);
+        });
+        SaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            ::_exit(3);
+        file.write("complete");
+        file.commit();
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList left = temporaries(dir.path());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(entries(dir.path()), (QStringList{left.first(), QStringLiteral("checksum.md5")}));
+
+    makeOld(path(left.first()));
+    EXPECT_EQ(sw::platform::removeStaleSaveFiles(QFile::encodeName(dir.path())), 1);
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+}
+
+// ---- the folder is opened once -------------------------------------------------
+
+// The target's folder is moved away and a link to another folder put in its
+// place while the file is written: nothing reaches the link's target, the
+// moved folder keeps its old file, and the save says it failed.
+TEST_F(SaveFileTest, AFolderSwappedForALinkDoesNotRedirectTheFile)
+{
+    const QString folder = path(QStringLiteral("hashed"));
+    const QString moved = path(QStringLiteral("moved"));
+    const QString victim = path(QStringLiteral("victim"));
+    const struct
+    {
+        const char *name;
+        bool openedBefore; // the folder was opened by the caller (when checked)
+        sw::platform::SaveFileMoment moment;
+    } table[] = {
+        {"by name, while writing", false, sw::platform::SaveFileMoment::Opened},
+        {"by name, before the rename", false, sw::platform::SaveFileMoment::BeforeRename},
+        {"opened when checked, before the save opens", true, sw::platform::SaveFileMoment::Opened},
+        {"opened when checked, before the rename", true, sw::platform::SaveFileMoment::BeforeRename},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(victim));
+        writePlain(folder + QStringLiteral("/checksum.md5"), "checked folder's");
+        writePlain(victim + QStringLiteral("/checksum.md5"), "victim's");
+        const auto swap = [&] {
+            ASSERT_TRUE(QDir().rename(folder, moved));
+            ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(folder).constData()), 0);
+        };
+        std::shared_ptr<sw::platform::SaveFolder> opened;
+        if (row.openedBefore) {
+            opened = sw::platform::SaveFolder::open(QFile::encodeName(folder));
+            ASSERT_TRUE(opened);
+            ASSERT_TRUE(opened->canCreateFiles());
+        }
+        sw::platform::setSaveFileHookForTests([&](sw::platform::SaveFileMoment moment, const QByteArray &) {
+            if (moment == row.moment)
+                swap();
+        });
+        {
+            std::unique_ptr<SaveFile> file =
+                opened ? std::make_unique<SaveFile>(opened, QByteArrayLiteral("checksum.md5"))
+                       : std::make_unique<SaveFile>(folder + QStringLiteral("/checksum.md5"));
+            ASSERT_TRUE(file->open(QIODevice::WriteOnly));
+            file->write(QByteArray(200000, 'n'));
+            EXPECT_FALSE(file->commit());
+            EXPECT_TRUE(file->errorString().contains(QStringLiteral("ersetzt"))) << file->errorString().toStdString();
+        }
+        sw::platform::setSaveFileHookForTests(nullptr);
+        EXPECT_EQ(readAll(victim + QStringLiteral("/checksum.md5")), "victim's");
+        EXPECT_EQ(entries(victim), QStringList{QStringLiteral("checksum.md5")});
+        EXPECT_EQ(readAll(moved + QStringLiteral("/checksum.md5")), "checked folder's");
+        EXPECT_EQ(entries(moved), QStringList{QStringLiteral("checksum.md5")});
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir(moved).removeRecursively());
+        ASSERT_TRUE(QDir(victim).removeRecursively());
+    }
+}
+
+// A save into a folder opened before writes there and flushes; the folder's
+// probe leaves nothing behind.
+TEST_F(SaveFileTest, SaveIntoAnOpenedFolder)
+{
+    auto folder = sw::platform::SaveFolder::open(QFile::encodeName(dir.path()));
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->canCreateFiles());
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+    SaveFile file(folder, QByteArrayLiteral("list.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("rows");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readAll(path(QStringLiteral("list.dat"))), "rows");
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("list.dat")});
+    // The finished file keeps no mark of a temporary.
+    char value[8];
+    EXPECT_LT(::getxattr(QFile::encodeName(path(QStringLiteral("list.dat"))).constData(), "user.sumwright.save", value,
+                         sizeof(value)),
+              0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Creating check files and task files through the engine.
 
 #include "app/engine/cfilehash.h"
+#include "platform/savefile.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -523,6 +525,56 @@ TEST_F(CreateCheckFile, AFolderNamedThroughALinkIsRead)
     ASSERT_EQ(out, linked + QStringLiteral("/checksum.md5"));
     EXPECT_TRUE(hash->skippedEntries().isEmpty());
     EXPECT_EQ(hash->fileCount(), expectedEntries(true, true).size());
+}
+
+// The hashed folder is moved away during the run and a link to another folder
+// put in its place: the check file lands in the folder that was checked, or
+// nowhere, never in the link's target; a run that wrote nothing where it said
+// does not end as a success.
+TEST_F(CreateCheckFile, AFolderSwappedForALinkDuringTheRunDoesNotRedirectTheCheckFile)
+{
+    const QString victim = dir.path() + QStringLiteral("/victim");
+    const QString moved = dir.path() + QStringLiteral("/moved");
+    writeFile(victim + QStringLiteral("/checksum.md5"), "the victim's own");
+    writeFile(victim + QStringLiteral("/letter.txt"), "private");
+    const auto swap = [&] {
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(folder).constData()), 0);
+    };
+    const struct
+    {
+        const char *when;
+        int step; // swapped at this step of the run, or -1: just before the rename
+    } table[] = {{"after the check, before the walk", cFileHash::stepStarted}, {"before the rename", -1}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.when);
+        QMetaObject::Connection swapper;
+        if (row.step >= 0)
+            swapper = QObject::connect(hash.get(), &cFileHash::Status, [&](cFileHash::Modus, cFileHash::Step step, qint16) {
+                if (step == row.step && !QFileInfo(folder).isSymLink())
+                    swap();
+            });
+        else
+            sw::platform::setSaveFileHookForTests([&](sw::platform::SaveFileMoment moment, const QByteArray &) {
+                if (moment == sw::platform::SaveFileMoment::BeforeRename)
+                    swap();
+            });
+        const QString out = runFolder();
+        QObject::disconnect(swapper);
+        sw::platform::setSaveFileHookForTests(nullptr);
+
+        EXPECT_EQ(readAll(victim + QStringLiteral("/checksum.md5")), "the victim's own");
+        EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("checksum.md5"), QStringLiteral("letter.txt")}));
+        EXPECT_TRUE(out.isEmpty()) << "reported as written: " << out.toStdString();
+        EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::Failed);
+        // Where the file was checked: no check file and no temporary either.
+        EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/checksum.md5")));
+        EXPECT_TRUE(QDir(moved).entryList({QStringLiteral(".sumwright-save-*")}, QDir::Hidden | QDir::Files).isEmpty());
+
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(moved, folder));
+    }
 }
 
 // A save file's temporary that a kill left in the folder is never an entry.
