@@ -6,12 +6,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -161,12 +163,46 @@ int removeStaleWorkFolders(const QString &tempFolder, unsigned owner, const Proc
     return removed;
 }
 
+QString missingTempFolder()
+{
+    const QByteArray named = qgetenv("TMPDIR");
+    if (named.isEmpty())
+        return {};
+    struct stat st;
+    if (::stat(named.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return {};
+    return QFile::decodeName(named);
+}
+
+QString tempFolder()
+{
+    const QString missing = missingTempFolder();
+    if (missing.isEmpty()) {
+        const QByteArray named = qgetenv("TMPDIR");
+        if (!named.isEmpty())
+            return QDir::cleanPath(QDir(QFile::decodeName(named)).absolutePath());
+    } else {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            std::fprintf(stderr,
+                         "sumwright: TMPDIR (%s) ist kein vorhandener Ordner; temporäre Dateien kommen nach /tmp.\n",
+                         QFile::encodeName(missing).constData());
+    }
+    struct stat st;
+    if (::stat("/tmp", &st) == 0 && S_ISDIR(st.st_mode))
+        return QStringLiteral("/tmp");
+    return {};
+}
+
 QString workFolder()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     if (!dir) {
-        removeStaleWorkFolders(QDir::tempPath(), getuid());
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kWorkPrefix)
+        const QString temp = tempFolder();
+        if (temp.isEmpty())
+            return {};
+        removeStaleWorkFolders(temp, getuid());
+        dir = std::make_unique<QTemporaryDir>(temp + QLatin1Char('/') + QLatin1String(kWorkPrefix)
                                               + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
         if (!dir->isValid()) {
             dir.reset();
@@ -195,7 +231,10 @@ QString runtimeFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return runtime;
-    const QString fallback = QDir::tempPath() + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
+    const QString temp = tempFolder();
+    if (temp.isEmpty())
+        return {};
+    const QString fallback = temp + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
     const QByteArray path = QFile::encodeName(fallback);
     // Made by us, or else used only when it is plainly ours: a real folder
     // (never a link), owned by us, open to us alone. Nothing of anyone else's

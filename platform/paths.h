@@ -18,6 +18,14 @@ QString dataFolder();
 // any of them cannot be made.
 bool ensureDataFolder();
 
+// The folder for temporary files: $TMPDIR when it names an existing folder,
+// otherwise the standard "/tmp" (said once on stderr). Never the root folder
+// or the program's folder; empty only when not even "/tmp" exists.
+QString tempFolder();
+// The folder $TMPDIR names when it is not an existing folder (and tempFolder()
+// used "/tmp" instead); empty when $TMPDIR is unset or fine.
+QString missingTempFolder();
+
 // A private (0700) work folder of this process under the temp folder, made on
 // first use and removed when the process ends. Empty when it cannot be made.
 // Its name carries the process id ("sumwright-<pid>-XXXXXX"); before it is

@@ -220,6 +220,38 @@ TEST(Paths, WorkFolderIsPrivateAndStaysTheSame)
     EXPECT_TRUE(QFileInfo(work).fileName().startsWith(QStringLiteral("sumwright-%1-").arg(::getpid())));
 }
 
+// TMPDIR naming a folder that does not exist: the standard temporary folder
+// takes its place (never the root or the program's folder), and the work
+// folder and the fallback runtime folder are made there.
+TEST(Paths, AMissingTmpdirFallsBackToTheStandardTemporaryFolder)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString missing = sw::test::sandboxRoot() + QStringLiteral("/no such tmp");
+    const struct
+    {
+        QString tmpdir; // "": unset
+        QString folder;
+        QString missing;
+    } table[] = {
+        {missing, QStringLiteral("/tmp"), missing},
+        {QString(), QStringLiteral("/tmp"), QString()},
+        {sw::test::sandboxRoot() + QStringLiteral("/tmp/"), sw::test::sandboxRoot() + QStringLiteral("/tmp"), QString()},
+    };
+    for (const auto &row : table) {
+        if (row.tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", QFile::encodeName(row.tmpdir));
+        EXPECT_EQ(tempFolder(), row.folder) << row.tmpdir.toStdString();
+        EXPECT_EQ(missingTempFolder(), row.missing) << row.tmpdir.toStdString();
+    }
+
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+}
+
 namespace {
 
 void makeFile(const QString &path)

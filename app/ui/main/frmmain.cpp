@@ -357,6 +357,14 @@ void frmMain::load()
     m_reportsPage->setUpGrid();
     m_reportListLoaded = m_reportsPage->loadList(reportAgeFilter(), reportFolders());
     m_reportsPrunedOn = currentDateTime().date();
+    // The temporary folder named by TMPDIR does not exist: said once; the
+    // standard one serves instead.
+    const QString missingTemp = sw::platform::missingTempFolder();
+    if (!missingTemp.isEmpty())
+        msgBox(QStringLiteral("Der Ordner für temporäre Dateien \u201E%1\u201C (TMPDIR) existiert nicht. "
+                              "Temporäre Dateien werden stattdessen in \u201E%2\u201C angelegt.")
+                   .arg(missingTemp, sw::platform::tempFolder()),
+               msgOKOnly | msgInformation);
     // 15. The scheduler's state.
     m_scheduler->reset();
     // 16. The popup's colours.
