@@ -31,8 +31,8 @@ struct ProgramWindows
 
 // The start procedure. False when the program ends before its windows run:
 // a second start, or a load that ended the program.
-bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::platform::Termination &termination,
-          const QString &exeName, ProgramWindows &windows)
+bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &relay,
+          sw::platform::Termination &termination, const QString &exeName, ProgramWindows &windows)
 {
     // A request to end that arrives before the main window exists is kept
     // for it.
@@ -41,7 +41,7 @@ bool Main(QApplication &app, ProgramState &state, InstanceRelay &relay, sw::plat
         QObject::connect(&termination, &sw::platform::Termination::requested, [&endRequested] { endRequested = true; });
 
     state.settings.initDataFolder();
-    readCommandLine(commandLineText(app.arguments()));
+    readCommandLine(commandLineText(arguments));
 
     // A second start hands its command to the running instance and ends
     // without loading a window.
@@ -111,7 +111,9 @@ int main(int argc, char **argv)
     // The program's state outlives its windows.
     ProgramState state;
     ProgramWindows windows;
-    if (!Main(app, state, relay, termination, exeName, windows))
+    // Read from argv itself: the toolkit's list would turn the bytes of a
+    // name that is not valid UTF-8 into replacement characters.
+    if (!Main(programArguments(argc, argv), state, relay, termination, exeName, windows))
         return 0;
     return app.exec();
 }

@@ -159,10 +159,11 @@ QString getLongPath(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat st;
+    if (::stat(encodeFileName(path).constData(), &st) != 0)
         return {};
-    return QDir::cleanPath(info.absoluteFilePath());
+    // By the bytes of the name: one that is not valid UTF-8 stays that file.
+    return absoluteFileName(path);
 }
 
 QString utf8ToString(const QByteArray &bytes)

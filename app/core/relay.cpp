@@ -1,6 +1,7 @@
 #include "app/core/relay.h"
 #include "app/core/programstate.h"
 
+#include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
@@ -61,7 +62,8 @@ bool writeCommandFile(const QString &command)
         return false;
     // Replaced in one step, so the running instance never reads half a line.
     sw::platform::SaveFile file(path);
-    const QByteArray line = command.toUtf8() + "\r\n";
+    // UTF-8; a file name that is not valid UTF-8 goes as its bytes.
+    const QByteArray line = encodeFileName(command) + "\r\n";
     return file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit();
 }
 
@@ -83,7 +85,12 @@ bool readCommandFile()
             break;
         }
     }
-    programState().settings.setPendingCommand(decodeAnsiText(bytes.left(end)));
+    const QByteArray line = bytes.left(end);
+    // A line that is not valid UTF-8 is the bytes of a file name when such a
+    // file exists, text of the older single-byte code page otherwise.
+    const QString byName = isValidUtf8(line) ? QString() : decodeFileName(line);
+    programState().settings.setPendingCommand(!byName.isEmpty() && isExistingFile(byName) ? byName
+                                                                                          : decodeAnsiText(line));
     file.remove();
     qCDebug(lcRelay).noquote() << "command read:" << programState().settings.pendingCommand();
     return true;

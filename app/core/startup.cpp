@@ -3,6 +3,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
+#include "app/core/textcodec.h"
 #include "app/core/language.h"
 #include "app/core/programlocale.h"
 #include "app/core/relay.h"
@@ -25,6 +26,14 @@ void ignoringErrors(F &&step)
 QString commandLineText(const QStringList &arguments)
 {
     return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QStringList programArguments(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc && argv[i]; ++i)
+        arguments.append(decodeFileName(QByteArrayView(argv[i])));
+    return arguments;
 }
 
 void readCommandLine(const QString &argumentText)

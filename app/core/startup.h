@@ -16,6 +16,11 @@ class InstanceRelay;
 // single blanks (as the system hands over a command line that was not quoted).
 QString commandLineText(const QStringList &arguments);
 
+// The program's arguments as the system handed them over (after the toolkit
+// took its own): each by the bytes of its text, so a file name that is not
+// valid UTF-8 keeps its bytes (see decodeFileName).
+QStringList programArguments(int argc, const char *const *argv);
+
 // Reads the command line. Exactly "-s" sets autoStarted; any other text loses
 // every double quote and, when it then names an existing file, its absolute
 // path (a relative path taken from the working folder) becomes

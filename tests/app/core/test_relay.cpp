@@ -1,6 +1,7 @@
 #include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
+#include "app/core/textcodec.h"
 #include "environment.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -69,6 +71,30 @@ TEST_F(Relay, CommandFileIsOneLineEndedByCrLf)
     EXPECT_TRUE(readCommandFile());
     EXPECT_EQ(programState().settings.pendingCommand(), path);
     EXPECT_FALSE(QFile::exists(commandFile()));
+}
+
+// A file whose name is not valid UTF-8 goes to the running instance by the
+// bytes of its name and arrives as that file; a line that names no such file
+// is still read as text of the single-byte code page.
+TEST_F(Relay, ANameThatIsNotValidUtf8TravelsByItsBytes)
+{
+    const QByteArray raw = QFile::encodeName(programState().settings.dataFolder()) + "/Pr\xfc" "fung \xff.md5";
+    {
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QString file = decodeFileName(raw);
+    ASSERT_TRUE(writeCommandFile(file));
+    EXPECT_EQ(readAll(commandFile()), raw + "\r\n");
+    ASSERT_TRUE(readCommandFile());
+    EXPECT_EQ(programState().settings.pendingCommand(), file);
+    EXPECT_EQ(encodeFileName(programState().settings.pendingCommand()), raw);
+
+    ::unlink(raw.constData());
+    ASSERT_TRUE(writeCommandFile(file));
+    ASSERT_TRUE(readCommandFile());
+    EXPECT_EQ(programState().settings.pendingCommand(), fromWindows1252(raw));
 }
 
 TEST_F(Relay, ReadingTakesTheFirstLineOfFilesFromEitherSystem)

@@ -2,6 +2,7 @@
 #include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
+#include "app/core/textcodec.h"
 #include "environment.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +83,29 @@ TEST_F(CommandLine, Table)
         EXPECT_EQ(programState().settings.autoStarted(), c.autoStarted) << text.toStdString();
         EXPECT_EQ(programState().settings.pendingCommand(), c.command.isEmpty() ? QString() : root + c.command) << text.toStdString();
     }
+}
+
+// A path whose name is not valid UTF-8 reaches the command by its bytes, from
+// argv on.
+TEST_F(CommandLine, ANameThatIsNotValidUtf8KeepsItsBytes)
+{
+    const QByteArray raw = QFile::encodeName(root) + "/sub dir/Pr\xfc" "fung.md5";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    QByteArray program = "sumwright";
+    QByteArray argument = raw;
+    const char *argv[] = {program.constData(), argument.constData(), nullptr};
+    const QStringList arguments = programArguments(2, argv);
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(encodeFileName(arguments[1]), raw);
+    readCommandLine(commandLineText(arguments));
+    EXPECT_EQ(encodeFileName(programState().settings.pendingCommand()), raw);
+
+    // Relative, it is made absolute by its bytes too.
+    programState().settings.setPendingCommand(QString());
+    readCommandLine(decodeFileName(QByteArrayView("sub dir/Pr\xfc" "fung.md5")));
+    EXPECT_EQ(encodeFileName(programState().settings.pendingCommand()), raw);
 }
 
 TEST_F(CommandLine, ArgumentsAreJoinedAsOneText)

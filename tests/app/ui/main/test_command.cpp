@@ -5,6 +5,8 @@
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
+#include "app/core/relay.h"
+#include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
@@ -28,6 +30,8 @@
 #include <QTest>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +134,33 @@ TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFro
     runPostedEvents();
     EXPECT_FALSE(window->Active());
     EXPECT_EQ(window->progressWindow(), nullptr);
+}
+
+// A check file whose name is not valid UTF-8 travels by its bytes and is
+// verified as that file.
+TEST_F(SecondStart, ACheckFileWhoseNameIsNotValidUtf8IsVerified)
+{
+    const QString checkFile = engineCheckFile(root, decodeFileName(QFile::encodeName(root) + "/Pr\xfc" "fung.md5"));
+    ASSERT_FALSE(checkFile.isEmpty());
+    ASSERT_EQ(encodeFileName(checkFile), QFile::encodeName(root) + "/Pr\xfc" "fung.md5");
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    loadWindow();
+
+    ASSERT_TRUE(writeCommandFile(checkFile));
+    window->instanceSignal();
+    EXPECT_EQ(programState().settings.pendingCommand(), checkFile);
+    messages.answerNext(msgNo);
+    window->tmrCommand_Timer();
+
+    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(encodeFileName(verifyPath()), encodeFileName(checkFile));
+    // Two files checked, the changed one found.
+    const QStringList lines = resultLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Untersuchte Dateien: 2"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Geänderte Dateien: 1"))) << lines.join(QLatin1Char('|')).toStdString();
+    runPostedEvents();
+    // Removed by its bytes: the tree's clean-up goes by decoded names.
+    ::unlink(encodeFileName(checkFile).constData());
 }
 
 TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
