@@ -123,6 +123,41 @@ bool writeListFile(const QString &path, const QStringList &lines, QString *error
     return false;
 }
 
+QString keepDamagedListCopy(const QString &path, QString *error)
+{
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = original.errorString();
+        return {};
+    }
+    const QByteArray bytes = original.readAll();
+    const QString stamp = currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = path + QStringLiteral(".beschädigt-") + stamp;
+    for (int n = 2; QFile::exists(copy) && n < 100; ++n)
+        copy = path + QStringLiteral(".beschädigt-") + stamp + QLatin1Char('-') + QString::number(n);
+    sw::platform::SaveFile file(copy);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return copy;
+    if (error)
+        *error = file.errorString();
+    return {};
+}
+
+QString damagedListText(const QString &path, int passedOver, const QString &copy, const QString &copyError)
+{
+    QString text = QStringLiteral("Die Liste \u201E%1\u201C ist beschädigt: ").arg(path)
+                   + (passedOver == 1 ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
+                                      : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
+                                            .arg(passedOver));
+    if (!copy.isEmpty())
+        return text + QStringLiteral("\n\nDie Datei wurde unverändert als \u201E%1\u201C aufbewahrt.").arg(copy);
+    return text
+           + QStringLiteral("\n\nEine Kopie der Datei konnte nicht angelegt werden (%1). Damit nichts verloren "
+                            "geht, wird die Liste in dieser Sitzung nicht gespeichert.")
+                 .arg(copyError);
+}
+
 QString listTimeText(const QDateTime &moment)
 {
     const QDateTime local = moment.toLocalTime();

@@ -61,6 +61,17 @@ QStringList readListFile(const QString &path, bool *ok = nullptr);
 // reason of a failure.
 bool writeListFile(const QString &path, const QStringList &lines, QString *error = nullptr);
 
+// A list file with lines that could not be read (another encoding, cut
+// lines, a file that became a folder): before a save drops those lines, the
+// file is kept beside it as "<name>.beschädigt-<yyyyMMdd-HHmmss>" (a number
+// added when that name is taken), byte for byte. Returns the copy's path;
+// empty (and `error` set) when no copy could be made.
+QString keepDamagedListCopy(const QString &path, QString *error = nullptr);
+
+// The words that tell the user once which list was damaged, how many entries
+// were passed over and where the copy lies (or why there is none).
+QString damagedListText(const QString &path, int passedOver, const QString &copy, const QString &copyError);
+
 // The display text of a list time: the locale's short date, " - " and the
 // time of day (formatTimeOfDay).
 QString listTimeText(const QDateTime &moment);

@@ -55,6 +55,37 @@ std::shared_ptr<cTaskTime> makeTaskTime(const cTask &task, const TaskListLine &l
     return taskTime;
 }
 
+// A file field that cannot be a file name of a list written here: another
+// encoding (NUL bytes of UTF-16) or a name that is now a folder.
+bool unreadableFileField(const QString &path)
+{
+    return path.contains(QChar(0)) || isExistingFolder(path);
+}
+
+// Lines passed over as unreadable are kept in a copy of the file before a
+// save can drop them, and the user is told once. False when no copy could be
+// made: the list must then not be saved over.
+bool keepDamagedList(const QString &path, int passedOver)
+{
+    if (passedOver == 0)
+        return true;
+    QString error;
+    const QString copy = keepDamagedListCopy(path, &error);
+    msgBox(damagedListText(path, passedOver, copy, error), msgOKOnly | msgExclamation);
+    return !copy.isEmpty();
+}
+
+// A blank line is no entry (NULs count as blank: the end of a line in
+// UTF-16 leaves one behind); any other line that does not parse is damage.
+bool isBlankLine(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace() && c != QChar(0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TaskGridView::TaskGridView(tessellink::Grid &grid, TaskList &tasks)
@@ -149,11 +180,15 @@ bool loadTaskList(TaskList &tasks)
 
     QList<TaskListRow> rows;
     QSet<QString> listed;
+    int passedOver = 0;
     for (const QString &text : lines) {
         const auto line = parseTaskListLine(text);
-        if (!line || listed.contains(line->taskFile) || !isExistingFile(line->taskFile))
+        if (!line || unreadableFileField(line->taskFile) || !parseDateTimeKey(line->createdKey).isValid()) {
+            if (!isBlankLine(text))
+                ++passedOver;
             continue;
-        if (!parseDateTimeKey(line->createdKey).isValid())
+        }
+        if (listed.contains(line->taskFile) || !isExistingFile(line->taskFile))
             continue;
         listed.insert(line->taskFile);
         rows.append(TaskListRow{line->taskFile, line->name, line->createdKey, line->schedule, line->active});
@@ -168,7 +203,7 @@ bool loadTaskList(TaskList &tasks)
         tasks.addSchedule(line->taskFile, makeTaskTime(task, *line));
     }
     tasks.setRows(std::move(rows));
-    return true;
+    return keepDamagedList(taskListFile(), passedOver);
 }
 
 bool saveTaskList(const TaskList &tasks)
@@ -277,18 +312,22 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     if (!readable)
         return false;
     QList<ReportListRow> rows;
+    int passedOver = 0;
     for (const QString &text : lines) {
         const auto line = parseReportListLine(text);
-        if (!line || !isExistingFile(line->reportFile))
+        if (!line || unreadableFileField(line->reportFile) || !parseDateTimeKey(line->runKey).isValid()) {
+            if (!isBlankLine(text))
+                ++passedOver;
             continue;
-        if (!parseDateTimeKey(line->runKey).isValid())
+        }
+        if (!isExistingFile(line->reportFile))
             continue;
         rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey});
     }
     reports.setRows(std::move(rows));
     pruneOldReports(reports, filter, reportFolders);
     rebuildRecentReports(reports);
-    return true;
+    return keepDamagedList(reportListFile(), passedOver);
 }
 
 int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)

@@ -204,14 +204,95 @@ TEST_F(ListGrids, BadLinesDeletedTasksAndDuplicatesAreSkipped)
                                + "\t20261203091500\t\r\n"
                                  "0\tDoppelt\tTäglich\t"
                                + k + "\t20261204091500\t\r\n");
+    const QByteArray before = readBytes(tasksDat());
     Grid grid;
     setUpTaskGrid(grid);
     new TaskGridView(grid, taskList);
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(1);
     ASSERT_TRUE(loadTaskList(taskList));
     EXPECT_EQ(column(grid, 1), QStringList{"A"});
     EXPECT_EQ(taskList.schedules().count(), 1);
     ASSERT_TRUE(saveTaskList(taskList));
     EXPECT_EQ(readBytes(tasksDat()), "1\tA\tTäglich\t" + k + "\t20261203091500\t\r\n");
+    // The three unreadable lines (no fields, one field short, a bad key) were
+    // said, and the file as it was is kept; a deleted task and a duplicate
+    // are no damage.
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.contains(QStringLiteral("3 Einträge"))) << boxes.calls()[0].prompt.toStdString();
+    const QStringList copies = QDir(programState().settings.dataFolder()).entryList({QStringLiteral("tasks.dat.besch*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readBytes(programState().settings.dataFolder() + QLatin1Char('/') + copies[0]), before);
+}
+
+// A list in another encoding, with cut lines, or naming a task file that is
+// now a folder: what is readable loads, the file as it was is kept beside the
+// new one before any save, and one box says which file, how many entries
+// were passed over and where the copy lies.
+TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString task = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString folderTask = root + QStringLiteral("/tasks/b.md5");
+    ASSERT_TRUE(QDir().mkpath(folderTask));
+    const QString report = reportFile(QStringLiteral("r"));
+    const QByteArray taskLine = "1\tA\tTäglich\t" + task.toUtf8() + "\t20261203091500\t\r\n";
+    const QByteArray reportLine = "R\tok\t" + report.toUtf8() + "\t20261214093000\r\n";
+    const auto utf16 = [](const QByteArray &utf8) {
+        const QString text = QString::fromUtf8(utf8);
+        return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const struct
+    {
+        const char *name;
+        bool tasks; // tasks.dat, else log.dat
+        QByteArray bytes;
+        int passedOver;
+        QStringList shown;
+    } table[] = {
+        {"tasks.dat in UTF-16", true, utf16(taskLine + taskLine), 2, {}},
+        {"tasks.dat with a cut line", true, taskLine + "1\tB\tT\xc3\xa4glich\t" + task.toUtf8().left(10), 1, {"A"}},
+        {"a task file replaced by a folder", true,
+         taskLine + "1\tB\tTäglich\t" + folderTask.toUtf8() + "\t20261203091500\t\r\n", 1, {"A"}},
+        {"log.dat in UTF-16", false, utf16(reportLine), 1, {}},
+        {"log.dat with a cut line", false, reportLine + "S\tok\t" + report.toUtf8() + "\t2026", 1, {"R"}},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        QDir(programState().settings.dataFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(programState().settings.dataFolder()));
+        const QString list = row.tasks ? tasksDat() : logDat();
+        writeBytes(list, row.bytes);
+        taskList.clear();
+        ReportList reports;
+        Grid grid;
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        if (row.tasks) {
+            setUpTaskGrid(grid);
+            new TaskGridView(grid, taskList);
+            ASSERT_TRUE(loadTaskList(taskList));
+        } else {
+            setUpReportGrid(grid);
+            new ReportGridView(grid, reports);
+            ASSERT_TRUE(loadReportList(reports, {}));
+        }
+        EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
+        const QString copy = list + QStringLiteral(".beschädigt-20261214-100000");
+        EXPECT_EQ(readBytes(copy), row.bytes);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const QString prompt = boxes.calls()[0].prompt;
+        EXPECT_TRUE(prompt.contains(list)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(copy)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(row.passedOver == 1 ? QStringLiteral("1 Eintrag ")
+                                                        : QStringLiteral("%1 Einträge ").arg(row.passedOver)))
+            << prompt.toStdString();
+
+        // The save drops the unreadable lines; the copy keeps them.
+        ASSERT_TRUE(row.tasks ? saveTaskList(taskList) : saveReportList(reports));
+        EXPECT_EQ(readBytes(copy), row.bytes);
+        EXPECT_EQ(boxes.calls().size(), 1u);
+    }
 }
 
 TEST_F(ListGrids, TheGridShowsTheTaskListAndTheListKeepsTheOrderTheGridIsSortedIn)
