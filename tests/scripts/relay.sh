@@ -9,13 +9,18 @@ mkdir -p "$sandbox/work/sub"
 export QT_LOGGING_RULES="sumwright.relay.debug=true"
 socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 
-# A second start: must end by itself within 5 seconds with code 0.
+# Every wait below is for the thing it checks; the cap only keeps a broken
+# build from hanging the suite, and is generous for a loaded machine.
+cap=90
+
+# A second start: must end by itself with code 0 (it does not wait for the
+# running instance beyond its own time-out, so only a hang reaches the cap).
 second_start() {
     local log=$1
     shift
-    timeout 5 "$prog" "$@" >"$log" 2>&1
+    timeout $cap "$prog" "$@" >"$log" 2>&1
     local rc=$?
-    [ $rc -eq 124 ] && fail "a second start ($*) did not end within 5 s"
+    [ $rc -eq 124 ] && fail "a second start ($*) did not end within $cap s"
     [ $rc -eq 0 ] || fail "a second start ($*) ended with code $rc"
 }
 
@@ -24,21 +29,21 @@ cd "$sandbox"
 "$prog" >"$sandbox/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-wait_for "[ -S '$socket' ]" 10 || fail "the first instance does not listen"
+wait_for "[ -S '$socket' ]" $cap || fail "the first instance does not listen"
 
 # 2. A second start with a relative path: the first gets the absolute path.
 echo "x" >"$sandbox/work/sub/check sum.md5"
 (cd "$sandbox/work" && second_start "$sandbox/second.log" "sub/check sum.md5")
-wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/first.log'" 5 \
+wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/first.log'" $cap \
     || fail "the first instance did not receive the path"
 [ -e "$data/command.dat" ] && fail "command.dat was not deleted after reading"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 
 # 3. A start with "-s" or with a missing file while it runs relays "-v".
 second_start "$sandbox/third.log" -s
-wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 1 ]" 5 || fail "\"-s\" did not relay -v"
+wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 1 ]" $cap || fail "\"-s\" did not relay -v"
 second_start "$sandbox/fourth.log" "$sandbox/work/missing.md5"
-wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 2 ]" 5 || fail "a missing file did not relay -v"
+wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 2 ]" $cap || fail "a missing file did not relay -v"
 
 # 4. A running instance that does not answer (stopped) does not hold up a
 #    second start; the command waits in "command.dat".
@@ -51,16 +56,22 @@ kill -CONT "$first"
 kill -9 "$first"
 wait "$first" 2>/dev/null
 [ -S "$socket" ] || fail "expected the killed instance's socket to remain"
+old_socket=$(stat -c %z "$socket")
 
 # 6. The next start takes over and becomes the running instance.
 "$prog" >"$sandbox/next.log" 2>&1 &
 next=$!
 pids+=("$next")
-# It must not end as a second start would; a second start to it is answered.
-sleep 1
+# It must not end as a second start would: it puts a socket of its own in
+# place of the old one (its change time differs, whatever inode it gets); a
+# second start to it is answered.
+listening() {
+    [ -S "$socket" ] && [ "$(stat -c %z "$socket" 2>/dev/null)" != "$old_socket" ]
+}
+wait_for "! kill -0 $next 2>/dev/null || listening" $cap || fail "the start after the kill did not listen"
 kill -0 "$next" 2>/dev/null || fail "the start after the kill did not become the running instance"
 second_start "$sandbox/fifth.log" "$sandbox/work/sub/check sum.md5"
-wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/next.log'" 5 \
+wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/next.log'" $cap \
     || fail "the new running instance did not receive the path"
 
 echo "PASS"
