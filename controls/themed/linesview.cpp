@@ -55,6 +55,12 @@ void LinesView::setLines(std::shared_ptr<const TextLines> lines)
     viewport()->update();
 }
 
+void LinesView::linesAdded()
+{
+    updateScrollBars();
+    viewport()->update();
+}
+
 void LinesView::setWrapping(bool wrap)
 {
     if (m_wrap == wrap)

@@ -35,6 +35,8 @@ public:
     ~LinesView() override;
 
     void setLines(std::shared_ptr<const TextLines> lines);
+    // The lines grew at their end: the selection and the scrolling stay.
+    void linesAdded();
     const std::shared_ptr<const TextLines> &lines() const { return m_lines; }
     qsizetype lineCount() const { return m_lines ? m_lines->count() : 0; }
     QString line(qsizetype index) const { return m_lines ? m_lines->line(index) : QString(); }

@@ -144,6 +144,50 @@ LinesView::Position linesPosition(const LinesView &view, qint64 offset)
 
 } // namespace
 
+// The text appendText adds to a box of lines: the lines shown before (none
+// for a box that held its text as a document), the last of them continued
+// by the first line added, then the rest.
+class AppendedLines : public TextLines
+{
+public:
+    explicit AppendedLines(std::shared_ptr<const TextLines> base)
+        : m_base(std::move(base))
+        , m_baseCount(m_base ? m_base->count() : 0)
+        , m_tail{QString()}
+    {
+    }
+
+    qsizetype count() const override { return std::max<qsizetype>(m_baseCount - 1, 0) + m_tail.size(); }
+
+    QString line(qsizetype index) const override
+    {
+        if (index < m_baseCount - 1)
+            return m_base->line(index);
+        if (index == m_baseCount - 1)
+            return m_base->line(index) + m_tail.first();
+        return m_tail.at(index - std::max<qsizetype>(m_baseCount - 1, 0));
+    }
+
+    // Adds `text`. A CR LF, a lone LF and a lone CR each break the line, as
+    // in the multi-line box's document. Returns how much longer the text
+    // became, counted as Text counts it.
+    qint64 append(const QString &text)
+    {
+        QString box = toBox(text);
+        box.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList parts = box.split(QLatin1Char('\n'));
+        m_tail.last() += parts.first();
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            m_tail.append(parts.at(i));
+        return hostLength(box);
+    }
+
+private:
+    std::shared_ptr<const TextLines> m_base;
+    qsizetype m_baseCount;
+    QStringList m_tail;
+};
+
 // The length limit of the one-line box for what the user enters: an edit
 // that would make the text longer than the limit keeps only what fits. A
 // longer text set from code stays; it may only shrink by editing.
@@ -394,7 +438,9 @@ void XPText::setSelStart(qint32 start)
         throw Error(ErrInvalidCall, QStringLiteral("SelStart below 0"));
     m_text1->setCursorPosition(std::min<qint32>(start, qint32(m_text1->text().size())));
     if (m_showingLines) {
-        const LinesView::Position at = linesPosition(*m_lines, start);
+        // At or past the end (where a growing log is scrolled to) the lines
+        // are not walked again.
+        const LinesView::Position at = start >= linesHostLength() ? m_lines->end() : linesPosition(*m_lines, start);
         m_lines->select(at, at);
         return;
     }
@@ -420,7 +466,7 @@ void XPText::setSelLength(qint32 length)
 
     if (m_showingLines) {
         const LinesView::Position from = std::min(m_lines->anchor(), m_lines->cursor());
-        m_lines->select(from, linesPosition(*m_lines, linesOffset(*m_lines, from) + length));
+        m_lines->select(from, length == 0 ? from : linesPosition(*m_lines, linesOffset(*m_lines, from) + length));
         return;
     }
     QTextCursor cursor = m_text2->textCursor();
@@ -497,6 +543,25 @@ void XPText::appendText(const QString &text)
 {
     if (text.isEmpty())
         return;
+    if (m_multiLine && Locked()) {
+        // A box only read: its text grows as lines, of which only those in
+        // sight are laid out.
+        if (!m_showingLines || !m_appended || m_lines->lines() != m_appended) {
+            std::shared_ptr<const TextLines> before = m_showingLines ? m_lines->lines() : nullptr;
+            const QString document = m_showingLines ? QString() : Text();
+            auto lines = std::make_shared<AppendedLines>(std::move(before));
+            if (!document.isEmpty())
+                lines->append(document);
+            showLines(lines);
+            m_appended = std::move(lines);
+        }
+        const qint64 added = m_appended->append(text);
+        if (m_linesHostLength >= 0)
+            m_linesHostLength += added;
+        m_lines->linesAdded();
+        emit Change();
+        return;
+    }
     if (!m_multiLine || m_showingLines || m_text2Last.size < 0 || m_text2Last.size != m_text2->document()->characterCount() - 1) {
         setText(Text() + text);
         return;
@@ -601,6 +666,14 @@ QString XPText::text1Text() const
 
 void XPText::setLines(std::shared_ptr<const TextLines> lines)
 {
+    showLines(std::move(lines));
+    emit Change();
+}
+
+void XPText::showLines(std::shared_ptr<const TextLines> lines)
+{
+    m_appended.reset();
+    m_linesHostLength = -1;
     if (!m_lines) {
         m_lines = new LinesView(this);
         m_lines->setObjectName(QStringLiteral("Lines"));
@@ -627,7 +700,6 @@ void XPText::setLines(std::shared_ptr<const TextLines> lines)
     resizeHandling();
     if (focused)
         m_lines->setFocus();
-    emit Change();
 }
 
 LinesView *XPText::linesBox() const
@@ -651,9 +723,18 @@ void XPText::dropLines()
     const bool focused = m_lines->hasFocus();
     m_showingLines = false;
     m_lines->setLines(nullptr);
+    m_appended.reset();
+    m_linesHostLength = -1;
     resizeHandling();
     if (focused)
         m_text2->setFocus();
+}
+
+qint64 XPText::linesHostLength() const
+{
+    if (m_linesHostLength < 0)
+        m_linesHostLength = linesOffset(*m_lines, m_lines->end());
+    return m_linesHostLength;
 }
 
 QString XPText::linesText() const

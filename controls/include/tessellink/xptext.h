@@ -160,7 +160,11 @@ public:
     // Adds `text` at the end of a multi-line box's text, as setText(Text() +
     // text) would, at a cost that depends on the added text only: a log that
     // grows line by line costs time in proportion to its length. Raises
-    // Change. A one-line box, or one showing lines, takes the whole text.
+    // Change. A locked multi-line box keeps what it shows as lines from then
+    // on (see setLines; the lines set before stay and the text is added
+    // after them), so that only the lines in sight are ever laid out; an
+    // editable one adds the text to its document. A one-line box takes the
+    // whole text.
     void appendText(const QString &text);
     // A multi-line box's text given as lines, joined by CR LF, for a long
     // text the box only shows: it is drawn from the lines as they come into
@@ -245,7 +249,14 @@ private:
     // The box of several lines that is in use: Text2 or the box of lines.
     QWidget *multiLineBox() const;
     QString linesText() const;
+    // Shows `lines` in the box of lines, without a Change.
+    void showLines(std::shared_ptr<const TextLines> lines);
     void dropLines();
+    // The lines appendText adds to while they are shown, and the length of
+    // the lines' text as Text counts it (-1 until it is needed).
+    std::shared_ptr<class AppendedLines> m_appended;
+    mutable qint64 m_linesHostLength = -1;
+    qint64 linesHostLength() const;
     // The one-line box's text is that of the lines (handed over as the
     // deferred text when needed).
     bool m_text1FromLines = false;

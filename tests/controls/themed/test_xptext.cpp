@@ -663,6 +663,88 @@ TEST(XPText, LinesLookLikeTheSameTextInTheMultiLineBox)
         << "at the end";
 }
 
+TEST(XPText, TextAddedToALockedBoxGrowsItsLinesAndReadsBackAsTheJoinedText)
+{
+    // Each case: what the box held before (a text, or lines), then the
+    // pieces added. The box that takes the whole text each time is the
+    // measure.
+    struct Case
+    {
+        const char *name;
+        QString before;
+        bool beforeAsLines;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {"empty box, whole lines", QString(), false, {QStringLiteral("line 1\r\n"), QStringLiteral("line 2\r\n")}},
+        {"a line continued", QStringLiteral("head\r\n"), false,
+         {QStringLiteral("x"), QStringLiteral("y\r\n"), QStringLiteral("z\r\nlast")}},
+        {"LF breaks", QStringLiteral("a"), false, {QStringLiteral("b\nc"), QStringLiteral("\n"), QStringLiteral("\n\nd")}},
+        {"CR and LF in two pieces", QString(), false, {QStringLiteral("a\r"), QStringLiteral("\nb\r\n")}},
+        {"after lines", QStringLiteral("one\r\ntwo"), true, {QStringLiteral("\r\nthree\r\n"), QStringLiteral("-more")}},
+        {"a lone CR breaks the line", QStringLiteral("p"), false, {QStringLiteral("q\rr\r\n")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownText shown;
+        XPText *t = shown.text.get();
+        makeResultBox(*t);
+        auto measure = newText();
+        measure->setMultiLine(true);
+        if (c.beforeAsLines)
+            t->setLines(linesOf(c.before));
+        else
+            t->setText(c.before);
+        measure->setText(c.before);
+        for (const QString &piece : c.pieces) {
+            QSignalSpy changes(t, &XPText::Change);
+            t->appendText(piece);
+            measure->setText(measure->Text() + piece);
+            EXPECT_EQ(changes.size(), 1);
+            const QString text = t->Text();
+            EXPECT_EQ(text, measure->Text());
+            ASSERT_TRUE(linesArea(*t) && linesArea(*t)->isVisibleTo(t)) << "shown as lines";
+            EXPECT_TRUE(t->text2()->toPlainText().isEmpty()) << "no document holds the log";
+            // Scrolled to the end, the caret stands after the last character
+            // and the last line is in sight; the places before the end are
+            // found as in a box given the same lines at once.
+            t->setSelStart(std::numeric_limits<qint32>::max());
+            t->setSelLength(0);
+            EXPECT_EQ(t->selectionStart(), text.size());
+            EXPECT_EQ(t->selectionLength(), 0);
+            EXPECT_EQ(linesArea(*t)->verticalScrollBar()->value(), linesArea(*t)->verticalScrollBar()->maximum());
+            auto atOnce = newResultBox();
+            atOnce->setLines(linesOf(text));
+            for (qsizetype k = std::max<qsizetype>(0, text.size() - 3); k <= text.size() + 1; ++k) {
+                t->setSelStart(qint32(k));
+                atOnce->setSelStart(qint32(k));
+                EXPECT_EQ(t->selectionStart(), atOnce->selectionStart()) << k;
+            }
+        }
+        // The one-line box shows the same text, and a text set later
+        // replaces the lines.
+        t->setMultiLine(false);
+        EXPECT_EQ(t->Text(), measure->Text());
+        t->setMultiLine(true);
+        t->setText(QStringLiteral("new\r\n"));
+        EXPECT_EQ(t->Text(), QStringLiteral("new\r\n"));
+        EXPECT_FALSE(linesArea(*t)->isVisibleTo(t));
+        t->appendText(QStringLiteral("more"));
+        EXPECT_EQ(t->Text(), QStringLiteral("new\r\nmore"));
+    }
+}
+
+TEST(XPText, TextAddedToAnEditableBoxStaysInItsDocument)
+{
+    auto t = newText();
+    t->setMultiLine(true);
+    t->setText(QStringLiteral("a\r\n"));
+    t->appendText(QStringLiteral("b\r\n"));
+    EXPECT_EQ(t->Text(), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_FALSE(linesArea(*t));
+    EXPECT_EQ(t->text2()->toPlainText(), QStringLiteral("a\nb\n"));
+}
+
 TEST(XPText, MultiLineSelectionCountsALineBreakAsTwoCharacters)
 {
     // A multi-line box counts a line break as two characters, whether it
