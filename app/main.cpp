@@ -32,7 +32,8 @@ struct ProgramWindows
 // The start procedure. False when the program ends before its windows run:
 // a second start, or a load that ended the program.
 bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &relay,
-          sw::platform::Termination &termination, const QString &exeName, ProgramWindows &windows)
+          sw::platform::Termination &termination, const QString &exeName, ProgramWindows &windows,
+          QString &handOverFailure)
 {
     // A request to end that arrives before the main window exists is kept
     // for it.
@@ -45,7 +46,7 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
 
     // A second start hands its command to the running instance and ends
     // without loading a window.
-    if (handOverToRunningInstance(relay, exeName))
+    if (handOverToRunningInstance(relay, exeName, &handOverFailure))
         return false;
 
     prepareSharedState();
@@ -111,9 +112,18 @@ int main(int argc, char **argv)
     // The program's state outlives its windows.
     ProgramState state;
     ProgramWindows windows;
+    QString handOverFailure;
     // Read from argv itself: the toolkit's list would turn the bytes of a
     // name that is not valid UTF-8 into replacement characters.
-    if (!Main(programArguments(argc, argv), state, relay, termination, exeName, windows))
+    if (!Main(programArguments(argc, argv), state, relay, termination, exeName, windows, handOverFailure)) {
+        // A second start whose file did not reach the running instance says
+        // so where it was started, and ends with 1.
+        if (!handOverFailure.isEmpty()) {
+            const QByteArray line = "Sumwright: " + handOverFailure.toUtf8() + "\n";
+            [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
+            return 1;
+        }
         return 0;
+    }
     return app.exec();
 }

@@ -24,11 +24,6 @@ namespace {
 const QByteArray signalLine = QByteArrayLiteral("SIGNAL\n");
 const QByteArray doneLine = QByteArrayLiteral("DONE\n");
 
-QString commandFilePath()
-{
-    return programState().settings.dataFolder() + QStringLiteral("/command.dat");
-}
-
 // The name under which lock and socket are kept: the executable's name,
 // trimmed and in lower case, with characters that cannot stand in a file name
 // replaced.
@@ -55,8 +50,15 @@ bool peerIsSameUser(const QLocalSocket *socket)
 
 } // namespace
 
-bool writeCommandFile(const QString &command)
+QString commandFilePath()
 {
+    return programState().settings.dataFolder() + QStringLiteral("/command.dat");
+}
+
+bool writeCommandFile(const QString &command, int *error)
+{
+    if (error)
+        *error = 0;
     const QString path = commandFilePath();
     if (programState().settings.dataFolder().isEmpty())
         return false;
@@ -64,7 +66,11 @@ bool writeCommandFile(const QString &command)
     sw::platform::SaveFile file(path);
     // UTF-8; a file name that is not valid UTF-8 goes as its bytes.
     const QByteArray line = encodeFileName(command) + "\r\n";
-    return file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.systemError();
+    return false;
 }
 
 bool readCommandFile()

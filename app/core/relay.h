@@ -21,8 +21,12 @@ class QLockFile;
 constexpr int relayTimeoutMs = 3000;
 
 // Writes `command` followed by CR LF as the only line of "command.dat" in the
-// data folder, replacing an earlier file. False when it could not be written.
-bool writeCommandFile(const QString &command);
+// data folder, replacing an earlier file. False when it could not be written;
+// `error` then gets the system's error number (0 when there is no data folder).
+bool writeCommandFile(const QString &command, int *error = nullptr);
+
+// The path of "command.dat" in the data folder.
+QString commandFilePath();
 
 // True when "command.dat" existed: its first line is then in pendingCommand
 // and the file is gone.

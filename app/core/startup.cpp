@@ -7,6 +7,7 @@
 #include "app/core/language.h"
 #include "app/core/programlocale.h"
 #include "app/core/relay.h"
+#include "platform/errortext.h"
 
 
 namespace {
@@ -53,7 +54,7 @@ void readCommandLine(const QString &argumentText)
         programState().settings.setPendingCommand(getLongPath(path));
 }
 
-bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)
+bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure)
 {
     if (relay.claim()) {
         // Removed before anyone can connect: a second start writes its
@@ -62,14 +63,27 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName)
         relay.listen();
         return false;
     }
+    if (failure)
+        failure->clear();
     if (programState().settings.pendingCommand().isEmpty())
         programState().settings.setPendingCommand(QStringLiteral("-v"));
+    const QString command = programState().settings.pendingCommand();
     bool written = false;
-    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(programState().settings.pendingCommand()); });
+    int error = 0;
+    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(command, &error); });
     // Without an answer the command still waits in the file for the running
     // instance's next signal.
     if (!written)
-        writeCommandFile(programState().settings.pendingCommand());
+        written = writeCommandFile(command, &error);
+    // Showing the window needs no file: the signal does that. A file to be
+    // verified that could not be handed over is said.
+    if (!written && command != QLatin1String("-v") && failure) {
+        const QString reason = error ? sw::platform::systemErrorText(error)
+                                     : QStringLiteral("Es gibt keinen Datenordner.");
+        *failure = QStringLiteral("Die Datei \"%1\" konnte nicht an das laufende Programm übergeben werden, da "
+                                  "\"%2\" nicht geschrieben werden konnte: %3")
+                       .arg(command, commandFilePath(), reason);
+    }
     return true;
 }
 

@@ -31,8 +31,11 @@ void readCommandLine(const QString &argumentText);
 // already runs, hands pendingCommand to it ("-v" when there is none) and
 // returns true: the program must end at once. Otherwise this process claims
 // the relay, removes a "command.dat" left from earlier, listens for second
-// starts and returns false.
-bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName);
+// starts and returns false. A file to be verified that could not be
+// handed over (its "command.dat" could not be written: a full disk) puts the
+// words that say so, naming the file and the reason, into `failure`; it is
+// emptied otherwise.
+bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure = nullptr);
 
 // Prepares what the windows share: the language texts from "language.lng" in
 // the program folder, the program's locale with the toolkit's translation

@@ -3,6 +3,7 @@
 #include "app/core/startup.h"
 #include "app/core/textcodec.h"
 #include "environment.h"
+#include "platform/savefile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -190,6 +192,56 @@ TEST_F(Relay, ASecondStartHandsOverItsCommandOrShowAndEnds)
     }
     EXPECT_EQ(received, (QStringList{QStringLiteral("-v"), QStringLiteral("/x/y.md5")}));
     EXPECT_FALSE(QFile::exists(commandFile()));
+}
+
+TEST_F(Relay, ASecondStartWhoseCommandFileCannotBeWrittenSaysSo)
+{
+    InstanceRelay first(name);
+    ASSERT_FALSE(handOverToRunningInstance(first, name));
+    int signalCount = 0;
+    QStringList received;
+    QObject::connect(&first, &InstanceRelay::signalled, [&] {
+        ++signalCount;
+        if (readCommandFile())
+            received << programState().settings.pendingCommand();
+    });
+
+    // The data folder is full: "command.dat" cannot be written.
+    sw::platform::SaveFileFaults full;
+    full.writeLimit = 0;
+    full.writeError = ENOSPC;
+    sw::platform::setSaveFileFaults(full);
+    struct Case
+    {
+        QString command;
+        bool said; // showing the window needs no file
+    };
+    const Case cases[] = {{QString(), false}, {QStringLiteral("/daten/prüfung/checksum.md5"), true}};
+    for (const Case &c : cases) {
+        programState().settings.setPendingCommand(c.command);
+        InstanceRelay second(name);
+        QString failure = QStringLiteral("stale");
+        EXPECT_TRUE(asSecondStart([&] { return handOverToRunningInstance(second, name, &failure); })) << "must end";
+        if (c.said) {
+            EXPECT_TRUE(failure.contains(QLatin1Char('"') + c.command + QLatin1Char('"'))) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(commandFile())) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QStringLiteral("nicht genug Platz"))) << failure.toStdString();
+        } else {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
+    }
+    sw::platform::clearSaveFileFaults();
+    EXPECT_EQ(signalCount, 2) << "the running window is still signalled";
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_FALSE(QFile::exists(commandFile()));
+
+    // With room again the same start hands its file over and says nothing.
+    programState().settings.setPendingCommand(QStringLiteral("/daten/prüfung/checksum.md5"));
+    InstanceRelay again(name);
+    QString failure = QStringLiteral("stale");
+    EXPECT_TRUE(asSecondStart([&] { return handOverToRunningInstance(again, name, &failure); }));
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(received, QStringList{QStringLiteral("/daten/prüfung/checksum.md5")});
 }
 
 TEST_F(Relay, TheFirstInstanceClearsAnOldCommandFile)

@@ -11,6 +11,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
+#include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
@@ -19,6 +20,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
+#include "platform/paths.h"
 #include "platform/savefile.h"
 #include "test_window_support.h"
 
@@ -43,11 +45,13 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -1406,5 +1410,52 @@ TEST_F(Runs, AnOverlongPathLineIsCountedAndNamedShortened)
         EXPECT_LT(line.size(), 4096);
     ASSERT_EQ(messages.calls().size(), 2u);
     EXPECT_LT(messages.calls()[1].prompt.size(), 4096);
+    expectAtRest();
+}
+
+// A real full work folder: a small file system, filled up, over the run's
+// work folder. The run says once that there is not enough space, and where.
+TEST_F(Runs, AFullWorkFolderIsSaidOnce)
+{
+    const QString work = sw::platform::workFolder();
+    ASSERT_FALSE(work.isEmpty());
+    const QByteArray point = QFile::encodeName(work);
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno) << ")";
+    struct Unmount
+    {
+        QByteArray point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount{point};
+    {
+        QFile filler(work + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    frmMain *shown = window.get();
+    setEngineErrorSink([shown](const QString &failure) { shown->showEngineFailure(failure); });
+    struct ResetSink
+    {
+        ~ResetSink() { setEngineErrorSink(nullptr); }
+    } resetSink;
+
+    const size_t calls = messages.calls().size();
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    runPostedEvents();
+
+    QStringList full;
+    QString all;
+    for (size_t i = calls; i < messages.calls().size(); ++i) {
+        all += messages.calls()[i].prompt + QStringLiteral("\n---\n");
+        if (messages.calls()[i].prompt.contains(QStringLiteral("nicht genug Platz")))
+            full << messages.calls()[i].prompt;
+    }
+    ASSERT_EQ(full.size(), 1) << all.toStdString();
+    EXPECT_TRUE(full.first().contains(work)) << "names the file in the work folder: " << full.first().toStdString();
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
     expectAtRest();
 }
