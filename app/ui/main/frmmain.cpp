@@ -20,6 +20,7 @@
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/page_create.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/pagegrid.h"
@@ -72,7 +73,7 @@ tessellink::Check *newCheck(QWidget *parent, const char *name, const QString &ca
 // The controls whose tab stops follow the page shown, page by page.
 const char *const tabStopControls[6][8] = {
     {"grdFileHash", "cmdChooseFiles", "cmdClear", "cmdSave"},
-    {"txtFolder", "chkSubFolders", "chkHidden", "txtCreateHashfile", "cmdCreateHashfile", "cmdChooseFolder"},
+    {},
     {"txtFile", "chkNewFiles", "chkDeletedFiles", "txtCheckHashfile", "chkCustomFolder", "cmdCheckHashfile",
      "cmdChooseHashfile"},
     {},
@@ -171,9 +172,10 @@ void frmMain::buildPages()
 
     m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
+    m_createPage = new CreatePage(m_state.texts, [this] { return Active(); }, this);
     m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
     // The pages that are classes of their own; the others are plain panels.
-    QWidget *const pages[6] = {nullptr, nullptr, nullptr, m_tasksPage, m_reportsPage, m_settingsPage};
+    QWidget *const pages[6] = {nullptr, m_createPage, nullptr, m_tasksPage, m_reportsPage, m_settingsPage};
     for (int i = 0; i < 6; ++i) {
         QWidget *panel = pages[i] ? pages[i] : new QWidget(this);
         panel->setObjectName(QStringLiteral("picTab%1").arg(i));
@@ -191,14 +193,6 @@ void frmMain::buildPages()
     grdFileHash->setObjectName(QStringLiteral("grdFileHash"));
     imlIcons = new ImageList(this);
 
-    // Page 2: the options of a new check file.
-    chkSubFolders = newCheck(picTab[1], "chkSubFolders", QStringLiteral("Unterverzeichnisse miteinbeziehen"), 1);
-    chkSubFolders->setGeometry(px(120), px(960), px(3600), px(255));
-    chkHidden = newCheck(picTab[1], "chkHidden", QStringLiteral("Versteckte Dateien miteinbeziehen"), 1);
-    chkHidden->setGeometry(px(4080), px(960), px(3600), px(255));
-    chkCustomOutput = newCheck(picTab[1], "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
-    chkCustomOutput->setGeometry(px(4080), px(1320), px(3600), px(255));
-
     // Page 3: the options of a verification.
     chkNewFiles = newCheck(picTab[2], "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
     chkNewFiles->setGeometry(px(120), px(960), px(3600), px(255));
@@ -206,13 +200,14 @@ void frmMain::buildPages()
     chkDeletedFiles->setGeometry(px(4080), px(960), px(3600), px(255));
     chkCustomFolder = newCheck(picTab[2], "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
     chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
-    buildCreatePage(picTab[1]);
     buildVerifyPage(picTab[2]);
     for (tessellink::Check *option :
-         {chkSubFolders, chkHidden, chkCustomOutput, chkNewFiles, chkDeletedFiles, chkCustomFolder})
+         {chkNewFiles, chkDeletedFiles, chkCustomFolder})
         connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
 
 
+    connect(m_createPage, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
+    connect(m_createPage, &CreatePage::createRequested, this, &frmMain::createHashfile);
     connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
     connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
@@ -266,10 +261,7 @@ void frmMain::applyLanguageTexts()
     const std::pair<tessellink::Check *, const char *> checks[] = {
         {chkNewFiles, "chkNewFiles"},
         {chkDeletedFiles, "chkDeletedFiles"},
-        {chkSubFolders, "chkSubFolders"},
-        {chkHidden, "chkHidden"},
         {chkCustomFolder, "chkCustomFolder"},
-        {chkCustomOutput, "chkCustomOutput"},
     };
     for (const auto &[check, name] : checks)
         check->setCaption(caption(name));
@@ -277,6 +269,7 @@ void frmMain::applyLanguageTexts()
     m_reportsPage->applyTexts();
     applySingleFileTexts();
     applyTrayTexts();
+    m_createPage->applyTexts();
     applyRunPageTexts();
     m_tasksPage->applyTexts();
 
@@ -310,13 +303,10 @@ void frmMain::layoutCaptionedControls()
         return metrics.horizontalAdvance(check->Caption()) + px(360);
     };
     m_settingsPage->layoutCaptions();
-    layoutFolderField();
-    chkSubFolders->resize(textWidth(chkSubFolders), chkSubFolders->height());
-    chkHidden->move(chkSubFolders->x() + chkSubFolders->width() + px(360), chkHidden->y());
+    m_createPage->layoutCaptions();
     chkNewFiles->resize(textWidth(chkNewFiles), chkNewFiles->height());
     chkDeletedFiles->move(chkNewFiles->x() + chkNewFiles->width() + px(360), chkDeletedFiles->y());
     chkCustomFolder->move(chkDeletedFiles->x(), chkCustomFolder->y());
-    chkCustomOutput->move(chkHidden->x(), chkCustomOutput->y());
 }
 
 // ---- load -------------------------------------------------------------------
@@ -373,7 +363,7 @@ void frmMain::load()
     if (m_state.settings.autoStarted() && !trayIconShown())
         show();
     // 18. The create page's type list, on all files.
-    fillTypeList();
+    m_createPage->fillTypeList();
     // 19. The theming engine.
     SEngine->InitSubClassing();
     m_themed = true;
@@ -425,13 +415,13 @@ void frmMain::applySettings(const MainSettings &s)
 {
     chkNewFiles->setValue(s.chkNewFiles);
     chkDeletedFiles->setValue(s.chkDeletedFiles);
-    chkSubFolders->setValue(s.chkSubFolders);
-    chkHidden->setValue(s.chkHidden);
+    m_createPage->chkSubFolders->setValue(s.chkSubFolders);
+    m_createPage->chkHidden->setValue(s.chkHidden);
     m_settingsPage->applySettings(s);
     m_state.settings.setTasksFolder(s.SaveTasks);
     m_state.reports.setStandardTask(s.StandardTask);
     chkCustomFolder->setValue(s.chkCustomFolder);
-    chkCustomOutput->setValue(s.chkCustomOutput);
+    m_createPage->chkCustomOutput->setValue(s.chkCustomOutput);
     m_runs->setDetailsVisible(s.detailsVisible);
 }
 
@@ -440,13 +430,13 @@ MainSettings frmMain::currentSettings() const
     MainSettings s;
     s.chkNewFiles = chkNewFiles->Value();
     s.chkDeletedFiles = chkDeletedFiles->Value();
-    s.chkSubFolders = chkSubFolders->Value();
-    s.chkHidden = chkHidden->Value();
+    s.chkSubFolders = m_createPage->chkSubFolders->Value();
+    s.chkHidden = m_createPage->chkHidden->Value();
     m_settingsPage->storeSettings(s);
     s.SaveTasks = m_state.settings.tasksFolder();
     s.StandardTask = m_state.reports.standardTask();
     s.chkCustomFolder = chkCustomFolder->Value();
-    s.chkCustomOutput = chkCustomOutput->Value();
+    s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
     s.detailsVisible = m_runs->detailsVisible();
     return s;
 }
@@ -557,6 +547,7 @@ void frmMain::setTabStops(qint16 page)
     }
     m_reportsPage->setTabStops(page == 5);
     m_settingsPage->setTabStops(page == 6);
+    m_createPage->setTabStops(page == 2);
     m_tasksPage->setTabStops(page == 4);
     if (page < 1 || page > 6)
         return;

@@ -26,6 +26,7 @@ class QMenu;
 class QFrame;
 class QLabel;
 class QTimer;
+class CreatePage;
 class ReportList;
 class RunController;
 class ReportsPage;
@@ -193,7 +194,9 @@ public:
     // The tray icon cycles through its frames while a run goes on.
     bool trayAnimating() const { return m_trayAnimating; }
     // The extension filter of the create page.
-    QString typePattern() const { return m_typePattern; }
+    QString typePattern() const;
+    // The create page.
+    CreatePage *createPage() const { return m_createPage; }
 
     // ---- the single-file page (frmmain_single.cpp)
 
@@ -305,13 +308,9 @@ private:
     void updateBoxNotes();
 
     // ---- runs
-    void buildCreatePage(QWidget *page);
     void buildVerifyPage(QWidget *page);
-    void fillTypeList();
-    // The captions of the create and verify pages from the language file.
+    // The captions of the verify page from the language file.
     void applyRunPageTexts();
-    // The folder field of the create page follows its label.
-    void layoutFolderField();
     void connectEngine(cFileHash *engine);
     frmStatus *statusForm();
     void closeStatusForm();
@@ -341,18 +340,9 @@ private:
     bool keepReport(const RunRequest &request, const cFileHash::RunResult &result);
     void updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result);
     void showReportsPage();
-    void chooseFolderClicked();
     void chooseHashfileClicked();
-    void folderDropped(tessellink::DataObject *dropped);
     void hashfileDropped(tessellink::DataObject *dropped);
 
-    tessellink::XPText *txtFolder = nullptr;
-    tessellink::VistaButton *cmdChooseFolder = nullptr;
-    QComboBox *cmbTypen = nullptr;
-    QLabel *lblFolder = nullptr;
-    QLabel *lblDataTypes = nullptr;
-    tessellink::VistaButton *cmdCreateHashfile = nullptr;
-    tessellink::XPText *txtCreateHashfile = nullptr;
     tessellink::XPText *txtFile = nullptr;
     tessellink::VistaButton *cmdChooseHashfile = nullptr;
     tessellink::VistaButton *cmdCheckHashfile = nullptr;
@@ -372,7 +362,6 @@ private:
     // While the load applies the settings: saveSettings waits for its end.
     bool m_holdSettingsSave = false;
     tessellink::VistaButton *cmdClipboard = nullptr;
-    QString m_typePattern = QStringLiteral("*");
     QString lastChosenFile;
     // The groups of findings the verify page lists, for the clipboard: the
     // lists of the run's result, shared with it.
@@ -400,6 +389,7 @@ private:
 
     // ---- the tasks page
     TasksPage *m_tasksPage = nullptr;
+    CreatePage *m_createPage = nullptr;
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
 
@@ -420,10 +410,7 @@ private:
     QFrame *picFileHashBorder = nullptr;
     tessellink::Grid *grdFileHash = nullptr;
 
-    // Options of the create and verify pages that the settings keep.
-    tessellink::Check *chkSubFolders = nullptr;
-    tessellink::Check *chkHidden = nullptr;
-    tessellink::Check *chkCustomOutput = nullptr;
+    // Options of the verify page that the settings keep.
     tessellink::Check *chkNewFiles = nullptr;
     tessellink::Check *chkDeletedFiles = nullptr;
     tessellink::Check *chkCustomFolder = nullptr;

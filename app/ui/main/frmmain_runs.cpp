@@ -194,7 +194,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     // A check file to be made of no file has made no progress.
     if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
         percent = 0;
-    tessellink::XPText *box = verifying ? txtCheckHashfile : txtCreateHashfile;
+    tessellink::XPText *box = verifying ? txtCheckHashfile : m_createPage->txtCreateHashfile;
     frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {
         if (m_pendingLogClock.isValid() && m_pendingLogClock.elapsed() >= 100)
@@ -294,12 +294,12 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
     file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {
         // Inside the page's folder the name is shown relative to it.
-        QString folder = txtFolder->Text();
+        QString folder = m_createPage->txtFolder->Text();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         if (folder != QLatin1String("/") && file.startsWith(folder))
             file = file.mid(folder.size());
-        queueLogLine(txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
+        queueLogLine(m_createPage->txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
     } else if (modus == cFileHash::modusVerifyCheckFile) {
         queueLogLine(txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
     }

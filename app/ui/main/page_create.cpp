@@ -1,0 +1,179 @@
+// The create page: the folder, types and options of a new check file.
+
+#include "app/ui/main/page_create.h"
+
+#include "app/core/files.h"
+#include "app/core/language.h"
+#include "app/core/sharedtexts.h"
+#include "app/ui/common/files_ui.h"
+#include "app/ui/main/formhelpers.h"
+
+#include <tessellink/check.h>
+#include <tessellink/dataobject.h>
+#include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <limits>
+
+using namespace formhelpers;
+
+namespace {
+
+// The folder label's design width: the folder field then lines up with the
+// verify page's path field.
+constexpr int lblFolderWidth = 1260;
+
+tessellink::Check *newOption(QWidget *parent, const char *name, const QString &caption, qint32 value)
+{
+    auto *check = newControl<tessellink::Check>(parent, name);
+    check->setCaption(caption);
+    check->setValue(value);
+    check->setBackColor(0xFFFFFF);
+    return check;
+}
+
+} // namespace
+
+CreatePage::CreatePage(const SharedTexts &texts, std::function<bool()> busy, QWidget *parent)
+    : QWidget(parent)
+    , m_texts(texts)
+    , m_busy(std::move(busy))
+{
+    // The options come first in the page's focus order.
+    buildOptions();
+    buildFields();
+}
+
+void CreatePage::buildOptions()
+{
+    chkSubFolders = newOption(this, "chkSubFolders", QStringLiteral("Unterverzeichnisse miteinbeziehen"), 1);
+    chkSubFolders->setGeometry(px(120), px(960), px(3600), px(255));
+    chkHidden = newOption(this, "chkHidden", QStringLiteral("Versteckte Dateien miteinbeziehen"), 1);
+    chkHidden->setGeometry(px(4080), px(960), px(3600), px(255));
+    chkCustomOutput = newOption(this, "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
+    chkCustomOutput->setGeometry(px(4080), px(1320), px(3600), px(255));
+    for (tessellink::Check *option : {chkSubFolders, chkHidden, chkCustomOutput})
+        connect(option, &tessellink::Check::Click, this, &CreatePage::settingsChanged);
+}
+
+void CreatePage::buildFields()
+{
+    lblFolder = newLabel(this, "lblFolder", QStringLiteral("Verzeichnis:"));
+    lblFolder->setGeometry(px(120), px(165), px(lblFolderWidth), px(255));
+    txtFolder = newControl<tessellink::XPText>(this, "txtFolder");
+    txtFolder->setText(QString());
+    txtFolder->setGeometry(px(1560), px(120), px(6840), px(330));
+    txtFolder->setOLEDropMode(1);
+    cmdChooseFolder = newControl<tessellink::VistaButton>(this, "cmdChooseFolder");
+    cmdChooseFolder->setCaption(QStringLiteral("..."));
+    cmdChooseFolder->setGeometry(px(8520), px(120), px(720), px(330));
+    lblDataTypes = newLabel(this, "lblDataTypes", QStringLiteral("Dateitypen:"));
+    lblDataTypes->setGeometry(px(120), px(525), px(1400), px(255));
+    cmbTypen = new QComboBox(this);
+    cmbTypen->setObjectName(QStringLiteral("cmbTypen"));
+    cmbTypen->setEditable(true);
+    cmbTypen->setInsertPolicy(QComboBox::NoInsert);
+    cmbTypen->setGeometry(px(1560), px(480), px(7680), px(330));
+    cmdCreateHashfile = newControl<tessellink::VistaButton>(this, "cmdCreateHashfile");
+    cmdCreateHashfile->setCaption(QStringLiteral("Checkfile erstellen"));
+    cmdCreateHashfile->setGeometry(px(7080), px(1680), px(2160), px(375));
+    txtCreateHashfile = newControl<tessellink::XPText>(this, "txtCreateHashfile");
+    txtCreateHashfile->setMultiLine(true);
+    txtCreateHashfile->setScrollBars(2);
+    txtCreateHashfile->setLocked(true);
+    txtCreateHashfile->setText(QString());
+    txtCreateHashfile->setOLEDropMode(1);
+    txtCreateHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
+
+
+    connect(cmbTypen, &QComboBox::activated, this, [this](int index) {
+        if (cmbTypen->itemText(index) != m_texts.customDataTypeLabel() && index >= 0
+            && index < m_texts.dataTypes().size())
+            m_typePattern = m_texts.dataTypes().at(index).extensions;
+    });
+    connect(cmbTypen->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &typed) { m_typePattern = typed; });
+    connect(cmdChooseFolder, &tessellink::VistaButton::Click, this, &CreatePage::chooseFolderClicked);
+    connect(txtFolder, &tessellink::XPText::DblClick, this, &CreatePage::chooseFolderClicked);
+    const auto drop = [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {
+        folderDropped(dropped);
+    };
+    connect(txtFolder, &tessellink::XPText::OLEDragDrop, this, drop);
+    connect(txtCreateHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
+    // The log shows its last line.
+    connect(txtCreateHashfile, &tessellink::XPText::Change, this, [this] {
+        txtCreateHashfile->setSelStart(std::numeric_limits<qint32>::max());
+        txtCreateHashfile->setSelLength(0);
+    });
+    connect(cmdCreateHashfile, &tessellink::VistaButton::Click, this, &CreatePage::createRequested);
+}
+
+void CreatePage::layoutCaptions()
+{
+    // A longer caption widens the label and moves the field to the right.
+    const int textWidth = QFontMetrics(lblFolder->font()).horizontalAdvance(lblFolder->text());
+    lblFolder->resize(qMax(px(lblFolderWidth), textWidth), lblFolder->height());
+    txtFolder->move(lblFolder->x() + lblFolder->width() + px(180), txtFolder->y());
+    txtFolder->resize(cmdChooseFolder->x() - txtFolder->x() - px(240), txtFolder->height());
+    const QFontMetrics metrics(window()->font());
+    chkSubFolders->resize(metrics.horizontalAdvance(chkSubFolders->Caption()) + px(360), chkSubFolders->height());
+    chkHidden->move(chkSubFolders->x() + chkSubFolders->width() + px(360), chkHidden->y());
+    chkCustomOutput->move(chkHidden->x(), chkCustomOutput->y());
+}
+
+void CreatePage::applyTexts()
+{
+    const auto caption = [](const char *name) {
+        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
+    };
+    lblFolder->setText(caption("lblFolder"));
+    lblDataTypes->setText(caption("lblDataTypes"));
+    cmdCreateHashfile->setCaption(caption("cmdCreateHashfile"));
+    for (tessellink::Check *check : {chkSubFolders, chkHidden, chkCustomOutput})
+        check->setCaption(caption(check->objectName().toLatin1().constData()));
+}
+
+void CreatePage::setTabStops(bool on)
+{
+    for (QWidget *control : {static_cast<QWidget *>(txtFolder), static_cast<QWidget *>(chkSubFolders),
+                             static_cast<QWidget *>(chkHidden), static_cast<QWidget *>(txtCreateHashfile),
+                             static_cast<QWidget *>(cmdCreateHashfile), static_cast<QWidget *>(cmdChooseFolder)})
+        control->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void CreatePage::fillTypeList()
+{
+    cmbTypen->clear();
+    for (const DataTypeEntry &row : m_texts.dataTypes())
+        cmbTypen->addItem(row.name + QStringLiteral(" (") + row.extensions + QLatin1Char(')'));
+    cmbTypen->addItem(m_texts.customDataTypeLabel());
+    // The table's last row: all files.
+    cmbTypen->setCurrentIndex(cmbTypen->count() - 2);
+    m_typePattern = QStringLiteral("*");
+}
+
+void CreatePage::chooseFolderClicked()
+{
+    if (m_busy())
+        return;
+    const QString folder =
+        browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), txtFolder->Text());
+    if (folder.isEmpty())
+        return;
+    txtFolder->setText(folder);
+    txtFolder->setSelStart(qint32(folder.size()));
+}
+
+void CreatePage::folderDropped(tessellink::DataObject *dropped)
+{
+    if (m_busy() || !dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
+        return;
+    const QStringList files = dropped->Files();
+    if (!files.isEmpty() && isExistingFolder(files.first()))
+        txtFolder->setText(files.first());
+}
