@@ -23,7 +23,7 @@
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
-#include "app/ui/main/pagegrid.h"
+#include "app/ui/main/page_single.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
@@ -72,7 +72,7 @@ tessellink::Check *newCheck(QWidget *parent, const char *name, const QString &ca
 
 // The controls whose tab stops follow the page shown, page by page.
 const char *const tabStopControls[6][8] = {
-    {"grdFileHash", "cmdChooseFiles", "cmdClear", "cmdSave"},
+    {},
     {},
     {"txtFile", "chkNewFiles", "chkDeletedFiles", "txtCheckHashfile", "chkCustomFolder", "cmdCheckHashfile",
      "cmdChooseHashfile"},
@@ -170,12 +170,13 @@ void frmMain::buildPages()
     tabMain->Refresh();
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
+    m_singleFilePage = new SingleFilePage(*m_runs, this);
     m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
     m_createPage = new CreatePage(m_state.texts, [this] { return Active(); }, this);
     m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
     // The pages that are classes of their own; the others are plain panels.
-    QWidget *const pages[6] = {nullptr, m_createPage, nullptr, m_tasksPage, m_reportsPage, m_settingsPage};
+    QWidget *const pages[6] = {m_singleFilePage, m_createPage, nullptr, m_tasksPage, m_reportsPage, m_settingsPage};
     for (int i = 0; i < 6; ++i) {
         QWidget *panel = pages[i] ? pages[i] : new QWidget(this);
         panel->setObjectName(QStringLiteral("picTab%1").arg(i));
@@ -184,14 +185,8 @@ void frmMain::buildPages()
         picTab.append(panel);
     }
 
-    // Page 1: the file list.
-    picFileHashBorder = new QFrame(picTab[0]);
-    picFileHashBorder->setObjectName(QStringLiteral("picFileHashBorder"));
-    picFileHashBorder->setFrameShape(QFrame::Box);
-    picFileHashBorder->setGeometry(px(120), px(120), px(9120), px(4800));
-    grdFileHash = new tessellink::Grid(picFileHashBorder);
-    grdFileHash->setObjectName(QStringLiteral("grdFileHash"));
-    imlIcons = new ImageList(this);
+    // The file list's saved file is where the verify page's file dialog starts.
+    connect(m_singleFilePage, &SingleFilePage::fileChosen, this, [this](const QString &path) { lastChosenFile = path; });
 
     // Page 3: the options of a verification.
     chkNewFiles = newCheck(picTab[2], "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
@@ -205,14 +200,12 @@ void frmMain::buildPages()
          {chkNewFiles, chkDeletedFiles, chkCustomFolder})
         connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
 
-
     connect(m_createPage, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_createPage, &CreatePage::createRequested, this, &frmMain::createHashfile);
     connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
     connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
     connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
-    buildSingleFilePage(picTab[0]);
 
     cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
     cmdHelp->setCaption(QString());
@@ -227,21 +220,6 @@ void frmMain::buildPages()
     connect(cmdHelp, &tessellink::VistaButton::Click, this, &frmMain::showHelp);
 
     SEngine = new tessellink::SEngine(this);
-}
-
-void frmMain::setUpFileHashGrid()
-{
-    setUpListGrid(grdFileHash, picFileHashBorder);
-    grdFileHash->setProgressBarStyle(3);
-    grdFileHash->setMultiSelect(false);
-    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn1"), QStringLiteral("Datei")), 3200);
-    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn2"), QStringLiteral("Status")), 1200, 4, 4);
-    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn3"), QStringLiteral("MD5 Prüfsumme")), 3200);
-    // The digest is read whole; the file name takes the rest.
-    fitColumns(*grdFileHash, {{3200, QString(), true}, {1200}, {3200, widestDigest(grdFileHash->fontMetrics())}});
-    grdFileHash->setImageList(imlIcons);
-    grdFileHash->setOLEDropMode(1);
-    grdFileHash->setRedraw(true);
 }
 
 void frmMain::applyLanguageTexts()
@@ -267,7 +245,7 @@ void frmMain::applyLanguageTexts()
         check->setCaption(caption(name));
     m_settingsPage->applyTexts();
     m_reportsPage->applyTexts();
-    applySingleFileTexts();
+    m_singleFilePage->applyTexts();
     applyTrayTexts();
     m_createPage->applyTexts();
     applyRunPageTexts();
@@ -333,7 +311,7 @@ void frmMain::load()
     setTabStops(1);
     m_page = 1;
     // 7.-8. The file list.
-    setUpFileHashGrid();
+    m_singleFilePage->setUpGrid();
     // 10. The report-age list.
     m_settingsPage->fillDayList();
     // 11. The settings; a start with "-s" whose option is off ends here.
@@ -545,6 +523,7 @@ void frmMain::setTabStops(qint16 page)
                 setStop(name, false);
         }
     }
+    m_singleFilePage->setTabStops(page == 1);
     m_reportsPage->setTabStops(page == 5);
     m_settingsPage->setTabStops(page == 6);
     m_createPage->setTabStops(page == 2);

@@ -31,6 +31,7 @@ class ReportList;
 class RunController;
 class ReportsPage;
 class SettingsPage;
+class SingleFilePage;
 class ProgramState;
 class TaskList;
 class TaskScheduler;
@@ -123,7 +124,9 @@ public:
     // The tray icon is shown.
     bool trayIconShown() const;
 
-    // The reports page (page 5) and the settings page (page 6).
+    // The single-file page (page 1), the reports page (page 5) and the
+    // settings page (page 6).
+    SingleFilePage *singleFilePage() const { return m_singleFilePage; }
     ReportsPage *reportsPage() const { return m_reportsPage; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
 
@@ -198,24 +201,6 @@ public:
     // The create page.
     CreatePage *createPage() const { return m_createPage; }
 
-    // ---- the single-file page (frmmain_single.cpp)
-
-    // Hashes the rows of the file list from `firstRow` to the last one, one
-    // single-file run per row; a negative `firstRow` hashes nothing.
-    void hashPendingFiles(qint32 firstRow);
-    // Appends the files (folders are passed over) and hashes the new rows;
-    // refused while a run is active. The way in for dropped files and for
-    // any other caller that hands over files.
-    void addSingleFiles(const QStringList &files);
-    void chooseFilesClicked();
-    void clearFileHashList();
-    void saveFileHashList();
-    void copyFileHashList();
-    void compareWithClipboard();
-    // Sets the entries of the file list's context menu by the selection and
-    // the clipboard (the menu then pops up at the mouse).
-    void updateFileHashMenu();
-
     // ---- the tray icon and its menu (frmmain_tray.cpp)
 
     // The tray icon with its popup message.
@@ -284,7 +269,6 @@ private:
     void applyLanguageTexts();
     void applyEngineTexts(cFileHash &engine);
     void layoutCaptionedControls();
-    void setUpFileHashGrid();
     bool loadSettings();
     void applySettings(const MainSettings &settings);
     bool trayAvailable() const;
@@ -371,21 +355,10 @@ private:
         QList<cFileHash::Finding> findings;
     };
     QList<ResultGroup> m_resultGroups;
-    // The row of the file list whose file the single-file run hashes.
-    qint32 hashingRow = -1;
     bool m_trayAnimating = false;
 
     // ---- the single-file page and the reports page
-    void buildSingleFilePage(QWidget *page);
-    void filesDropped(tessellink::DataObject *dropped);
-    // The captions of the page from the language file.
-    void applySingleFileTexts();
 
-    tessellink::VistaButton *cmdChooseFiles = nullptr;
-    tessellink::VistaButton *cmdClear = nullptr;
-    tessellink::VistaButton *cmdSave = nullptr;
-    QLabel *lblStatus = nullptr;
-    QMenu *mnuFileHashPopUp = nullptr;
 
     // ---- the tasks page
     TasksPage *m_tasksPage = nullptr;
@@ -405,16 +378,14 @@ private:
     tessellink::VistaButton *cmdHelp = nullptr;
     tessellink::VistaButton *cmdClose = nullptr;
     tessellink::SEngine *SEngine = nullptr;
-    ImageList *imlIcons = nullptr;
 
-    QFrame *picFileHashBorder = nullptr;
-    tessellink::Grid *grdFileHash = nullptr;
 
     // Options of the verify page that the settings keep.
     tessellink::Check *chkNewFiles = nullptr;
     tessellink::Check *chkDeletedFiles = nullptr;
     tessellink::Check *chkCustomFolder = nullptr;
 
+    SingleFilePage *m_singleFilePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     ReportsPage *m_reportsPage = nullptr;
 

@@ -19,6 +19,7 @@
 #include "app/engine/reportname.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_single.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "platform/errortext.h"
@@ -264,8 +265,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
 void frmMain::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
 {
     if (modus == cFileHash::modusSingleFile) {
-        if (grdFileHash && hashingRow >= 0 && hashingRow < grdFileHash->ItemCount())
-            grdFileHash->setCellProgressValue(hashingRow, 1, percent);
+        m_singleFilePage->showFileProgress(percent);
         return;
     }
     if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && m_runs->detailsVisible()) {

@@ -3,6 +3,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_single.h"
 #include "app/ui/main/runcontroller.h"
 #include "fakes.h"
 #include "platform/autostart.h"
@@ -30,7 +31,7 @@ const QString md5Empty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
 
 using sw::test::readBytes;
 
-class SingleFilePage : public ::testing::Test
+class SingleFilePageTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -84,7 +85,7 @@ protected:
             if (modus == 0 && (captions.isEmpty() || captions.last() != window->windowTitle()))
                 captions << window->windowTitle();
         });
-        window->addSingleFiles(added);
+        window->singleFilePage()->addSingleFiles(added);
         return captions;
     }
 
@@ -95,7 +96,7 @@ protected:
     tessellink::Grid *grid = nullptr;
 };
 
-TEST_F(SingleFilePage, ThreeFilesGiveTwoDigestsAndOneRedRow)
+TEST_F(SingleFilePageTest, ThreeFilesGiveTwoDigestsAndOneRedRow)
 {
     const QString caption = window->windowTitle();
     const QStringList captions = captionsDuringPass({abc, missing, empty});
@@ -121,9 +122,9 @@ TEST_F(SingleFilePage, ThreeFilesGiveTwoDigestsAndOneRedRow)
     EXPECT_TRUE(child<tessellink::VistaButton>("cmdClear")->isEnabled());
 }
 
-TEST_F(SingleFilePage, AddingAFileHashesOnlyItsRowAndCountsAllRows)
+TEST_F(SingleFilePageTest, AddingAFileHashesOnlyItsRowAndCountsAllRows)
 {
-    window->addSingleFiles({abc, empty});
+    window->singleFilePage()->addSingleFiles({abc, empty});
     ASSERT_EQ(grid->ItemCount(), 2);
     grid->setCellText(0, 2, QStringLiteral("marker"));
 
@@ -140,14 +141,14 @@ TEST_F(SingleFilePage, AddingAFileHashesOnlyItsRowAndCountsAllRows)
     EXPECT_EQ(window->windowTitle(), caption);
 }
 
-TEST_F(SingleFilePage, OneRowReadsSingularAndFoldersAreSkipped)
+TEST_F(SingleFilePageTest, OneRowReadsSingularAndFoldersAreSkipped)
 {
-    window->addSingleFiles({files.path(), abc});
+    window->singleFilePage()->addSingleFiles({files.path(), abc});
     ASSERT_EQ(grid->ItemCount(), 1);
     EXPECT_EQ(status(), QStringLiteral("1 Datei überprüft."));
 }
 
-TEST_F(SingleFilePage, DropTakesOnlyAFileList)
+TEST_F(SingleFilePageTest, DropTakesOnlyAFileList)
 {
     const auto drop = [this](const QMimeData &mime) {
         tessellink::DataObject data(&mime);
@@ -169,35 +170,35 @@ TEST_F(SingleFilePage, DropTakesOnlyAFileList)
     EXPECT_EQ(grid->CellText(1, 2), md5Abc);
 }
 
-TEST_F(SingleFilePage, NothingIsAddedWhileAnotherRunHoldsTheEngine)
+TEST_F(SingleFilePageTest, NothingIsAddedWhileAnotherRunHoldsTheEngine)
 {
     window->runs().setActive(true);
-    window->addSingleFiles({abc});
+    window->singleFilePage()->addSingleFiles({abc});
     sw::test::FakeFileDialogs dialogs; // a dialog would fail the test
-    window->chooseFilesClicked();
+    window->singleFilePage()->chooseFilesClicked();
     window->runs().setActive(false);
     EXPECT_EQ(grid->ItemCount(), 0);
     EXPECT_TRUE(status().isEmpty());
 }
 
-TEST_F(SingleFilePage, ChooseFilesTakesTheDialogsFiles)
+TEST_F(SingleFilePageTest, ChooseFilesTakesTheDialogsFiles)
 {
     sw::test::FakeFileDialogs dialogs;
     dialogs.answerFileDialog(files.path() + QStringLiteral("/") + QChar(0) + QStringLiteral("abc.bin") + QChar(0)
                              + QStringLiteral("empty.bin"));
-    window->chooseFilesClicked();
+    window->singleFilePage()->chooseFilesClicked();
     ASSERT_EQ(grid->ItemCount(), 2);
     EXPECT_EQ(grid->CellText(0, 2), md5Abc);
     EXPECT_EQ(grid->CellText(1, 2), md5Empty);
 
     dialogs.answerFileDialog(QString()); // cancelled
-    window->chooseFilesClicked();
+    window->singleFilePage()->chooseFilesClicked();
     EXPECT_EQ(grid->ItemCount(), 2);
 }
 
-TEST_F(SingleFilePage, SaveNamesTheFileAndWritesOnlyDigestRows)
+TEST_F(SingleFilePageTest, SaveNamesTheFileAndWritesOnlyDigestRows)
 {
-    window->addSingleFiles({abc, missing, empty});
+    window->singleFilePage()->addSingleFiles({abc, missing, empty});
     struct Case
     {
         const char *chosen;
@@ -214,7 +215,7 @@ TEST_F(SingleFilePage, SaveNamesTheFileAndWritesOnlyDigestRows)
         const QString chosen = files.filePath(QLatin1String(c.chosen));
         const QString written = files.filePath(QLatin1String(c.written));
         dialogs.answerFileDialog(chosen);
-        window->saveFileHashList();
+        window->singleFilePage()->saveFileHashList();
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_TRUE(dialogs.calls()[0].save);
         EXPECT_EQ(dialogs.calls()[0].title, QStringLiteral("Speichern unter"));
@@ -227,37 +228,37 @@ TEST_F(SingleFilePage, SaveNamesTheFileAndWritesOnlyDigestRows)
     }
 }
 
-TEST_F(SingleFilePage, SaveWithoutRowsSaysSoAndACancelWritesNothing)
+TEST_F(SingleFilePageTest, SaveWithoutRowsSaysSoAndACancelWritesNothing)
 {
     {
         sw::test::FakeMessageBox boxes;
         sw::test::FakeFileDialogs dialogs;
         boxes.answerNext(msgResultOK);
-        window->saveFileHashList();
+        window->singleFilePage()->saveFileHashList();
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Bitte wählen Sie eine Datei aus!"));
         EXPECT_EQ(boxes.calls()[0].buttons, 48);
         EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Fehler"));
         EXPECT_TRUE(dialogs.calls().empty());
     }
-    window->addSingleFiles({abc});
+    window->singleFilePage()->addSingleFiles({abc});
     sw::test::FakeFileDialogs dialogs;
     dialogs.answerFileDialog(QString());
-    window->saveFileHashList();
+    window->singleFilePage()->saveFileHashList();
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files).size(), 2); // the two fixtures only
 }
 
-TEST_F(SingleFilePage, CopyPutsTheDigestRowsOnTheClipboardWithoutHeader)
+TEST_F(SingleFilePageTest, CopyPutsTheDigestRowsOnTheClipboardWithoutHeader)
 {
-    window->addSingleFiles({abc, missing});
+    window->singleFilePage()->addSingleFiles({abc, missing});
     sw::test::FakeClipboard clipboard;
-    window->copyFileHashList();
+    window->singleFilePage()->copyFileHashList();
     EXPECT_EQ(clipboard.text(), md5Abc + QLatin1Char('\t') + abc + QStringLiteral("\r\n"));
 }
 
-TEST_F(SingleFilePage, CompareWithTheClipboard)
+TEST_F(SingleFilePageTest, CompareWithTheClipboard)
 {
-    window->addSingleFiles({empty, abc});
+    window->singleFilePage()->addSingleFiles({empty, abc});
     grid->setItemSelected(1, true);
     struct Case
     {
@@ -281,7 +282,7 @@ TEST_F(SingleFilePage, CompareWithTheClipboard)
         sw::test::FakeMessageBox boxes;
         clipboard.setText(c.clipboard);
         boxes.answerNext(msgResultOK);
-        window->compareWithClipboard();
+        window->singleFilePage()->compareWithClipboard();
         ASSERT_EQ(boxes.calls().size(), 1u);
         const auto &call = boxes.calls()[0];
         EXPECT_EQ(call.buttons, c.equal ? 64 : 48) << c.clipboard.toStdString();
@@ -293,14 +294,14 @@ TEST_F(SingleFilePage, CompareWithTheClipboard)
     }
 }
 
-TEST_F(SingleFilePage, ContextMenuFollowsRowsSelectionAndClipboard)
+TEST_F(SingleFilePageTest, ContextMenuFollowsRowsSelectionAndClipboard)
 {
     sw::test::FakeClipboard clipboard;
-    window->updateFileHashMenu();
+    window->singleFilePage()->updateFileHashMenu();
     for (const char *name : {"mnuCopyToClipboard", "mnuSave", "mnuClearList"})
         EXPECT_FALSE(menuEntry(name)->isEnabled()) << name;
 
-    window->addSingleFiles({abc, empty});
+    window->singleFilePage()->addSingleFiles({abc, empty});
     struct Case
     {
         QList<int> selected;
@@ -320,7 +321,7 @@ TEST_F(SingleFilePage, ContextMenuFollowsRowsSelectionAndClipboard)
             grid->setItemSelected(row, c.selected.contains(row));
         ASSERT_EQ(grid->SelectedCount(), c.selected.size());
         clipboard.setText(c.clipboard);
-        window->updateFileHashMenu();
+        window->singleFilePage()->updateFileHashMenu();
         EXPECT_EQ(menuEntry("mnuCompare")->isVisible(), c.compareShown) << c.selected.size();
         EXPECT_EQ(menuEntry("mnuBar17")->isVisible(), c.compareShown) << c.selected.size();
         if (c.compareShown) {
@@ -331,19 +332,19 @@ TEST_F(SingleFilePage, ContextMenuFollowsRowsSelectionAndClipboard)
     }
 }
 
-TEST_F(SingleFilePage, ClearAsksAndEmptiesTheList)
+TEST_F(SingleFilePageTest, ClearAsksAndEmptiesTheList)
 {
-    window->addSingleFiles({abc});
+    window->singleFilePage()->addSingleFiles({abc});
     sw::test::FakeMessageBox boxes;
     boxes.answerNext(msgResultNo);
-    window->clearFileHashList();
+    window->singleFilePage()->clearFileHashList();
     EXPECT_EQ(grid->ItemCount(), 1);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie die Tabelle wirklich leeren?"));
     EXPECT_EQ(boxes.calls()[0].buttons, 36);
 
     boxes.answerNext(msgResultYes);
-    window->clearFileHashList();
+    window->singleFilePage()->clearFileHashList();
     EXPECT_EQ(grid->ItemCount(), 0);
     EXPECT_TRUE(status().isEmpty());
     EXPECT_FALSE(child<tessellink::VistaButton>("cmdSave")->isEnabled());

@@ -1,8 +1,12 @@
 // The single-file page: the digests of single files, their export and the
 // compare with a digest from the clipboard.
 
+#include "app/ui/main/page_single.h"
+
 #include "app/ui/main/formhelpers.h"
+#include "app/ui/main/pagegrid.h"
 #include "app/core/language.h"
+#include "app/ui/common/columnfit.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/filegrids.h"
 #include "app/ui/common/hashlist_ui.h"
@@ -10,7 +14,6 @@
 #include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
-#include "app/ui/main/frmmain.h"
 #include "app/ui/main/runcontroller.h"
 #include "platform/ui/shell.h"
 
@@ -19,6 +22,7 @@
 #include <tessellink/vistabutton.h>
 
 #include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 
@@ -68,37 +72,36 @@ QString fillPlaceholders(const QString &pattern, const QStringList &values)
 
 } // namespace
 
-void frmMain::buildSingleFilePage(QWidget *page)
+SingleFilePage::SingleFilePage(RunController &runs, QWidget *parent)
+    : QWidget(parent)
+    , m_runs(runs)
 {
-    cmdChooseFiles = newButton(page, "cmdChooseFiles", QStringLiteral("Dateien auswählen"));
+    picFileHashBorder = new QFrame(this);
+    picFileHashBorder->setObjectName(QStringLiteral("picFileHashBorder"));
+    picFileHashBorder->setFrameShape(QFrame::Box);
+    picFileHashBorder->setGeometry(px(120), px(120), px(9120), px(4800));
+    grdFileHash = new tessellink::Grid(picFileHashBorder);
+    grdFileHash->setObjectName(QStringLiteral("grdFileHash"));
+    imlIcons = new ImageList(this);
+
+    cmdChooseFiles = newButton(this, "cmdChooseFiles", QStringLiteral("Dateien auswählen"));
     cmdChooseFiles->setGeometry(px(120), px(5100), px(2160), px(375));
-    lblStatus = new QLabel(page);
+    lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setGeometry(px(2460), px(5160), px(3000), px(255));
-    cmdClear = newButton(page, "cmdClear", QStringLiteral("Tabelle leeren"));
+    cmdClear = newButton(this, "cmdClear", QStringLiteral("Tabelle leeren"));
     cmdClear->setGeometry(px(5640), px(5100), px(1695), px(375));
     cmdClear->setEnabled(false);
-    cmdSave = newButton(page, "cmdSave", QStringLiteral("Speichern"));
+    cmdSave = newButton(this, "cmdSave", QStringLiteral("Speichern"));
     cmdSave->setGeometry(px(7545), px(5100), px(1695), px(375));
     cmdSave->setEnabled(false);
 
-    mnuFileHashPopUp = new QMenu(this);
-    mnuFileHashPopUp->setObjectName(QStringLiteral("mnuFileHashPopUp"));
-    QAction *compare = newAction(mnuFileHashPopUp, "mnuCompare", QStringLiteral("Mit Zwischenablage vergleichen"));
-    mnuFileHashPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar17"));
-    QAction *copy = newAction(mnuFileHashPopUp, "mnuCopyToClipboard", QStringLiteral("In die Zwischenablage kopieren"));
-    QAction *save = newAction(mnuFileHashPopUp, "mnuSave", QStringLiteral("Speichern"));
-    mnuFileHashPopUp->addSeparator();
-    QAction *clear = newAction(mnuFileHashPopUp, "mnuClearList", QStringLiteral("Liste leeren"));
+    buildMenu();
 
-    connect(cmdChooseFiles, &tessellink::VistaButton::Click, this, &frmMain::chooseFilesClicked);
-    connect(cmdClear, &tessellink::VistaButton::Click, this, &frmMain::clearFileHashList);
-    connect(cmdSave, &tessellink::VistaButton::Click, this, &frmMain::saveFileHashList);
-    connect(compare, &QAction::triggered, this, &frmMain::compareWithClipboard);
-    connect(copy, &QAction::triggered, this, &frmMain::copyFileHashList);
-    connect(save, &QAction::triggered, this, &frmMain::saveFileHashList);
-    connect(clear, &QAction::triggered, this, &frmMain::clearFileHashList);
+    connect(cmdChooseFiles, &tessellink::VistaButton::Click, this, &SingleFilePage::chooseFilesClicked);
+    connect(cmdClear, &tessellink::VistaButton::Click, this, &SingleFilePage::clearFileHashList);
+    connect(cmdSave, &tessellink::VistaButton::Click, this, &SingleFilePage::saveFileHashList);
     connect(grdFileHash, &tessellink::Grid::OLEDragDrop, this,
             [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {
                 filesDropped(dropped);
@@ -111,47 +114,103 @@ void frmMain::buildSingleFilePage(QWidget *page)
     });
 }
 
-void frmMain::chooseFilesClicked()
+void SingleFilePage::buildMenu()
 {
-    if (Active())
-        return;
-    hashPendingFiles(
-        addFilesToGrid(this, *grdFileHash, *imlIcons, pendingRowText, false, nullptr, QString(), false, false));
+    mnuFileHashPopUp = new QMenu(this);
+    mnuFileHashPopUp->setObjectName(QStringLiteral("mnuFileHashPopUp"));
+    QAction *compare = newAction(mnuFileHashPopUp, "mnuCompare", QStringLiteral("Mit Zwischenablage vergleichen"));
+    mnuFileHashPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar17"));
+    QAction *copy = newAction(mnuFileHashPopUp, "mnuCopyToClipboard", QStringLiteral("In die Zwischenablage kopieren"));
+    QAction *save = newAction(mnuFileHashPopUp, "mnuSave", QStringLiteral("Speichern"));
+    mnuFileHashPopUp->addSeparator();
+    QAction *clear = newAction(mnuFileHashPopUp, "mnuClearList", QStringLiteral("Liste leeren"));
+    connect(compare, &QAction::triggered, this, &SingleFilePage::compareWithClipboard);
+    connect(copy, &QAction::triggered, this, &SingleFilePage::copyFileHashList);
+    connect(save, &QAction::triggered, this, &SingleFilePage::saveFileHashList);
+    connect(clear, &QAction::triggered, this, &SingleFilePage::clearFileHashList);
 }
 
-void frmMain::filesDropped(tessellink::DataObject *dropped)
+void SingleFilePage::applyTexts()
+{
+    const auto caption = [](const QObject *control) {
+        return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
+    };
+    for (tessellink::VistaButton *button : {cmdChooseFiles, cmdClear, cmdSave})
+        button->setCaption(caption(button));
+    for (QAction *action : mnuFileHashPopUp->actions()) {
+        if (!action->isSeparator())
+            action->setText(caption(action));
+    }
+}
+
+void SingleFilePage::setTabStops(bool on)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{grdFileHash, cmdChooseFiles, cmdClear, cmdSave})
+        control->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void SingleFilePage::setUpGrid()
+{
+    setUpListGrid(grdFileHash, picFileHashBorder);
+    grdFileHash->setProgressBarStyle(3);
+    grdFileHash->setMultiSelect(false);
+    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn1"), QStringLiteral("Datei")), 3200);
+    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn2"), QStringLiteral("Status")), 1200, 4, 4);
+    grdFileHash->AddColumn(getText(QStringLiteral("Main.FileHashColumn3"), QStringLiteral("MD5 Prüfsumme")), 3200);
+    // The digest is read whole; the file name takes the rest.
+    fitColumns(*grdFileHash, {{3200, QString(), true}, {1200}, {3200, widestDigest(grdFileHash->fontMetrics())}});
+    grdFileHash->setImageList(imlIcons);
+    grdFileHash->setOLEDropMode(1);
+    grdFileHash->setRedraw(true);
+}
+
+void SingleFilePage::showFileProgress(qint16 percent)
+{
+    if (hashingRow >= 0 && hashingRow < grdFileHash->ItemCount())
+        grdFileHash->setCellProgressValue(hashingRow, 1, percent);
+}
+
+void SingleFilePage::chooseFilesClicked()
+{
+    if (m_runs.isActive())
+        return;
+    hashPendingFiles(
+        addFilesToGrid(window(), *grdFileHash, *imlIcons, pendingRowText, false, nullptr, QString(), false, false));
+}
+
+void SingleFilePage::filesDropped(tessellink::DataObject *dropped)
 {
     if (!dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
         return;
     addSingleFiles(dropped->Files());
 }
 
-void frmMain::addSingleFiles(const QStringList &files)
+void SingleFilePage::addSingleFiles(const QStringList &files)
 {
-    if (Active() || files.isEmpty())
+    if (m_runs.isActive() || files.isEmpty())
         return;
     hashPendingFiles(
-        addFilesToGrid(this, *grdFileHash, *imlIcons, pendingRowText, false, &files, QString(), false, false));
+        addFilesToGrid(window(), *grdFileHash, *imlIcons, pendingRowText, false, &files, QString(), false, false));
 }
 
-void frmMain::hashPendingFiles(qint32 firstRow)
+void SingleFilePage::hashPendingFiles(qint32 firstRow)
 {
-    const QString caption = windowTitle();
+    const QString caption = window()->windowTitle();
     if (firstRow >= 0) {
         const qint32 rows = grdFileHash->ItemCount();
         const qint32 count = rows - firstRow;
         // A header click must not reorder the rows while they are hashed.
         grdFileHash->setColumnSort(false);
-        const bool ran = m_runs->run([&](cFileHash &engine) {
+        const bool ran = m_runs.run([&](cFileHash &engine) {
             auto task = std::make_shared<cTask>();
             for (hashingRow = firstRow; hashingRow < rows; ++hashingRow) {
                 // A shutdown asked for meanwhile cancels the rest of the pass.
-                if (m_runs->isShuttingDown() || hashingRow >= grdFileHash->ItemCount())
+                if (m_runs.isShuttingDown() || hashingRow >= grdFileHash->ItemCount())
                     break;
                 if (count > 1) {
                     // Rounded to the nearest whole number, a half to the even one.
                     const double percent = double(hashingRow - firstRow) / count * 100.0;
-                    setWindowTitle(caption + QStringLiteral(" - ") + QString::number(qint64(std::nearbyint(percent)))
+                    window()->setWindowTitle(caption + QStringLiteral(" - ") + QString::number(qint64(std::nearbyint(percent)))
                                    + QStringLiteral(" %"));
                 }
                 grdFileHash->setCellText(hashingRow, 2, text("Status.Processing", "Wird bearbeitet..."));
@@ -180,15 +239,15 @@ void frmMain::hashPendingFiles(qint32 firstRow)
             cmdClear->setEnabled(cmdSave->isEnabled());
         }
     }
-    setWindowTitle(caption);
+    window()->setWindowTitle(caption);
 }
 
-void frmMain::clearFileHashList()
+void SingleFilePage::clearFileHashList()
 {
-    if (Active())
+    if (m_runs.isActive())
         return;
     if (msgBox(text("Messages.ClearList", "Möchten Sie die Tabelle wirklich leeren?"), msgYesNo | msgQuestion,
-               windowTitle())
+               window()->windowTitle())
         == msgResultNo)
         return;
     grdFileHash->Clear();
@@ -200,9 +259,9 @@ void frmMain::clearFileHashList()
     lblStatus->clear();
 }
 
-void frmMain::saveFileHashList()
+void SingleFilePage::saveFileHashList()
 {
-    if (Active())
+    if (m_runs.isActive())
         return;
     if (grdFileHash->ItemCount() == 0) {
         msgBox(text("Messages.NoFileSelected", "Bitte wählen Sie eine Datei aus!"), msgExclamation,
@@ -210,26 +269,26 @@ void frmMain::saveFileHashList()
         return;
     }
     qint32 flags = 0;
-    QString target = showFileDialog(this, QStringLiteral("save"), QStringLiteral("Speichern unter"), QString(),
+    QString target = showFileDialog(window(), QStringLiteral("save"), QStringLiteral("Speichern unter"), QString(),
                                     text("Main.SaveFilter", "Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"), flags);
     if (target.isEmpty())
         return;
-    lastChosenFile = target;
+    emit fileChosen(target);
     if (target.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
         target += QStringLiteral(".txt");
     // The list replaces an existing file in one step, so a failed write
     // leaves the old file as it was.
     QString error;
     if (!saveHashList(target, *grdFileHash, false, &error))
-        showSaveFailure(target, error, this);
+        showSaveFailure(target, error, window());
 }
 
-void frmMain::copyFileHashList()
+void SingleFilePage::copyFileHashList()
 {
     saveHashList(QString(), *grdFileHash, true);
 }
 
-void frmMain::compareWithClipboard()
+void SingleFilePage::compareWithClipboard()
 {
     if (grdFileHash->ItemCount() == 0)
         return;
@@ -253,10 +312,10 @@ void frmMain::compareWithClipboard()
                                                                "\"%3\" stimmen nicht überein!");
     pattern.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     msgBox(fillPlaceholders(pattern, {clip, digest, grdFileHash->CellText(row, 0)}),
-           msgOKOnly | (equal ? msgInformation : msgExclamation), windowTitle());
+           msgOKOnly | (equal ? msgInformation : msgExclamation), window()->windowTitle());
 }
 
-void frmMain::updateFileHashMenu()
+void SingleFilePage::updateFileHashMenu()
 {
     const bool rows = grdFileHash->ItemCount() > 0;
     const auto action = [this](const char *name) {
@@ -272,15 +331,3 @@ void frmMain::updateFileHashMenu()
         action("mnuCompare")->setEnabled(!sw::platform::Clipboard::instance().text().isEmpty());
 }
 
-void frmMain::applySingleFileTexts()
-{
-    const auto caption = [](const QObject *control) {
-        return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
-    };
-    for (tessellink::VistaButton *button : {cmdChooseFiles, cmdClear, cmdSave})
-        button->setCaption(caption(button));
-    for (QAction *action : mnuFileHashPopUp->actions()) {
-        if (!action->isSeparator())
-            action->setText(caption(action));
-    }
-}
