@@ -38,17 +38,32 @@ inline double seconds(const timeval &t)
 
 // Runs `argv` in `folder` with standard output going to `outFile` ("" for
 // /dev/null) and standard error to /dev/null unless `keepErrors`.
+// A list of texts as the null-terminated array of C strings that exec and
+// spawn take; it owns the bytes for as long as it lives.
+class CStrings
+{
+public:
+    explicit CStrings(const QStringList &texts)
+    {
+        for (const QString &text : texts)
+            m_bytes.push_back(text.toLocal8Bit());
+        for (QByteArray &b : m_bytes)
+            m_pointers.push_back(b.data());
+        m_pointers.push_back(nullptr);
+    }
+    char *const *data() { return m_pointers.data(); }
+    const char *first() const { return m_pointers.front(); }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char *> m_pointers;
+};
+
 inline Timing run(const QStringList &argv, const QString &folder, const QString &outFile = QString(),
                   bool keepErrors = true)
 {
     Timing t;
-    std::vector<QByteArray> bytes;
-    for (const QString &a : argv)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> args;
-    for (QByteArray &b : bytes)
-        args.push_back(b.data());
-    args.push_back(nullptr);
+    CStrings args(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,10 +77,10 @@ inline Timing run(const QStringList &argv, const QString &folder, const QString 
     timespec start{}, end{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args.first(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
+        std::fprintf(stderr, "cannot start %s\n", args.first());
         return t;
     }
     int status = 0;

@@ -28,6 +28,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/listfiles.h"
 #include "app/engine/task.h"
+#include "bench/process_runs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -71,20 +72,8 @@ double nowMs()
 // reaches it as descriptor 3, standard output and error go to /dev/null.
 pid_t spawn(const QStringList &argv, const QStringList &env, int keep = -1)
 {
-    std::vector<QByteArray> bytes;
-    for (const QString &a : argv)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> args;
-    for (QByteArray &b : bytes)
-        args.push_back(b.data());
-    args.push_back(nullptr);
-    std::vector<QByteArray> envBytes;
-    for (const QString &e : env)
-        envBytes.push_back(e.toLocal8Bit());
-    std::vector<char *> envp;
-    for (QByteArray &e : envBytes)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    processruns::CStrings args(argv);
+    processruns::CStrings envp(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -94,7 +83,7 @@ pid_t spawn(const QStringList &argv, const QStringList &env, int keep = -1)
     if (keep >= 0)
         posix_spawn_file_actions_adddup2(&actions, keep, 3);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int rc = posix_spawnp(&pid, args.first(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
