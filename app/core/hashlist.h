@@ -2,14 +2,15 @@
 
 // The export of the single-file page's list: digest and full path of every
 // hashed file, into a text file after the check-file header, or as plain
-// text for the clipboard. The routine that reads the rows from the page's
-// grid is saveHashList in app/ui/common/hashlist_ui.h.
+// text for the clipboard. The rows come from the page's list
+// (FileHashList::exportRows, app/core/filehashlist.h); saveHashList in
+// app/ui/common/hashlist_ui.h hands them here.
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
-// One row of the list: its digest cell and its full path.
+// One row of the list: its digest (empty when it has none) and its full path.
 struct HashListRow
 {
     QString digest;

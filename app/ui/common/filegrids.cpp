@@ -1,6 +1,7 @@
 #include "app/ui/common/filegrids.h"
 #include "app/core/programstate.h"
 
+#include "app/core/filehashlist.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/ui/common/filedialog.h"
@@ -44,37 +45,36 @@ const Placeholder placeholders[] = {
 
 } // namespace
 
-qint32 addFilesToGrid(QWidget *dialogOwner, tessellink::Grid &grid, ImageList &images, const QString &rowText,
-                      bool withFolderColumn, const QStringList *droppedFiles, const QString &tag, bool allowFolders,
-                      bool skipDuplicates)
+std::optional<QStringList> filesToAdd(QWidget *dialogOwner, const QStringList *droppedFiles, bool allowFolders)
 {
-    const QString folderArgument = withFolderColumn ? QStringLiteral(" ") : QString();
-    QStringList paths;
-    QStringList tags;
     if (!droppedFiles) {
         qint32 flags = fdOpenSeveralFiles;
         const QString answer = showFileDialog(
             dialogOwner, QStringLiteral("open"), QStringLiteral("Dateien auswählen"), QString(),
             getText(QStringLiteral("Main.AddFilesFilter"), QStringLiteral("Alle Dateien (*.*)|*.*")), flags);
         if (answer.isEmpty())
-            return -1;
-        paths = splitMultiSelection(answer).mid(1);
-        for (qsizetype i = 0; i < paths.size(); ++i)
-            tags << tag;
-    } else {
-        for (const QString &path : *droppedFiles) {
-            const bool folder = isFolder(path);
-            if (folder && !allowFolders)
-                continue;
-            paths << path;
-            tags << (folder ? QString() : tag);
-        }
+            return std::nullopt;
+        return splitMultiSelection(answer).mid(1);
     }
+    QStringList paths;
+    for (const QString &path : *droppedFiles) {
+        if (allowFolders || !isFolder(path))
+            paths << path;
+    }
+    return paths;
+}
 
+qint32 addFilesToGrid(QWidget *dialogOwner, tessellink::Grid &grid, ImageList &images, const QString &rowText,
+                      bool withFolderColumn, const QStringList *droppedFiles, const QString &tag, bool allowFolders,
+                      bool skipDuplicates)
+{
+    const std::optional<QStringList> paths = filesToAdd(dialogOwner, droppedFiles, allowFolders);
+    if (!paths)
+        return -1;
+    const QString folderArgument = withFolderColumn ? QStringLiteral(" ") : QString();
     const RedrawGuard noPainting(grid);
     const qint32 first = grid.ItemCount();
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString &path = paths.at(i);
+    for (const QString &path : *paths) {
         if (skipDuplicates) {
             bool listed = false;
             for (qint32 row = 0; row < grid.ItemCount() && !listed; ++row)
@@ -82,7 +82,8 @@ qint32 addFilesToGrid(QWidget *dialogOwner, tessellink::Grid &grid, ImageList &i
             if (listed)
                 continue;
         }
-        const QString rowTag = allowFolders ? tags.at(i) : tag;
+        // A dropped folder is tagged with its full path.
+        const QString rowTag = droppedFiles && allowFolders && isFolder(path) ? QString() : tag;
         grid.AddItem(rowText);
         const qint32 row = grid.ItemCount() - 1;
         grid.setItemImage(row, addIcon(images, QStringLiteral("H"), path));
@@ -93,6 +94,91 @@ qint32 addFilesToGrid(QWidget *dialogOwner, tessellink::Grid &grid, ImageList &i
         grid.setItemTag(row, rowTag.isEmpty() ? path : rowTag);
     }
     return first;
+}
+
+QString fileHashStatusText(const FileHashRow &row)
+{
+    switch (row.state) {
+    case FileHashRow::State::Pending:
+        return QStringLiteral("Ausstehend");
+    case FileHashRow::State::Processing:
+        return getText(QStringLiteral("Status.Processing"), QStringLiteral("Wird bearbeitet..."));
+    case FileHashRow::State::Hashed:
+        return row.digest;
+    case FileHashRow::State::Failed:
+        break;
+    }
+    return getText(QStringLiteral("Status.Error"), QStringLiteral("Datei konnte nicht geöffnet werden."));
+}
+
+FileHashGridView::FileHashGridView(tessellink::Grid &grid, FileHashList &files, ImageList &images)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_files(files)
+    , m_images(images)
+{
+    connect(&files, &FileHashList::listReset, this, &FileHashGridView::fill);
+    connect(&files, &FileHashList::rowsAdded, this, &FileHashGridView::addRows);
+    connect(&files, &FileHashList::rowChanged, this, &FileHashGridView::showRow);
+    connect(&files, &FileHashList::progressChanged, this, &FileHashGridView::showProgress);
+    connect(&grid, &tessellink::Grid::SortComplete, this, &FileHashGridView::takeGridOrder);
+    if (files.count() > 0)
+        fill();
+}
+
+void FileHashGridView::fill()
+{
+    if (m_grid.ItemCount() > 0)
+        m_grid.Clear();
+    addRows(0, m_files.count());
+}
+
+void FileHashGridView::addRows(int first, int count)
+{
+    if (count <= 0)
+        return;
+    const RedrawGuard noPainting(m_grid);
+    for (int index = first; index < first + count; ++index) {
+        const FileHashRow &file = m_files.row(index);
+        m_grid.AddItem(QStringLiteral("\t\t") + fileHashStatusText(file));
+        const qint32 row = m_grid.ItemCount() - 1;
+        m_grid.setItemImage(row, addIcon(m_images, QStringLiteral("H"), file.path));
+        m_grid.setCellText(row, 0, file.name);
+        m_grid.setItemTag(row, file.path);
+        // The list's position, so that a sort by the grid can be handed back.
+        m_grid.setItemData(row, index);
+        if (file.state == FileHashRow::State::Failed)
+            m_grid.setCellForeColor(row, 2, 0xFF);
+        if (file.progress > 0)
+            m_grid.setCellProgressValue(row, 1, qint16(file.progress));
+    }
+}
+
+void FileHashGridView::showRow(int index)
+{
+    if (index >= m_grid.ItemCount())
+        return;
+    const FileHashRow &file = m_files.row(index);
+    m_grid.setCellText(index, 2, fileHashStatusText(file));
+    if (file.state == FileHashRow::State::Failed)
+        m_grid.setCellForeColor(index, 2, 0xFF);
+}
+
+void FileHashGridView::showProgress(int index)
+{
+    if (index < m_grid.ItemCount())
+        m_grid.setCellProgressValue(index, 1, qint16(m_files.row(index).progress));
+}
+
+void FileHashGridView::takeGridOrder()
+{
+    QList<int> order;
+    order.reserve(m_grid.ItemCount());
+    for (qint32 row = 0; row < m_grid.ItemCount(); ++row)
+        order << m_grid.itemData(row);
+    m_files.setOrder(order);
+    for (qint32 row = 0; row < m_grid.ItemCount(); ++row)
+        m_grid.setItemData(row, row);
 }
 
 void fillLocationGrid(tessellink::Grid &grid, ImageList &images, const QStringList &paths, const QStringList &rowTexts,

@@ -1,9 +1,9 @@
 #pragma once
 
 // Filling the grids that list files and locations: the single-file page's
-// file list (column 0 the file name, further columns from the caller's row
-// text, the row tag the full path) and the location grids of the task editor
-// and its exceptions dialog (0 the name, 1 the folder, 2 file types,
+// file list (the view of its model: column 0 the file name, 1 how much was
+// read, 2 the digest or what became of the file; the row tag the full path)
+// and the location grids of the task editor and its exceptions dialog (0 the name, 1 the folder, 2 file types,
 // 3 subfolders, 4 hidden files; the row tag: a folder's path, "1" for a
 // file, or the folder placeholder as stored). Every file or folder row gets
 // its desktop icon in the window's image list under the key "H" (or "F" for
@@ -13,9 +13,14 @@
 // hosts folder), 3 the documents folder, 4 the main drive.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class FileHashList;
+struct FileHashRow;
 class ImageList;
 class QWidget;
 
@@ -23,9 +28,15 @@ namespace tessellink {
 class Grid;
 }
 
-// Adds files to a grid: without dropped files from the open dialog (owned by
+// The files to add, for the single-file list and the location grids alike:
+// without dropped files those chosen in the open dialog (owned by
 // `dialogOwner`, several existing files), else the dropped files in their
-// order, where folders are taken only with `allowFolders`. With
+// order, where folders are taken only with `allowFolders`. Nothing when the
+// dialog was cancelled.
+std::optional<QStringList> filesToAdd(QWidget *dialogOwner, const QStringList *droppedFiles, bool allowFolders);
+
+// Adds the files of filesToAdd (same arguments) to a grid, as the location
+// grids take them. With
 // `withFolderColumn` column 1 receives the file's folder. With
 // `skipDuplicates` a path that a row already shows (column 1, "/" and
 // column 0) is passed over. A row's tag is `tag`, or the full path when `tag`
@@ -54,6 +65,36 @@ void fillLocationGrid(tessellink::Grid &grid, ImageList &images, const QStringLi
 // name ("Laufwerk /" for the root), column 1 its path, no tag; then scrolls
 // the grid to its end. Nothing happens when the browser is cancelled.
 void addFolderToGrid(tessellink::Grid &grid, ImageList &images, const QString &rowText);
+
+// What the single-file list's digest column shows for a row: "Ausstehend"
+// while it waits, the language's "being processed" text while it is read,
+// its digest, or the language's error text when it could not be read.
+QString fileHashStatusText(const FileHashRow &row);
+
+// Shows the single-file list in its grid and keeps it shown: the grid's rows
+// are the list's rows in the list's order; an added row gets its file's
+// desktop icon in `images` (under "H" and the picture count before it), a
+// row that could not be read shows its text in red, and the read share
+// fills column 1. Whenever the grid is sorted (by its column headers) the
+// list takes the grid's order. Selection and scrolling stay the grid's.
+// Lives as long as the grid (its child); the list and the image list must
+// outlive it or go first.
+class FileHashGridView : public QObject
+{
+public:
+    FileHashGridView(tessellink::Grid &grid, FileHashList &files, ImageList &images);
+
+private:
+    void fill();
+    void addRows(int first, int count);
+    void showRow(int index);
+    void showProgress(int index);
+    void takeGridOrder();
+
+    tessellink::Grid &m_grid;
+    FileHashList &m_files;
+    ImageList &m_images;
+};
 
 // Empties the tag of every selected row.
 void clearSelectedTags(tessellink::Grid &grid);

@@ -5,6 +5,7 @@
 
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/pagegrid.h"
+#include "app/core/filehashlist.h"
 #include "app/core/language.h"
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/filedialog.h"
@@ -48,9 +49,6 @@ QAction *newAction(QMenu *menu, const char *name, const QString &caption)
     return action;
 }
 
-// What a new row shows in its progress and digest columns.
-const QString pendingRowText = QStringLiteral("\t\tAusstehend");
-
 // Replaces "%1", "%2" and "%3" in one pass, so that a value that itself holds
 // a placeholder is taken as it stands.
 QString fillPlaceholders(const QString &pattern, const QStringList &values)
@@ -83,6 +81,8 @@ SingleFilePage::SingleFilePage(RunController &runs, QWidget *parent)
     grdFileHash = new tessellink::Grid(picFileHashBorder);
     grdFileHash->setObjectName(QStringLiteral("grdFileHash"));
     imlIcons = new ImageList(this);
+    m_files = new FileHashList(this);
+    new FileHashGridView(*grdFileHash, *m_files, *imlIcons);
 
     cmdChooseFiles = newButton(this, "cmdChooseFiles", QStringLiteral("Dateien auswählen"));
     cmdChooseFiles->setGeometry(px(120), px(5100), px(2160), px(375));
@@ -166,16 +166,15 @@ void SingleFilePage::setUpGrid()
 
 void SingleFilePage::showFileProgress(qint16 percent)
 {
-    if (hashingRow >= 0 && hashingRow < grdFileHash->ItemCount())
-        grdFileHash->setCellProgressValue(hashingRow, 1, percent);
+    m_files->setProgress(hashingRow, percent);
 }
 
 void SingleFilePage::chooseFilesClicked()
 {
     if (m_runs.isActive())
         return;
-    hashPendingFiles(
-        addFilesToGrid(window(), *grdFileHash, *imlIcons, pendingRowText, false, nullptr, QString(), false, false));
+    const std::optional<QStringList> chosen = filesToAdd(window(), nullptr, false);
+    hashPendingFiles(chosen ? m_files->append(*chosen) : -1);
 }
 
 void SingleFilePage::filesDropped(tessellink::DataObject *dropped)
@@ -189,15 +188,14 @@ void SingleFilePage::addSingleFiles(const QStringList &files)
 {
     if (m_runs.isActive() || files.isEmpty())
         return;
-    hashPendingFiles(
-        addFilesToGrid(window(), *grdFileHash, *imlIcons, pendingRowText, false, &files, QString(), false, false));
+    hashPendingFiles(m_files->append(filesToAdd(window(), &files, false).value_or(QStringList())));
 }
 
 void SingleFilePage::hashPendingFiles(qint32 firstRow)
 {
     const QString caption = window()->windowTitle();
     if (firstRow >= 0) {
-        const qint32 rows = grdFileHash->ItemCount();
+        const qint32 rows = m_files->count();
         const qint32 count = rows - firstRow;
         // A header click must not reorder the rows while they are hashed.
         grdFileHash->setColumnSort(false);
@@ -205,7 +203,7 @@ void SingleFilePage::hashPendingFiles(qint32 firstRow)
             auto task = std::make_shared<cTask>();
             for (hashingRow = firstRow; hashingRow < rows; ++hashingRow) {
                 // A shutdown asked for meanwhile cancels the rest of the pass.
-                if (m_runs.isShuttingDown() || hashingRow >= grdFileHash->ItemCount())
+                if (m_runs.isShuttingDown() || hashingRow >= m_files->count())
                     break;
                 if (count > 1) {
                     // Rounded to the nearest whole number, a half to the even one.
@@ -213,23 +211,20 @@ void SingleFilePage::hashPendingFiles(qint32 firstRow)
                     window()->setWindowTitle(caption + QStringLiteral(" - ") + QString::number(qint64(std::nearbyint(percent)))
                                    + QStringLiteral(" %"));
                 }
-                grdFileHash->setCellText(hashingRow, 2, text("Status.Processing", "Wird bearbeitet..."));
+                m_files->setProcessing(hashingRow);
                 task->Clear(false);
-                task->addElement(cTask::elementLocation, grdFileHash->ItemTag(hashingRow), 1, QString(), true, true);
+                task->addElement(cTask::elementLocation, m_files->row(hashingRow).path, 1, QString(), true, true);
                 engine.setTask(task);
                 const QString digest = engine.HashFile(0);
-                if (!digest.isEmpty()) {
-                    grdFileHash->setCellText(hashingRow, 2, digest);
-                } else {
-                    grdFileHash->setCellText(hashingRow, 2,
-                                             text("Status.Error", "Datei konnte nicht geöffnet werden."));
-                    grdFileHash->setCellForeColor(hashingRow, 2, 0xFF);
-                }
+                if (!digest.isEmpty())
+                    m_files->setDigest(hashingRow, digest);
+                else
+                    m_files->setFailed(hashingRow);
             }
         });
         grdFileHash->setColumnSort(true);
         if (ran) {
-            const qint32 total = grdFileHash->ItemCount();
+            const qint32 total = m_files->count();
             if (total > 1)
                 lblStatus->setText(text("Status.GridCompletePlural", "%1 Dateien überprüft.")
                                        .replace(QStringLiteral("%1"), QString::number(total)));
@@ -250,7 +245,7 @@ void SingleFilePage::clearFileHashList()
                window()->windowTitle())
         == msgResultNo)
         return;
-    grdFileHash->Clear();
+    m_files->clear();
     grdFileHash->Refresh();
     grdFileHash->setRedraw(true);
     imlIcons->Clear();
@@ -263,7 +258,7 @@ void SingleFilePage::saveFileHashList()
 {
     if (m_runs.isActive())
         return;
-    if (grdFileHash->ItemCount() == 0) {
+    if (m_files->count() == 0) {
         msgBox(text("Messages.NoFileSelected", "Bitte wählen Sie eine Datei aus!"), msgExclamation,
                text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
@@ -279,21 +274,22 @@ void SingleFilePage::saveFileHashList()
     // The list replaces an existing file in one step, so a failed write
     // leaves the old file as it was.
     QString error;
-    if (!saveHashList(target, *grdFileHash, false, &error))
+    if (!saveHashList(target, *m_files, false, &error))
         showSaveFailure(target, error, window());
 }
 
 void SingleFilePage::copyFileHashList()
 {
-    saveHashList(QString(), *grdFileHash, true);
+    saveHashList(QString(), *m_files, true);
 }
 
 void SingleFilePage::compareWithClipboard()
 {
-    if (grdFileHash->ItemCount() == 0)
+    if (m_files->count() == 0)
         return;
+    // The grid shows the list's rows in the list's order.
     qint32 row = 0;
-    for (qint32 i = 0; i < grdFileHash->ItemCount(); ++i) {
+    for (qint32 i = 0; i < grdFileHash->ItemCount() && i < m_files->count(); ++i) {
         if (grdFileHash->ItemSelected(i)) {
             row = i;
             break;
@@ -304,20 +300,22 @@ void SingleFilePage::compareWithClipboard()
     clip.remove(QLatin1Char('\n'));
     clip.remove(QLatin1Char('\t'));
     clip = clip.trimmed().left(32);
-    const QString digest = grdFileHash->CellText(row, 2);
+    const FileHashRow &file = m_files->row(row);
+    // What the digest column shows, also when the file could not be read.
+    const QString digest = fileHashStatusText(file);
     const bool equal = clip.toUpper() == digest.toUpper();
     QString pattern = equal ? text("Messages.CompareHashSuccess",
                                    "Die Hashwerte\\n    %1 und\\n    %2\\n für die Datei \"%3\" stimmen überein!")
                             : text("Messages.CompareHashFail", "Die Hashwerte\\n    %1 und\\n    %2\\n für die Datei "
                                                                "\"%3\" stimmen nicht überein!");
     pattern.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    msgBox(fillPlaceholders(pattern, {clip, digest, grdFileHash->CellText(row, 0)}),
+    msgBox(fillPlaceholders(pattern, {clip, digest, file.name}),
            msgOKOnly | (equal ? msgInformation : msgExclamation), window()->windowTitle());
 }
 
 void SingleFilePage::updateFileHashMenu()
 {
-    const bool rows = grdFileHash->ItemCount() > 0;
+    const bool rows = m_files->count() > 0;
     const auto action = [this](const char *name) {
         return mnuFileHashPopUp->findChild<QAction *>(QLatin1String(name));
     };

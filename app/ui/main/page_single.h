@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class FileHashList;
 class ImageList;
 class QFrame;
 class QLabel;
@@ -20,8 +21,9 @@ class VistaButton;
 // in one run through the run controller; the list saved as a text file or
 // copied, and a row's digest compared with one on the clipboard.
 //
-// While its rows are hashed the page shows the pass's percentage in the
-// window's title.
+// The list is a FileHashList the page owns (app/core/filehashlist.h); the
+// grid shows it through a FileHashGridView. While its rows are hashed the
+// page shows the pass's percentage in the window's title.
 class SingleFilePage : public QWidget
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
     void setTabStops(bool on);
     // The list's columns (at load, once the language is read).
     void setUpGrid();
+    // The file list the grid shows.
+    const FileHashList &fileList() const { return *m_files; }
     // The progress of the file being hashed, in its row.
     void showFileProgress(qint16 percent);
 
@@ -73,6 +77,8 @@ private:
     void filesDropped(tessellink::DataObject *dropped);
 
     RunController &m_runs;
+    // Made after the grid, so that it goes after the grid's view.
+    FileHashList *m_files = nullptr;
     // The row whose file the single-file run hashes.
     qint32 hashingRow = -1;
 };

@@ -111,6 +111,23 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
     , m_imlIcons(std::make_unique<ImageList>())
     , m_folderExists(&isExistingFolder)
 {
+    buildGrid();
+    buildBoxes();
+    buildButtons();
+    buildMenu();
+    m_tmrHelp = new QTimer(this);
+    m_tmrHelp->setObjectName(QStringLiteral("tmrHelp"));
+    m_tmrHelp->setSingleShot(true);
+    m_tmrHelp->setInterval(1);
+    connectControls();
+
+    addFixedLocationImages(*m_imlIcons);
+    resize(scaled(560), scaled(220));
+    layoutControls();
+}
+
+void LocationEditor::buildGrid()
+{
     m_picFilesBorder = new QWidget(this);
     m_picFilesBorder->setObjectName(QStringLiteral("picFilesBorder"));
     m_picFilesBorder->setAutoFillBackground(true);
@@ -120,7 +137,10 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
 
     m_grid = newControl<tessellink::Grid>(m_picFilesBorder);
     m_grid->setObjectName(QStringLiteral("grdFiles"));
+}
 
+void LocationEditor::buildBoxes()
+{
     m_cmbTypen = new QComboBox(this);
     m_cmbTypen->setObjectName(QStringLiteral("cmbTypen"));
     m_cmbTypen->setEditable(true);
@@ -135,7 +155,10 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
     m_cmbFolders->setObjectName(QStringLiteral("cmbFolders"));
     // Each choice adds a location: only a confirmed one may.
     actOnConfirmedChoiceOnly(m_cmbFolders);
+}
 
+void LocationEditor::buildButtons()
+{
     QStyle *style = QApplication::style();
     const auto makeButton = [this, style](const char *name, QStyle::StandardPixmap picture, const QString &tip) {
         auto *button = newControl<tessellink::VistaButton>(this);
@@ -151,7 +174,10 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
     m_cmdRemove =
         makeButton("cmdRemove", QStyle::SP_TrashIcon, QStringLiteral("Ausgewählte Elemente aus der Liste löschen"));
     m_cmdRemove->setEnabled(false);
+}
 
+void LocationEditor::buildMenu()
+{
     m_mnuFilesPopUp = new QMenu(this);
     m_mnuFilesPopUp->setObjectName(QStringLiteral("mnuFilesPopUp"));
     m_mnuAddFiles = m_mnuFilesPopUp->addAction(QStringLiteral("Dateien hinzufügen"));
@@ -164,12 +190,10 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
     m_mnuFilesPopUp->addSeparator();
     m_mnuDelete = m_mnuFilesPopUp->addAction(QStringLiteral("Element löschen"));
     m_mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+}
 
-    m_tmrHelp = new QTimer(this);
-    m_tmrHelp->setObjectName(QStringLiteral("tmrHelp"));
-    m_tmrHelp->setSingleShot(true);
-    m_tmrHelp->setInterval(1);
-
+void LocationEditor::connectControls()
+{
     connect(m_cmdAddFiles, &tessellink::VistaButton::Click, this, &LocationEditor::addFiles);
     connect(m_mnuAddFiles, &QAction::triggered, this, &LocationEditor::addFiles);
     connect(m_cmdAddFolder, &tessellink::VistaButton::Click, this, &LocationEditor::addFolder);
@@ -193,10 +217,6 @@ LocationEditor::LocationEditor(bool exceptionsList, QWidget *parent)
         m_grid, &tessellink::Grid::OLEDragDrop, this,
         [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) { dragDrop(dropped); },
         Qt::DirectConnection);
-
-    addFixedLocationImages(*m_imlIcons);
-    resize(scaled(560), scaled(220));
-    layoutControls();
 }
 
 LocationEditor::~LocationEditor() = default;

@@ -109,6 +109,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The steps of the constructor: the grid in its border, the type box and
+    // the special-place list, the three buttons, the popup menu, and the
+    // connections of them all.
+    void buildGrid();
+    void buildBoxes();
+    void buildButtons();
+    void buildMenu();
+    void connectControls();
+
     void addSpecialPlace(int entry);
     void addPlaceRow(const QString &name, const QString &folder, const QString &filter, int image, const QString &tag);
     void openTypeBox();

@@ -1,3 +1,4 @@
+#include "app/core/hashlist.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "app/engine/cfilehash.h"
@@ -226,6 +227,39 @@ TEST_F(SingleFilePageTest, SaveNamesTheFileAndWritesOnlyDigestRows)
         EXPECT_FALSE(content.contains(missing)) << c.chosen;
         QFile::remove(written);
     }
+}
+
+// A header click sorts the grid; the file written lists the files in the
+// order shown, each with its own digest, and the compare takes the row
+// selected there.
+TEST_F(SingleFilePageTest, SavedListFollowsTheOrderShownByteForByte)
+{
+    const QDateTime now(QDate(2026, 12, 14), QTime(16, 5, 7));
+    sw::test::FakeClock clock(now);
+    window->singleFilePage()->addSingleFiles({abc, missing, empty});
+    grid->Sort(0, tessellink::Grid::gdSTGreatestFirst);
+    ASSERT_EQ(grid->CellText(0, 0), QStringLiteral("gone.bin"));
+    ASSERT_EQ(grid->CellText(1, 0), QStringLiteral("empty.bin"));
+
+    sw::test::FakeFileDialogs dialogs;
+    const QString target = files.filePath(QStringLiteral("liste.txt"));
+    dialogs.answerFileDialog(target);
+    window->singleFilePage()->saveFileHashList();
+    const QByteArray rows = (md5Empty + QLatin1Char('\t') + empty + QStringLiteral("\r\n") + md5Abc + QLatin1Char('\t')
+                             + abc + QStringLiteral("\r\n"))
+                                .toUtf8();
+    EXPECT_EQ(readBytes(target), hashListHeader(now).toUtf8() + rows);
+    EXPECT_TRUE(readBytes(target).startsWith("; MD5 Prüfsummen"));
+
+    grid->setItemSelected(2, true);
+    sw::test::FakeClipboard clipboard;
+    sw::test::FakeMessageBox boxes;
+    clipboard.setText(md5Abc);
+    boxes.answerNext(msgResultOK);
+    window->singleFilePage()->compareWithClipboard();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.contains(QStringLiteral("\"abc.bin\" stimmen überein!")))
+        << boxes.calls()[0].prompt.toStdString();
 }
 
 TEST_F(SingleFilePageTest, SaveWithoutRowsSaysSoAndACancelWritesNothing)

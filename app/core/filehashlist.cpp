@@ -1,0 +1,91 @@
+#include "app/core/filehashlist.h"
+
+#include "app/core/files.h"
+
+#include <algorithm>
+
+FileHashList::FileHashList(QObject *parent)
+    : QObject(parent)
+{
+}
+
+int FileHashList::append(const QStringList &paths)
+{
+    const int first = count();
+    for (const QString &path : paths) {
+        QString noParent;
+        FileHashRow row;
+        row.path = path;
+        row.name = splitPath(path, noParent);
+        m_rows.append(row);
+    }
+    if (count() > first)
+        emit rowsAdded(first, count() - first);
+    return first;
+}
+
+void FileHashList::setProcessing(int index)
+{
+    if (!has(index))
+        return;
+    m_rows[index].state = FileHashRow::State::Processing;
+    emit rowChanged(index);
+}
+
+void FileHashList::setDigest(int index, const QString &digest)
+{
+    if (!has(index))
+        return;
+    m_rows[index].state = FileHashRow::State::Hashed;
+    m_rows[index].digest = digest;
+    emit rowChanged(index);
+}
+
+void FileHashList::setFailed(int index)
+{
+    if (!has(index))
+        return;
+    m_rows[index].state = FileHashRow::State::Failed;
+    m_rows[index].digest.clear();
+    emit rowChanged(index);
+}
+
+void FileHashList::setProgress(int index, int percent)
+{
+    if (!has(index))
+        return;
+    m_rows[index].progress = std::clamp(percent, 0, 100);
+    emit progressChanged(index);
+}
+
+void FileHashList::setOrder(const QList<int> &order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    QList<bool> seen(order.size(), false);
+    for (int from : order) {
+        if (from < 0 || from >= count() || seen.at(from))
+            return;
+        seen[from] = true;
+    }
+    QList<FileHashRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (int from : order)
+        sorted.append(m_rows.at(from));
+    m_rows = std::move(sorted);
+}
+
+void FileHashList::clear()
+{
+    m_rows.clear();
+    emit listReset();
+}
+
+QList<HashListRow> FileHashList::exportRows() const
+{
+    QList<HashListRow> rows;
+    rows.reserve(m_rows.size());
+    for (const FileHashRow &row : m_rows)
+        rows.append(HashListRow{row.state == FileHashRow::State::Hashed ? row.digest : QString(), row.path});
+    return rows;
+}
