@@ -275,6 +275,17 @@ void Grid::moveHandling(qint16 &button, qint16 &shift, float &x, float &y)
     m_mouseRow = RowAtY(y);
     emit MouseMove(button, shift, x, y);
 
+    trackHeaderUnderPointer(button, y);
+    if (button == vbLeftButton)
+        leftButtonDrag(shift, x, y);
+    else if (button == 0)
+        offerColumnResize(x);
+}
+
+// A pressed header cell shows pressed while the pointer stays on it; with
+// no button down the header cell under the pointer shows hot.
+void Grid::trackHeaderUnderPointer(qint16 button, float y)
+{
     if (m_pressedHeaderCol != -1) {
         if (m_mouseRow == -1 && m_mouseCol == m_pressedHeaderCol)
             DrawHeaderCell(m_mouseCol, 3);
@@ -291,64 +302,74 @@ void Grid::moveHandling(qint16 &button, qint16 &shift, float &x, float &y)
             DrawHeader();
         }
     }
+}
 
-    if (button == vbLeftButton) {
-        if (m_resizeCol != -1) {
-            const int w = roundHalfEven(x - m_resizeColLeft);
-            if (w <= 1 || !m_model.hasColumn(m_resizeCol))
-                return;
-            GridColumn &column = m_model.column(m_resizeCol);
-            column.widthPx = w;
-            column.width = float(pixelsToScaleX(w));
-            DrawGrid(false);
-            qint32 col = m_resizeCol;
-            qint32 move = m_model.column(m_resizeCol).moveControl;
-            emit ColumnSizeChanged(col, move);
-            if (m_editing)
-                MoveBoundControl();
-        } else if (m_mouseDownRow == -1) {
+// With the left button down the pointer sizes the grabbed column, scrolls
+// the selection on past the top or bottom edge, or drags the selection from
+// the row pressed to the row under it.
+void Grid::leftButtonDrag(qint16 shift, float x, float y)
+{
+    if (m_resizeCol != -1) {
+        const int w = roundHalfEven(x - m_resizeColLeft);
+        if (w <= 1 || !m_model.hasColumn(m_resizeCol))
             return;
-        } else if (y < 0 && m_leftButtonDown) {
-            AutoScrollSelection(1);
-        } else if (y > height() && m_leftButtonDown) {
-            AutoScrollSelection(2);
-        } else if (!(shift & (vbShiftMask | vbCtrlMask)) && m_leftButtonDown && m_mouseRow != -1) {
-            if (m_autoScrollDirection != 0) {
-                stopAutoScroll();
-                return;
-            }
-            SelectRange(false, -1, -1);
-            if (m_multiSelect && m_model.hasPosition(m_mouseDownRow))
-                SelectRange(true, m_mouseDownRow, m_mouseRow);
-            else
-                SelectRange(true, m_mouseRow, m_mouseRow);
-            if (EnsureCellVisible(m_mouseRow, m_mouseCol, false)) {
-                emit SelectionChanged();
-                DrawGrid(false);
-            }
+        GridColumn &column = m_model.column(m_resizeCol);
+        column.widthPx = w;
+        column.width = float(pixelsToScaleX(w));
+        DrawGrid(false);
+        qint32 col = m_resizeCol;
+        qint32 move = m_model.column(m_resizeCol).moveControl;
+        emit ColumnSizeChanged(col, move);
+        if (m_editing)
+            MoveBoundControl();
+    } else if (m_mouseDownRow == -1) {
+        return;
+    } else if (y < 0 && m_leftButtonDown) {
+        AutoScrollSelection(1);
+    } else if (y > height() && m_leftButtonDown) {
+        AutoScrollSelection(2);
+    } else if (!(shift & (vbShiftMask | vbCtrlMask)) && m_leftButtonDown && m_mouseRow != -1) {
+        if (m_autoScrollDirection != 0) {
+            stopAutoScroll();
+            return;
         }
-    } else if (button == 0) {
-        int shape = 0;
-        if (m_mouseRow == -1) {
-            m_resizeColLeft = 0;
-            m_resizeCol = -1;
-            if (m_allowUserResizing == gdResizeCol || m_allowUserResizing == gdResizeBoth) {
-                int right = 0;
-                for (int c = firstVisibleColumn(); c <= m_model.cols(); ++c) {
-                    right += m_model.columns()[size_t(c)].widthPx;
-                    if (right - 4 < x && x < right + 4) {
-                        m_resizeCol = c;
-                        shape = kSizingPointer;
-                        break;
-                    }
-                    m_resizeColLeft += m_model.columns()[size_t(c)].widthPx;
-                }
-            }
-        } else {
-            m_resizeCol = -1;
+        SelectRange(false, -1, -1);
+        if (m_multiSelect && m_model.hasPosition(m_mouseDownRow))
+            SelectRange(true, m_mouseDownRow, m_mouseRow);
+        else
+            SelectRange(true, m_mouseRow, m_mouseRow);
+        if (EnsureCellVisible(m_mouseRow, m_mouseCol, false)) {
+            emit SelectionChanged();
+            DrawGrid(false);
         }
-        setPointerShape(shape);
     }
+}
+
+// With no button down, a pointer in the header within 4 pixels of a
+// column's right edge grabs that column for sizing (where users may size
+// columns) and shows the sizing pointer.
+void Grid::offerColumnResize(float x)
+{
+    int shape = 0;
+    if (m_mouseRow == -1) {
+        m_resizeColLeft = 0;
+        m_resizeCol = -1;
+        if (m_allowUserResizing == gdResizeCol || m_allowUserResizing == gdResizeBoth) {
+            int right = 0;
+            for (int c = firstVisibleColumn(); c <= m_model.cols(); ++c) {
+                right += m_model.columns()[size_t(c)].widthPx;
+                if (right - 4 < x && x < right + 4) {
+                    m_resizeCol = c;
+                    shape = kSizingPointer;
+                    break;
+                }
+                m_resizeColLeft += m_model.columns()[size_t(c)].widthPx;
+            }
+        }
+    } else {
+        m_resizeCol = -1;
+    }
+    setPointerShape(shape);
 }
 
 void Grid::releaseHandling(qint16 &button, qint16 &shift, float &x, float &y)
@@ -580,148 +601,218 @@ void Grid::handleKeyUp(QKeyEvent *event)
     });
 }
 
+// What a key-down leaves to do once its key group has acted: the row and
+// column to move to, whether the selection is cleared before that, whether
+// something changed already, and whether the grid used the key at all (an
+// unused key is raised as KeyDown). lastRow is the last row as the key
+// arrived.
+struct Grid::KeyMove
+{
+    int row = -1;
+    int col = -1;
+    int lastRow = -1;
+    bool clearSelection = true;
+    bool changed = false;
+    bool used = false;
+};
+
 // Returns true when the grid used the key (no KeyDown is raised then).
 bool Grid::handleKeyDown(qint16 keyCode, qint16 shift)
 {
     if (m_model.itemCount() == 0)
         return false;
-    int newRow = m_currentRow;
-    int newCol = m_currentCol;
-    bool clearSelection = true;
-    bool changed = false;
-    int key = keyCode;
-    const bool shiftHeld = shift & vbShiftMask;
-    const bool ctrlHeld = shift & vbCtrlMask;
-    const int lastRow = m_model.lastRow();
+    KeyMove move;
+    move.row = m_currentRow;
+    move.col = m_currentCol;
+    move.lastRow = m_model.lastRow();
 
     SuspendRedraw(false);
     try {
-        switch (key) {
-        case 13:
-        case 27:
-            clearSelection = false;
-            if (m_editTrigger & qint32(gdEditTriggerEnum::gdEnterKey)) {
-                if (key == 27)
-                    dropEdit();
-                else if (TriggerEdit())
-                    key = 0;
-            }
-            break;
-        case 113:
-            clearSelection = false;
-            if ((m_editTrigger & qint32(gdEditTriggerEnum::gdF2Key)) && TriggerEdit())
-                key = 0;
-            break;
-        case 32:
-            if (m_checkBoxes && m_model.hasPosition(m_currentRow)) {
-                clearSelection = false;
-                m_suppressTypeAhead = true;
-                GridRow &row = m_model.rowAt(m_currentRow);
-                SetFlagBits(row.flags, RowFlagChecked, !(row.flags & RowFlagChecked));
-                qint32 checkedRow = m_currentRow;
-                emit ItemChecked(checkedRow);
-                changed = true;
-                key = 0;
-            }
-            break;
-        case 65:
-            clearSelection = false;
-            if (ctrlHeld && m_multiSelect) {
-                m_suppressTypeAhead = true;
-                SelectRange(true, -1, -1);
-                emit SelectionChanged();
-                changed = true;
-                key = 0;
-            }
-            break;
-        case 38:
-        case 40:
-            if (shiftHeld && m_multiSelect)
-                clearSelection = false;
-            if (EndEdit()) {
-                newRow = key == 38 ? (m_currentRow > 0 ? m_currentRow - 1 : m_currentRow)
-                                   : (m_currentRow < lastRow ? m_currentRow + 1 : m_currentRow);
-                key = 0;
-            }
-            break;
-        case 37:
-        case 39:
-            if (!m_editing) {
-                newCol = key == 37 ? (m_currentCol > 0 ? m_currentCol - 1 : m_currentCol)
-                                   : (m_currentCol < m_model.cols() ? m_currentCol + 1 : m_currentCol);
-                key = 0;
-            }
-            break;
-        case 33:
-            if (EndEdit()) {
-                if (m_currentRow > 0) {
-                    newRow = std::max(0, m_currentRow - ItemsVisible() + 1);
-                    m_vScroll1->setValue(newRow);
-                }
-                key = 0;
-            }
-            break;
-        case 34:
-            if (EndEdit()) {
-                if (m_currentRow < lastRow) {
-                    newRow = std::min(lastRow, m_currentRow + ItemsVisible() - 1);
-                    m_vScroll1->setValue(newRow);
-                }
-                key = 0;
-            }
-            break;
-        case 36:
-        case 35: {
-            const bool home = key == 36;
-            if (shiftHeld || ctrlHeld) {
-                if (!EndEdit())
-                    break;
-                if (shiftHeld && m_multiSelect) {
-                    clearSelection = false;
-                    SelectRange(false, -1, -1);
-                    if (home)
-                        SelectRange(true, 0, m_currentRow);
-                    else
-                        SelectRange(true, m_currentRow, lastRow);
-                    emit SelectionChanged();
-                    changed = true;
-                }
-                newRow = home ? 0 : m_model.lastRow();
-                m_vScroll1->setValue(home ? m_vScroll1->Min() : m_vScroll1->Max());
-                key = 0;
-            } else if (!m_editing) {
-                newCol = home ? 0 : m_model.cols();
-                m_hScroll1->setValue(home ? m_hScroll1->Min() : m_hScroll1->Max());
-                key = 0;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        dispatchKey(keyCode, shift, move);
     } catch (...) {
         SuspendRedraw(true);
         throw;
     }
     SuspendRedraw(true);
 
-    if (key != 0) {
-        qint16 code = qint16(key);
+    if (!move.used) {
+        qint16 code = keyCode;
         qint16 state = shift;
         emit KeyDown(code, state);
         return false;
     }
-    if (clearSelection && newRow != m_currentRow)
+    finishKeyMove(move);
+    return true;
+}
+
+void Grid::dispatchKey(int key, qint16 shift, KeyMove &move)
+{
+    switch (key) {
+    case 13:
+    case 27:
+    case 113:
+        editKey(key, move);
+        break;
+    case 32:
+        toggleCheckKey(move);
+        break;
+    case 65:
+        selectAllKey(shift & vbCtrlMask, move);
+        break;
+    case 38:
+    case 40:
+        rowStepKey(key == 38, shift & vbShiftMask, move);
+        break;
+    case 37:
+    case 39:
+        columnStepKey(key == 37, move);
+        break;
+    case 33:
+    case 34:
+        pageKey(key == 33, move);
+        break;
+    case 36:
+    case 35:
+        homeEndKey(key == 36, shift, move);
+        break;
+    default:
+        break;
+    }
+}
+
+// Enter and Escape start and drop an edit where the Enter key may start one,
+// F2 starts one where it may; Escape stays unused, so the host hears it.
+void Grid::editKey(int key, KeyMove &move)
+{
+    move.clearSelection = false;
+    if (key == 113) {
+        move.used = (m_editTrigger & qint32(gdEditTriggerEnum::gdF2Key)) && TriggerEdit();
+        return;
+    }
+    if (!(m_editTrigger & qint32(gdEditTriggerEnum::gdEnterKey)))
+        return;
+    if (key == 27)
+        dropEdit();
+    else
+        move.used = TriggerEdit();
+}
+
+// Space toggles the check box of the current row.
+void Grid::toggleCheckKey(KeyMove &move)
+{
+    if (!m_checkBoxes || !m_model.hasPosition(m_currentRow))
+        return;
+    move.clearSelection = false;
+    m_suppressTypeAhead = true;
+    GridRow &row = m_model.rowAt(m_currentRow);
+    SetFlagBits(row.flags, RowFlagChecked, !(row.flags & RowFlagChecked));
+    qint32 checkedRow = m_currentRow;
+    emit ItemChecked(checkedRow);
+    move.changed = true;
+    move.used = true;
+}
+
+// Ctrl+A selects every row of a multi-select grid.
+void Grid::selectAllKey(bool ctrlHeld, KeyMove &move)
+{
+    move.clearSelection = false;
+    if (!ctrlHeld || !m_multiSelect)
+        return;
+    m_suppressTypeAhead = true;
+    SelectRange(true, -1, -1);
+    emit SelectionChanged();
+    move.changed = true;
+    move.used = true;
+}
+
+// Up and Down end an edit and step one row; with Shift in a multi-select
+// grid the selection is kept.
+void Grid::rowStepKey(bool up, bool shiftHeld, KeyMove &move)
+{
+    if (shiftHeld && m_multiSelect)
+        move.clearSelection = false;
+    if (!EndEdit())
+        return;
+    if (up)
+        move.row = m_currentRow > 0 ? m_currentRow - 1 : m_currentRow;
+    else
+        move.row = m_currentRow < move.lastRow ? m_currentRow + 1 : m_currentRow;
+    move.used = true;
+}
+
+// Left and Right step one column, not while editing.
+void Grid::columnStepKey(bool left, KeyMove &move)
+{
+    if (m_editing)
+        return;
+    if (left)
+        move.col = m_currentCol > 0 ? m_currentCol - 1 : m_currentCol;
+    else
+        move.col = m_currentCol < m_model.cols() ? m_currentCol + 1 : m_currentCol;
+    move.used = true;
+}
+
+// Page Up and Page Down end an edit and move a page less one row.
+void Grid::pageKey(bool up, KeyMove &move)
+{
+    if (!EndEdit())
+        return;
+    if (up && m_currentRow > 0) {
+        move.row = std::max(0, m_currentRow - ItemsVisible() + 1);
+        m_vScroll1->setValue(move.row);
+    } else if (!up && m_currentRow < move.lastRow) {
+        move.row = std::min(move.lastRow, m_currentRow + ItemsVisible() - 1);
+        m_vScroll1->setValue(move.row);
+    }
+    move.used = true;
+}
+
+// Home and End: with Shift or Ctrl to the first or last row (Shift in a
+// multi-select grid selects up to there), else to the first or last
+// column while not editing.
+void Grid::homeEndKey(bool home, qint16 shift, KeyMove &move)
+{
+    const bool shiftHeld = shift & vbShiftMask;
+    const bool ctrlHeld = shift & vbCtrlMask;
+    if (shiftHeld || ctrlHeld) {
+        if (!EndEdit())
+            return;
+        if (shiftHeld && m_multiSelect) {
+            move.clearSelection = false;
+            SelectRange(false, -1, -1);
+            if (home)
+                SelectRange(true, 0, m_currentRow);
+            else
+                SelectRange(true, m_currentRow, move.lastRow);
+            emit SelectionChanged();
+            move.changed = true;
+        }
+        move.row = home ? 0 : m_model.lastRow();
+        m_vScroll1->setValue(home ? m_vScroll1->Min() : m_vScroll1->Max());
+        move.used = true;
+    } else if (!m_editing) {
+        move.col = home ? 0 : m_model.cols();
+        m_hScroll1->setValue(home ? m_hScroll1->Min() : m_hScroll1->Max());
+        move.used = true;
+    }
+}
+
+// A used key's move: the selection goes to the new row (cleared first
+// unless the key keeps it), the new cell becomes current and is scrolled
+// into view, and the grid is painted when anything changed.
+void Grid::finishKeyMove(const KeyMove &move)
+{
+    bool changed = move.changed;
+    if (move.clearSelection && move.row != m_currentRow)
         changed = SelectRange(false, -1, -1) || changed;
-    if (newRow != -1 && m_model.hasPosition(newRow) && !(m_model.rowAt(newRow).flags & RowFlagSelected)) {
-        SetFlagBits(m_model.rowAt(newRow).flags, RowFlagSelected, true);
+    if (move.row != -1 && m_model.hasPosition(move.row) && !(m_model.rowAt(move.row).flags & RowFlagSelected)) {
+        SetFlagBits(m_model.rowAt(move.row).flags, RowFlagSelected, true);
         emit SelectionChanged();
         changed = true;
     }
-    const bool moved = EnsureCellVisible(newRow, newCol, true);
+    const bool moved = EnsureCellVisible(move.row, move.col, true);
     if (moved || changed)
         DrawGrid(false);
-    return true;
 }
 
 // --- Drops ---------------------------------------------------------------------

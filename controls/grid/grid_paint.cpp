@@ -179,6 +179,27 @@ bool Grid::drawListImage(GdiPainter &dc, int index, int x, int y, int style) con
     return true;
 }
 
+// What the rows of one paint share: the painter, the first column shown,
+// the right edge of the header, the base font and the colours. textColour
+// and rc carry on from cell to cell as the cell painter leaves them; the
+// bottom of the last cell painted ends the column lines.
+struct Grid::RowsPaint
+{
+    GdiPainter &dc;
+    int firstCol;
+    int gridRight;
+    const QFont &baseFont;
+    RgbColor gridColour;
+    RgbColor backColour;
+    RgbColor selBack;
+    RgbColor selFore;
+    RgbColor altColour;
+    RgbColor textColour;
+    GdiRect rc;
+};
+
+// Layer by layer: the background, the header, the visible rows, the column
+// lines and the focus mark.
 void Grid::DrawGrid(bool force)
 {
     if (!force && !m_redraw) {
@@ -189,7 +210,6 @@ void Grid::DrawGrid(bool force)
     const int firstCol = m_hScroll1->Value();
     const int firstRow = m_vScroll1->Value();
     const RgbColor gridColour = translate(m_gridColor);
-    int y = m_headerHeight;
     const int visibleRows = ItemsVisible();
 
     surface().fill(toQRgb(translate(m_backColorBkg)));
@@ -199,96 +219,132 @@ void Grid::DrawGrid(bool force)
     dc.setFont(baseFont);
 
     const int gridRight = DrawHeader();
+    RowsPaint paint{dc,
+                    firstCol,
+                    gridRight,
+                    baseFont,
+                    gridColour,
+                    translate(m_backColor),
+                    translate(m_backColorSel),
+                    translate(m_foreColorSel),
+                    translate(m_alternatingColor),
+                    translate(m_foreColor),
+                    GdiRect{0, 0, 0, m_headerHeight}};
+    paintRows(paint, firstRow, visibleRows);
+    if (m_gridLines && m_model.lastRow() >= 0)
+        paintColumnLines(paint);
+    if (m_hasFocus && m_focusRectMode != 0)
+        paintFocusMark(dc, gridRight);
 
-    const std::vector<GridColumn> &columns = m_model.columns();
-    const RgbColor backColour = translate(m_backColor);
-    const RgbColor selBack = translate(m_backColorSel);
-    const RgbColor selFore = translate(m_foreColorSel);
-    const RgbColor altColour = translate(m_alternatingColor);
-    RgbColor textColour = translate(m_foreColor);
-    GdiRect rc{0, 0, 0, m_headerHeight};
-    QPainter &painter = dc.painter();
+    dc.setFont(baseFont);
+    m_repaintPending = false;
+}
 
+void Grid::paintRows(RowsPaint &paint, int firstRow, int visibleRows)
+{
+    int y = m_headerHeight;
     const int lastPainted = std::min(firstRow + visibleRows, m_model.lastRow());
     for (int r = firstRow; r <= lastPainted; ++r) {
         if (r < 0)
             continue;
-        const GridRow &row = m_model.slot(m_model.slotAt(r));
-        const int h = row.heightPx;
-        const bool selected = !m_asDataGrid && (m_multiSelect || m_fullRowSelect) && (row.flags & RowFlagSelected) != 0;
-        if (selected) {
-            int start = 0;
-            if (firstCol == 0 && !columns.empty()) {
-                const int m = std::min(m_textLeft, columns[0].widthPx);
-                dc.fillRect(GdiRect{0, y + 1, m, y + h}, backColour);
-                start = m;
-            }
-            dc.fillRect(GdiRect{start, y + 1, gridRight, y + h}, selBack);
-            textColour = selFore;
-        } else {
-            dc.fillRect(GdiRect{0, y + 1, gridRight, y + h},
-                        (m_alternatingColors && (r % 2) == 1) ? altColour : backColour);
-        }
-
-        int x = 0;
-        for (int c = std::max(firstCol, 0); c < int(columns.size()); ++c) {
-            const GridColumn &column = columns[size_t(c)];
-            if (!column.visible)
-                continue;
-            const int w = column.widthPx;
-            painter.setClipRect(QRect(x, y, std::max(0, w), std::max(0, h)));
-            rc = GdiRect{x, y, x + w, y + h};
-            const GridCell *cell = size_t(c) < row.cells.size() ? &row.cells[size_t(c)] : nullptr;
-            if (cell) {
-                paintCell(dc, r, c, row, *cell, selected, x, y, w, h, rc, textColour, baseFont);
-            }
-            x += w;
-        }
-        painter.setClipping(false);
-        if (m_gridLines)
-            DrawLine(dc, 0, y + h, gridRight, y + h, gridColour, m_gridLineWidth);
-        y += h;
+        y += paintRow(paint, r, y);
     }
+}
 
-    if (m_gridLines && m_model.lastRow() >= 0) {
-        const int bottom = rc.Bottom;
-        int x = 0;
-        for (int c = std::max(firstCol, 0); c < int(columns.size()); ++c) {
-            const GridColumn &column = columns[size_t(c)];
-            if (!column.visible)
-                continue;
-            const int w = column.widthPx;
-            DrawLine(dc, x + w - 1, m_headerHeight + 1, x + w - 1, bottom, gridColour, m_gridLineWidth);
-            x += w;
+// One row at display position `pos` and top `y`: its background, its cells
+// clipped to their columns and the grid line under it. Returns its height.
+int Grid::paintRow(RowsPaint &paint, int pos, int y)
+{
+    const GridRow &row = m_model.slot(m_model.slotAt(pos));
+    const int h = row.heightPx;
+    const bool selected = !m_asDataGrid && (m_multiSelect || m_fullRowSelect) && (row.flags & RowFlagSelected) != 0;
+    paintRowBackground(paint, pos, y, h, selected);
+
+    const std::vector<GridColumn> &columns = m_model.columns();
+    QPainter &painter = paint.dc.painter();
+    int x = 0;
+    for (int c = std::max(paint.firstCol, 0); c < int(columns.size()); ++c) {
+        const GridColumn &column = columns[size_t(c)];
+        if (!column.visible)
+            continue;
+        const int w = column.widthPx;
+        painter.setClipRect(QRect(x, y, std::max(0, w), std::max(0, h)));
+        paint.rc = GdiRect{x, y, x + w, y + h};
+        const GridCell *cell = size_t(c) < row.cells.size() ? &row.cells[size_t(c)] : nullptr;
+        if (cell) {
+            paintCell(paint.dc, pos, c, row, *cell, selected, x, y, w, h, paint.rc, paint.textColour, paint.baseFont);
+        }
+        x += w;
+    }
+    painter.setClipping(false);
+    if (m_gridLines)
+        DrawLine(paint.dc, 0, y + h, paint.gridRight, y + h, paint.gridColour, m_gridLineWidth);
+    return h;
+}
+
+// A selected row is filled with the selection colour (but for the margin
+// left of the first column's text) and its texts take the selection's
+// text colour; other rows alternate their background where asked.
+void Grid::paintRowBackground(RowsPaint &paint, int pos, int y, int h, bool selected)
+{
+    if (selected) {
+        const std::vector<GridColumn> &columns = m_model.columns();
+        int start = 0;
+        if (paint.firstCol == 0 && !columns.empty()) {
+            const int m = std::min(m_textLeft, columns[0].widthPx);
+            paint.dc.fillRect(GdiRect{0, y + 1, m, y + h}, paint.backColour);
+            start = m;
+        }
+        paint.dc.fillRect(GdiRect{start, y + 1, paint.gridRight, y + h}, paint.selBack);
+        paint.textColour = paint.selFore;
+    } else {
+        paint.dc.fillRect(GdiRect{0, y + 1, paint.gridRight, y + h},
+                          (m_alternatingColors && (pos % 2) == 1) ? paint.altColour : paint.backColour);
+    }
+}
+
+// The lines right of each visible column, from under the header down to
+// the bottom of the last cell painted.
+void Grid::paintColumnLines(const RowsPaint &paint)
+{
+    const std::vector<GridColumn> &columns = m_model.columns();
+    const int bottom = paint.rc.Bottom;
+    int x = 0;
+    for (int c = std::max(paint.firstCol, 0); c < int(columns.size()); ++c) {
+        const GridColumn &column = columns[size_t(c)];
+        if (!column.visible)
+            continue;
+        const int w = column.widthPx;
+        DrawLine(paint.dc, x + w - 1, m_headerHeight + 1, x + w - 1, bottom, paint.gridColour, m_gridLineWidth);
+        x += w;
+    }
+}
+
+// The focus marks the current cell or row as the focus mode asks, dotted
+// or in the focus colour.
+void Grid::paintFocusMark(GdiPainter &dc, int gridRight)
+{
+    GdiRect focus{0, 0, 0, 0};
+    if (m_model.hasPosition(m_currentRow)) {
+        const int t = RowTop(m_currentRow);
+        const int h = m_model.rowAt(m_currentRow).heightPx;
+        if (m_focusRectMode == 2 && m_model.hasColumn(m_currentCol)) {
+            const int l = ColLeft(m_currentCol);
+            focus = GdiRect{l, t + 1, l + m_model.columns()[size_t(m_currentCol)].widthPx - 1, t + h};
+        } else if (m_focusRectMode == 1 && m_fullRowSelect) {
+            focus = GdiRect{m_textLeft, t + 1, gridRight - 1, t + h};
         }
     }
-
-    if (m_hasFocus && m_focusRectMode != 0) {
-        GdiRect focus{0, 0, 0, 0};
-        if (m_model.hasPosition(m_currentRow)) {
-            const int t = RowTop(m_currentRow);
-            const int h = m_model.rowAt(m_currentRow).heightPx;
-            if (m_focusRectMode == 2 && m_model.hasColumn(m_currentCol)) {
-                const int l = ColLeft(m_currentCol);
-                focus = GdiRect{l, t + 1, l + columns[size_t(m_currentCol)].widthPx - 1, t + h};
-            } else if (m_focusRectMode == 1 && m_fullRowSelect) {
-                focus = GdiRect{m_textLeft, t + 1, gridRight - 1, t + h};
-            }
-        }
-        if (focus.Right > 0) {
-            if (m_focusRectStyle == 0)
-                DrawFocusRect(dc, focus);
-            else if (m_focusRectStyle == 1)
-                FillOrFrameRect(dc, focus, translate(m_focusRectColor), false);
-        } else {
-            // Without a current row to mark (an empty list, or a row that
-            // the mode does not frame) the focus shows round the data area.
-            DrawFocusRect(dc, GdiRect{1, m_headerHeight + 1, surface().width() - 1, surface().height() - 1});
-        }
+    if (focus.Right > 0) {
+        if (m_focusRectStyle == 0)
+            DrawFocusRect(dc, focus);
+        else if (m_focusRectStyle == 1)
+            FillOrFrameRect(dc, focus, translate(m_focusRectColor), false);
+    } else {
+        // Without a current row to mark (an empty list, or a row that
+        // the mode does not frame) the focus shows round the data area.
+        DrawFocusRect(dc, GdiRect{1, m_headerHeight + 1, surface().width() - 1, surface().height() - 1});
     }
-
-    dc.setFont(baseFont);
-    m_repaintPending = false;
 }
 
 void Grid::paintCell(GdiPainter &dc, int pos, int c, const GridRow &row, const GridCell &cell, bool selected, int x,

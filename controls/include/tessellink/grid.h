@@ -623,6 +623,14 @@ private:
     // Paints header and visible rows into the surface and presents it; while
     // Redraw is off and without force only marks the paint as owed.
     void DrawGrid(bool force);
+    // The layers of DrawGrid after the header: the rows (each its
+    // background, cells and grid line), the column lines, the focus mark.
+    struct RowsPaint;
+    void paintRows(RowsPaint &paint, int firstRow, int visibleRows);
+    int paintRow(RowsPaint &paint, int pos, int y);
+    void paintRowBackground(RowsPaint &paint, int pos, int y, int h, bool selected);
+    void paintColumnLines(const RowsPaint &paint);
+    void paintFocusMark(GdiPainter &dc, int gridRight);
     // Repaints the whole header row (every cell in state 1), writes each
     // painted column's leftPx, sets hotHeaderColumn to -1. Returns the right
     // edge of the last visible column.
@@ -686,6 +694,9 @@ private:
     void pressHandling(qint16 &button, qint16 &shift, float &x, float &y);
     bool leftPress(int col, qint16 shift, float x, float y);
     void moveHandling(qint16 &button, qint16 &shift, float &x, float &y);
+    void trackHeaderUnderPointer(qint16 button, float y);
+    void leftButtonDrag(qint16 shift, float x, float y);
+    void offerColumnResize(float x);
     void releaseHandling(qint16 &button, qint16 &shift, float &x, float &y);
     void headerClick(int col, qint16 shift);
     void AutoScrollSelection(int direction);
@@ -695,6 +706,18 @@ private:
     bool handleKeyEvent(QKeyEvent *event);
     void handleKeyUp(QKeyEvent *event);
     bool handleKeyDown(qint16 keyCode, qint16 shift);
+    // The steps of a key-down (grid_input.cpp): each key group acts and
+    // notes in a KeyMove what is left to do; finishKeyMove does that.
+    struct KeyMove;
+    void dispatchKey(int key, qint16 shift, KeyMove &move);
+    void editKey(int key, KeyMove &move);
+    void toggleCheckKey(KeyMove &move);
+    void selectAllKey(bool ctrlHeld, KeyMove &move);
+    void rowStepKey(bool up, bool shiftHeld, KeyMove &move);
+    void columnStepKey(bool left, KeyMove &move);
+    void pageKey(bool up, KeyMove &move);
+    void homeEndKey(bool home, qint16 shift, KeyMove &move);
+    void finishKeyMove(const KeyMove &move);
     bool handleKeyPress(qint16 &keyAscii);
     bool CanEdit() const;
     bool TriggerEdit();

@@ -93,6 +93,25 @@ TEST(GridEdit, EscapeDropsTheEditAndGoesToTheHost)
     EXPECT_TRUE(e.events.contains("KeyDown 27"));
 }
 
+// F2 opens the editor only where it is one of the edit triggers; elsewhere
+// it is the host's key.
+TEST(GridEdit, F2OpensTheEditorOnlyAsATrigger)
+{
+    Editing e;
+    e.grid->setRow(1);
+    e.grid->setCol(0);
+    e.key(Qt::Key_F2);
+    EXPECT_FALSE(e.grid->txtEdit()->isVisible());
+    EXPECT_EQ(e.events, QStringList{"KeyDown 113"});
+
+    e.events.clear();
+    e.grid->setEditTrigger(qint32(Grid::gdEditTriggerEnum::gdF2Key));
+    e.key(Qt::Key_F2);
+    ASSERT_TRUE(e.grid->txtEdit()->isVisible());
+    EXPECT_EQ(e.grid->txtEdit()->text(), QStringLiteral("name1"));
+    EXPECT_EQ(e.events, QStringList{"RequestEdit 1 0"});
+}
+
 TEST(GridEdit, ArrowKeysDuringAnEdit)
 {
     Editing e;

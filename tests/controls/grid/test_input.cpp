@@ -403,6 +403,29 @@ TEST(GridInput, PageKeysFromTheMiddleMoveByTheVisibleRowsLessOne)
     EXPECT_EQ(f.grid->row(), 20);
 }
 
+// Left, Right, Home and End alone move the current column and keep the row.
+TEST(GridInput, ColumnKeysMoveTheCurrentColumnWithinTheColumns)
+{
+    Fixture f(5, 4);
+    f.grid->setRow(2);
+    f.grid->setCol(1);
+    const struct
+    {
+        Qt::Key key;
+        int colAfter;
+    } steps[] = {
+        {Qt::Key_Right, 2}, {Qt::Key_End, 3}, {Qt::Key_Right, 3}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0},
+    };
+    Log log(*f.grid);
+    for (const auto &step : steps) {
+        f.key(step.key);
+        EXPECT_EQ(f.grid->Col(), step.colAfter) << step.key;
+        EXPECT_EQ(f.grid->row(), 2) << step.key;
+        EXPECT_EQ(f.selected(), QList<int>{2}) << step.key;
+    }
+    EXPECT_FALSE(log.take().join(' ').contains(QLatin1String("KeyDown"))) << "column keys are the grid's";
+}
+
 TEST(GridInput, AutoRepeatedSpaceTicksOncePerPressAndRepeatedReleasesAreIgnored)
 {
     Fixture f(5);
