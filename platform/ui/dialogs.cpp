@@ -1,4 +1,5 @@
 #include "platform/ui/dialogs.h"
+#include "platform/ui/taskbar.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -93,6 +94,10 @@ void placeDialogOverOwner(QDialog &dialog, QWidget *owner)
         return;
     dialog.adjustSize();
     placeOverOwner(dialog, *top);
+    // Reached through the window it serves, it gets no taskbar button of its
+    // own.
+    dialog.winId();
+    setOnTaskbar(dialog, false);
 }
 
 // The dialog's file model with its size and date columns in the default

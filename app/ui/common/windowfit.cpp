@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -114,13 +115,31 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::EnabledChange && m_window->isEnabled() && m_last
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::EnabledChange && m_window->isEnabled() && m_last
             && m_last->isVisibleTo(m_window) && m_last->isEnabled() && !m_window->focusWidget())
             m_last->setFocus(Qt::OtherFocusReason);
+        else if (event->type() == QEvent::WindowActivate && !m_window->isEnabled())
+            passActivationOn();
         return false;
     }
 
 private:
+    // A click on the held window (its title bar, say) makes the window
+    // manager give it the keyboard, which it cannot use; the window holding
+    // it takes the keyboard instead, so that Escape and Enter still reach it.
+    void passActivationOn()
+    {
+        QWidget *holder = QApplication::activeModalWidget();
+        if (!holder || holder == m_window || !holder->isVisible())
+            return;
+        QTimer::singleShot(0, holder, [holder] {
+            holder->raise();
+            holder->activateWindow();
+        });
+    }
+
     QWidget *m_window;
     QPointer<QWidget> m_last;
 };

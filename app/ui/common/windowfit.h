@@ -52,7 +52,9 @@ void resetFormScale(double scale = 0.0);
 // A window that is disabled while another one holds it (a dialog, the
 // about window) loses its focus; once it is enabled again the focus goes
 // back to the control of `window` that had it last (the one that opened the
-// other window), not to the first control of the window.
+// other window), not to the first control of the window. While it is held,
+// its activation (a click on its title bar) passes on to the window holding
+// it.
 void returnFocusOnEnable(QWidget *window);
 
 // Escape and Enter that no control of `window` took close it (a window

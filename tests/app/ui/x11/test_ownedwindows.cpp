@@ -8,6 +8,7 @@
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
 #include "environment.h"
+#include "platform/ui/dialogs.h"
 #include "tests/app/ui/main/test_window_support.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,14 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -210,5 +213,64 @@ TEST_F(OwnedOnX, TheCalendarDropDownBelongsToTheWizardAndHasNoTaskbarButton)
     QTest::keyClick(field, Qt::Key_Escape);
     wizard->close();
     runPostedEvents();
+    main->exitProgram(true);
+}
+
+TEST_F(OwnedOnX, TheFileAndFolderChoosersAreModalDialogsOfTheWindowThatAsked)
+{
+    auto main = shownMain();
+    sw::platform::FileDialogs real; // the toolkit's own dialogs, not a test fake
+    const QString start = sw::test::sandboxRoot();
+    struct Case
+    {
+        const char *what;
+        std::function<QString()> open;
+    };
+    const Case cases[] = {
+        {"save dialog",
+         [&] { return real.fileDialog(main.get(), true, QStringLiteral("Speichern"), QString(), QString(), 0, start); }},
+        {"open dialog",
+         [&] { return real.fileDialog(main.get(), false, QStringLiteral("Öffnen"), QString(), QString(), 0, start); }},
+        {"folder dialog", [&] { return real.chooseFolder(main.get(), QStringLiteral("Ordner"), start); }},
+    };
+    for (const Case &c : cases) {
+        bool looked = false;
+        QTimer::singleShot(0, main.get(), [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            expectModalDialogOf(dialog, main.get(), c.what);
+            looked = true;
+            if (dialog)
+                dialog->close();
+        });
+        EXPECT_TRUE(c.open().isEmpty()) << c.what << ": closed, so nothing chosen";
+        EXPECT_TRUE(looked) << c.what;
+    }
+    main->exitProgram(true);
+}
+
+// The window that the X server sends the keys to.
+xcb_window_t keyboardFocus()
+{
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr), &std::free);
+    return reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
+{
+    auto main = shownMain();
+    main->showInfo();
+    QWidget *about = main->infoWindow();
+    ASSERT_TRUE(about && QTest::qWaitForWindowExposed(about));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+
+    // What a click on the main window's title bar makes the window manager do.
+    main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(about->winId()); }, 2000))
+        << "the keys go to the about window, which Escape closes";
+    EXPECT_EQ(QApplication::activeWindow(), about);
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->infoWindow() || !main->infoWindow()->isVisible(); }, 2000));
     main->exitProgram(true);
 }
