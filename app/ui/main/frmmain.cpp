@@ -24,6 +24,7 @@
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/page_single.h"
+#include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
@@ -60,26 +61,6 @@ using namespace formhelpers;
 namespace {
 
 const QString productName = QStringLiteral("Sumwright");
-
-tessellink::Check *newCheck(QWidget *parent, const char *name, const QString &caption, qint32 value)
-{
-    auto *check = newControl<tessellink::Check>(parent, name);
-    check->setCaption(caption);
-    check->setValue(value);
-    check->setBackColor(0xFFFFFF);
-    return check;
-}
-
-// The controls whose tab stops follow the page shown, page by page.
-const char *const tabStopControls[6][8] = {
-    {},
-    {},
-    {"txtFile", "chkNewFiles", "chkDeletedFiles", "txtCheckHashfile", "chkCustomFolder", "cmdCheckHashfile",
-     "cmdChooseHashfile"},
-    {},
-    {},
-    {},
-};
 
 // Panels lie at this left edge while shown and far outside while not.
 constexpr int panelLeft = 120;
@@ -174,11 +155,12 @@ void frmMain::buildPages()
     m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
     m_createPage = new CreatePage(m_state.texts, [this] { return Active(); }, this);
+    m_verifyPage = new VerifyPage([this] { return Active(); }, this);
     m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
-    // The pages that are classes of their own; the others are plain panels.
-    QWidget *const pages[6] = {m_singleFilePage, m_createPage, nullptr, m_tasksPage, m_reportsPage, m_settingsPage};
+    QWidget *const pages[6] = {m_singleFilePage, m_createPage,  m_verifyPage,
+                               m_tasksPage,      m_reportsPage, m_settingsPage};
     for (int i = 0; i < 6; ++i) {
-        QWidget *panel = pages[i] ? pages[i] : new QWidget(this);
+        QWidget *panel = pages[i];
         panel->setObjectName(QStringLiteral("picTab%1").arg(i));
         panel->setAutoFillBackground(true);
         panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
@@ -186,20 +168,10 @@ void frmMain::buildPages()
     }
 
     // The file list's saved file is where the verify page's file dialog starts.
-    connect(m_singleFilePage, &SingleFilePage::fileChosen, this, [this](const QString &path) { lastChosenFile = path; });
+    connect(m_singleFilePage, &SingleFilePage::fileChosen, m_verifyPage, &VerifyPage::setLastChosenFile);
 
-    // Page 3: the options of a verification.
-    chkNewFiles = newCheck(picTab[2], "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
-    chkNewFiles->setGeometry(px(120), px(960), px(3600), px(255));
-    chkDeletedFiles = newCheck(picTab[2], "chkDeletedFiles", QStringLiteral("Auf gelöschte Dateien überprüfen"), 1);
-    chkDeletedFiles->setGeometry(px(4080), px(960), px(3600), px(255));
-    chkCustomFolder = newCheck(picTab[2], "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
-    chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
-    buildVerifyPage(picTab[2]);
-    for (tessellink::Check *option :
-         {chkNewFiles, chkDeletedFiles, chkCustomFolder})
-        connect(option, &tessellink::Check::Click, this, &frmMain::saveSettings);
-
+    connect(m_verifyPage, &VerifyPage::settingsChanged, this, &frmMain::saveSettings);
+    connect(m_verifyPage, &VerifyPage::checkRequested, this, &frmMain::verifyPageRun);
     connect(m_createPage, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_createPage, &CreatePage::createRequested, this, &frmMain::createHashfile);
     connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
@@ -236,19 +208,12 @@ void frmMain::applyLanguageTexts()
         return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
     };
     cmdClose->setCaption(caption("cmdClose"));
-    const std::pair<tessellink::Check *, const char *> checks[] = {
-        {chkNewFiles, "chkNewFiles"},
-        {chkDeletedFiles, "chkDeletedFiles"},
-        {chkCustomFolder, "chkCustomFolder"},
-    };
-    for (const auto &[check, name] : checks)
-        check->setCaption(caption(name));
     m_settingsPage->applyTexts();
     m_reportsPage->applyTexts();
     m_singleFilePage->applyTexts();
     applyTrayTexts();
     m_createPage->applyTexts();
-    applyRunPageTexts();
+    m_verifyPage->applyTexts();
     m_tasksPage->applyTexts();
 
     applyEngineTexts(*Hash());
@@ -276,15 +241,9 @@ void frmMain::applyEngineTexts(cFileHash &engine)
 
 void frmMain::layoutCaptionedControls()
 {
-    const QFontMetrics metrics(font());
-    const auto textWidth = [&](const tessellink::Check *check) {
-        return metrics.horizontalAdvance(check->Caption()) + px(360);
-    };
     m_settingsPage->layoutCaptions();
     m_createPage->layoutCaptions();
-    chkNewFiles->resize(textWidth(chkNewFiles), chkNewFiles->height());
-    chkDeletedFiles->move(chkNewFiles->x() + chkNewFiles->width() + px(360), chkDeletedFiles->y());
-    chkCustomFolder->move(chkDeletedFiles->x(), chkCustomFolder->y());
+    m_verifyPage->layoutCaptions();
 }
 
 // ---- load -------------------------------------------------------------------
@@ -391,14 +350,14 @@ bool frmMain::loadSettings()
 
 void frmMain::applySettings(const MainSettings &s)
 {
-    chkNewFiles->setValue(s.chkNewFiles);
-    chkDeletedFiles->setValue(s.chkDeletedFiles);
+    m_verifyPage->chkNewFiles->setValue(s.chkNewFiles);
+    m_verifyPage->chkDeletedFiles->setValue(s.chkDeletedFiles);
     m_createPage->chkSubFolders->setValue(s.chkSubFolders);
     m_createPage->chkHidden->setValue(s.chkHidden);
     m_settingsPage->applySettings(s);
     m_state.settings.setTasksFolder(s.SaveTasks);
     m_state.reports.setStandardTask(s.StandardTask);
-    chkCustomFolder->setValue(s.chkCustomFolder);
+    m_verifyPage->chkCustomFolder->setValue(s.chkCustomFolder);
     m_createPage->chkCustomOutput->setValue(s.chkCustomOutput);
     m_runs->setDetailsVisible(s.detailsVisible);
 }
@@ -406,14 +365,14 @@ void frmMain::applySettings(const MainSettings &s)
 MainSettings frmMain::currentSettings() const
 {
     MainSettings s;
-    s.chkNewFiles = chkNewFiles->Value();
-    s.chkDeletedFiles = chkDeletedFiles->Value();
+    s.chkNewFiles = m_verifyPage->chkNewFiles->Value();
+    s.chkDeletedFiles = m_verifyPage->chkDeletedFiles->Value();
     s.chkSubFolders = m_createPage->chkSubFolders->Value();
     s.chkHidden = m_createPage->chkHidden->Value();
     m_settingsPage->storeSettings(s);
     s.SaveTasks = m_state.settings.tasksFolder();
     s.StandardTask = m_state.reports.standardTask();
-    s.chkCustomFolder = chkCustomFolder->Value();
+    s.chkCustomFolder = m_verifyPage->chkCustomFolder->Value();
     s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
     s.detailsVisible = m_runs->detailsVisible();
     return s;
@@ -513,27 +472,12 @@ void frmMain::switchPage(int step)
 
 void frmMain::setTabStops(qint16 page)
 {
-    const auto setStop = [this](const char *name, bool stop) {
-        if (QWidget *control = findChild<QWidget *>(QLatin1String(name)))
-            control->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
-    };
-    for (const auto &controls : tabStopControls) {
-        for (const char *name : controls) {
-            if (name)
-                setStop(name, false);
-        }
-    }
     m_singleFilePage->setTabStops(page == 1);
     m_reportsPage->setTabStops(page == 5);
     m_settingsPage->setTabStops(page == 6);
     m_createPage->setTabStops(page == 2);
+    m_verifyPage->setTabStops(page == 3);
     m_tasksPage->setTabStops(page == 4);
-    if (page < 1 || page > 6)
-        return;
-    for (const char *name : tabStopControls[page - 1]) {
-        if (name)
-            setStop(name, true);
-    }
 }
 
 // ---- windows ----------------------------------------------------------------

@@ -35,6 +35,7 @@ class SingleFilePage;
 class ProgramState;
 class TaskList;
 class TaskScheduler;
+class VerifyPage;
 class cTaskTime;
 class frmTask;
 
@@ -140,8 +141,8 @@ public:
     // file does not wait.
     QString waitingText(const QString &taskFile) const override;
 
-    // ---- runs: the create and verify pages, the engine's events and the end
-    // of a verification (frmmain_create.cpp, frmmain_verify.cpp,
+    // ---- runs: the create and verify pages' runs, the engine's events and
+    // the end of a verification (frmmain_create.cpp, frmmain_checkhashfile.cpp,
     // frmmain_runs.cpp).
 
     // The task list: the listed tasks and their schedule objects. The window
@@ -162,16 +163,13 @@ public:
     // scheduler, a second start's file) of the file `request.path`; refused
     // while a run is active.
     void checkHashfile(RunRequest request);
-    // The file holds a task block.
-    static bool isTaskFile(const QString &path);
     // The current run was started from a page (see RunRequest).
     bool pageRun() const;
     // The current run, a scheduled one, announces its findings in the tray popup.
     bool showRunMessage() const;
-    // The create page's button and the verify page's buttons.
+    // The create page's button and the verify page's check button.
     void createHashfile();
     void verifyPageRun();
-    void copyResultToClipboard();
     // The long and the one-line summary of a run, and whether it found
     // anything of a kind its task records.
     static QString getSummary(const cFileHash::RunResult &result);
@@ -188,18 +186,18 @@ public:
     // The run could not look everywhere: a location gone, a folder or file
     // that could not be examined, an entry outside its folder.
     static bool runNeedsWarning(const cFileHash::RunResult &result);
-    // The verify result in the verify page's box and the clipboard text.
+    // The verify result in the verify page's log, for its copy button.
     void showCheckResult(const cFileHash::RunResult &result);
     // A run's file was invalid: the progress ends, the engine is replaced
     // and the user is told.
     void endInvalidRun();
-    QString clipboardText() const;
     // The tray icon cycles through its frames while a run goes on.
     bool trayAnimating() const { return m_trayAnimating; }
     // The extension filter of the create page.
     QString typePattern() const;
-    // The create page.
+    // The create page and the verify page.
     CreatePage *createPage() const { return m_createPage; }
+    VerifyPage *verifyPage() const { return m_verifyPage; }
 
     // ---- the tray icon and its menu (frmmain_tray.cpp)
 
@@ -292,14 +290,10 @@ private:
     void updateBoxNotes();
 
     // ---- runs
-    void buildVerifyPage(QWidget *page);
-    // The captions of the verify page from the language file.
-    void applyRunPageTexts();
     void connectEngine(cFileHash *engine);
     frmStatus *statusForm();
     void closeStatusForm();
     static void appendLine(tessellink::XPText *box, const QString &text, bool clearFirst);
-    static void scrollToEnd(tessellink::XPText *box);
     static QString resultLine(const QString &text);
     // The engine's events: they show the progress of a run, nothing more.
     // They read only what the event carries and the run's request.
@@ -324,13 +318,7 @@ private:
     bool keepReport(const RunRequest &request, const cFileHash::RunResult &result);
     void updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result);
     void showReportsPage();
-    void chooseHashfileClicked();
-    void hashfileDropped(tessellink::DataObject *dropped);
 
-    tessellink::XPText *txtFile = nullptr;
-    tessellink::VistaButton *cmdChooseHashfile = nullptr;
-    tessellink::VistaButton *cmdCheckHashfile = nullptr;
-    tessellink::XPText *txtCheckHashfile = nullptr;
     // The log of the page whose run is going on (null for a task run).
     tessellink::XPText *m_runLog = nullptr;
     // Error lines of a run on their way to the page's log: they reach it at
@@ -345,16 +333,6 @@ private:
     QStringList m_earlyLogLines;
     // While the load applies the settings: saveSettings waits for its end.
     bool m_holdSettingsSave = false;
-    tessellink::VistaButton *cmdClipboard = nullptr;
-    QString lastChosenFile;
-    // The groups of findings the verify page lists, for the clipboard: the
-    // lists of the run's result, shared with it.
-    struct ResultGroup
-    {
-        QString heading;
-        QList<cFileHash::Finding> findings;
-    };
-    QList<ResultGroup> m_resultGroups;
     bool m_trayAnimating = false;
 
     // ---- the single-file page and the reports page
@@ -363,6 +341,7 @@ private:
     // ---- the tasks page
     TasksPage *m_tasksPage = nullptr;
     CreatePage *m_createPage = nullptr;
+    VerifyPage *m_verifyPage = nullptr;
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
 
@@ -379,11 +358,6 @@ private:
     tessellink::VistaButton *cmdClose = nullptr;
     tessellink::SEngine *SEngine = nullptr;
 
-
-    // Options of the verify page that the settings keep.
-    tessellink::Check *chkNewFiles = nullptr;
-    tessellink::Check *chkDeletedFiles = nullptr;
-    tessellink::Check *chkCustomFolder = nullptr;
 
     SingleFilePage *m_singleFilePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;

@@ -7,6 +7,7 @@
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
 
 #include <tessellink/tab.h>
@@ -61,10 +62,10 @@ void frmMain::tmrCommand_Timer()
     forceForeground(this);
     if (m_state.settings.pendingCommand() == QLatin1String("-v"))
         return;
-    txtFile->setText(m_state.settings.pendingCommand());
+    m_verifyPage->txtFile->setText(m_state.settings.pendingCommand());
     tabMain->setCurrentTab(3);
     TabClicked(3);
     qCDebug(lcCommand).noquote() << "verifying" << m_state.settings.pendingCommand();
     // As the verify page's button starts it.
-    checkHashfile(RunRequest::from(RunRequest::Origin::command, txtFile->Text()));
+    checkHashfile(RunRequest::from(RunRequest::Origin::command, m_verifyPage->txtFile->Text()));
 }

@@ -1,4 +1,4 @@
-// The create page: a check file for one folder.
+// The create page's run: a check file for one folder.
 
 #include "app/core/files.h"
 #include "app/core/language.h"
@@ -14,27 +14,11 @@
 #include "app/ui/main/runcontroller.h"
 
 #include <tessellink/check.h>
-#include <tessellink/dataobject.h>
-#include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
 
 using namespace formhelpers;
-
-void frmMain::applyRunPageTexts()
-{
-    const auto caption = [](const char *name) {
-        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
-    };
-    cmdCheckHashfile->setCaption(caption("cmdCheckHashfile"));
-    // The copy button shares its text with the file list's menu entry.
-    cmdClipboard->setCaption(caption("mnuCopyToClipboard"));
-    cmdClipboard->resize(px(1695), cmdClipboard->height());
-}
 
 QString frmMain::typePattern() const
 {

@@ -19,9 +19,11 @@
 #include "app/engine/reportname.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/page_create.h"
 #include "app/ui/main/page_single.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
+#include "app/ui/main/page_verify.h"
 #include "platform/errortext.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -55,51 +57,6 @@ QString changedWhileReadText()
     return text("Messages.ChangedWhileRead", "Fehler: Die Datei \"%1\" wurde während des Lesens verändert; ihre "
                                              "Prüfsumme wurde diesmal nicht übernommen.");
 }
-
-// The verify page's result as the lines of its box: the lines it held
-// before, then each group's heading and paths, read from the run's lists
-// (shared with the result) when the box draws or copies them.
-//
-//   <lines before> / "" / "<heading>:" / <path> ... / "" / "<heading>:" / ... / ""
-class ResultLines : public tessellink::TextLines
-{
-public:
-    ResultLines(QStringList head, QStringList headings, QList<QList<cFileHash::Finding>> groups)
-        : m_head(std::move(head))
-        , m_headings(std::move(headings))
-        , m_groups(std::move(groups))
-    {
-        m_count = m_head.size() + 1;
-        for (const auto &findings : std::as_const(m_groups))
-            m_count += 2 + findings.size();
-    }
-
-    qsizetype count() const override { return m_count; }
-
-    QString line(qsizetype index) const override
-    {
-        if (index < m_head.size())
-            return m_head.at(index);
-        index -= m_head.size();
-        for (qsizetype g = 0; g < m_groups.size(); ++g) {
-            if (index == 0)
-                return QString();
-            if (index == 1)
-                return m_headings.at(g);
-            index -= 2;
-            if (index < m_groups.at(g).size())
-                return m_groups.at(g).at(index).path;
-            index -= m_groups.at(g).size();
-        }
-        return QString();
-    }
-
-private:
-    QStringList m_head;
-    QStringList m_headings; // with their colons
-    QList<QList<cFileHash::Finding>> m_groups;
-    qsizetype m_count = 0;
-};
 
 } // namespace
 
@@ -166,13 +123,6 @@ void frmMain::flushLog()
     m_pendingLogClock.invalidate();
 }
 
-void frmMain::scrollToEnd(tessellink::XPText *box)
-{
-    // Past the end is the end: the box's text is not copied to measure it.
-    box->setSelStart(std::numeric_limits<qint32>::max());
-    box->setSelLength(0);
-}
-
 QString frmMain::resultLine(const QString &line)
 {
     return formatDateTime(currentDateTime()) + QStringLiteral(": ") + line;
@@ -195,7 +145,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     // A check file to be made of no file has made no progress.
     if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
         percent = 0;
-    tessellink::XPText *box = verifying ? txtCheckHashfile : m_createPage->txtCreateHashfile;
+    tessellink::XPText *box = verifying ? m_verifyPage->txtCheckHashfile : m_createPage->txtCreateHashfile;
     frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {
         if (m_pendingLogClock.isValid() && m_pendingLogClock.elapsed() >= 100)
@@ -237,8 +187,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
             if (verifying) {
                 // The box no longer lists the last run's findings: neither
                 // are they copied nor held any longer.
-                m_resultGroups.clear();
-                cmdClipboard->setEnabled(false);
+                m_verifyPage->clearResult();
             }
         }
         break;
@@ -301,7 +250,7 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
             file = file.mid(folder.size());
         queueLogLine(m_createPage->txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
     } else if (modus == cFileHash::modusVerifyCheckFile) {
-        queueLogLine(txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
+        queueLogLine(m_verifyPage->txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
     }
 }
 
@@ -393,7 +342,7 @@ void frmMain::finishVerification(const RunRequest &request, const cFileHash::Run
         endInvalidRun();
         return;
     case cFileHash::Outcome::Cancelled:
-        endCancelledRun(txtCheckHashfile, request, result);
+        endCancelledRun(m_verifyPage->txtCheckHashfile, request, result);
         return;
     case cFileHash::Outcome::Done:
         break;
@@ -411,7 +360,8 @@ void frmMain::finishVerification(const RunRequest &request, const cFileHash::Run
     status->setChanged(result.changedCount());
     status->setDeleted(result.deletedCount());
     if (request.isPageRun())
-        appendLine(txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf, false);
+        appendLine(m_verifyPage->txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
+                   false);
     stopTrayAnimation();
 
     try {
@@ -508,7 +458,7 @@ void frmMain::updateCheckFile(const RunRequest &request, const cFileHash::RunRes
     const QString line = what + (file.isEmpty() ? QString() : QStringLiteral(" \"") + file + QLatin1Char('"'))
                          + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     if (request.isPageRun())
-        appendLine(txtCheckHashfile, resultLine(line), false);
+        appendLine(m_verifyPage->txtCheckHashfile, resultLine(line), false);
     if (!result.reportPath.isEmpty() && isExistingFile(result.reportPath))
         appendReportLine(result.reportPath, text("Log.Errors", "Fehler") + QStringLiteral(": ") + line);
     msgBox(what + (file.isEmpty() ? QString() : crLf + file) + (reason.isEmpty() ? QString() : crLf + reason),
@@ -645,71 +595,5 @@ bool frmMain::hasChanges(const cFileHash::RunResult &result)
 
 void frmMain::showCheckResult(const cFileHash::RunResult &result)
 {
-    m_resultGroups.clear();
-    // The files are listed for a plain check file; a task run lists them in its report.
-    if (result.modus == cFileHash::modusVerifyCheckFile) {
-        const auto add = [this](const QString &heading, const QList<cFileHash::Finding> &findings) {
-            if (!findings.isEmpty())
-                m_resultGroups.append({heading, findings});
-        };
-        add(text("Log.ChangedFiles", "Geänderte Dateien"), result.changed);
-        if (chkDeletedFiles->Value() == 1)
-            add(text("Log.DeletedFiles", "Gelöschte Dateien"), result.deleted);
-        if (chkNewFiles->Value() == 1)
-            add(text("Log.NewFiles", "Neue Dateien"), result.added);
-        // The files and folders that could not be read, counted as "Fehler"
-        // above, each with the system's reason; the links not followed.
-        QList<cFileHash::Finding> unreadable;
-        QList<cFileHash::Finding> links;
-        // A name with a line break is said as such, as the create page says it.
-        const QString lineBreak = text("Log.LineBreakInNameReason", "enthält einen Zeilenumbruch (CR oder LF) und kann "
-                                                                    "nicht in einer Zeile der Checkfile stehen");
-        for (const SkippedEntry &skipped : result.skipped) {
-            QString line = visibleLineBreaks(skipped.path);
-            if (skipped.reason == SkippedEntry::FileChangedWhileRead)
-                line += text("Log.ChangedWhileRead", " (während des Lesens verändert, nicht geprüft)");
-            else if (skipped.reason == SkippedEntry::LineBreakInName && skipped.detail.isEmpty())
-                line += QStringLiteral(" - ") + lineBreak;
-            else if (!skipped.detail.isEmpty())
-                line += QStringLiteral(" (") + skipped.detail + QLatin1Char(')');
-            (skipped.reason == SkippedEntry::LinkNotFollowed ? links : unreadable).append({line, QString()});
-        }
-        add(text("Log.Errors", "Fehler"), unreadable);
-        QList<cFileHash::Finding> outside;
-        for (const QString &path : result.outside)
-            outside.append({path, QString()});
-        add(text("Log.OutsideEntriesHeading", "Außerhalb des Ordners der Checkfile"), outside);
-        add(text("Log.LinksNotFollowed", "Nicht verfolgte Verknüpfungen"), links);
-    }
-    // The summary, then every group's heading and paths; the paths are drawn
-    // from the run's lists, never copied into the box.
-    QStringList head = (txtCheckHashfile->Text() + getSummary(result)).split(crLf);
-    if (m_resultGroups.isEmpty()) {
-        txtCheckHashfile->setText(head.join(crLf) + crLf);
-    } else {
-        QStringList headings;
-        QList<QList<cFileHash::Finding>> groups;
-        for (const ResultGroup &group : std::as_const(m_resultGroups)) {
-            headings << group.heading + QLatin1Char(':');
-            groups << group.findings;
-        }
-        txtCheckHashfile->setLines(
-            std::make_shared<ResultLines>(std::move(head), std::move(headings), std::move(groups)));
-    }
-    cmdClipboard->setEnabled(!m_resultGroups.isEmpty());
-}
-
-QString frmMain::clipboardText() const
-{
-    // Made when asked for: the findings are held once, in the run's result.
-    QString copied;
-    for (const ResultGroup &group : m_resultGroups) {
-        copied += group.heading + QLatin1Char(':') + crLf;
-        for (const cFileHash::Finding &finding : group.findings)
-            copied += (finding.digest.isEmpty() ? QString() : finding.digest.text() + QLatin1Char('\t')) + finding.path
-                      + crLf;
-        copied += crLf;
-    }
-    copied.chop(2);
-    return copied;
+    m_verifyPage->showResult(result, getSummary(result));
 }
