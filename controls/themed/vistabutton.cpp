@@ -7,6 +7,7 @@
 #include "themed/sharednames.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QRegion>
 #include <QResizeEvent>
@@ -381,6 +382,10 @@ void VistaButton::keyPressEvent(QKeyEvent *event)
     }
     if (isEnabled())
         emit KeyDown(keyCode, shift);
+    // Escape that no host listens for is the window's: it closes a dialog
+    // whatever button has the focus.
+    if (event->key() == Qt::Key_Escape && !isSignalConnected(QMetaMethod::fromSignal(&VistaButton::KeyDown)))
+        event->ignore();
     qint16 keyAscii = keyAsciiOf(event);
     if (isEnabled() && keyAscii != 0)
         emit KeyPress(keyAscii);

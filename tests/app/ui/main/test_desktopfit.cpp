@@ -811,6 +811,49 @@ TEST_F(DesktopFit, AFocusedGridPassesEscapeAndEnterOnToItsWindow)
     main->exitProgram(true);
 }
 
+TEST_F(DesktopFit, EscapeOnAButtonThatDoesNotUseItClosesTheDialog)
+{
+    auto main = shownMain();
+    struct Case
+    {
+        bool inExceptions; // else in the wizard
+        const char *button;
+    };
+    const Case cases[] = {
+        {false, "cmdExceptions"},
+        {false, "cmdAddFolder"},
+        {true, "cmdAddFiles"},
+        {true, "cmdAddFolder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.inExceptions ? "exceptions " : "wizard ") << c.button);
+        frmTask *wizard = shownWizard(*main);
+        wizard->nextPage();
+        QWidget *dialog = wizard;
+        QPointer<frmExceptions> exceptions;
+        if (c.inExceptions) {
+            wizard->showExceptions();
+            exceptions = wizard->exceptionsDialog();
+            ASSERT_TRUE(exceptions);
+            dialog = exceptions;
+        }
+        auto *button = dialog->findChild<tessellink::VistaButton *>(QLatin1String(c.button));
+        ASSERT_TRUE(button && button->isVisible());
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Escape);
+        runPostedEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        if (c.inExceptions) {
+            EXPECT_TRUE(wizard->isVisible()) << "only the exceptions dialog closes";
+        }
+        if (exceptions)
+            exceptions->close();
+        wizard->close();
+        runPostedEvents();
+    }
+    main->exitProgram(true);
+}
+
 TEST_F(DesktopFit, ShiftF10AndTheMenuKeyOpenAGridsMenuAtTheFocusedRow)
 {
     auto main = shownMain();
