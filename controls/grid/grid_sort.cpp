@@ -417,7 +417,11 @@ void GridModel::subSortRuns(const CustomCompare &custom)
     }
 }
 
-double leadingNumber(const QString &text)
+namespace {
+
+// The text without blanks, tabs and line feeds, up to its first character
+// outside ASCII.
+QByteArray leadingChars(const QString &text)
 {
     QByteArray chars;
     chars.reserve(text.size());
@@ -428,29 +432,39 @@ double leadingNumber(const QString &text)
             break;
         chars.append(char(c.unicode()));
     }
-    if (chars.size() >= 2 && chars[0] == '&') {
-        const char kind = char(QChar::toUpper(uint(uchar(chars[1]))));
-        const int base = kind == 'H' ? 16 : (kind == 'O' ? 8 : 0);
-        if (base == 0)
-            return 0;
-        double value = 0;
-        for (qsizetype i = 2; i < chars.size(); ++i) {
-            const char c = chars[i];
-            int digit = -1;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            if (digit < 0 || digit >= base)
-                break;
-            value = value * base + digit;
-        }
-        return value;
-    }
+    return chars;
+}
 
-    // Sign, digits with one point, then an exponent when digits follow it.
+// "&H" hexadecimal or "&O" octal digits up to the first that is not one;
+// 0 for any other "&" prefix.
+double radixValue(const QByteArray &chars)
+{
+    const char kind = char(QChar::toUpper(uint(uchar(chars[1]))));
+    const int base = kind == 'H' ? 16 : (kind == 'O' ? 8 : 0);
+    if (base == 0)
+        return 0;
+    double value = 0;
+    for (qsizetype i = 2; i < chars.size(); ++i) {
+        const char c = chars[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0 || digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+// The decimal number the characters start with, as from_chars reads it:
+// sign, digits with one point, then an exponent ("E" or "D") when digits
+// follow it; empty when no digit comes before the exponent.
+QByteArray decimalLiteral(const QByteArray &chars)
+{
     qsizetype i = 0;
     QByteArray number;
     if (i < chars.size() && (chars[i] == '+' || chars[i] == '-'))
@@ -470,7 +484,7 @@ double leadingNumber(const QString &text)
         ++i;
     }
     if (!digits)
-        return 0;
+        return {};
     if (i < chars.size() && (chars[i] == 'E' || chars[i] == 'e' || chars[i] == 'D' || chars[i] == 'd')) {
         qsizetype j = i + 1;
         QByteArray exponent("e");
@@ -486,6 +500,11 @@ double leadingNumber(const QString &text)
     }
     if (number.startsWith('+'))
         number.remove(0, 1);
+    return number;
+}
+
+double decimalValue(const QByteArray &number)
+{
     double value = 0;
     const auto result = std::from_chars(number.constData(), number.constData() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
@@ -497,6 +516,17 @@ double leadingNumber(const QString &text)
         return 0;
     }
     return value;
+}
+
+} // namespace
+
+double leadingNumber(const QString &text)
+{
+    const QByteArray chars = leadingChars(text);
+    if (chars.size() >= 2 && chars[0] == '&')
+        return radixValue(chars);
+    const QByteArray number = decimalLiteral(chars);
+    return number.isEmpty() ? 0 : decimalValue(number);
 }
 
 namespace {
