@@ -76,6 +76,198 @@ int fullYear(const QString &digits)
     return value;
 }
 
+// One placeholder's text for a run of `run` letters.
+QString clockField(int value, qsizetype run)
+{
+    return run == 1 ? QString::number(value) : twoDigits(value);
+}
+
+QString dayToken(const QDate &date, qsizetype run, const QLocale &locale)
+{
+    if (run <= 2)
+        return clockField(date.day(), run);
+    if (run == 3)
+        return locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+    if (run == 4)
+        return locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+    return locale.toString(date, run == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
+}
+
+// "m" and "mm" just after an hour are its minutes, otherwise the month.
+QString monthToken(const QDateTime &dateTime, qsizetype run, bool afterHour, const QLocale &locale)
+{
+    if (afterHour && run <= 2)
+        return clockField(dateTime.time().minute(), run);
+    const int month = dateTime.date().month();
+    if (run <= 2)
+        return clockField(month, run);
+    return locale.monthName(month, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+}
+
+// "y" is the day of the year, "yy" the year's last two digits.
+QString yearToken(const QDate &date, qsizetype run)
+{
+    if (run == 1)
+        return QString::number(date.dayOfYear());
+    if (run == 2)
+        return twoDigits(date.year() % 100);
+    return QString::number(date.year());
+}
+
+// Appends the text of a run of one placeholder letter; false where the
+// letter (or its run) is no placeholder. afterHour tells whether the last
+// placeholder was an hour.
+bool appendToken(QString &out, QChar lower, qsizetype run, const QDateTime &dateTime, int firstDay,
+                 const QLocale &locale, bool &afterHour)
+{
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    switch (lower.unicode()) {
+    case u'd':
+        out += dayToken(date, run, locale);
+        afterHour = false;
+        return true;
+    case u'm':
+        out += monthToken(dateTime, run, afterHour, locale);
+        afterHour = false;
+        return true;
+    case u'y':
+        out += yearToken(date, run);
+        afterHour = false;
+        return true;
+    case u'h':
+        out += clockField(time.hour(), run);
+        afterHour = true;
+        return true;
+    case u'n':
+        out += clockField(time.minute(), run);
+        return true;
+    case u's':
+        out += clockField(time.second(), run);
+        return true;
+    case u'w':
+        if (run != 1)
+            return false;
+        out += QString::number(weekdayFrom(date, firstDay));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A quoted text, or the character after a backslash, stands for itself:
+// appends it and returns the index after it; -1 where neither starts at i.
+qsizetype appendEscaped(QString &out, const QString &pattern, qsizetype i)
+{
+    const QChar c = pattern.at(i);
+    if (c == QLatin1Char('"')) {
+        const qsizetype end = pattern.indexOf(QLatin1Char('"'), i + 1);
+        const qsizetype stop = end < 0 ? pattern.size() : end;
+        out += pattern.mid(i + 1, stop - i - 1);
+        return stop + 1;
+    }
+    if (c == QLatin1Char('\\')) {
+        if (i + 1 < pattern.size())
+            out += pattern.at(i + 1);
+        return i + 2;
+    }
+    return -1;
+}
+
+// A trailing "h:mm" or "h:mm:ss" is the time and is cut off the text;
+// midnight without one; nullopt for a time that does not exist.
+std::optional<QTime> takeTime(QString &rest)
+{
+    static const QRegularExpression timePart(QStringLiteral("(?:^|\\s)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch timeMatch = timePart.match(rest);
+    if (!timeMatch.hasMatch())
+        return QTime(0, 0);
+    const int hour = timeMatch.captured(1).toInt();
+    const int minute = timeMatch.captured(2).toInt();
+    const int second = timeMatch.captured(3).isEmpty() ? 0 : timeMatch.captured(3).toInt();
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return std::nullopt;
+    rest = rest.left(timeMatch.capturedStart()).trimmed();
+    return time;
+}
+
+// The date's words: two or three, of which at most one is a month's name
+// and the others numbers of up to four digits.
+struct DateTokens
+{
+    int month = 0; // by name; 0: none
+    QStringList numbers;
+};
+
+std::optional<DateTokens> readDateTokens(const QString &rest, const QLocale &locale)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s./,\\-]+"));
+    const QStringList tokens = rest.split(separators, Qt::SkipEmptyParts);
+    if (tokens.size() < 2 || tokens.size() > 3)
+        return std::nullopt;
+    DateTokens read;
+    for (const QString &token : tokens) {
+        bool numeric = false;
+        token.toInt(&numeric);
+        if (numeric && token.size() <= 4) {
+            read.numbers.append(token);
+            continue;
+        }
+        if (read.month != 0)
+            return std::nullopt;
+        read.month = monthByName(token, locale);
+        if (read.month == 0)
+            return std::nullopt;
+    }
+    return read;
+}
+
+// Day, month and year from the words (the year stays this year's where no
+// word gives it): beside a month's name the numbers are the day and the
+// year, the year first when it has four digits; three numbers led by four
+// digits are year, month, day; other numbers follow the locale's order.
+bool assignDateFields(const DateTokens &read, const QLocale &locale, int &day, int &month, int &year)
+{
+    const QStringList &numbers = read.numbers;
+    month = read.month;
+    if (month != 0) {
+        if (numbers.isEmpty())
+            return false;
+        if (numbers.size() == 2 && numbers.at(0).size() == 4) {
+            year = fullYear(numbers.at(0));
+            day = numbers.at(1).toInt();
+        } else {
+            day = numbers.at(0).toInt();
+            if (numbers.size() == 2)
+                year = fullYear(numbers.at(1));
+        }
+        return true;
+    }
+    if (numbers.size() == 3 && numbers.at(0).size() == 4) {
+        year = fullYear(numbers.at(0));
+        month = numbers.at(1).toInt();
+        day = numbers.at(2).toInt();
+        return true;
+    }
+    int n = 0;
+    for (const QChar field : fieldOrder(locale)) {
+        if (field == QLatin1Char('y')) {
+            if (numbers.size() == 3)
+                year = fullYear(numbers.at(n++));
+            continue;
+        }
+        if (n >= numbers.size())
+            return false;
+        const int value = numbers.at(n++).toInt();
+        if (field == QLatin1Char('d'))
+            day = value;
+        else
+            month = value;
+    }
+    return true;
+}
+
 } // namespace
 
 int weekdayFrom(const QDate &date, int firstDay)
@@ -205,75 +397,22 @@ QString formatDate(const QDateTime &dateTime, const QString &pattern, int firstD
         return text;
     }
 
+    // Placeholders go by runs of one letter; "/" and ":" are the locale's
+    // separators; anything else stands for itself.
     QString out;
     bool afterHour = false;
     for (qsizetype i = 0; i < pattern.size();) {
+        const qsizetype escaped = appendEscaped(out, pattern, i);
+        if (escaped >= 0) {
+            i = escaped;
+            continue;
+        }
         const QChar c = pattern.at(i);
         const QChar lower = c.toLower();
-        if (c == QLatin1Char('"')) {
-            const qsizetype end = pattern.indexOf(QLatin1Char('"'), i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        if (c == QLatin1Char('\\')) {
-            if (i + 1 < pattern.size())
-                out += pattern.at(i + 1);
-            i += 2;
-            continue;
-        }
         qsizetype run = 1;
         while (i + run < pattern.size() && pattern.at(i + run).toLower() == lower)
             ++run;
-        bool token = true;
-        if (lower == QLatin1Char('d')) {
-            if (run == 1)
-                out += QString::number(date.day());
-            else if (run == 2)
-                out += twoDigits(date.day());
-            else if (run == 3)
-                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else if (run == 4)
-                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
-            else if (run == 5)
-                out += locale.toString(date, QLocale::ShortFormat);
-            else
-                out += locale.toString(date, QLocale::LongFormat);
-            afterHour = false;
-        } else if (lower == QLatin1Char('m')) {
-            if (afterHour && run <= 2)
-                out += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
-            else if (run == 1)
-                out += QString::number(date.month());
-            else if (run == 2)
-                out += twoDigits(date.month());
-            else if (run == 3)
-                out += locale.monthName(date.month(), QLocale::ShortFormat);
-            else
-                out += locale.monthName(date.month(), QLocale::LongFormat);
-            afterHour = false;
-        } else if (lower == QLatin1Char('y')) {
-            if (run == 1)
-                out += QString::number(date.dayOfYear());
-            else if (run == 2)
-                out += twoDigits(date.year() % 100);
-            else
-                out += QString::number(date.year());
-            afterHour = false;
-        } else if (lower == QLatin1Char('h')) {
-            out += run == 1 ? QString::number(time.hour()) : twoDigits(time.hour());
-            afterHour = true;
-        } else if (lower == QLatin1Char('n')) {
-            out += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
-        } else if (lower == QLatin1Char('s')) {
-            out += run == 1 ? QString::number(time.second()) : twoDigits(time.second());
-        } else if (lower == QLatin1Char('w') && run == 1) {
-            out += QString::number(weekdayFrom(date, firstDay));
-        } else {
-            token = false;
-        }
-        if (token) {
+        if (appendToken(out, lower, run, dateTime, firstDay, locale, afterHour)) {
             i += run;
             continue;
         }
@@ -293,82 +432,21 @@ std::optional<QDateTime> parseDate(const QString &text, const QDate &today, cons
     QString rest = text.trimmed();
     if (rest.isEmpty())
         return std::nullopt;
-
-    QTime time(0, 0);
-    static const QRegularExpression timePart(QStringLiteral("(?:^|\\s)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    const QRegularExpressionMatch timeMatch = timePart.match(rest);
-    if (timeMatch.hasMatch()) {
-        const int hour = timeMatch.captured(1).toInt();
-        const int minute = timeMatch.captured(2).toInt();
-        const int second = timeMatch.captured(3).isEmpty() ? 0 : timeMatch.captured(3).toInt();
-        time = QTime(hour, minute, second);
-        if (!time.isValid())
-            return std::nullopt;
-        rest = rest.left(timeMatch.capturedStart()).trimmed();
-    }
-
-    static const QRegularExpression separators(QStringLiteral("[\\s./,\\-]+"));
-    const QStringList tokens = rest.split(separators, Qt::SkipEmptyParts);
-    if (tokens.size() < 2 || tokens.size() > 3)
+    const std::optional<QTime> time = takeTime(rest);
+    if (!time)
         return std::nullopt;
-
+    const std::optional<DateTokens> read = readDateTokens(rest, locale);
+    if (!read)
+        return std::nullopt;
     int day = 0;
     int month = 0;
     int year = today.year();
-    QStringList numbers;
-    for (const QString &token : tokens) {
-        bool numeric = false;
-        token.toInt(&numeric);
-        if (numeric && token.size() <= 4) {
-            numbers.append(token);
-            continue;
-        }
-        if (month != 0)
-            return std::nullopt;
-        month = monthByName(token, locale);
-        if (month == 0)
-            return std::nullopt;
-    }
-
-    if (month != 0) {
-        // A month by name: the numbers are the day and the year, the year
-        // first when it has four digits.
-        if (numbers.isEmpty())
-            return std::nullopt;
-        if (numbers.size() == 2 && numbers.at(0).size() == 4) {
-            year = fullYear(numbers.at(0));
-            day = numbers.at(1).toInt();
-        } else {
-            day = numbers.at(0).toInt();
-            if (numbers.size() == 2)
-                year = fullYear(numbers.at(1));
-        }
-    } else if (numbers.size() == 3 && numbers.at(0).size() == 4) {
-        year = fullYear(numbers.at(0));
-        month = numbers.at(1).toInt();
-        day = numbers.at(2).toInt();
-    } else {
-        const QString order = fieldOrder(locale);
-        int n = 0;
-        for (const QChar field : order) {
-            if (field == QLatin1Char('y')) {
-                if (numbers.size() == 3)
-                    year = fullYear(numbers.at(n++));
-                continue;
-            }
-            if (n >= numbers.size())
-                return std::nullopt;
-            const int value = numbers.at(n++).toInt();
-            if (field == QLatin1Char('d'))
-                day = value;
-            else
-                month = value;
-        }
-    }
+    if (!assignDateFields(*read, locale, day, month, year))
+        return std::nullopt;
     const QDate date(year, month, day);
     if (!date.isValid() || year < 100)
         return std::nullopt;
-    return QDateTime(date, time);
+    return QDateTime(date, *time);
 }
 
 } // namespace tessellink::datepicker

@@ -153,6 +153,15 @@ TEST(DatePickerText, FormatPatterns)
         {de, "Short Date", de.toString(date.date(), QLocale::ShortFormat)},
         {us, "short date", us.toString(date.date(), QLocale::ShortFormat)},
         {de, "Long Date", de.toString(date.date(), QLocale::LongFormat)},
+        {us, "Medium Date", QStringLiteral("01-Feb-24")},
+        {us, "General Date",
+         us.toString(date.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+             + us.toString(date.time(), QLocale::LongFormat)},
+        {de, "ddddd|dddddd",
+         de.toString(date.date(), QLocale::ShortFormat) + QLatin1Char('|')
+             + de.toString(date.date(), QLocale::LongFormat)},
+        // "y" is the day of the year; "m" right after an hour its minutes.
+        {de, "\\y y/m h:m", QStringLiteral("y 32.2 9:5")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatDate(date, QLatin1String(c.pattern), kMonday, c.locale), c.expected) << c.pattern;
@@ -188,6 +197,9 @@ TEST(DatePickerText, LenientParser)
         {us, "2/1/24", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
         {us, "1.2.24", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
         {us, "Feb 1, 2024", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
+        {us, "2024 Feb 1", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
+        {us, "Feb 1", QDateTime(QDate(2026, 2, 1), QTime(0, 0))},
+        {us, "Feb Mar 1", none},
         {de, "29.2.2023", none},
         {de, "31.04.2024", none},
         {de, "heute", none},
