@@ -247,6 +247,9 @@ VistaDatePicker::~VistaDatePicker()
     ClosePopup();
 }
 
+// The drop-down panel: the day grid with its selector, the month buttons
+// beside the month's caption above it, Today and OK beside the selected
+// date below it.
 void VistaDatePicker::buildCalendar()
 {
     m_picCalendar = new Area(this);
@@ -259,6 +262,14 @@ void VistaDatePicker::buildCalendar()
     m_picCalendar->resize(kPanelWidth, kPanelHeight);
     m_picCalendar->installEventFilter(this);
 
+    buildDayArea();
+    buildCalendarButtons();
+    buildCalendarLabels();
+    m_picCalendar->hide();
+}
+
+void VistaDatePicker::buildDayArea()
+{
     m_picDays = new Area(m_picCalendar);
     m_picDays->setGeometry(kGridLeft, kGridTop, 7 * kCellWidth, 6 * kCellHeight);
     m_picDays->setFont(tahoma());
@@ -274,7 +285,10 @@ void VistaDatePicker::buildCalendar()
     connect(m_picSelector, &Area::moved, this, &VistaDatePicker::selectorMouseMove);
     connect(m_picSelector, &Area::released, this, &VistaDatePicker::selectorMouseUp);
     connect(m_picSelector, &Area::doubleClicked, this, [this] { okClick(); });
+}
 
+void VistaDatePicker::buildCalendarButtons()
+{
     auto makeButton = [this](const QString &caption, int width) {
         Ambient ambient;
         ambient.displayName = caption;
@@ -311,7 +325,12 @@ void VistaDatePicker::buildCalendar()
     connect(m_cmdNext, &VistaButton::Click, this, &VistaDatePicker::nextClick);
     connect(m_cmdToday, &VistaButton::Click, this, &VistaDatePicker::todayClick);
     connect(m_cmdOK, &VistaButton::Click, this, &VistaDatePicker::okClick);
+}
 
+// The month's caption between the month buttons, the selected date between
+// Today and OK.
+void VistaDatePicker::buildCalendarLabels()
+{
     auto makeLabel = [this] {
         auto *label = new QLabel(m_picCalendar);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -330,7 +349,6 @@ void VistaDatePicker::buildCalendar()
     m_lblSelected = makeLabel();
     m_lblSelected->setGeometry(m_cmdToday->x() + m_cmdToday->width(), m_cmdOK->y() + 1,
                                m_cmdOK->x() - (m_cmdToday->x() + m_cmdToday->width()), 17);
-    m_picCalendar->hide();
 }
 
 // ---- properties ----------------------------------------------------------------
@@ -887,11 +905,18 @@ bool VistaDatePicker::calendarKey(QKeyEvent *event, bool down)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        break;
+        stepSelectedDay(key);
+        return true;
     default:
         return false;
     }
+}
 
+// An arrow key moves the selected day by a day (on into the next or
+// previous week) or a week; past the month's days it goes to the month
+// before or after.
+void VistaDatePicker::stepSelectedDay(int key)
+{
     int col = m_grid->selCol;
     int row = m_grid->selRow;
     if (key == Qt::Key_Left) {
@@ -914,29 +939,37 @@ bool VistaDatePicker::calendarKey(QKeyEvent *event, bool down)
         m_grid->selCol = col;
         m_grid->selRow = row;
     } else {
-        const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
-        ShowMonth(QDateTime(m_viewMonth.addMonths(back ? -1 : 1), QTime(0, 0)), true, true);
-        if (key == Qt::Key_Left) {
-            m_grid->selCol = m_grid->lastCol;
-            m_grid->selRow = m_grid->lastRow;
-        } else if (key == Qt::Key_Up) {
-            int r = 5;
-            for (int tries = 0; tries < 2 && m_grid->cell(col, r).otherMonth; ++tries)
-                --r;
-            m_grid->selCol = col;
-            m_grid->selRow = r;
-        } else if (key == Qt::Key_Down) {
-            int r = m_grid->selRow; // the row of the 1st
-            for (int tries = 0; tries < 2 && m_grid->cell(col, r).otherMonth; ++tries)
-                ++r;
-            m_grid->selCol = col;
-            m_grid->selRow = r;
-        }
-        if (m_picSelector->isVisible())
-            PaintSelector(1);
+        stepIntoAdjacentMonth(key, col);
     }
     DrawDays();
-    return true;
+}
+
+// Left from the first day selects the previous month's last day, Right
+// from the last the next month's first; Up and Down keep the weekday
+// `col`, in the previous month's last week or the next month's first
+// week that has that day.
+void VistaDatePicker::stepIntoAdjacentMonth(int key, int col)
+{
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    ShowMonth(QDateTime(m_viewMonth.addMonths(back ? -1 : 1), QTime(0, 0)), true, true);
+    if (key == Qt::Key_Left) {
+        m_grid->selCol = m_grid->lastCol;
+        m_grid->selRow = m_grid->lastRow;
+    } else if (key == Qt::Key_Up) {
+        int r = 5;
+        for (int tries = 0; tries < 2 && m_grid->cell(col, r).otherMonth; ++tries)
+            --r;
+        m_grid->selCol = col;
+        m_grid->selRow = r;
+    } else if (key == Qt::Key_Down) {
+        int r = m_grid->selRow; // the row of the 1st
+        for (int tries = 0; tries < 2 && m_grid->cell(col, r).otherMonth; ++tries)
+            ++r;
+        m_grid->selCol = col;
+        m_grid->selRow = r;
+    }
+    if (m_picSelector->isVisible())
+        PaintSelector(1);
 }
 
 void VistaDatePicker::ShowPopup()

@@ -126,6 +126,9 @@ protected:
 
 private:
     void buildCalendar();
+    void buildDayArea();
+    void buildCalendarButtons();
+    void buildCalendarLabels();
     void layoutField();
     void SetDate(const QDateTime &date, bool raise);
     void SetDropDownState(qint32 state, bool watch);
@@ -157,6 +160,8 @@ private:
     void todayClick();
     void okClick();
     bool calendarKey(QKeyEvent *event, bool down);
+    void stepSelectedDay(int key);
+    void stepIntoAdjacentMonth(int key, int col);
     void textKeyDown(QKeyEvent *event);
     bool isOwnWidget(const QObject *object) const;
 
