@@ -391,64 +391,16 @@ qint32 cWinXPCEngine::comboMessage(qint32 message, QEvent *event)
 qint32 cWinXPCEngine::otherMessage(qint32 message, QEvent *event)
 {
     QWidget *window = m_window;
-    const bool buttonLike = m_kind == KindCommandButton || m_kind == KindCheckBox || m_kind == KindOptionButton;
     switch (message) {
     case kPaint:
         if (m_kind == KindCommandButton && window->isEnabled())
             return paintButton(event);
         break;
     case kMouseMove:
-        if (buttonLike) {
-            if (IsMouseOver(window)) {
-                if (!m_mouseIn) {
-                    window->update();
-                    m_mouseIn = true;
-                    SetTimer();
-                }
-            } else if (m_mouseIn) {
-                window->update();
-                m_mouseIn = false;
-            }
-        } else if (m_kind == KindSlider) {
-            if (IsOverSliderThumb() && !m_mouseIn && !m_buttonDown) {
-                m_state = StateHot;
-                m_mouseIn = true;
-            }
-            if (!IsOverSliderThumb() && m_mouseIn && !m_buttonDown) {
-                m_state = StateNormal;
-                m_mouseIn = false;
-            }
-        } else if (m_kind == KindListViewHeader) {
-            if (m_state != StatePressed && HitHeaderItem(mousePoint(event))) {
-                m_state = StateHot;
-                SetTimer();
-            }
-        } else if (m_kind == KindTabStrip) {
-            HitTab(mousePoint(event));
-            SetTimer();
-        }
+        trackPointer(event);
         break;
     case kTimer:
-        if (IsMouseOver(window)) {
-            m_mouseIn = true;
-            if (m_state != StatePressed) {
-                if (m_kind == KindSlider)
-                    m_state = IsOverSliderThumb() ? StateHot : StateNormal;
-                else
-                    m_state = StateHot;
-            }
-        } else {
-            KillTimer();
-            m_mouseIn = false;
-            m_state = StateNormal;
-            if (m_kind == KindCommandButton)
-                window->update();
-            if (auto *tabs = qobject_cast<QTabBar *>(window)) {
-                m_hotTab = tabs->currentIndex();
-                m_previousHotTab = m_hotTab;
-            }
-            m_hotHeaderItem = -1;
-        }
+        watchPointer();
         break;
     case kButtonDown:
         if (!isLeftButton(event))
@@ -458,34 +410,13 @@ qint32 cWinXPCEngine::otherMessage(qint32 message, QEvent *event)
         window->update();
         break;
     case kButtonUp:
-        if (!isLeftButton(event))
-            break;
-        m_buttonDown = false;
-        m_state = StateReleased;
-        if (m_kind == KindSlider)
-            m_state = IsOverSliderThumb() ? StateHot : StateNormal;
-        if (m_kind == KindTabStrip)
-            window->update();
-        m_hotHeaderItem = -1;
+        if (isLeftButton(event))
+            leftButtonReleased();
         break;
     case kKeyDown:
-        if (!m_buttonDown) {
-            m_buttonDown = true;
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
-                window->update();
-        }
+    case kKeyUp:
+        keyPressedOrReleased(message == kKeyDown, static_cast<QKeyEvent *>(event));
         break;
-    case kKeyUp: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->isAutoRepeat())
-            break; // a held key repeats only its press
-        if (m_buttonDown) {
-            m_buttonDown = false;
-            if (key->key() == Qt::Key_Space)
-                window->update();
-        }
-        break;
-    }
     case kSetFocus:
         m_focus = true;
         window->update();
@@ -502,6 +433,105 @@ qint32 cWinXPCEngine::otherMessage(qint32 message, QEvent *event)
         break;
     }
     return 0;
+}
+
+// The pointer moved over the widget: buttons light up on entering and go
+// back on leaving, a slider's thumb is hot while the pointer is over it,
+// a header item or tab under the pointer becomes the hot one; the leave
+// watch starts.
+void cWinXPCEngine::trackPointer(QEvent *event)
+{
+    QWidget *window = m_window;
+    const bool buttonLike = m_kind == KindCommandButton || m_kind == KindCheckBox || m_kind == KindOptionButton;
+    if (buttonLike) {
+        if (IsMouseOver(window)) {
+            if (!m_mouseIn) {
+                window->update();
+                m_mouseIn = true;
+                SetTimer();
+            }
+        } else if (m_mouseIn) {
+            window->update();
+            m_mouseIn = false;
+        }
+    } else if (m_kind == KindSlider) {
+        if (IsOverSliderThumb() && !m_mouseIn && !m_buttonDown) {
+            m_state = StateHot;
+            m_mouseIn = true;
+        }
+        if (!IsOverSliderThumb() && m_mouseIn && !m_buttonDown) {
+            m_state = StateNormal;
+            m_mouseIn = false;
+        }
+    } else if (m_kind == KindListViewHeader) {
+        if (m_state != StatePressed && HitHeaderItem(mousePoint(event))) {
+            m_state = StateHot;
+            SetTimer();
+        }
+    } else if (m_kind == KindTabStrip) {
+        HitTab(mousePoint(event));
+        SetTimer();
+    }
+}
+
+// A tick of the leave watch: while the pointer is over the widget it stays
+// hot (unless pressed); once it has left, the watch stops and the hot
+// state, hot tab and hot header item go back.
+void cWinXPCEngine::watchPointer()
+{
+    QWidget *window = m_window;
+    if (IsMouseOver(window)) {
+        m_mouseIn = true;
+        if (m_state != StatePressed) {
+            if (m_kind == KindSlider)
+                m_state = IsOverSliderThumb() ? StateHot : StateNormal;
+            else
+                m_state = StateHot;
+        }
+        return;
+    }
+    KillTimer();
+    m_mouseIn = false;
+    m_state = StateNormal;
+    if (m_kind == KindCommandButton)
+        window->update();
+    if (auto *tabs = qobject_cast<QTabBar *>(window)) {
+        m_hotTab = tabs->currentIndex();
+        m_previousHotTab = m_hotTab;
+    }
+    m_hotHeaderItem = -1;
+}
+
+void cWinXPCEngine::leftButtonReleased()
+{
+    m_buttonDown = false;
+    m_state = StateReleased;
+    if (m_kind == KindSlider)
+        m_state = IsOverSliderThumb() ? StateHot : StateNormal;
+    if (m_kind == KindTabStrip)
+        m_window->update();
+    m_hotHeaderItem = -1;
+}
+
+// A key held down counts as the button held down; Space shows it pressed
+// and released.
+void cWinXPCEngine::keyPressedOrReleased(bool down, QKeyEvent *key)
+{
+    if (down) {
+        if (!m_buttonDown) {
+            m_buttonDown = true;
+            if (key->key() == Qt::Key_Space)
+                m_window->update();
+        }
+        return;
+    }
+    if (key->isAutoRepeat())
+        return; // a held key repeats only its press
+    if (m_buttonDown) {
+        m_buttonDown = false;
+        if (key->key() == Qt::Key_Space)
+            m_window->update();
+    }
 }
 
 qint32 cWinXPCEngine::paintButton(QEvent *event)

@@ -11,6 +11,7 @@
 #include <QRect>
 
 class QComboBox;
+class QKeyEvent;
 
 namespace tessellink {
 
@@ -99,6 +100,10 @@ private:
     bool HitTab(const QPoint &point);
     qint32 comboMessage(qint32 message, QEvent *event);
     qint32 otherMessage(qint32 message, QEvent *event);
+    void trackPointer(QEvent *event);
+    void watchPointer();
+    void leftButtonReleased();
+    void keyPressedOrReleased(bool down, QKeyEvent *key);
     qint32 paintButton(QEvent *event);
     QList<QPair<QWidget *, qint32>> subscriptions() const;
 
