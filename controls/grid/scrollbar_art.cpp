@@ -292,101 +292,125 @@ std::pair<QRgb, QRgb> trackColours(int scheme, bool pressed)
     }
 }
 
+// Sizes given along x across the bar: horizontal pictures are w x h,
+// vertical ones are mostly the same pictures turned.
+QSize alongAcross(bool horizontal, int along, int across)
+{
+    return horizontal ? QSize(along, across) : QSize(across, along);
+}
+
+// A track, shaded from the middle of the bar out to both edges.
+QImage trackPicture(bool horizontal, int scheme, bool pressed)
+{
+    const auto [from, to] = trackColours(scheme, pressed);
+    QSize s = alongAcross(horizontal, 7, 17);
+    if (scheme == 4 || scheme == 5)
+        s = pressed ? QSize(17, 15) : QSize(18, 12);
+    else if (!horizontal && scheme == 3)
+        s = QSize(17, 5);
+    QImage image = shaded(s.width(), s.height(), horizontal, from, to);
+    const int n = horizontal ? s.height() : s.width();
+    for (int i = 0; i < n; ++i) {
+        const double t = 1.0 - std::abs(2.0 * i / std::max(1, n - 1) - 1.0);
+        const QRgb colour = mix(from, to, t);
+        for (int j = 0; j < (horizontal ? s.width() : s.height()); ++j) {
+            if (horizontal)
+                image.setPixel(j, i, colour);
+            else
+                image.setPixel(i, j, colour);
+        }
+    }
+    return image;
+}
+
+// An arrow button; schemes 0 to 2 have a disabled face.
+QImage arrowPicture(bool horizontal, int scheme, bool start, Face face, bool enabled)
+{
+    const bool pictures = scheme >= 3 && scheme <= 5;
+    if (!enabled && !pictures)
+        face = disabledFace();
+    const int direction = horizontal ? (start ? 0 : 1) : (start ? 2 : 3);
+    const QSize s = scheme == 3 ? QSize(16, 16) : pictures ? QSize(17, 17) : alongAcross(horizontal, 17, 16);
+    return button(s.width(), s.height(), horizontal, face, direction);
+}
+
+// A thumb end; scheme 5 pressed is plain grey, the vertical bars of
+// schemes 0 to 2 have none.
+QImage thumbEndPicture(bool horizontal, int scheme, int state, bool start, const Face &face)
+{
+    if (scheme == 3)
+        return horizontal ? cap(start ? 4 : 3, 16, true, face, start) : cap(17, start ? 4 : 3, false, face, start);
+    if (scheme == 4 || scheme == 5) {
+        if (scheme == 5 && state == 2) {
+            Face grey = face;
+            grey.classic = false;
+            grey.top = grey.bottom = grey.border = c(0x808080);
+            return horizontal ? cap(3, 17, true, grey, start) : cap(18, start ? 2 : 4, false, grey, start);
+        }
+        return horizontal ? cap(3, 17, true, face, start) : cap(18, start ? 2 : 3, false, face, start);
+    }
+    if (!horizontal)
+        return QImage(); // the vertical bar of these schemes has no thumb ends
+    return cap(start ? 2 : 3, 16, true, face, start);
+}
+
+// The thumb body of schemes 4 and 5: beige, light above and a shadow
+// below; scheme 5 pressed is plain grey.
+QImage bodyPicture(bool horizontal, int scheme, int state)
+{
+    if (scheme != 4 && scheme != 5)
+        return QImage();
+    if (scheme == 5 && state == 2) {
+        QImage grey(alongAcross(horizontal, 3, 17), QImage::Format_RGB32);
+        grey.fill(c(0x808080));
+        return grey;
+    }
+    QImage image(horizontal ? QSize(16, 17) : QSize(18, 6), QImage::Format_RGB32);
+    image.fill(c(0xECE9D8));
+    const int across = horizontal ? image.height() : image.width();
+    const int along = horizontal ? image.width() : image.height();
+    for (int a = 0; a < along; ++a) {
+        const QRgb edges[4] = {c(0xECE9D8), c(0xFFFFFF), c(0xACA899), c(0x716F64)};
+        const int at[4] = {0, 1, across - 2, across - 1};
+        for (int k = 0; k < 4; ++k) {
+            if (horizontal)
+                image.setPixel(a, at[k], edges[k]);
+            else
+                image.setPixel(at[k], a, edges[k]);
+        }
+    }
+    return image;
+}
+
+// The gripper on the thumb, scheme 3 only.
+QImage gripperPicture(bool horizontal, int scheme, int state)
+{
+    if (scheme != 3)
+        return QImage();
+    static const QRgb dark[3] = {c(0x8A8A8C), c(0x3C7FB1), c(0x18598A)};
+    static const QRgb light[3] = {c(0xFAFAFA), c(0xE3F4FC), c(0xCEEDFA)};
+    static const QRgb back[3] = {c(0xE2E2E4), c(0xC6E8F9), c(0x9EDCF4)};
+    return horizontal ? gripper(10, 9, true, dark[state], light[state], back[state])
+                      : gripper(9, 10, false, dark[state], light[state], back[state]);
+}
+
 QImage make(bool horizontal, int scheme, Role role, int state, bool enabled)
 {
-    // Sizes across x along: horizontal pictures are w x h, vertical ones
-    // are mostly the same pictures turned.
-    auto size = [horizontal](int along, int across) {
-        return horizontal ? QSize(along, across) : QSize(across, along);
-    };
-    const bool pictures = scheme >= 3 && scheme <= 5;
-    Face face = faceOf(scheme, state);
     switch (role) {
     case Role::Track:
     case Role::TrackMiddle:
-    case Role::PressedTrack: {
-        const auto [from, to] = trackColours(scheme, role == Role::PressedTrack);
-        QSize s = size(7, 17);
-        if (scheme == 4 || scheme == 5)
-            s = role == Role::PressedTrack ? QSize(17, 15) : QSize(18, 12);
-        else if (!horizontal && scheme == 3)
-            s = QSize(17, 5);
-        // Shaded from the middle of the bar out to both edges.
-        QImage image = shaded(s.width(), s.height(), horizontal, from, to);
-        const int n = horizontal ? s.height() : s.width();
-        for (int i = 0; i < n; ++i) {
-            const double t = 1.0 - std::abs(2.0 * i / std::max(1, n - 1) - 1.0);
-            const QRgb colour = mix(from, to, t);
-            for (int j = 0; j < (horizontal ? s.width() : s.height()); ++j) {
-                if (horizontal)
-                    image.setPixel(j, i, colour);
-                else
-                    image.setPixel(i, j, colour);
-            }
-        }
-        return image;
-    }
+    case Role::PressedTrack:
+        return trackPicture(horizontal, scheme, role == Role::PressedTrack);
     case Role::StartArrow:
-    case Role::EndArrow: {
-        if (!enabled && !pictures)
-            face = disabledFace();
-        const bool start = role == Role::StartArrow;
-        const int direction = horizontal ? (start ? 0 : 1) : (start ? 2 : 3);
-        const QSize s = scheme == 3 ? QSize(16, 16) : pictures ? QSize(17, 17) : size(17, 16);
-        return button(s.width(), s.height(), horizontal, face, direction);
-    }
+    case Role::EndArrow:
+        return arrowPicture(horizontal, scheme, role == Role::StartArrow, faceOf(scheme, state), enabled);
     case Role::StartCap:
-    case Role::EndCap: {
-        const bool start = role == Role::StartCap;
-        if (scheme == 3)
-            return horizontal ? cap(start ? 4 : 3, 16, true, face, start) : cap(17, start ? 4 : 3, false, face, start);
-        if (pictures) {
-            if (scheme == 5 && state == 2) {
-                Face grey = face;
-                grey.classic = false;
-                grey.top = grey.bottom = grey.border = c(0x808080);
-                return horizontal ? cap(3, 17, true, grey, start) : cap(18, start ? 2 : 4, false, grey, start);
-            }
-            return horizontal ? cap(3, 17, true, face, start) : cap(18, start ? 2 : 3, false, face, start);
-        }
-        if (!horizontal)
-            return QImage(); // the vertical bar of these schemes has no thumb ends
-        return cap(start ? 2 : 3, 16, true, face, start);
-    }
-    case Role::Body: {
-        if (scheme != 4 && scheme != 5)
-            return QImage();
-        if (scheme == 5 && state == 2) {
-            QImage grey(size(3, 17), QImage::Format_RGB32);
-            grey.fill(c(0x808080));
-            return grey;
-        }
-        // Beige face, light above and a shadow below.
-        QImage image(horizontal ? QSize(16, 17) : QSize(18, 6), QImage::Format_RGB32);
-        image.fill(c(0xECE9D8));
-        const int across = horizontal ? image.height() : image.width();
-        const int along = horizontal ? image.width() : image.height();
-        for (int a = 0; a < along; ++a) {
-            const QRgb edges[4] = {c(0xECE9D8), c(0xFFFFFF), c(0xACA899), c(0x716F64)};
-            const int at[4] = {0, 1, across - 2, across - 1};
-            for (int k = 0; k < 4; ++k) {
-                if (horizontal)
-                    image.setPixel(a, at[k], edges[k]);
-                else
-                    image.setPixel(at[k], a, edges[k]);
-            }
-        }
-        return image;
-    }
-    case Role::Gripper: {
-        if (scheme != 3)
-            return QImage();
-        static const QRgb dark[3] = {c(0x8A8A8C), c(0x3C7FB1), c(0x18598A)};
-        static const QRgb light[3] = {c(0xFAFAFA), c(0xE3F4FC), c(0xCEEDFA)};
-        static const QRgb back[3] = {c(0xE2E2E4), c(0xC6E8F9), c(0x9EDCF4)};
-        return horizontal ? gripper(10, 9, true, dark[state], light[state], back[state])
-                          : gripper(9, 10, false, dark[state], light[state], back[state]);
-    }
+    case Role::EndCap:
+        return thumbEndPicture(horizontal, scheme, state, role == Role::StartCap, faceOf(scheme, state));
+    case Role::Body:
+        return bodyPicture(horizontal, scheme, state);
+    case Role::Gripper:
+        return gripperPicture(horizontal, scheme, state);
     }
     return QImage();
 }
