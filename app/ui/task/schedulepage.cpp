@@ -25,8 +25,39 @@ QString captionText(const QString &name)
 
 } // namespace
 
+// Top to bottom: the texts above the kind list, the list, one panel per
+// kind (each with its time fields), the catch-up box.
 SchedulePage::SchedulePage(QWidget *parent)
     : QWidget(parent)
+{
+    buildKindList();
+    const QStringList hours = twoDigitEntries(24);
+    const QStringList sixty = twoDigitEntries(60);
+    buildOncePanel(hours, sixty);
+    buildDailyPanel(hours, sixty);
+    buildWeeklyPanel(hours, sixty);
+    buildIntervalPanel(hours, sixty);
+
+    m_chkRetry = newControl<tessellink::Check>(this);
+    m_chkRetry->setObjectName(QStringLiteral("chkRetry"));
+    m_chkRetry->setCaption(QStringLiteral("Auftrag nachholen, wenn die Zeit bereits abgelaufen ist."));
+    m_chkRetry->resize(scaled(440), scaled(20));
+
+    // The clock labels follow every change of their hour list.
+    const auto follow = [this](QComboBox *list, QLabel *label) {
+        connect(list, &QComboBox::currentIndexChanged, label,
+                [this, label](int hour) { label->setText(clockLabel(hour, m_amPm)); });
+    };
+    follow(m_cmbHours, m_lblTime);
+    follow(m_cmbHoursDaily, m_lblTimeDaily);
+    follow(m_cmbHoursWeekly, m_lblTimeWeekly);
+    connect(m_cmbIntervalType, &QComboBox::currentIndexChanged, this, &SchedulePage::kindChanged);
+    kindChanged(0);
+}
+
+// The two texts, the kind list and the five panels the kinds show (the
+// panel of "Nach dem Anmelden" stays empty).
+void SchedulePage::buildKindList()
 {
     m_lblWhen = makeLabel(this, "lblWhen",
                           QStringLiteral("Eine Überprüfung kann einmalig, nach dem Anmelden, täglich, wöchentlich oder "
@@ -52,11 +83,11 @@ SchedulePage::SchedulePage(QWidget *parent)
         panel->setAutoFillBackground(true);
         m_picI[size_t(kind)] = panel;
     }
+}
 
-    const QStringList hours = twoDigitEntries(24);
-    const QStringList sixty = twoDigitEntries(60);
-
-    // 0: once.
+// Once: a date and a time.
+void SchedulePage::buildOncePanel(const QStringList &hours, const QStringList &sixty)
+{
     QWidget *once = m_picI[0];
     m_lblOn = makeLabel(once, "lblOn", QStringLiteral("am"), 0, 8);
     m_dprDate = newControl<tessellink::VistaDatePicker>(once);
@@ -68,15 +99,21 @@ SchedulePage::SchedulePage(QWidget *parent)
     makeLabel(once, "lblColon", QStringLiteral(":"), 275, 8);
     m_cmbMinutes = makeList(once, "cmbMinutes", sixty, 285, 4);
     m_lblTime = makeLabel(once, "lblTime", QStringLiteral("Uhr"), 345, 8);
+}
 
-    // 2: daily.
+// Daily: a time.
+void SchedulePage::buildDailyPanel(const QStringList &hours, const QStringList &sixty)
+{
     QWidget *daily = m_picI[2];
     m_cmbHoursDaily = makeList(daily, "cmbHoursDaily", hours, 0, 4);
     makeLabel(daily, "lblColonDaily", QStringLiteral(":"), 55, 8);
     m_cmbMinutesDaily = makeList(daily, "cmbMinutesDaily", sixty, 65, 4);
     m_lblTimeDaily = makeLabel(daily, "lblTimeDaily", QStringLiteral("Uhr"), 125, 8);
+}
 
-    // 3: weekly.
+// Weekly: a box per weekday in two rows, and a time.
+void SchedulePage::buildWeeklyPanel(const QStringList &hours, const QStringList &sixty)
+{
     QWidget *weekly = m_picI[3];
     static const char *const dayNames[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
                                            "Freitag", "Samstag",  "Sonntag"};
@@ -92,8 +129,11 @@ SchedulePage::SchedulePage(QWidget *parent)
     makeLabel(weekly, "lblColonWeekly", QStringLiteral(":"), 85, 60);
     m_cmbMinutesWeekly = makeList(weekly, "cmbMinutesWeekly", sixty, 95, 56);
     m_lblTimeWeekly = makeLabel(weekly, "lblTimeWeekly", QStringLiteral("Uhr"), 155, 60);
+}
 
-    // 4: interval.
+// Interval: days, hours and minutes in one row, laid out by their widths.
+void SchedulePage::buildIntervalPanel(const QStringList &hours, const QStringList &sixty)
+{
     QWidget *interval = m_picI[4];
     m_cmbDays = makeList(interval, "cmbDays", sixty, 0, 4);
     m_lblDays = makeLabel(interval, "lblDays", QStringLiteral("Tag(e)"), 60, 8);
@@ -102,22 +142,6 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_cmbMinutesInterval = makeList(interval, "cmbMinutesInterval", sixty, 0, 4);
     m_lblMinutes = makeLabel(interval, "lblMinutes", QStringLiteral("Minute(n)"), 0, 8);
     layoutIntervalRow();
-
-    m_chkRetry = newControl<tessellink::Check>(this);
-    m_chkRetry->setObjectName(QStringLiteral("chkRetry"));
-    m_chkRetry->setCaption(QStringLiteral("Auftrag nachholen, wenn die Zeit bereits abgelaufen ist."));
-    m_chkRetry->resize(scaled(440), scaled(20));
-
-    // The clock labels follow every change of their hour list.
-    const auto follow = [this](QComboBox *list, QLabel *label) {
-        connect(list, &QComboBox::currentIndexChanged, label,
-                [this, label](int hour) { label->setText(clockLabel(hour, m_amPm)); });
-    };
-    follow(m_cmbHours, m_lblTime);
-    follow(m_cmbHoursDaily, m_lblTimeDaily);
-    follow(m_cmbHoursWeekly, m_lblTimeWeekly);
-    connect(m_cmbIntervalType, &QComboBox::currentIndexChanged, this, &SchedulePage::kindChanged);
-    kindChanged(0);
 }
 
 QComboBox *SchedulePage::makeList(QWidget *parent, const char *name, const QStringList &entries, int x, int y)

@@ -52,6 +52,11 @@ public:
     tessellink::Check *retryBox() const { return m_chkRetry; }
 
 private:
+    void buildKindList();
+    void buildOncePanel(const QStringList &hours, const QStringList &sixty);
+    void buildDailyPanel(const QStringList &hours, const QStringList &sixty);
+    void buildWeeklyPanel(const QStringList &hours, const QStringList &sixty);
+    void buildIntervalPanel(const QStringList &hours, const QStringList &sixty);
     void kindChanged(int kind);
     QComboBox *makeList(QWidget *parent, const char *name, const QStringList &entries, int x, int y);
     QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x, int y);
