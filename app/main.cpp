@@ -5,13 +5,13 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/common/foreground.h"
-#include "app/ui/common/messagebox.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
 #include "platform/termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <memory>
 
@@ -51,15 +51,26 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
 
     prepareSharedState();
 
-    // Unexpected failures inside the engine are shown in a message box with
-    // the program's title and the warning icon; once the main window is
-    // there, the log of the page whose run failed keeps them too.
-    setEngineErrorSink([](const QString &text) { msgBox(text, msgOKOnly | msgExclamation); });
-
     // The main window; it makes the task editor when it is first opened.
-    windows.mainWindow = std::make_unique<frmMain>(state);
+    // Unexpected failures inside the engine are shown in a message box with
+    // the program's title and the warning icon, once the call that reported
+    // them has returned: a run's by the run controller, after the engine
+    // call (the log of the page whose run failed keeps them too); the others
+    // from the event loop. Those of the window's making wait for the window.
+    QStringList failuresWhileMade;
+    {
+        const EngineFailures whileMade;
+        windows.mainWindow = std::make_unique<frmMain>(state);
+        failuresWhileMade = whileMade.texts();
+    }
     frmMain *mainWindow = windows.mainWindow.get();
-    setEngineErrorSink([mainWindow](const QString &text) { mainWindow->showEngineFailure(text); });
+    const QPointer<frmMain> failureWindow(mainWindow);
+    setEngineErrorSink([failureWindow](const QString &text) {
+        if (failureWindow)
+            failureWindow->showEngineFailureLater(text);
+    });
+    for (const QString &text : std::as_const(failuresWhileMade))
+        mainWindow->showEngineFailureLater(text);
     reportFirstPaint(mainWindow);
     setShutdownWindows({[mainWindow] { mainWindow->unloadTaskWizard(); }, [mainWindow] { mainWindow->unloadInfo(); },
                         [mainWindow] { mainWindow->tasks().clearSchedules(); }});

@@ -96,7 +96,13 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     setUpCommandTimer();
     setUpScheduler();
 
-    m_runs->setEpilogueSteps([this] { closeStatusForm(); }, [this] { stopTrayAnimation(); });
+    m_runs->setEpilogueSteps(
+        [this] {
+            closeStatusForm();
+            forgetRunState();
+        },
+        [this] { stopTrayAnimation(); });
+    m_runs->setFailureStep([this](const QStringList &failures) { showEngineFailures(failures); });
     connectEngine(Hash().get());
     // A fresh engine (after an invalid file) gets the report captions too.
     connect(m_runs.get(), &RunController::engineReplaced, this, [this](cFileHash *engine) {

@@ -252,10 +252,15 @@ public slots:
     // message box waits (setMessagesUnattended): what could not be saved is
     // written to standard error.
     void endSession();
-    // An unexpected failure inside the engine (the text of its error sink):
-    // a line in the log of the page whose run failed, and a box with the
-    // warning icon.
-    void showEngineFailure(const QString &text);
+    // Unexpected failures inside the engine (texts of reportEngineError),
+    // shown once the engine call that reported them has returned (the run
+    // controller's failure step): each a line in the log of the page whose
+    // run failed and a box with the warning icon, in the order reported.
+    void showEngineFailures(const QStringList &failures);
+    // A failure reported outside a run (from any thread): shown from the
+    // event loop once the call that reported it has returned; during a run
+    // it waits for the run's failures or the run's end.
+    void showEngineFailureLater(const QString &failure);
     // The scheduler's minute tick: starts at most one due task.
     void tmrTask_Timer();
 
@@ -331,6 +336,12 @@ private:
     // Lines said before the run's log starts (the question for another
     // target folder comes first): they follow its first line.
     QStringList m_earlyLogLines;
+    // Failures reported outside a run, waiting for the run in progress.
+    QStringList m_laterFailures;
+    void showLaterFailures();
+    // The run's own state of the window (its page log, lines waiting for
+    // it) ends with the run.
+    void forgetRunState();
     // While the load applies the settings: saveSettings waits for its end.
     bool m_holdSettingsSave = false;
     bool m_trayAnimating = false;

@@ -254,15 +254,48 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
     }
 }
 
-void frmMain::showEngineFailure(const QString &failure)
+void frmMain::showEngineFailures(const QStringList &failures)
 {
     flushLog();
-    if (m_runLog && m_runs->isActive()) {
-        QString line = failure;
-        line.replace(crLf, QStringLiteral(" - "));
-        appendLine(m_runLog, resultLine(text("Log.Errors", "Fehler") + QStringLiteral(": ") + line), false);
+    // Failures reported before the run came first.
+    const QStringList earlier = std::exchange(m_laterFailures, {});
+    for (const QString &failure : earlier)
+        msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
+    for (const QString &failure : failures) {
+        if (m_runLog) {
+            QString line = failure;
+            line.replace(crLf, QStringLiteral(" - "));
+            appendLine(m_runLog, resultLine(text("Log.Errors", "Fehler") + QStringLiteral(": ") + line), false);
+        }
+        msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
     }
-    msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
+}
+
+void frmMain::showEngineFailureLater(const QString &failure)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure] {
+            m_laterFailures << failure;
+            if (!m_runs->inRun())
+                showLaterFailures();
+        },
+        Qt::QueuedConnection);
+}
+
+void frmMain::showLaterFailures()
+{
+    if (!m_runs->inRun())
+        showEngineFailures({});
+}
+
+void frmMain::forgetRunState()
+{
+    m_runLog = nullptr;
+    m_earlyLogLines.clear();
+    // What waited for the run is told once it has returned.
+    if (!m_laterFailures.isEmpty())
+        QMetaObject::invokeMethod(this, &frmMain::showLaterFailures, Qt::QueuedConnection);
 }
 
 void frmMain::hash_SelectNewFolder(const QString &path)

@@ -199,7 +199,8 @@ void SingleFilePage::hashPendingFiles(qint32 firstRow)
         const qint32 count = rows - firstRow;
         // A header click must not reorder the rows while they are hashed.
         grdFileHash->setColumnSort(false);
-        const bool ran = m_runs.run([&](cFileHash &engine) {
+        const RunRequest request = RunRequest::from(RunRequest::Origin::singleFile, m_files->row(firstRow).path);
+        const bool ran = m_runs.run(request, [&](cFileHash &engine) {
             auto task = std::make_shared<cTask>();
             for (hashingRow = firstRow; hashingRow < rows; ++hashingRow) {
                 // A shutdown asked for meanwhile cancels the rest of the pass.
@@ -214,8 +215,7 @@ void SingleFilePage::hashPendingFiles(qint32 firstRow)
                 m_files->setProcessing(hashingRow);
                 task->Clear(false);
                 task->addElement(cTask::elementLocation, m_files->row(hashingRow).path, 1, QString(), true, true);
-                engine.setTask(task);
-                const QString digest = engine.HashFile(0);
+                const QString digest = engine.createFile(cFileHash::modusSingleFile, task, QString()).output;
                 if (!digest.isEmpty())
                     m_files->setDigest(hashingRow, digest);
                 else

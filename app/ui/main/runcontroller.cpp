@@ -2,6 +2,9 @@
 #include "app/core/sharedtexts.h"
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
+
+#include <QDebug>
 
 RunController::RunController(const SharedTexts &texts, QObject *parent)
     : QObject(parent)
@@ -48,17 +51,28 @@ bool RunController::run(const RunRequest &request, const std::function<void(cFil
     m_running = true;
     m_active = true;
     m_epilogueDone = false;
-    try {
-        body(*engine);
-    } catch (...) {
+    m_lastFailures.clear();
+    // What the engine reports during the run is told once the call that
+    // reported it has returned, not from inside the engine.
+    EngineFailures failures;
+    const auto finish = [this] {
         m_running = false;
         epilogue();
         deferShutdown();
+    };
+    try {
+        body(*engine);
+        showFailures(failures);
+    } catch (...) {
+        // A body that failed still tells what the engine reported.
+        try {
+            showFailures(failures);
+        } catch (...) {
+        }
+        finish();
         throw;
     }
-    m_running = false;
-    epilogue();
-    deferShutdown();
+    finish();
     return true;
 }
 
@@ -69,11 +83,40 @@ bool RunController::run(const RunRequest &request,
     return run(request, [&](cFileHash &engine) {
         // The last run's findings are not held through the next one.
         m_lastResult = cFileHash::RunResult{};
-        m_lastResult = engineCall(engine);
-        m_active = false;
+        {
+            EngineFailures failures;
+            try {
+                m_lastResult = engineCall(engine);
+            } catch (...) {
+                m_active = false;
+                showFailures(failures);
+                throw;
+            }
+            m_active = false;
+            showFailures(failures);
+        }
         if (decide)
             decide(m_lastResult);
     });
+}
+
+void RunController::showFailures(EngineFailures &failures)
+{
+    const QStringList texts = failures.take();
+    if (texts.isEmpty())
+        return;
+    m_lastFailures += texts;
+    if (m_showFailures) {
+        m_showFailures(texts);
+        return;
+    }
+    for (const QString &text : texts)
+        qWarning().noquote() << text;
+}
+
+void RunController::setFailureStep(std::function<void(const QStringList &failures)> showFailures)
+{
+    m_showFailures = std::move(showFailures);
 }
 
 void RunController::deferShutdown()

@@ -13,10 +13,12 @@
 #include "app/ui/main/runrequest.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class EngineFailures;
 class SharedTexts;
 
 class RunController : public QObject
@@ -38,6 +40,9 @@ public:
     // changes it: run() sets it and clears it once the engine has returned,
     // cancelRun() and the epilogue clear it.
     bool isActive() const { return m_active; }
+    // Inside run(): from the start of the body to the end of its failure
+    // step (the epilogue comes after).
+    bool inRun() const { return m_running; }
     // Holds the controller busy without a run (or lets it go): no run starts
     // while it is held. For tests of the starters.
     void setActive(bool active) { m_active = active; }
@@ -76,26 +81,31 @@ public:
     // active, while the engine still reports a run, or once the program is
     // shutting down. Otherwise marks the run active, calls `body`, and ends
     // with the epilogue and, when one was asked for meanwhile, the shutdown.
-    // The request is kept for the run and cleared by the epilogue.
+    // The request is kept for the run and cleared by the epilogue. The
+    // failures the engine reported meanwhile (reportEngineError) are
+    // collected and handed to the failure step once `body` has returned,
+    // before the epilogue.
     bool run(const RunRequest &request, const std::function<void(cFileHash &engine)> &body);
-    // A run no page started (an empty request).
-    bool run(const std::function<void(cFileHash &engine)> &body) { return run(RunRequest{}, body); }
 
     // A run in two parts: `engineCall` runs the engine and returns its
-    // result; once it has returned the run is no longer active, and
-    // `decide` takes the run's decisions from the result (questions, the
+    // result; once it has returned the run is no longer active, the
+    // failures the engine reported during the call go to the failure step,
+    // and `decide` takes the run's decisions from the result (questions, the
     // check file's replacement, report, lists, popup) while the progress
     // window still shows the run's end. The epilogue follows.
     bool run(const RunRequest &request, const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
              const std::function<void(const cFileHash::RunResult &result)> &decide);
-    bool run(const std::function<cFileHash::RunResult(cFileHash &engine)> &engineCall,
-             const std::function<void(const cFileHash::RunResult &result)> &decide)
-    {
-        return run(RunRequest{}, engineCall, decide);
-    }
 
     // What the last two-part run returned.
     const cFileHash::RunResult &lastResult() const { return m_lastResult; }
+    // The failures the engine reported during the last run, in the order
+    // reported, kept for a look after the run (as lastResult).
+    const QStringList &lastFailures() const { return m_lastFailures; }
+
+    // Shows failures the engine reported during a run, once the engine call
+    // that reported them has returned (the window's box). Without it they go
+    // to qWarning.
+    void setFailureStep(std::function<void(const QStringList &failures)> showFailures);
 
     // Ends a run: the busy flag off, the progress window unloaded, the tray
     // animation stopped, the run's request cleared, and the engine replaced
@@ -123,6 +133,8 @@ signals:
 private:
     void deferShutdown();
     void finishShutdown();
+    // Hands the failures collected so far to the failure step.
+    void showFailures(EngineFailures &failures);
 
     const SharedTexts &m_texts;
     std::shared_ptr<cFileHash> m_engine;
@@ -137,5 +149,7 @@ private:
     std::function<void()> m_shutdown;
     std::function<void()> m_unloadProgress;
     std::function<void()> m_stopTrayAnimation;
+    std::function<void(const QStringList &)> m_showFailures;
     cFileHash::RunResult m_lastResult;
+    QStringList m_lastFailures;
 };

@@ -10,16 +10,19 @@
 struct RunRequest
 {
     enum class Origin {
-        none,      // a run no page started (the task editor's, the single-file page's)
-        page,      // the verify page's or the create page's button
-        command,   // a file a second start or the command line handed over
-        tasksPage, // the tasks page's start button
-        tray,      // the tray menu's standard task
-        scheduler, // a due task of the scheduler
+        none,       // no run (between runs)
+        page,       // the verify page's or the create page's button
+        command,    // a file a second start or the command line handed over
+        tasksPage,  // the tasks page's start button
+        tray,       // the tray menu's standard task
+        scheduler,  // a due task of the scheduler
+        taskEditor, // the task editor's finish: the task file is written or updated
+        singleFile, // the single-file page hashes its new rows
     };
 
     Origin origin = Origin::none;
-    // The file to verify, or the folder to hash.
+    // The file to verify, the folder to hash, the task file the task editor
+    // writes, or the first file of the single-file page's rows.
     QString path;
     // A scheduled run announces its findings in the tray popup.
     bool showMessage = false;

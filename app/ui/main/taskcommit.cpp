@@ -176,6 +176,12 @@ void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &resul
         wizard.close();
 }
 
+// The task editor's run: it writes or updates the task's file.
+RunRequest taskEditorRequest(const std::shared_ptr<cTask> &task)
+{
+    return RunRequest::from(RunRequest::Origin::taskEditor, task ? task->Filename() : QString());
+}
+
 } // namespace
 
 void connectTaskWizard(frmMain &main, frmTask &wizard)
@@ -200,6 +206,7 @@ bool commitNewTask(frmMain &main, frmTask &wizard)
     const std::shared_ptr<cTask> task = wizard.task();
 
     return main.runs().run(
+        taskEditorRequest(task),
         [&](cFileHash &engine) {
             wizard.hide();
             frmStatus *status = main.showProgress(text("Status.CreateTask", "Auftrag erstellen"));
@@ -207,9 +214,8 @@ bool commitNewTask(frmMain &main, frmTask &wizard)
             status->disableResults();
 
             // From here on the engine holds the task.
-            engine.setTask(task);
             wizard.setTask(nullptr);
-            return engine.createFile(cFileHash::modusTask);
+            return engine.createFile(cFileHash::modusTask, task, QString());
         },
         [&](const cFileHash::RunResult &result) {
             const bool written = !result.output.isEmpty() && isExistingFile(result.output);
@@ -229,6 +235,7 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
     const qint32 row = wizard.taskIndex();
 
     return main.runs().run(
+        taskEditorRequest(task),
         [&](cFileHash &engine) {
             wizard.hide();
             frmStatus *status = main.showProgress(text("Status.EditTask", "Auftrag bearbeiten"));
@@ -239,9 +246,11 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
             status->disableResults();
 
             // From here on the engine holds the task.
-            engine.setTask(task);
             wizard.setTask(nullptr);
-            return changesOnly ? engine.updateTask() : engine.createFile(cFileHash::modusTask);
+            if (!changesOnly)
+                return engine.createFile(cFileHash::modusTask, task, QString());
+            engine.setTask(task);
+            return engine.updateTask();
         },
         [&](const cFileHash::RunResult &result) {
             if (result.outcome == cFileHash::Outcome::InvalidFile) {

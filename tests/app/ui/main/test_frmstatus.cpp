@@ -187,7 +187,7 @@ TEST_F(ProgressWindow, StopAsksDuringARun)
 {
     sw::test::FakeMessageBox boxes;
     auto *stop = child<tessellink::VistaButton>("cmdStop");
-    ASSERT_TRUE(runs.run([&](cFileHash &engine) {
+    ASSERT_TRUE(runs.run(RunRequest{}, [&](cFileHash &engine) {
         boxes.answerNext(7); // No: the run goes on
         QTest::mouseClick(stop, Qt::LeftButton);
         EXPECT_TRUE(status);

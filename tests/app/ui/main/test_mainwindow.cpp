@@ -289,7 +289,7 @@ TEST_F(MainWindowLoad, CloseRules)
         window.show();
         bool cancelled = false;
         if (c.running) {
-            ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
+            ASSERT_TRUE(window.runs().run(RunRequest{}, [&](cFileHash &engine) {
                 window.close();
                 cancelled = engine.Cancel();
                 // The event loop turns while the engine yields.
@@ -325,7 +325,7 @@ TEST_F(MainWindowLoad, DisabledWindowIgnoresClosing)
     window.close();
     EXPECT_FALSE(window.hasEnded());
     // The epilogue of a run unloads the progress window.
-    ASSERT_TRUE(window.runs().run([](cFileHash &) {}));
+    ASSERT_TRUE(window.runs().run(RunRequest{}, [](cFileHash &) {}));
     runPostedEvents();
     EXPECT_EQ(window.progressWindow(), nullptr);
     EXPECT_TRUE(window.isEnabled());
@@ -526,7 +526,7 @@ TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
 {
     frmMain window(programState());
     window.load();
-    ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
+    ASSERT_TRUE(window.runs().run(RunRequest{}, [&](cFileHash &engine) {
         window.endSession();
         EXPECT_TRUE(engine.Cancel());
         runPostedEvents();
@@ -573,7 +573,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
             int firstAnswer = 0;
             int laterAnswer = 0;
             bool cancelled = false;
-            ASSERT_TRUE(window.runs().run([&](cFileHash &engine) {
+            ASSERT_TRUE(window.runs().run(RunRequest{}, [&](cFileHash &engine) {
                 ASSERT_EQ(raise(SIGTERM), 0);
                 // The request arrives while the question is open.
                 firstAnswer = msgBox(QStringLiteral("Möchten Sie die Checkfile aktualisieren?"), msgYesNo);

@@ -1,5 +1,6 @@
 #include "app/engine/cfilehash.h"
 #include "app/core/sharedtexts.h"
+#include "app/engine/task.h"
 #include "app/ui/main/runcontroller.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -27,11 +29,11 @@ TEST(RunController, RunsRefuseWhileARunIsActive)
     RunController runs(texts);
     int calls = 0;
     bool nestedStarted = true;
-    EXPECT_TRUE(runs.run([&](cFileHash &) {
+    EXPECT_TRUE(runs.run(RunRequest{}, [&](cFileHash &) {
         ++calls;
         EXPECT_TRUE(runs.isActive());
         // A second starter (scheduler tick, tray menu) during the run.
-        nestedStarted = runs.run([&](cFileHash &) { ++calls; });
+        nestedStarted = runs.run(RunRequest{}, [&](cFileHash &) { ++calls; });
     }));
     EXPECT_FALSE(nestedStarted);
     EXPECT_EQ(calls, 1);
@@ -39,9 +41,9 @@ TEST(RunController, RunsRefuseWhileARunIsActive)
 
     // A starter that marked the run itself is refused as well.
     runs.setActive(true);
-    EXPECT_FALSE(runs.run([&](cFileHash &) { ++calls; }));
+    EXPECT_FALSE(runs.run(RunRequest{}, [&](cFileHash &) { ++calls; }));
     runs.setActive(false);
-    EXPECT_TRUE(runs.run([&](cFileHash &) { ++calls; }));
+    EXPECT_TRUE(runs.run(RunRequest{}, [&](cFileHash &) { ++calls; }));
     EXPECT_EQ(calls, 2);
 }
 
@@ -51,7 +53,7 @@ TEST(RunController, EngineReplacedDuringARunLivesUntilTheRunReturns)
     cFileHash *replaced = nullptr;
     QObject::connect(&runs, &RunController::engineReplaced, &runs, [&](cFileHash *engine) { replaced = engine; });
     std::weak_ptr<cFileHash> old = runs.engine();
-    ASSERT_TRUE(runs.run([&](cFileHash &engine) {
+    ASSERT_TRUE(runs.run(RunRequest{}, [&](cFileHash &engine) {
         // What the invalid-file handler does during a run.
         runs.replaceEngine();
         EXPECT_FALSE(old.expired());
@@ -81,7 +83,7 @@ TEST(RunController, EpilogueRunsOnceAndResetsTheRunState)
     EXPECT_EQ(unloads, 1);
 
     // A body that throws still ends the run.
-    EXPECT_THROW(runs.run([](cFileHash &) { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_THROW(runs.run(RunRequest{}, [](cFileHash &) { throw std::runtime_error("x"); }), std::runtime_error);
     EXPECT_EQ(unloads, 2);
     EXPECT_FALSE(runs.isActive());
 }
@@ -92,7 +94,7 @@ TEST(RunController, ShutdownDuringARunCompletesAfterTheRunReturned)
     int shutdowns = 0;
     bool cancelled = false;
     bool returned = false;
-    ASSERT_TRUE(runs.run([&](cFileHash &engine) {
+    ASSERT_TRUE(runs.run(RunRequest{}, [&](cFileHash &engine) {
         // The close box or the tray menu's end command while the engine yields.
         EXPECT_FALSE(runs.requestShutdown([&] {
             EXPECT_TRUE(returned);
@@ -110,7 +112,7 @@ TEST(RunController, ShutdownDuringARunCompletesAfterTheRunReturned)
     runEventLoopOnce();
     EXPECT_EQ(shutdowns, 1);
     // No run starts once the program is ending.
-    EXPECT_FALSE(runs.run([](cFileHash &) {}));
+    EXPECT_FALSE(runs.run(RunRequest{}, [](cFileHash &) {}));
 
     // Without a run the shutdown is carried out at once.
     RunController idle(texts);
@@ -125,7 +127,7 @@ TEST(RunController, ReleasedEngine)
     EXPECT_EQ(runs.engine(), nullptr);
     runs.replaceEngine();
     EXPECT_EQ(runs.engine(), nullptr);
-    EXPECT_FALSE(runs.run([](cFileHash &) {}));
+    EXPECT_FALSE(runs.run(RunRequest{}, [](cFileHash &) {}));
 }
 
 TEST(RunController, EachEngineWritesTheHeaderOfTheTextsItWasGiven)
@@ -147,7 +149,7 @@ TEST(RunController, TheLastRunsFindingsAreNotHeldThroughTheNextRun)
     cFileHash::RunResult found;
     found.outcome = cFileHash::Outcome::Done;
     found.changed.append(cFileHash::Finding{QStringLiteral("/data/a.bin"), QStringLiteral("0123456789abcdef0123456789abcdef")});
-    ASSERT_TRUE(runs.run([&](cFileHash &) { return found; }, {}));
+    ASSERT_TRUE(runs.run(RunRequest{}, [&](cFileHash &) { return found; }, {}));
     EXPECT_EQ(runs.lastResult().changedCount(), 1);
     // Only this test's copy and the controller's share the list now.
     EXPECT_FALSE(found.changed.isDetached());
@@ -155,6 +157,7 @@ TEST(RunController, TheLastRunsFindingsAreNotHeldThroughTheNextRun)
     qint32 heldDuringTheRun = -1;
     bool sharedDuringTheRun = true;
     ASSERT_TRUE(runs.run(
+        RunRequest{},
         [&](cFileHash &) {
             heldDuringTheRun = runs.lastResult().changedCount();
             sharedDuringTheRun = !found.changed.isDetached();
@@ -163,4 +166,68 @@ TEST(RunController, TheLastRunsFindingsAreNotHeldThroughTheNextRun)
         {}));
     EXPECT_EQ(heldDuringTheRun, 0);
     EXPECT_FALSE(sharedDuringTheRun) << "the first run's list is released when the next one starts";
+}
+
+// What the engine reports during a run is shown once the engine call has
+// returned: in a two-part run before the decisions, with the run no longer
+// active; in a one-part run once the body returned (also when it threw),
+// before the epilogue.
+TEST(RunController, EngineFailuresReachTheFailureStepAfterTheEngineCall)
+{
+    RunController runs(texts);
+    struct Step
+    {
+        QStringList failures;
+        bool active;
+        bool epilogueDone;
+    };
+    std::vector<Step> steps;
+    int unloads = 0;
+    runs.setEpilogueSteps([&] { ++unloads; }, [] {});
+    runs.setFailureStep([&](const QStringList &failures) { steps.push_back({failures, runs.isActive(), unloads > 0}); });
+    const QString first = QStringLiteral("75 Path/File access error\r\ncFileHash - checkFile() - ");
+    const QString second = QStringLiteral("7 disk gone\r\ncFileHash - writeLog()");
+
+    bool decided = false;
+    ASSERT_TRUE(runs.run(
+        RunRequest::from(RunRequest::Origin::page, QStringLiteral("/data/checksum.md5")),
+        [&](cFileHash &) {
+            reportEngineError(75, QStringLiteral("Path/File access error"), QStringLiteral("cFileHash - checkFile() - "));
+            reportEngineError(7, QStringLiteral("disk gone"), QStringLiteral("cFileHash - writeLog()"));
+            EXPECT_TRUE(steps.empty()) << "nothing is shown inside the engine call";
+            cFileHash::RunResult result;
+            result.outcome = cFileHash::Outcome::Failed;
+            return result;
+        },
+        [&](const cFileHash::RunResult &) {
+            decided = true;
+            ASSERT_EQ(steps.size(), 1u) << "the failures come before the decisions";
+        }));
+    EXPECT_TRUE(decided);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].failures, (QStringList{first, second}));
+    EXPECT_FALSE(steps[0].active);
+    EXPECT_FALSE(steps[0].epilogueDone);
+    EXPECT_EQ(runs.lastFailures(), (QStringList{first, second}));
+
+    // A run without failures shows none, and the last run's are not kept.
+    ASSERT_TRUE(runs.run(RunRequest{}, [](cFileHash &) {}));
+    EXPECT_EQ(steps.size(), 1u);
+    EXPECT_TRUE(runs.lastFailures().isEmpty());
+
+    // A one-part body that throws still shows what was reported, before the
+    // epilogue.
+    unloads = 0;
+    EXPECT_THROW(runs.run(RunRequest::from(RunRequest::Origin::singleFile, QStringLiteral("/data/a.bin")),
+                          [](cFileHash &) {
+                              reportEngineError(7, QStringLiteral("disk gone"), QStringLiteral("cFileHash - writeLog()"));
+                              throw std::runtime_error("x");
+                          }),
+                 std::runtime_error);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].failures, QStringList{second});
+    EXPECT_FALSE(steps[1].epilogueDone);
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(runs.isActive());
+    EXPECT_FALSE(runs.inRun());
 }

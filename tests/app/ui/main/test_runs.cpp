@@ -17,6 +17,8 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/page_single.h"
+#include "app/ui/main/taskscheduler.h"
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
@@ -1309,6 +1311,146 @@ TEST_F(Runs, AClosingStepThatThrowsEndsInAMessageNamingTheCheckFile)
     expectAtRest();
 }
 
+// A failure the engine reports during a run (its verification's copy cannot
+// be written) opens no box while the engine runs: it is shown with its own
+// words once the engine has returned, the page's log keeps it, and while its
+// box is open the scheduler holds back for the open box.
+TEST_F(Runs, AnEngineFailureIsShownAfterTheEngineReturnedAndHoldsTheScheduler)
+{
+    const GuardRestorer restore;
+    const QString checkFile = createCheckFile();
+    const QString copy = window->Hash()->tempHash();
+    QFile::remove(copy);
+    ASSERT_TRUE(QDir().mkpath(copy));
+    struct Seen
+    {
+        bool engineRunning;
+        bool boxOpen;
+        TaskScheduler::Hold hold;
+    };
+    std::vector<Seen> seen;
+    sw::test::setModalGuard([&] {
+        const auto engine = window->Hash();
+        seen.push_back({engine && engine->Active(), msgBoxOpen(), window->scheduler().holdReason()});
+        return engineSignalGuard();
+    });
+    const size_t calls = messages.calls().size();
+    messages.answerNext(msgOK);
+    verify(checkFile);
+    QDir().rmdir(copy);
+
+    ASSERT_EQ(messages.calls().size(), calls + 1);
+    const QString failure = messages.calls().back().prompt;
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("\r\ncFileHash - checkFile() - "))) << failure.toStdString();
+    EXPECT_EQ(messages.calls().back().buttons, msgOKOnly | msgExclamation);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].engineRunning) << "the box opened inside the engine call";
+    EXPECT_TRUE(seen[0].boxOpen);
+    EXPECT_EQ(seen[0].hold, TaskScheduler::Hold::messageBox);
+    EXPECT_EQ(window->runs().lastFailures(), QStringList{failure});
+    QString line = failure;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" - "));
+    EXPECT_TRUE(child<tessellink::XPText>("txtCheckHashfile")->Text().contains(QStringLiteral("Fehler: ") + line))
+        << child<tessellink::XPText>("txtCheckHashfile")->Text().toStdString();
+    expectAtRest();
+}
+
+// A failure reported outside a run (a task file whose block cannot be read)
+// is shown once the call that read it has returned; one reported just
+// before a run waits for the run's end.
+TEST_F(Runs, AFailureOutsideARunIsShownAfterTheCallThatReportedIt)
+{
+    frmMain *shown = window.get();
+    setEngineErrorSink([shown](const QString &failure) { shown->showEngineFailureLater(failure); });
+    struct ResetSink
+    {
+        ~ResetSink() { setEngineErrorSink(nullptr); }
+    } resetSink;
+    const QString bad = root + QStringLiteral("/bad.md5");
+    writeBytes(bad, "; Pr\xc3\xbc" "fsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n"
+                    "files=\"0\"\r\nname=\"A\"\r\nfiles=\"99999999999\"\r\n\r\n"
+                    "0123456789abcdef0123456789abcdef\ta.txt\r\n");
+    const QString failure = QStringLiteral("6 Overflow\r\ncTask - loadFromFile()");
+    const size_t calls = messages.calls().size();
+    const auto read = [&] {
+        cTask task;
+        task.setFilename(bad);
+        return task.loadFromFile();
+    };
+    EXPECT_FALSE(read());
+    EXPECT_EQ(messages.calls().size(), calls) << "no box inside the call";
+    messages.answerNext(msgOK);
+    runPostedEvents();
+    ASSERT_EQ(messages.calls().size(), calls + 1);
+    EXPECT_EQ(messages.calls().back().prompt, failure);
+    EXPECT_EQ(messages.calls().back().buttons, msgOKOnly | msgExclamation);
+
+    // Reported, then a run starts before the event loop comes round: the box
+    // waits for the run's end.
+    EXPECT_FALSE(read());
+    size_t during = 0;
+    ASSERT_TRUE(window->runs().run(RunRequest::from(RunRequest::Origin::singleFile, root + QStringLiteral("/a.txt")),
+                                   [&](cFileHash &) {
+                                       runPostedEvents();
+                                       during = messages.calls().size();
+                                   }));
+    EXPECT_EQ(during, calls + 1);
+    messages.answerNext(msgOK);
+    runPostedEvents();
+    ASSERT_EQ(messages.calls().size(), calls + 2);
+    EXPECT_EQ(messages.calls().back().prompt, failure);
+    expectAtRest();
+}
+
+// Nothing a run was started with is left for the next: a create run into a
+// file of the user's choice, then one without, which writes into the folder;
+// the single-file page's run says what it is; and a failure in a run no page
+// started goes into no page's log, though the last page run kept its lines
+// in the create page's log.
+TEST_F(Runs, NeitherAnOwnOutputNorAPagesLogOutlivesItsRun)
+{
+    child<tessellink::Check>("chkCustomOutput")->setValue(1);
+    const QString own = sw::test::sandboxRoot() + QStringLiteral("/own.md5");
+    QFile::remove(own);
+    dialogs.answerFileDialog(own);
+    createCheckFile();
+    ASSERT_TRUE(QFile::exists(own));
+    const QByteArray ownBytes = readBytes(own);
+
+    child<tessellink::Check>("chkCustomOutput")->setValue(0);
+    const QString plain = createCheckFile();
+    EXPECT_EQ(entries(plain).size(), 3);
+    EXPECT_FALSE(readBytes(plain).contains("root=")) << readBytes(plain).toStdString();
+    EXPECT_EQ(readBytes(own), ownBytes);
+    const QString createLog = child<tessellink::XPText>("txtCreateHashfile")->Text();
+    ASSERT_FALSE(createLog.isEmpty());
+
+    std::optional<RunRequest> seen;
+    const auto watch = QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
+                                        [&](qint32 modus, qint32, qint16) {
+                                            if (modus == cFileHash::modusSingleFile)
+                                                seen = window->runs().request();
+                                        });
+    window->singleFilePage()->addSingleFiles({root + QStringLiteral("/a.txt")});
+    QObject::disconnect(watch);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->origin, RunRequest::Origin::singleFile);
+    EXPECT_EQ(seen->path, root + QStringLiteral("/a.txt"));
+    EXPECT_FALSE(seen->isPageRun());
+    EXPECT_FALSE(seen->isScheduled());
+
+    messages.answerNext(msgOK);
+    ASSERT_TRUE(window->runs().run(RunRequest::from(RunRequest::Origin::singleFile, root + QStringLiteral("/a.txt")),
+                                   [](cFileHash &) {
+                                       reportEngineError(75, QStringLiteral("Path/File access error"),
+                                                         QStringLiteral("cFileHash - HashFile()"));
+                                   }));
+    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("75 Path/File access error\r\ncFileHash - HashFile()"));
+    EXPECT_EQ(child<tessellink::XPText>("txtCreateHashfile")->Text(), createLog);
+    QFile::remove(own);
+    expectAtRest();
+}
+
 // Sets or clears a file's immutable flag, which stops even the superuser
 // from removing it (folder permissions do not). False where the file system
 // has no such flag or the caller may not set it.
@@ -1435,7 +1577,7 @@ TEST_F(Runs, AFullWorkFolderIsSaidOnce)
         }
     }
     frmMain *shown = window.get();
-    setEngineErrorSink([shown](const QString &failure) { shown->showEngineFailure(failure); });
+    setEngineErrorSink([shown](const QString &failure) { shown->showEngineFailureLater(failure); });
     struct ResetSink
     {
         ~ResetSink() { setEngineErrorSink(nullptr); }

@@ -23,13 +23,17 @@
 
 #include <gtest/gtest.h>
 
+#include <tessellink/check.h>
 #include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -289,4 +293,42 @@ TEST_F(TaskCommit, LeftOutEntriesAreNamedWithAWarning)
     EXPECT_TRUE(prompt.contains(loop + QStringLiteral(" (Schleife aus Verknüpfungen)"))) << prompt.toStdString();
     EXPECT_EQ(messages.calls()[0].buttons, 48);
     EXPECT_EQ(window->taskGrid()->ItemCount(), 1);
+}
+
+// The commit runs as what it is, the task editor's run on the task's file,
+// and an own output that a create run before it was given does not reach it.
+TEST_F(TaskCommit, TheCommitRunsAsTheEditorsRequestWithoutAnEarlierRunsOutput)
+{
+    window->findChild<tessellink::Check *>(QStringLiteral("chkCustomOutput"))->setValue(1);
+    const QString own = sw::test::sandboxRoot() + QStringLiteral("/own.md5");
+    QFile::remove(own);
+    dialogs.answerFileDialog(own);
+    window->findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
+    messages.answerNext(1);
+    emit window->findChild<tessellink::VistaButton *>(QStringLiteral("cmdCreateHashfile"))->Click();
+    ASSERT_TRUE(QFile::exists(own));
+    const QString ownText = readText(own);
+
+    std::optional<RunRequest> seen;
+    const auto watch = QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
+                                        [&](qint32, qint32 step, qint16) {
+                                            if (step == cFileHash::stepStarted)
+                                                seen = window->runs().request();
+                                        });
+    finish(QStringLiteral("Daily"), QStringLiteral("txt"));
+    QObject::disconnect(watch);
+
+    const QString taskFile = programState().settings.defaultTasksFolder() + QStringLiteral("/2026-12-14_09-05-07_Daily.md5");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->origin, RunRequest::Origin::taskEditor);
+    EXPECT_EQ(seen->path, taskFile);
+    EXPECT_FALSE(seen->isPageRun());
+    EXPECT_FALSE(seen->isScheduled());
+    EXPECT_FALSE(seen->showMessage);
+    EXPECT_TRUE(seen->customOutput.isEmpty());
+    ASSERT_TRUE(QFile::exists(taskFile));
+    EXPECT_FALSE(readText(taskFile).contains(QStringLiteral("root=")));
+    EXPECT_EQ(readText(own), ownText);
+    EXPECT_EQ(window->runs().request().origin, RunRequest::Origin::none);
+    QFile::remove(own);
 }

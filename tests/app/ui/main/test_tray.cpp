@@ -194,7 +194,7 @@ TEST_F(Tray, TheStandardTaskRunsFromTheMenuButNotDuringARun)
     openMenu();
 
     // During a run the command is refused.
-    ASSERT_TRUE(window->runs().run([&](cFileHash &) { action("mnuStandardTask")->trigger(); }));
+    ASSERT_TRUE(window->runs().run(RunRequest{}, [&](cFileHash &) { action("mnuStandardTask")->trigger(); }));
     runPostedEvents();
     EXPECT_TRUE(messages.calls().empty());
     EXPECT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"))->ItemCount(), 0);
@@ -235,7 +235,7 @@ TEST_F(Tray, TheStartOptionEntryTogglesTheOptionAndItsAutostartEntry)
 TEST_F(Tray, EndDuringARunCancelsItAndEndsAfterItReturned)
 {
     bool cancelled = false;
-    ASSERT_TRUE(window->runs().run([&](cFileHash &engine) {
+    ASSERT_TRUE(window->runs().run(RunRequest{}, [&](cFileHash &engine) {
         action("mnuEnd")->trigger();
         cancelled = engine.Cancel();
         runPostedEvents();
