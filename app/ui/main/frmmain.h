@@ -316,6 +316,21 @@ private:
     // After the engine has returned: the decisions a run's result leads to.
     // They read only the request the run was started with and its result.
     void finishVerification(const RunRequest &request, const cFileHash::RunResult &result);
+    // The steps of finishVerification: the progress window and the page
+    // show the end; the close of a plain check file's run (the update
+    // question) or of a task's run with its report (update, report
+    // question, popup).
+    void showVerificationDone(const RunRequest &request, const cFileHash::RunResult &result);
+    void closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result);
+    void closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result);
+    // The closing box of a verification: caption, text with the summary, icon.
+    struct CompletedMessage
+    {
+        QString title;
+        QString text;
+        qint32 icon = 0;
+    };
+    static CompletedMessage completedMessage(const cFileHash::RunResult &result);
     void finishCreate(const RunRequest &request, const cFileHash::RunResult &result);
     void endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result);
     // Adds the report of a task run to the report list (true), or deletes

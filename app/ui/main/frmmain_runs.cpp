@@ -384,6 +384,30 @@ void frmMain::finishVerification(const RunRequest &request, const cFileHash::Run
         return;
     }
 
+    showVerificationDone(request, result);
+    try {
+        const bool listed = keepReport(request, result);
+        if (request.isPageRun())
+            showCheckResult(result);
+        if (listed)
+            closeTaskRun(request, result);
+        else
+            closeCheckFileRun(request, result);
+    } catch (...) {
+        // The closing failed; the run still ends below, and the user learns
+        // which file's run could not be finished.
+        msgBox(text("Messages.ClosingFailed", "Der Vorgang konnte nicht vollständig abgeschlossen werden:") + crLf
+                   + (result.task ? result.task->Filename() : result.reportPath),
+               msgOKOnly | msgExclamation, windowTitle(), m_status);
+    }
+
+    if (m_taskListLoaded)
+        saveTaskList(*m_tasks);
+    closeStatusForm();
+}
+
+void frmMain::showVerificationDone(const RunRequest &request, const cFileHash::RunResult &result)
+{
     frmStatus *status = statusForm();
     status->setAction(text("Status.Complete", "Abgeschlossen."));
     if (m_runs->detailsVisible()) {
@@ -396,65 +420,57 @@ void frmMain::finishVerification(const RunRequest &request, const cFileHash::Run
         appendLine(m_verifyPage->txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
                    false);
     stopTrayAnimation();
+}
 
-    try {
-        const bool listed = keepReport(request, result);
-        if (request.isPageRun())
-            showCheckResult(result);
-        const qint32 total = result.findingCount();
-        const std::shared_ptr<cTask> &task = result.task;
-        const bool scheduled = request.isScheduled();
-        const bool changes = hasChanges(result);
-        const bool problems = hasProblems(result);
-        const bool warning = runNeedsWarning(result);
-        const QString title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
-        const QString done =
-            text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary(result);
-        // A run that could not look everywhere, or that counts errors ("Fehler"
-        // above 0), says so with a warning, as the create page's box does.
-        const qint32 icon = warning || result.errorCount() > 0 ? msgExclamation : msgInformation;
-        if (!listed) {
-            if (!scheduled || changes || problems) {
-                if (total > 0) {
-                    if (msgBox(done + crLf + crLf
-                                   + text("Messages.UpdateCheckfile", "Möchten Sie die Checkfile aktualisieren?"),
-                               msgYesNo | icon, title, status)
-                        == msgResultYes)
-                        updateCheckFile(request, result);
-                } else {
-                    msgBox(done, msgOKOnly | icon, title, status);
-                }
-            }
-        } else {
-            if (result.modus == cFileHash::modusVerifyTask && task->update() && total > 0)
-                updateCheckFile(request, result);
-            if (!scheduled) {
-                if (msgBox(done + crLf + crLf + text("Messages.ShowLog", "Möchten Sie den Bericht ansehen?"),
-                           msgYesNo | icon, title, status)
-                    == msgResultYes) {
-                    if (isExistingFile(result.reportPath))
-                        shellOpenFile(result.reportPath, status);
-                    showReportsPage();
-                }
-            } else if (!request.showMessage && !problems) {
-                showReportsPage();
-            } else if (changes || problems) {
-                if (m_settingsPage->chkNoMessage->Value() == 0)
-                    showRunPopup(getSummary(result), result.reportPath, warning);
-                showReportsPage();
-            }
-        }
-    } catch (...) {
-        // The closing failed; the run still ends below, and the user learns
-        // which file's run could not be finished.
-        msgBox(text("Messages.ClosingFailed", "Der Vorgang konnte nicht vollständig abgeschlossen werden:") + crLf
-                   + (result.task ? result.task->Filename() : result.reportPath),
-               msgOKOnly | msgExclamation, windowTitle(), status);
+frmMain::CompletedMessage frmMain::completedMessage(const cFileHash::RunResult &result)
+{
+    CompletedMessage message;
+    message.title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
+    message.text = text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary(result);
+    // A run that could not look everywhere, or that counts errors ("Fehler"
+    // above 0), says so with a warning, as the create page's box does.
+    message.icon = runNeedsWarning(result) || result.errorCount() > 0 ? msgExclamation : msgInformation;
+    return message;
+}
+
+void frmMain::closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result)
+{
+    // A scheduled run that found nothing of a kind its task records and met
+    // no problem says nothing.
+    if (request.isScheduled() && !hasChanges(result) && !hasProblems(result))
+        return;
+    const CompletedMessage done = completedMessage(result);
+    if (result.findingCount() == 0) {
+        msgBox(done.text, msgOKOnly | done.icon, done.title, m_status);
+        return;
     }
+    if (msgBox(done.text + crLf + crLf + text("Messages.UpdateCheckfile", "Möchten Sie die Checkfile aktualisieren?"),
+               msgYesNo | done.icon, done.title, m_status)
+        == msgResultYes)
+        updateCheckFile(request, result);
+}
 
-    if (m_taskListLoaded)
-        saveTaskList(*m_tasks);
-    closeStatusForm();
+void frmMain::closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result)
+{
+    if (result.modus == cFileHash::modusVerifyTask && result.task->update() && result.findingCount() > 0)
+        updateCheckFile(request, result);
+    const bool problems = hasProblems(result);
+    if (!request.isScheduled()) {
+        const CompletedMessage done = completedMessage(result);
+        if (msgBox(done.text + crLf + crLf + text("Messages.ShowLog", "Möchten Sie den Bericht ansehen?"),
+                   msgYesNo | done.icon, done.title, m_status)
+            == msgResultYes) {
+            if (isExistingFile(result.reportPath))
+                shellOpenFile(result.reportPath, m_status);
+            showReportsPage();
+        }
+    } else if (!request.showMessage && !problems) {
+        showReportsPage();
+    } else if (hasChanges(result) || problems) {
+        if (m_settingsPage->chkNoMessage->Value() == 0)
+            showRunPopup(getSummary(result), result.reportPath, runNeedsWarning(result));
+        showReportsPage();
+    }
 }
 
 namespace {
