@@ -1,4 +1,5 @@
 #include "app/core/filehashlist.h"
+#include "app/core/listorder.h"
 
 #include "app/core/files.h"
 
@@ -60,19 +61,7 @@ void FileHashList::setProgress(int index, int percent)
 
 void FileHashList::setOrder(const QList<int> &order)
 {
-    if (order.size() != m_rows.size())
-        return;
-    QList<bool> seen(order.size(), false);
-    for (int from : order) {
-        if (from < 0 || from >= count() || seen.at(from))
-            return;
-        seen[from] = true;
-    }
-    QList<FileHashRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (int from : order)
-        sorted.append(m_rows.at(from));
-    m_rows = std::move(sorted);
+    reorderRows(m_rows, order);
 }
 
 void FileHashList::clear()

@@ -1,4 +1,5 @@
 #include "app/core/reportlist.h"
+#include "app/core/listorder.h"
 
 #include <algorithm>
 
@@ -42,19 +43,7 @@ void ReportList::removeRows(QList<int> indices)
 
 void ReportList::setOrder(const QList<int> &order)
 {
-    if (order.size() != m_rows.size())
-        return;
-    QList<bool> seen(order.size(), false);
-    for (int from : order) {
-        if (from < 0 || from >= count() || seen.at(from))
-            return;
-        seen[from] = true;
-    }
-    QList<ReportListRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (int from : order)
-        sorted.append(m_rows.at(from));
-    m_rows = std::move(sorted);
+    reorderRows(m_rows, order);
 }
 
 void ReportList::clear()

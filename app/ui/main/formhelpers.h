@@ -11,6 +11,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace tessellink {
+class Check;
+}
+
 // Small helpers shared by the code that builds the main window's pages.
 namespace formhelpers {
 
@@ -47,6 +51,9 @@ inline QLabel *newLabel(QWidget *parent, const char *name, const QString &captio
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// A check box of a page: its caption and value on the pages' white.
+tessellink::Check *newPageCheck(QWidget *parent, const char *name, const QString &caption, qint32 value);
 
 // A picture as the library's buttons take it (app/ui/common/buttonpicture.h).
 using ::buttonPictureStrip;

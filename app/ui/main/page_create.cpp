@@ -28,15 +28,6 @@ namespace {
 // verify page's path field.
 constexpr int lblFolderWidth = 1260;
 
-tessellink::Check *newOption(QWidget *parent, const char *name, const QString &caption, qint32 value)
-{
-    auto *check = newControl<tessellink::Check>(parent, name);
-    check->setCaption(caption);
-    check->setValue(value);
-    check->setBackColor(0xFFFFFF);
-    return check;
-}
-
 } // namespace
 
 CreatePage::CreatePage(const SharedTexts &texts, std::function<bool()> busy, QWidget *parent)
@@ -51,11 +42,11 @@ CreatePage::CreatePage(const SharedTexts &texts, std::function<bool()> busy, QWi
 
 void CreatePage::buildOptions()
 {
-    chkSubFolders = newOption(this, "chkSubFolders", QStringLiteral("Unterverzeichnisse miteinbeziehen"), 1);
+    chkSubFolders = newPageCheck(this, "chkSubFolders", QStringLiteral("Unterverzeichnisse miteinbeziehen"), 1);
     chkSubFolders->setGeometry(px(120), px(960), px(3600), px(255));
-    chkHidden = newOption(this, "chkHidden", QStringLiteral("Versteckte Dateien miteinbeziehen"), 1);
+    chkHidden = newPageCheck(this, "chkHidden", QStringLiteral("Versteckte Dateien miteinbeziehen"), 1);
     chkHidden->setGeometry(px(4080), px(960), px(3600), px(255));
-    chkCustomOutput = newOption(this, "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
+    chkCustomOutput = newPageCheck(this, "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
     chkCustomOutput->setGeometry(px(4080), px(1320), px(3600), px(255));
     for (tessellink::Check *option : {chkSubFolders, chkHidden, chkCustomOutput})
         connect(option, &tessellink::Check::Click, this, &CreatePage::settingsChanged);

@@ -20,15 +20,6 @@ using namespace formhelpers;
 
 namespace {
 
-tessellink::Check *newSettingsCheck(QWidget *parent, const char *name, const QString &caption, qint32 value)
-{
-    auto *check = newControl<tessellink::Check>(parent, name);
-    check->setCaption(caption);
-    check->setValue(value);
-    check->setBackColor(0xFFFFFF);
-    return check;
-}
-
 QString settingsCaption(const QObject *control)
 {
     return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
@@ -65,10 +56,10 @@ void SettingsPage::buildGeneralFrame()
     fraGeneral->setBackColor(0xFFFFFF);
     fraGeneral->setGeometry(px(120), px(120), px(9120), px(1200));
     chkWindowsStart =
-        newSettingsCheck(fraGeneral, "chkWindowsStart", QStringLiteral("Programm beim Anmelden starten"), 1);
+        newPageCheck(fraGeneral, "chkWindowsStart", QStringLiteral("Programm beim Anmelden starten"), 1);
     chkWindowsStart->setGeometry(px(240), px(420), px(8400), px(255));
     chkTraySymbol =
-        newSettingsCheck(fraGeneral, "chkTraySymbol", QStringLiteral("Programm im Infobereich ausführen"), 1);
+        newPageCheck(fraGeneral, "chkTraySymbol", QStringLiteral("Programm im Infobereich ausführen"), 1);
     chkTraySymbol->setGeometry(px(240), px(780), px(8400), px(255));
 }
 
@@ -78,15 +69,15 @@ void SettingsPage::buildTasksFrame()
     fraTasks->setCaption(QStringLiteral("Aufträge"));
     fraTasks->setBackColor(0xFFFFFF);
     fraTasks->setGeometry(px(120), px(1560), px(9120), px(2280));
-    chkCPU = newSettingsCheck(fraTasks, "chkCPU",
+    chkCPU = newPageCheck(fraTasks, "chkCPU",
                               QStringLiteral("Aufträge erst ausführen, wenn die CPU Auslastung unter 10% liegt"), 1);
     chkCPU->setGeometry(px(240), px(420), px(8400), px(255));
-    chkNoMessage = newSettingsCheck(fraTasks, "chkNoMessage", QStringLiteral("Keine Meldungen ausgeben"), 0);
+    chkNoMessage = newPageCheck(fraTasks, "chkNoMessage", QStringLiteral("Keine Meldungen ausgeben"), 0);
     chkNoMessage->setGeometry(px(240), px(780), px(8400), px(255));
     // The limit counts calendar days: with 1, yesterday's reports stay
     // whatever their hour, those of the day before go.
     chkReport =
-        newSettingsCheck(fraTasks, "chkReport", QStringLiteral("Alle Berichte löschen, die vor mehr als"), 1);
+        newPageCheck(fraTasks, "chkReport", QStringLiteral("Alle Berichte löschen, die vor mehr als"), 1);
     chkReport->setGeometry(px(240), px(1140), px(3600), px(255));
     cboDays = new QComboBox(fraTasks);
     cboDays->setObjectName(QStringLiteral("cboDays"));

@@ -26,15 +26,6 @@ using namespace formhelpers;
 
 namespace {
 
-tessellink::Check *newVerifyOption(QWidget *parent, const char *name, const QString &caption, qint32 value)
-{
-    auto *check = newControl<tessellink::Check>(parent, name);
-    check->setCaption(caption);
-    check->setValue(value);
-    check->setBackColor(0xFFFFFF);
-    return check;
-}
-
 // The log's lines with a result: the lines it held before, then each group's
 // heading and paths, read from the run's lists (shared with the result) when
 // the box draws or copies them.
@@ -93,11 +84,11 @@ VerifyPage::VerifyPage(std::function<bool()> busy, QWidget *parent)
 
 void VerifyPage::buildOptions()
 {
-    chkNewFiles = newVerifyOption(this, "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
+    chkNewFiles = newPageCheck(this, "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
     chkNewFiles->setGeometry(px(120), px(960), px(3600), px(255));
-    chkDeletedFiles = newVerifyOption(this, "chkDeletedFiles", QStringLiteral("Auf gelöschte Dateien überprüfen"), 1);
+    chkDeletedFiles = newPageCheck(this, "chkDeletedFiles", QStringLiteral("Auf gelöschte Dateien überprüfen"), 1);
     chkDeletedFiles->setGeometry(px(4080), px(960), px(3600), px(255));
-    chkCustomFolder = newVerifyOption(this, "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
+    chkCustomFolder = newPageCheck(this, "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
     chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
     for (tessellink::Check *option : {chkNewFiles, chkDeletedFiles, chkCustomFolder})
         connect(option, &tessellink::Check::Click, this, &VerifyPage::settingsChanged);
