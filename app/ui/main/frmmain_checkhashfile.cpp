@@ -10,6 +10,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/reportname.h"
+#include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/page_reports.h"
@@ -54,10 +55,15 @@ void frmMain::checkHashfile(RunRequest request)
     auto task = std::make_shared<cTask>();
     task->setFilename(path);
     bool taskFile = false;
-    try {
-        taskFile = task->loadFromFile();
-    } catch (...) {
-        // Not readable as a task file: the run judges it as a check file.
+    {
+        // What the read reports is told once it has returned, before the run.
+        EngineFailures readFailures;
+        try {
+            taskFile = task->loadFromFile();
+        } catch (...) {
+            // Not readable as a task file: the run judges it as a check file.
+        }
+        showEngineFailures(readFailures.take());
     }
     if (m_verifyPage->chkCustomFolder->Value() == 1 && !taskFile) {
         const QString folder =

@@ -1402,6 +1402,45 @@ TEST_F(Runs, AFailureOutsideARunIsShownAfterTheCallThatReportedIt)
     expectAtRest();
 }
 
+// The verify page's file is read once before its run: a task block that
+// cannot be read is told as soon as the read has returned, before the run
+// and while no engine runs; the run then judges the file as it is.
+TEST_F(Runs, AFailureOfTheReadBeforeAVerificationIsShownBeforeTheRun)
+{
+    const GuardRestorer restore;
+    const QString bad = root + QStringLiteral("/bad.md5");
+    writeBytes(bad, "; Pr\xc3\xbc" "fsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n"
+                    "files=\"0\"\r\nname=\"A\"\r\nfiles=\"99999999999\"\r\n\r\n"
+                    "0123456789abcdef0123456789abcdef\ta.txt\r\n");
+    struct Seen
+    {
+        bool engineRunning;
+        bool runStarted;
+    };
+    std::vector<Seen> seen;
+    bool started = false;
+    const auto watch = QObject::connect(window->Hash().get(), &cFileHash::Status, window.get(),
+                                        [&](qint32, qint32 step, qint16) { started |= step == cFileHash::stepStarted; });
+    sw::test::setModalGuard([&] {
+        const auto engine = window->Hash();
+        seen.push_back({engine && engine->Active(), started});
+        return engineSignalGuard();
+    });
+    const size_t calls = messages.calls().size();
+    messages.answerNext(msgOK); // the failure
+    messages.answerNext(msgNo); // the run's closing question
+    verify(bad);
+    QObject::disconnect(watch);
+
+    ASSERT_GE(messages.calls().size(), calls + 1);
+    EXPECT_EQ(messages.calls()[calls].prompt, QStringLiteral("6 Overflow\r\ncTask - loadFromFile()"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_FALSE(seen[0].engineRunning);
+    EXPECT_FALSE(seen[0].runStarted) << "the read's failure comes before the run";
+    EXPECT_TRUE(started);
+    expectAtRest();
+}
+
 // Nothing a run was started with is left for the next: a create run into a
 // file of the user's choice, then one without, which writes into the folder;
 // the single-file page's run says what it is; and a failure in a run no page
