@@ -139,6 +139,18 @@ QByteArray randomTemporaryName()
     return name;
 }
 
+// The permissions the replacement gets: those of the file it replaces, or
+// for a new file what the user's mask leaves of read and write for all.
+mode_t permissionsFor(int folderFd, const QByteArray &name)
+{
+    struct stat st;
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool hasMark(int fd)
 {
     char value[sizeof(kMarkValue)] = {};
@@ -365,6 +377,30 @@ bool SaveFile::open(QIODevice::OpenMode mode)
     m_written = 0;
     m_buffer.clear();
 
+    if (!openTargetFolder())
+        return false;
+    const int dirFd = m_folder->fd();
+    runHook(SaveFileMoment::Opened, m_target);
+
+    removeStaleSaveFilesAt(dirFd);
+
+    const mode_t permissions = permissionsFor(dirFd, m_finalName);
+    const int fd = createTemporary(dirFd);
+    if (fd < 0)
+        return fail(errno);
+    ::fchmod(fd, permissions);
+    m_fd = fd;
+    if (!QFile::open(fd, mode | QIODevice::Truncate | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        const QString reason = errorString();
+        discard();
+        setErrorString(reason);
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile::openTargetFolder()
+{
     // A link at the target is followed only along the user's own links; the
     // folder the file lands in is opened here once (or was opened by the caller).
     QByteArray final = m_target;
@@ -397,46 +433,25 @@ bool SaveFile::open(QIODevice::OpenMode mode)
             return fail(errno);
     }
     m_finalName = nameOf(final);
-    const int dirFd = m_folder->fd();
-    runHook(SaveFileMoment::Opened, m_target);
+    return true;
+}
 
-    removeStaleSaveFilesAt(dirFd);
-
-    struct stat st;
-    mode_t permissions = 0;
-    if (::fstatat(dirFd, m_finalName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        permissions = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        permissions = 0666 & ~mask;
-    }
-
+int SaveFile::createTemporary(int folderFd)
+{
     const SaveFileFaults fault = currentFaults();
     int fd = -1;
     if (!fault.named && procFdAvailable())
-        fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        fd = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         m_unnamed = true;
         // Locked and marked before it ever has a name.
         ::flock(fd, LOCK_EX | LOCK_NB);
         markSaveFileTemporary(fd);
-    } else {
-        m_unnamed = false;
-        // Held until the file is closed: the sweep of another run passes it over.
-        fd = createNamedSaveFileTemporary(dirFd, m_temp);
-        if (fd < 0)
-            return fail(errno);
+        return fd;
     }
-    ::fchmod(fd, permissions);
-    m_fd = fd;
-    if (!QFile::open(fd, mode | QIODevice::Truncate | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
-        const QString reason = errorString();
-        discard();
-        setErrorString(reason);
-        return false;
-    }
-    return true;
+    m_unnamed = false;
+    // Held until the file is closed: the sweep of another run passes it over.
+    return createNamedSaveFileTemporary(folderFd, m_temp);
 }
 
 qint64 SaveFile::writeData(const char *data, qint64 length)

@@ -97,6 +97,12 @@ protected:
     qint64 readData(char *data, qint64 maxLength) override;
 
 private:
+    // Follows the target's links (the user's own only) and opens the folder
+    // the file lands in; false (and the reason kept) when it cannot.
+    bool openTargetFolder();
+    // The new file in the folder, unnamed where the system allows it; -1
+    // (errno set) when it cannot be made.
+    int createTemporary(int folderFd);
     bool drain();
     bool giveName();
     bool fail(int error);
