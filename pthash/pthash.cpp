@@ -566,85 +566,112 @@ bool readWhole(int fd, const struct stat &before, int64_t hashed, struct stat *a
     return sameFileState(before, *after) && (before.st_size == 0 || hashed == int64_t(before.st_size));
 }
 
+// The bytes of one file as the digest takes them: the helper's read-ahead
+// block, or an open descriptor of a regular file.
+struct DigestSource
+{
+    bool readAhead = false;
+    Prefetcher::Taken_ ahead{};
+    int fd = -1;
+    struct stat st;
+};
+
+uint32_t openDigestSource(const char *path, DigestSource &source)
+{
+    // A small file read ahead was opened and read by the helper already; a
+    // stat by name tells whether the name still leads to that very file,
+    // unchanged. Then neither an open nor a read is needed here.
+    struct stat &st = source.st;
+    source.readAhead = Prefetcher::instance().take(path, &source.ahead);
+    if (source.readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && sameFileState(*source.ahead.st, st))) {
+        Prefetcher::instance().release(source.ahead.slot);
+        source.readAhead = false;
+    }
+    if (source.readAhead)
+        return PTHASH_OK;
+
+    // Only regular files are read. The open does not wait for a pipe's
+    // writer (O_NONBLOCK, which changes nothing for a regular file), and
+    // anything that is not a regular file is closed again unread.
+    source.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (source.fd < 0)
+        return PTHASH_OPEN_FAILED;
+    if (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(source.fd, st.st_dev)) {
+        ::close(source.fd);
+        return PTHASH_OPEN_FAILED;
+    }
+    if (st.st_size > kBlockSize)
+        ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return PTHASH_OK;
+}
+
+void closeDigestSource(const DigestSource &source)
+{
+    if (source.readAhead)
+        Prefetcher::instance().release(source.ahead.slot);
+    else
+        ::close(source.fd);
+}
+
+// Digests the open file; a file that changed while it was read is digested
+// once more when it is one block, as it is now.
+uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx, const Progress &progress)
+{
+    const int fd = source.fd;
+    int64_t hashed = 0;
+    uint32_t status = digestOpenFile(fd, source.st, ctx, progress, &hashed);
+    struct stat after;
+    if ((status == PTHASH_OK || status == PTHASH_CHANGED_WHILE_READ) && !readWhole(fd, source.st, hashed, &after)) {
+        status = PTHASH_CHANGED_WHILE_READ;
+        // A file of one block is cheap to read once more, as it is now,
+        // without further progress calls.
+        if (S_ISREG(after.st_mode) && after.st_size <= kBlockSize && ::lseek(fd, 0, SEEK_SET) == 0
+            && EVP_DigestInit_ex(ctx, md, nullptr) == 1) {
+            const struct stat again = after;
+            hashed = 0;
+            int64_t blocks = 0;
+            const Progress silent{nullptr, nullptr, 0};
+            if (digestSequential(fd, int64_t(again.st_size), ctx, silent, &blocks, &hashed) == PTHASH_OK
+                && readWhole(fd, again, hashed, &after))
+                status = PTHASH_OK;
+        }
+    }
+    return status;
+}
+
 uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashProgress callback, void *context)
 {
     if (!path || !digest || !*path)
         return PTHASH_OPEN_FAILED;
 
-    // A small file read ahead was opened and read by the helper already; a
-    // stat by name tells whether the name still leads to that very file,
-    // unchanged. Then neither an open nor a read is needed here.
-    struct stat st;
-    Prefetcher::Taken_ ahead{};
-    bool readAhead = Prefetcher::instance().take(path, &ahead);
-    if (readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && sameFileState(*ahead.st, st))) {
-        Prefetcher::instance().release(ahead.slot);
-        readAhead = false;
-    }
-
-    // Only regular files are read. The open does not wait for a pipe's
-    // writer (O_NONBLOCK, which changes nothing for a regular file), and
-    // anything that is not a regular file is closed again unread.
-    int fd = -1;
-    if (!readAhead) {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            return PTHASH_OPEN_FAILED;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(fd, st.st_dev)) {
-            ::close(fd);
-            return PTHASH_OPEN_FAILED;
-        }
-        if (st.st_size > kBlockSize)
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    auto done = [&] {
-        if (readAhead)
-            Prefetcher::instance().release(ahead.slot);
-        else
-            ::close(fd);
-    };
+    DigestSource source;
+    if (openDigestSource(path, source) != PTHASH_OK)
+        return PTHASH_OPEN_FAILED;
 
     const EVP_MD *md = digestOf(type);
     thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctxHolder(EVP_MD_CTX_new());
     EVP_MD_CTX *ctx = ctxHolder.get();
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
-        done();
+        closeDigestSource(source);
         return PTHASH_READ_FAILED;
     }
 
-    const int64_t blockTot64 = (int64_t(st.st_size) + kBlockSize - 1) / kBlockSize;
+    const int64_t blockTot64 = (int64_t(source.st.st_size) + kBlockSize - 1) / kBlockSize;
     const Progress progress{callback, context, int32_t(blockTot64 > INT32_MAX ? INT32_MAX : blockTot64)};
 
     uint32_t status = PTHASH_OK;
     if (progress.report(0)) {
         status = PTHASH_CANCELLED;
-    } else if (readAhead) {
+    } else if (source.readAhead) {
         // The file's one block: the same steps as a sequential read of it.
-        if (EVP_DigestUpdate(ctx, ahead.data, ahead.size) != 1)
+        if (EVP_DigestUpdate(ctx, source.ahead.data, source.ahead.size) != 1)
             status = PTHASH_READ_FAILED;
         else if (progress.report(1))
             status = PTHASH_CANCELLED;
     } else {
-        int64_t hashed = 0;
-        status = digestOpenFile(fd, st, ctx, progress, &hashed);
-        struct stat after;
-        if ((status == PTHASH_OK || status == PTHASH_CHANGED_WHILE_READ) && !readWhole(fd, st, hashed, &after)) {
-            status = PTHASH_CHANGED_WHILE_READ;
-            // A file of one block is cheap to read once more, as it is now,
-            // without further progress calls.
-            if (S_ISREG(after.st_mode) && after.st_size <= kBlockSize && ::lseek(fd, 0, SEEK_SET) == 0
-                && EVP_DigestInit_ex(ctx, md, nullptr) == 1) {
-                const struct stat again = after;
-                hashed = 0;
-                int64_t blocks = 0;
-                const Progress silent{nullptr, nullptr, 0};
-                if (digestSequential(fd, int64_t(again.st_size), ctx, silent, &blocks, &hashed) == PTHASH_OK
-                    && readWhole(fd, again, hashed, &after))
-                    status = PTHASH_OK;
-            }
-        }
+        status = digestFromDisk(source, md, ctx, progress);
     }
-    done();
+    closeDigestSource(source);
 
     if (status != PTHASH_OK)
         return status;
