@@ -341,96 +341,106 @@ void cTaskTime::checkActive()
 cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
 {
     const QDateTime &now = moment.local;
-    const QDate today = now.date();
     const QString startHhmm = startTimeKey(*m_taskTime);
     Due result;
-    result.day = today;
+    result.day = now.date();
 
     switch (m_taskTime->timeType()) {
-    case cTimeType::scheduleOnce: {
-        if (!m_lastRun.isEmpty())
-            break; // a once task runs only once
-        const QString startDateKey = extractKey(m_taskTime->startDate());
-        const QDate startDay = QDate::fromString(startDateKey, QStringLiteral("yyyyMMdd"));
-        result.day = startDay;
-        if (m_taskTime->repeat()) {
-            const QString start = startDateKey + startHhmm + QStringLiteral("00");
-            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
-            result.due = since && *since >= 0;
-        } else {
-            result.due = (startDateKey == dateKey(today) && inStartWindow(startHhmm, now))
-                         || (startDay.isValid() && passedSinceLastLook(startDay, startHhmm, now));
-        }
+    case cTimeType::scheduleOnce:
+        if (m_lastRun.isEmpty()) // a once task runs only once
+            dueOnce(startHhmm, now, result);
         break;
-    }
     case cTimeType::scheduleAtStart:
         result.due = true;
         break;
     case cTimeType::scheduleDaily:
-    case cTimeType::scheduleWeekly: {
-        // Yesterday's start, when it passed after the last look (held back
-        // over midnight, or the clock moved past it) and had no run.
-        const QDate yesterday = today.addDays(-1);
-        if (scheduledOn(yesterday) && !servedFor(yesterday, today)
-            && passedSinceLastLook(yesterday, startHhmm, now)) {
-            result.due = true;
-            result.day = yesterday;
-            break;
-        }
-        if (m_taskTime->repeat()) {
-            if (servedFor(today, today))
-                break; // has run today
-            const QString start = dateKey(today) + startHhmm + QStringLiteral("00");
-            const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
-            result.due = since && *since >= 0;
-            break;
-        }
-        // Without catch-up: the start whose window holds now, once; a window
-        // that crosses midnight belongs to the start it surrounds, so the
-        // run it lets start counts for that day.
-        if (const auto windowDay = windowStartDay(startHhmm, now);
-            windowDay && scheduledOn(*windowDay) && !servedFor(*windowDay, today)) {
-            result.due = true;
-            result.day = *windowDay;
-            break;
-        }
-        result.due = !servedFor(today, today) && scheduledOn(today) && passedSinceLastLook(today, startHhmm, now);
+    case cTimeType::scheduleWeekly:
+        dueOnDays(startHhmm, now, result);
         break;
-    }
     case cTimeType::scheduleInterval:
-        if (m_intervalMinutes < 1)
-            break;
-        if (m_taskTime->repeat()) {
-            // Elapsed time since the last run; a last run that is no key
-            // counts as no run at all.
-            const std::optional<qint64> since = elapsedMinutesSinceLastRun(moment);
-            result.due = m_lastRun.isEmpty() || !since || qAbs(*since) >= m_intervalMinutes;
-        } else {
-            // The due minutes are reference + k * interval in elapsed time;
-            // one that fell between two looks has come too.
-            const std::optional<qint64> since = elapsedMinutesSinceCreation(moment);
-            if (!since)
-                break;
-            result.due = *since % m_intervalMinutes == 0;
-            if (!result.due && m_lastLookElapsedMinute && *m_lastLookElapsedMinute < moment.elapsedMinute) {
-                const qint64 before = *since - (moment.elapsedMinute - *m_lastLookElapsedMinute);
-                result.due = floorDiv(*since, m_intervalMinutes) > floorDiv(before, m_intervalMinutes);
-            }
-            // One run per slot: a late tick can fall twice into the due
-            // minute, and a run already made in this slot (also before a
-            // restart, from the stored last run) answers it.
-            if (result.due && m_lastRunElapsedMs && m_creationElapsedMs) {
-                const qint64 runSince =
-                    floorDiv(*m_lastRunElapsedMs, kMsPerMinute) - floorDiv(*m_creationElapsedMs, kMsPerMinute);
-                if (floorDiv(runSince, m_intervalMinutes) == floorDiv(*since, m_intervalMinutes))
-                    result.due = false;
-            }
-        }
+        if (m_intervalMinutes >= 1)
+            result.due = intervalDue(moment);
         break;
     default:
         break;
     }
     return result;
+}
+
+void cTaskTime::dueOnce(const QString &startHhmm, const QDateTime &now, Due &result) const
+{
+    const QString startDateKey = extractKey(m_taskTime->startDate());
+    const QDate startDay = QDate::fromString(startDateKey, QStringLiteral("yyyyMMdd"));
+    result.day = startDay;
+    if (m_taskTime->repeat()) {
+        const QString start = startDateKey + startHhmm + QStringLiteral("00");
+        const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
+        result.due = since && *since >= 0;
+    } else {
+        result.due = (startDateKey == dateKey(now.date()) && inStartWindow(startHhmm, now))
+                     || (startDay.isValid() && passedSinceLastLook(startDay, startHhmm, now));
+    }
+}
+
+void cTaskTime::dueOnDays(const QString &startHhmm, const QDateTime &now, Due &result) const
+{
+    const QDate today = now.date();
+    // Yesterday's start, when it passed after the last look (held back
+    // over midnight, or the clock moved past it) and had no run.
+    const QDate yesterday = today.addDays(-1);
+    if (scheduledOn(yesterday) && !servedFor(yesterday, today) && passedSinceLastLook(yesterday, startHhmm, now)) {
+        result.due = true;
+        result.day = yesterday;
+        return;
+    }
+    if (m_taskTime->repeat()) {
+        if (servedFor(today, today))
+            return; // has run today
+        const QString start = dateKey(today) + startHhmm + QStringLiteral("00");
+        const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
+        result.due = since && *since >= 0;
+        return;
+    }
+    // Without catch-up: the start whose window holds now, once; a window
+    // that crosses midnight belongs to the start it surrounds, so the
+    // run it lets start counts for that day.
+    if (const auto windowDay = windowStartDay(startHhmm, now);
+        windowDay && scheduledOn(*windowDay) && !servedFor(*windowDay, today)) {
+        result.due = true;
+        result.day = *windowDay;
+        return;
+    }
+    result.due = !servedFor(today, today) && scheduledOn(today) && passedSinceLastLook(today, startHhmm, now);
+}
+
+bool cTaskTime::intervalDue(const Moment &moment) const
+{
+    if (m_taskTime->repeat()) {
+        // Elapsed time since the last run; a last run that is no key
+        // counts as no run at all.
+        const std::optional<qint64> since = elapsedMinutesSinceLastRun(moment);
+        return m_lastRun.isEmpty() || !since || qAbs(*since) >= m_intervalMinutes;
+    }
+    // The due minutes are reference + k * interval in elapsed time;
+    // one that fell between two looks has come too.
+    const std::optional<qint64> since = elapsedMinutesSinceCreation(moment);
+    if (!since)
+        return false;
+    bool due = *since % m_intervalMinutes == 0;
+    if (!due && m_lastLookElapsedMinute && *m_lastLookElapsedMinute < moment.elapsedMinute) {
+        const qint64 before = *since - (moment.elapsedMinute - *m_lastLookElapsedMinute);
+        due = floorDiv(*since, m_intervalMinutes) > floorDiv(before, m_intervalMinutes);
+    }
+    // One run per slot: a late tick can fall twice into the due
+    // minute, and a run already made in this slot (also before a
+    // restart, from the stored last run) answers it.
+    if (due && m_lastRunElapsedMs && m_creationElapsedMs) {
+        const qint64 runSince =
+            floorDiv(*m_lastRunElapsedMs, kMsPerMinute) - floorDiv(*m_creationElapsedMs, kMsPerMinute);
+        if (floorDiv(runSince, m_intervalMinutes) == floorDiv(*since, m_intervalMinutes))
+            due = false;
+    }
+    return due;
 }
 
 void cTaskTime::lookedAt(const Moment &now)

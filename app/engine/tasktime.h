@@ -123,6 +123,10 @@ private:
     bool scheduledOn(const QDate &day) const;
     qint32 stateForToday(const QDateTime &now) const;
     Due dueTest(const Moment &now) const;
+    // The steps of dueTest by the kind of schedule; `result.day` comes in as today.
+    void dueOnce(const QString &startHhmm, const QDateTime &now, Due &result) const;
+    void dueOnDays(const QString &startHhmm, const QDateTime &now, Due &result) const;
+    bool intervalDue(const Moment &moment) const;
     void lookedAt(const Moment &now);
 
     QString m_name;
