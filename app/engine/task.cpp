@@ -307,108 +307,123 @@ void cTask::readHeader(const QString &source, const QString &separator, qint16 l
 
 void cTask::readBlock(const QString &source, const QString &separator, qint16 level, const QString &parentTag)
 {
-    using taskblock::decodeValue;
-    using taskblock::isYes;
-
     const QStringList pieces = source.isEmpty() ? QStringList() : source.split(separator);
 
     // A location or exception group adds one element, built from its items.
     const bool elementGroup =
         level == 1 && (parentTag == QLatin1String("LOCATION") || parentTag == QLatin1String("EXCEPTION"));
-    QString name;
-    QString files;
-    qint32 type = cFileType::typeFolder;
-    bool subfolders = true;
-    bool hidden = true;
+    ElementDraft element;
 
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const ParsedElement e = parseElement(pieces.at(i));
         const QString &tag = e.tag;
-        const QString value = e.isGroup ? e.value : decodeValue(e.value);
+        const QString value = e.isGroup ? e.value : taskblock::decodeValue(e.value);
 
-        if (level == 0) {
-            if (tag == QLatin1String("FILES"))
-                m_fileCount = qint32(
-                    leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-            else if (tag == QLatin1String("CREATED"))
-                m_created = value;
-            else if (tag == QLatin1String("CHANGED"))
-                m_changed = value;
-            else if (tag == QLatin1String("NAME"))
-                m_name = value;
-            else if (tag == QLatin1String("DESCRIPTION"))
-                m_description = value;
-            else if (tag == QLatin1String("UPDATE"))
-                m_update = isYes(value);
-        } else if (level == 1 && parentTag == QLatin1String("START_TIME")) {
-            const std::shared_ptr<cTimeType> schedule = startTime();
-            if (tag == QLatin1String("TYPE")) {
-                const QString kind = value.toUpper();
-                if (kind == QLatin1String("ONCE"))
-                    schedule->setTimeType(cTimeType::scheduleOnce);
-                else if (kind == QLatin1String("SYSTEM_START"))
-                    schedule->setTimeType(cTimeType::scheduleAtStart);
-                else if (kind == QLatin1String("DAILY"))
-                    schedule->setTimeType(cTimeType::scheduleDaily);
-                else if (kind == QLatin1String("WEEKLY"))
-                    schedule->setTimeType(cTimeType::scheduleWeekly);
-                else if (kind == QLatin1String("INTERVAL"))
-                    schedule->setTimeType(cTimeType::scheduleInterval);
-            } else if (tag == QLatin1String("TIME")) {
-                schedule->setStartTime(value);
-            } else if (tag == QLatin1String("DATE")) {
-                schedule->setStartDate(value);
-            } else if (tag == QLatin1String("REPEAT")) {
-                schedule->setRepeat(isYes(value));
-            } else if (tag == QLatin1String("INTERVAL_DAYS")) {
-                schedule->setDays(qint32(
-                    leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
-            } else if (tag == QLatin1String("HOURS")) {
-                schedule->setHours(qint16(leadingInteger(value, -32768, 32767)));
-            } else if (tag == QLatin1String("MINUTES")) {
-                schedule->setMinutes(qint16(leadingInteger(value, -32768, 32767)));
-            }
-        } else if (level == 1
-                   && (parentTag == QLatin1String("SAVE_EVENTS") || parentTag == QLatin1String("MESSAGES"))) {
-            const std::shared_ptr<cHandleType> switches =
-                parentTag == QLatin1String("SAVE_EVENTS") ? saveEvents() : messages();
-            if (tag == QLatin1String("NEW_FILES"))
-                switches->setNewFiles(isYes(value));
-            else if (tag == QLatin1String("CHANGED_FILES"))
-                switches->setChangedFiles(isYes(value));
-            else if (tag == QLatin1String("DELETED_FILES"))
-                switches->setDeletedFiles(isYes(value));
-        } else if (elementGroup) {
-            if (tag == QLatin1String("NAME"))
-                name = value;
-            else if (tag == QLatin1String("TYPE"))
-                type = value.toUpper() == QLatin1String("FOLDER") ? cFileType::typeFolder : cFileType::typeFile;
-            else if (tag == QLatin1String("FILES"))
-                files = value;
-            else if (tag == QLatin1String("SUBFOLDERS"))
-                subfolders = isYes(value);
-            else if (tag == QLatin1String("HIDDEN"))
-                hidden = isYes(value);
-        } else if (level == 2 && parentTag == QLatin1String("DAYS")) {
-            const std::shared_ptr<cTimeType> schedule = startTime();
-            static const struct
-            {
-                const char *tag;
-                int day;
-            } kDays[] = {{"MON", Qt::Monday}, {"TUE", Qt::Tuesday},  {"WED", Qt::Wednesday}, {"THU", Qt::Thursday},
-                         {"FRI", Qt::Friday}, {"SAT", Qt::Saturday}, {"SUN", Qt::Sunday}};
-            for (const auto &d : kDays) {
-                if (tag == QLatin1String(d.tag))
-                    schedule->setWeekday(d.day, isYes(value));
-            }
-        }
+        if (level == 0)
+            readTaskValue(tag, value);
+        else if (level == 1 && parentTag == QLatin1String("START_TIME"))
+            readStartTimeValue(tag, value);
+        else if (level == 1 && (parentTag == QLatin1String("SAVE_EVENTS") || parentTag == QLatin1String("MESSAGES")))
+            readSwitchValue(parentTag == QLatin1String("SAVE_EVENTS") ? saveEvents() : messages(), tag, value);
+        else if (elementGroup)
+            element.take(tag, value);
+        else if (level == 2 && parentTag == QLatin1String("DAYS"))
+            readWeekdayValue(tag, value);
 
         if (e.isGroup)
             readBlock(e.value, level == 0 ? QStringLiteral(", ") : QStringLiteral("<%,%>"), level == 0 ? 1 : 2, tag);
 
         if (elementGroup && i == pieces.size() - 1)
-            addElement(parentTag == QLatin1String("EXCEPTION") ? elementException : elementLocation, name, type, files,
-                       subfolders, hidden);
+            addElement(parentTag == QLatin1String("EXCEPTION") ? elementException : elementLocation, element.name,
+                       element.type, element.files, element.subfolders, element.hidden);
+    }
+}
+
+void cTask::ElementDraft::take(const QString &tag, const QString &value)
+{
+    using taskblock::isYes;
+    if (tag == QLatin1String("NAME"))
+        name = value;
+    else if (tag == QLatin1String("TYPE"))
+        type = value.toUpper() == QLatin1String("FOLDER") ? cFileType::typeFolder : cFileType::typeFile;
+    else if (tag == QLatin1String("FILES"))
+        files = value;
+    else if (tag == QLatin1String("SUBFOLDERS"))
+        subfolders = isYes(value);
+    else if (tag == QLatin1String("HIDDEN"))
+        hidden = isYes(value);
+}
+
+void cTask::readTaskValue(const QString &tag, const QString &value)
+{
+    if (tag == QLatin1String("FILES"))
+        m_fileCount =
+            qint32(leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    else if (tag == QLatin1String("CREATED"))
+        m_created = value;
+    else if (tag == QLatin1String("CHANGED"))
+        m_changed = value;
+    else if (tag == QLatin1String("NAME"))
+        m_name = value;
+    else if (tag == QLatin1String("DESCRIPTION"))
+        m_description = value;
+    else if (tag == QLatin1String("UPDATE"))
+        m_update = taskblock::isYes(value);
+}
+
+void cTask::readStartTimeValue(const QString &tag, const QString &value)
+{
+    const std::shared_ptr<cTimeType> schedule = startTime();
+    if (tag == QLatin1String("TYPE")) {
+        const QString kind = value.toUpper();
+        if (kind == QLatin1String("ONCE"))
+            schedule->setTimeType(cTimeType::scheduleOnce);
+        else if (kind == QLatin1String("SYSTEM_START"))
+            schedule->setTimeType(cTimeType::scheduleAtStart);
+        else if (kind == QLatin1String("DAILY"))
+            schedule->setTimeType(cTimeType::scheduleDaily);
+        else if (kind == QLatin1String("WEEKLY"))
+            schedule->setTimeType(cTimeType::scheduleWeekly);
+        else if (kind == QLatin1String("INTERVAL"))
+            schedule->setTimeType(cTimeType::scheduleInterval);
+    } else if (tag == QLatin1String("TIME")) {
+        schedule->setStartTime(value);
+    } else if (tag == QLatin1String("DATE")) {
+        schedule->setStartDate(value);
+    } else if (tag == QLatin1String("REPEAT")) {
+        schedule->setRepeat(taskblock::isYes(value));
+    } else if (tag == QLatin1String("INTERVAL_DAYS")) {
+        schedule->setDays(
+            qint32(leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
+    } else if (tag == QLatin1String("HOURS")) {
+        schedule->setHours(qint16(leadingInteger(value, -32768, 32767)));
+    } else if (tag == QLatin1String("MINUTES")) {
+        schedule->setMinutes(qint16(leadingInteger(value, -32768, 32767)));
+    }
+}
+
+void cTask::readSwitchValue(const std::shared_ptr<cHandleType> &switches, const QString &tag, const QString &value)
+{
+    if (tag == QLatin1String("NEW_FILES"))
+        switches->setNewFiles(taskblock::isYes(value));
+    else if (tag == QLatin1String("CHANGED_FILES"))
+        switches->setChangedFiles(taskblock::isYes(value));
+    else if (tag == QLatin1String("DELETED_FILES"))
+        switches->setDeletedFiles(taskblock::isYes(value));
+}
+
+void cTask::readWeekdayValue(const QString &tag, const QString &value)
+{
+    const std::shared_ptr<cTimeType> schedule = startTime();
+    static const struct
+    {
+        const char *tag;
+        int day;
+    } kDays[] = {{"MON", Qt::Monday}, {"TUE", Qt::Tuesday},  {"WED", Qt::Wednesday}, {"THU", Qt::Thursday},
+                 {"FRI", Qt::Friday}, {"SAT", Qt::Saturday}, {"SUN", Qt::Sunday}};
+    for (const auto &d : kDays) {
+        if (tag == QLatin1String(d.tag))
+            schedule->setWeekday(d.day, taskblock::isYes(value));
     }
 }
 

@@ -145,6 +145,23 @@ private:
     QString blockLineText(const QByteArray &line) const;
     // readHeader without its error report: throws cTaskError.
     void readBlock(const QString &source, const QString &separator, qint16 level, const QString &parentTag);
+    // The items of a location or exception group, gathered until the group ends.
+    struct ElementDraft
+    {
+        QString name;
+        QString files;
+        qint32 type = cFileType::typeFolder;
+        bool subfolders = true;
+        bool hidden = true;
+        void take(const QString &tag, const QString &value);
+    };
+    // One key of the block by where it stands: the task's own keys, the
+    // schedule, a group of switches (saved events or messages), a weekday.
+    // A number out of range throws cTaskError.
+    void readTaskValue(const QString &tag, const QString &value);
+    void readStartTimeValue(const QString &tag, const QString &value);
+    static void readSwitchValue(const std::shared_ptr<cHandleType> &switches, const QString &tag, const QString &value);
+    void readWeekdayValue(const QString &tag, const QString &value);
 
     bool m_update = false;
     QString m_logFile;
