@@ -140,6 +140,39 @@ bool sameFileState(const struct stat &a, const struct stat &b)
            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// What the walk makes of an entry of a folder, by the type the folder gives
+// it (asked of the entry itself when the folder does not say).
+enum class WalkEntry {
+    Other,
+    Folder,
+    File,
+    Link
+};
+
+WalkEntry walkEntryKind(int fd, const dirent *entry)
+{
+    switch (entry->d_type) {
+    case DT_DIR:
+        return WalkEntry::Folder;
+    case DT_REG:
+        return WalkEntry::File;
+    case DT_LNK:
+        return WalkEntry::Link;
+    case DT_UNKNOWN: {
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return WalkEntry::Other;
+        if (S_ISDIR(st.st_mode))
+            return WalkEntry::Folder;
+        if (S_ISREG(st.st_mode))
+            return WalkEntry::File;
+        return S_ISLNK(st.st_mode) ? WalkEntry::Link : WalkEntry::Other;
+    }
+    default:
+        return WalkEntry::Other; // pipes, sockets, devices
+    }
+}
+
 } // namespace
 
 // One walk of addFiles: where the entries go and which files pass.
@@ -155,6 +188,33 @@ struct cFiles::Walk
     bool mark = false;
     // The path of the folder being read, as the bytes of its name, ending with "/".
     QByteArray folder;
+
+    // The type filter: elements split at "," and ";", each without its "*.";
+    // no element, or "*", stands for every file.
+    void setTypes(const QString &files)
+    {
+        const QStringList elements = files.trimmed().toUpper().split(QRegularExpression(QStringLiteral("[,;]")));
+        for (QString element : elements) {
+            element = element.trimmed();
+            if (element.startsWith(QLatin1String("*.")))
+                element = element.mid(2);
+            if (element == QLatin1String("*"))
+                matchAll = true;
+            else if (!element.isEmpty())
+                extensions.insert(element);
+        }
+        if (extensions.isEmpty())
+            matchAll = true;
+    }
+    // True when the file's name passes the type filter.
+    bool passes(const char *name, size_t length) const
+    {
+        if (matchAll)
+            return true;
+        const char *dot = static_cast<const char *>(::memrchr(name, '.', length));
+        const char *extension = dot ? dot + 1 : name;
+        return extensions.contains(pathText(QByteArrayView(extension, qsizetype(name + length - extension))).toUpper());
+    }
 };
 // Writes what the walk has gathered for the file list.
 void cFiles::flushWalk(Walk &walk)
@@ -437,62 +497,15 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     walk.mark = markMode;
     if (!markMode)
         walk.pending.reserve(kListChunk + 8192);
-
-    // The type filter: elements split at "," and ";", each without its "*.";
-    // no element, or "*", stands for every file.
-    const QStringList elements = files.trimmed().toUpper().split(QRegularExpression(QStringLiteral("[,;]")));
-    for (QString element : elements) {
-        element = element.trimmed();
-        if (element.startsWith(QLatin1String("*.")))
-            element = element.mid(2);
-        if (element == QLatin1String("*"))
-            walk.matchAll = true;
-        else if (!element.isEmpty())
-            walk.extensions.insert(element);
-    }
-    if (walk.extensions.isEmpty())
-        walk.matchAll = true;
+    walk.setTypes(files);
 
     qint32 count = 0;
     QFile list(tmpFile);
     if (!markMode) {
-        if (m_index && m_index->file == tmpFile)
-            dropIndex();
-        if (list.open(QIODevice::ReadOnly)) {
-            count = leadingNumber(list.readLine(64));
-            list.close();
-        }
-        if (!list.open(QIODevice::WriteOnly | QIODevice::Append))
-            fail(kErrPathAccess, tmpFile);
-        if (list.size() == 0 && list.write(kCountLine) != kCountLine.size())
-            fail(kErrDeviceIO, tmpFile);
+        count = openWalkList(list);
         walk.list = &list;
     }
-
-    if (dirExists(location)) {
-        QString folder = location;
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        walk.folder = pathBytes(folder);
-        const int fd = openWalkFolder(AT_FDCWD, walk.folder.constData(), walk.folder);
-        if (fd >= 0) {
-            struct stat st;
-            if (::fstat(fd, &st) == 0 && !virtualfs::folderIsVirtual(fd, walk.folder, true))
-                count += enumerateFolder(walk, fd, st.st_dev);
-            else
-                ::close(fd);
-        } else if (!markMode && errno != ENOENT) {
-            recordUnreadable(walk.folder, errno);
-        }
-    } else if (fileExists(location)) {
-        if (!markMode) {
-            walk.pending += encodeFileName(listLine(location)) + kCrLf;
-            ++count;
-        } else {
-            while (findInFile(tmpFile, listLine(location), 10240, true, QStringLiteral(">")))
-                ++count;
-        }
-    }
+    count += walkLocation(walk, location);
 
     if (!markMode) {
         flushWalk(walk);
@@ -503,6 +516,53 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
         patchCount(tmpFile, count);
     }
     return count;
+}
+
+qint32 cFiles::openWalkList(QFile &list)
+{
+    const QString listFile = list.fileName();
+    if (m_index && m_index->file == listFile)
+        dropIndex();
+    qint32 count = 0;
+    if (list.open(QIODevice::ReadOnly)) {
+        count = leadingNumber(list.readLine(64));
+        list.close();
+    }
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Append))
+        fail(kErrPathAccess, listFile);
+    if (list.size() == 0 && list.write(kCountLine) != kCountLine.size())
+        fail(kErrDeviceIO, listFile);
+    return count;
+}
+
+qint32 cFiles::walkLocation(Walk &walk, const QString &location)
+{
+    if (dirExists(location)) {
+        QString folder = location;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        walk.folder = pathBytes(folder);
+        const int fd = openWalkFolder(AT_FDCWD, walk.folder.constData(), walk.folder);
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && !virtualfs::folderIsVirtual(fd, walk.folder, true))
+                return enumerateFolder(walk, fd, st.st_dev);
+            ::close(fd);
+        } else if (!walk.mark && errno != ENOENT) {
+            recordUnreadable(walk.folder, errno);
+        }
+        return 0;
+    }
+    if (!fileExists(location))
+        return 0;
+    if (!walk.mark) {
+        walk.pending += encodeFileName(listLine(location)) + kCrLf;
+        return 1;
+    }
+    qint32 marked = 0;
+    while (findInFile(walk.listFile, listLine(location), 10240, true, QStringLiteral(">")))
+        ++marked;
+    return marked;
 }
 
 qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
@@ -530,88 +590,14 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             if (raw[0] == '.' && (!walk.hidden || sw::platform::isSaveFileTemporary(raw, std::strlen(raw))))
                 continue; // hidden files and whole hidden folders; a save file's temporary
 
-            bool isDir = false;
-            bool isFile = false;
-            bool isLink = false;
-            struct stat st;
-            switch (entry->d_type) {
-            case DT_DIR:
-                isDir = true;
-                break;
-            case DT_REG:
-                isFile = true;
-                break;
-            case DT_LNK:
-                isLink = true;
-                break;
-            case DT_UNKNOWN:
-                if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                    if (S_ISDIR(st.st_mode))
-                        isDir = true;
-                    else if (S_ISREG(st.st_mode))
-                        isFile = true;
-                    else if (S_ISLNK(st.st_mode))
-                        isLink = true;
-                }
-                break;
-            default:
-                break; // pipes, sockets, devices
-            }
-
+            const WalkEntry kind = walkEntryKind(fd, entry);
             const size_t length = std::strlen(raw);
-            if (isLink) {
-                // A link counts as the regular file it leads to. A link to a
-                // folder is not followed (it may loop or leave the tree), nor
-                // is a loop of links: both are named as left out.
-                const bool leads = ::fstatat(fd, raw, &st, 0) == 0;
-                const int error = leads ? 0 : errno;
-                isFile = leads && S_ISREG(st.st_mode);
-                const bool folderLink = leads && S_ISDIR(st.st_mode) && walk.subfolders;
-                if (!walk.mark && (folderLink || error == ELOOP))
-                    m_skipped.append(SkippedEntry{SkippedEntry::LinkNotFollowed,
-                                                  pathText(walk.folder + QByteArray(raw, qsizetype(length))),
-                                                  folderLink ? linkToFolderText() : systemReason(error)});
-            }
-            if (isDir) {
-                if (!walk.subfolders)
-                    continue;
-                walk.folder.append(raw, qsizetype(length));
-                walk.folder += '/';
-                const int child = openWalkFolder(fd, raw, walk.folder);
-                if (child < 0) {
-                    // A folder that went away meanwhile is no unreadable one.
-                    if (!walk.mark && errno != ENOENT)
-                        recordUnreadable(walk.folder, errno);
-                    walk.folder.truncate(folderLength);
-                    continue;
-                }
-                // A mount point of a virtual file system is not entered.
-                if (::fstat(child, &st) == 0 && !virtualfs::folderIsVirtual(child, walk.folder, st.st_dev != device))
-                    count += enumerateFolder(walk, child, st.st_dev);
-                else
-                    ::close(child);
-                walk.folder.truncate(folderLength);
-                continue;
-            }
-            if (!isFile)
-                continue;
-
-            if (!walk.matchAll) {
-                const char *dot = static_cast<const char *>(::memrchr(raw, '.', length));
-                const char *extension = dot ? dot + 1 : raw;
-                if (!walk.extensions.contains(
-                        pathText(QByteArrayView(extension, qsizetype(raw + length - extension))).toUpper()))
-                    continue;
-            }
-            if (!walk.mark) {
-                appendListLine(walk.pending, walk.folder, raw, length);
-                ++count;
-                if (walk.pending.size() >= kListChunk)
-                    flushWalk(walk);
-            } else {
-                const QString path = pathText(walk.folder + QByteArray(raw, qsizetype(length)));
-                while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
-                    ++count;
+            if (kind == WalkEntry::Folder) {
+                if (walk.subfolders)
+                    count += enterSubfolder(walk, fd, raw, length, device);
+            } else if (kind == WalkEntry::File || (kind == WalkEntry::Link && followLink(walk, fd, raw, length))) {
+                if (walk.passes(raw, length))
+                    count += takeFile(walk, raw, length);
             }
         }
     } catch (...) {
@@ -623,6 +609,61 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
     ::closedir(dir);
     endFileAccess(m_fileAccess);
     return count;
+}
+
+bool cFiles::followLink(Walk &walk, int fd, const char *name, size_t length)
+{
+    // A link counts as the regular file it leads to. A link to a folder is
+    // not followed (it may loop or leave the tree), nor is a loop of links:
+    // both are named as left out.
+    struct stat st;
+    const bool leads = ::fstatat(fd, name, &st, 0) == 0;
+    const int error = leads ? 0 : errno;
+    const bool folderLink = leads && S_ISDIR(st.st_mode) && walk.subfolders;
+    if (!walk.mark && (folderLink || error == ELOOP))
+        m_skipped.append(SkippedEntry{SkippedEntry::LinkNotFollowed,
+                                      pathText(walk.folder + QByteArray(name, qsizetype(length))),
+                                      folderLink ? linkToFolderText() : systemReason(error)});
+    return leads && S_ISREG(st.st_mode);
+}
+
+qint32 cFiles::enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device)
+{
+    const qsizetype folderLength = walk.folder.size();
+    walk.folder.append(name, qsizetype(length));
+    walk.folder += '/';
+    const int child = openWalkFolder(fd, name, walk.folder);
+    if (child < 0) {
+        // A folder that went away meanwhile is no unreadable one.
+        if (!walk.mark && errno != ENOENT)
+            recordUnreadable(walk.folder, errno);
+        walk.folder.truncate(folderLength);
+        return 0;
+    }
+    // A mount point of a virtual file system is not entered.
+    qint32 count = 0;
+    struct stat st;
+    if (::fstat(child, &st) == 0 && !virtualfs::folderIsVirtual(child, walk.folder, st.st_dev != device))
+        count = enumerateFolder(walk, child, st.st_dev);
+    else
+        ::close(child);
+    walk.folder.truncate(folderLength);
+    return count;
+}
+
+qint32 cFiles::takeFile(Walk &walk, const char *name, size_t length)
+{
+    if (!walk.mark) {
+        appendListLine(walk.pending, walk.folder, name, length);
+        if (walk.pending.size() >= kListChunk)
+            flushWalk(walk);
+        return 1;
+    }
+    const QString path = pathText(walk.folder + QByteArray(name, qsizetype(length)));
+    qint32 marked = 0;
+    while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
+        ++marked;
+    return marked;
 }
 
 cFiles::LineIndex *cFiles::indexFor(const QString &file)

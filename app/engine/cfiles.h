@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+class QFile;
+
 namespace sw::platform {
 class SaveFolder;
 }
@@ -180,8 +182,19 @@ private:
     struct Walk;
     struct LineIndex;
 
+    // Opens the file list to append to it (with its count line when new);
+    // returns the count it holds.
+    qint32 openWalkList(QFile &list);
+    // Walks a folder, or takes a single file; returns the files taken.
+    qint32 walkLocation(Walk &walk, const QString &location);
     // Takes the open folder `fd` (its path in walk.folder) and closes it.
     qint32 enumerateFolder(Walk &walk, int fd, dev_t device);
+    // The steps of enumerateFolder for one entry `name` of the folder `fd`:
+    // whether a link leads to a regular file (one that is not followed is
+    // named as left out); a subfolder walked; a file that passed taken.
+    bool followLink(Walk &walk, int fd, const char *name, size_t length);
+    qint32 enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device);
+    qint32 takeFile(Walk &walk, const char *name, size_t length);
     static void flushWalk(Walk &walk);
     LineIndex *indexFor(const QString &file);
     void dropIndex();
