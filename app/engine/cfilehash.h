@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace checkfile {
+class Writer;
+}
+
 // The hashing engine. One object performs one run at a time: the digest of one
 // file, a check file for a folder, a task file, the update of a task file, the
 // verification of a check file or task file and the run report after it. It
@@ -361,6 +365,13 @@ private:
     void copyHeaderLine(VerifyRun &run, const QString &text);
     // Verifies one entry: changed, deleted or unreadable.
     void verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText);
+    // An entry whose full path is longer than any file's: refused as invalid, kept.
+    void refuseLongEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath);
+    // An entry whose file is not there: deleted, or waiting for its location.
+    void entryGone(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath);
+    // An entry whose file could not be examined or read: an error, kept.
+    void keepUnreadEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath,
+                         const FileState &state);
     // Names a folder that could not be searched once as an error of the run
     // (a folder below one already named is not named again); `raise` also
     // lists it as left out and raises errorFolderUnreadable.
@@ -372,6 +383,10 @@ private:
     static bool leavesHome(VerifyRun &run, const QString &path);
     // What the walk found and no entry named: hashed and appended as new.
     void verifyNewFiles(VerifyRun &run);
+    // The walk's files that no entry named, in the walk's order.
+    QStringList unverifiedListedFiles(VerifyRun &run);
+    // Hashes one new file and appends it as new, or names it as an error.
+    void addNewFile(VerifyRun &run, const QString &path, bool listable);
     // Closes the work files, writes the count and the report, ends the run.
     void finishVerification(VerifyRun &run, RunGuard &guard);
 
@@ -380,6 +395,10 @@ private:
     QString updateHeaderOnly(TaskUpdate &update);
     // Entries of files leaving the task dropped, files joining it appended.
     QString updateFileEntries(TaskUpdate &update);
+    // The task file's entries copied, but for those of files leaving the task.
+    void copyKeptEntries(TaskUpdate &update, QStringList drop);
+    // The files joining the task hashed and appended.
+    void appendJoiningFiles(TaskUpdate &update);
     // Opens the task file's replacement and writes the header and block.
     void beginTaskOutput(TaskUpdate &update);
     // Writes the count and replaces the task file unless cancelled.
@@ -396,9 +415,33 @@ private:
     QString hashFileList(const std::shared_ptr<cTask> &task, qint32 process, const QString &output, qint32 count,
                          const QString &folder, const QString &rootFolder,
                          const std::shared_ptr<const sw::platform::SaveFolder> &target = nullptr);
+    // The files of the file list hashed into entries, each relative to
+    // `folder` when it lies there; returns the number of entries written.
+    qint32 hashListedFiles(qint32 process, qint32 count, const QString &folder, checkfile::Writer &writer,
+                           const QIODevice &out, const QString &output);
+    // The steps of createFile for a folder or a task: where the run writes,
+    // and the walk and hashing into it (the output, "" when cancelled).
+    struct CreateTarget;
+    CreateTarget chooseCreateTarget(qint32 process, const std::shared_ptr<cTask> &task, const QString &locationName);
+    QString hashIntoTarget(qint32 process, const std::shared_ptr<cTask> &task, const CreateTarget &target);
     // Appends the run report of the verified task file to task.logFile;
     // `runStart` is the run's start as the report shows it.
     void writeLog(const QString &runStart);
+    // The steps of writeLog and the state passed between them.
+    struct ReportRun;
+    // One section of the report: the event log's lines of one kind.
+    struct ReportSection
+    {
+        const char *code;
+        QString caption;
+        bool due;
+    };
+    // The report's head and counts; `sections` receives the number of
+    // sections that read the event log.
+    QString reportSummary(const ReportRun &report, const QString &runStart, qint64 &sections);
+    // Adds the summary and the due sections to the report file, replaced in one step.
+    void appendReport(const ReportRun &report, const QString &summary);
+    void writeReportSection(const ReportRun &report, const ReportSection &section, QIODevice &out, qint64 &linesRead);
 
     std::shared_ptr<cTask> m_task;
     bool m_cancel = false;

@@ -207,6 +207,10 @@ struct cFileHash::TaskUpdate
     // The task file's replacement, committed only when the update completes.
     std::unique_ptr<SaveFile> out;
     std::unique_ptr<checkfile::Writer> writer;
+    // Lines of the update so far (kept entries, then joining files) and the
+    // entries written of them.
+    qint64 lines = 0;
+    qint64 written = 0;
 };
 
 cFileHash::RunResult cFileHash::updateTask()
@@ -342,75 +346,79 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
 
     beginTaskOutput(update);
     raiseStatus(modusTask, stepHashing, 5);
-    SaveFile &out = *update.out;
-    QStringList drop = changes.drop;
-    qint64 n = 0;
-    qint64 written = 0;
-    {
-        EntryReader reader(update.output);
-        QString text;
-        while (!m_cancel && reader.next(text)) {
-            ++n;
-            m_currentFiles = qint32(n);
-            raiseStatus(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
-            // A whole path is compared, never a part of a longer one.
-            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
-                engineYield();
-                continue;
-            }
-            putLine(out, text, update.output);
-            if (tab >= 0)
-                ++written;
-            engineYield();
-        }
-    }
-
-    QFile list(listFilePath());
-    if (!m_cancel && list.open(QIODevice::ReadOnly)) {
-        LineReader listLines(list);
-        QByteArrayView countLine;
-        listLines.next(countLine);
-        struct Entry
-        {
-            QString path;
-            bool listable = true;
-        };
-        LookAhead<Entry> entries([&listLines](Entry &entry) {
-            QByteArrayView raw;
-            while (listLines.next(raw)) {
-                if (raw.isEmpty())
-                    continue;
-                entry.listable = true;
-                entry.path = cFiles::pathOfListLine(decodeFileName(raw), &entry.listable);
-                return true;
-            }
-            return false;
-        });
-        Entry entry;
-        while (!m_cancel && entries.take(entry)) {
-            const QString &path = entry.path;
-            const bool listable = entry.listable;
-            ++n;
-            m_currentFile = path;
-            m_currentFiles = qint32(n);
-            raiseStatus(modusTask, stepFileProgress, progress(double(n), double(m_fileCount), 95, 5));
-            nameFilesAhead(*hashOBJ, entries, [](const Entry &e) { return e.listable ? e.path : QString(); });
-            // A name with a line break cannot stand on a line of the file.
-            const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
-            if (digest.isEmpty()) {
-                if (!m_cancel)
-                    raiseError(modusTask, errorDigestFailed);
-            } else {
-                if (!update.writer->entry(digest, path))
-                    failSave(out, update.output);
-                ++written;
-            }
-            engineYield();
-        }
-        list.close();
-    }
-    const QString result = endTaskOutput(update, written);
+    copyKeptEntries(update, changes.drop);
+    if (!m_cancel)
+        appendJoiningFiles(update);
+    const QString result = endTaskOutput(update, update.written);
     m_files.killFile(listFilePath());
     return result;
+}
+
+void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
+{
+    EntryReader reader(update.output);
+    QString text;
+    while (!m_cancel && reader.next(text)) {
+        ++update.lines;
+        m_currentFiles = qint32(update.lines);
+        raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
+        // A whole path is compared, never a part of a longer one.
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
+            engineYield();
+            continue;
+        }
+        putLine(*update.out, text, update.output);
+        if (tab >= 0)
+            ++update.written;
+        engineYield();
+    }
+}
+
+void cFileHash::appendJoiningFiles(TaskUpdate &update)
+{
+    QFile list(listFilePath());
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    LineReader listLines(list);
+    QByteArrayView countLine;
+    listLines.next(countLine);
+    struct Entry
+    {
+        QString path;
+        bool listable = true;
+    };
+    LookAhead<Entry> entries([&listLines](Entry &entry) {
+        QByteArrayView raw;
+        while (listLines.next(raw)) {
+            if (raw.isEmpty())
+                continue;
+            entry.listable = true;
+            entry.path = cFiles::pathOfListLine(decodeFileName(raw), &entry.listable);
+            return true;
+        }
+        return false;
+    });
+    Entry entry;
+    while (!m_cancel && entries.take(entry)) {
+        const QString &path = entry.path;
+        const bool listable = entry.listable;
+        ++update.lines;
+        m_currentFile = path;
+        m_currentFiles = qint32(update.lines);
+        raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
+        nameFilesAhead(*hashOBJ, entries, [](const Entry &e) { return e.listable ? e.path : QString(); });
+        // A name with a line break cannot stand on a line of the file.
+        const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+        if (digest.isEmpty()) {
+            if (!m_cancel)
+                raiseError(modusTask, errorDigestFailed);
+        } else {
+            if (!update.writer->entry(digest, path))
+                failSave(*update.out, update.output);
+            ++update.written;
+        }
+        engineYield();
+    }
+    list.close();
 }

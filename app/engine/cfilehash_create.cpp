@@ -136,6 +136,23 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     return m_files.clearFile(list, scratchFilePath());
 }
 
+// Where a folder run or a task run writes, decided before the walk.
+struct cFileHash::CreateTarget
+{
+    // The hashed folder, ending with "/" ("" for a task).
+    QString folder;
+    QString output;
+    // The folder a root line names ("" for none).
+    QString rootFolder;
+    // The folder the check file goes to, opened when it was checked: the
+    // file lands there even if the folder's name is given to another folder
+    // while the run goes on.
+    std::shared_ptr<const sw::platform::SaveFolder> saveFolder;
+    // The folder cannot be listed: no check file, and no question about
+    // writing there.
+    bool unreadable = false;
+};
+
 cFileHash::RunResult cFileHash::createFile(qint32 process)
 {
     if (m_active)
@@ -157,64 +174,10 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
             result = hashOBJ->getFileHash(location0 ? location0->Filename() : QString());
             raiseStatus(process, stepDone, 100);
         } else {
-            QString folder;
-            QString output;
-            QString rootFolder;
-            // The folder the check file goes to, opened when it was checked:
-            // the file lands there even if the folder's name is given to
-            // another folder while the run goes on.
-            std::shared_ptr<const sw::platform::SaveFolder> target;
-            const QString location = location0 ? resolveLocation(location0->Filename()) : QString();
-            // A folder that cannot be listed gets no check file, and no
-            // question about writing there.
-            const bool unreadable = process == modusFolder && !location.isEmpty() && !m_files.canReadFolder(location);
-            if (unreadable) {
-                m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location});
-                m_result.outcome = Outcome::Failed;
-                m_currentFile = location;
-                raiseError(process, errorFolderUnreadable);
-            } else if (process == modusFolder && location.isEmpty()) {
-                // No folder given: nothing to walk (an empty name is never the root folder).
-            } else if (process == modusFolder) {
-                folder = withSlash(location);
-                output = folder + kCheckFileName;
-                if (m_customOutput.isEmpty()) {
-                    target = m_files.openSaveFolder(folder, &m_outputFolderError);
-                    if (!target) {
-                        raiseSelectNewFolder(folder);
-                        while (!m_folderAccepted && !m_cancel) {
-                            engineYieldNow();
-                            if (!m_folderAccepted && !m_cancel)
-                                QThread::msleep(10);
-                        }
-                        output = withSlash(m_customFolder) + kCheckFileName;
-                    }
-                } else {
-                    output = m_customOutput;
-                }
-                // Entries are relative to the hashed folder: a check file
-                // elsewhere names that folder in its root line.
-                if (!m_customOutput.isEmpty() || output != folder + kCheckFileName)
-                    rootFolder = folder;
-            } else {
-                output = task ? task->Filename() : QString();
-            }
-
-            if (!unreadable) {
-                raiseStatus(process, stepStarted, 0);
-                const qint32 count = collectTaskFiles(task, process, -1, output);
-                m_fileCount = count;
-                if (!m_cancel) {
-                    raiseStatus(process, stepHashing, 5);
-                    raiseStatus(process, stepFileProgress, 5);
-                    if (count > 0 && m_files.fileExists(listFilePath()))
-                        hashFileList(task, process, output, count, folder, rootFolder,
-                                     output == folder + kCheckFileName ? target : nullptr);
-                    else
-                        m_result.outcome = Outcome::NothingFound; // no file: nothing is written
-                    result = output;
-                }
-            }
+            const CreateTarget target =
+                chooseCreateTarget(process, task, location0 ? location0->Filename() : QString());
+            if (!target.unreadable)
+                result = hashIntoTarget(process, task, target);
             if (m_cancel)
                 result.clear();
         }
@@ -228,6 +191,65 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
         raiseStatus(process, stepCancelled, 0);
     m_result.output = result;
     return endResult();
+}
+
+cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std::shared_ptr<cTask> &task,
+                                                      const QString &locationName)
+{
+    CreateTarget target;
+    if (process != modusFolder) {
+        target.output = task ? task->Filename() : QString();
+        return target;
+    }
+    const QString location = resolveLocation(locationName);
+    if (location.isEmpty())
+        return target; // no folder given: nothing to walk (an empty name is never the root folder)
+    if (!m_files.canReadFolder(location)) {
+        target.unreadable = true;
+        m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location});
+        m_result.outcome = Outcome::Failed;
+        m_currentFile = location;
+        raiseError(process, errorFolderUnreadable);
+        return target;
+    }
+    target.folder = withSlash(location);
+    target.output = target.folder + kCheckFileName;
+    if (m_customOutput.isEmpty()) {
+        target.saveFolder = m_files.openSaveFolder(target.folder, &m_outputFolderError);
+        if (!target.saveFolder) {
+            raiseSelectNewFolder(target.folder);
+            while (!m_folderAccepted && !m_cancel) {
+                engineYieldNow();
+                if (!m_folderAccepted && !m_cancel)
+                    QThread::msleep(10);
+            }
+            target.output = withSlash(m_customFolder) + kCheckFileName;
+        }
+    } else {
+        target.output = m_customOutput;
+    }
+    // Entries are relative to the hashed folder: a check file elsewhere
+    // names that folder in its root line.
+    if (!m_customOutput.isEmpty() || target.output != target.folder + kCheckFileName)
+        target.rootFolder = target.folder;
+    return target;
+}
+
+QString cFileHash::hashIntoTarget(qint32 process, const std::shared_ptr<cTask> &task, const CreateTarget &target)
+{
+    raiseStatus(process, stepStarted, 0);
+    const qint32 count = collectTaskFiles(task, process, -1, target.output);
+    m_fileCount = count;
+    if (m_cancel)
+        return QString();
+    raiseStatus(process, stepHashing, 5);
+    raiseStatus(process, stepFileProgress, 5);
+    if (count > 0 && m_files.fileExists(listFilePath()))
+        hashFileList(task, process, target.output, count, target.folder, target.rootFolder,
+                     target.output == target.folder + kCheckFileName ? target.saveFolder : nullptr);
+    else
+        m_result.outcome = Outcome::NothingFound; // no file: nothing is written
+    return target.output;
 }
 
 // Hashes the files of the file list into the output. The output is written
@@ -259,6 +281,26 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     if (!headerWritten)
         runfiles::failSave(out, output);
 
+    const qint32 written = hashListedFiles(process, count, folder, writer, out, output);
+    m_result.written = written;
+
+    if (!writer.count(written))
+        runfiles::failSave(out, output);
+    m_files.killFile(listFilePath());
+
+    if (m_cancel) {
+        out.cancelWriting();
+        return QString();
+    }
+    if (!out.commit())
+        runfiles::failSave(out, output);
+    raiseStatus(process, stepDone, 100);
+    return output;
+}
+
+qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &folder, checkfile::Writer &writer,
+                                  const QIODevice &out, const QString &output)
+{
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         throw fileFailure(53, listFilePath());
@@ -311,18 +353,5 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
         engineYield();
     }
     list.close();
-    m_result.written = written;
-
-    if (!writer.count(written))
-        runfiles::failSave(out, output);
-    m_files.killFile(listFilePath());
-
-    if (m_cancel) {
-        out.cancelWriting();
-        return QString();
-    }
-    if (!out.commit())
-        runfiles::failSave(out, output);
-    raiseStatus(process, stepDone, 100);
-    return output;
+    return written;
 }

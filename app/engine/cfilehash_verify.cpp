@@ -508,18 +508,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     const QString base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
     QString fullPath = base + pathText;
     if (checkfile::isPathTooLong(fullPath)) {
-        // No file can have such a name: the line is refused as invalid, named
-        // only by its beginning, and kept in the copy as it stands.
-        const QString shown = checkfile::shownPath(fullPath);
-        m_currentFiles = qint32(run.lineIndex);
-        m_currentFile = shown;
-        raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
-        logFinding(run.eventLog, "ERR", shown);
-        ++m_errors;
-        addFailed(shown);
-        m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown});
-        run.putEntry(stored, pathText);
-        ++run.written;
+        refuseLongEntry(run, stored, pathText, fullPath);
         return;
     }
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
@@ -538,16 +527,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     if (digest.isEmpty())
         state = cFiles::examine(fullPath);
     if (state.kind == FileState::Missing || (state.kind == FileState::Present && state.isFolder)) {
-        if (inMissingLocation(run, fullPath)) {
-            // Its location is gone as a whole (renamed, a drive not there):
-            // the run names the location, and the entry waits for it.
-            run.putEntry(stored, pathText);
-            ++run.written;
-        } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
-            logFinding(run.eventLog, "DEL", fullPath);
-            ++m_deletedFiles;
-            addFinding(whichDeleted, stored, fullPath, !run.isTask);
-        }
+        entryGone(run, stored, pathText, fullPath);
         return;
     }
     if (!m_cancel && leavesHome(run, fullPath)) {
@@ -555,27 +535,8 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
         m_result.outside.append(fullPath);
     }
     if (digest.isEmpty()) {
-        if (!m_cancel) {
-            // The file could not be examined or read: reported, and its
-            // stored line is kept so that it is still watched next time.
-            QString reason;
-            if (state.kind == FileState::Unexamined) {
-                reason = systemReason(state.error);
-                const QString folder = cFiles::blockedFolderOn(fullPath);
-                if (!folder.isEmpty())
-                    nameUnsearchedFolder(run, folder, reason, true);
-            } else {
-                reason = digestFailureDetail(fullPath);
-            }
-            logFinding(run.eventLog, "ERR",
-                       reason.isEmpty() ? fullPath : fullPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
-            ++m_errors;
-            addFailed(fullPath);
-            m_result.skipped.append(SkippedEntry{
-                state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath, reason});
-            run.putEntry(stored, pathText);
-            ++run.written;
-        }
+        if (!m_cancel)
+            keepUnreadEntry(run, stored, pathText, fullPath, state);
     } else {
         if (digest != stored && !samePath(run.checkPath, fullPath)) {
             logFinding(run.eventLog, "CHA", fullPath);
@@ -587,6 +548,60 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
     }
     if (run.searchNew)
         run.verifiedInOrder.append(fullPath);
+}
+
+void cFileHash::refuseLongEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath)
+{
+    // No file can have such a name: the line is refused as invalid, named
+    // only by its beginning, and kept in the copy as it stands.
+    const QString shown = checkfile::shownPath(fullPath);
+    m_currentFiles = qint32(run.lineIndex);
+    m_currentFile = shown;
+    raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+    logFinding(run.eventLog, "ERR", shown);
+    ++m_errors;
+    addFailed(shown);
+    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown});
+    run.putEntry(stored, pathText);
+    ++run.written;
+}
+
+void cFileHash::entryGone(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath)
+{
+    if (inMissingLocation(run, fullPath)) {
+        // Its location is gone as a whole (renamed, a drive not there):
+        // the run names the location, and the entry waits for it.
+        run.putEntry(stored, pathText);
+        ++run.written;
+    } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
+        logFinding(run.eventLog, "DEL", fullPath);
+        ++m_deletedFiles;
+        addFinding(whichDeleted, stored, fullPath, !run.isTask);
+    }
+}
+
+void cFileHash::keepUnreadEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath,
+                                const FileState &state)
+{
+    // The file could not be examined or read: reported, and its stored line
+    // is kept so that it is still watched next time.
+    QString reason;
+    if (state.kind == FileState::Unexamined) {
+        reason = systemReason(state.error);
+        const QString folder = cFiles::blockedFolderOn(fullPath);
+        if (!folder.isEmpty())
+            nameUnsearchedFolder(run, folder, reason, true);
+    } else {
+        reason = digestFailureDetail(fullPath);
+    }
+    logFinding(run.eventLog, "ERR",
+               reason.isEmpty() ? fullPath : fullPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    ++m_errors;
+    addFailed(fullPath);
+    m_result.skipped.append(SkippedEntry{
+        state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath, reason});
+    run.putEntry(stored, pathText);
+    ++run.written;
 }
 
 void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise)
@@ -644,47 +659,7 @@ bool cFileHash::leavesHome(VerifyRun &run, const QString &path)
 
 void cFileHash::verifyNewFiles(VerifyRun &run)
 {
-    QStringList fresh;
-    QFile list(listFilePath());
-    if (list.open(QIODevice::ReadOnly)) {
-        LineReader listLines(list);
-        QByteArrayView raw;
-        listLines.next(raw); // the count line
-        // The walk lists the files mostly in the order of the check file:
-        // as long as each listed file is the next verified one, they are
-        // compared as they come; from the first other file on, the files
-        // not yet compared are counted by path.
-        PathLog::Reader verified(run.verifiedInOrder);
-        bool verifiedLeft = verified.next();
-        qsizetype inOrder = 0;
-        bool counting = false;
-        while (listLines.next(raw)) {
-            if (raw.isEmpty())
-                continue;
-            if (!counting) {
-                // A name that is not valid UTF-8 is compared by its bytes.
-                if (verifiedLeft
-                    && (QAnyStringView::equal(QUtf8StringView(raw), verified.path())
-                        || decodeFileName(raw) == verified.path())) {
-                    verifiedLeft = verified.next();
-                    ++inOrder;
-                    continue;
-                }
-                counting = true;
-                run.verified.reserve(run.verifiedInOrder.size() - inOrder);
-                for (; verifiedLeft; verifiedLeft = verified.next())
-                    ++run.verified[verified.path()];
-            }
-            QString path = decodeFileName(raw);
-            const auto it = run.verified.find(cFiles::pathOfListLine(path));
-            if (it != run.verified.end() && it.value() > 0) {
-                --it.value();
-                continue;
-            }
-            fresh << path;
-        }
-        list.close();
-    }
+    const QStringList fresh = unverifiedListedFiles(run);
     run.verified.clear();
     run.verifiedInOrder.clear();
 
@@ -712,31 +687,79 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         m_currentFiles = qint32(base + k);
         m_currentFile = path;
         raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
-        if (samePath(run.checkPath, path)) {
-            engineYield();
-            continue;
-        }
-        nameFilesAhead(*hashOBJ, lines, listedPath);
-        const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
-        if (digest.isEmpty()) {
-            if (!m_cancel) {
-                logFinding(run.eventLog, "ERR", path);
-                ++m_errors;
-                addFailed(path);
-                m_result.skipped.append(SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
-                                                     listable ? digestFailureDetail(path) : QString()});
-            }
-        } else {
-            logFinding(run.eventLog, "NEW", path);
-            ++m_newFiles;
-            addFinding(whichNew, digest, path, !run.isTask);
-            const QString relative =
-                !run.root.isEmpty() && path.startsWith(run.root) ? path.mid(run.root.size()) : path;
-            run.putEntry(digest, relative);
-            ++run.written;
+        if (!samePath(run.checkPath, path)) {
+            nameFilesAhead(*hashOBJ, lines, listedPath);
+            addNewFile(run, path, listable);
         }
         engineYield();
     }
+}
+
+QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
+{
+    QStringList fresh;
+    QFile list(listFilePath());
+    if (!list.open(QIODevice::ReadOnly))
+        return fresh;
+    LineReader listLines(list);
+    QByteArrayView raw;
+    listLines.next(raw); // the count line
+    // The walk lists the files mostly in the order of the check file:
+    // as long as each listed file is the next verified one, they are
+    // compared as they come; from the first other file on, the files
+    // not yet compared are counted by path.
+    PathLog::Reader verified(run.verifiedInOrder);
+    bool verifiedLeft = verified.next();
+    qsizetype inOrder = 0;
+    bool counting = false;
+    while (listLines.next(raw)) {
+        if (raw.isEmpty())
+            continue;
+        if (!counting) {
+            // A name that is not valid UTF-8 is compared by its bytes.
+            if (verifiedLeft
+                && (QAnyStringView::equal(QUtf8StringView(raw), verified.path())
+                    || decodeFileName(raw) == verified.path())) {
+                verifiedLeft = verified.next();
+                ++inOrder;
+                continue;
+            }
+            counting = true;
+            run.verified.reserve(run.verifiedInOrder.size() - inOrder);
+            for (; verifiedLeft; verifiedLeft = verified.next())
+                ++run.verified[verified.path()];
+        }
+        QString path = decodeFileName(raw);
+        const auto it = run.verified.find(cFiles::pathOfListLine(path));
+        if (it != run.verified.end() && it.value() > 0) {
+            --it.value();
+            continue;
+        }
+        fresh << path;
+    }
+    list.close();
+    return fresh;
+}
+
+void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable)
+{
+    const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+    if (digest.isEmpty()) {
+        if (!m_cancel) {
+            logFinding(run.eventLog, "ERR", path);
+            ++m_errors;
+            addFailed(path);
+            m_result.skipped.append(SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
+                                                 listable ? digestFailureDetail(path) : QString()});
+        }
+        return;
+    }
+    logFinding(run.eventLog, "NEW", path);
+    ++m_newFiles;
+    addFinding(whichNew, digest, path, !run.isTask);
+    const QString relative = !run.root.isEmpty() && path.startsWith(run.root) ? path.mid(run.root.size()) : path;
+    run.putEntry(digest, relative);
+    ++run.written;
 }
 
 void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
