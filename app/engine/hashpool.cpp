@@ -3,6 +3,12 @@
 #include "app/core/textcodec.h"
 
 #include <algorithm>
+#include <latch>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +21,29 @@ constexpr int kJobsPerWorker = 32;
 // only at the end of a list, and the caller wakes a worker for them when it
 // needs one of them.
 constexpr uint64_t kWakeAt = kBatch;
+
+// Gives the calling worker a descriptor table of its own. Every file a worker
+// reads is opened, read and closed on that worker alone; with a table of its
+// own the system neither locks a table shared by all threads for each open
+// and close nor counts references for each read and stat, which on many tiny
+// files is a good part of the work. The descriptors the table was copied
+// with are closed again, so that no file the rest of the program closes stays
+// open here; the standard three stay for messages.
+void useOwnDescriptorTable()
+{
+    if (::unshare(CLONE_FILES) != 0)
+        return;
+#if defined(SYS_close_range)
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0)
+        return;
+#endif
+    struct rlimit limit = {};
+    const long highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                             ? long(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
+                             : 1 << 20;
+    for (long fd = 3; fd < highest; ++fd)
+        ::close(int(fd));
+}
 
 int64_t packCall(int32_t count, int32_t total)
 {
@@ -29,8 +58,16 @@ HashPool::HashPool(int workers, const Library &library)
 {
     for (Job &job : m_jobs)
         job.m_pool = this;
-    for (int i = 0; i < std::max(1, workers); ++i)
-        m_threads.emplace_back([this] { run(); });
+    // The pool is ready once every worker has its own descriptor table.
+    const int count = std::max(1, workers);
+    std::latch ready(count);
+    for (int i = 0; i < count; ++i)
+        m_threads.emplace_back([this, &ready] {
+            useOwnDescriptorTable();
+            ready.count_down();
+            run();
+        });
+    ready.wait();
 }
 
 HashPool::~HashPool()

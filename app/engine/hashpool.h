@@ -19,7 +19,9 @@
 //
 // Memory stays bounded: at most `capacity()` files are named and not yet
 // claimed. Small files are handed to the workers in batches, so that workers
-// seldom meet at the lock; a worker that has nothing to do sleeps.
+// seldom meet at the lock; a worker that has nothing to do sleeps. Each
+// worker has a descriptor table of its own (a file is opened, read and closed
+// on one worker), which holds none of the program's other open files.
 class HashPool
 {
 public:

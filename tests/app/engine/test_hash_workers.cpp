@@ -2,14 +2,20 @@
 // progress events and cancel behaviour as with every digest on its own thread.
 
 #include "app/engine/chash.h"
+#include "app/engine/hashpool.h"
 #include "test_engine_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace enginetest;
 
@@ -138,3 +144,27 @@ TEST_F(HashWorkers, SkippedFilesAreDroppedAndACancelDoesNotOutliveItsDigest)
 }
 
 } // namespace
+
+// The workers read with descriptor tables of their own; a file the program
+// closes must not stay open in them. A lock on an open file lasts while any
+// descriptor of it is open, so the lock shows whether a worker kept one.
+TEST(HashPoolTables, AFileTheProgramClosesIsNotKeptOpenByTheWorkers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("lock")));
+    const int held = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    HashPool::Library library;
+    library.bytes = [](const char *, uchar *, HashPool::ProgressFn, void *, int32_t) -> uint32_t { return 0; };
+    library.digestLength = 16;
+    HashPool pool(4, library);
+    ::close(held);
+
+    const int again = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0) << "a worker still holds the file closed above";
+    ::close(again);
+}
