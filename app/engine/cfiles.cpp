@@ -206,11 +206,9 @@ struct cFiles::Walk
         if (extensions.isEmpty())
             matchAll = true;
     }
-    // True when the file's name passes the type filter.
-    bool passes(const char *name, size_t length) const
+    // True when the file's type is one of the filter's types.
+    bool hasListedType(const char *name, size_t length) const
     {
-        if (matchAll)
-            return true;
         const char *dot = static_cast<const char *>(::memrchr(name, '.', length));
         const char *extension = dot ? dot + 1 : name;
         return extensions.contains(pathText(QByteArrayView(extension, qsizetype(name + length - extension))).toUpper());
@@ -595,10 +593,20 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             if (kind == WalkEntry::Folder) {
                 if (walk.subfolders)
                     count += enterSubfolder(walk, fd, raw, length, device);
-            } else if (kind == WalkEntry::File || (kind == WalkEntry::Link && followLink(walk, fd, raw, length))) {
-                if (walk.passes(raw, length))
-                    count += takeFile(walk, raw, length);
+                continue;
             }
+            if (kind != WalkEntry::File && !(kind == WalkEntry::Link && followLink(walk, fd, raw, length)))
+                continue;
+            if (!walk.matchAll && !walk.hasListedType(raw, length))
+                continue;
+            if (walk.mark) {
+                count += markListed(walk, raw, length);
+                continue;
+            }
+            appendListLine(walk.pending, walk.folder, raw, length);
+            ++count;
+            if (walk.pending.size() >= kListChunk)
+                flushWalk(walk);
         }
     } catch (...) {
         walk.folder.truncate(folderLength);
@@ -651,14 +659,8 @@ qint32 cFiles::enterSubfolder(Walk &walk, int fd, const char *name, size_t lengt
     return count;
 }
 
-qint32 cFiles::takeFile(Walk &walk, const char *name, size_t length)
+qint32 cFiles::markListed(Walk &walk, const char *name, size_t length)
 {
-    if (!walk.mark) {
-        appendListLine(walk.pending, walk.folder, name, length);
-        if (walk.pending.size() >= kListChunk)
-            flushWalk(walk);
-        return 1;
-    }
     const QString path = pathText(walk.folder + QByteArray(name, qsizetype(length)));
     qint32 marked = 0;
     while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
