@@ -1,7 +1,7 @@
 // ui_bench: create and verify through the real main window, side by side with
 // the engine alone on the same files, in one process.
 //
-//   ui_bench [--files N[,N...]] [--rounds N] [--folder DIR]
+//   ui_bench [--files N[,N...]] [--rounds N] [--folder DIR] [--keep DIR]
 //
 // With --error-names N (default 8000; 0: none) it also makes a folder of N
 // files whose names hold a line break and creates its check file, through
@@ -10,7 +10,9 @@
 // lines.
 //
 // For each N (default 20000,200000) it writes N files of 0-4 KiB of random
-// bytes below a temporary folder (500 to a subfolder), then runs, in this
+// bytes below a temporary folder (500 to a subfolder); with --keep DIR they
+// are written to DIR/filesN instead, kept, and used again by the next run
+// with the same --keep (a million files take minutes to write). Then it runs, in this
 // order and on a warm page cache:
 //   - create: the engine alone (cFileHash, as engine_bench create does), then
 //     the main window's create page, started as a click on its button; the
@@ -231,6 +233,28 @@ qint64 summaryCount(const QString &prompt, const char *label)
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
+// The generated folder of `count` files below `keep` when it was written
+// whole by an earlier run (its byte count in the file beside it); else the
+// files are written and, when `keep` is given, marked as whole.
+bool generateOrReuse(const QString &folder, const QString &keep, int count, qint64 &bytes)
+{
+    QFile done(folder + QStringLiteral(".done"));
+    if (!keep.isEmpty() && done.open(QIODevice::ReadOnly)) {
+        bytes = done.readAll().trimmed().toLongLong();
+        done.close();
+        if (bytes > 0 && QDir(folder).exists()) {
+            std::fprintf(stderr, "using the %d files kept in %s\n", count, qPrintable(folder));
+            return true;
+        }
+    }
+    QDir(folder).removeRecursively();
+    std::fprintf(stderr, "writing %d files ...\n", count);
+    if (!generate(folder, count, bytes))
+        return false;
+    return keep.isEmpty()
+           || (done.open(QIODevice::WriteOnly | QIODevice::Truncate) && done.write(QByteArray::number(bytes)) > 0);
+}
+
 // ---- the runs -----------------------------------------------------------------
 
 // Each figure's median over the rounds.
@@ -264,6 +288,7 @@ struct Row
 };
 
 int rounds = 1;
+QString keepFolder; // --keep: where generated files are kept between runs
 
 int failures = 0;
 
@@ -287,10 +312,9 @@ T *child(frmMain &window, const char *name)
 // Create, verify and verify with changes for one generated folder.
 void runSize(const QString &base, int count)
 {
-    const QString folder = base + QStringLiteral("/files%1").arg(count);
+    const QString folder = (keepFolder.isEmpty() ? base : keepFolder) + QStringLiteral("/files%1").arg(count);
     qint64 bytes = 0;
-    std::fprintf(stderr, "writing %d files ...\n", count);
-    if (!generate(folder, count, bytes)) {
+    if (!generateOrReuse(folder, keepFolder, count, bytes)) {
         fail(QStringLiteral("could not write the files below %1").arg(folder));
         return;
     }
@@ -393,22 +417,32 @@ void runSize(const QString &base, int count)
     sw::platform::MessageBoxHook::install(nullptr);
 
     std::printf("%d files, %.1f MiB; %d cores\n", count, double(bytes) / 1048576.0, QThread::idealThreadCount());
-    std::printf("  %-22s %9s %9s %7s %14s %14s\n", "", "windows", "engine", "ratio", "main thread", "peak MiB");
+    std::printf("  %-22s %9s %9s %7s %7s %7s %14s %14s\n", "", "windows", "engine", "ratio", "cpu", "main",
+                "main thread", "peak MiB");
     for (const Row &row : rows) {
         const struct
         {
             const char *name;
             Measure windows, engine;
         } r{row.name, median(row.windows), median(row.engine)};
-        std::printf("  %-22s %8.3fs %8.3fs %6.2fx %5.0f%% / %3.0f%% %6.0f / %5.0f\n", r.name, r.windows.wall,
-                    r.engine.wall, r.engine.wall > 0 ? r.windows.wall / r.engine.wall : 0.0,
-                    100 * r.windows.mainShare(), 100 * r.engine.mainShare(), r.windows.peak, r.engine.peak);
+        std::printf("  %-22s %8.3fs %8.3fs %6.2fx %6.2fx %6.2fx %5.0f%% / %3.0f%% %6.0f / %5.0f\n", r.name,
+                    r.windows.wall, r.engine.wall, r.engine.wall > 0 ? r.windows.wall / r.engine.wall : 0.0,
+                    r.engine.cpu > 0 ? r.windows.cpu / r.engine.cpu : 0.0,
+                    r.engine.mainCpu > 0 ? r.windows.mainCpu / r.engine.mainCpu : 0.0, 100 * r.windows.mainShare(),
+                    100 * r.engine.mainShare(), r.windows.peak, r.engine.peak);
     }
-    std::printf("  (main thread: its share of the process's CPU time during the run, windows / engine;\n"
+    std::printf("  (ratio: wall time, windows / engine; cpu: the process's CPU time, windows / engine;\n"
+                "   main: the main thread's CPU time, windows / engine;\n"
+                "   main thread: its share of the process's CPU time during the run, windows / engine;\n"
                 "   peak: resident memory during the run, windows / engine%s)\n",
                 rounds > 1 ? qPrintable(QStringLiteral("; medians of %1 rounds").arg(rounds)) : "");
+    if (count >= 1000000)
+        std::printf("  (target at %d files: windows at most 1.1x the engine, create and verify)\n", count);
     std::fflush(stdout);
-    QDir(folder).removeRecursively();
+    if (keepFolder.isEmpty())
+        QDir(folder).removeRecursively();
+    else
+        QFile::remove(checkFile);
 }
 
 // N files whose names hold a line break: no check file can name them, so
@@ -489,7 +523,7 @@ void setEnv(const char *name, const QString &value)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--error-names N] [--rounds N] [--folder DIR]\n");
+    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--error-names N] [--rounds N] [--folder DIR] [--keep DIR]\n");
     return 2;
 }
 
@@ -519,6 +553,10 @@ int main(int argc, char **argv)
                 return usage();
         } else if (a == "--folder" && i + 1 < argc) {
             parent = decodeFileName(argv[++i]);
+        } else if (a == "--keep" && i + 1 < argc) {
+            keepFolder = QDir(decodeFileName(argv[++i])).absolutePath();
+            if (!QDir().mkpath(keepFolder))
+                return usage();
         } else {
             return usage();
         }
