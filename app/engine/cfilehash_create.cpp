@@ -319,27 +319,34 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
         QByteArrayView listed;
         if (!listLines.next(listed))
             return false;
-        entry.listable = true;
-        entry.path = cFiles::pathOfListLine(decodeFileName(listed), &entry.listable);
+        // Decoded once; only a line that stands for an unlistable name is read again.
+        entry.path = decodeFileName(listed);
+        entry.listable = !cFiles::isEncodedListLine(entry.path);
+        if (!entry.listable)
+            entry.path = cFiles::pathOfListLine(entry.path);
         return true;
     });
     Entry current;
     while (!m_cancel && entries.take(current)) {
-        const QString &path = current.path;
+        // The entry's path moves into the run's current file (no copy of it
+        // per file); nothing changes that during the file's turn.
+        m_currentFile = std::move(current.path);
+        const QString &path = m_currentFile;
         const bool listable = current.listable;
         ++n;
-        m_currentFile = path;
         m_currentFiles = n;
         raiseStatus(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
-        runfiles::nameFilesAhead(*hashOBJ, entries,
-                                 [](const Entry &entry) { return entry.listable ? entry.path : QString(); });
+        runfiles::nameFilesAhead(*hashOBJ, entries, [](const Entry &entry) -> const QString & {
+            static const QString unlisted;
+            return entry.listable ? entry.path : unlisted;
+        });
         // A name with a line break in it cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {
             // Relative to the hashed folder; a path outside it stays whole.
-            const QString relative = !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size()
-                                         ? path.mid(folder.size())
-                                         : path;
+            const QStringView relative = !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size()
+                                             ? QStringView(path).mid(folder.size())
+                                             : QStringView(path);
             if (!writer.entry(digest, relative))
                 runfiles::failSave(out, output);
             ++written;

@@ -433,7 +433,7 @@ QString cFiles::listLine(const QString &path)
 
 QString cFiles::pathOfListLine(const QString &line, bool *listable)
 {
-    const bool encoded = !line.isEmpty() && line.at(0) == QChar(0);
+    const bool encoded = isEncodedListLine(line);
     if (listable)
         *listable = !encoded;
     if (encoded)

@@ -177,6 +177,8 @@ public:
     static QString listLine(const QString &path);
     // The path of a list line; `listable` is false for a path that holds CR or LF.
     static QString pathOfListLine(const QString &line, bool *listable = nullptr);
+    // True for a list line that stands for a path holding CR or LF.
+    static bool isEncodedListLine(const QString &line) { return !line.isEmpty() && line.front() == QChar(0); }
 
 private:
     struct Walk;

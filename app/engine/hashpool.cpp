@@ -84,6 +84,16 @@ HashPool::~HashPool()
 
 int HashPool::room() const
 {
+    // While enough files wait, more are named only a batch at a time: the
+    // caller reads ahead and names files in runs rather than one per file
+    // claimed.
+    const int free = freeSlots();
+    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head;
+    return named >= kBatch && free < int(kBatch) ? 0 : free;
+}
+
+int HashPool::freeSlots() const
+{
     const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head;
     if (named >= m_jobs.size())
         return 0;
@@ -96,7 +106,7 @@ int HashPool::room() const
 
 bool HashPool::queue(const QString &path)
 {
-    if (room() <= 0)
+    if (freeSlots() <= 0)
         return false;
     const uint64_t index = m_published.load(std::memory_order_relaxed);
     Job &job = m_jobs[index % m_jobs.size()];

@@ -84,9 +84,10 @@ public:
 
     int workers() const { return int(m_threads.size()); }
     int capacity() const { return int(m_jobs.size()); }
-    // How many more files may be named now.
+    // How many more files may be named now: 0 while enough are named and
+    // fewer than a batch could be added.
     int room() const;
-    // Names the next file; false when there is no room.
+    // Names the next file; false when no slot is free.
     bool queue(const QString &path);
 
     // The job of `path` when it is among the named files: the files named
@@ -114,6 +115,8 @@ public:
     void dropAll();
 
 private:
+    // Slots free for naming files (room without the batching).
+    int freeSlots() const;
     void run();
     void compute(Job &job, uint64_t index);
     // Done without a digest, unless a worker has begun it.

@@ -224,19 +224,20 @@ private:
 
 // Names the files of the items after the one in work: as many as the hashing
 // threads have room for, or, without threads, the next one to the library's
-// read-ahead. `pathOf` gives an item's full path, "" for an item whose file
-// is not hashed (or not by that path).
+// read-ahead. `pathOf` gives an item's full path (or a reference to the one
+// the item holds), "" for an item whose file is not hashed (or not by that path).
 template<typename Item, typename PathOf>
 void nameFilesAhead(cHash &hash, LookAhead<Item> &items, PathOf pathOf)
 {
     if (hash.hashesAhead()) {
         items.nameAhead(hash.aheadRoom(), [&](const Item &item) {
-            const QString path = pathOf(item);
+            // A path the item holds is not copied to be handed on.
+            decltype(auto) path = pathOf(item);
             if (!path.isEmpty())
                 hash.queueAhead(path);
         });
     } else if (const Item *next = items.peek()) {
-        const QString path = pathOf(*next);
+        decltype(auto) path = pathOf(*next);
         if (!path.isEmpty())
             hash.prefetch(path);
     }
