@@ -363,14 +363,16 @@ private:
     void verifyEntries(VerifyRun &run);
     // Copies a line before the first entry (header, root line, task block).
     void copyHeaderLine(VerifyRun &run, const QString &text);
-    // Verifies one entry: changed, deleted or unreadable.
-    void verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText);
+    // The full path an entry's path text names.
+    static QString entryFullPath(const VerifyRun &run, QStringView pathText);
+    // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
+    void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath);
     // An entry whose full path is longer than any file's: refused as invalid, kept.
-    void refuseLongEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath);
+    void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     // An entry whose file is not there: deleted, or waiting for its location.
-    void entryGone(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath);
+    void entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     // An entry whose file could not be examined or read: an error, kept.
-    void keepUnreadEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath,
+    void keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
                          const FileState &state);
     // Names a folder that could not be searched once as an error of the run
     // (a folder below one already named is not named again); `raise` also

@@ -414,6 +414,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
     struct Line
     {
         QString text;
+        qsizetype tab = -1; // where the line's first TAB stands
+        QString path; // a line with a TAB: the full path its path text names
         bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
     };
@@ -428,6 +430,9 @@ void cFileHash::verifyEntries(VerifyRun &run)
         if (reader.next(raw)) {
             line.entry = checkfile::isEntryBytes(raw);
             line.text = readings.lineText(raw);
+            // The full path is made once, for the naming ahead and the entry's turn.
+            line.tab = line.text.indexOf(QLatin1Char('\t'));
+            line.path = line.tab < 0 ? QString() : entryFullPath(run, QStringView(line.text).mid(line.tab + 1));
             return true;
         }
         if (!reader.failed() || failureSeen)
@@ -438,15 +443,13 @@ void cFileHash::verifyEntries(VerifyRun &run)
     });
     // The full path of an entry's file, named ahead to the library. A path
     // with a backslash may be read another way when its turn comes.
-    auto entryPath = [&run](const Line &line) {
-        const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
+    auto entryPath = [](const Line &line) -> const QString & {
+        static const QString none;
+        const qsizetype tab = line.tab;
         // A path longer than any is refused when its turn comes, unread.
         if (line.failed || !line.entry || tab < 0 || line.text.size() - tab - 1 > checkfile::kMaxPathBytes)
-            return QString();
-        const QStringView pathText = QStringView(line.text).mid(tab + 1);
-        QString path = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
-        path += pathText;
-        return path.contains(QLatin1Char('\\')) || checkfile::isPathTooLong(path) ? QString() : path;
+            return none;
+        return line.path.contains(QLatin1Char('\\')) || checkfile::isPathTooLong(line.path) ? none : line.path;
     };
 
     Line current;
@@ -455,7 +458,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
             throw fileFailure(57, run.checkPath);
         const QString &text = current.text;
         ++run.lineIndex;
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        const qsizetype tab = current.tab;
 
         if (!run.entries) {
             if (tab < 0) {
@@ -476,7 +479,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
             continue; // lines without a TAB among the entries are skipped
         }
         nameFilesAhead(*hashOBJ, lines, entryPath);
-        verifyEntry(run, text.left(tab), text.mid(tab + 1));
+        verifyEntry(run, QStringView(text).left(tab), QStringView(text).mid(tab + 1), std::move(current.path));
         engineYield();
     }
     in.close();
@@ -501,19 +504,27 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
     writeLine(run.out, text);
 }
 
-void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString &pathText)
+QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
 {
     // Without a root (a task file, a list of full paths) a relative entry
     // lies beside the check file.
-    const QString base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
-    QString fullPath = base + pathText;
+    const QString &base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
+    QString fullPath;
+    fullPath.reserve(base.size() + pathText.size());
+    fullPath.append(base).append(pathText);
+    return fullPath;
+}
+
+void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath)
+{
     if (checkfile::isPathTooLong(fullPath)) {
         refuseLongEntry(run, stored, pathText, fullPath);
         return;
     }
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
-        fullPath = base + QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString &base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
+        fullPath = base + pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
     }
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = fullPath;
@@ -550,7 +561,7 @@ void cFileHash::verifyEntry(VerifyRun &run, const QString &stored, const QString
         run.verifiedInOrder.append(fullPath);
 }
 
-void cFileHash::refuseLongEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath)
+void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
 {
     // No file can have such a name: the line is refused as invalid, named
     // only by its beginning, and kept in the copy as it stands.
@@ -566,7 +577,7 @@ void cFileHash::refuseLongEntry(VerifyRun &run, const QString &stored, const QSt
     ++run.written;
 }
 
-void cFileHash::entryGone(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath)
+void cFileHash::entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
 {
     if (inMissingLocation(run, fullPath)) {
         // Its location is gone as a whole (renamed, a drive not there):
@@ -576,11 +587,11 @@ void cFileHash::entryGone(VerifyRun &run, const QString &stored, const QString &
     } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
         logFinding(run.eventLog, "DEL", fullPath);
         ++m_deletedFiles;
-        addFinding(whichDeleted, stored, fullPath, !run.isTask);
+        addFinding(whichDeleted, stored.toString(), fullPath, !run.isTask);
     }
 }
 
-void cFileHash::keepUnreadEntry(VerifyRun &run, const QString &stored, const QString &pathText, const QString &fullPath,
+void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
                                 const FileState &state)
 {
     // The file could not be examined or read: reported, and its stored line
