@@ -120,7 +120,7 @@ bool Writer::taskBlock(const QString &block)
 
 bool Writer::entry(QStringView digest, QStringView path)
 {
-    m_line.clear();
+    m_line.truncate(0); // the buffer stays for the next entry
     appendEntry(m_line, digest, path);
     return put(m_line);
 }

@@ -186,9 +186,17 @@ QByteArray encodeFileName(QStringView name)
 
 void appendFileName(QByteArray &out, QStringView name)
 {
-    out.reserve(out.size() + name.size());
+    // The run of ASCII characters at the start (all of most names) is
+    // written in one step; the buffer grows as an appended one does.
+    const qsizetype at = out.size();
     const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    out.resize(at + size);
+    char *bytes = out.data() + at;
+    qsizetype ascii = 0;
+    for (; ascii < size && name[ascii].unicode() < 0x80; ++ascii)
+        bytes[ascii] = char(name[ascii].unicode());
+    out.truncate(at + ascii);
+    for (qsizetype i = ascii; i < size; ++i) {
         const char16_t c = name[i].unicode();
         if (c < 0x80) {
             out += char(c);

@@ -157,3 +157,27 @@ TEST(FileNames, EncodingOtherText)
     EXPECT_EQ(encodeFileName(units({0xD800, 0xDC80})), QByteArray("\xf0\x90\x82\x80"));
     EXPECT_FALSE(hasRawNameBytes(units({0xD800, 0xDC80})));
 }
+
+// Names appended one after another to a buffer that is kept (as a line of a
+// check file is built): each lands after what was there, byte for byte.
+TEST(FileNames, AppendedAfterEachOther)
+{
+    QByteArray out("start|");
+    QByteArray expected = out;
+    const QString names[] = {QStringLiteral("plain/ascii.txt"), QString(), QString::fromUtf8("\xc3\xa9tude"),
+                             QStringLiteral("dir/") + units({0xDCE9}) + QStringLiteral("x"),
+                             QString::fromUtf8("long ascii run before the end \xe2\x82\xac"), QStringLiteral("z")};
+    for (const QString &name : names) {
+        appendFileName(out, name);
+        expected += encodeFileName(name);
+        expected += '|';
+        out += '|';
+        EXPECT_EQ(out, expected) << qPrintable(name);
+    }
+    EXPECT_EQ(expected, QByteArray("start|plain/ascii.txt||\xc3\xa9tude|dir/\xe9x|long ascii run before the end "
+                                   "\xe2\x82\xac|z|"));
+    // A buffer emptied for the next line keeps nothing of the last.
+    out.truncate(0);
+    appendFileName(out, QStringLiteral("next"));
+    EXPECT_EQ(out, QByteArray("next"));
+}
