@@ -9,6 +9,7 @@
 #include "app/engine/taskblock.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -64,6 +65,15 @@ QList<EngineFailures *> &liveFailures()
     default:
         throw cTaskError{errFileAccess, QStringLiteral("Path/File access error")};
     }
+}
+
+// A task error's words for its box: the task file it concerns on a line of
+// its own after the error, when the task has one.
+QString describedFor(const cTaskError &error, const QString &file)
+{
+    if (file.isEmpty())
+        return error.description;
+    return error.description + kCrLf + QStringLiteral("Datei: \"%1\"").arg(QDir::toNativeSeparators(file));
 }
 
 // The number at the start of a text (blanks before it skipped, a sign,
@@ -301,7 +311,7 @@ void cTask::readHeader(const QString &source, const QString &separator, qint16 l
     try {
         readBlock(source, separator, level, parentTag);
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cTask - readHeader()"));
+        reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - readHeader()"));
     }
 }
 
@@ -451,7 +461,7 @@ bool cTask::loadFromFile()
         readBlock(text, kCrLf, 0, QString());
         return true;
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFromFile()"));
+        reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFromFile()"));
         return false;
     }
 }
@@ -503,7 +513,7 @@ void cTask::loadFolderSettings()
         subfolders = options.options().subfolders;
         hidden = options.options().hidden;
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cTask - loadFolderSettings()"));
+        reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFolderSettings()"));
         return;
     }
     Clear(false);

@@ -473,14 +473,14 @@ TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
         {"hours out of range",
          QStringLiteral("files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\n"
                         "start_time=(type=\"interval\", hours=\"32768\")\r\nlocation=(name=\"/b\", type=\"file\")\r\n"),
-         QStringLiteral("6 Overflow\r\ncTask - loadFromFile()")},
+         QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()")},
         {"value of one character",
          QStringLiteral("files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\ndescription=x\r\n"),
-         QStringLiteral("5 Invalid procedure call or argument\r\ncTask - loadFromFile()")},
+         QStringLiteral("5 Invalid procedure call or argument\r\nDatei: \"%1\"\r\ncTask - loadFromFile()")},
         {"files count too large",
          QStringLiteral(
              "files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\nfiles=\"99999999999\"\r\n"),
-         QStringLiteral("6 Overflow\r\ncTask - loadFromFile()")},
+         QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -491,7 +491,7 @@ TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
         t.setFilename(path);
         EXPECT_FALSE(t.loadFromFile());
         ASSERT_EQ(expected.texts.size(), 1);
-        EXPECT_EQ(expected.texts.first(), c.report);
+        EXPECT_EQ(expected.texts.first(), c.report.arg(path)) << "the error names the task file";
         EXPECT_EQ(t.Name(), QStringLiteral("A"));
         ASSERT_EQ(t.locationListCount(), 1);
         EXPECT_EQ(t.locationList(0)->Filename(), QStringLiteral("/a"));
@@ -642,7 +642,9 @@ TEST_F(TaskBlock, LoadFolderSettingsOnAMissingFileKeepsTheLists)
     t.setFilename(dir.filePath(QStringLiteral("gone.md5")));
     t.loadFolderSettings();
     ASSERT_EQ(expected.texts.size(), 1);
-    EXPECT_EQ(expected.texts.first(), QStringLiteral("53 File not found\r\ncTask - loadFolderSettings()"));
+    EXPECT_EQ(expected.texts.first(),
+              QStringLiteral("53 File not found\r\nDatei: \"%1\"\r\ncTask - loadFolderSettings()")
+                  .arg(dir.filePath(QStringLiteral("gone.md5"))));
     ASSERT_EQ(t.locationListCount(), 1);
     EXPECT_EQ(t.locationList(0)->Filename(), QStringLiteral("/old"));
 }

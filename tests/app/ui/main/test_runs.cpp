@@ -1370,7 +1370,7 @@ TEST_F(Runs, AFailureOutsideARunIsShownAfterTheCallThatReportedIt)
     writeBytes(bad, "; Pr\xc3\xbc" "fsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n"
                     "files=\"0\"\r\nname=\"A\"\r\nfiles=\"99999999999\"\r\n\r\n"
                     "0123456789abcdef0123456789abcdef\ta.txt\r\n");
-    const QString failure = QStringLiteral("6 Overflow\r\ncTask - loadFromFile()");
+    const QString failure = QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()").arg(bad);
     const size_t calls = messages.calls().size();
     const auto read = [&] {
         cTask task;
@@ -1433,7 +1433,8 @@ TEST_F(Runs, AFailureOfTheReadBeforeAVerificationIsShownBeforeTheRun)
     QObject::disconnect(watch);
 
     ASSERT_GE(messages.calls().size(), calls + 1);
-    EXPECT_EQ(messages.calls()[calls].prompt, QStringLiteral("6 Overflow\r\ncTask - loadFromFile()"));
+    EXPECT_EQ(messages.calls()[calls].prompt,
+              QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()").arg(bad));
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(seen[0].engineRunning);
     EXPECT_FALSE(seen[0].runStarted) << "the read's failure comes before the run";
