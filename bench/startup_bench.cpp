@@ -1,9 +1,11 @@
 // startup_bench: the time from starting the real program to the main
 // window's first paint on an X display.
 //
-//   startup_bench [--starts N] [--program PATH] [--no-wm]
+//   startup_bench [--starts N] [--program PATH] [--display N] [--no-wm]
 //
-// It starts its own X server (Xvfb, 1280x1024x24, on a free display) and,
+// It starts its own X server (Xvfb, 1280x1024x24, on a free display, or on
+// display N when given: on a machine shared with others, a number of one's
+// own keeps the servers apart) and,
 // when installed and not --no-wm, the window manager icewm on it; the
 // program runs on the xcb platform there. Two data folders are prepared in a
 // private temporary folder (HOME, the XDG folders and TMPDIR point there):
@@ -325,6 +327,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int starts = 7;
     bool windowManager = true;
+    int displayNumber = -1;
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sumwright");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -332,10 +335,12 @@ int main(int argc, char **argv)
             starts = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--program") && i + 1 < args.size())
             program = args[++i];
+        else if (args[i] == QLatin1String("--display") && i + 1 < args.size())
+            displayNumber = args[++i].toInt();
         else if (args[i] == QLatin1String("--no-wm"))
             windowManager = false;
         else {
-            std::fprintf(stderr, "usage: startup_bench [--starts N] [--program PATH] [--no-wm]\n");
+            std::fprintf(stderr, "usage: startup_bench [--starts N] [--program PATH] [--display N] [--no-wm]\n");
             return 2;
         }
     }
@@ -352,15 +357,18 @@ int main(int argc, char **argv)
     if (!base.isValid())
         return 1;
 
-    // The X server picks a free display and writes its number to us.
+    // The X server picks a free display (or takes the one asked for) and
+    // writes its number to us.
     int displayPipe[2];
     if (pipe2(displayPipe, O_CLOEXEC) != 0)
         return 1;
     const QStringList xEnv = {QStringLiteral("PATH=") + QString::fromLocal8Bit(qgetenv("PATH"))};
-    const pid_t xServer = spawn({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("3"),
-                                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                xEnv, displayPipe[1]);
+    QStringList xArgs = {QStringLiteral("Xvfb")};
+    if (displayNumber >= 0)
+        xArgs << QStringLiteral(":%1").arg(displayNumber);
+    xArgs << QStringLiteral("-displayfd") << QStringLiteral("3") << QStringLiteral("-screen") << QStringLiteral("0")
+          << QStringLiteral("1280x1024x24") << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+    const pid_t xServer = spawn(xArgs, xEnv, displayPipe[1]);
     close(displayPipe[1]);
     const QByteArray number = readLine(displayPipe[0], 10000).trimmed();
     close(displayPipe[0]);

@@ -145,8 +145,9 @@ void frmMain::buildPages()
 {
     tabMain = newControl<tessellink::Tab>(this, "tabMain");
     tabMain->setGeometry(px(120), px(120), px(9600), px(6240));
-    tabMain->setTabs(6);
-    tabMain->setTabStyle(2);
+    // Captions, colour and style come first and the heads are laid out once,
+    // when the strip gets its six tabs: each change of colour or style draws
+    // the whole strip anew.
     const QString captions[6] = {
         QStringLiteral("Filehash"),         QStringLiteral("Checkfile erstellen"),
         QStringLiteral("Checkfile prüfen"), QStringLiteral("Aufträge"),
@@ -154,7 +155,9 @@ void frmMain::buildPages()
     };
     for (qint16 i = 0; i < 6; ++i)
         tabMain->setTabCaption(i, captions[i]);
-    tabMain->Refresh();
+    tabMain->setBackColor(0xF0F0F0);
+    tabMain->setTabStyle(2);
+    tabMain->setTabs(6);
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
     m_singleFilePage = new SingleFilePage(*m_runs, this);
@@ -262,8 +265,8 @@ void frmMain::load()
     applyLanguageTexts();
     layoutCaptionedControls();
     // 5. Backgrounds.
+    // (The tab strip has its colour since it was built.)
     setFixedBackground(this, QColor(0xF0, 0xF0, 0xF0));
-    tabMain->setBackColor(0xF0F0F0);
     cmdHelp->setBackColor(0xF0F0F0);
     // 6. White panels, page 1 shown.
     for (QWidget *panel : picTab) {

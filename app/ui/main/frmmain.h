@@ -419,7 +419,8 @@ private:
     void popupTextClicked();
 
     tessellink::Noticlet *Noticlet = nullptr;
-    // The frames of the tray animation; the first is also the resting icon.
+    // The frames of the tray animation (drawn when the icon is first animated);
+    // the first is also the resting icon.
     QList<QIcon> imlTray;
     QMenu *mnuPopUp = nullptr;
     QMenu *mnuReports = nullptr;

@@ -88,7 +88,6 @@ void frmMain::buildTray()
     Noticlet->setBalloonTimeOut(0);
     // The popup stays until it is closed or clicked.
     Noticlet->setMessageAutoHideDelay(0);
-    imlTray = animationFrames(windowIcon());
 
     connect(
         Noticlet, &tessellink::Noticlet::DblClick, this, [this](qint16 &) { trayDoubleClicked(); },
@@ -318,6 +317,9 @@ void frmMain::updateTrayToolTip()
 void frmMain::startTrayAnimation()
 {
     m_trayAnimating = true;
+    // The frames are drawn when the icon is first animated.
+    if (imlTray.isEmpty())
+        imlTray = animationFrames(windowIcon());
     Noticlet->Animate(imlTray, 1);
 }
 
