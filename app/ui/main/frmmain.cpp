@@ -285,8 +285,9 @@ void frmMain::load()
     // 11. The settings; a start with "-s" whose option is off ends here.
     if (!loadSettings())
         return;
-    // 12. The tab strip.
-    tabMain->Refresh();
+    // 12. The tab strip: drawn anew, with the captions the texts gave it,
+    // when the window is first shown or drawn (its size is pending until
+    // then), not here as well.
     // 13.-14. The lists.
     m_tasksPage->setUpGrid();
     m_taskListLoaded = loadTaskList(*m_tasks);
