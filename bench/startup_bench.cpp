@@ -5,9 +5,8 @@
 //
 // It starts its own X server (Xvfb, 1280x1024x24, on a free display, or on
 // display N when given: on a machine shared with others, a number of one's
-// own keeps the servers apart) and,
-// when installed and not --no-wm, the window manager icewm on it; the
-// program runs on the xcb platform there. Two data folders are prepared in a
+// own keeps the servers apart) and, when installed and not --no-wm, the
+// window manager icewm on it; the program runs on the xcb platform there. Two data folders are prepared in a
 // private temporary folder (HOME, the XDG folders and TMPDIR point there):
 //   - empty: nothing but what the program makes itself,
 //   - lists: 20 tasks (task files with a daily schedule, "tasks.dat") and
@@ -21,11 +20,18 @@
 // at the end of a desktop session) and waited for; it must end with 0 and
 // leave both list files with all their lines.
 //
+// The CPU time of a start is what the scheduler counted for all the
+// program's threads (/proc/<pid>/task/*/schedstat, summed) at the moment the
+// line arrives, so it covers loading the libraries, the toolkit's start, the
+// main window's build and load and its first paint. Other work on the machine
+// stretches it far less than the wall time, which waits for the processor:
+// on a shared machine the CPU time is the figure to compare builds by.
+//
 // Printed: per data folder the median, lowest and highest time in ms and the
-// median CPU time the program spent until its first paint (all its threads),
-// the machine's load average, and the median of the lists case against the
-// target of 150 ms. Without Xvfb
-// the bench says so and ends with 0: it measures nothing then.
+// median CPU time until the first paint, the machine's load average, and the
+// medians of the lists case (wall and CPU) as ratios to the target of
+// 150 ms. Without Xvfb the bench says so and ends with 0: it measures
+// nothing then.
 
 #include "app/core/datekeys.h"
 #include "app/core/listfiles.h"
@@ -427,7 +433,8 @@ int main(int argc, char **argv)
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         std::printf("load average during the run: %.1f (a busy machine stretches the wall times)\n", load[0]);
-    std::printf("target: at most %.0f ms with the lists: %s\n", kTargetMs,
+    std::printf("target: at most %.0f ms with the lists: wall %.2fx, CPU %.2fx of it: %s\n", kTargetMs,
+                l.median / kTargetMs, stats(listsCpu).median / kTargetMs,
                 l.median <= kTargetMs ? "within target" : "over target");
     return 0;
 }
