@@ -16,6 +16,7 @@
 
 #include <tessellink/grid.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -23,6 +24,33 @@
 namespace {
 
 constexpr qint32 displayTimeColumn = 2;
+
+// While the report list is read, the moment of each run key is worked out
+// once: the rows' check, the grid, the pruning and the recent reports each
+// need it, and every local time costs a look at the system's time zone.
+// Outside a read each call works it out anew.
+class ReportRunTimes
+{
+public:
+    ReportRunTimes() { s_current = this; }
+    ~ReportRunTimes() { s_current = nullptr; }
+    ReportRunTimes(const ReportRunTimes &) = delete;
+    ReportRunTimes &operator=(const ReportRunTimes &) = delete;
+
+    static QDateTime of(const QString &key)
+    {
+        if (!s_current)
+            return parseDateTimeKey(key);
+        auto known = s_current->m_times.constFind(key);
+        if (known == s_current->m_times.constEnd())
+            known = s_current->m_times.insert(key, parseDateTimeKey(key));
+        return *known;
+    }
+
+private:
+    static inline ReportRunTimes *s_current = nullptr;
+    QHash<QString, QDateTime> m_times;
+};
 
 // Writes the list file; a failure is told to the user.
 bool writeListOrSay(const QString &path, const QStringList &lines)
@@ -242,7 +270,7 @@ ReportGridView::ReportGridView(tessellink::Grid &grid, ReportList &reports)
 void ReportGridView::appendToGrid(int index)
 {
     const ReportListRow &row = m_reports.row(index);
-    m_grid.AddItem(QStringList{row.name, row.result, listTimeText(parseDateTimeKey(row.runKey)), row.runKey}.join(
+    m_grid.AddItem(QStringList{row.name, row.result, listTimeText(ReportRunTimes::of(row.runKey)), row.runKey}.join(
         QLatin1Char('\t')));
     const qint32 added = m_grid.ItemCount() - 1;
     m_grid.setItemTag(added, row.reportFile);
@@ -311,11 +339,12 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     const QStringList lines = readListFile(reportListFile(), &readable);
     if (!readable)
         return false;
+    const ReportRunTimes runTimes;
     QList<ReportListRow> rows;
     int passedOver = 0;
     for (const QString &text : lines) {
         const auto line = parseReportListLine(text);
-        if (!line || unreadableFileField(line->reportFile) || !parseDateTimeKey(line->runKey).isValid()) {
+        if (!line || unreadableFileField(line->reportFile) || !ReportRunTimes::of(line->runKey).isValid()) {
             if (!isBlankLine(text))
                 ++passedOver;
             continue;
@@ -339,7 +368,7 @@ int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QS
     QSet<QString> kept;
     for (int index = 0; index < reports.count(); ++index) {
         const ReportListRow &row = reports.row(index);
-        const QDateTime runTime = parseDateTimeKey(row.runKey);
+        const QDateTime runTime = ReportRunTimes::of(row.runKey);
         if (runTime.isValid() && isReportTooOld(runTime, now, filter.dayLimit))
             old.append(index);
         else
@@ -378,7 +407,7 @@ void rebuildRecentReports(const ReportList &reports)
     QList<RecentReportEntry> entries;
     for (const ReportListRow &row : reports.rows()) {
         entries.append(RecentReportEntry{row.name + QStringLiteral(" (")
-                                             + listTimeText(parseDateTimeKey(row.runKey)) + QLatin1Char(')'),
+                                             + listTimeText(ReportRunTimes::of(row.runKey)) + QLatin1Char(')'),
                                          row.reportFile, row.runKey});
     }
     programState().reports.setRecentReports(entries);
