@@ -34,7 +34,29 @@
 //
 // HOME, the XDG folders and TMPDIR point into a private temporary folder for
 // the length of the run (the window reads and writes its settings there); the
-// generated files are removed at the end.
+// generated files are removed at the end (kept with --keep).
+//
+// The million-file case, `ui_bench --files 1000000 --rounds 5 --error-names 0
+// --keep DIR`: the target is the windows at most 1.1x the engine, create and
+// verify. The main thread is the run's narrow part there (it reads the file
+// list or check file, names the files to the hashing workers, writes the
+// output and, through the windows, reports each file), so besides the wall
+// ratio of the median round the table gives the fastest rounds' ratio
+// ("best"), the CPU time ratios of the process and of the main thread, and the
+// main thread's CPU time per file. On a machine shared with other work the
+// wall times of the rounds spread by more than the 10 % at stake: read "best"
+// and "cpu" there, and note the load average.
+// Measured on 8 shared cores (load average 2.4-7.5 from other builds and
+// tests), 1,000,000 files (2.0 GB) on a warm page cache, three runs of 3 to 5
+// rounds each:
+//   create: wall 0.96-1.20x (median round), best 0.92-1.04x, CPU 0.95-1.03x;
+//           main thread 1.96-2.27 us a file through the windows, 1.69-1.82
+//           through the engine alone
+//   verify: wall 0.87-1.02x, best 0.96-1.00x, CPU 0.98-1.02x; main thread
+//           3.39-3.65 / 3.20-3.47 us a file
+// The windows' own share is the main thread's per-file reports (about 0.3-0.45
+// us a file); on a quiet machine, where the main thread sets the pace, that
+// share is what the wall ratio shows.
 
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
@@ -280,6 +302,16 @@ Measure median(std::vector<Measure> runs)
     return m;
 }
 
+// The shortest wall time of the rounds: what a run costs when nothing else
+// on the machine holds it up.
+double fastest(const std::vector<Measure> &runs)
+{
+    double best = 0;
+    for (const Measure &m : runs)
+        best = best > 0 ? std::min(best, m.wall) : m.wall;
+    return best;
+}
+
 struct Row
 {
     const char *name;
@@ -417,24 +449,28 @@ void runSize(const QString &base, int count)
     sw::platform::MessageBoxHook::install(nullptr);
 
     std::printf("%d files, %.1f MiB; %d cores\n", count, double(bytes) / 1048576.0, QThread::idealThreadCount());
-    std::printf("  %-22s %9s %9s %7s %7s %7s %14s %14s\n", "", "windows", "engine", "ratio", "cpu", "main",
-                "main thread", "peak MiB");
+    std::printf("  %-22s %9s %9s %7s %7s %7s %7s %14s %14s %13s\n", "", "windows", "engine", "ratio", "best", "cpu",
+                "main", "main thread", "peak MiB", "main us/file");
     for (const Row &row : rows) {
         const struct
         {
             const char *name;
             Measure windows, engine;
         } r{row.name, median(row.windows), median(row.engine)};
-        std::printf("  %-22s %8.3fs %8.3fs %6.2fx %6.2fx %6.2fx %5.0f%% / %3.0f%% %6.0f / %5.0f\n", r.name,
-                    r.windows.wall, r.engine.wall, r.engine.wall > 0 ? r.windows.wall / r.engine.wall : 0.0,
+        const double bestEngine = fastest(row.engine);
+        std::printf("  %-22s %8.3fs %8.3fs %6.2fx %6.2fx %6.2fx %6.2fx %5.0f%% / %3.0f%% %6.0f / %5.0f %5.2f / %5.2f\n",
+                    r.name, r.windows.wall, r.engine.wall, r.engine.wall > 0 ? r.windows.wall / r.engine.wall : 0.0,
+                    bestEngine > 0 ? fastest(row.windows) / bestEngine : 0.0,
                     r.engine.cpu > 0 ? r.windows.cpu / r.engine.cpu : 0.0,
                     r.engine.mainCpu > 0 ? r.windows.mainCpu / r.engine.mainCpu : 0.0, 100 * r.windows.mainShare(),
-                    100 * r.engine.mainShare(), r.windows.peak, r.engine.peak);
+                    100 * r.engine.mainShare(), r.windows.peak, r.engine.peak, 1e6 * r.windows.mainCpu / count,
+                    1e6 * r.engine.mainCpu / count);
     }
-    std::printf("  (ratio: wall time, windows / engine; cpu: the process's CPU time, windows / engine;\n"
-                "   main: the main thread's CPU time, windows / engine;\n"
+    std::printf("  (ratio: wall time, windows / engine; best: the fastest round's wall time, windows / engine;\n"
+                "   cpu: the process's CPU time, windows / engine; main: the main thread's CPU time, windows / engine;\n"
                 "   main thread: its share of the process's CPU time during the run, windows / engine;\n"
-                "   peak: resident memory during the run, windows / engine%s)\n",
+                "   peak: resident memory during the run, windows / engine;\n"
+                "   main us/file: the main thread's CPU time per file, windows / engine%s)\n",
                 rounds > 1 ? qPrintable(QStringLiteral("; medians of %1 rounds").arg(rounds)) : "");
     if (count >= 1000000)
         std::printf("  (target at %d files: windows at most 1.1x the engine, create and verify)\n", count);
