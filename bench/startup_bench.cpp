@@ -1,7 +1,7 @@
 // startup_bench: the time from starting the real program to the main
 // window's first paint on an X display.
 //
-//   startup_bench [--starts N] [--program PATH] [--display N] [--no-wm]
+//   startup_bench [--starts N] [--program PATH] [--against PATH] [--display N] [--no-wm]
 //
 // It starts its own X server (Xvfb, 1280x1024x24, on a free display, or on
 // display N when given: on a machine shared with others, a number of one's
@@ -27,10 +27,15 @@
 // stretches it far less than the wall time, which waits for the processor:
 // on a shared machine the CPU time is the figure to compare builds by.
 //
-// Printed: per data folder the median, lowest and highest time in ms and the
-// median CPU time until the first paint, the machine's load average, and the
-// medians of the lists case (wall and CPU) as ratios to the target of
-// 150 ms. Without Xvfb the bench says so and ends with 0: it measures
+// With --against, a second build (another program file) is started in turn
+// with the first in every round, the order of the two changing from round to
+// round, so that both meet the same load; its figures are printed after the
+// first's with the ratios of its CPU medians to the first's.
+//
+// Printed: per program and data folder the median, lowest and highest time in
+// ms and the median CPU time until the first paint, the machine's load
+// average, and the medians of the lists case (wall and CPU) as ratios to the
+// target of 150 ms. Without Xvfb the bench says so and ends with 0: it measures
 // nothing then.
 
 #include "app/core/datekeys.h"
@@ -308,6 +313,13 @@ Start startOnce(const QString &program, const Sandbox &box, bool lists)
     return {painted - start, cpu};
 }
 
+// One program's starts.
+struct Series
+{
+    QString program;
+    std::vector<double> emptyMs, listsMs, emptyCpu, listsCpu;
+};
+
 struct Stats
 {
     double median = 0, low = 0, high = 0;
@@ -335,18 +347,22 @@ int main(int argc, char **argv)
     bool windowManager = true;
     int displayNumber = -1;
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sumwright");
+    QString against;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--starts") && i + 1 < args.size())
             starts = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--program") && i + 1 < args.size())
             program = args[++i];
+        else if (args[i] == QLatin1String("--against") && i + 1 < args.size())
+            against = args[++i];
         else if (args[i] == QLatin1String("--display") && i + 1 < args.size())
             displayNumber = args[++i].toInt();
         else if (args[i] == QLatin1String("--no-wm"))
             windowManager = false;
         else {
-            std::fprintf(stderr, "usage: startup_bench [--starts N] [--program PATH] [--display N] [--no-wm]\n");
+            std::fprintf(stderr,
+                         "usage: startup_bench [--starts N] [--program PATH] [--against PATH] [--display N] [--no-wm]\n");
             return 2;
         }
     }
@@ -354,9 +370,14 @@ int main(int argc, char **argv)
         std::printf("startup_bench: skipped: no Xvfb installed, nothing measured\n");
         return 0;
     }
-    if (!QFileInfo(program).isExecutable()) {
-        std::fprintf(stderr, "startup_bench: no program at %s\n", qPrintable(program));
-        return 1;
+    std::vector<Series> series{Series{program, {}, {}, {}, {}}};
+    if (!against.isEmpty())
+        series.push_back(Series{against, {}, {}, {}, {}});
+    for (const Series &one : series) {
+        if (!QFileInfo(one.program).isExecutable()) {
+            std::fprintf(stderr, "startup_bench: no program at %s\n", qPrintable(one.program));
+            return 1;
+        }
     }
 
     QTemporaryDir base(QDir::tempPath() + QStringLiteral("/startup_bench-XXXXXX"));
@@ -399,22 +420,27 @@ int main(int argc, char **argv)
         usleep(1500 * 1000); // lets it take the screen before the first start
     }
 
-    std::printf("startup_bench: %s, window manager %s, %d starts each after one unmeasured\n",
-                qPrintable(program), wm > 0 ? "icewm" : "none", starts);
+    for (const Series &one : series)
+        std::printf("startup_bench: %s, window manager %s, %d starts each after one unmeasured\n",
+                    qPrintable(one.program), wm > 0 ? "icewm" : "none", starts);
     int failures = 0;
-    if (startOnce(program, empty, false).wallMs < 0 || startOnce(program, lists, true).wallMs < 0)
-        ++failures;
-    std::vector<double> emptyMs, listsMs, emptyCpu, listsCpu;
-    for (int round = 0; round < starts && failures == 0; ++round) {
-        const Start a = startOnce(program, empty, false);
-        const Start b = startOnce(program, lists, true);
-        if (a.wallMs < 0 || b.wallMs < 0)
+    for (const Series &one : series) {
+        if (startOnce(one.program, empty, false).wallMs < 0 || startOnce(one.program, lists, true).wallMs < 0)
             ++failures;
-        else {
-            emptyMs.push_back(a.wallMs);
-            listsMs.push_back(b.wallMs);
-            emptyCpu.push_back(a.cpuMs);
-            listsCpu.push_back(b.cpuMs);
+    }
+    for (int round = 0; round < starts && failures == 0; ++round) {
+        for (size_t k = 0; k < series.size() && failures == 0; ++k) {
+            Series &one = series[round % 2 ? series.size() - 1 - k : k];
+            const Start a = startOnce(one.program, empty, false);
+            const Start b = startOnce(one.program, lists, true);
+            if (a.wallMs < 0 || b.wallMs < 0)
+                ++failures;
+            else {
+                one.emptyMs.push_back(a.wallMs);
+                one.listsMs.push_back(b.wallMs);
+                one.emptyCpu.push_back(a.cpuMs);
+                one.listsCpu.push_back(b.cpuMs);
+            }
         }
     }
     stop(wm);
@@ -424,17 +450,25 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const Stats e = stats(emptyMs);
-    const Stats l = stats(listsMs);
-    std::printf("first paint, empty data folder:        median %6.1f ms  (low %6.1f, high %6.1f), CPU %6.1f ms\n",
-                e.median, e.low, e.high, stats(emptyCpu).median);
-    std::printf("first paint, %d tasks and %d reports:  median %6.1f ms  (low %6.1f, high %6.1f), CPU %6.1f ms\n",
-                kTasks, kReports, l.median, l.low, l.high, stats(listsCpu).median);
+    for (const Series &one : series) {
+        const Stats e = stats(one.emptyMs);
+        const Stats l = stats(one.listsMs);
+        if (series.size() > 1)
+            std::printf("%s:\n", qPrintable(one.program));
+        std::printf("first paint, empty data folder:        median %6.1f ms  (low %6.1f, high %6.1f), CPU %6.1f ms\n",
+                    e.median, e.low, e.high, stats(one.emptyCpu).median);
+        std::printf("first paint, %d tasks and %d reports:  median %6.1f ms  (low %6.1f, high %6.1f), CPU %6.1f ms\n",
+                    kTasks, kReports, l.median, l.low, l.high, stats(one.listsCpu).median);
+        std::printf("target: at most %.0f ms with the lists: wall %.2fx, CPU %.2fx of it: %s\n", kTargetMs,
+                    l.median / kTargetMs, stats(one.listsCpu).median / kTargetMs,
+                    l.median <= kTargetMs ? "within target" : "over target");
+    }
+    if (series.size() > 1)
+        std::printf("CPU of the second against the first: empty %.3fx, lists %.3fx\n",
+                    stats(series[1].emptyCpu).median / stats(series[0].emptyCpu).median,
+                    stats(series[1].listsCpu).median / stats(series[0].listsCpu).median);
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         std::printf("load average during the run: %.1f (a busy machine stretches the wall times)\n", load[0]);
-    std::printf("target: at most %.0f ms with the lists: wall %.2fx, CPU %.2fx of it: %s\n", kTargetMs,
-                l.median / kTargetMs, stats(listsCpu).median / kTargetMs,
-                l.median <= kTargetMs ? "within target" : "over target");
     return 0;
 }
