@@ -204,33 +204,9 @@ void expectCaptionsFit(QWidget *window, const QString &what)
 
 using sw::test::shownBox;
 
-class DesktopFit : public ::testing::Test, public sw::test::WindowFakes
+class DesktopFit : public sw::test::ShownMainTest
 {
 protected:
-    void SetUp() override
-    {
-        sw::test::resetProgramState();
-        ASSERT_TRUE(sw::test::freshDataFolder());
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
-        clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
-    }
-    void TearDown() override
-    {
-        programState().texts.clearDataTypes();
-        runPostedEvents();
-    }
-
-    // The main window loaded and shown on its first page.
-    std::unique_ptr<frmMain> shownMain()
-    {
-        auto window = std::make_unique<frmMain>(programState());
-        window->load();
-        window->move(40, 30);
-        window->show();
-        return window;
-    }
     // The task wizard of `main`, shown on its first page.
     frmTask *shownWizard(frmMain &main)
     {
@@ -244,8 +220,6 @@ protected:
         for (int i = 0; i < 5; ++i)
             wizard.findChild<QWidget *>(QStringLiteral("picTab%1").arg(i))->setVisible(i == page);
     }
-
-    sw::test::FakeSpecialFolders folders;
 };
 
 // The widgets the focus reaches by Tab from where it is, once round.

@@ -11,6 +11,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
+#include "app/ui/main/frmmain.h"
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
@@ -134,6 +135,38 @@ struct WindowFakes
     FakeFileDialogs dialogs;
     FakeShell shell;
     FakeClock clock;
+};
+
+// A fixture whose tests show their own main windows: a fresh program state
+// and data folder, the wizard's special folders, the clock at 14 March 2026,
+// 9:30.
+class ShownMainTest : public ::testing::Test, public WindowFakes
+{
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        ASSERT_TRUE(freshDataFolder());
+        setWizardFolders(folders);
+        clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    }
+    void TearDown() override
+    {
+        programState().texts.clearDataTypes();
+        runPostedEvents();
+    }
+
+    // The main window loaded and shown on its first page.
+    std::unique_ptr<frmMain> shownMain()
+    {
+        auto window = std::make_unique<frmMain>(programState());
+        window->load();
+        window->move(40, 30);
+        window->show();
+        return window;
+    }
+
+    FakeSpecialFolders folders;
 };
 
 } // namespace sw::test

@@ -118,37 +118,23 @@ void expectModalDialogOf(QWidget *window, const QWidget *owner, const char *what
     EXPECT_FALSE(x.overrideRedirect) << what << ": a dialog keeps its frame";
 }
 
-class OwnedOnX : public ::testing::Test, public sw::test::WindowFakes
+class OwnedOnX : public sw::test::ShownMainTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "these tests read the X server; they run under xvfb-run";
-        sw::test::resetProgramState();
-        ASSERT_TRUE(sw::test::freshDataFolder());
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
-        clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
-    }
-    void TearDown() override
-    {
-        programState().texts.clearDataTypes();
-        runPostedEvents();
+        ShownMainTest::SetUp();
     }
 
+    // The main window shown and mapped, so that the X server knows it.
     std::unique_ptr<frmMain> shownMain()
     {
-        auto window = std::make_unique<frmMain>(programState());
-        window->load();
-        window->move(40, 30);
-        window->show();
+        auto window = ShownMainTest::shownMain();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
     }
-
-    sw::test::FakeSpecialFolders folders;
 };
 
 } // namespace
