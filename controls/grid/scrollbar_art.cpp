@@ -308,7 +308,7 @@ QImage trackPicture(bool horizontal, int scheme, bool pressed)
         s = pressed ? QSize(17, 15) : QSize(18, 12);
     else if (!horizontal && scheme == 3)
         s = QSize(17, 5);
-    QImage image = shaded(s.width(), s.height(), horizontal, from, to);
+    QImage image(s, QImage::Format_RGB32);
     const int n = horizontal ? s.height() : s.width();
     for (int i = 0; i < n; ++i) {
         const double t = 1.0 - std::abs(2.0 * i / std::max(1, n - 1) - 1.0);
