@@ -637,13 +637,10 @@ void XPText::setText1(const QString &text)
 
 void XPText::syncText1()
 {
-    if (m_text1FromBox) {
-        m_text1FromBox = false;
-        m_text1Deferred = fromBox(m_text2->toPlainText());
-    }
-    if (m_text1FromLines) {
+    if (m_text1FromLines || m_text1FromBox) {
+        m_text1Deferred = text1Text();
         m_text1FromLines = false;
-        m_text1Deferred = linesText();
+        m_text1FromBox = false;
     }
     if (!m_text1Deferred)
         return;
