@@ -24,13 +24,6 @@ namespace {
 
 const QString kCheckFileName = QStringLiteral("checksum.md5");
 
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 // Runs a folder walk on a thread of its own while this thread keeps the
 // windows' events running (a cancel request reaches the walk): the walk's
 // system calls and list writing do not weigh on the thread of the windows.
@@ -212,7 +205,7 @@ cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std:
         raiseError(process, errorFolderUnreadable);
         return target;
     }
-    target.folder = withSlash(location);
+    target.folder = runfiles::withSlash(location);
     target.output = target.folder + kCheckFileName;
     if (m_customOutput.isEmpty()) {
         target.saveFolder = m_files.openSaveFolder(target.folder, &m_outputFolderError);
@@ -223,7 +216,7 @@ cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std:
                 if (!m_folderAccepted && !m_cancel)
                     QThread::msleep(10);
             }
-            target.output = withSlash(m_customFolder) + kCheckFileName;
+            target.output = runfiles::withSlash(m_customFolder) + kCheckFileName;
         }
     } else {
         target.output = m_customOutput;
