@@ -62,6 +62,16 @@ QString placeholderFolder(const QString &placeholder)
     return {};
 }
 
+QString locationFolder(const QString &location)
+{
+    if (location.startsWith(QLatin1Char('{'))) {
+        const QString folder = placeholderFolder(location);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return location;
+}
+
 QString resolvePlaceholders(const QString &path)
 {
     if (!path.startsWith(QLatin1Char('{')))

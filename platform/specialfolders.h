@@ -32,6 +32,11 @@ QString placeholderFolder(const QString &placeholder);
 // comes back unchanged.
 QString resolvePlaceholders(const QString &path);
 
+// The folder a task's location names: a location that is a placeholder as a
+// whole gives the placeholder's folder, any other location comes back as
+// written (an unknown placeholder included).
+QString locationFolder(const QString &location);
+
 // The placeholders in the lower-case form in which tasks store them.
 const QStringList &placeholderNames();
 

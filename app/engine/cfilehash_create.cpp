@@ -59,16 +59,6 @@ qint32 walkOffThread(const std::function<qint32()> &walk)
     return count;
 }
 
-QString resolveLocation(const QString &name)
-{
-    if (name.startsWith(QLatin1Char('{'))) {
-        const QString folder = sw::platform::placeholderFolder(name);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return name;
-}
-
 } // namespace
 
 qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
@@ -194,7 +184,7 @@ cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std:
         target.output = task ? task->Filename() : QString();
         return target;
     }
-    const QString location = resolveLocation(locationName);
+    const QString location = sw::platform::locationFolder(locationName);
     if (location.isEmpty())
         return target; // no folder given: nothing to walk (an empty name is never the root folder)
     if (!m_files.canReadFolder(location)) {

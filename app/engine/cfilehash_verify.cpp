@@ -64,17 +64,6 @@ void writeLine(QFile &out, const QString &text)
     putLine(out, text, out.fileName());
 }
 
-// A location of a task as the walk reads it (a placeholder stands for its folder).
-QString verifiedLocation(const QString &name)
-{
-    if (name.startsWith(QLatin1Char('{'))) {
-        const QString folder = sw::platform::placeholderFolder(name);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return name;
-}
-
 // The path with every link resolved; "" when it cannot be resolved.
 QString canonicalPath(const QString &path)
 {
@@ -379,7 +368,7 @@ void cFileHash::prepareVerification(VerifyRun &run)
     if (run.isTask) {
         const qint32 locations = run.task->locationListCount();
         for (qint32 i = 0; i < locations; ++i) {
-            const QString name = verifiedLocation(run.task->locationList(i)->Filename());
+            const QString name = sw::platform::locationFolder(run.task->locationList(i)->Filename());
             if (name.isEmpty())
                 continue;
             const FileState state = cFiles::examine(name);

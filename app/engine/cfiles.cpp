@@ -481,12 +481,7 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
                         bool markMode)
 {
     m_cancel = false;
-    QString location = Name;
-    if (location.startsWith(QLatin1Char('{'))) {
-        const QString folder = sw::platform::placeholderFolder(location);
-        if (!folder.isEmpty())
-            location = folder;
-    }
+    const QString location = sw::platform::locationFolder(Name);
 
     Walk walk;
     walk.listFile = tmpFile;

@@ -172,6 +172,28 @@ TEST(Placeholders, ResolvedWithoutRegardToCase)
     EXPECT_EQ(placeholderFolder(QStringLiteral("{nothing}")), QString());
 }
 
+TEST(Placeholders, ALocationThatIsAPlaceholderAsAWholeGivesItsFolder)
+{
+    sw::test::FakeSpecialFolders folders;
+    folders.set(SpecialFolders::Documents, QStringLiteral("/home/u/Dokumente"));
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"{MyDocs}", "/home/u/Dokumente"},
+        {"{hosts}", "/etc"},
+        // A placeholder with more behind it is no location of its own: the
+        // walk reads it as written.
+        {"{mydocs}/Briefe", "{mydocs}/Briefe"},
+        {"{unknown}", "{unknown}"},
+        {"/plain/path", "/plain/path"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(locationFolder(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
 TEST(SpecialFoldersReal, DocumentsAreTheXdgFolderWhenItExistsElseHome)
 {
     const QString home = QDir::homePath();
