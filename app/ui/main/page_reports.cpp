@@ -29,9 +29,7 @@ namespace {
 tessellink::VistaButton *newReportButton(QWidget *parent, const char *name, const QPixmap &picture,
                                          const QString &toolTip)
 {
-    auto *button = new tessellink::VistaButton(parent);
-    button->initProperties();
-    button->setObjectName(QLatin1String(name));
+    auto *button = newControl<tessellink::VistaButton>(parent, name);
     button->setCaption(QString());
     button->setPicture(buttonPictureStrip(picture));
     button->setToolTip(toolTip);

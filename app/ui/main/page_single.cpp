@@ -35,9 +35,7 @@ namespace {
 
 tessellink::VistaButton *newButton(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *button = new tessellink::VistaButton(parent);
-    button->initProperties();
-    button->setObjectName(QLatin1String(name));
+    auto *button = newControl<tessellink::VistaButton>(parent, name);
     button->setCaption(caption);
     return button;
 }
