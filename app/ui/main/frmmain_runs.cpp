@@ -8,6 +8,7 @@
 #include "app/core/files.h"
 #include "app/core/globals.h"
 #include "app/core/language.h"
+#include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 #include "app/core/reportlist.h"
 #include "app/core/textcodec.h"
@@ -38,7 +39,6 @@
 
 #include <cerrno>
 #include <QFile>
-#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 
@@ -536,10 +536,9 @@ bool frmMain::keepReport(const RunRequest &request, const cFileHash::RunResult &
         return false;
     }
     const QDateTime now = currentDateTime();
-    const QString when =
-        QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ") + formatTimeOfDay(now);
     const QString key = dateTimeKey(now);
-    m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + when + QLatin1Char(')'), logFile, key);
+    m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + listTimeText(now) + QLatin1Char(')'), logFile,
+                                    key);
     m_reportsPage->addReport(ReportListRow{task->Name(), getShortSummary(result), logFile, key}, m_reportListLoaded);
     return true;
 }
