@@ -124,16 +124,6 @@ bool frmMain::Active() const
     return m_runs->isActive();
 }
 
-bool frmMain::pageRun() const
-{
-    return m_runs->isPageRun();
-}
-
-bool frmMain::showRunMessage() const
-{
-    return m_runs->showRunMessage();
-}
-
 std::shared_ptr<cFileHash> frmMain::Hash() const
 {
     return m_runs->engine();

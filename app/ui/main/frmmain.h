@@ -163,10 +163,6 @@ public:
     // scheduler, a second start's file) of the file `request.path`; refused
     // while a run is active.
     void checkHashfile(RunRequest request);
-    // The current run was started from a page (see RunRequest).
-    bool pageRun() const;
-    // The current run, a scheduled one, announces its findings in the tray popup.
-    bool showRunMessage() const;
     // The create page's button and the verify page's check button.
     void createHashfile();
     void verifyPageRun();

@@ -57,10 +57,6 @@ public:
     const RunRequest &request() const { return m_request; }
     // Started by the scheduler: no task starts while it is set.
     bool isScheduledRun() const { return m_request.isScheduled(); }
-    // Started from a page: its lines go into that page's box.
-    bool isPageRun() const { return m_request.isPageRun(); }
-    // A scheduled run announces its findings in the tray popup.
-    bool showRunMessage() const { return m_request.showMessage; }
     // What the last run was asked to do, kept for a look after the run (as
     // lastResult); nothing of a run reads it.
     const RunRequest &lastRequest() const { return m_lastRequest; }
