@@ -9,19 +9,24 @@
 RunController::RunController(const SharedTexts &texts, QObject *parent)
     : QObject(parent)
     , m_texts(texts)
+    , m_engine(makeEngine())
 {
-    m_engine = std::make_shared<cFileHash>();
-    m_engine->setFileHeader(m_texts.checkFileHeader());
 }
 
 RunController::~RunController() = default;
+
+std::shared_ptr<cFileHash> RunController::makeEngine() const
+{
+    auto engine = std::make_shared<cFileHash>();
+    engine->setFileHeader(m_texts.checkFileHeader());
+    return engine;
+}
 
 void RunController::replaceEngine()
 {
     if (!m_engine)
         return;
-    m_engine = std::make_shared<cFileHash>();
-    m_engine->setFileHeader(m_texts.checkFileHeader());
+    m_engine = makeEngine();
     emit engineReplaced(m_engine.get());
 }
 

@@ -127,6 +127,8 @@ signals:
     void engineReplaced(cFileHash *engine);
 
 private:
+    // An engine that writes the check-file header of the texts.
+    std::shared_ptr<cFileHash> makeEngine() const;
     void deferShutdown();
     void finishShutdown();
     // Hands the failures collected so far to the failure step.
