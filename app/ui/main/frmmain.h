@@ -357,13 +357,14 @@ private:
     bool m_holdSettingsSave = false;
     bool m_trayAnimating = false;
 
-    // ---- the single-file page and the reports page
-
-
-    // ---- the tasks page
-    TasksPage *m_tasksPage = nullptr;
+    // ---- the pages
+    SingleFilePage *m_singleFilePage = nullptr;
     CreatePage *m_createPage = nullptr;
     VerifyPage *m_verifyPage = nullptr;
+    TasksPage *m_tasksPage = nullptr;
+    ReportsPage *m_reportsPage = nullptr;
+    SettingsPage *m_settingsPage = nullptr;
+    // The task wizard made here, and the one connected to this window.
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
 
@@ -379,11 +380,6 @@ private:
     tessellink::VistaButton *cmdHelp = nullptr;
     tessellink::VistaButton *cmdClose = nullptr;
     tessellink::SEngine *SEngine = nullptr;
-
-
-    SingleFilePage *m_singleFilePage = nullptr;
-    SettingsPage *m_settingsPage = nullptr;
-    ReportsPage *m_reportsPage = nullptr;
 
     QTimer *tmrCommand = nullptr;
     QTimer *tmrTask = nullptr;
