@@ -45,10 +45,7 @@ ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget
     , m_reports(reports)
     , m_removeReportFile([](const QString &path) { return QFile::remove(path); })
 {
-    picReportBorder = new QFrame(this);
-    picReportBorder->setObjectName(QStringLiteral("picReportBorder"));
-    picReportBorder->setFrameShape(QFrame::Box);
-    picReportBorder->setGeometry(px(120), px(720), px(9120), px(4800));
+    picReportBorder = newGridBorder(this, "picReportBorder", 720);
     grdReport = new tessellink::Grid(picReportBorder);
     grdReport->setObjectName(QStringLiteral("grdReport"));
     new ReportGridView(*grdReport, reports);
@@ -65,12 +62,7 @@ ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget
     connect(cmdDeleteReport, &tessellink::VistaButton::Click, this, &ReportsPage::deleteReports);
     connect(grdReport, &tessellink::Grid::DblClick, this, &ReportsPage::openReport);
     connect(grdReport, &tessellink::Grid::SelectionChanged, this, &ReportsPage::updateReportButtons);
-    connect(grdReport, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
-        if (button != 2)
-            return;
-        updateReportMenu();
-        mnuLogPopUp->popup(grdReport->mapToGlobal(QPoint(qRound(x), qRound(y))));
-    });
+    popUpOnRightClick(grdReport, mnuLogPopUp, [this] { updateReportMenu(); });
 }
 
 void ReportsPage::buildMenu()

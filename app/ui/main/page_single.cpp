@@ -72,10 +72,7 @@ SingleFilePage::SingleFilePage(RunController &runs, QWidget *parent)
     : QWidget(parent)
     , m_runs(runs)
 {
-    picFileHashBorder = new QFrame(this);
-    picFileHashBorder->setObjectName(QStringLiteral("picFileHashBorder"));
-    picFileHashBorder->setFrameShape(QFrame::Box);
-    picFileHashBorder->setGeometry(px(120), px(120), px(9120), px(4800));
+    picFileHashBorder = newGridBorder(this, "picFileHashBorder", 120);
     grdFileHash = new tessellink::Grid(picFileHashBorder);
     grdFileHash->setObjectName(QStringLiteral("grdFileHash"));
     imlIcons = new ImageList(this);
@@ -104,12 +101,7 @@ SingleFilePage::SingleFilePage(RunController &runs, QWidget *parent)
             [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {
                 filesDropped(dropped);
             });
-    connect(grdFileHash, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
-        if (button != 2)
-            return;
-        updateFileHashMenu();
-        mnuFileHashPopUp->popup(grdFileHash->mapToGlobal(QPoint(qRound(x), qRound(y))));
-    });
+    popUpOnRightClick(grdFileHash, mnuFileHashPopUp, [this] { updateFileHashMenu(); });
 }
 
 void SingleFilePage::buildMenu()

@@ -130,10 +130,7 @@ TasksPage::TasksPage(TaskList &tasks, RecentReports &reports, const RunControlle
     , m_removeTaskFile([](const QString &path) { return QFile::remove(path); })
 {
     // The grid comes first in the page's focus order, the buttons after it.
-    picTaskBorder = new QFrame(this);
-    picTaskBorder->setObjectName(QStringLiteral("picTaskBorder"));
-    picTaskBorder->setFrameShape(QFrame::Box);
-    picTaskBorder->setGeometry(px(120), px(720), px(9120), px(4800));
+    picTaskBorder = newGridBorder(this, "picTaskBorder", 720);
     grdTask = new tessellink::Grid(picTaskBorder);
     grdTask->setObjectName(QStringLiteral("grdTask"));
     // The grid shows the task list's rows from now on.
@@ -189,12 +186,7 @@ void TasksPage::connectGrid()
         if (cmdEditTask->isEnabled())
             editTask();
     });
-    connect(grdTask, &tessellink::Grid::MouseUp, this, [this](qint16 &button, qint16 &, float &x, float &y) {
-        if (button != 2)
-            return;
-        updateTaskMenu();
-        mnuTaskPopUp->popup(grdTask->mapToGlobal(QPoint(qRound(x), qRound(y))));
-    });
+    popUpOnRightClick(grdTask, mnuTaskPopUp, [this] { updateTaskMenu(); });
     // A row whose task waits for its held-back start says so in its tool tip.
     grdTask->installEventFilter(this);
 }

@@ -1,10 +1,22 @@
 #include "app/ui/main/pagegrid.h"
 
 #include "app/ui/common/files_ui.h"
+#include "app/ui/main/formhelpers.h"
 
 #include <tessellink/grid.h>
 
 #include <QFrame>
+#include <QMenu>
+
+QFrame *newGridBorder(QWidget *page, const char *name, int top)
+{
+    using formhelpers::px;
+    auto *border = new QFrame(page);
+    border->setObjectName(QLatin1String(name));
+    border->setFrameShape(QFrame::Box);
+    border->setGeometry(px(120), px(top), px(9120), px(4800));
+    return border;
+}
 
 void setUpListGrid(tessellink::Grid *grid, QFrame *border)
 {
@@ -21,4 +33,15 @@ void setUpListGrid(tessellink::Grid *grid, QFrame *border)
     grid->setAllowUserResizing(1);
     grid->setFocusRectStyle(0);
     grid->setColumnSort(true);
+}
+
+void popUpOnRightClick(tessellink::Grid *grid, QMenu *menu, std::function<void()> update)
+{
+    QObject::connect(grid, &tessellink::Grid::MouseUp, menu,
+                     [grid, menu, update = std::move(update)](qint16 &button, qint16 &, float &x, float &y) {
+                         if (button != 2)
+                             return;
+                         update();
+                         menu->popup(grid->mapToGlobal(QPoint(qRound(x), qRound(y))));
+                     });
 }
