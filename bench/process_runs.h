@@ -3,6 +3,7 @@
 // Whole-process runs for engine_bench compare: each program is started as a
 // process of its own and timed from start to exit, wall time and CPU time
 // (user + system of the process and of every process it waited for).
+// startup_bench takes the argument lists and the sample summary from here.
 
 #include <QByteArray>
 #include <QList>

@@ -320,23 +320,8 @@ struct Series
     std::vector<double> emptyMs, listsMs, emptyCpu, listsCpu;
 };
 
-struct Stats
-{
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    Stats s;
-    if (v.empty())
-        return s;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    s.low = v.front();
-    s.high = v.back();
-    return s;
-}
+using processruns::summarize;
+using processruns::Summary;
 
 } // namespace
 
@@ -451,22 +436,22 @@ int main(int argc, char **argv)
     }
 
     for (const Series &one : series) {
-        const Stats e = stats(one.emptyMs);
-        const Stats l = stats(one.listsMs);
+        const Summary e = summarize(one.emptyMs);
+        const Summary l = summarize(one.listsMs);
         if (series.size() > 1)
             std::printf("%s:\n", qPrintable(one.program));
         std::printf("first paint, empty data folder:        median %6.1f ms  (low %6.1f, high %6.1f), CPU %6.1f ms\n",
-                    e.median, e.low, e.high, stats(one.emptyCpu).median);
+                    e.median, e.low, e.high, summarize(one.emptyCpu).median);
         std::printf("first paint, %d tasks and %d reports:  median %6.1f ms  (low %6.1f, high %6.1f), CPU %6.1f ms\n",
-                    kTasks, kReports, l.median, l.low, l.high, stats(one.listsCpu).median);
+                    kTasks, kReports, l.median, l.low, l.high, summarize(one.listsCpu).median);
         std::printf("target: at most %.0f ms with the lists: wall %.2fx, CPU %.2fx of it: %s\n", kTargetMs,
-                    l.median / kTargetMs, stats(one.listsCpu).median / kTargetMs,
+                    l.median / kTargetMs, summarize(one.listsCpu).median / kTargetMs,
                     l.median <= kTargetMs ? "within target" : "over target");
     }
     if (series.size() > 1)
         std::printf("CPU of the second against the first: empty %.3fx, lists %.3fx\n",
-                    stats(series[1].emptyCpu).median / stats(series[0].emptyCpu).median,
-                    stats(series[1].listsCpu).median / stats(series[0].listsCpu).median);
+                    summarize(series[1].emptyCpu).median / summarize(series[0].emptyCpu).median,
+                    summarize(series[1].listsCpu).median / summarize(series[0].listsCpu).median);
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         std::printf("load average during the run: %.1f (a busy machine stretches the wall times)\n", load[0]);
