@@ -341,6 +341,30 @@ T *child(frmMain &window, const char *name)
     return found;
 }
 
+// The main window loaded and shown, its create page set to write the check
+// file into the folder itself, subfolders and hidden files included.
+std::unique_ptr<frmMain> shownWindow()
+{
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->show();
+    QCoreApplication::processEvents();
+    child<tessellink::Check>(*window, "chkSubFolders")->setValue(1);
+    child<tessellink::Check>(*window, "chkHidden")->setValue(1);
+    child<tessellink::Check>(*window, "chkCustomOutput")->setValue(0);
+    return window;
+}
+
+// `engine` with the program's check-file header and a task over all of
+// `folder`, subfolders and hidden files included.
+void setFolderTask(cFileHash &engine, const QString &folder)
+{
+    engine.setFileHeader(programState().texts.checkFileHeader());
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
+    engine.setTask(task);
+}
+
 // Create, verify and verify with changes for one generated folder.
 void runSize(const QString &base, int count)
 {
@@ -354,13 +378,7 @@ void runSize(const QString &base, int count)
 
     Answers answers;
     sw::platform::MessageBoxHook::install(&answers);
-    auto window = std::make_unique<frmMain>(programState());
-    window->load();
-    window->show();
-    QCoreApplication::processEvents();
-    child<tessellink::Check>(*window, "chkSubFolders")->setValue(1);
-    child<tessellink::Check>(*window, "chkHidden")->setValue(1);
-    child<tessellink::Check>(*window, "chkCustomOutput")->setValue(0);
+    auto window = shownWindow();
     child<tessellink::Check>(*window, "chkCustomFolder")->setValue(0);
     child<tessellink::Check>(*window, "chkNewFiles")->setValue(1);
     child<tessellink::Check>(*window, "chkDeletedFiles")->setValue(1);
@@ -374,10 +392,7 @@ void runSize(const QString &base, int count)
         QList<QByteArray> engineEntries;
         create.engine.push_back(measure([&] {
             cFileHash engine;
-            engine.setFileHeader(programState().texts.checkFileHeader());
-            auto task = std::make_shared<cTask>();
-            task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
-            engine.setTask(task);
+            setFolderTask(engine, folder);
             if (engine.HashFile(cFileHash::modusFolder) != checkFile)
                 fail(QStringLiteral("the engine wrote no check file"));
         }));
@@ -504,13 +519,7 @@ void runErrorNames(const QString &base, int count)
 
     Answers answers;
     sw::platform::MessageBoxHook::install(&answers);
-    auto window = std::make_unique<frmMain>(programState());
-    window->load();
-    window->show();
-    QCoreApplication::processEvents();
-    child<tessellink::Check>(*window, "chkSubFolders")->setValue(1);
-    child<tessellink::Check>(*window, "chkHidden")->setValue(1);
-    child<tessellink::Check>(*window, "chkCustomOutput")->setValue(0);
+    auto window = shownWindow();
 
     std::vector<Measure> engineRuns, windowRuns;
     for (int round = 0; round < rounds; ++round) {
@@ -518,10 +527,7 @@ void runErrorNames(const QString &base, int count)
         qsizetype engineLeftOut = -1;
         engineRuns.push_back(measure([&] {
             cFileHash engine;
-            engine.setFileHeader(programState().texts.checkFileHeader());
-            auto task = std::make_shared<cTask>();
-            task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
-            engine.setTask(task);
+            setFolderTask(engine, folder);
             engineLeftOut = engine.createFile(cFileHash::modusFolder).skipped.size();
         }));
         QFile::remove(checkFile);
