@@ -144,6 +144,17 @@ bool writeMd5sumList(const QString &checkFile, const QString &sums)
     return true;
 }
 
+// The command's folder, made absolute; empty, after saying so, when it is
+// not a folder.
+QString targetFolder(const Options &o)
+{
+    const QString folder = absoluteFileName(o.target);
+    if (QFileInfo(folder).isDir())
+        return folder;
+    std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+    return QString();
+}
+
 int createCommand(const Options &o)
 {
     const QString folder = absoluteFileName(o.target);
@@ -213,11 +224,9 @@ int createCommand(const Options &o)
 
 int walkCommand(const Options &o)
 {
-    const QString folder = absoluteFileName(o.target);
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+    const QString folder = targetFolder(o);
+    if (folder.isEmpty())
         return 2;
-    }
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return 2;
@@ -238,11 +247,9 @@ int walkCommand(const Options &o)
 
 int compareCommand(const Options &o)
 {
-    const QString folder = absoluteFileName(o.target);
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+    const QString folder = targetFolder(o);
+    if (folder.isEmpty())
         return 2;
-    }
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return 2;
@@ -384,11 +391,9 @@ double opensslRate(const QString &output)
 
 int limitCommand(const Options &o)
 {
-    const QString folder = absoluteFileName(o.target);
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+    const QString folder = targetFolder(o);
+    if (folder.isEmpty())
         return 2;
-    }
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return 2;
