@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <tessellink/dataobject.h>
 #include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
 
@@ -151,13 +150,7 @@ TEST_F(SingleFilePageTest, OneRowReadsSingularAndFoldersAreSkipped)
 
 TEST_F(SingleFilePageTest, DropTakesOnlyAFileList)
 {
-    const auto drop = [this](const QMimeData &mime) {
-        tessellink::DataObject data(&mime);
-        qint32 effect = 0;
-        qint16 button = 1, shift = 0;
-        float x = 10, y = 10;
-        emit grid->OLEDragDrop(&data, effect, button, shift, x, y);
-    };
+    const auto drop = [this](const QMimeData &mime) { sw::test::emitDrop(*grid, mime); };
     QMimeData textOnly;
     textOnly.setText(abc);
     drop(textOnly);

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <tessellink/check.h>
-#include <tessellink/dataobject.h>
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
@@ -58,11 +57,7 @@ protected:
             mime.setText(plainText);
         else
             mime.setUrls(urls);
-        tessellink::DataObject data(&mime);
-        qint32 effect = 0;
-        qint16 button = 1, shift = 0;
-        float x = 10, y = 10;
-        emit target->OLEDragDrop(&data, effect, button, shift, x, y);
+        sw::test::emitDrop(*target, mime);
     }
 
     QTemporaryDir files;

@@ -16,6 +16,8 @@
 #include "fakes.h"
 #include "platform/autostart.h"
 
+#include <tessellink/dataobject.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 
 #include <initializer_list>
 #include <memory>
@@ -136,6 +139,18 @@ struct WindowFakes
     FakeShell shell;
     FakeClock clock;
 };
+
+// Drops `mime` on `target` (a control that takes drops) the way the desktop
+// hands a drop over: left button, no shift key, at (10, 10).
+template<typename Control>
+void emitDrop(Control &target, const QMimeData &mime)
+{
+    tessellink::DataObject data(&mime);
+    qint32 effect = 0;
+    qint16 button = 1, shift = 0;
+    float x = 10, y = 10;
+    emit target.OLEDragDrop(&data, effect, button, shift, x, y);
+}
 
 // A fixture whose tests show their own main windows: a fresh program state
 // and data folder, the wizard's special folders, the clock at 14 March 2026,
