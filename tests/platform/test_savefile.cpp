@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
 #include "environment.h"
+#include "smallfs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -176,14 +176,9 @@ TEST_F(SaveFileTest, RealFullDiskKeepsTheOldFile)
 {
     const QString mountPoint = path(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(mountPoint));
-    const QByteArray point = QFile::encodeName(mountPoint);
-    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno) << ")";
-    struct Unmount
-    {
-        QByteArray point;
-        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
-    } unmount{point};
+    const sw::test::SmallFileSystem small(mountPoint, "64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here (" << small.error() << ")";
 
     const QString target = mountPoint + QStringLiteral("/log.dat");
     const QByteArray old = QByteArray("report line\r\n").repeated(1000); // 13,000 bytes

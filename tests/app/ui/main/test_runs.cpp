@@ -24,6 +24,7 @@
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
+#include "smallfs.h"
 #include "test_window_support.h"
 
 #include <gtest/gtest-spi.h>
@@ -53,7 +54,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -1601,14 +1601,9 @@ TEST_F(Runs, AFullWorkFolderIsSaidOnce)
 {
     const QString work = sw::platform::workFolder();
     ASSERT_FALSE(work.isEmpty());
-    const QByteArray point = QFile::encodeName(work);
-    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno) << ")";
-    struct Unmount
-    {
-        QByteArray point;
-        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
-    } unmount{point};
+    const sw::test::SmallFileSystem small(work, "16k");
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here (" << small.error() << ")";
     {
         QFile filler(work + QStringLiteral("/filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
