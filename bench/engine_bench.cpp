@@ -212,10 +212,7 @@ int createCommand(const Options &o)
         return 2;
     }
     // Every entry left out is named once, whether or not it raised an error.
-    for (const SkippedEntry &entry : std::as_const(result.skipped)) {
-        if (!leftOut.contains(entry.path))
-            leftOut << entry.path;
-    }
+    verifymodes::addSkipped(leftOut, result);
     for (const QString &path : std::as_const(leftOut))
         std::fprintf(stderr, "unreadable: %s\n", encodeFileName(path).constData());
     std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(result.output), engine.fileCount(), seconds);

@@ -99,6 +99,15 @@ inline bool printFailures(const QStringList &failures)
     return !failures.isEmpty();
 }
 
+// Adds to `paths` each path `result` left out that is not named there yet.
+inline void addSkipped(QStringList &paths, const cFileHash::RunResult &result)
+{
+    for (const SkippedEntry &entry : std::as_const(result.skipped)) {
+        if (!paths.contains(entry.path))
+            paths << entry.path;
+    }
+}
+
 // One verification as the verify page starts it (new and deleted files
 // searched), with the findings the run returns.
 inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNew = true)
@@ -129,10 +138,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.errors = result.failed;
     // What the run left out unread (a folder, a name that cannot stand on a
     // line) counts as an error too, each named once.
-    for (const SkippedEntry &entry : std::as_const(result.skipped)) {
-        if (!f.errors.contains(entry.path))
-            f.errors << entry.path;
-    }
+    addSkipped(f.errors, result);
     return f;
 }
 
