@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QObject>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -32,6 +33,23 @@ inline const QString crLf = QStringLiteral("\r\n");
 inline QString text(const char *key, const char *german)
 {
     return getText(QLatin1String(key), QString::fromUtf8(german));
+}
+
+// The language's caption of a control or menu command of the main window
+// ("MainCaptions." and its name; empty when the language has none), named
+// or by its object name.
+inline QString mainCaption(const char *name)
+{
+    return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
+}
+inline QString mainCaption(const QObject *control)
+{
+    return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
+}
+// Its tool tip ("MainToolTips." and its object name).
+inline QString mainToolTip(const QObject *control)
+{
+    return getText(QStringLiteral("MainToolTips.") + control->objectName(), QString());
 }
 
 // A file name for a line of text: a CR or LF in it shown as "<CR>" or "<LF>".

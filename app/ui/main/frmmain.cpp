@@ -202,11 +202,8 @@ void frmMain::applyLanguageTexts()
     // Lays the heads out anew.
     tabMain->resize(tabMain->width() + 1, tabMain->height());
     tabMain->resize(tabMain->width() - 1, tabMain->height());
-    cmdHelp->setToolTip(getText(QStringLiteral("MainToolTips.cmdHelp"), QString()));
-    const auto caption = [](const char *name) {
-        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
-    };
-    cmdClose->setCaption(caption("cmdClose"));
+    cmdHelp->setToolTip(mainToolTip(cmdHelp));
+    cmdClose->setCaption(mainCaption("cmdClose"));
     m_settingsPage->applyTexts();
     m_reportsPage->applyTexts();
     m_singleFilePage->applyTexts();

@@ -164,16 +164,13 @@ void frmMain::applyTrayTexts()
 {
     if (!m_state.texts.languageLoaded())
         return;
-    const auto caption = [](const char *name) {
-        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
-    };
-    mnuPopUp->setTitle(caption("mnuPopUp"));
+    mnuPopUp->setTitle(mainCaption("mnuPopUp"));
     for (const char *name : {"mnuShow", "mnuStandardTask", "mnuFiles", "mnuNoFiles", "mnuReports",
                              "mnuStartWithWindows", "mnuSettings", "mnuHelp", "mnuEnd"}) {
         for (QAction *action : mnuPopUp->findChildren<QAction *>(QLatin1String(name)))
-            action->setText(caption(name));
+            action->setText(mainCaption(name));
     }
-    mnuLogs.first()->setText(caption("mnuLogs"));
+    mnuLogs.first()->setText(mainCaption("mnuLogs"));
 }
 
 // ---- the menu ---------------------------------------------------------------

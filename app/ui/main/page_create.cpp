@@ -119,14 +119,11 @@ void CreatePage::layoutCaptions()
 
 void CreatePage::applyTexts()
 {
-    const auto caption = [](const char *name) {
-        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
-    };
-    lblFolder->setText(caption("lblFolder"));
-    lblDataTypes->setText(caption("lblDataTypes"));
-    cmdCreateHashfile->setCaption(caption("cmdCreateHashfile"));
+    lblFolder->setText(mainCaption("lblFolder"));
+    lblDataTypes->setText(mainCaption("lblDataTypes"));
+    cmdCreateHashfile->setCaption(mainCaption("cmdCreateHashfile"));
     for (tessellink::Check *check : {chkSubFolders, chkHidden, chkCustomOutput})
-        check->setCaption(caption(check->objectName().toLatin1().constData()));
+        check->setCaption(mainCaption(check));
 }
 
 void CreatePage::setTabStops(bool on)

@@ -83,11 +83,11 @@ void ReportsPage::buildMenu()
 
 void ReportsPage::applyTexts()
 {
-    cmdShowReport->setToolTip(getText(QStringLiteral("MainToolTips.cmdShowReport"), QString()));
-    cmdDeleteReport->setToolTip(getText(QStringLiteral("MainToolTips.cmdDeleteReport"), QString()));
+    cmdShowReport->setToolTip(mainToolTip(cmdShowReport));
+    cmdDeleteReport->setToolTip(mainToolTip(cmdDeleteReport));
     for (QAction *action : mnuLogPopUp->actions()) {
         if (!action->isSeparator())
-            action->setText(getText(QStringLiteral("MainCaptions.") + action->objectName(), QString()));
+            action->setText(mainCaption(action));
     }
 }
 

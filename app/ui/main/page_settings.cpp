@@ -18,15 +18,6 @@
 
 using namespace formhelpers;
 
-namespace {
-
-QString settingsCaption(const QObject *control)
-{
-    return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
-}
-
-} // namespace
-
 SettingsPage::SettingsPage(AppSettings &settings, const RunController &runs, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
@@ -97,13 +88,13 @@ void SettingsPage::buildTasksFrame()
 void SettingsPage::applyTexts()
 {
     for (tessellink::VistaButton *button : {cmdInfo})
-        button->setCaption(settingsCaption(button));
+        button->setCaption(mainCaption(button));
     for (tessellink::FrameXP *frame : {fraGeneral, fraTasks})
-        frame->setCaption(settingsCaption(frame));
+        frame->setCaption(mainCaption(frame));
     for (QLabel *label : {lblSaveTasks, lblLogfile})
-        label->setText(settingsCaption(label));
+        label->setText(mainCaption(label));
     for (tessellink::Check *check : {chkNoMessage, chkCPU, chkReport, chkWindowsStart, chkTraySymbol})
-        check->setCaption(settingsCaption(check));
+        check->setCaption(mainCaption(check));
 }
 
 void SettingsPage::layoutCaptions()

@@ -122,14 +122,11 @@ void SingleFilePage::buildMenu()
 
 void SingleFilePage::applyTexts()
 {
-    const auto caption = [](const QObject *control) {
-        return getText(QStringLiteral("MainCaptions.") + control->objectName(), QString());
-    };
     for (tessellink::VistaButton *button : {cmdChooseFiles, cmdClear, cmdSave})
-        button->setCaption(caption(button));
+        button->setCaption(mainCaption(button));
     for (QAction *action : mnuFileHashPopUp->actions()) {
         if (!action->isSeparator())
-            action->setText(caption(action));
+            action->setText(mainCaption(action));
     }
 }
 

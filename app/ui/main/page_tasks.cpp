@@ -253,10 +253,10 @@ bool TasksPage::eventFilter(QObject *watched, QEvent *event)
 void TasksPage::applyTexts()
 {
     for (tessellink::VistaButton *button : {cmdAddTask, cmdEditTask, cmdDeleteTask, cmdStartTask})
-        button->setToolTip(getText(QStringLiteral("MainToolTips.") + button->objectName(), QString()));
+        button->setToolTip(mainToolTip(button));
     for (QAction *action : mnuTaskPopUp->actions()) {
         if (!action->isSeparator())
-            action->setText(getText(QStringLiteral("MainCaptions.") + action->objectName(), QString()));
+            action->setText(mainCaption(action));
     }
 }
 

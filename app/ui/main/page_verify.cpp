@@ -140,14 +140,11 @@ void VerifyPage::buildFields()
 
 void VerifyPage::applyTexts()
 {
-    const auto caption = [](const char *name) {
-        return getText(QStringLiteral("MainCaptions.") + QLatin1String(name), QString());
-    };
     for (tessellink::Check *check : {chkNewFiles, chkDeletedFiles, chkCustomFolder})
-        check->setCaption(caption(check->objectName().toLatin1().constData()));
-    cmdCheckHashfile->setCaption(caption("cmdCheckHashfile"));
+        check->setCaption(mainCaption(check));
+    cmdCheckHashfile->setCaption(mainCaption("cmdCheckHashfile"));
     // The copy button shares its text with the file list's menu entry.
-    cmdClipboard->setCaption(caption("mnuCopyToClipboard"));
+    cmdClipboard->setCaption(mainCaption("mnuCopyToClipboard"));
     cmdClipboard->resize(px(1695), cmdClipboard->height());
 }
 
