@@ -552,10 +552,7 @@ qint32 cFiles::walkLocation(Walk &walk, const QString &location)
         walk.pending += encodeFileName(listLine(location)) + kCrLf;
         return 1;
     }
-    qint32 marked = 0;
-    while (findInFile(walk.listFile, listLine(location), 10240, true, QStringLiteral(">")))
-        ++marked;
-    return marked;
+    return markListed(walk, location);
 }
 
 qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
@@ -595,7 +592,7 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             if (!walk.matchAll && !walk.hasListedType(raw, length))
                 continue;
             if (walk.mark) {
-                count += markListed(walk, raw, length);
+                count += markListed(walk, pathText(walk.folder + QByteArray(raw, qsizetype(length))));
                 continue;
             }
             appendListLine(walk.pending, walk.folder, raw, length);
@@ -654,9 +651,8 @@ qint32 cFiles::enterSubfolder(Walk &walk, int fd, const char *name, size_t lengt
     return count;
 }
 
-qint32 cFiles::markListed(Walk &walk, const char *name, size_t length)
+qint32 cFiles::markListed(const Walk &walk, const QString &path)
 {
-    const QString path = pathText(walk.folder + QByteArray(name, qsizetype(length)));
     qint32 marked = 0;
     while (findInFile(walk.listFile, listLine(path), 10240, true, QStringLiteral(">")))
         ++marked;

@@ -193,11 +193,11 @@ private:
     qint32 enumerateFolder(Walk &walk, int fd, dev_t device);
     // The steps of enumerateFolder for one entry `name` of the folder `fd`:
     // whether a link leads to a regular file (one that is not followed is
-    // named as left out); a subfolder walked; in mark mode, the list's lines
-    // of a file that passed marked (returns how many).
+    // named as left out); a subfolder walked.
     bool followLink(Walk &walk, int fd, const char *name, size_t length);
     qint32 enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device);
-    qint32 markListed(Walk &walk, const char *name, size_t length);
+    // In mark mode: the list's lines of the file `path` marked (returns how many).
+    qint32 markListed(const Walk &walk, const QString &path);
     static void flushWalk(Walk &walk);
     LineIndex *indexFor(const QString &file);
     void dropIndex();
