@@ -531,10 +531,7 @@ qint32 cFiles::openWalkList(QFile &list)
 qint32 cFiles::walkLocation(Walk &walk, const QString &location)
 {
     if (dirExists(location)) {
-        QString folder = location;
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        walk.folder = pathBytes(folder);
+        walk.folder = pathBytes(runfiles::withSlash(location));
         const int fd = openWalkFolder(AT_FDCWD, walk.folder.constData(), walk.folder);
         if (fd >= 0) {
             struct stat st;
@@ -944,12 +941,8 @@ QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &n
 
 QString cFiles::getTmpPath() const
 {
-    QString folder = sw::platform::workFolder();
-    if (folder.isEmpty())
-        folder = sw::platform::programFolder();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+    const QString folder = sw::platform::workFolder();
+    return runfiles::withSlash(folder.isEmpty() ? sw::platform::programFolder() : folder);
 }
 
 bool cFiles::canSaveInFolder(const QString &path, int *error) const
