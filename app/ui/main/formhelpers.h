@@ -12,6 +12,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 namespace tessellink {
 class Check;
 }
@@ -72,6 +75,9 @@ inline QLabel *newLabel(QWidget *parent, const char *name, const QString &captio
 
 // A check box of a page: its caption and value on the pages' white.
 tessellink::Check *newPageCheck(QWidget *parent, const char *name, const QString &caption, qint32 value);
+
+// A command added at the end of `menu`, named `name`.
+QAction *newAction(QMenu *menu, const char *name, const QString &caption);
 
 // A picture as the library's buttons take it (app/ui/common/buttonpicture.h).
 using ::buttonPictureStrip;

@@ -110,43 +110,37 @@ void frmMain::buildTray()
 
     mnuPopUp = new QMenu(this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
-    const auto entry = [](QMenu *menu, const char *name, const QString &caption) {
-        auto *action = new QAction(caption, menu);
-        action->setObjectName(QLatin1String(name));
-        menu->addAction(action);
-        return action;
-    };
     const auto bar = [this](const char *name) {
         QAction *separator = mnuPopUp->addSeparator();
         separator->setObjectName(QLatin1String(name));
         return separator;
     };
-    QAction *show = entry(mnuPopUp, "mnuShow", QStringLiteral("Sumwright öffnen"));
+    QAction *show = newAction(mnuPopUp, "mnuShow", QStringLiteral("Sumwright öffnen"));
     mnuPopUp->setDefaultAction(show);
     bar("mnuBar11");
-    QAction *standard = entry(mnuPopUp, "mnuStandardTask", QStringLiteral("Auftrag"));
+    QAction *standard = newAction(mnuPopUp, "mnuStandardTask", QStringLiteral("Auftrag"));
     bar("mnuBar12");
     // Kept hidden, without a function.
     auto *files = new QMenu(QStringLiteral("Kürzlich geänderte Dateien"), mnuPopUp);
     files->setObjectName(QStringLiteral("mnuFiles"));
     files->menuAction()->setObjectName(QStringLiteral("mnuFiles"));
-    entry(files, "mnuNoFiles", QStringLiteral("Keine"))->setEnabled(false);
+    newAction(files, "mnuNoFiles", QStringLiteral("Keine"))->setEnabled(false);
     mnuPopUp->addMenu(files)->setVisible(false);
     mnuReports = new QMenu(QStringLiteral("Aktuelle Berichte"), mnuPopUp);
     mnuReports->setObjectName(QStringLiteral("mnuReports"));
     mnuReports->menuAction()->setObjectName(QStringLiteral("mnuReports"));
     mnuPopUp->addMenu(mnuReports);
-    QAction *none = entry(mnuReports, "mnuLogs", QStringLiteral("(Keine)"));
+    QAction *none = newAction(mnuReports, "mnuLogs", QStringLiteral("(Keine)"));
     none->setEnabled(false);
     mnuLogs.append(none);
     bar("mnuBar1");
-    QAction *startOption = entry(mnuPopUp, "mnuStartWithWindows", QStringLiteral("Beim Anmelden starten"));
+    QAction *startOption = newAction(mnuPopUp, "mnuStartWithWindows", QStringLiteral("Beim Anmelden starten"));
     startOption->setCheckable(true);
     startOption->setChecked(true);
-    entry(mnuPopUp, "mnuSettings", QStringLiteral("Einstellungen"))->setVisible(false);
+    newAction(mnuPopUp, "mnuSettings", QStringLiteral("Einstellungen"))->setVisible(false);
     bar("mnuBar2");
-    QAction *help = entry(mnuPopUp, "mnuHelp", QStringLiteral("Hilfe"));
-    QAction *end = entry(mnuPopUp, "mnuEnd", QStringLiteral("Beenden"));
+    QAction *help = newAction(mnuPopUp, "mnuHelp", QStringLiteral("Hilfe"));
+    QAction *end = newAction(mnuPopUp, "mnuEnd", QStringLiteral("Beenden"));
 
     connect(show, &QAction::triggered, this, &frmMain::showMainWindow);
     connect(standard, &QAction::triggered, this, &frmMain::runStandardTask);

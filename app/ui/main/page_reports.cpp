@@ -69,13 +69,10 @@ void ReportsPage::buildMenu()
 {
     mnuLogPopUp = new QMenu(this);
     mnuLogPopUp->setObjectName(QStringLiteral("mnuLogPopUp"));
-    QAction *showLog = mnuLogPopUp->addAction(QStringLiteral("Bericht anzeigen"));
-    showLog->setObjectName(QStringLiteral("mnuShowLog"));
+    QAction *showLog = newAction(mnuLogPopUp, "mnuShowLog", QStringLiteral("Bericht anzeigen"));
     mnuLogPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar6"));
-    QAction *deleteLog = mnuLogPopUp->addAction(QStringLiteral("Bericht löschen"));
-    deleteLog->setObjectName(QStringLiteral("mnuDeleteLog"));
-    QAction *removeAll = mnuLogPopUp->addAction(QStringLiteral("Alle Berichte löschen"));
-    removeAll->setObjectName(QStringLiteral("mnuDeleteLogs"));
+    QAction *deleteLog = newAction(mnuLogPopUp, "mnuDeleteLog", QStringLiteral("Bericht löschen"));
+    QAction *removeAll = newAction(mnuLogPopUp, "mnuDeleteLogs", QStringLiteral("Alle Berichte löschen"));
     connect(showLog, &QAction::triggered, this, &ReportsPage::openReport);
     connect(deleteLog, &QAction::triggered, this, &ReportsPage::deleteReports);
     connect(removeAll, &QAction::triggered, this, &ReportsPage::deleteAllReports);

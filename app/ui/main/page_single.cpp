@@ -40,13 +40,6 @@ tessellink::VistaButton *newButton(QWidget *parent, const char *name, const QStr
     return button;
 }
 
-QAction *newAction(QMenu *menu, const char *name, const QString &caption)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
 // Replaces "%1", "%2" and "%3" in one pass, so that a value that itself holds
 // a placeholder is taken as it stands.
 QString fillPlaceholders(const QString &pattern, const QStringList &values)

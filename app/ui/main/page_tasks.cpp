@@ -161,9 +161,7 @@ void TasksPage::buildMenu()
     mnuTaskPopUp = new QMenu(this);
     mnuTaskPopUp->setObjectName(QStringLiteral("mnuTaskPopUp"));
     const auto entry = [this](const char *name, const char *caption, void (TasksPage::*handler)()) {
-        QAction *action = mnuTaskPopUp->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler);
+        connect(newAction(mnuTaskPopUp, name, QString::fromUtf8(caption)), &QAction::triggered, this, handler);
     };
     entry("mnuNewTask", "Neuen Auftrag hinzufügen", &TasksPage::newTask);
     mnuTaskPopUp->addSeparator();
