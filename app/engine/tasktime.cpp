@@ -32,13 +32,10 @@ std::optional<qint64> startWallMinute(const QDate &day, const QString &startHhmm
 {
     if (startHhmm.size() != 4 || !day.isValid())
         return std::nullopt;
-    bool hourOk = false;
-    bool minuteOk = false;
-    const int hour = startHhmm.left(2).toInt(&hourOk);
-    const int minute = startHhmm.mid(2, 2).toInt(&minuteOk);
-    if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    const QTime time = parseTimeKey(startHhmm);
+    if (!time.isValid())
         return std::nullopt;
-    return wallClockMinute(QDateTime(day, QTime(hour, minute), Qt::UTC));
+    return wallClockMinute(QDateTime(day, time, Qt::UTC));
 }
 
 QString startTimeKey(const cTimeType &schedule)
@@ -220,11 +217,8 @@ bool cTaskTime::passedSinceLastLook(const QDate &day, const QString &startHhmm, 
 {
     if (!m_lastLookWallMinute)
         return false;
-    const auto since = minutesSince(dateKey(day) + startHhmm + QStringLiteral("00"), now);
-    if (!since || startHhmm.size() != 4)
-        return false;
-    const qint64 start = wallClockMinute(now) - *since;
-    return start > *m_lastLookWallMinute && *since >= 0;
+    const auto start = startWallMinute(day, startHhmm);
+    return start && *start > *m_lastLookWallMinute && wallClockMinute(now) >= *start;
 }
 
 // Whether the start of `day` has had its run: the day the last scheduled run
