@@ -68,24 +68,27 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     const QString list = listFilePath();
     raiseStatus(m, stepCollecting, 0);
 
+    // Walks the folder or file `name` with the file types and options of
+    // `element` into the list (marking its lines in mark mode); the count the
+    // walk gives.
+    const auto walk = [&](const QString &name, const auto &element, bool markMode) {
+        const qint32 count = walkOffThread([&] {
+            return m_files.addFiles(list, name, element->fileFiles(), element->fileSubfolders(),
+                                    element->fileHidden(), markMode);
+        });
+        engineYield();
+        return count;
+    };
+
     qint32 listed = 0;
     const qint32 locations = task ? task->locationListCount() : 0;
     if (m_useCustomRoot && locations > 0) {
-        const auto loc = task->locationList(0);
-        listed = walkOffThread([&] {
-            return m_files.addFiles(list, m_customFolder, loc->fileFiles(), loc->fileSubfolders(), loc->fileHidden(),
-                                    false);
-        });
-        engineYield();
+        listed = walk(m_customFolder, task->locationList(0), false);
     } else {
         const qint32 last = process == modusTask ? locations - 1 : qMin(locations - 1, 0);
         for (qint32 i = 0; i <= last && !m_cancel; ++i) {
             const auto loc = task->locationList(i);
-            listed = walkOffThread([&] {
-                return m_files.addFiles(list, loc->Filename(), loc->fileFiles(), loc->fileSubfolders(),
-                                        loc->fileHidden(), false);
-            });
-            engineYield();
+            listed = walk(loc->Filename(), loc, false);
         }
     }
     raiseStatus(m, stepCollecting, 2);
@@ -102,10 +105,7 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     const qint32 exceptions = task ? task->exceptionListCount() : 0;
     for (qint32 i = 0; i < exceptions && !m_cancel; ++i) {
         const auto ex = task->exceptionList(i);
-        marked += walkOffThread([&] {
-            return m_files.addFiles(list, ex->Filename(), ex->fileFiles(), ex->fileSubfolders(), ex->fileHidden(), true);
-        });
-        engineYield();
+        marked += walk(ex->Filename(), ex, true);
     }
     // The file being written is never one of its own entries.
     if (!excludePath.isEmpty() && listed > 0 && !m_cancel) {
