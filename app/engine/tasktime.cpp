@@ -38,6 +38,15 @@ std::optional<qint64> startWallMinute(const QDate &day, const QString &startHhmm
     return wallClockMinute(QDateTime(day, time, Qt::UTC));
 }
 
+// Whether the start hh:mm of `day` has come by now, on the wall clock: a
+// start that falls into the hour skipped at the change to summer time is
+// still a moment the day has passed.
+bool startHasCome(const QDate &day, const QString &startHhmm, const QDateTime &now)
+{
+    const auto start = startWallMinute(day, startHhmm);
+    return start && wallClockMinute(now) >= *start;
+}
+
 QString startTimeKey(const cTimeType &schedule)
 {
     return extractKey(schedule.startTime()).left(4);
@@ -126,16 +135,6 @@ void cTaskTime::updateIntervalMinutes()
     // An interval under a minute cannot be counted in minutes: never due.
     if (minutes >= 1)
         m_intervalMinutes = minutes;
-}
-
-std::optional<qint64> cTaskTime::minutesSince(const QString &key, const QDateTime &now)
-{
-    // The key as a wall-clock time: a start that falls into the hour skipped
-    // at the change to summer time is still a moment the day has passed.
-    const auto moment = keyMoment(key);
-    if (!moment)
-        return std::nullopt;
-    return wallClockMinute(now) - wallClockMinute(QDateTime(moment->first, moment->second, Qt::UTC));
 }
 
 QString cTaskTime::shiftMinute(const QString &hhmm, int step)
@@ -367,9 +366,7 @@ void cTaskTime::dueOnce(const QString &startHhmm, const QDateTime &now, Due &res
     const QDate startDay = QDate::fromString(startDateKey, QStringLiteral("yyyyMMdd"));
     result.day = startDay;
     if (m_taskTime->repeat()) {
-        const QString start = startDateKey + startHhmm + QStringLiteral("00");
-        const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
-        result.due = since && *since >= 0;
+        result.due = startHasCome(startDay, startHhmm, now);
     } else {
         result.due = (startDateKey == dateKey(now.date()) && inStartWindow(startHhmm, now))
                      || (startDay.isValid() && passedSinceLastLook(startDay, startHhmm, now));
@@ -390,9 +387,7 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const QDateTime &now, Due &r
     if (m_taskTime->repeat()) {
         if (servedFor(today, today))
             return; // has run today
-        const QString start = dateKey(today) + startHhmm + QStringLiteral("00");
-        const std::optional<qint64> since = start.size() == 14 ? minutesSince(start, now) : std::nullopt;
-        result.due = since && *since >= 0;
+        result.due = startHasCome(today, startHhmm, now);
         return;
     }
     // Without catch-up: the start whose window holds now, once; a window

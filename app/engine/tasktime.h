@@ -106,7 +106,6 @@ private:
 
     static int todayTag(const QDateTime &now);
     void updateIntervalMinutes();
-    static std::optional<qint64> minutesSince(const QString &key, const QDateTime &now);
     static QString shiftMinute(const QString &hhmm, int step);
     static bool inStartWindow(const QString &startHhmm, const QDateTime &now);
     static std::optional<QDate> windowStartDay(const QString &startHhmm, const QDateTime &now);
