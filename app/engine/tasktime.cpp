@@ -137,30 +137,6 @@ void cTaskTime::updateIntervalMinutes()
         m_intervalMinutes = minutes;
 }
 
-QString cTaskTime::shiftMinute(const QString &hhmm, int step)
-{
-    int h = hhmm.left(2).toInt();
-    int m = hhmm.mid(2, 2).toInt() + step;
-    if (m > 59) {
-        h += step;
-        m -= 60;
-    } else if (m < 0) {
-        h += step;
-        m += 60;
-    }
-    if (h < 0)
-        h += 24;
-    else if (h > 23)
-        h -= 24;
-    return QStringLiteral("%1%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
-}
-
-bool cTaskTime::inStartWindow(const QString &startHhmm, const QDateTime &now)
-{
-    const QString current = timeKey(now).left(4);
-    return startHhmm == shiftMinute(current, -1) || startHhmm == current || startHhmm == shiftMinute(current, 1);
-}
-
 // The elapsed time line is the local clock's UTC time as it was when the
 // object first read the clock, moved on by the elapsed clock since: setting
 // the clock or a change of daylight saving time does not move it.
@@ -362,13 +338,12 @@ cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
 
 void cTaskTime::dueOnce(const QString &startHhmm, const QDateTime &now, Due &result) const
 {
-    const QString startDateKey = extractKey(m_taskTime->startDate());
-    const QDate startDay = QDate::fromString(startDateKey, QStringLiteral("yyyyMMdd"));
+    const QDate startDay = QDate::fromString(extractKey(m_taskTime->startDate()), QStringLiteral("yyyyMMdd"));
     result.day = startDay;
     if (m_taskTime->repeat()) {
         result.due = startHasCome(startDay, startHhmm, now);
     } else {
-        result.due = (startDateKey == dateKey(now.date()) && inStartWindow(startHhmm, now))
+        result.due = windowStartDay(startHhmm, now) == startDay
                      || (startDay.isValid() && passedSinceLastLook(startDay, startHhmm, now));
     }
 }

@@ -106,8 +106,6 @@ private:
 
     static int todayTag(const QDateTime &now);
     void updateIntervalMinutes();
-    static QString shiftMinute(const QString &hhmm, int step);
-    static bool inStartWindow(const QString &startHhmm, const QDateTime &now);
     static std::optional<QDate> windowStartDay(const QString &startHhmm, const QDateTime &now);
     bool intervalDueLaterToday(const Moment &now) const;
 

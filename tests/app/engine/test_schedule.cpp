@@ -245,6 +245,15 @@ const Case kCases[] = {
       {at(kTue, 8, 30), true},
       {at(kTue, 8, 31), false},
       {at(kWed, 8, 30), false}}},
+    // The window of a start next to midnight belongs to its own day: a start
+    // at 23:59 is not due at the midnight that opens its day.
+    {"once at 23:59 without catch-up",
+     [](cTimeType &s) { once(s, kTue, 23, 59, false); },
+     {},
+     {},
+     at(kMon, 23, 0),
+     2,
+     {{at(kTue, 0, 0), false}, {at(kTue, 12, 0), false}, {at(kTue, 23, 59), true}}},
     {"once today with catch-up, started after the start time",
      [](cTimeType &s) { once(s, kMon, 8, 30, true); },
      {},
