@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -105,42 +107,63 @@ ssize_t readFull(int fd, unsigned char *buf, size_t size, size_t enough = 0)
 // the name invalid (`ok` false).
 void utf16ToUtf8(const uint16_t *text, std::string &out, bool *ok)
 {
-    out.clear();
     *ok = true;
+    size_t units = 0;
+    while (text[units])
+        ++units;
+    // A unit gives at most three bytes, a pair of them four.
+    out.resize(units * 3);
+    char *o = out.data();
     for (const uint16_t *p = text; *p; ++p) {
         uint32_t c = *p;
+        if (c < 0x80) {
+            *o++ = char(c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF) {
             const uint32_t low = p[1];
             if (low < 0xDC00 || low > 0xDFFF) {
                 *ok = false;
-                return;
+                break;
             }
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             ++p;
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             // A byte of a name that is not valid UTF-8, standing alone.
-            out += char(c - 0xDC00);
+            *o++ = char(c - 0xDC00);
             continue;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             *ok = false;
-            return;
+            break;
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
+        if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         }
     }
+    out.resize(size_t(o - out.data()));
+}
+
+// The fstat of an open file. glibc's fstat() asks the kernel for fstatat(fd,
+// "", AT_EMPTY_PATH), which makes it read the empty name from this process;
+// where the kernel's stat layout is the library's (x86-64), the plain fstat
+// call is made instead. Two of them are made for every file digested.
+int fileStat(int fd, struct stat *st)
+{
+#if defined(__x86_64__) && defined(SYS_fstat)
+    return int(::syscall(SYS_fstat, fd, st));
+#else
+    return ::fstat(fd, st);
+#endif
 }
 
 // The same file (device and inode), unchanged in size and in its change and
@@ -185,6 +208,10 @@ private:
 // device number may be given to another mount later.
 bool onVirtualFileSystem(int fd, dev_t device)
 {
+    // A file system on a block device holds real files: the virtual ones all
+    // have device numbers of their own, without a block device (major 0).
+    if (major(device) != 0)
+        return false;
     struct Known
     {
         dev_t device;
@@ -561,7 +588,7 @@ uint32_t digestOpenFile(int fd, const struct stat &st, EVP_MD_CTX *ctx, const Pr
 // many bytes as its size (a size of 0 says nothing, see digestSequential).
 bool readWhole(int fd, const struct stat &before, int64_t hashed, struct stat *after)
 {
-    if (::fstat(fd, after) != 0)
+    if (fileStat(fd, after) != 0)
         return false;
     return sameFileState(before, *after) && (before.st_size == 0 || hashed == int64_t(before.st_size));
 }
@@ -596,7 +623,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source)
     source.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (source.fd < 0)
         return PTHASH_OPEN_FAILED;
-    if (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(source.fd, st.st_dev)) {
+    if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(source.fd, st.st_dev)) {
         ::close(source.fd);
         return PTHASH_OPEN_FAILED;
     }

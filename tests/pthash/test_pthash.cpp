@@ -419,6 +419,44 @@ TEST_F(PTHashTest, NameBytesThatAreNotUtf8)
     EXPECT_EQ(md5W(wide.data(), out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
 }
 
+// The wide form's name reaches the file system as the file's UTF-8 bytes,
+// whatever the length of its characters' encodings; a file under a name
+// spelled one byte off (a decoy) must never be the one read.
+TEST_F(PTHashTest, WideNamesOfEveryCharacterLength)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    ASSERT_NE(md5W, nullptr);
+    const QString names[] = {
+        QStringLiteral("plain.txt"),
+        QString::fromUtf8("Gr\xc3\xbc\xc3\x9f""e.txt"), // two bytes each
+        QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac.txt"), // three bytes each
+        QString::fromUtf8("\xf0\x9f\x98\x80.txt"), // four bytes: a surrogate pair
+        QString::fromUtf8("a\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80z"), // all of them in a row
+        QString(120, QChar(0x00e9)), // a long name of two-byte characters (240 bytes)
+    };
+    for (const QString &name : names) {
+        const QString path = writeFile(name, 100 + name.size());
+        // The decoy: the same name with its last byte one higher.
+        QByteArray decoy = QFile::encodeName(path);
+        decoy[decoy.size() - 1] = char(decoy.back() + 1);
+        if (FILE *f = std::fopen(decoy.constData(), "wb")) {
+            std::fputs("decoy", f);
+            std::fclose(f);
+        }
+        uint32_t status = 0;
+        EXPECT_EQ(viaW(md5W, path, 16, &status), expected(path, QCryptographicHash::Md5)) << name.toStdString();
+        EXPECT_EQ(status, PTHASH_OK) << name.toStdString();
+    }
+    // A high surrogate without its low half, last or followed by a plain
+    // character: no file has such a name.
+    for (const QString &bad : {dir.filePath(QStringLiteral("x")) + QChar(0xD83D),
+                               dir.filePath(QStringLiteral("x")) + QChar(0xD83D) + QLatin1Char('a')}) {
+        uint32_t status = 0;
+        viaW(md5W, bad, 16, &status);
+        EXPECT_EQ(status, PTHASH_OPEN_FAILED);
+    }
+}
+
 TEST_F(PTHashTest, LinkToARegularFileIsRead)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
