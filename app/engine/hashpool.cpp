@@ -182,6 +182,9 @@ void HashPool::run()
             wakeWorker();
         for (uint64_t i = taken; i < taken + batch; ++i)
             compute(m_jobs[i % m_jobs.size()], i);
+        // The caller is woken once for the batch, not for each of its files:
+        // it then takes all of them in one go.
+        wakeCallerForDone();
     }
 }
 
@@ -202,7 +205,6 @@ void HashPool::compute(Job &job, uint64_t index)
     }
     job.m_status = status;
     job.m_state.store(Job::word(index, Job::Done), std::memory_order_seq_cst);
-    wakeCaller(job);
 }
 
 int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, int32_t blockTot, int32_t *cancel)
@@ -217,15 +219,33 @@ int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, in
         job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
     }
     job.m_calls.store(index + 1, std::memory_order_seq_cst);
-    pool.wakeCaller(job);
+    // The call before the first block and the one after the last are soon
+    // followed by the next block or by the end of the file, which wakes the
+    // caller; a block in between wakes it now, and so does a file of several
+    // blocks for a caller that waits on a file done before it.
+    if (blockCnt > 0 && blockCnt < blockTot)
+        pool.wakeCaller(job);
     *cancel = pool.givenUp(job) ? -1 : 0;
     return 0;
 }
 
 void HashPool::wakeCaller(const Job &job)
 {
-    // Only the job the caller waits for wakes it.
-    if (m_callerWaitsFor.load(std::memory_order_seq_cst) == &job) {
+    // Only the job the caller waits for wakes it, or a job done already
+    // whose wake was left for the end of its batch.
+    const Job *waitsFor = m_callerWaitsFor.load(std::memory_order_seq_cst);
+    if (waitsFor && (waitsFor == &job || waitsFor->done())) {
+        {
+            std::lock_guard lock(m_mutex);
+        }
+        m_changed.notify_all();
+    }
+}
+
+void HashPool::wakeCallerForDone()
+{
+    const Job *waitsFor = m_callerWaitsFor.load(std::memory_order_seq_cst);
+    if (waitsFor && waitsFor->done()) {
         {
             std::lock_guard lock(m_mutex);
         }

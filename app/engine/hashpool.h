@@ -19,7 +19,9 @@
 //
 // Memory stays bounded: at most `capacity()` files are named and not yet
 // claimed. Small files are handed to the workers in batches, so that workers
-// seldom meet at the lock; a worker that has nothing to do sleeps. Each
+// seldom meet at the lock; a worker that has nothing to do sleeps. A caller
+// that waits for a file is woken when the worker's batch is done (or at the
+// next block of a file of several blocks), not for each file. Each
 // worker has a descriptor table of its own (a file is opened, read and closed
 // on one worker), which holds none of the program's other open files.
 class HashPool
@@ -39,7 +41,9 @@ public:
     };
 
     // One named file.
-    class Job
+    // Each job on cache lines of its own: neighbours are written by other
+    // threads at the same time.
+    class alignas(64) Job
     {
     public:
         const QString &path() const { return m_path; }
@@ -125,23 +129,36 @@ private:
                             int32_t *cancel);
     bool givenUp(const Job &job) const;
     void wakeCaller(const Job &job);
+    // Wakes the caller when the job it waits for is done.
+    void wakeCallerForDone();
     void wakeWorker();
     // Wakes a worker when the job waits for one.
     void needJob(const Job &job);
     void waitDone(Job &job);
 
+    // What the caller writes for every file, what the workers write for
+    // every batch and what both only read stand on cache lines of their
+    // own: a word written on one core makes every other core that reads its
+    // line fetch that line again.
+    static constexpr size_t kLine = 64;
+
+    // Read by all, written seldom.
     Library m_library;
     std::vector<Job> m_jobs;
     std::vector<std::thread> m_threads;
+    std::atomic<uint64_t> m_generation{0}; // raised by abort
 
-    std::mutex m_mutex;
+    alignas(kLine) std::mutex m_mutex;
     std::condition_variable m_work; // workers wait for files
     std::condition_variable m_changed; // the caller waits for a job
-    std::atomic<uint64_t> m_published{0}; // files named (written by the caller)
-    uint64_t m_head = 0; // the next file to claim (caller only)
-    std::atomic<uint64_t> m_taken{0}; // files handed to workers
     std::atomic<int> m_sleepers{0};
     std::atomic<const Job *> m_callerWaitsFor{nullptr};
-    std::atomic<uint64_t> m_generation{0}; // raised by abort
     bool m_stop = false; // under the lock
+
+    // The caller's.
+    alignas(kLine) std::atomic<uint64_t> m_published{0}; // files named
+    uint64_t m_head = 0; // the next file to claim
+
+    // The workers'.
+    alignas(kLine) std::atomic<uint64_t> m_taken{0}; // files handed to workers
 };
