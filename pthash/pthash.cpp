@@ -269,6 +269,8 @@ public:
     void queue(const char *path)
     {
         std::unique_lock lock(m_mutex);
+        if (amidTinyFiles())
+            return;
         for (Slot &s : m_slots) {
             const State state = s.state.load(std::memory_order_relaxed);
             if ((state == Queued || state == Reading || state == Ready) && s.path == path)
@@ -385,6 +387,40 @@ private:
         m_busy.fetch_sub(1, std::memory_order_relaxed);
     }
 
+    // Tiny files gain nothing from being read ahead: the caller would wait
+    // for the helper's open and read of each, and two threads handing every
+    // file over cost more than the caller reading it. While the files come
+    // tiny and fast, one in kProbeEvery is still read ahead to see whether
+    // larger ones follow. Under the lock.
+    bool amidTinyFiles()
+    {
+        constexpr int kRun = 8; // tiny files in a row
+        constexpr int64_t kWithinMs = 50; // since the last of them
+        constexpr unsigned kProbeEvery = 16;
+        if (m_tinyRun < kRun || nowMs() - m_lastTinyMs > kWithinMs)
+            return false;
+        return ++m_probes % kProbeEvery != 0;
+    }
+
+    // Under the lock: the size the helper found for a file named to it.
+    void noteSize(off_t size)
+    {
+        constexpr off_t kTinyBelow = 16 * 1024;
+        if (size < kTinyBelow) {
+            ++m_tinyRun;
+            m_lastTinyMs = nowMs();
+        } else {
+            m_tinyRun = 0;
+        }
+    }
+
+    static int64_t nowMs()
+    {
+        struct timespec now = {};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
     // True when the file's last change lies safely before `now`.
     static bool settled(const struct stat &st, const struct timespec &now)
     {
@@ -435,6 +471,8 @@ private:
             }
 
             lock.lock();
+            if (candidate)
+                noteSize(st.st_size);
             next->st = st;
             next->size = ok ? size_t(n) : 0;
             next->ok = ok;
@@ -454,6 +492,9 @@ private:
     int m_takers = 0;
     bool m_sleeping = false;
     bool m_started = false;
+    int m_tinyRun = 0; // tiny files read ahead in a row
+    int64_t m_lastTinyMs = 0; // when the last of them was read
+    unsigned m_probes = 0;
 };
 
 struct MdCtxFree
