@@ -16,6 +16,7 @@
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/programicon.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frminfo.h"
@@ -78,7 +79,7 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     setWindowTitle(productName);
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(px(9840), px(7200));
-    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    setWindowIcon(programIcon());
     returnFocusOnEnable(this);
 
     buildPages();

@@ -16,7 +16,15 @@
 #include <tessellink/vistadatepicker.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -99,6 +107,53 @@ SeenByWindowManager seen(const QWidget *window)
     return result;
 }
 
+// The pictures of _NET_WM_ICON as the server holds them: width, height and
+// the ARGB values of each picture in turn.
+std::vector<uint32_t> iconProperty(xcb_window_t window)
+{
+    const auto cookie = xcb_get_property(connection(), 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 20);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection(), cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// An icon theme, made current for the life of the object, whose only picture
+// is a red "drive-harddisk".
+class RedDiskTheme
+{
+public:
+    RedDiskTheme()
+        : m_paths(QIcon::themeSearchPaths())
+        , m_name(QIcon::themeName())
+    {
+        const QString theme = m_folder.path() + QStringLiteral("/reddisk");
+        QDir().mkpath(theme + QStringLiteral("/16x16/devices"));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        if (index.open(QIODevice::WriteOnly))
+            index.write("[Icon Theme]\nName=reddisk\nDirectories=16x16/devices\n\n"
+                        "[16x16/devices]\nSize=16\nType=Fixed\n");
+        index.close();
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        red.save(theme + QStringLiteral("/16x16/devices/drive-harddisk.png"));
+        QIcon::setThemeSearchPaths({m_folder.path()});
+        QIcon::setThemeName(QStringLiteral("reddisk"));
+    }
+    ~RedDiskTheme()
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QStringList m_paths;
+    QString m_name;
+};
+
 std::string first(const std::vector<std::string> &types)
 {
     return types.empty() ? std::string("(none)") : types.front();
@@ -147,6 +202,34 @@ TEST_F(OwnedOnX, TheMainWindowStandsOnItsOwn)
     EXPECT_EQ(first(x.types), "_NET_WM_WINDOW_TYPE_NORMAL");
     EXPECT_FALSE(x.states.count("_NET_WM_STATE_MODAL"));
     EXPECT_FALSE(x.states.count("_NET_WM_STATE_SKIP_TASKBAR"));
+    main->exitProgram(true);
+}
+
+TEST_F(OwnedOnX, TheMainWindowShowsTheProgramsOwnPictureWhateverTheIconTheme)
+{
+    const RedDiskTheme theme;
+    // The theme is in force: the style's hard disk is now the theme's.
+    const QImage themed = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(16, 16).toImage();
+    ASSERT_FALSE(themed.isNull());
+    ASSERT_EQ(themed.pixelColor(8, 8), QColor(Qt::red));
+
+    auto main = shownMain();
+    const std::vector<uint32_t> icon = iconProperty(xcb_window_t(main->winId()));
+    // The toolkit's built-in hard disk, through a pixmap as the window's icon
+    // goes.
+    const QImage own = QPixmap(QStringLiteral(":/qt-project.org/styles/commonstyle/images/harddrive-16.png"))
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(own.size(), QSize(16, 16));
+    ASSERT_EQ(icon.size(), size_t(2 + 16 * 16)) << "one picture of 16 by 16";
+    EXPECT_EQ(icon[0], 16u);
+    EXPECT_EQ(icon[1], 16u);
+    int differing = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            differing += icon[size_t(2 + y * 16 + x)] != uint32_t(own.pixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "the title bar and the taskbar show the program's own hard disk";
     main->exitProgram(true);
 }
 
