@@ -135,10 +135,10 @@ std::shared_ptr<cFileHash> frmMain::Hash() const
 void frmMain::buildPages()
 {
     tabMain = newControl<tessellink::Tab>(this, "tabMain");
-    tabMain->setGeometry(px(120), px(120), px(9600), px(6240));
     // Captions, colour and style come first and the heads are laid out once,
     // when the strip gets its six tabs: each change of colour or style draws
-    // the whole strip anew.
+    // the whole strip anew, so the strip gets its size last and is drawn at
+    // that size once, when the window is first shown.
     const QString captions[6] = {
         QStringLiteral("Filehash"),         QStringLiteral("Checkfile erstellen"),
         QStringLiteral("Checkfile prüfen"), QStringLiteral("Aufträge"),
@@ -149,6 +149,7 @@ void frmMain::buildPages()
     tabMain->setBackColor(0xF0F0F0);
     tabMain->setTabStyle(2);
     tabMain->setTabs(6);
+    tabMain->setGeometry(px(120), px(120), px(9600), px(6240));
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
     m_singleFilePage = new SingleFilePage(*m_runs, this);
