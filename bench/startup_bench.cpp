@@ -2,6 +2,7 @@
 // window's first paint on an X display.
 //
 //   startup_bench [--starts N] [--program PATH] [--against PATH] [--display N] [--no-wm]
+//   startup_bench --prepare FOLDER
 //
 // It starts its own X server (Xvfb, 1280x1024x24, on a free display, or on
 // display N when given: on a machine shared with others, a number of one's
@@ -37,6 +38,11 @@
 // average, and the medians of the lists case (wall and CPU) as ratios to the
 // target of 150 ms. Without Xvfb the bench says so and ends with 0: it measures
 // nothing then.
+//
+// With --prepare, the two data folders are only written into FOLDER (which
+// must exist), each with an "env.sh" that exports its environment (the
+// display is this shell's DISPLAY), for profiling or looking at a start by
+// hand; nothing is started or measured.
 
 #include "app/core/datekeys.h"
 #include "app/core/listfiles.h"
@@ -323,6 +329,32 @@ struct Series
 using processruns::summarize;
 using processruns::Summary;
 
+// --prepare: both data folders in `folder`, each with the shell lines that
+// export its environment.
+int prepareOnly(const QString &folder)
+{
+    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    const QString base = QDir(folder).absolutePath();
+    const Sandbox boxes[2] = {makeSandbox(base, QStringLiteral("empty"), display),
+                              makeSandbox(base, QStringLiteral("lists"), display)};
+    if (!fillLists(boxes[1])) {
+        std::fprintf(stderr, "startup_bench: cannot write the lists in %s\n", qPrintable(base));
+        return 1;
+    }
+    for (const Sandbox &box : boxes) {
+        QByteArray lines;
+        for (const QString &entry : box.env)
+            lines += "export " + entry.section(QLatin1Char('='), 0, 0).toUtf8() + "='"
+                     + entry.section(QLatin1Char('='), 1).toUtf8() + "'\n";
+        if (!writeFile(box.root + QStringLiteral("/env.sh"), lines)) {
+            std::fprintf(stderr, "startup_bench: cannot write %s/env.sh\n", qPrintable(box.root));
+            return 1;
+        }
+        std::printf("%s/env.sh\n", qPrintable(box.root));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -333,6 +365,7 @@ int main(int argc, char **argv)
     int displayNumber = -1;
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sumwright");
     QString against;
+    QString prepare;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--starts") && i + 1 < args.size())
@@ -345,12 +378,17 @@ int main(int argc, char **argv)
             displayNumber = args[++i].toInt();
         else if (args[i] == QLatin1String("--no-wm"))
             windowManager = false;
+        else if (args[i] == QLatin1String("--prepare") && i + 1 < args.size())
+            prepare = args[++i];
         else {
             std::fprintf(stderr,
-                         "usage: startup_bench [--starts N] [--program PATH] [--against PATH] [--display N] [--no-wm]\n");
+                         "usage: startup_bench [--starts N] [--program PATH] [--against PATH] [--display N] [--no-wm]\n"
+                         "       startup_bench --prepare FOLDER\n");
             return 2;
         }
     }
+    if (!prepare.isEmpty())
+        return prepareOnly(prepare);
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         std::printf("startup_bench: skipped: no Xvfb installed, nothing measured\n");
         return 0;
