@@ -24,6 +24,12 @@
 //          - `engine_bench walk` against that plain walk
 //        prints medians with their spread (lowest - highest) and the ratios to
 //        md5sum, and checks that every digest of the engine agrees with md5sum's.
+//        CPU time is what wait4 reports for the process: user + system time of
+//        all its threads (and of any process it waited for) from its start to
+//        its exit, start-up included; a ratio is that of two medians. The load
+//        average before and after is printed: on a shared machine the rounds
+//        alternate so that both sides meet the same load, and only the ratios
+//        of one run compare.
 //        --one-thread adds the engine's runs with one thread (no worker pool).
 //   engine_bench limit [--rounds N] [--threads N] DIR
 //        the engine against the machine's MD5 limit: in alternating rounds,
@@ -242,6 +248,12 @@ int walkCommand(const Options &o)
     return 0;
 }
 
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 int compareCommand(const Options &o)
 {
     const QString folder = targetFolder(o);
@@ -284,6 +296,7 @@ int compareCommand(const Options &o)
     // Warm-up: every program once, which also fills the page cache; the
     // outputs of this round are the ones whose digests are compared.
     using processruns::run;
+    const QByteArray loadBefore = loadAverage();
     if (run(engineCreate, folder).exitCode != 0 || run(md5sum, folder, theirOutput).exitCode != 0) {
         std::fprintf(stderr, "the warm-up runs failed\n");
         return 1;
@@ -342,6 +355,7 @@ int compareCommand(const Options &o)
 
     std::printf("folder %s: %lld files; %d rounds, medians (lowest - highest); %d cores\n", qPrintable(folder),
                 (long long)ours.size(), o.rounds, QThread::idealThreadCount());
+    std::printf("load average before: %s; after: %s\n", loadBefore.constData(), loadAverage().constData());
     QList<const processruns::Series *> createRows{&sCreate};
     if (o.oneThread)
         createRows << &sCreate1;
@@ -363,12 +377,6 @@ int compareCommand(const Options &o)
     const int failures = sCreate.failures + sCreate1.failures + sMd5sum.failures + sVerify.failures + sVerify1.failures
                          + sVerifyFull.failures + sCheck.failures + sWalk.failures + sEngineWalk.failures;
     return disagree || failures ? 1 : 0;
-}
-
-QByteArray loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
 }
 
 // The rate in bytes per second of openssl speed's result line ("md5 ... 123.45k"), 0 when none.
