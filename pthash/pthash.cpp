@@ -46,16 +46,23 @@ const int32_t kDigestLengths[TypeCount] = {16, 20, 28, 32, 48, 64};
 // The size of the classic streaming state of each type.
 const int32_t kContextLengths[TypeCount] = {92, 96, 112, 112, 216, 216};
 
-// The digest implementations, fetched once per process and kept.
+// The digest implementations, fetched once per process and kept. A static
+// made on first use rather than std::call_once: its check once made is one
+// load, where call_once sets thread-locals on every call.
+struct Digests
+{
+    EVP_MD *md[TypeCount] = {};
+};
+
 const EVP_MD *digestOf(DigestType type)
 {
-    static std::once_flag once;
-    static EVP_MD *mds[TypeCount] = {};
-    std::call_once(once, [] {
+    static const Digests digests = [] {
+        Digests d;
         for (int i = 0; i < TypeCount; ++i)
-            mds[i] = EVP_MD_fetch(nullptr, kDigestNames[i], nullptr);
-    });
-    return mds[type];
+            d.md[i] = EVP_MD_fetch(nullptr, kDigestNames[i], nullptr);
+        return d;
+    }();
+    return digests.md[type];
 }
 
 struct BufferFree
@@ -72,12 +79,32 @@ Buffer makeBuffer()
     return Buffer(static_cast<unsigned char *>(p));
 }
 
-// One read buffer per thread, kept for the thread's life: most files are
-// small, and a fresh megabyte per file would cost more than hashing them.
+// What a thread keeps for its digests, for the thread's life: its read
+// buffer (most files are small, and a fresh megabyte per file would cost more
+// than hashing them), its digest context and its buffer for a wide name. One
+// look-up per digest reaches all three: in a shared library every look-up of
+// a thread-local costs a call.
+struct ThreadKit
+{
+    Buffer buffer = makeBuffer();
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    std::string name;
+
+    ThreadKit() = default;
+    ThreadKit(const ThreadKit &) = delete;
+    ThreadKit &operator=(const ThreadKit &) = delete;
+    ~ThreadKit() { EVP_MD_CTX_free(ctx); }
+};
+
+ThreadKit &threadKit()
+{
+    thread_local ThreadKit kit;
+    return kit;
+}
+
 unsigned char *threadBuffer()
 {
-    thread_local Buffer buffer = makeBuffer();
-    return buffer.get();
+    return threadKit().buffer.get();
 }
 
 // Fills `buf` with up to `size` bytes; returns the bytes read, or -1 on error.
@@ -497,11 +524,6 @@ private:
     unsigned m_probes = 0;
 };
 
-struct MdCtxFree
-{
-    void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-
 // Reads the file block by block on the calling thread, from its current
 // offset; `blocks` counts the blocks digested and `hashed` their bytes. A file
 // smaller than a block that gives all its bytes (as its size at the open said)
@@ -707,7 +729,8 @@ uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX
     return status;
 }
 
-uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashProgress callback, void *context)
+uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashProgress callback, void *context,
+                    ThreadKit &kit)
 {
     if (!path || !digest || !*path)
         return PTHASH_OPEN_FAILED;
@@ -717,8 +740,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         return PTHASH_OPEN_FAILED;
 
     const EVP_MD *md = digestOf(type);
-    thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctxHolder(EVP_MD_CTX_new());
-    EVP_MD_CTX *ctx = ctxHolder.get();
+    EVP_MD_CTX *ctx = kit.ctx;
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
         closeDigestSource(source);
         return PTHASH_READ_FAILED;
@@ -756,12 +778,12 @@ uint32_t fileDigestW(DigestType type, const uint16_t *name, uint8_t *digest, PTH
     if (!name)
         return PTHASH_OPEN_FAILED;
     bool ok = false;
-    // One name buffer per thread: no allocation per file.
-    thread_local std::string path;
-    utf16ToUtf8(name, path, &ok);
+    // The thread's name buffer: no allocation per file.
+    ThreadKit &kit = threadKit();
+    utf16ToUtf8(name, kit.name, &ok);
     if (!ok)
         return PTHASH_OPEN_FAILED;
-    return fileDigest(type, path.c_str(), digest, callback, context);
+    return fileDigest(type, kit.name.c_str(), digest, callback, context, kit);
 }
 
 void prefetch(const char *path)
@@ -864,7 +886,7 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void)
     PTHASH_EXPORT uint32_t PT##NAME##FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,         \
                                                void *context, int32_t)                                                 \
     {                                                                                                                  \
-        return fileDigest(TYPE, fileName, digest, callback, context);                                                  \
+        return fileDigest(TYPE, fileName, digest, callback, context, threadKit());                                     \
     }
 
 PTHASH_FILE_FUNCTIONS(MD5, MD5)
