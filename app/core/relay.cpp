@@ -3,19 +3,13 @@
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "platform/localline.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QThread>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRelay, "sumwright.relay", QtWarningMsg)
 
@@ -34,18 +28,6 @@ QString endpointName(const QString &exeName)
     if (name.isEmpty())
         name = QStringLiteral("sumwright");
     return name;
-}
-
-// True when the process at the other end of the socket runs as this user.
-bool peerIsSameUser(const QLocalSocket *socket)
-{
-    struct ucred cred
-    {};
-    socklen_t length = sizeof(cred);
-    const int fd = int(socket->socketDescriptor());
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
-        return false;
-    return cred.uid == getuid();
 }
 
 } // namespace
@@ -114,36 +96,11 @@ bool signalRunningInstances(const QString &exeName, int timeoutMs, const std::fu
     const QString path = InstanceRelay::socketPath(exeName);
     if (path.isEmpty())
         return false;
-    QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    // The running instance may hold the lock but not listen yet: try again
-    // until the time is up.
-    for (;;) {
-        socket.connectToServer(path);
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        socket.abort();
-        if (deadline.hasExpired()) {
-            qCDebug(lcRelay) << "no running instance answered";
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    if (whenConnected)
-        whenConnected();
-    socket.write(signalLine);
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+    if (sw::platform::askLine(path, signalLine, timeoutMs, whenConnected) != doneLine) {
+        qCDebug(lcRelay) << "no running instance confirmed the signal";
         return false;
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            qCDebug(lcRelay) << "the running instance did not confirm the signal";
-            return false;
-        }
-        answer += socket.readAll();
     }
-    socket.disconnectFromServer();
-    return answer == doneLine;
+    return true;
 }
 
 InstanceRelay::InstanceRelay(const QString &exeName, QObject *parent)
@@ -211,11 +168,16 @@ bool InstanceRelay::listen()
     if (!m_lock || path.isEmpty())
         return false;
     // Holding the lock, any socket file of that name was left by a killed
-    // instance.
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceRelay::onNewConnection);
+    // instance: listening replaces it.
+    m_server = new sw::platform::LineServer(
+        [this](const QByteArray &line) {
+            if (line != signalLine)
+                return QByteArray();
+            qCDebug(lcRelay) << "instance signal received";
+            emit signalled();
+            return doneLine;
+        },
+        this);
     if (!m_server->listen(path)) {
         qCWarning(lcRelay).noquote() << "cannot listen on" << path << ":" << m_server->errorString();
         delete m_server;
@@ -228,40 +190,4 @@ bool InstanceRelay::listen()
 bool InstanceRelay::isListening() const
 {
     return m_server && m_server->isListening();
-}
-
-void InstanceRelay::onNewConnection()
-{
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
-            qCWarning(lcRelay) << "signal from another user refused";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
-}
-
-void InstanceRelay::onReadyRead(QLocalSocket *socket)
-{
-    if (!socket->canReadLine()) {
-        // Nothing the program sends is longer than one short line.
-        if (socket->bytesAvailable() > 64)
-            socket->abort();
-        return;
-    }
-    const QByteArray line = socket->readLine(64);
-    if (line != signalLine) {
-        socket->abort();
-        return;
-    }
-    qCDebug(lcRelay) << "instance signal received";
-    emit signalled();
-    socket->write(doneLine);
-    socket->flush();
-    socket->disconnectFromServer();
 }

@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
+
+namespace sw::platform {
+class LineServer;
+}
 
 // How long a second start waits in all for the running instance to take and
 // handle the signal, in milliseconds.
@@ -76,11 +78,8 @@ signals:
     void signalled();
 
 private:
-    void onNewConnection();
-    void onReadyRead(QLocalSocket *socket);
-
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    sw::platform::LineServer *m_server = nullptr;
     bool m_claimed = false;
 };

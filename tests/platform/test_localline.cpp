@@ -1,0 +1,168 @@
+// The local socket of the single-instance relay: where it listens, who may
+// reach it, and what it answers to which line.
+
+#include "platform/localline.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace {
+
+using sw::platform::askLine;
+using sw::platform::LineServer;
+
+// Runs `work` on another thread, as another process would, while this
+// thread's event loop serves the server.
+template<typename F>
+auto whileServing(F work)
+{
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return result.get();
+}
+
+// A folder whose path has exactly `length` bytes, below `base`.
+QString folderOfLength(const QString &base, int length)
+{
+    const int left = length - int(base.size()) - 1;
+    if (left < 1)
+        return {};
+    const QString folder = base + QLatin1Char('/') + QString(left, QLatin1Char('d'));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+// The echo server's answer: the line in capitals.
+QByteArray shout(const QByteArray &line)
+{
+    return line.toUpper();
+}
+
+TEST(LocalLine, ListensForThisUserOnlyWhereverThePathFitsASocketAddress)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const size_t longest = sizeof(sockaddr_un::sun_path) - 1;
+    // A short name; a path whose private folder beside it would not fit a
+    // socket address; the longest path that fits.
+    const struct
+    {
+        const char *what;
+        size_t length;
+    } cases[] = {{"short", size_t(base.path().size()) + 8}, {"near the limit", longest - 2}, {"longest", longest}};
+    for (const auto &c : cases) {
+        const QString folder = folderOfLength(base.path(), int(c.length) - 3);
+        ASSERT_FALSE(folder.isEmpty()) << c.what;
+        const QString path = folder + QStringLiteral("/so");
+        ASSERT_EQ(size_t(QFile::encodeName(path).size()), c.length) << c.what;
+        // A socket file left behind is replaced.
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly)) << c.what;
+        left.close();
+
+        LineServer server(shout);
+        ASSERT_TRUE(server.listen(path)) << c.what << ": " << server.errorString().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path)) << c.what;
+        const QFile::Permissions perms = QFile::permissions(path);
+        EXPECT_TRUE(perms & QFile::WriteOwner) << c.what;
+        EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)) << c.what;
+        // Nothing else is left in the folder: no private folder of the making.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("so")})
+            << c.what;
+        EXPECT_EQ(whileServing([&] { return askLine(path, "hallo\n", 2000); }), QByteArray("HALLO\n")) << c.what;
+    }
+}
+
+TEST(LocalLine, APathTooLongForASocketIsRefusedWithAReason)
+{
+    QTemporaryDir base;
+    const QString folder = folderOfLength(base.path(), int(sizeof(sockaddr_un::sun_path)));
+    ASSERT_FALSE(folder.isEmpty());
+    LineServer server(shout);
+    EXPECT_FALSE(server.listen(folder + QStringLiteral("/so")));
+    EXPECT_FALSE(server.isListening());
+    EXPECT_FALSE(server.errorString().isEmpty());
+    EXPECT_TRUE(askLine(folder + QStringLiteral("/so"), "hallo\n", 100).isEmpty());
+}
+
+TEST(LocalLine, EachConnectionIsAnsweredOnceAndOnlyForALineThatFits)
+{
+    QTemporaryDir base;
+    const QString path = base.path() + QStringLiteral("/so");
+    QList<QByteArray> heard;
+    LineServer server([&heard](const QByteArray &line) {
+        heard << line;
+        return line == "leise\n" ? QByteArray() : line.toUpper();
+    });
+    ASSERT_TRUE(server.listen(path));
+
+    const struct
+    {
+        QByteArray sent;
+        QByteArray answer;
+    } cases[] = {
+        {"eins\n", "EINS\n"},
+        {"zwei\nund mehr\n", "ZWEI\n"},           // only the first line counts
+        {"leise\n", ""},                          // the handler answers nothing
+        {QByteArray(63, 'x') + "\n", QByteArray(63, 'X') + "\n"}, // the longest line
+        {QByteArray(64, 'y') + "\n", ""},         // one byte too long
+        {QByteArray(200, 'z'), ""},               // never a line
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(whileServing([&] { return askLine(path, c.sent, 2000); }), c.answer) << c.sent.left(20).constData();
+    EXPECT_EQ(heard, (QList<QByteArray>{"eins\n", "zwei\n", "leise\n", QByteArray(63, 'x') + "\n"}));
+}
+
+TEST(LocalLine, AClientGivesUpWhenNobodyListensOrAnswersInTime)
+{
+    QTemporaryDir base;
+    const QString path = base.path() + QStringLiteral("/so");
+    bool connected = false;
+    EXPECT_TRUE(askLine(path, "hallo\n", 150, [&] { connected = true; }).isEmpty());
+    EXPECT_FALSE(connected);
+
+    // It listens, but this thread serves no events while the client waits.
+    LineServer server(shout);
+    ASSERT_TRUE(server.listen(path));
+    EXPECT_TRUE(askLine(path, "hallo\n", 150, [&] { connected = true; }).isEmpty());
+    EXPECT_TRUE(connected);
+
+    // A client that started before the server listened still gets through.
+    server.close();
+    EXPECT_FALSE(server.isListening());
+    auto late = std::async(std::launch::async, [&] { return askLine(path, "spaet\n", 3000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    ASSERT_TRUE(server.listen(path));
+    while (late.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(late.get(), QByteArray("SPAET\n"));
+}
+
+TEST(LocalLine, ClosingTheServerFromItsHandlerEndsTheConnectionWithoutAnAnswer)
+{
+    QTemporaryDir base;
+    const QString path = base.path() + QStringLiteral("/so");
+    LineServer *serving = nullptr;
+    LineServer server([&serving](const QByteArray &line) {
+        serving->close();
+        return line.toUpper();
+    });
+    serving = &server;
+    ASSERT_TRUE(server.listen(path));
+    EXPECT_TRUE(whileServing([&] { return askLine(path, "tschuess\n", 2000); }).isEmpty());
+    EXPECT_FALSE(server.isListening());
+}
+
+} // namespace
