@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -89,6 +90,12 @@ struct ThreadKit
     Buffer buffer = makeBuffer();
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     std::string name;
+    // Descriptors of files digested, left open to be closed in one group
+    // (PTHashDeferClose).
+    static constexpr int kCloseGroup = 16;
+    bool deferClose = false;
+    int parked[kCloseGroup] = {};
+    int parkedCount = 0;
 
     ThreadKit() = default;
     ThreadKit(const ThreadKit &) = delete;
@@ -105,6 +112,42 @@ ThreadKit &threadKit()
 unsigned char *threadBuffer()
 {
     return threadKit().buffer.get();
+}
+
+// Closes the descriptors left open. When they follow one another without a
+// gap (a thread with a descriptor table of its own opens each file at the
+// lowest free number), one system call closes them all; otherwise each is
+// closed on its own. Only the descriptors the library left open are closed.
+void closeParked(ThreadKit &kit)
+{
+    if (kit.parkedCount == 0)
+        return;
+    const int *first = kit.parked;
+    const int *last = kit.parked + kit.parkedCount;
+    const int low = *std::min_element(first, last);
+    const int high = *std::max_element(first, last);
+    bool closed = false;
+#if defined(SYS_close_range)
+    if (high - low + 1 == kit.parkedCount)
+        closed = ::syscall(SYS_close_range, unsigned(low), unsigned(high), 0U) == 0;
+#endif
+    if (!closed) {
+        for (const int *fd = first; fd != last; ++fd)
+            ::close(*fd);
+    }
+    kit.parkedCount = 0;
+}
+
+// Closes a digested file's descriptor, or leaves it for the group.
+void closeFile(int fd, ThreadKit &kit)
+{
+    if (!kit.deferClose) {
+        ::close(fd);
+        return;
+    }
+    kit.parked[kit.parkedCount++] = fd;
+    if (kit.parkedCount == ThreadKit::kCloseGroup)
+        closeParked(kit);
 }
 
 // Fills `buf` with up to `size` bytes; returns the bytes read, or -1 on error.
@@ -695,12 +738,12 @@ uint32_t openDigestSource(const char *path, DigestSource &source)
     return PTHASH_OK;
 }
 
-void closeDigestSource(const DigestSource &source)
+void closeDigestSource(const DigestSource &source, ThreadKit &kit)
 {
     if (source.readAhead)
         Prefetcher::instance().release(source.ahead.slot);
     else
-        ::close(source.fd);
+        closeFile(source.fd, kit);
 }
 
 // Digests the open file; a file that changed while it was read is digested
@@ -742,7 +785,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     const EVP_MD *md = digestOf(type);
     EVP_MD_CTX *ctx = kit.ctx;
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
-        closeDigestSource(source);
+        closeDigestSource(source, kit);
         return PTHASH_READ_FAILED;
     }
 
@@ -761,7 +804,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     } else {
         status = digestFromDisk(source, md, ctx, progress);
     }
-    closeDigestSource(source);
+    closeDigestSource(source, kit);
 
     if (status != PTHASH_OK)
         return status;
@@ -793,6 +836,19 @@ void prefetch(const char *path)
 }
 
 } // namespace
+
+PTHASH_EXPORT void PTHashDeferClose(int32_t enable)
+{
+    ThreadKit &kit = threadKit();
+    if (!enable)
+        closeParked(kit);
+    kit.deferClose = enable != 0;
+}
+
+PTHASH_EXPORT void PTHashCloseDeferred(void)
+{
+    closeParked(threadKit());
+}
 
 PTHASH_EXPORT void PTHashPrefetchA(const char *fileName)
 {

@@ -69,6 +69,16 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void);
 PTHASH_EXPORT void PTHashPrefetchA(const char *fileName);
 PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 
+// Descriptors of the calling thread's digests closed in groups. While
+// deferring (`enable` non-zero), a file's descriptor stays open after its
+// digest and is closed together with those of the next files, at the latest
+// after sixteen files, at PTHashCloseDeferred, or when deferring ends
+// (`enable` 0). Meant for a thread with a descriptor table of its own: its
+// files get numbers that follow one another, and one system call closes a
+// group. Results, status codes and progress calls stay the same.
+PTHASH_EXPORT void PTHashDeferClose(int32_t enable);
+PTHASH_EXPORT void PTHashCloseDeferred(void);
+
 // Digest of one file. The W form takes the name as NUL-terminated UTF-16, in
 // which U+DC80..U+DCFF standing alone stand for the bytes 0x80..0xFF of a name
 // that is not valid UTF-8 (any other lone surrogate fails the call); the

@@ -170,6 +170,8 @@ HashPool *cHash::pool()
     }
     if (!library.wide && !library.bytes)
         return nullptr;
+    library.deferClose = reinterpret_cast<void (*)(int32_t)>(resolve("PTHashDeferClose"));
+    library.closeDeferred = reinterpret_cast<void (*)()>(resolve("PTHashCloseDeferred"));
     m_pool = std::make_unique<HashPool>(workers, library);
     m_poolType = m_hashType;
     return m_pool.get();

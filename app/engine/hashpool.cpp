@@ -29,13 +29,14 @@ constexpr uint64_t kWakeAt = kBatch;
 // files is a good part of the work. The descriptors the table was copied
 // with are closed again, so that no file the rest of the program closes stays
 // open here; the standard three stay for messages.
-void useOwnDescriptorTable()
+// True when the worker has a table of its own.
+bool useOwnDescriptorTable()
 {
     if (::unshare(CLONE_FILES) != 0)
-        return;
+        return false;
 #if defined(SYS_close_range)
     if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0)
-        return;
+        return true;
 #endif
     struct rlimit limit = {};
     const long highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
@@ -43,6 +44,7 @@ void useOwnDescriptorTable()
                              : 1 << 20;
     for (long fd = 3; fd < highest; ++fd)
         ::close(int(fd));
+    return true;
 }
 
 int64_t packCall(int32_t count, int32_t total)
@@ -63,9 +65,16 @@ HashPool::HashPool(int workers, const Library &library)
     std::latch ready(count);
     for (int i = 0; i < count; ++i)
         m_threads.emplace_back([this, &ready] {
-            useOwnDescriptorTable();
+            // With a table of its own the worker's files follow one another
+            // in it, and a group of them is closed with one system call.
+            const bool deferClose =
+                useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
+            if (deferClose)
+                m_library.deferClose(1);
             ready.count_down();
             run();
+            if (deferClose)
+                m_library.deferClose(0);
         });
     ready.wait();
 }
@@ -161,6 +170,10 @@ void HashPool::run()
         uint64_t taken = m_taken.load(std::memory_order_seq_cst);
         const uint64_t available = m_published.load(std::memory_order_seq_cst) - taken;
         if (available == 0) {
+            // Nothing to do: the files digested are closed before the worker
+            // waits, so that none stays open while it sleeps.
+            if (m_library.closeDeferred)
+                m_library.closeDeferred();
             std::unique_lock lock(m_mutex);
             if (m_stop)
                 return;

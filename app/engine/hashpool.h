@@ -38,6 +38,11 @@ public:
         FileAFn bytes = nullptr;
         int digestLength = 0; // bytes
         int32_t flags = 0;
+        // Closing digested files in groups, when the library can: each worker
+        // defers while it has files to digest and closes what is left before
+        // it sleeps.
+        void (*deferClose)(int32_t) = nullptr;
+        void (*closeDeferred)() = nullptr;
     };
 
     // One named file.

@@ -10,11 +10,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <dlfcn.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -455,6 +458,82 @@ TEST_F(PTHashTest, WideNamesOfEveryCharacterLength)
         viaW(md5W, bad, 16, &status);
         EXPECT_EQ(status, PTHASH_OPEN_FAILED);
     }
+}
+
+// Descriptors of the calling thread that lead into `folder`.
+int threadFilesIn(const QByteArray &folder)
+{
+    int count = 0;
+    QDir fds(QStringLiteral("/proc/thread-self/fd"));
+    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const QByteArray link = QFile::encodeName(fds.filePath(name));
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, n).startsWith(folder + '/'))
+            ++count;
+    }
+    return count;
+}
+
+// A thread with a descriptor table of its own may have its files closed in
+// groups: the digests stay the same, the descriptors are all closed at the
+// latest when asked or after sixteen files, and a descriptor the thread
+// opened itself among them is never closed by the library.
+TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto defer = bind<void (*)(int32_t)>("PTHashDeferClose");
+    auto closeDeferred = bind<void (*)()>("PTHashCloseDeferred");
+    ASSERT_NE(defer, nullptr);
+    ASSERT_NE(closeDeferred, nullptr);
+    QStringList files;
+    for (int i = 0; i < 24; ++i)
+        files << writeFile(QStringLiteral("g%1.bin").arg(i), 50 + 97 * i);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+
+    struct Seen
+    {
+        bool ownTable = false;
+        int afterFive = -1, afterOwnAndTwo = -1, afterFlush = -1, ownStillOpen = -1, afterTwenty = -1, afterEnd = -1;
+        int wrong = 0;
+    } seen;
+    std::thread worker([&] {
+        seen.ownTable = ::unshare(CLONE_FILES) == 0;
+        if (!seen.ownTable)
+            return;
+        auto digest = [&](int i) {
+            if (viaW(md5W, files[i], 16) != expected(files[i], QCryptographicHash::Md5))
+                ++seen.wrong;
+        };
+        defer(1);
+        for (int i = 0; i < 5; ++i)
+            digest(i);
+        seen.afterFive = threadFilesIn(folder);
+        // A descriptor of the thread's own among the library's.
+        const int own = ::open(QFile::encodeName(files[23]).constData(), O_RDONLY | O_CLOEXEC);
+        digest(5);
+        digest(6);
+        seen.afterOwnAndTwo = threadFilesIn(folder);
+        closeDeferred();
+        seen.afterFlush = threadFilesIn(folder);
+        seen.ownStillOpen = ::fcntl(own, F_GETFD) != -1 ? 1 : 0;
+        ::close(own);
+        for (int i = 0; i < 20; ++i)
+            digest(i);
+        seen.afterTwenty = threadFilesIn(folder);
+        defer(0);
+        seen.afterEnd = threadFilesIn(folder);
+    });
+    worker.join();
+    if (!seen.ownTable)
+        GTEST_SKIP() << "no descriptor table of its own for a thread here";
+    EXPECT_EQ(seen.wrong, 0);
+    EXPECT_EQ(seen.afterFive, 5) << "deferred: still open";
+    EXPECT_EQ(seen.afterOwnAndTwo, 8);
+    EXPECT_EQ(seen.afterFlush, 1) << "only the thread's own descriptor is left";
+    EXPECT_EQ(seen.ownStillOpen, 1);
+    EXPECT_EQ(seen.afterTwenty, 4) << "sixteen were closed as a group";
+    EXPECT_EQ(seen.afterEnd, 0);
 }
 
 TEST_F(PTHashTest, LinkToARegularFileIsRead)

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -141,6 +143,48 @@ TEST_F(HashWorkers, SkippedFilesAreDroppedAndACancelDoesNotOutliveItsDigest)
     EXPECT_EQ(hash.lastStatus(), 0);
     hash.queueAhead(files[5]);
     EXPECT_EQ(hash.getFileHash(files[5]), md5OfFile(files[5]));
+}
+
+// Descriptors, in any thread of the process, of files inside `folder`.
+int openFilesIn(const QString &folder)
+{
+    const QByteArray real = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir fds(tasks.filePath(task + QStringLiteral("/fd")));
+        for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(name)).constData(), target, sizeof target - 1);
+            if (n > 0 && QByteArray(target, n).startsWith(real))
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The workers close the files they digested in groups; once they have
+// nothing left to do, none of those files may stay open.
+TEST_F(HashWorkers, NoDigestedFileStaysOpenOnceTheWorkersRest)
+{
+    cHash hash;
+    hash.setWorkerCount(4);
+    qsizetype named = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        named = std::max(named, i + 1);
+        while (named < files.size() && hash.aheadRoom() > 0)
+            hash.queueAhead(files[named++]);
+        const bool readable = i != 100 && i != 120;
+        EXPECT_EQ(hash.getFileHash(files[i]), readable ? md5OfFile(files[i]) : QString()) << i;
+    }
+    // The workers end their last batches on their own time.
+    int open = -1;
+    for (int tries = 0; tries < 100 && open != 0; ++tries) {
+        open = openFilesIn(dir.path());
+        if (open != 0)
+            QThread::msleep(20);
+    }
+    EXPECT_EQ(open, 0) << "descriptors of digested files left open by resting workers";
 }
 
 } // namespace
