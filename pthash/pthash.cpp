@@ -103,7 +103,9 @@ struct ThreadKit
     ~ThreadKit() { EVP_MD_CTX_free(ctx); }
 };
 
-ThreadKit &threadKit()
+// Kept opaque to the optimizer: otherwise it sees the kit handed down as the
+// thread-local itself and looks it up again at every use.
+__attribute__((noipa)) ThreadKit &threadKit()
 {
     thread_local ThreadKit kit;
     return kit;
