@@ -185,13 +185,9 @@ void HashPool::run()
             m_sleepers.fetch_sub(1, std::memory_order_relaxed);
             continue;
         }
-        // An even share of what is waiting among the workers awake, within
-        // the batch size (a worker woken alone takes a whole batch, rather
-        // than a share meant for all and soon sleeping again); the files are
-        // taken without a lock.
-        const uint64_t sleeping = uint64_t(std::max(0, m_sleepers.load(std::memory_order_relaxed)));
-        const uint64_t awake = std::max<uint64_t>(1, m_threads.size() - std::min<uint64_t>(sleeping, m_threads.size()));
-        const uint64_t batch = std::clamp<uint64_t>(available / awake, 1, kBatch);
+        // An even share of what is waiting, within the batch size; the files
+        // are taken without a lock.
+        const uint64_t batch = std::clamp<uint64_t>(available / m_threads.size(), 1, kBatch);
         if (!m_taken.compare_exchange_weak(taken, taken + batch, std::memory_order_seq_cst))
             continue;
         // Enough is left for another worker.
