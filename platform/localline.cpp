@@ -132,7 +132,7 @@ int listenAt(const QByteArray &path, int &error)
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0 &&
-        ::chmod(path.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 16) == 0)
+        ::chmod(path.constData(), S_IRWXU) == 0 && ::listen(fd, 16) == 0)
         return fd;
     error = errno;
     if (fd >= 0) {
