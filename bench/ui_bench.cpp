@@ -333,6 +333,9 @@ void fail(const QString &what)
 template<typename T>
 T *child(frmMain &window, const char *name)
 {
+    // The pages the first frame does not show are made when asked for.
+    for (qint16 tab = 1; tab <= 6; ++tab)
+        window.pagePanel(tab);
     T *found = window.findChild<T *>(QLatin1String(name));
     if (!found) {
         std::fprintf(stderr, "the main window has no %s\n", name);

@@ -7,21 +7,20 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// Sees the window's first paint event. The window is painted parents first
-// and handed to the display in the same step, so the line is written from
-// the event loop once that step is over.
+// Sees the window's first paint event and queues its step behind it.
 class FirstPaintWatch : public QObject
 {
 public:
-    FirstPaintWatch(QWidget *window, int fd)
+    FirstPaintWatch(QWidget *window, std::function<void()> step)
         : QObject(window)
-        , m_fd(fd)
+        , m_step(std::move(step))
     {
         window->installEventFilter(this);
     }
@@ -35,13 +34,9 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    static const char line[] = "painted\n";
-                    ssize_t written = 0;
-                    do
-                        written = ::write(m_fd, line, sizeof line - 1);
-                    while (written < 0 && errno == EINTR);
-                    ::close(m_fd);
+                    const std::function<void()> step = std::move(m_step);
                     deleteLater();
+                    step();
                 },
                 Qt::QueuedConnection);
         }
@@ -49,11 +44,17 @@ protected:
     }
 
 private:
-    int m_fd;
+    std::function<void()> m_step;
     bool m_seen = false;
 };
 
 } // namespace
+
+void afterFirstPaint(QWidget *window, std::function<void()> step)
+{
+    if (window && step)
+        new FirstPaintWatch(window, std::move(step));
+}
 
 void reportFirstPaint(QWidget *window)
 {
@@ -66,5 +67,12 @@ void reportFirstPaint(QWidget *window)
     qunsetenv("SUMWRIGHT_PAINT_FD");
     if (!ok || fd < 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
         return;
-    new FirstPaintWatch(window, fd);
+    afterFirstPaint(window, [fd] {
+        static const char line[] = "painted\n";
+        ssize_t written = 0;
+        do
+            written = ::write(fd, line, sizeof line - 1);
+        while (written < 0 && errno == EINTR);
+        ::close(fd);
+    });
 }

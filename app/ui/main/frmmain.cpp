@@ -19,6 +19,7 @@
 #include "app/ui/common/programicon.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasklist.h"
+#include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/page_create.h"
@@ -84,6 +85,8 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
 
     buildPages();
     buildTray();
+    // What the first frame does not show is made after it.
+    afterFirstPaint(this, [this] { buildRestSoon(); });
     const std::pair<QKeySequence, int> pageKeys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
@@ -152,29 +155,16 @@ void frmMain::buildPages()
     tabMain->setGeometry(px(120), px(120), px(9600), px(6240));
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
+    // The first page and the settings page; the others follow the first frame.
     m_singleFilePage = new SingleFilePage(*m_runs, this);
-    m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
+    placePanel(m_singleFilePage, 1);
     m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
-    m_createPage = new CreatePage(m_state.texts, [this] { return Active(); }, this);
-    m_verifyPage = new VerifyPage([this] { return Active(); }, this);
-    m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
-    QWidget *const pages[6] = {m_singleFilePage, m_createPage,  m_verifyPage,
-                               m_tasksPage,      m_reportsPage, m_settingsPage};
-    for (int i = 0; i < 6; ++i) {
-        QWidget *panel = pages[i];
-        panel->setObjectName(QStringLiteral("picTab%1").arg(i));
-        panel->setAutoFillBackground(true);
-        panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
-        picTab.append(panel);
-    }
+    placePanel(m_settingsPage, 6);
 
     // The file list's saved file is where the verify page's file dialog starts.
-    connect(m_singleFilePage, &SingleFilePage::fileChosen, m_verifyPage, &VerifyPage::setLastChosenFile);
+    connect(m_singleFilePage, &SingleFilePage::fileChosen, this,
+            [this](const QString &path) { verifyPage()->setLastChosenFile(path); });
 
-    connect(m_verifyPage, &VerifyPage::settingsChanged, this, &frmMain::saveSettings);
-    connect(m_verifyPage, &VerifyPage::checkRequested, this, &frmMain::verifyPageRun);
-    connect(m_createPage, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
-    connect(m_createPage, &CreatePage::createRequested, this, &frmMain::createHashfile);
     connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
     connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
     connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
@@ -195,6 +185,192 @@ void frmMain::buildPages()
     SEngine = new tessellink::SEngine(this);
 }
 
+void frmMain::placePanel(QWidget *panel, qint16 tab)
+{
+    panel->setObjectName(QStringLiteral("picTab%1").arg(tab - 1));
+    panel->setAutoFillBackground(true);
+    panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
+    picTab[size_t(tab - 1)] = panel;
+}
+
+QWidget *frmMain::makeLaterPage(qint16 tab)
+{
+    switch (tab) {
+    case 2:
+        m_createPage = new CreatePage(m_state.texts, [this] { return Active(); }, this);
+        connect(m_createPage, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
+        connect(m_createPage, &CreatePage::createRequested, this, &frmMain::createHashfile);
+        return m_createPage;
+    case 3:
+        m_verifyPage = new VerifyPage([this] { return Active(); }, this);
+        connect(m_verifyPage, &VerifyPage::settingsChanged, this, &frmMain::saveSettings);
+        connect(m_verifyPage, &VerifyPage::checkRequested, this, &frmMain::verifyPageRun);
+        return m_verifyPage;
+    case 4:
+        m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
+        return m_tasksPage;
+    default:
+        m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
+        return m_reportsPage;
+    }
+}
+
+void frmMain::buildNextPage()
+{
+    if (m_laterPagesBuilt >= laterPages.size())
+        return;
+    const qint16 tab = laterPages[m_laterPagesBuilt++];
+    QWidget *panel = makeLaterPage(tab);
+    placePanel(panel, tab);
+    // A widget made now stands last in the window's focus order: the help
+    // and close buttons go behind it again, where they stand when every page
+    // is made with the window.
+    QWidget *last = previousInFocusChain();
+    const Qt::FocusPolicy policy = last->focusPolicy();
+    last->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(last, cmdHelp);
+    QWidget::setTabOrder(cmdHelp, cmdClose);
+    last->setFocusPolicy(policy);
+    if (m_pagesReady)
+        readyPage(tab);
+}
+
+void frmMain::buildPagesUpTo(qint16 tab)
+{
+    while (!picTab[size_t(tab - 1)] && m_laterPagesBuilt < laterPages.size())
+        buildNextPage();
+}
+
+void frmMain::buildAllPages()
+{
+    while (m_laterPagesBuilt < laterPages.size())
+        buildNextPage();
+}
+
+bool frmMain::allPagesBuilt() const
+{
+    return m_laterPagesBuilt >= laterPages.size();
+}
+
+void frmMain::buildRestSoon()
+{
+    if (m_restScheduled || allPagesBuilt())
+        return;
+    m_restScheduled = true;
+    QTimer::singleShot(0, this, &frmMain::buildRestStep);
+}
+
+void frmMain::buildRestStep()
+{
+    buildNextPage();
+    if (!allPagesBuilt())
+        QTimer::singleShot(0, this, &frmMain::buildRestStep);
+}
+
+QWidget *frmMain::pagePanel(qint16 tab) const
+{
+    if (tab < 1 || tab > 6)
+        return nullptr;
+    const_cast<frmMain *>(this)->buildPagesUpTo(tab);
+    return picTab[size_t(tab - 1)];
+}
+
+CreatePage *frmMain::createPage() const
+{
+    pagePanel(2);
+    return m_createPage;
+}
+
+VerifyPage *frmMain::verifyPage() const
+{
+    pagePanel(3);
+    return m_verifyPage;
+}
+
+TasksPage *frmMain::tasksPage() const
+{
+    pagePanel(4);
+    return m_tasksPage;
+}
+
+ReportsPage *frmMain::reportsPage() const
+{
+    pagePanel(5);
+    return m_reportsPage;
+}
+
+TaskList &frmMain::tasks()
+{
+    pagePanel(4);
+    return *m_tasks;
+}
+
+const TaskList &frmMain::tasks() const
+{
+    pagePanel(4);
+    return *m_tasks;
+}
+
+ReportList &frmMain::reportList()
+{
+    pagePanel(5);
+    return *m_reportList;
+}
+
+const ReportList &frmMain::reportList() const
+{
+    pagePanel(5);
+    return *m_reportList;
+}
+
+void frmMain::readyPage(qint16 tab)
+{
+    QWidget *panel = picTab[size_t(tab - 1)];
+    const bool texts = m_state.texts.languageLoaded();
+    // The load's order: texts, the places that follow them, background and
+    // tab stops, options, grid and list, the type list, the theming.
+    if (tab == 2 && texts)
+        m_createPage->applyTexts();
+    if (tab == 3 && texts)
+        m_verifyPage->applyTexts();
+    if (tab == 4 && texts)
+        m_tasksPage->applyTexts();
+    if (tab == 5 && texts)
+        m_reportsPage->applyTexts();
+    if (tab == 2)
+        m_createPage->layoutCaptions();
+    if (tab == 3)
+        m_verifyPage->layoutCaptions();
+    setFixedBackground(panel, Qt::white);
+    panel->move(px(panelAway), px(480));
+    panel->hide();
+    setTabStops(m_page);
+    applyPageSettings(tab);
+    if (tab == 4)
+        m_tasksPage->setUpGrid();
+    if (tab == 5)
+        m_reportsPage->setUpGrid();
+    if (tab == 2)
+        m_createPage->fillTypeList();
+    if (m_themed)
+        SEngine->InitSubClassing();
+}
+
+void frmMain::applyPageSettings(qint16 tab)
+{
+    const MainSettings &s = m_pageSettings;
+    if (tab == 2 && m_createPage) {
+        m_createPage->chkSubFolders->setValue(s.chkSubFolders);
+        m_createPage->chkHidden->setValue(s.chkHidden);
+        m_createPage->chkCustomOutput->setValue(s.chkCustomOutput);
+    }
+    if (tab == 3 && m_verifyPage) {
+        m_verifyPage->chkNewFiles->setValue(s.chkNewFiles);
+        m_verifyPage->chkDeletedFiles->setValue(s.chkDeletedFiles);
+        m_verifyPage->chkCustomFolder->setValue(s.chkCustomFolder);
+    }
+}
+
 void frmMain::applyLanguageTexts()
 {
     if (!m_state.texts.languageLoaded())
@@ -207,12 +383,9 @@ void frmMain::applyLanguageTexts()
     cmdHelp->setToolTip(mainToolTip(cmdHelp));
     cmdClose->setCaption(mainCaption("cmdClose"));
     m_settingsPage->applyTexts();
-    m_reportsPage->applyTexts();
     m_singleFilePage->applyTexts();
     applyTrayTexts();
-    m_createPage->applyTexts();
-    m_verifyPage->applyTexts();
-    m_tasksPage->applyTexts();
+    // The other pages take their texts when they are made.
 
     applyEngineTexts(*Hash());
 }
@@ -240,8 +413,6 @@ void frmMain::applyEngineTexts(cFileHash &engine)
 void frmMain::layoutCaptionedControls()
 {
     m_settingsPage->layoutCaptions();
-    m_createPage->layoutCaptions();
-    m_verifyPage->layoutCaptions();
 }
 
 // ---- load -------------------------------------------------------------------
@@ -257,8 +428,9 @@ void frmMain::load()
     // (The tab strip has its colour since it was built.)
     setFixedBackground(this, QColor(0xF0, 0xF0, 0xF0));
     cmdHelp->setBackColor(0xF0F0F0);
-    // 6. White panels, page 1 shown.
-    for (QWidget *panel : picTab) {
+    // 6. White panels, page 1 shown (the pages made later get their
+    // background when they are made).
+    for (QWidget *panel : {picTab[0], picTab[5]}) {
         setFixedBackground(panel, Qt::white);
         panel->move(px(panelAway), px(480));
         panel->hide();
@@ -277,11 +449,9 @@ void frmMain::load()
     // 12. The tab strip: drawn anew, with the captions the texts gave it,
     // when the window is first shown or drawn (its size is pending until
     // then), not here as well.
-    // 13.-14. The lists.
-    m_tasksPage->setUpGrid();
+    // 13.-14. The lists (their grids are set up when their pages are made).
     m_taskListLoaded = loadTaskList(*m_tasks);
-    m_reportsPage->setUpGrid();
-    m_reportListLoaded = m_reportsPage->loadList(reportAgeFilter(), reportFolders());
+    m_reportListLoaded = loadReportList(*m_reportList, reportAgeFilter(), reportFolders());
     m_reportsPrunedOn = currentDateTime().date();
     // The temporary folder named by TMPDIR does not exist: said once; the
     // standard one serves instead.
@@ -298,15 +468,27 @@ void frmMain::load()
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
     if (m_state.settings.autoStarted() && !trayIconShown())
         show();
-    // 18. The create page's type list, on all files.
-    m_createPage->fillTypeList();
+    // 18. The create page's type list, on all files: when the page is made.
     // 19. The theming engine.
     SEngine->InitSubClassing();
     m_themed = true;
+    // The steps above for the pages made so far; the others take them when
+    // they are made.
+    m_pagesReady = true;
+    for (const qint16 tab : laterPages) {
+        if (picTab[size_t(tab - 1)])
+            readyPage(tab);
+    }
     // 20.
     m_settingsPage->fraTasks->move(m_settingsPage->fraTasks->x(), px(1440));
     // 21. A command given on the command line.
     tmrCommand->start();
+    // A window that is not shown now makes the rest of its pages from the
+    // event loop; a shown one after its first frame.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            buildRestSoon();
+    });
 }
 
 bool frmMain::loadSettings()
@@ -349,30 +531,32 @@ bool frmMain::loadSettings()
 
 void frmMain::applySettings(const MainSettings &s)
 {
-    m_verifyPage->chkNewFiles->setValue(s.chkNewFiles);
-    m_verifyPage->chkDeletedFiles->setValue(s.chkDeletedFiles);
-    m_createPage->chkSubFolders->setValue(s.chkSubFolders);
-    m_createPage->chkHidden->setValue(s.chkHidden);
+    m_pageSettings = s;
+    applyPageSettings(3);
+    applyPageSettings(2);
     m_settingsPage->applySettings(s);
     m_state.settings.setTasksFolder(s.SaveTasks);
     m_state.reports.setStandardTask(s.StandardTask);
-    m_verifyPage->chkCustomFolder->setValue(s.chkCustomFolder);
-    m_createPage->chkCustomOutput->setValue(s.chkCustomOutput);
     m_runs->setDetailsVisible(s.detailsVisible);
 }
 
 MainSettings frmMain::currentSettings() const
 {
-    MainSettings s;
-    s.chkNewFiles = m_verifyPage->chkNewFiles->Value();
-    s.chkDeletedFiles = m_verifyPage->chkDeletedFiles->Value();
-    s.chkSubFolders = m_createPage->chkSubFolders->Value();
-    s.chkHidden = m_createPage->chkHidden->Value();
+    // A page not made yet has the options the load gave it.
+    MainSettings s = m_pageSettings;
+    if (m_verifyPage) {
+        s.chkNewFiles = m_verifyPage->chkNewFiles->Value();
+        s.chkDeletedFiles = m_verifyPage->chkDeletedFiles->Value();
+        s.chkCustomFolder = m_verifyPage->chkCustomFolder->Value();
+    }
+    if (m_createPage) {
+        s.chkSubFolders = m_createPage->chkSubFolders->Value();
+        s.chkHidden = m_createPage->chkHidden->Value();
+        s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
+    }
     m_settingsPage->storeSettings(s);
     s.SaveTasks = m_state.settings.tasksFolder();
     s.StandardTask = m_state.reports.standardTask();
-    s.chkCustomFolder = m_verifyPage->chkCustomFolder->Value();
-    s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
     s.detailsVisible = m_runs->detailsVisible();
     return s;
 }
@@ -436,19 +620,22 @@ void frmMain::onStartOptionClicked()
 
 void frmMain::TabClicked(qint16 tab)
 {
+    pagePanel(tab);
     if (tab >= 1 && tab <= 6 && tabMain->CurrentTab() != tab)
         tabMain->setCurrentTab(tab);
     setTabStops(tab);
     // A page out of sight is hidden too: its controls take neither the focus
     // nor keys.
-    for (int i = 0; i < picTab.size(); ++i) {
-        picTab[i]->move(px(tab == i + 1 ? panelLeft : panelAway), px(480));
-        picTab[i]->setVisible(tab == i + 1);
+    for (size_t i = 0; i < picTab.size(); ++i) {
+        if (!picTab[i])
+            continue;
+        picTab[i]->move(px(tab == int(i) + 1 ? panelLeft : panelAway), px(480));
+        picTab[i]->setVisible(tab == int(i) + 1);
     }
     if (tab >= 1 && tab <= 6)
         m_page = tab;
     if (tab == 4)
-        m_tasksPage->showing();
+        tasksPage()->showing();
 }
 
 void frmMain::switchPage(int step)
@@ -458,7 +645,7 @@ void frmMain::switchPage(int step)
     const int count = int(picTab.size());
     const int page = ((m_page - 1 + step) % count + count) % count + 1;
     TabClicked(qint16(page));
-    QWidget *panel = picTab[page - 1];
+    QWidget *panel = picTab[size_t(page - 1)];
     // The focus chain runs through the whole window in the order the
     // controls were made: the first of this page's stops on it.
     for (QWidget *w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain()) {
@@ -472,11 +659,15 @@ void frmMain::switchPage(int step)
 void frmMain::setTabStops(qint16 page)
 {
     m_singleFilePage->setTabStops(page == 1);
-    m_reportsPage->setTabStops(page == 5);
+    if (m_reportsPage)
+        m_reportsPage->setTabStops(page == 5);
     m_settingsPage->setTabStops(page == 6);
-    m_createPage->setTabStops(page == 2);
-    m_verifyPage->setTabStops(page == 3);
-    m_tasksPage->setTabStops(page == 4);
+    if (m_createPage)
+        m_createPage->setTabStops(page == 2);
+    if (m_verifyPage)
+        m_verifyPage->setTabStops(page == 3);
+    if (m_tasksPage)
+        m_tasksPage->setTabStops(page == 4);
 }
 
 // ---- windows ----------------------------------------------------------------
@@ -556,10 +747,11 @@ void frmMain::exitProgram(bool unloadWindow)
     // 3. The lists, each only when the load read it: a start that ended
     // during the load, or a list file that could not be read, must leave the
     // files as they are.
+    // The lists in the order their grids show.
     if (m_taskListLoaded)
-        saveTaskList(*m_tasks);
+        saveTaskList(tasks());
     if (m_reportListLoaded)
-        m_reportsPage->saveList();
+        saveReportList(reportList());
     // 4. The theming engine.
     if (m_themed)
         SEngine->EndWinXPCSubClassing();

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -58,7 +59,17 @@ class XPText;
 //
 // Main calls load() once and shows the window unless the program was started
 // with "-s"; the relay's signal arrives at instanceSignal(); exitProgram() is
-// the shutdown. Closing the window hides it while the tray option is on (and
+// the shutdown.
+//
+// The window is made with what its first frame shows: the tab strip, the
+// single-file page, the settings page (whose options the load and the tray
+// read) and the buttons below. The create, verify, tasks and reports pages
+// (with their grids) are made after that frame, from the event loop, one
+// page a step, or at once when something asks for one through its accessor
+// (also tasks() and reportList(), whose order the grids keep: the shutdown
+// asks for them to save the lists). The lists themselves are read by the
+// load, for the scheduler, the tray and the report-age rule. Either way a
+// page is the same as if it had been made with the window. Closing the window hides it while the tray option is on (and
 // a tray exists); otherwise it ends the program, after asking when a run is in
 // progress, and then only once the run has returned.
 class frmMain : public QWidget, public TasksPageHost
@@ -125,11 +136,15 @@ public:
     // The tray icon is shown.
     bool trayIconShown() const;
 
-    // The single-file page (page 1), the reports page (page 5) and the
-    // settings page (page 6).
+    // The single-file page (page 1), the reports page (page 5, made when
+    // first asked for) and the settings page (page 6).
     SingleFilePage *singleFilePage() const { return m_singleFilePage; }
-    ReportsPage *reportsPage() const { return m_reportsPage; }
+    ReportsPage *reportsPage() const;
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    // The panel of page 1 to 6 (made when first asked for).
+    QWidget *pagePanel(qint16 tab) const;
+    // Every page is made (the window has made them all by now).
+    bool allPagesBuilt() const;
 
     // ---- the scheduler (frmmain_scheduler.cpp)
 
@@ -147,17 +162,19 @@ public:
 
     // The task list: the listed tasks and their schedule objects. The window
     // owns it; the task grid shows it and the scheduler visits it.
-    TaskList &tasks() { return *m_tasks; }
-    const TaskList &tasks() const { return *m_tasks; }
+    // Its rows stand in the order the grid shows them: asking for the list
+    // makes the tasks page.
+    TaskList &tasks();
+    const TaskList &tasks() const;
     // The tasks page's grid (columns as app/ui/common/listgrids.h describes
     // them), which shows the task list.
     tessellink::Grid *taskGrid() const;
     // The names of the listed tasks.
     QStringList taskNames() const;
     // The report list: the kept reports of task runs. The window owns it;
-    // the report grid shows it.
-    ReportList &reportList() { return *m_reportList; }
-    const ReportList &reportList() const { return *m_reportList; }
+    // the report grid shows it (asking for the list makes the reports page).
+    ReportList &reportList();
+    const ReportList &reportList() const;
 
     // Starts every verification (verify page, tasks page, tray menu,
     // scheduler, a second start's file) of the file `request.path`; refused
@@ -191,9 +208,9 @@ public:
     bool trayAnimating() const { return m_trayAnimating; }
     // The extension filter of the create page.
     QString typePattern() const;
-    // The create page and the verify page.
-    CreatePage *createPage() const { return m_createPage; }
-    VerifyPage *verifyPage() const { return m_verifyPage; }
+    // The create page and the verify page (made when first asked for).
+    CreatePage *createPage() const;
+    VerifyPage *verifyPage() const;
 
     // ---- the tray icon and its menu (frmmain_tray.cpp)
 
@@ -226,7 +243,8 @@ public:
 
     // ---- the tasks page (page_tasks.cpp; the wizard in frmmain_tasks.cpp)
 
-    TasksPage *tasksPage() const { return m_tasksPage; }
+    // Made when first asked for.
+    TasksPage *tasksPage() const;
     // The task wizard: the one given by setTaskWizard, or one made on first
     // use and kept; connected to this window once.
     frmTask *taskWizard() override;
@@ -265,6 +283,27 @@ protected:
 
 private:
     void buildPages();
+    // The pages made after the first frame: in this order, each step the
+    // next one, as the window made them before (their place in the focus
+    // order, before the help and close buttons, is kept).
+    static constexpr std::array<qint16, 4> laterPages{5, 2, 3, 4};
+    void buildNextPage();
+    void buildPagesUpTo(qint16 tab);
+    void buildAllPages();
+    QWidget *makeLaterPage(qint16 tab);
+    void placePanel(QWidget *panel, qint16 tab);
+    // The load's steps for a page made after the load.
+    void readyPage(qint16 tab);
+    void applyPageSettings(qint16 tab);
+    // Makes the rest of the pages from the event loop, one a step.
+    void buildRestSoon();
+    void buildRestStep();
+    size_t m_laterPagesBuilt = 0;
+    bool m_pagesReady = false;
+    bool m_restScheduled = false;
+    // The options of the create and verify pages as the load applied them,
+    // kept for a page not made yet.
+    MainSettings m_pageSettings;
     void applyLanguageTexts();
     void applyEngineTexts(cFileHash &engine);
     void layoutCaptionedControls();
@@ -376,7 +415,8 @@ private:
     QPointer<frmInfo> m_info;
 
     tessellink::Tab *tabMain = nullptr;
-    QList<QWidget *> picTab;
+    // The panels of pages 1 to 6 (null while a page is not made).
+    std::array<QWidget *, 6> picTab{};
     tessellink::VistaButton *cmdHelp = nullptr;
     tessellink::VistaButton *cmdClose = nullptr;
     tessellink::SEngine *SEngine = nullptr;

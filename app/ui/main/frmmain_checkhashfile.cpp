@@ -29,7 +29,7 @@ using namespace formhelpers;
 
 void frmMain::verifyPageRun()
 {
-    checkHashfile(RunRequest::from(RunRequest::Origin::page, m_verifyPage->txtFile->Text()));
+    checkHashfile(RunRequest::from(RunRequest::Origin::page, verifyPage()->txtFile->Text()));
 }
 
 void frmMain::checkHashfile(RunRequest request)
@@ -65,7 +65,7 @@ void frmMain::checkHashfile(RunRequest request)
         }
         showEngineFailures(readFailures.take());
     }
-    if (m_verifyPage->chkCustomFolder->Value() == 1 && !taskFile) {
+    if (verifyPage()->chkCustomFolder->Value() == 1 && !taskFile) {
         const QString folder =
             browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), QFileInfo(path).absolutePath());
         if (folder.isEmpty())
@@ -78,8 +78,8 @@ void frmMain::checkHashfile(RunRequest request)
         task->setFilename(path);
     }
     if (!scheduled && !taskFile) {
-        task->saveEvents()->setNewFiles(m_verifyPage->chkNewFiles->Value() == 1);
-        task->saveEvents()->setDeletedFiles(m_verifyPage->chkDeletedFiles->Value() == 1);
+        task->saveEvents()->setNewFiles(verifyPage()->chkNewFiles->Value() == 1);
+        task->saveEvents()->setDeletedFiles(verifyPage()->chkDeletedFiles->Value() == 1);
     }
     m_runs->run(
         request,
@@ -116,5 +116,5 @@ void frmMain::prepareTaskRun(cTask &task)
                msgOKOnly | msgExclamation, windowTitle(), m_status);
         return;
     }
-    task.setLogFile(reportFilePath(folder, now, task.Name(), m_reportsPage->reportCount()));
+    task.setLogFile(reportFilePath(folder, now, task.Name(), reportsPage()->reportCount()));
 }

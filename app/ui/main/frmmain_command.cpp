@@ -62,10 +62,10 @@ void frmMain::tmrCommand_Timer()
     forceForeground(this);
     if (m_state.settings.pendingCommand() == QLatin1String("-v"))
         return;
-    m_verifyPage->txtFile->setText(m_state.settings.pendingCommand());
+    verifyPage()->txtFile->setText(m_state.settings.pendingCommand());
     tabMain->setCurrentTab(3);
     TabClicked(3);
     qCDebug(lcCommand).noquote() << "verifying" << m_state.settings.pendingCommand();
     // As the verify page's button starts it.
-    checkHashfile(RunRequest::from(RunRequest::Origin::command, m_verifyPage->txtFile->Text()));
+    checkHashfile(RunRequest::from(RunRequest::Origin::command, verifyPage()->txtFile->Text()));
 }

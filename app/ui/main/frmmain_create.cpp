@@ -22,14 +22,14 @@ using namespace formhelpers;
 
 QString frmMain::typePattern() const
 {
-    return m_createPage->typePattern();
+    return createPage()->typePattern();
 }
 
 void frmMain::createHashfile()
 {
     if (Active())
         return;
-    const QString folder = m_createPage->txtFolder->Text();
+    const QString folder = createPage()->txtFolder->Text();
     if (folder.isEmpty() || !isExistingFolder(folder)) {
         // A typed folder that is not there is named, not asked for again.
         const QString message = folder.isEmpty()
@@ -38,15 +38,15 @@ void frmMain::createHashfile()
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
-    if (!isValidTypePattern(m_createPage->cmbTypen, m_createPage->typePattern())) {
+    if (!isValidTypePattern(createPage()->cmbTypen, createPage()->typePattern())) {
         msgBox(text("Main.InvalidDataType", "Der von Ihnen gewählte Datentyp ist ungültig!\r\nEine gültige Eingabe "
                                             "lautet beispielsweise \"exe, dll\"."),
                msgOKOnly | msgExclamation, windowTitle());
-        m_createPage->cmbTypen->setFocus();
+        createPage()->cmbTypen->setFocus();
         return;
     }
     RunRequest request = RunRequest::from(RunRequest::Origin::page, folder);
-    if (m_createPage->chkCustomOutput->Value() == 1) {
+    if (createPage()->chkCustomOutput->Value() == 1) {
         qint32 flags = 0;
         QString output =
             showFileDialog(this, QStringLiteral("save"), text("Main.CustomOutputTitle", "Ausgabedatei auswählen"),
@@ -71,8 +71,8 @@ void frmMain::createHashfile()
             status->show();
 
             auto task = std::make_shared<cTask>();
-            task->addElement(cTask::elementLocation, request.path, 0, m_createPage->typePattern(), m_createPage->chkSubFolders->Value() == 1,
-                             m_createPage->chkHidden->Value() == 1);
+            task->addElement(cTask::elementLocation, request.path, 0, createPage()->typePattern(), createPage()->chkSubFolders->Value() == 1,
+                             createPage()->chkHidden->Value() == 1);
             return engine.createFile(cFileHash::modusFolder, task, request.customOutput);
         },
         [this, &request](const cFileHash::RunResult &result) { finishCreate(request, result); });
@@ -82,7 +82,7 @@ void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult
 {
     flushLog();
     if (result.outcome == cFileHash::Outcome::Cancelled) {
-        endCancelledRun(m_createPage->txtCreateHashfile, request, result);
+        endCancelledRun(createPage()->txtCreateHashfile, request, result);
         return;
     }
     frmStatus *status = statusForm();
@@ -99,7 +99,7 @@ void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult
     // Links to folders and link loops raise no error of their own: named here.
     for (const SkippedEntry &entry : result.skipped) {
         if (entry.reason == SkippedEntry::LinkNotFollowed)
-            appendLine(m_createPage->txtCreateHashfile,
+            appendLine(createPage()->txtCreateHashfile,
                        text("Messages.LinkNotFollowed", "Ausgelassen: \"%1\" (%2).")
                            .replace(QStringLiteral("%1"), visibleLineBreaks(entry.path))
                            .replace(QStringLiteral("%2"), entry.detail),
@@ -110,18 +110,18 @@ void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult
                                             "Protokoll genannt).")
                          .replace(QStringLiteral("%1"), QString::number(result.written))
                          .replace(QStringLiteral("%2"), QString::number(skipped));
-        appendLine(m_createPage->txtCreateHashfile, resultLine(unreadable), false);
+        appendLine(createPage()->txtCreateHashfile, resultLine(unreadable), false);
     }
     const QString unreadablePart = skipped > 0 ? QStringLiteral("\r\n\r\n") + unreadable : QString();
     if (nothingMatched) {
         const QString nothing =
             text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
-        appendLine(m_createPage->txtCreateHashfile, resultLine(nothing), false);
+        appendLine(createPage()->txtCreateHashfile, resultLine(nothing), false);
         msgBox(nothing + unreadablePart, msgOKOnly | msgExclamation, caption, status);
     } else if (!written.isEmpty()) {
         const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
                                  .replace(QStringLiteral("%1"), written);
-        appendLine(m_createPage->txtCreateHashfile, QStringLiteral("\r\n") + line, false);
+        appendLine(createPage()->txtCreateHashfile, QStringLiteral("\r\n") + line, false);
         msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
                    + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
                    + QStringLiteral("\r\n\r\n") + line + unreadablePart,

@@ -145,7 +145,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     // A check file to be made of no file has made no progress.
     if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
         percent = 0;
-    tessellink::XPText *box = verifying ? m_verifyPage->txtCheckHashfile : m_createPage->txtCreateHashfile;
+    tessellink::XPText *box = verifying ? verifyPage()->txtCheckHashfile : createPage()->txtCreateHashfile;
     frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {
         if (m_pendingLogClock.isValid() && m_pendingLogClock.elapsed() >= 100)
@@ -187,7 +187,7 @@ void frmMain::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
             if (verifying) {
                 // The box no longer lists the last run's findings: neither
                 // are they copied nor held any longer.
-                m_verifyPage->clearResult();
+                verifyPage()->clearResult();
             }
         }
         break;
@@ -243,14 +243,14 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
     file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {
         // Inside the page's folder the name is shown relative to it.
-        QString folder = m_createPage->txtFolder->Text();
+        QString folder = createPage()->txtFolder->Text();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         if (folder != QLatin1String("/") && file.startsWith(folder))
             file = file.mid(folder.size());
-        queueLogLine(m_createPage->txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
+        queueLogLine(createPage()->txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
     } else if (modus == cFileHash::modusVerifyCheckFile) {
-        queueLogLine(m_verifyPage->txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
+        queueLogLine(verifyPage()->txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
     }
 }
 
@@ -375,7 +375,7 @@ void frmMain::finishVerification(const RunRequest &request, const cFileHash::Run
         endInvalidRun();
         return;
     case cFileHash::Outcome::Cancelled:
-        endCancelledRun(m_verifyPage->txtCheckHashfile, request, result);
+        endCancelledRun(verifyPage()->txtCheckHashfile, request, result);
         return;
     case cFileHash::Outcome::Done:
         break;
@@ -402,7 +402,7 @@ void frmMain::finishVerification(const RunRequest &request, const cFileHash::Run
     }
 
     if (m_taskListLoaded)
-        saveTaskList(*m_tasks);
+        saveTaskList(tasks());
     closeStatusForm();
 }
 
@@ -417,7 +417,7 @@ void frmMain::showVerificationDone(const RunRequest &request, const cFileHash::R
     status->setChanged(result.changedCount());
     status->setDeleted(result.deletedCount());
     if (request.isPageRun())
-        appendLine(m_verifyPage->txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
+        appendLine(verifyPage()->txtCheckHashfile, resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
                    false);
     stopTrayAnimation();
 }
@@ -507,7 +507,7 @@ void frmMain::updateCheckFile(const RunRequest &request, const cFileHash::RunRes
     const QString line = what + (file.isEmpty() ? QString() : QStringLiteral(" \"") + file + QLatin1Char('"'))
                          + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     if (request.isPageRun())
-        appendLine(m_verifyPage->txtCheckHashfile, resultLine(line), false);
+        appendLine(verifyPage()->txtCheckHashfile, resultLine(line), false);
     if (!result.reportPath.isEmpty() && isExistingFile(result.reportPath))
         appendReportLine(result.reportPath, text("Log.Errors", "Fehler") + QStringLiteral(": ") + line);
     msgBox(what + (file.isEmpty() ? QString() : crLf + file) + (reason.isEmpty() ? QString() : crLf + reason),
@@ -539,7 +539,7 @@ bool frmMain::keepReport(const RunRequest &request, const cFileHash::RunResult &
     const QString key = dateTimeKey(now);
     m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + listTimeText(now) + QLatin1Char(')'), logFile,
                                     key);
-    m_reportsPage->addReport(ReportListRow{task->Name(), getShortSummary(result), logFile, key}, m_reportListLoaded);
+    reportsPage()->addReport(ReportListRow{task->Name(), getShortSummary(result), logFile, key}, m_reportListLoaded);
     return true;
 }
 
@@ -643,5 +643,5 @@ bool frmMain::hasChanges(const cFileHash::RunResult &result)
 
 void frmMain::showCheckResult(const cFileHash::RunResult &result)
 {
-    m_verifyPage->showResult(result, getSummary(result));
+    verifyPage()->showResult(result, getSummary(result));
 }

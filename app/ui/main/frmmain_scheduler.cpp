@@ -112,7 +112,7 @@ void frmMain::pruneReportsOnNewDay()
     if (!m_reportListLoaded || today == m_reportsPrunedOn || Active() || msgBoxOpen())
         return;
     m_reportsPrunedOn = today;
-    m_reportsPage->pruneOld(reportAgeFilter(), reportFolders());
+    reportsPage()->pruneOld(reportAgeFilter(), reportFolders());
 }
 
 void frmMain::startScheduledTask(cTaskTime &task)

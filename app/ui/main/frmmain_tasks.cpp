@@ -40,10 +40,10 @@ void frmMain::startTaskRun(const QString &taskFile)
 
 tessellink::Grid *frmMain::taskGrid() const
 {
-    return m_tasksPage->grdTask;
+    return tasksPage()->grdTask;
 }
 
 QStringList frmMain::taskNames() const
 {
-    return m_tasks->names();
+    return tasks().names();
 }

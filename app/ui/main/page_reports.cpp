@@ -48,7 +48,6 @@ ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget
     picReportBorder = newGridBorder(this, "picReportBorder", 720);
     grdReport = new tessellink::Grid(picReportBorder);
     grdReport->setObjectName(QStringLiteral("grdReport"));
-    new ReportGridView(*grdReport, reports);
     cmdShowReport =
         newReportButton(this, "cmdShowReport", style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16),
                         QStringLiteral("Bericht anzeigen"));
@@ -105,16 +104,8 @@ void ReportsPage::setUpGrid()
     grdReport->AddColumn(QStringLiteral("Sort"), 0);
     fitColumns(*grdReport, {{2200}, {3000, QString(), true}, {2000, widestListTime(grdReport->fontMetrics())}});
     grdReport->setRedraw(true);
-}
-
-bool ReportsPage::loadList(const ReportAgeFilter &filter, const QStringList &reportFolders)
-{
-    return loadReportList(m_reports, filter, reportFolders);
-}
-
-void ReportsPage::saveList()
-{
-    saveReportList(m_reports);
+    // The grid shows the report list's rows from now on.
+    new ReportGridView(*grdReport, m_reports);
 }
 
 void ReportsPage::addReport(const ReportListRow &report, bool save)

@@ -29,19 +29,16 @@ class ReportsPage : public QWidget
     Q_OBJECT
 public:
     // `runs` and `reports` must outlive the page; the page's grid shows
-    // `reports` (ReportGridView).
+    // `reports` (ReportGridView) once it is set up.
     ReportsPage(const RunController &runs, ReportList &reports, QWidget *parent);
 
     // The tool tips and the menu's captions from the language file.
     void applyTexts();
     // Tab stops on the page's controls, or on none of them.
     void setTabStops(bool on);
-    // The list's columns (at load, once the language is read).
+    // The list's columns (once the language is read); from then on the grid
+    // shows the report list (ReportGridView), with the rows it has already.
     void setUpGrid();
-    // Reads the list file with the report-age rule; false when it could not
-    // be read (the file must then stay as it is).
-    bool loadList(const ReportAgeFilter &filter, const QStringList &reportFolders);
-    void saveList();
     // The report of a task run as a new row, shown newest first; the list
     // file is saved when `save`.
     void addReport(const ReportListRow &report, bool save);

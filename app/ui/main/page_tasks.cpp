@@ -133,8 +133,6 @@ TasksPage::TasksPage(TaskList &tasks, RecentReports &reports, const RunControlle
     picTaskBorder = newGridBorder(this, "picTaskBorder", 720);
     grdTask = new tessellink::Grid(picTaskBorder);
     grdTask->setObjectName(QStringLiteral("grdTask"));
-    // The grid shows the task list's rows from now on.
-    new TaskGridView(*grdTask, m_tasks);
     buildButtons();
     buildMenu();
     connectGrid();
@@ -202,6 +200,8 @@ void TasksPage::setUpGrid()
     fitColumns(*grdTask, {{600}, {2200}, {2000, widestListTime(grdTask->fontMetrics())}, {2400, QString(), true}});
     grdTask->setCheckBoxes(true);
     grdTask->setRedraw(true);
+    // The grid shows the task list's rows from now on.
+    new TaskGridView(*grdTask, m_tasks);
 }
 
 void TasksPage::setTabStops(bool on)

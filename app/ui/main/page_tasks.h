@@ -50,8 +50,9 @@ public:
 
     // The tool tips and the menu's captions from the language file.
     void applyTexts();
-    // The grid's columns (from the language file) and look; the load calls
-    // it before the task list is read.
+    // The grid's columns (from the language file) and look; from then on
+    // the grid shows the task list (TaskGridView), with the rows it has
+    // already.
     void setUpGrid();
     // Tab stops on the page's controls, or on none of them.
     void setTabStops(bool on);

@@ -79,11 +79,11 @@ protected:
 
     QStringList resultLines() const
     {
-        return window->findChild<tessellink::XPText *>(QStringLiteral("txtCheckHashfile"))
+        return sw::test::allPages(*window).findChild<tessellink::XPText *>(QStringLiteral("txtCheckHashfile"))
             ->Text()
             .split(QStringLiteral("\r\n"));
     }
-    QString verifyPath() const { return window->findChild<tessellink::XPText *>(QStringLiteral("txtFile"))->Text(); }
+    QString verifyPath() const { return sw::test::allPages(*window).findChild<tessellink::XPText *>(QStringLiteral("txtFile"))->Text(); }
 
     static constexpr int msgOK = 1;
     static constexpr int msgNo = 7;
@@ -179,7 +179,7 @@ TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
     // The task's report is written under "Log" and listed.
-    auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+    auto *reports = sw::test::allPages(*window).findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
     ASSERT_EQ(reports->ItemCount(), 1);
     EXPECT_TRUE(QFile::exists(reports->ItemTag(0)));
     EXPECT_TRUE(reports->ItemTag(0).startsWith(programState().settings.tasksFolder() + QStringLiteral("/Log/")));
@@ -289,7 +289,7 @@ TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
     });
     // A create run on page 2.
     window->TabClicked(2);
-    window->findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
+    sw::test::allPages(*window).findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
     messages.answerNext(msgOK);
     window->createHashfile();
 

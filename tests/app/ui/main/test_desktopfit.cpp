@@ -136,6 +136,8 @@ struct FontScope
 std::vector<QWidget *> captionedControls(QWidget *window)
 {
     std::vector<QWidget *> found;
+    if (const auto *main = qobject_cast<const frmMain *>(window))
+        sw::test::allPages(*main);
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
             continue;
@@ -170,6 +172,8 @@ void expectReadable(QWidget *window, const QString &what)
 // the control gives it.
 void expectCaptionsFit(QWidget *window, const QString &what)
 {
+    if (const auto *main = qobject_cast<const frmMain *>(window))
+        sw::test::allPages(*main);
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
             continue;
@@ -248,7 +252,7 @@ TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
     auto main = shownMain();
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    auto *types = main->findChild<QComboBox *>(QStringLiteral("cmbTypen"));
+    auto *types = sw::test::allPages(*main).findChild<QComboBox *>(QStringLiteral("cmbTypen"));
     ASSERT_TRUE(types);
     int typeIndex = types->currentIndex();
     const QStringList windowButtons{QStringLiteral("cmdHelp"), QStringLiteral("cmdClose")};
@@ -256,7 +260,7 @@ TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
     for (qint16 page = 1; page <= 6; ++page) {
         SCOPED_TRACE(page);
         main->TabClicked(page);
-        QWidget *shown = main->findChild<QWidget *>(QStringLiteral("picTab%1").arg(page - 1));
+        QWidget *shown = sw::test::allPages(*main).findChild<QWidget *>(QStringLiteral("picTab%1").arg(page - 1));
         const std::vector<QWidget *> stops = tabStops(main.get());
         ASSERT_FALSE(stops.empty());
         for (QWidget *stop : stops) {
@@ -280,7 +284,7 @@ TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
         // Hidden pages hold no visible control.
         for (int other = 0; other < 6; ++other) {
             if (other != page - 1) {
-                EXPECT_FALSE(main->findChild<QWidget *>(QStringLiteral("picTab%1").arg(other))->isVisible());
+                EXPECT_FALSE(sw::test::allPages(*main).findChild<QWidget *>(QStringLiteral("picTab%1").arg(other))->isVisible());
             }
         }
     }
@@ -559,9 +563,9 @@ TEST_F(DesktopFit, GridColumnsShowDigestsAndDatesWholeAndGrowWithTheFont)
         if (points > 0)
             font.emplace(points, points / 9);
         auto main = shownMain();
-        auto *files = main->findChild<tessellink::Grid *>(QStringLiteral("grdFileHash"));
-        auto *tasks = main->findChild<tessellink::Grid *>(QStringLiteral("grdTask"));
-        auto *reports = main->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        auto *files = sw::test::allPages(*main).findChild<tessellink::Grid *>(QStringLiteral("grdFileHash"));
+        auto *tasks = sw::test::allPages(*main).findChild<tessellink::Grid *>(QStringLiteral("grdTask"));
+        auto *reports = sw::test::allPages(*main).findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
         ASSERT_TRUE(files && tasks && reports);
         // An MD5 digest of any hexadecimal digit, 32 times the widest one
         // included, fits the digest column whole.
@@ -662,7 +666,7 @@ TEST_F(DesktopFit, ControlTabAndControlPageKeysSwitchPagesRound)
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : main.get();
         QTest::keyClick(target, s.key, s.modifiers);
         EXPECT_EQ(main->currentPage(), s.page) << int(s.key);
-        QWidget *shown = main->findChild<QWidget *>(QStringLiteral("picTab%1").arg(s.page - 1));
+        QWidget *shown = sw::test::allPages(*main).findChild<QWidget *>(QStringLiteral("picTab%1").arg(s.page - 1));
         EXPECT_TRUE(shown->isVisible());
         ASSERT_TRUE(QApplication::focusWidget());
         EXPECT_TRUE(shown->isAncestorOf(QApplication::focusWidget()))
@@ -718,7 +722,7 @@ TEST_F(DesktopFit, SpaceTicksTheFocusedOptionAndTheSettingFollows)
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->TabClicked(2);
-    auto *hidden = main->findChild<tessellink::Check *>(QStringLiteral("chkHidden"));
+    auto *hidden = sw::test::allPages(*main).findChild<tessellink::Check *>(QStringLiteral("chkHidden"));
     hidden->setFocus(Qt::TabFocusReason);
     const qint32 before = hidden->Value();
     QTest::keyClick(hidden, Qt::Key_Space);
@@ -841,10 +845,10 @@ TEST_F(DesktopFit, ShiftF10AndTheMenuKeyOpenAGridsMenuAtTheFocusedRow)
         std::function<QMenu *()> menu;
     };
     const auto mainGrid = [&](const char *name) {
-        return [&main, name] { return main->findChild<tessellink::Grid *>(QLatin1String(name)); };
+        return [&main, name] { return sw::test::allPages(*main).findChild<tessellink::Grid *>(QLatin1String(name)); };
     };
     const auto mainMenu = [&](const char *name) {
-        return [&main, name] { return main->findChild<QMenu *>(QLatin1String(name)); };
+        return [&main, name] { return sw::test::allPages(*main).findChild<QMenu *>(QLatin1String(name)); };
     };
     const Case cases[] = {
         {"locations", 0, [&] { return wizard->locationEditor()->grid(); },
@@ -897,7 +901,7 @@ TEST_F(DesktopFit, AfterADialogClosesTheFocusIsBackOnTheControlThatOpenedIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
 
     main->TabClicked(4);
-    auto *newTask = main->findChild<tessellink::VistaButton *>(QStringLiteral("cmdAddTask"));
+    auto *newTask = sw::test::allPages(*main).findChild<tessellink::VistaButton *>(QStringLiteral("cmdAddTask"));
     ASSERT_TRUE(newTask && newTask->isVisible());
     newTask->setFocus(Qt::TabFocusReason);
     frmTask *wizard = shownWizard(*main);
@@ -918,7 +922,7 @@ TEST_F(DesktopFit, AfterADialogClosesTheFocusIsBackOnTheControlThatOpenedIt)
     EXPECT_EQ(main->focusWidget(), newTask);
 
     main->TabClicked(6);
-    auto *info = main->findChild<tessellink::VistaButton *>(QStringLiteral("cmdInfo"));
+    auto *info = sw::test::allPages(*main).findChild<tessellink::VistaButton *>(QStringLiteral("cmdInfo"));
     ASSERT_TRUE(info && info->isVisible());
     QApplication::setActiveWindow(main.get());
     info->setFocus(Qt::TabFocusReason);

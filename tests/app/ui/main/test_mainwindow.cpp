@@ -1,11 +1,17 @@
 #include "app/core/globals.h"
+#include "app/core/datekeys.h"
 #include "app/core/language.h"
+#include "app/core/listfiles.h"
 #include "app/core/programstate.h"
+#include "app/core/reportlist.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/page_create.h"
+#include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/settingsfile.h"
 #include "app/ui/task/frmtask.h"
@@ -71,7 +77,7 @@ protected:
     template<typename T>
     static T *child(frmMain &window, const char *name)
     {
-        T *found = window.findChild<T *>(QLatin1String(name));
+        T *found = sw::test::allPages(window).findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
         return found;
     }
@@ -435,6 +441,8 @@ namespace {
 QStringList shownTexts(const QObject &root)
 {
     QStringList texts;
+    if (const auto *main = qobject_cast<const frmMain *>(&root))
+        sw::test::allPages(*main);
     QList<const QObject *> objects{&root};
     for (const QObject *child : root.findChildren<QObject *>())
         objects << child;
@@ -485,7 +493,7 @@ TEST_F(MainWindowLoad, DefaultTextsSpeakOfLinuxAndHaveNoSlips)
         {"chkTraySymbol", "Programm im Infobereich ausführen"},
     };
     for (const auto &c : byKey) {
-        const QObject *object = window.findChild<QObject *>(QLatin1String(c.object));
+        const QObject *object = sw::test::allPages(window).findChild<QObject *>(QLatin1String(c.object));
         ASSERT_TRUE(object) << c.object;
         const QVariant caption = object->property("Caption");
         const QString shown = caption.isValid() ? caption.toString() : object->property("text").toString();
@@ -836,4 +844,177 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
     window.exitProgram(true);
     programState().texts.setLanguageLoaded(false);
     programState().texts.languageTexts().clear();
+}
+
+// ---- the pages the first frame does not show ---------------------------------
+//
+// The create, verify, tasks and reports pages are made after the main window's
+// first frame or when first asked for: what they show, the options they keep
+// and their place in the focus order are those of pages made with the window.
+
+namespace {
+
+class LaterPages : public sw::test::ShownMainTest
+{
+protected:
+    void TearDown() override
+    {
+        sw::test::ShownMainTest::TearDown();
+        if (!root.isEmpty())
+            sw::test::cleanUpAfterWindow(root);
+    }
+
+    // Two tasks listed oldest first ("Erster" created on 1 March, "Zweiter"
+    // on 10 March) and three reports of 12, 13 and 14 March, listed in the
+    // order 13, 12, 14.
+    void writeLists()
+    {
+        root = sw::test::freshTree({{"a.txt", "alpha"}});
+        const QString tasks = programState().settings.tasksFolder();
+        ASSERT_TRUE(QDir().mkpath(tasks + QStringLiteral("/Log")));
+        QStringList taskLines;
+        const std::pair<const char *, int> taskRows[] = {{"Erster", 1}, {"Zweiter", 10}};
+        for (const auto &[name, day] : taskRows) {
+            const QString file = tasks + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".md5");
+            ASSERT_EQ(sw::test::engineCheckFile(root, file, QLatin1String(name)), file);
+            taskLines << formatTaskListLine({true, QLatin1String(name), QStringLiteral("Täglich um 07:00"), file,
+                                             dateTimeKey(QDateTime(QDate(2026, 3, day), QTime(8, 0))), QString()});
+        }
+        sw::test::writeBytes(taskListFile(), (taskLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        QStringList reportLines;
+        for (const int day : {13, 12, 14}) {
+            const QString file = tasks + QStringLiteral("/Log/bericht%1.txt").arg(day);
+            sw::test::writeBytes(file, "report");
+            reportLines << formatReportListLine({QStringLiteral("Bericht %1").arg(day), QStringLiteral("OK"), file,
+                                                 dateTimeKey(QDateTime(QDate(2026, 3, day), QTime(9, 0)))});
+        }
+        sw::test::writeBytes(reportListFile(),
+                             (reportLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+
+    static QStringList gridColumn(const tessellink::Grid *grid, int col)
+    {
+        QStringList cells;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row)
+            cells << grid->CellText(row, col);
+        return cells;
+    }
+
+    QString root;
+};
+
+} // namespace
+
+TEST_F(LaterPages, AreMadeAfterTheFirstFrameAndShowTheListsTheLoadRead)
+{
+    writeLists();
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    ASSERT_FALSE(window->hasEnded());
+    // Before the first frame: the first page and the settings page only.
+    EXPECT_FALSE(window->allPagesBuilt());
+    EXPECT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdTask")), nullptr);
+    EXPECT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdReport")), nullptr);
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Made from the event loop after the first frame, without being asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000));
+    const auto *tasks = window->findChild<tessellink::Grid *>(QStringLiteral("grdTask"));
+    const auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+    ASSERT_TRUE(tasks);
+    ASSERT_TRUE(reports);
+    // Newest first, with their columns, and the lists take the grids' order.
+    EXPECT_EQ(gridColumn(tasks, 1), (QStringList{"Zweiter", "Erster"}));
+    EXPECT_EQ(gridColumn(tasks, 3), (QStringList{"Täglich um 07:00", "Täglich um 07:00"}));
+    EXPECT_EQ(window->tasks().row(0).name, QStringLiteral("Zweiter"));
+    EXPECT_EQ(gridColumn(reports, 0), (QStringList{"Bericht 14", "Bericht 13", "Bericht 12"}));
+    EXPECT_EQ(window->reportList().row(0).name, QStringLiteral("Bericht 14"));
+    // Out of sight until their tab is clicked; the first page stays shown.
+    for (qint16 tab = 2; tab <= 5; ++tab)
+        EXPECT_FALSE(window->pagePanel(tab)->isVisible()) << tab;
+    EXPECT_TRUE(window->pagePanel(1)->isVisible());
+    window->TabClicked(5);
+    EXPECT_TRUE(window->pagePanel(5)->isVisible());
+    EXPECT_TRUE(reports->isVisible());
+}
+
+TEST_F(LaterPages, KeepTheOptionsOfTheSettingsFileUntilTheyAreMade)
+{
+    MainSettings written;
+    written.chkNewFiles = 0;
+    written.chkDeletedFiles = 1;
+    written.chkCustomFolder = 1;
+    written.chkSubFolders = 0;
+    written.chkHidden = 1;
+    written.chkCustomOutput = 1;
+    const QString tasksFolder = programState().settings.defaultTasksFolder();
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), written, tasksFolder));
+
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    ASSERT_FALSE(window->allPagesBuilt());
+    // The load saves the settings before the verify and create pages exist,
+    // and so does an option of the settings page clicked now.
+    window->saveSettings();
+    MainSettings saved;
+    ASSERT_EQ(readSettingsFile(settingsFile(), tasksFolder, saved), SettingsRead::Read);
+    EXPECT_EQ(saved.chkNewFiles, 0);
+    EXPECT_EQ(saved.chkDeletedFiles, 1);
+    EXPECT_EQ(saved.chkCustomFolder, 1);
+    EXPECT_EQ(saved.chkSubFolders, 0);
+    EXPECT_EQ(saved.chkHidden, 1);
+    EXPECT_EQ(saved.chkCustomOutput, 1);
+    // Made now, the pages show the options the file gave.
+    EXPECT_EQ(window->verifyPage()->chkNewFiles->Value(), 0);
+    EXPECT_EQ(window->verifyPage()->chkCustomFolder->Value(), 1);
+    EXPECT_EQ(window->createPage()->chkSubFolders->Value(), 0);
+    EXPECT_EQ(window->createPage()->chkCustomOutput->Value(), 1);
+    // What the user changes on them from then on is saved.
+    window->verifyPage()->chkNewFiles->setValue(1);
+    window->saveSettings();
+    ASSERT_EQ(readSettingsFile(settingsFile(), tasksFolder, saved), SettingsRead::Read);
+    EXPECT_EQ(saved.chkNewFiles, 1);
+}
+
+TEST_F(LaterPages, StandBeforeTheHelpAndCloseButtonsInTheFocusOrder)
+{
+    auto window = shownMain();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Asked for out of order before the event loop made any of them.
+    ASSERT_FALSE(window->allPagesBuilt());
+    window->tasksPage();
+    ASSERT_TRUE(window->allPagesBuilt());
+    auto *help = window->findChild<QWidget *>(QStringLiteral("cmdHelp"));
+    auto *close = window->findChild<QWidget *>(QStringLiteral("cmdClose"));
+    ASSERT_TRUE(help && close);
+
+    QList<QWidget *> chain;
+    for (QWidget *w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain())
+        chain << w;
+    EXPECT_EQ(chain.indexOf(close), chain.indexOf(help) + 1);
+    for (qint16 tab = 1; tab <= 6; ++tab) {
+        QWidget *panel = window->pagePanel(tab);
+        for (QWidget *w : std::as_const(chain)) {
+            if (panel->isAncestorOf(w)) {
+                EXPECT_LT(chain.indexOf(w), chain.indexOf(help)) << tab << " " << qPrintable(w->objectName());
+            }
+        }
+    }
+
+    // On the reports page the Tab key goes from its last stop to the help
+    // button, as the user meets it.
+    window->TabClicked(5);
+    QWidget *last = nullptr;
+    for (QWidget *w : std::as_const(chain)) {
+        if (window->pagePanel(5)->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window.get())
+            && w->isEnabled())
+            last = w;
+    }
+    ASSERT_TRUE(last);
+    last->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), last);
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), help) << qPrintable(last->objectName());
 }

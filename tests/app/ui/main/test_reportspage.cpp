@@ -42,7 +42,7 @@ protected:
         window = std::make_unique<frmMain>(programState());
         window->load();
         ASSERT_FALSE(window->hasEnded());
-        grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        grid = window->reportsPage()->grdReport;
         ASSERT_TRUE(grid);
         QDir().mkpath(programState().settings.dataFolder() + QStringLiteral("/Tasks/Log"));
         for (int i = 0; i < 4; ++i) {
@@ -91,7 +91,7 @@ protected:
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = window->findChild<T *>(QLatin1String(name));
+        T *found = sw::test::allPages(*window).findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
         return found;
     }
@@ -317,13 +317,16 @@ TEST_F(ReportsPageTest, LanguageFileGivesTheTextsOfBothPages)
     programState().texts.languageTexts().insert(QStringLiteral("MAINTOOLTIPS.CMDSHOWREPORT"), QStringLiteral("Show report"));
     window = std::make_unique<frmMain>(programState());
     window->load();
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    // The reports page is made when first asked for, with the texts the
+    // program has (they do not change while it runs).
+    window->reportsPage();
     EXPECT_EQ(menuEntry("mnuDeleteLogs")->text(), QStringLiteral("Delete all reports"));
     EXPECT_EQ(child<QMenu>("mnuFileHashPopUp")->findChild<QAction *>(QStringLiteral("mnuCompare"))->text(),
               QStringLiteral("Compare"));
     EXPECT_EQ(child<tessellink::VistaButton>("cmdChooseFiles")->Caption(), QStringLiteral("Choose files"));
     EXPECT_EQ(child<tessellink::VistaButton>("cmdShowReport")->toolTip(), QStringLiteral("Show report"));
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
 }
 
 } // namespace
@@ -376,7 +379,7 @@ protected:
     }
     QStringList listedFiles() const
     {
-        auto *grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        auto *grid = sw::test::allPages(*window).findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
         QStringList files;
         for (qint32 row = 0; row < grid->ItemCount(); ++row)
             files << grid->ItemTag(row);

@@ -119,7 +119,7 @@ protected:
     template<typename T>
     T *child(const char *name)
     {
-        T *found = window->findChild<T *>(QLatin1String(name));
+        T *found = sw::test::allPages(*window).findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
         return found;
     }

@@ -6,9 +6,11 @@
 #include "tests/app/ui/common/shownbox.h"
 #include "app/core/datekeys.h"
 #include "app/core/globals.h"
+#include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
@@ -350,7 +352,7 @@ protected:
         ASSERT_EQ(sw::test::engineCheckFile(root, taskFile), taskFile);
         window = std::make_unique<frmMain>(programState());
         window->load();
-        window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
+        sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
     }
     void TearDown() override
     {
@@ -388,6 +390,45 @@ protected:
 };
 
 } // namespace
+
+TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
+{
+    // The task file with a daily start at 7:00 that catches up a missed
+    // start, and the list file that lists it; the clock stands at 8:00.
+    window.reset();
+    sw::test::runPostedEvents();
+    cFileHash engine;
+    engine.setFileHeader(programState().texts.checkFileHeader());
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, root, 0, QStringLiteral("*"), true, true);
+    task->setName(QStringLiteral("Backup"));
+    task->setFilename(taskFile);
+    task->startTime()->setTimeType(cTimeType::scheduleDaily);
+    task->startTime()->setStartTime(formatTimeWithKey(QTime(7, 0)));
+    task->startTime()->setRepeat(true);
+    engine.setTask(task);
+    ASSERT_EQ(engine.HashFile(cFileHash::modusTask), taskFile);
+    sw::test::writeBytes(taskListFile(),
+                         (formatTaskListLine({true, QStringLiteral("Backup"), QStringLiteral("Täglich um 07:00"), taskFile,
+                                              dateTimeKey(at(kDay.addDays(-1), 9, 0)), QString()})
+                          + QStringLiteral("\r\n"))
+                             .toUtf8());
+
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    // The settings page is made with the window; the tasks page is not.
+    window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
+    ASSERT_FALSE(window->allPagesBuilt());
+    window->tmrTask_Timer();
+    const auto listed = window->tasks().item(taskFile);
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(listed->lastRun().isEmpty());
+    expectAtRest();
+    // The list file keeps the run, and the grid shows the task.
+    EXPECT_TRUE(sw::test::readText(taskListFile()).contains(listed->lastRun()));
+    ASSERT_EQ(window->taskGrid()->ItemCount(), 1);
+    EXPECT_EQ(window->taskGrid()->ItemTag(0), taskFile);
+}
 
 TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
 {
@@ -427,7 +468,7 @@ TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
 TEST_F(WindowScheduler, TheFifthCalmTickRunsTheTaskWhichEndsThroughTheEpilogue)
 {
     sw::test::FakeCpuTimes cpu;
-    window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
     const auto task = addTask(taskFile, true);
     // 2 per cent between readings; the first reading only sets the start.
     for (quint64 i = 0; i < 5; ++i)
@@ -451,7 +492,7 @@ TEST_F(WindowScheduler, TheFifthCalmTickRunsTheTaskWhichEndsThroughTheEpilogue)
 TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
 {
     sw::test::FakeCpuTimes cpu;
-    window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
     const auto task = addTask(taskFile);
     task->setName(QStringLiteral("Sicherung"));
     const qint32 row = window->taskGrid()->AddItem(QStringLiteral("Sicherung"));
@@ -487,7 +528,7 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
 
 TEST_F(WindowScheduler, WithMessagesOffTheRunAsksForNoPopup)
 {
-    window->findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
     const auto task = addTask(taskFile, true);
     window->tmrTask_Timer();
     EXPECT_FALSE(task->lastRun().isEmpty());
@@ -499,7 +540,7 @@ TEST_F(WindowScheduler, RunsThatFailOrNeverStartLeaveTheSchedulerWorking)
 {
     // A plain check file that is not there: the folder question for its own
     // folder is cancelled, so no run starts at all.
-    window->findChild<tessellink::Check *>(QStringLiteral("chkCustomFolder"))->setValue(1);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCustomFolder"))->setValue(1);
     const auto refused = addTask(root + QStringLiteral("/refused.md5"));
     dialogs.answerFolder(QString());
     window->tmrTask_Timer();
@@ -508,7 +549,7 @@ TEST_F(WindowScheduler, RunsThatFailOrNeverStartLeaveTheSchedulerWorking)
     expectAtRest();
 
     // A run over a file that is no check file ends with its message.
-    window->findChild<tessellink::Check *>(QStringLiteral("chkCustomFolder"))->setValue(0);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCustomFolder"))->setValue(0);
     const QString bad = root + QStringLiteral("/bad.md5");
     writeBytes(bad, "this is no check file\r\n");
     const auto invalid = addTask(bad);
@@ -598,7 +639,7 @@ TEST_F(WindowScheduler, TasksThatComeDueDuringAScheduledRunAreShownAsWaiting)
     first->setName(QStringLiteral("Sicherung"));
     const auto second = addTask(root + QStringLiteral("/second.md5"));
     second->setName(QStringLiteral("Fotos"));
-    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrTask"));
+    auto *timer = sw::test::allPages(*window).findChild<QTimer *>(QStringLiteral("tmrTask"));
     ASSERT_TRUE(timer);
     timer->setInterval(0);
     int yields = 0;

@@ -299,13 +299,13 @@ TEST_F(TaskCommit, LeftOutEntriesAreNamedWithAWarning)
 // and an own output that a create run before it was given does not reach it.
 TEST_F(TaskCommit, TheCommitRunsAsTheEditorsRequestWithoutAnEarlierRunsOutput)
 {
-    window->findChild<tessellink::Check *>(QStringLiteral("chkCustomOutput"))->setValue(1);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCustomOutput"))->setValue(1);
     const QString own = sw::test::sandboxRoot() + QStringLiteral("/own.md5");
     QFile::remove(own);
     dialogs.answerFileDialog(own);
-    window->findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
+    sw::test::allPages(*window).findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
     messages.answerNext(1);
-    emit window->findChild<tessellink::VistaButton *>(QStringLiteral("cmdCreateHashfile"))->Click();
+    emit sw::test::allPages(*window).findChild<tessellink::VistaButton *>(QStringLiteral("cmdCreateHashfile"))->Click();
     ASSERT_TRUE(QFile::exists(own));
     const QString ownText = readText(own);
 

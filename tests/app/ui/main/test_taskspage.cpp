@@ -143,7 +143,7 @@ public:
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = window->findChild<T *>(QLatin1String(name));
+        T *found = sw::test::allPages(*window).findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
         return found;
     }

@@ -197,7 +197,7 @@ TEST_F(Tray, TheStandardTaskRunsFromTheMenuButNotDuringARun)
     ASSERT_TRUE(window->runs().run(RunRequest{}, [&](cFileHash &) { action("mnuStandardTask")->trigger(); }));
     runPostedEvents();
     EXPECT_TRUE(messages.calls().empty());
-    EXPECT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"))->ItemCount(), 0);
+    EXPECT_EQ(sw::test::allPages(*window).findChild<tessellink::Grid *>(QStringLiteral("grdReport"))->ItemCount(), 0);
 
     window->hide();
     messages.answerNext(msgNo); // the report question of a run started by hand
@@ -206,7 +206,7 @@ TEST_F(Tray, TheStandardTaskRunsFromTheMenuButNotDuringARun)
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
-    auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+    auto *reports = sw::test::allPages(*window).findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
     ASSERT_EQ(reports->ItemCount(), 1);
     EXPECT_EQ(reports->CellText(0, 0), QStringLiteral("Daily"));
     EXPECT_FALSE(window->Active());
@@ -215,7 +215,7 @@ TEST_F(Tray, TheStandardTaskRunsFromTheMenuButNotDuringARun)
 TEST_F(Tray, TheStartOptionEntryTogglesTheOptionAndItsAutostartEntry)
 {
     const QString entry = sw::platform::autostartFile(QStringLiteral("Sumwright"));
-    auto *option = window->findChild<tessellink::Check *>(QStringLiteral("chkWindowsStart"));
+    auto *option = sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkWindowsStart"));
     ASSERT_EQ(option->Value(), 1);
     openMenu();
     EXPECT_TRUE(action("mnuStartWithWindows")->isChecked());
@@ -374,7 +374,7 @@ TEST_F(Tray, NoPopupWhenMessagesAreOffOrTheRunFoundNothing)
     EXPECT_EQ(window->currentPage(), 1);
 
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
-    window->findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
     runScheduled(file, true);
     EXPECT_FALSE(window->trayIcon()->messageWindow()->isVisible());
     EXPECT_TRUE(window->popupReport().isEmpty());

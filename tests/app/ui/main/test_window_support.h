@@ -42,6 +42,16 @@ inline QString readText(const QString &path)
 
 // Delivers what is posted, then the deferred deletes (a closed window's
 // children among them).
+// The window with every page made (it makes the pages its first frame does
+// not show after that frame, or when one is asked for), for a look at its
+// controls by name.
+inline const frmMain &allPages(const frmMain &window)
+{
+    for (qint16 tab = 1; tab <= 6; ++tab)
+        window.pagePanel(tab);
+    return window;
+}
+
 inline void runPostedEvents()
 {
     QCoreApplication::sendPostedEvents();
