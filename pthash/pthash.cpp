@@ -781,8 +781,15 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         return PTHASH_OPEN_FAILED;
 
     DigestSource source;
-    if (openDigestSource(path, source) != PTHASH_OK)
-        return PTHASH_OPEN_FAILED;
+    if (openDigestSource(path, source) != PTHASH_OK) {
+        // Out of descriptors while some wait to be closed: they are closed
+        // now, and the file is opened once more.
+        if (errno != EMFILE || kit.parkedCount == 0)
+            return PTHASH_OPEN_FAILED;
+        closeParked(kit);
+        if (openDigestSource(path, source) != PTHASH_OK)
+            return PTHASH_OPEN_FAILED;
+    }
 
     const EVP_MD *md = digestOf(type);
     EVP_MD_CTX *ctx = kit.ctx;

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -534,6 +535,58 @@ TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
     EXPECT_EQ(seen.ownStillOpen, 1);
     EXPECT_EQ(seen.afterTwenty, 4) << "sixteen were closed as a group";
     EXPECT_EQ(seen.afterEnd, 0);
+}
+
+// Descriptors left open never make a digest fail for want of descriptors:
+// with only two numbers free, every file is still read.
+TEST_F(PTHashTest, DeferredClosingNeverRunsOutOfDescriptors)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto defer = bind<void (*)(int32_t)>("PTHashDeferClose");
+    ASSERT_NE(defer, nullptr);
+    QStringList files;
+    QList<QByteArray> digests;
+    for (int i = 0; i < 6; ++i) {
+        files << writeFile(QStringLiteral("m%1.bin").arg(i), 300 + i);
+        digests << expected(files.last(), QCryptographicHash::Md5);
+    }
+    struct rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
+        GTEST_SKIP() << "too many descriptors allowed to fill them here";
+
+    bool ownTable = false;
+    int wrong = 0;
+    std::thread worker([&] {
+        ownTable = ::unshare(CLONE_FILES) == 0;
+        if (!ownTable)
+            return;
+        // Every number but the last two taken, in this thread's table only.
+        std::vector<int> fillers;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            fillers.push_back(fd);
+        }
+        for (int i = 0; i < 2 && !fillers.empty(); ++i) {
+            ::close(fillers.back());
+            fillers.pop_back();
+        }
+        defer(1);
+        for (int i = 0; i < files.size(); ++i) {
+            uint32_t status = 0;
+            if (viaW(md5W, files[i], 16, &status) != digests[i] || status != PTHASH_OK)
+                ++wrong;
+        }
+        defer(0);
+        for (int fd : fillers)
+            ::close(fd);
+    });
+    worker.join();
+    if (!ownTable)
+        GTEST_SKIP() << "no descriptor table of its own for a thread here";
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PTHashTest, LinkToARegularFileIsRead)
