@@ -38,7 +38,12 @@
 //        -seconds 1 -multi <cores>` (the MD5 rate of all cores at once, as
 //        busy as the machine is in that moment); prints both rates, each
 //        round's ratio engine / limit and their median, with the load average
-//        before and after (the machine may be shared: only the ratio counts)
+//        before and after (the machine may be shared: only the ratio counts).
+//        openssl's rate is its hashing alone, timed inside its processes; so
+//        the engine's run alone is printed beside the whole process too: the
+//        seconds `engine_bench create` times around the run (the walk, the
+//        digests and the written check file), without the process's start
+//        (loading the libraries) and end
 //
 // --threads N: the number of hashing threads (0, the default: as many as cores).
 
@@ -394,6 +399,21 @@ double opensslRate(const QString &output)
     return rate;
 }
 
+// The seconds the run itself took, as `engine_bench create` prints them
+// ("files N  seconds S"); 0 when the line is missing.
+double runSeconds(const QString &output)
+{
+    QFile f(output);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 4 && fields[0] == "files" && fields[2] == "seconds")
+            return fields[3].toDouble();
+    }
+    return 0;
+}
+
 int limitCommand(const Options &o)
 {
     const QString folder = targetFolder(o);
@@ -413,6 +433,7 @@ int limitCommand(const Options &o)
     const int cores = QThread::idealThreadCount();
     const QString checkFile = scratch.filePath(QStringLiteral("engine.md5"));
     const QString opensslOut = scratch.filePath(QStringLiteral("openssl.txt"));
+    const QString engineOut = scratch.filePath(QStringLiteral("engine.txt"));
     const QStringList engineCreate{QCoreApplication::applicationFilePath(),
                                    QStringLiteral("create"),
                                    QStringLiteral("--threads"),
@@ -433,12 +454,17 @@ int limitCommand(const Options &o)
     std::vector<double> engineRates;
     std::vector<double> limitRates;
     std::vector<double> ratios;
+    std::vector<double> runRates;
+    std::vector<double> runRatios;
     for (int r = 0; r < o.rounds; ++r) {
         double engineRate = 0;
         double limitRate = 0;
+        double runRate = 0;
         auto engineRun = [&] {
-            const processruns::Timing t = run(engineCreate, folder);
+            const processruns::Timing t = run(engineCreate, folder, engineOut);
             engineRate = t.exitCode == 0 && t.wall > 0 ? double(bytes) / t.wall : 0;
+            const double inside = t.exitCode == 0 ? runSeconds(engineOut) : 0;
+            runRate = inside > 0 ? double(bytes) / inside : 0;
         };
         auto limitRun = [&] {
             run(openssl, scratch.path(), opensslOut, false);
@@ -451,27 +477,36 @@ int limitCommand(const Options &o)
             limitRun();
             engineRun();
         }
-        if (engineRate <= 0 || limitRate <= 0) {
+        if (engineRate <= 0 || runRate <= 0 || limitRate <= 0) {
             std::fprintf(stderr, "round %d failed (engine %.0f, openssl %.0f bytes/s)\n", r + 1, engineRate, limitRate);
             return 1;
         }
         engineRates.push_back(engineRate);
+        runRates.push_back(runRate);
         limitRates.push_back(limitRate);
         ratios.push_back(engineRate / limitRate);
-        std::fprintf(stderr, "round %d of %d: ratio %.3f\n", r + 1, o.rounds, ratios.back());
+        runRatios.push_back(runRate / limitRate);
+        std::fprintf(stderr, "round %d of %d: ratio %.3f, of the run alone %.3f\n", r + 1, o.rounds, ratios.back(),
+                     runRatios.back());
     }
     const processruns::Summary engine = processruns::summarize(engineRates);
     const processruns::Summary limit = processruns::summarize(limitRates);
     const processruns::Summary ratio = processruns::summarize(ratios);
+    const processruns::Summary runOnly = processruns::summarize(runRates);
+    const processruns::Summary runRatio = processruns::summarize(runRatios);
     std::printf("folder %s: %lld files, %.1f MiB; %d rounds, medians (lowest - highest); %d cores\n",
                 qPrintable(folder), (long long)files, double(bytes) / 1048576.0, o.rounds, cores);
     std::printf("load average before: %s; after: %s\n", loadBefore.constData(), loadAverage().constData());
     std::printf("engine create            %8.1f MB/s (%.1f - %.1f)\n", engine.median / 1e6, engine.low / 1e6,
                 engine.high / 1e6);
+    std::printf("engine run alone         %8.1f MB/s (%.1f - %.1f)\n", runOnly.median / 1e6, runOnly.low / 1e6,
+                runOnly.high / 1e6);
     std::printf("openssl md5 x %d cores    %8.1f MB/s (%.1f - %.1f)\n", cores, limit.median / 1e6, limit.low / 1e6,
                 limit.high / 1e6);
     std::printf("engine / MD5 limit       %8.3f (%.3f - %.3f), each round's pair\n", ratio.median, ratio.low,
                 ratio.high);
+    std::printf("engine run / MD5 limit   %8.3f (%.3f - %.3f), each round's pair\n", runRatio.median, runRatio.low,
+                runRatio.high);
     return 0;
 }
 
