@@ -29,7 +29,8 @@ constexpr const char kVersionText[] = "PTHash 1.0 (libcrypto)";
 constexpr int32_t kBlockSize = 1 << 20;
 
 // Files of more blocks than this are read by a helper thread one block ahead
-// of the digest, so that copying from the page cache overlaps hashing.
+// of the digest, so that copying from the page cache overlaps hashing; but
+// only while few files are read at once (see ReadingNow).
 constexpr int64_t kPipelineFrom = 4 * int64_t(kBlockSize);
 
 enum DigestType {
@@ -569,19 +570,50 @@ private:
     unsigned m_probes = 0;
 };
 
+// Counts the large files (of kPipelineFrom or more) this process reads at
+// this moment: each is counted for as long as its ReadingNow lives.
+class ReadingNow
+{
+public:
+    ReadingNow() { s_files.fetch_add(1, std::memory_order_relaxed); }
+    ~ReadingNow() { s_files.fetch_sub(1, std::memory_order_relaxed); }
+    ReadingNow(const ReadingNow &) = delete;
+    ReadingNow &operator=(const ReadingNow &) = delete;
+
+    // True while a helper thread per file finds a processor of its own: a
+    // file read ahead keeps two of them busy. When every processor digests a
+    // file already, the helper would only move the copy to another processor
+    // (its bytes then cross between the caches) and take turns with the
+    // digests.
+    bool roomForHelper() const
+    {
+        static const int processors = std::max(1, int(std::thread::hardware_concurrency()));
+        return 2 * s_files.load(std::memory_order_relaxed) <= processors;
+    }
+
+private:
+    static inline std::atomic<int> s_files{0};
+};
+
+uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks, int64_t *hashed);
+
 // Reads the file block by block on the calling thread, from its current
 // offset; `blocks` counts the blocks digested and `hashed` their bytes. A file
 // smaller than a block that gives all its bytes (as its size at the open said)
 // in one read is not asked once more for its end. A size of 0 says nothing:
-// some file systems give files of size 0 that have content.
+// some file systems give files of size 0 that have content. With `large`,
+// the rest of the file is read ahead by a helper thread (digestPipelined) as
+// soon as there is room for one.
 uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks,
-                          int64_t *hashed)
+                          int64_t *hashed, const ReadingNow *large = nullptr)
 {
     unsigned char *buf = threadBuffer();
     if (!buf)
         return PTHASH_READ_FAILED;
     const size_t enough = fileSize > 0 && fileSize < kBlockSize ? size_t(fileSize) : 0;
     for (;;) {
+        if (large && large->roomForHelper())
+            return digestPipelined(fd, ctx, progress, blocks, hashed);
         const ssize_t n = readFull(fd, buf, kBlockSize, *blocks == 0 ? enough : 0);
         if (n < 0)
             return PTHASH_READ_FAILED;
@@ -599,18 +631,16 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
     return PTHASH_OK;
 }
 
-// Reads the file on a helper thread one block ahead of the digest: two
-// buffers, handed back and forth. Progress and cancel stay on the caller's
-// thread.
-uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *hashed)
+// Reads the file on a helper thread one block ahead of the digest, from its
+// current offset: two buffers, handed back and forth. Progress and cancel
+// stay on the caller's thread; `blocks` and `hashed` go on counting.
+uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks, int64_t *hashed)
 {
     // Kept for the thread's life like the sequential buffer: fresh buffers
     // for every file would cost their page faults each time.
     thread_local Buffer kept[2] = {makeBuffer(), makeBuffer()};
-    if (!kept[0] || !kept[1]) {
-        int64_t blocks = 0;
-        return digestSequential(fd, 0, ctx, progress, &blocks, hashed);
-    }
+    if (!kept[0] || !kept[1])
+        return digestSequential(fd, 0, ctx, progress, blocks, hashed);
     // The reader thread has thread-local buffers of its own: it gets these.
     unsigned char *const bufs[2] = {kept[0].get(), kept[1].get()};
 
@@ -639,7 +669,6 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
     });
 
     uint32_t status = PTHASH_OK;
-    int64_t blocks = 0;
     for (int slot = 0;; slot ^= 1) {
         ssize_t n;
         {
@@ -663,8 +692,8 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
             filled[slot] = -2;
         }
         changed.notify_all();
-        ++blocks;
-        if (progress.report(blocks)) {
+        ++*blocks;
+        if (progress.report(*blocks)) {
             status = PTHASH_CANCELLED;
             break;
         }
@@ -680,15 +709,17 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
     return status;
 }
 
-// Digests the open file from its start, read on two threads or on this one
-// by its size. `hashed` receives the bytes digested.
+// Digests the open file from its start, read on this thread or, when large
+// and while few large files are read at once, on two. `hashed` receives the
+// bytes digested.
 uint32_t digestOpenFile(int fd, const struct stat &st, EVP_MD_CTX *ctx, const Progress &progress, int64_t *hashed)
 {
     *hashed = 0;
-    if (st.st_size >= kPipelineFrom)
-        return digestPipelined(fd, ctx, progress, hashed);
     int64_t blocks = 0;
-    return digestSequential(fd, int64_t(st.st_size), ctx, progress, &blocks, hashed);
+    if (st.st_size < kPipelineFrom)
+        return digestSequential(fd, int64_t(st.st_size), ctx, progress, &blocks, hashed);
+    const ReadingNow large;
+    return digestSequential(fd, int64_t(st.st_size), ctx, progress, &blocks, hashed, &large);
 }
 
 // True when the bytes digested are those of one state of the file: its fstat

@@ -227,6 +227,44 @@ TEST_F(PTHashTest, ProgressRisesToTheTotal)
     }
 }
 
+// Many large files digested at once: while the processors are busy they are
+// read on their own threads, and each goes over to reading ahead on a helper
+// once others end. Every file's progress still counts its blocks once each,
+// in order, and every digest is the file's.
+TEST_F(PTHashTest, LargeFilesReadAtOnceKeepTheirProgressAndDigests)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    ASSERT_NE(md5W, nullptr);
+    const int files = std::max(4, QThread::idealThreadCount() + 2);
+    std::vector<QString> paths;
+    for (int i = 0; i < files; ++i)
+        paths.push_back(writeFile(QStringLiteral("large%1.bin").arg(i), 6 * qint64(block) + 3 + i));
+    std::vector<Recorder> recorders;
+    recorders.resize(size_t(files));
+    std::vector<uint32_t> statuses(size_t(files), 1);
+    std::vector<std::vector<uint8_t>> digests(size_t(files), std::vector<uint8_t>(16));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < files; ++i)
+        threads.emplace_back([&, i] {
+            statuses[i] = md5W(reinterpret_cast<const uint16_t *>(paths[i].utf16()), digests[i].data(),
+                               &Recorder::callback, &recorders[i], 75);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < files; ++i) {
+        EXPECT_EQ(statuses[i], PTHASH_OK) << i;
+        const auto &calls = recorders[size_t(i)].calls;
+        ASSERT_EQ(calls.size(), 8u) << i; // the start and 7 blocks
+        for (size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(calls[k].first, int32_t(k)) << "file " << i << " call " << k;
+            EXPECT_EQ(calls[k].second, 7) << "file " << i << " call " << k;
+        }
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(digests[i].data()), 16),
+                  expected(paths[i], QCryptographicHash::Md5))
+            << i;
+    }
+}
+
 TEST_F(PTHashTest, CancelStopsADigestInProgress)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
