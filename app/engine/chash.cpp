@@ -149,8 +149,15 @@ int cHash::digestLength(qint32 type) const
 
 HashPool *cHash::pool()
 {
-    // Workers start once the library is loaded, for the type in use.
-    if (!m_ready || m_hashType < hashMD5 || m_hashType > hashSHA512)
+    // Workers start once the library is loaded, for the type in use. The
+    // library is loaded here when the first files are named, not at the
+    // first digest: the workers then begin with the run while its first file
+    // is digested here, not after it.
+    if (m_hashType < hashMD5 || m_hashType > hashSHA512)
+        return nullptr;
+    if (!m_ready)
+        startUp();
+    if (!m_ready)
         return nullptr;
     if (m_pool && m_poolType == m_hashType)
         return m_pool.get();

@@ -119,6 +119,21 @@ TEST_F(HashWorkers, CancelEndsTheDigestWhereOneThreadWouldEndIt)
     }
 }
 
+TEST_F(HashWorkers, FilesAreNamedToTheWorkersBeforeTheFirstDigest)
+{
+    // A run names the files after its first one before it digests that one:
+    // the workers must take them then, not only once the first digest is done.
+    cHash hash;
+    hash.setWorkerCount(4);
+    ASSERT_GT(hash.aheadRoom(), 3);
+    hash.queueAhead(files[1]);
+    hash.queueAhead(files[2]);
+    EXPECT_EQ(hash.getFileHash(files[0]), md5OfFile(files[0]));
+    EXPECT_EQ(hash.getFileHash(files[1]), md5OfFile(files[1]));
+    EXPECT_EQ(hash.getFileHash(files[2]), md5OfFile(files[2]));
+    hash.dropAhead();
+}
+
 TEST_F(HashWorkers, SkippedFilesAreDroppedAndACancelDoesNotOutliveItsDigest)
 {
     cHash hash;
