@@ -8,6 +8,7 @@
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
 #include "platform/termination.h"
+#include "platform/ui/fontwarmup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -99,7 +100,11 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
 
 int main(int argc, char **argv)
 {
+    // The font configuration is read while the toolkit starts; the windows'
+    // first texts then find it read.
+    FontConfigurationWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.finish();
     QApplication::setApplicationName(QStringLiteral("Sumwright"));
     // The program ends through the main window's shutdown, not when its last
     // window is hidden.

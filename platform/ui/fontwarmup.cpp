@@ -1,0 +1,25 @@
+#include "platform/ui/fontwarmup.h"
+
+#include <dlfcn.h>
+
+FontConfigurationWarmUp::FontConfigurationWarmUp()
+{
+    // The toolkit's text library loads the configuration library with the
+    // program; its entry is looked up by name so that a toolkit without it
+    // simply skips this. The library is safe to use from several threads.
+    using InitFn = int (*)();
+    const auto init = reinterpret_cast<InitFn>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (init)
+        m_thread = std::thread([init] { init(); });
+}
+
+FontConfigurationWarmUp::~FontConfigurationWarmUp()
+{
+    finish();
+}
+
+void FontConfigurationWarmUp::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
