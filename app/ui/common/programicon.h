@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
+#include <QStyle>
 
 // The program's own picture, a hard disk: the main window's icon, which the
 // title bar, the taskbar, the tray and the windows it owns show. It is the
@@ -11,3 +13,8 @@
 // with the theme. Only where the toolkit lacks that picture does the style's
 // standard icon stand in.
 QIcon programIcon();
+
+// The toolkit's built-in picture of a standard kind, at `size` pixels square,
+// without a search of the desktop's icon theme (see programIcon): the
+// program's buttons show their own pictures, whatever the theme.
+QPixmap builtInPicture(QStyle::StandardPixmap which, int size);

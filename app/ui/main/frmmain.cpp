@@ -172,9 +172,9 @@ void frmMain::buildPages()
 
     cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
     cmdHelp->setCaption(QString());
-    // The help button shows only its picture.
-    cmdHelp->setPicture(
-        buttonPictureStrip(QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16)));
+    // The help button shows only its picture, the program's own question
+    // mark.
+    cmdHelp->setPicture(buttonPictureStrip(builtInPicture(QStyle::SP_MessageBoxQuestion, 16)));
     cmdHelp->setGeometry(px(120), px(6540), px(375), px(375));
     cmdClose = newControl<tessellink::VistaButton>(this, "cmdClose");
     cmdClose->setCaption(QStringLiteral("Schließen"));

@@ -139,6 +139,7 @@ public:
         QImage red(16, 16, QImage::Format_ARGB32);
         red.fill(Qt::red);
         red.save(theme + QStringLiteral("/16x16/devices/drive-harddisk.png"));
+        red.save(theme + QStringLiteral("/16x16/devices/dialog-question.png"));
         QIcon::setThemeSearchPaths({m_folder.path()});
         QIcon::setThemeName(QStringLiteral("reddisk"));
     }
@@ -230,6 +231,32 @@ TEST_F(OwnedOnX, TheMainWindowShowsTheProgramsOwnPictureWhateverTheIconTheme)
             differing += icon[size_t(2 + y * 16 + x)] != uint32_t(own.pixel(x, y)) ? 1 : 0;
     }
     EXPECT_EQ(differing, 0) << "the title bar and the taskbar show the program's own hard disk";
+    main->exitProgram(true);
+}
+
+TEST_F(OwnedOnX, TheHelpButtonShowsTheProgramsOwnQuestionMarkWhateverTheIconTheme)
+{
+    const RedDiskTheme theme;
+    const QImage themed =
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16).toImage();
+    ASSERT_EQ(themed.pixelColor(8, 8), QColor(Qt::red));
+
+    auto main = shownMain();
+    auto *help = main->findChild<QWidget *>(QStringLiteral("cmdHelp"));
+    ASSERT_TRUE(help);
+    // What the button shows on screen: not one pixel of the theme's red
+    // picture.
+    const QImage shown = help->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(shown.isNull());
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    }
+    EXPECT_EQ(red, 0) << "the help button shows the theme's picture";
+    // The style still follows the theme for everything else.
+    EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16).toImage().pixelColor(8, 8),
+              QColor(Qt::red));
     main->exitProgram(true);
 }
 
