@@ -1,15 +1,20 @@
 #include "app/ui/common/programicon.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QStyle>
 
 QIcon programIcon()
 {
-    const QString builtIn = QStringLiteral(":/qt-project.org/styles/commonstyle/images/harddrive-16.png");
-    if (QFile::exists(builtIn))
-        return QIcon(builtIn);
+    // Read as the PNG it is: a reader left to find out the format itself
+    // would first load every image format plugin of the toolkit to ask them.
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/harddrive-16.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage builtIn = reader.read();
+    if (!builtIn.isNull())
+        return QIcon(QPixmap::fromImage(builtIn));
     return QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
 }
 
