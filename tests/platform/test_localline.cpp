@@ -2,6 +2,7 @@
 // reach it, and what it answers to which line.
 
 #include "platform/localline.h"
+#include "serving.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,7 @@ namespace {
 using sw::platform::askLine;
 using sw::platform::LineServer;
 
-// Runs `work` on another thread, as another process would, while this
-// thread's event loop serves the server.
-template<typename F>
-auto whileServing(F work)
-{
-    auto result = std::async(std::launch::async, work);
-    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return result.get();
-}
+using sw::test::whileServing;
 
 // A folder whose path has exactly `length` bytes, below `base`.
 QString folderOfLength(const QString &base, int length)

@@ -3,6 +3,7 @@
 #include "app/core/startup.h"
 #include "app/core/textcodec.h"
 #include "environment.h"
+#include "serving.h"
 #include "platform/savefile.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Runs `work` on another thread, as a second start would run in its own
-    // process, while this thread's event loop serves the running instance.
+    // Runs `work` as a second start would run in its own process, while
+    // this thread's event loop serves the running instance.
     template<typename F>
     auto asSecondStart(F work)
     {
-        auto result = std::async(std::launch::async, work);
-        while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return result.get();
+        return sw::test::whileServing(work);
     }
 
     QString name;

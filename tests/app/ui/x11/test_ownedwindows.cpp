@@ -68,10 +68,11 @@ std::string atomName(xcb_atom_t value)
     return std::string(xcb_get_atom_name_name(reply.get()), size_t(xcb_get_atom_name_name_length(reply.get())));
 }
 
-// The 32-bit values of property `name` of `window` as the server holds them.
-std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
+// The 32-bit values of property `name` of `window` as the server holds them,
+// up to `longs` of them.
+std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type, uint32_t longs = 64)
 {
-    const auto cookie = xcb_get_property(connection(), 0, window, atom(name), type, 0, 64);
+    const auto cookie = xcb_get_property(connection(), 0, window, atom(name), type, 0, longs);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection(), cookie, nullptr), &std::free);
     if (!reply || reply->format != 32)
@@ -111,17 +112,11 @@ SeenByWindowManager seen(const QWidget *window)
 // the ARGB values of each picture in turn.
 std::vector<uint32_t> iconProperty(xcb_window_t window)
 {
-    const auto cookie = xcb_get_property(connection(), 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 20);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection(), cookie, nullptr), &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    return property(window, "_NET_WM_ICON", XCB_ATOM_CARDINAL, 1 << 20);
 }
 
-// An icon theme, made current for the life of the object, whose only picture
-// is a red "drive-harddisk".
+// An icon theme, made current for the life of the object, whose only
+// pictures are a red "drive-harddisk" and a red "dialog-question".
 class RedDiskTheme
 {
 public:

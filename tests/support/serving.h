@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <future>
+
+namespace sw::test {
+
+// Runs `work` on another thread, as another process would (a second start,
+// a client), while this thread's event loop serves it; returns its result.
+template<typename F>
+auto whileServing(F work)
+{
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return result.get();
+}
+
+} // namespace sw::test
