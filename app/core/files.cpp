@@ -28,26 +28,27 @@ QString getSpecialFolder(qint32 csidl)
     return sw::platform::SpecialFolders::instance().path(csidl);
 }
 
-bool isExistingFile(const QString &path)
+PathKind pathKind(const QString &path)
 {
     if (path.isEmpty())
-        return false;
+        return PathKind::Nothing;
     qint32 state = beginFileAccess();
     struct stat st;
-    const bool result = ::stat(encodeFileName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const bool found = ::stat(encodeFileName(path).constData(), &st) == 0;
     endFileAccess(state);
-    return result;
+    if (!found)
+        return PathKind::Nothing;
+    return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+bool isExistingFile(const QString &path)
+{
+    return pathKind(path) == PathKind::File;
 }
 
 bool isExistingFolder(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    qint32 state = beginFileAccess();
-    struct stat st;
-    const bool result = ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    endFileAccess(state);
-    return result;
+    return pathKind(path) == PathKind::Folder;
 }
 
 bool isFolder(const QString &path)

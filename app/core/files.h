@@ -22,6 +22,14 @@ bool is64BitWindows();
 // programs) without trailing "/"; an empty text when unknown.
 QString getSpecialFolder(qint32 csidl);
 
+// What a path leads to, found with one look: a folder, anything else that
+// exists (a file), or nothing that can be read (also for the empty text).
+enum class PathKind {
+    Nothing,
+    File,
+    Folder
+};
+PathKind pathKind(const QString &path);
 // True for an existing file (anything but a folder); false for folders, the
 // empty text and anything that cannot be read.
 bool isExistingFile(const QString &path);

@@ -83,11 +83,29 @@ std::shared_ptr<cTaskTime> makeTaskTime(const cTask &task, const TaskListLine &l
     return taskTime;
 }
 
-// A file field that cannot be a file name of a list written here: another
-// encoding (NUL bytes of UTF-16) or a name that is now a folder.
-bool unreadableFileField(const QString &path)
+// What a list line's file field names, with one look at the disk: a field
+// that cannot be a file name of a list written here (another encoding, NUL
+// bytes of UTF-16, or a name that is now a folder), an existing file, or a
+// file that is gone.
+enum class ListedFile {
+    Unreadable,
+    Present,
+    Gone
+};
+
+ListedFile listedFile(const QString &path)
 {
-    return path.contains(QChar(0)) || isExistingFolder(path);
+    if (path.contains(QChar(0)))
+        return ListedFile::Unreadable;
+    switch (pathKind(path)) {
+    case PathKind::Folder:
+        return ListedFile::Unreadable;
+    case PathKind::File:
+        return ListedFile::Present;
+    case PathKind::Nothing:
+        break;
+    }
+    return ListedFile::Gone;
 }
 
 // Lines passed over as unreadable are kept in a copy of the file before a
@@ -211,12 +229,13 @@ bool loadTaskList(TaskList &tasks)
     int passedOver = 0;
     for (const QString &text : lines) {
         const auto line = parseTaskListLine(text);
-        if (!line || unreadableFileField(line->taskFile) || !parseDateTimeKey(line->createdKey).isValid()) {
+        const ListedFile file = line ? listedFile(line->taskFile) : ListedFile::Unreadable;
+        if (!line || file == ListedFile::Unreadable || !parseDateTimeKey(line->createdKey).isValid()) {
             if (!isBlankLine(text))
                 ++passedOver;
             continue;
         }
-        if (listed.contains(line->taskFile) || !isExistingFile(line->taskFile))
+        if (listed.contains(line->taskFile) || file != ListedFile::Present)
             continue;
         listed.insert(line->taskFile);
         rows.append(TaskListRow{line->taskFile, line->name, line->createdKey, line->schedule, line->active});
@@ -344,12 +363,13 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     int passedOver = 0;
     for (const QString &text : lines) {
         const auto line = parseReportListLine(text);
-        if (!line || unreadableFileField(line->reportFile) || !ReportRunTimes::of(line->runKey).isValid()) {
+        const ListedFile file = line ? listedFile(line->reportFile) : ListedFile::Unreadable;
+        if (!line || file == ListedFile::Unreadable || !ReportRunTimes::of(line->runKey).isValid()) {
             if (!isBlankLine(text))
                 ++passedOver;
             continue;
         }
-        if (!isExistingFile(line->reportFile))
+        if (file != ListedFile::Present)
             continue;
         rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey});
     }
