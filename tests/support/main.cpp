@@ -18,6 +18,9 @@
 #include <ctime>
 #include <string>
 
+#include <ftw.h>
+#include <unistd.h>
+
 #ifndef SW_SOURCE_ROOT
 #define SW_SOURCE_ROOT ""
 #endif
@@ -73,6 +76,34 @@ QString sourceRoot()
 
 } // namespace sw::test
 
+namespace {
+
+// Removes the folder and all below it by the names' bytes: tests leave names
+// that are not valid UTF-8, which a removal by decoded names would keep.
+void removeTree(const char *root)
+{
+    nftw(
+        root,
+        [](const char *path, const struct stat *, int type, struct FTW *) {
+            return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+        },
+        16, FTW_DEPTH | FTW_PHYS);
+}
+
+char g_sandbox[] = "/tmp/sw-test-XXXXXX";
+pid_t g_sandboxOwner = 0;
+
+// The sandbox goes with the process that made it when that process ends. A
+// child forked from it, or started afresh by a death test, works in the same
+// sandbox and leaves it alone.
+void removeOwnSandbox()
+{
+    if (::getpid() == g_sandboxOwner && !getenv("SW_KEEP_SANDBOX"))
+        removeTree(g_sandbox);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     using namespace sw::test;
@@ -84,12 +115,20 @@ int main(int argc, char **argv)
         guard(realHome + QStringLiteral("/.config/autostart/Sumwright.desktop")),
     };
 
-    char pattern[] = "/tmp/sw-test-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
-        return 2;
+    // A death test's child started afresh works in its parent's sandbox, as
+    // a forked one does; it may end without running any clean-up.
+    if (const char *inherited = getenv("SW_TEST_SANDBOX")) {
+        g_root = QString::fromLocal8Bit(inherited);
+    } else {
+        if (!mkdtemp(g_sandbox)) {
+            std::perror("mkdtemp");
+            return 2;
+        }
+        g_sandboxOwner = ::getpid();
+        std::atexit(removeOwnSandbox);
+        g_root = QString::fromLocal8Bit(g_sandbox);
+        setenv("SW_TEST_SANDBOX", g_sandbox, 1);
     }
-    g_root = QString::fromLocal8Bit(pattern);
     const QString home = g_root + QStringLiteral("/home");
     for (const char *sub : {"/home/.local/share", "/home/.config", "/home/.cache", "/home/.local/state",
                             "/home/Documents", "/tmp", "/run"})
@@ -134,7 +173,6 @@ int main(int argc, char **argv)
             status = 1;
         }
     }
-    if (!getenv("SW_KEEP_SANDBOX"))
-        QDir(g_root).removeRecursively();
+    // The sandbox is removed when the process ends (removeOwnSandbox).
     return status;
 }
