@@ -17,6 +17,7 @@ class QMenu;
 
 namespace tessellink {
 class Check;
+class XPText;
 }
 
 // Small helpers shared by the code that builds the main window's pages.
@@ -75,6 +76,17 @@ inline QLabel *newLabel(QWidget *parent, const char *name, const QString &captio
 
 // A check box of a page: its caption and value on the pages' white.
 tessellink::Check *newPageCheck(QWidget *parent, const char *name, const QString &caption, qint32 value);
+
+// The three options of the create and verify pages, placed where both pages
+// have them: two side by side on the first row, the third below the second.
+void placePageOptions(tessellink::Check *first, tessellink::Check *second, tessellink::Check *third);
+// The same three after their captions changed: the first as wide as its
+// caption, the other two moved along.
+void fitPageOptions(tessellink::Check *first, tessellink::Check *second, tessellink::Check *third);
+
+// The run log at the foot of the create and verify pages: read-only lines
+// that files can be dropped on, always showing the last line.
+tessellink::XPText *newPageLog(QWidget *parent, const char *name);
 
 // A command added at the end of `menu`, named `name`.
 QAction *newAction(QMenu *menu, const char *name, const QString &caption);

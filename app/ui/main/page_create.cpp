@@ -43,11 +43,9 @@ CreatePage::CreatePage(const SharedTexts &texts, std::function<bool()> busy, QWi
 void CreatePage::buildOptions()
 {
     chkSubFolders = newPageCheck(this, "chkSubFolders", QStringLiteral("Unterverzeichnisse miteinbeziehen"), 1);
-    chkSubFolders->setGeometry(px(120), px(960), px(3600), px(255));
     chkHidden = newPageCheck(this, "chkHidden", QStringLiteral("Versteckte Dateien miteinbeziehen"), 1);
-    chkHidden->setGeometry(px(4080), px(960), px(3600), px(255));
     chkCustomOutput = newPageCheck(this, "chkCustomOutput", QStringLiteral("Ausgabedatei manuell festlegen"), 0);
-    chkCustomOutput->setGeometry(px(4080), px(1320), px(3600), px(255));
+    placePageOptions(chkSubFolders, chkHidden, chkCustomOutput);
     for (tessellink::Check *option : {chkSubFolders, chkHidden, chkCustomOutput})
         connect(option, &tessellink::Check::Click, this, &CreatePage::settingsChanged);
 }
@@ -73,13 +71,7 @@ void CreatePage::buildFields()
     cmdCreateHashfile = newControl<tessellink::VistaButton>(this, "cmdCreateHashfile");
     cmdCreateHashfile->setCaption(QStringLiteral("Checkfile erstellen"));
     cmdCreateHashfile->setGeometry(px(7080), px(1680), px(2160), px(375));
-    txtCreateHashfile = newControl<tessellink::XPText>(this, "txtCreateHashfile");
-    txtCreateHashfile->setMultiLine(true);
-    txtCreateHashfile->setScrollBars(2);
-    txtCreateHashfile->setLocked(true);
-    txtCreateHashfile->setText(QString());
-    txtCreateHashfile->setOLEDropMode(1);
-    txtCreateHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
+    txtCreateHashfile = newPageLog(this, "txtCreateHashfile");
 
 
     connect(cmbTypen, &QComboBox::activated, this, [this](int index) {
@@ -96,11 +88,6 @@ void CreatePage::buildFields()
     };
     connect(txtFolder, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(txtCreateHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
-    // The log shows its last line.
-    connect(txtCreateHashfile, &tessellink::XPText::Change, this, [this] {
-        txtCreateHashfile->setSelStart(std::numeric_limits<qint32>::max());
-        txtCreateHashfile->setSelLength(0);
-    });
     connect(cmdCreateHashfile, &tessellink::VistaButton::Click, this, &CreatePage::createRequested);
 }
 
@@ -111,10 +98,7 @@ void CreatePage::layoutCaptions()
     lblFolder->resize(qMax(px(lblFolderWidth), textWidth), lblFolder->height());
     txtFolder->move(lblFolder->x() + lblFolder->width() + px(180), txtFolder->y());
     txtFolder->resize(cmdChooseFolder->x() - txtFolder->x() - px(240), txtFolder->height());
-    const QFontMetrics metrics(window()->font());
-    chkSubFolders->resize(metrics.horizontalAdvance(chkSubFolders->Caption()) + px(360), chkSubFolders->height());
-    chkHidden->move(chkSubFolders->x() + chkSubFolders->width() + px(360), chkHidden->y());
-    chkCustomOutput->move(chkHidden->x(), chkCustomOutput->y());
+    fitPageOptions(chkSubFolders, chkHidden, chkCustomOutput);
 }
 
 void CreatePage::applyTexts()

@@ -85,19 +85,16 @@ VerifyPage::VerifyPage(std::function<bool()> busy, QWidget *parent)
 void VerifyPage::buildOptions()
 {
     chkNewFiles = newPageCheck(this, "chkNewFiles", QStringLiteral("Auf neue Dateien überprüfen"), 1);
-    chkNewFiles->setGeometry(px(120), px(960), px(3600), px(255));
     chkDeletedFiles = newPageCheck(this, "chkDeletedFiles", QStringLiteral("Auf gelöschte Dateien überprüfen"), 1);
-    chkDeletedFiles->setGeometry(px(4080), px(960), px(3600), px(255));
     chkCustomFolder = newPageCheck(this, "chkCustomFolder", QStringLiteral("Prüfverzeichnis manuell auswählen"), 0);
-    chkCustomFolder->setGeometry(px(4080), px(1320), px(3600), px(255));
+    placePageOptions(chkNewFiles, chkDeletedFiles, chkCustomFolder);
     for (tessellink::Check *option : {chkNewFiles, chkDeletedFiles, chkCustomFolder})
         connect(option, &tessellink::Check::Click, this, &VerifyPage::settingsChanged);
 }
 
 void VerifyPage::buildFields()
 {
-    lblFile = new QLabel(QStringLiteral("Checkfile:"), this);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
+    lblFile = newLabel(this, "lblFile", QStringLiteral("Checkfile:"));
     lblFile->setGeometry(px(120), px(165), px(1400), px(255));
     txtFile = newControl<tessellink::XPText>(this, "txtFile");
     txtFile->setText(QString());
@@ -113,13 +110,7 @@ void VerifyPage::buildFields()
     cmdCheckHashfile = newControl<tessellink::VistaButton>(this, "cmdCheckHashfile");
     cmdCheckHashfile->setCaption(QStringLiteral("Checkfile überprüfen"));
     cmdCheckHashfile->setGeometry(px(7080), px(1680), px(2160), px(375));
-    txtCheckHashfile = newControl<tessellink::XPText>(this, "txtCheckHashfile");
-    txtCheckHashfile->setMultiLine(true);
-    txtCheckHashfile->setScrollBars(2);
-    txtCheckHashfile->setLocked(true);
-    txtCheckHashfile->setText(QString());
-    txtCheckHashfile->setOLEDropMode(1);
-    txtCheckHashfile->setGeometry(px(120), px(2160), px(9120), px(3480));
+    txtCheckHashfile = newPageLog(this, "txtCheckHashfile");
 
     connect(cmdCheckHashfile, &tessellink::VistaButton::Click, this, &VerifyPage::checkRequested);
     connect(cmdChooseHashfile, &tessellink::VistaButton::Click, this, &VerifyPage::chooseHashfileClicked);
@@ -129,12 +120,6 @@ void VerifyPage::buildFields()
     };
     connect(txtFile, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(txtCheckHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
-    // The log shows its last line; past the end is the end, so the box's
-    // text is not copied to measure it.
-    connect(txtCheckHashfile, &tessellink::XPText::Change, this, [this] {
-        txtCheckHashfile->setSelStart(std::numeric_limits<qint32>::max());
-        txtCheckHashfile->setSelLength(0);
-    });
     connect(cmdClipboard, &tessellink::VistaButton::Click, this, &VerifyPage::copyResultToClipboard);
 }
 
@@ -150,10 +135,7 @@ void VerifyPage::applyTexts()
 
 void VerifyPage::layoutCaptions()
 {
-    const QFontMetrics metrics(window()->font());
-    chkNewFiles->resize(metrics.horizontalAdvance(chkNewFiles->Caption()) + px(360), chkNewFiles->height());
-    chkDeletedFiles->move(chkNewFiles->x() + chkNewFiles->width() + px(360), chkDeletedFiles->y());
-    chkCustomFolder->move(chkDeletedFiles->x(), chkCustomFolder->y());
+    fitPageOptions(chkNewFiles, chkDeletedFiles, chkCustomFolder);
 }
 
 void VerifyPage::setTabStops(bool on)
