@@ -23,6 +23,7 @@ namespace {
 using sw::platform::askLine;
 using sw::platform::LineServer;
 
+using sw::test::serveUntilReady;
 using sw::test::whileServing;
 
 // A folder whose path has exactly `length` bytes, below `base`.
@@ -137,9 +138,7 @@ TEST(LocalLine, AClientGivesUpWhenNobodyListensOrAnswersInTime)
     auto late = std::async(std::launch::async, [&] { return askLine(path, "spaet\n", 3000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     ASSERT_TRUE(server.listen(path));
-    while (late.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(late.get(), QByteArray("SPAET\n"));
+    EXPECT_EQ(serveUntilReady(late), QByteArray("SPAET\n"));
 }
 
 TEST(LocalLine, ClosingTheServerFromItsHandlerEndsTheConnectionWithoutAnAnswer)
