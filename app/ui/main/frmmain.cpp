@@ -241,12 +241,6 @@ void frmMain::buildPagesUpTo(qint16 tab)
         buildNextPage();
 }
 
-void frmMain::buildAllPages()
-{
-    while (m_laterPagesBuilt < laterPages.size())
-        buildNextPage();
-}
-
 bool frmMain::allPagesBuilt() const
 {
     return m_laterPagesBuilt >= laterPages.size();

@@ -289,7 +289,6 @@ private:
     static constexpr std::array<qint16, 4> laterPages{5, 2, 3, 4};
     void buildNextPage();
     void buildPagesUpTo(qint16 tab);
-    void buildAllPages();
     QWidget *makeLaterPage(qint16 tab);
     void placePanel(QWidget *panel, qint16 tab);
     // The load's steps for a page made after the load.
