@@ -40,8 +40,6 @@ inline QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
 
-// Delivers what is posted, then the deferred deletes (a closed window's
-// children among them).
 // The window with every page made (it makes the pages its first frame does
 // not show after that frame, or when one is asked for), for a look at its
 // controls by name.
@@ -52,6 +50,8 @@ inline const frmMain &allPages(const frmMain &window)
     return window;
 }
 
+// Delivers what is posted, then the deferred deletes (a closed window's
+// children among them).
 inline void runPostedEvents()
 {
     QCoreApplication::sendPostedEvents();
