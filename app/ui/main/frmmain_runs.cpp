@@ -277,8 +277,7 @@ void frmMain::showEngineFailureLater(const QString &failure)
         this,
         [this, failure] {
             m_laterFailures << failure;
-            if (!m_runs->inRun())
-                showLaterFailures();
+            showLaterFailures();
         },
         Qt::QueuedConnection);
 }
