@@ -257,17 +257,21 @@ void frmMain::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
 void frmMain::showEngineFailures(const QStringList &failures)
 {
     flushLog();
+    // Over the progress window while there is one.
+    const auto say = [this](const QString &failure) {
+        msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
+    };
     // Failures reported before the run came first.
     const QStringList earlier = std::exchange(m_laterFailures, {});
     for (const QString &failure : earlier)
-        msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
+        say(failure);
     for (const QString &failure : failures) {
         if (m_runLog) {
             QString line = failure;
             line.replace(crLf, QStringLiteral(" - "));
             appendLine(m_runLog, resultLine(text("Log.Errors", "Fehler") + QStringLiteral(": ") + line), false);
         }
-        msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : this);
+        say(failure);
     }
 }
 
