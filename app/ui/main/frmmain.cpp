@@ -68,6 +68,15 @@ const QString productName = QStringLiteral("Sumwright");
 constexpr int panelLeft = 120;
 constexpr int panelAway = -20000;
 
+// A page's panel as the load leaves it before a page is chosen: white, out
+// of sight and hidden.
+void stowWhitePanel(QWidget *panel)
+{
+    setFixedBackground(panel, Qt::white);
+    panel->move(px(panelAway), px(480));
+    panel->hide();
+}
+
 } // namespace
 
 frmMain::frmMain(ProgramState &state, QWidget *parent)
@@ -335,9 +344,7 @@ void frmMain::readyPage(qint16 tab)
         m_createPage->layoutCaptions();
     if (tab == 3)
         m_verifyPage->layoutCaptions();
-    setFixedBackground(panel, Qt::white);
-    panel->move(px(panelAway), px(480));
-    panel->hide();
+    stowWhitePanel(panel);
     setTabStops(m_page);
     applyPageSettings(tab);
     if (tab == 4)
@@ -424,11 +431,8 @@ void frmMain::load()
     cmdHelp->setBackColor(0xF0F0F0);
     // 6. White panels, page 1 shown (the pages made later get their
     // background when they are made).
-    for (QWidget *panel : {picTab[0], picTab[5]}) {
-        setFixedBackground(panel, Qt::white);
-        panel->move(px(panelAway), px(480));
-        panel->hide();
-    }
+    for (QWidget *panel : {picTab[0], picTab[5]})
+        stowWhitePanel(panel);
     picTab[0]->move(px(panelLeft), px(480));
     picTab[0]->show();
     setTabStops(1);
