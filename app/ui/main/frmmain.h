@@ -59,7 +59,9 @@ class XPText;
 //
 // Main calls load() once and shows the window unless the program was started
 // with "-s"; the relay's signal arrives at instanceSignal(); exitProgram() is
-// the shutdown.
+// the shutdown. Closing the window hides it while the tray option is on (and
+// a tray exists); otherwise it ends the program, after asking when a run is in
+// progress, and then only once the run has returned.
 //
 // The window is made with what its first frame shows: the tab strip, the
 // single-file page, the settings page (whose options the load and the tray
@@ -69,9 +71,7 @@ class XPText;
 // (also tasks() and reportList(), whose order the grids keep: the shutdown
 // asks for them to save the lists). The lists themselves are read by the
 // load, for the scheduler, the tray and the report-age rule. Either way a
-// page is the same as if it had been made with the window. Closing the window hides it while the tray option is on (and
-// a tray exists); otherwise it ends the program, after asking when a run is in
-// progress, and then only once the run has returned.
+// page is the same as if it had been made with the window.
 class frmMain : public QWidget, public TasksPageHost
 {
     Q_OBJECT
