@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -18,7 +17,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <future>
 #include <thread>
 
 #include <fcntl.h>
