@@ -1,6 +1,7 @@
 #include "app/ui/main/formhelpers.h"
 
 #include <tessellink/check.h>
+#include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
 #include <QFontMetrics>
@@ -52,6 +53,16 @@ tessellink::XPText *newPageLog(QWidget *parent, const char *name)
         log->setSelLength(0);
     });
     return log;
+}
+
+tessellink::VistaButton *newPictureButton(QWidget *parent, const char *name, const QPixmap &picture,
+                                          const QString &toolTip)
+{
+    auto *button = newControl<tessellink::VistaButton>(parent, name);
+    button->setCaption(QString());
+    button->setPicture(buttonPictureStrip(picture));
+    button->setToolTip(toolTip);
+    return button;
 }
 
 QAction *newAction(QMenu *menu, const char *name, const QString &caption)

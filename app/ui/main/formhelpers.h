@@ -17,6 +17,7 @@ class QMenu;
 
 namespace tessellink {
 class Check;
+class VistaButton;
 class XPText;
 }
 
@@ -87,6 +88,10 @@ void fitPageOptions(tessellink::Check *first, tessellink::Check *second, tessell
 // The run log at the foot of the create and verify pages: read-only lines
 // that files can be dropped on, always showing the last line.
 tessellink::XPText *newPageLog(QWidget *parent, const char *name);
+
+// A button of a page that shows only `picture`, with the tool tip `toolTip`.
+tessellink::VistaButton *newPictureButton(QWidget *parent, const char *name, const QPixmap &picture,
+                                          const QString &toolTip);
 
 // A command added at the end of `menu`, named `name`.
 QAction *newAction(QMenu *menu, const char *name, const QString &caption);

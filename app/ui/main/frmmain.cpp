@@ -179,11 +179,9 @@ void frmMain::buildPages()
     connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
     connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
 
-    cmdHelp = newControl<tessellink::VistaButton>(this, "cmdHelp");
-    cmdHelp->setCaption(QString());
     // The help button shows only its picture, the program's own question
-    // mark.
-    cmdHelp->setPicture(buttonPictureStrip(builtInPicture(QStyle::SP_MessageBoxQuestion, 16)));
+    // mark; its tool tip comes with the language's texts.
+    cmdHelp = newPictureButton(this, "cmdHelp", builtInPicture(QStyle::SP_MessageBoxQuestion, 16), QString());
     cmdHelp->setGeometry(px(120), px(6540), px(375), px(375));
     cmdClose = newControl<tessellink::VistaButton>(this, "cmdClose");
     cmdClose->setCaption(QStringLiteral("Schließen"));

@@ -24,21 +24,6 @@
 
 using namespace formhelpers;
 
-namespace {
-
-tessellink::VistaButton *newReportButton(QWidget *parent, const char *name, const QPixmap &picture,
-                                         const QString &toolTip)
-{
-    auto *button = newControl<tessellink::VistaButton>(parent, name);
-    button->setCaption(QString());
-    button->setPicture(buttonPictureStrip(picture));
-    button->setToolTip(toolTip);
-    button->setEnabled(false);
-    return button;
-}
-
-} // namespace
-
 ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget *parent)
     : QWidget(parent)
     , m_runs(runs)
@@ -48,12 +33,15 @@ ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget
     picReportBorder = newGridBorder(this, "picReportBorder", 720);
     grdReport = new tessellink::Grid(picReportBorder);
     grdReport->setObjectName(QStringLiteral("grdReport"));
+    // Both wait for a selected report.
     cmdShowReport =
-        newReportButton(this, "cmdShowReport", style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16),
-                        QStringLiteral("Bericht anzeigen"));
+        newPictureButton(this, "cmdShowReport", style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16),
+                         QStringLiteral("Bericht anzeigen"));
+    cmdShowReport->setEnabled(false);
     cmdShowReport->setGeometry(px(120), px(180), px(450), px(450));
-    cmdDeleteReport = newReportButton(this, "cmdDeleteReport", style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16),
-                                      QStringLiteral("Ausgewählten Bericht löschen"));
+    cmdDeleteReport = newPictureButton(this, "cmdDeleteReport", style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16),
+                                       QStringLiteral("Ausgewählten Bericht löschen"));
+    cmdDeleteReport->setEnabled(false);
     cmdDeleteReport->setGeometry(px(660), px(180), px(450), px(450));
     buildMenu();
 

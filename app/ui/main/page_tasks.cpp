@@ -94,10 +94,7 @@ QPixmap taskPicture(Picture kind)
 tessellink::VistaButton *newTaskButton(QWidget *parent, const char *name, Picture picture, const char *toolTip,
                                        bool enabled)
 {
-    auto *button = newControl<tessellink::VistaButton>(parent, name);
-    button->setCaption(QString());
-    button->setPicture(buttonPictureStrip(taskPicture(picture)));
-    button->setToolTip(QString::fromUtf8(toolTip));
+    auto *button = newPictureButton(parent, name, taskPicture(picture), QString::fromUtf8(toolTip));
     button->setEnabled(enabled);
     return button;
 }
