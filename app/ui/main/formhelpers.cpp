@@ -72,4 +72,11 @@ QAction *newAction(QMenu *menu, const char *name, const QString &caption)
     return action;
 }
 
+QAction *newSeparator(QMenu *menu, const char *name)
+{
+    QAction *separator = menu->addSeparator();
+    separator->setObjectName(QLatin1String(name));
+    return separator;
+}
+
 } // namespace formhelpers

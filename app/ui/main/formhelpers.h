@@ -95,6 +95,8 @@ tessellink::VistaButton *newPictureButton(QWidget *parent, const char *name, con
 
 // A command added at the end of `menu`, named `name`.
 QAction *newAction(QMenu *menu, const char *name, const QString &caption);
+// A separator added at the end of `menu`, named `name`.
+QAction *newSeparator(QMenu *menu, const char *name);
 
 // A picture as the library's buttons take it (app/ui/common/buttonpicture.h).
 using ::buttonPictureStrip;

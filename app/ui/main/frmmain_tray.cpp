@@ -110,16 +110,11 @@ void frmMain::buildTray()
 
     mnuPopUp = new QMenu(this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
-    const auto bar = [this](const char *name) {
-        QAction *separator = mnuPopUp->addSeparator();
-        separator->setObjectName(QLatin1String(name));
-        return separator;
-    };
     QAction *show = newAction(mnuPopUp, "mnuShow", QStringLiteral("Sumwright öffnen"));
     mnuPopUp->setDefaultAction(show);
-    bar("mnuBar11");
+    newSeparator(mnuPopUp, "mnuBar11");
     QAction *standard = newAction(mnuPopUp, "mnuStandardTask", QStringLiteral("Auftrag"));
-    bar("mnuBar12");
+    newSeparator(mnuPopUp, "mnuBar12");
     // Kept hidden, without a function.
     auto *files = new QMenu(QStringLiteral("Kürzlich geänderte Dateien"), mnuPopUp);
     files->setObjectName(QStringLiteral("mnuFiles"));
@@ -133,12 +128,12 @@ void frmMain::buildTray()
     QAction *none = newAction(mnuReports, "mnuLogs", QStringLiteral("(Keine)"));
     none->setEnabled(false);
     mnuLogs.append(none);
-    bar("mnuBar1");
+    newSeparator(mnuPopUp, "mnuBar1");
     QAction *startOption = newAction(mnuPopUp, "mnuStartWithWindows", QStringLiteral("Beim Anmelden starten"));
     startOption->setCheckable(true);
     startOption->setChecked(true);
     newAction(mnuPopUp, "mnuSettings", QStringLiteral("Einstellungen"))->setVisible(false);
-    bar("mnuBar2");
+    newSeparator(mnuPopUp, "mnuBar2");
     QAction *help = newAction(mnuPopUp, "mnuHelp", QStringLiteral("Hilfe"));
     QAction *end = newAction(mnuPopUp, "mnuEnd", QStringLiteral("Beenden"));
 

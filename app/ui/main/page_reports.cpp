@@ -57,7 +57,7 @@ void ReportsPage::buildMenu()
     mnuLogPopUp = new QMenu(this);
     mnuLogPopUp->setObjectName(QStringLiteral("mnuLogPopUp"));
     QAction *showLog = newAction(mnuLogPopUp, "mnuShowLog", QStringLiteral("Bericht anzeigen"));
-    mnuLogPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar6"));
+    newSeparator(mnuLogPopUp, "mnuBar6");
     QAction *deleteLog = newAction(mnuLogPopUp, "mnuDeleteLog", QStringLiteral("Bericht löschen"));
     QAction *removeAll = newAction(mnuLogPopUp, "mnuDeleteLogs", QStringLiteral("Alle Berichte löschen"));
     connect(showLog, &QAction::triggered, this, &ReportsPage::openReport);

@@ -102,7 +102,7 @@ void SingleFilePage::buildMenu()
     mnuFileHashPopUp = new QMenu(this);
     mnuFileHashPopUp->setObjectName(QStringLiteral("mnuFileHashPopUp"));
     QAction *compare = newAction(mnuFileHashPopUp, "mnuCompare", QStringLiteral("Mit Zwischenablage vergleichen"));
-    mnuFileHashPopUp->addSeparator()->setObjectName(QStringLiteral("mnuBar17"));
+    newSeparator(mnuFileHashPopUp, "mnuBar17");
     QAction *copy = newAction(mnuFileHashPopUp, "mnuCopyToClipboard", QStringLiteral("In die Zwischenablage kopieren"));
     QAction *save = newAction(mnuFileHashPopUp, "mnuSave", QStringLiteral("Speichern"));
     mnuFileHashPopUp->addSeparator();
