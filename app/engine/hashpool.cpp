@@ -247,23 +247,23 @@ void HashPool::wakeCaller(const Job &job)
     // Only the job the caller waits for wakes it, or a job done already
     // whose wake was left for the end of its batch.
     const Job *waitsFor = m_callerWaitsFor.load(std::memory_order_seq_cst);
-    if (waitsFor && (waitsFor == &job || waitsFor->done())) {
-        {
-            std::lock_guard lock(m_mutex);
-        }
-        m_changed.notify_all();
-    }
+    if (waitsFor && (waitsFor == &job || waitsFor->done()))
+        notifyCaller();
 }
 
 void HashPool::wakeCallerForDone()
 {
     const Job *waitsFor = m_callerWaitsFor.load(std::memory_order_seq_cst);
-    if (waitsFor && waitsFor->done()) {
-        {
-            std::lock_guard lock(m_mutex);
-        }
-        m_changed.notify_all();
+    if (waitsFor && waitsFor->done())
+        notifyCaller();
+}
+
+void HashPool::notifyCaller()
+{
+    {
+        std::lock_guard lock(m_mutex);
     }
+    m_changed.notify_all();
 }
 
 HashPool::Job *HashPool::claim(const QString &path)

@@ -136,6 +136,9 @@ private:
     void wakeCaller(const Job &job);
     // Wakes the caller when the job it waits for is done.
     void wakeCallerForDone();
+    // Wakes the waiting caller (the lock is taken so that the wake cannot
+    // fall between its check and its wait).
+    void notifyCaller();
     void wakeWorker();
     // Wakes a worker when the job waits for one.
     void needJob(const Job &job);
