@@ -363,7 +363,8 @@ private:
     void verifyEntries(VerifyRun &run);
     // Copies a line before the first entry (header, root line, task block).
     void copyHeaderLine(VerifyRun &run, const QString &text);
-    // The full path an entry's path text names.
+    // The folder an entry's path text is taken in, and the full path it names.
+    static const QString &entryBase(const VerifyRun &run, QStringView pathText);
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
     void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath);

@@ -410,9 +410,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
     };
     LineReader reader(in);
     // Entries are looked up where verifyEntry looks for them.
-    EntryReadings readings(run.checkPath, [&run](const QString &pathText) {
-        return (run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root) + pathText;
-    });
+    EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
     bool failureSeen = false;
     LookAhead<Line> lines([&](Line &line) {
         QByteArrayView raw;
@@ -493,11 +491,16 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
     writeLine(run.out, text);
 }
 
-QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
+const QString &cFileHash::entryBase(const VerifyRun &run, QStringView pathText)
 {
     // Without a root (a task file, a list of full paths) a relative entry
     // lies beside the check file.
-    const QString &base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
+    return run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
+}
+
+QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
+{
+    const QString &base = entryBase(run, pathText);
     QString fullPath;
     fullPath.reserve(base.size() + pathText.size());
     fullPath.append(base).append(pathText);
@@ -512,8 +515,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     }
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
-        const QString &base = run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
-        fullPath = base + pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+        fullPath = entryBase(run, pathText) + pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
     }
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = fullPath;
