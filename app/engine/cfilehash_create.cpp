@@ -302,11 +302,7 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
         QByteArrayView listed;
         if (!listLines.next(listed))
             return false;
-        // Decoded once; only a line that stands for an unlistable name is read again.
-        entry.path = decodeFileName(listed);
-        entry.listable = !cFiles::isEncodedListLine(entry.path);
-        if (!entry.listable)
-            entry.path = cFiles::pathOfListLine(entry.path);
+        entry.path = cFiles::pathOfListLine(decodeFileName(listed), &entry.listable);
         return true;
     });
     Entry current;
