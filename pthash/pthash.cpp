@@ -101,7 +101,8 @@ struct ThreadKit
     ThreadKit() = default;
     ThreadKit(const ThreadKit &) = delete;
     ThreadKit &operator=(const ThreadKit &) = delete;
-    ~ThreadKit() { EVP_MD_CTX_free(ctx); }
+    // A thread that ends while deferring leaves no descriptor open.
+    ~ThreadKit();
 };
 
 // Kept opaque to the optimizer: otherwise it sees the kit handed down as the
@@ -139,6 +140,12 @@ void closeParked(ThreadKit &kit)
             ::close(*fd);
     }
     kit.parkedCount = 0;
+}
+
+ThreadKit::~ThreadKit()
+{
+    closeParked(*this);
+    EVP_MD_CTX_free(ctx);
 }
 
 // Closes a digested file's descriptor, or leaves it for the group.

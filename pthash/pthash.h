@@ -72,8 +72,8 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 // Descriptors of the calling thread's digests closed in groups. While
 // deferring (`enable` non-zero), a file's descriptor stays open after its
 // digest and is closed together with those of the next files, at the latest
-// after sixteen files, at PTHashCloseDeferred, or when deferring ends
-// (`enable` 0). Meant for a thread with a descriptor table of its own: its
+// after sixteen files, at PTHashCloseDeferred, when deferring ends
+// (`enable` 0) or when the thread ends. Meant for a thread with a descriptor table of its own: its
 // files get numbers that follow one another, and one system call closes a
 // group. Results, status codes and progress calls stay the same.
 PTHASH_EXPORT void PTHashDeferClose(int32_t enable);

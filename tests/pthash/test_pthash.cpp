@@ -627,6 +627,34 @@ TEST_F(PTHashTest, DeferredClosingNeverRunsOutOfDescriptors)
     EXPECT_EQ(wrong, 0);
 }
 
+// A thread that ends while its descriptors wait to be closed leaves none of
+// them open, also when it shares the process's descriptor table.
+TEST_F(PTHashTest, DeferredClosingEndsWithTheThread)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto defer = bind<void (*)(int32_t)>("PTHashDeferClose");
+    ASSERT_NE(defer, nullptr);
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << writeFile(QStringLiteral("e%1.bin").arg(i), 70 + i);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+
+    int wrong = 0;
+    int openWhileDeferring = -1;
+    std::thread worker([&] {
+        defer(1);
+        for (const QString &file : std::as_const(files)) {
+            if (viaW(md5W, file, 16) != expected(file, QCryptographicHash::Md5))
+                ++wrong;
+        }
+        openWhileDeferring = threadFilesIn(folder);
+    });
+    worker.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(openWhileDeferring, 3);
+    EXPECT_EQ(threadFilesIn(folder), 0) << "the ended thread's files are closed";
+}
+
 TEST_F(PTHashTest, LinkToARegularFileIsRead)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
