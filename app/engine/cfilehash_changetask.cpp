@@ -383,23 +383,8 @@ void cFileHash::appendJoiningFiles(TaskUpdate &update)
     LineReader listLines(list);
     QByteArrayView countLine;
     listLines.next(countLine);
-    struct Entry
-    {
-        QString path;
-        bool listable = true;
-    };
-    LookAhead<Entry> entries([&listLines](Entry &entry) {
-        QByteArrayView raw;
-        while (listLines.next(raw)) {
-            if (raw.isEmpty())
-                continue;
-            entry.listable = true;
-            entry.path = cFiles::pathOfListLine(decodeFileName(raw), &entry.listable);
-            return true;
-        }
-        return false;
-    });
-    Entry entry;
+    LookAhead<ListedFile> entries([&listLines](ListedFile &entry) { return nextListedFile(listLines, entry); });
+    ListedFile entry;
     while (!m_cancel && entries.take(entry)) {
         const QString &path = entry.path;
         const bool listable = entry.listable;
@@ -407,7 +392,7 @@ void cFileHash::appendJoiningFiles(TaskUpdate &update)
         m_currentFile = path;
         m_currentFiles = qint32(update.lines);
         raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
-        nameFilesAhead(*hashOBJ, entries, [](const Entry &e) { return e.listable ? e.path : QString(); });
+        nameFilesAhead(*hashOBJ, entries, pathAhead);
         // A name with a line break cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (digest.isEmpty()) {

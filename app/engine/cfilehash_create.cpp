@@ -293,19 +293,9 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
 
     qint32 n = 0;
     qint32 written = 0;
-    struct Entry
-    {
-        QString path;
-        bool listable = true;
-    };
-    runfiles::LookAhead<Entry> entries([&listLines](Entry &entry) {
-        QByteArrayView listed;
-        if (!listLines.next(listed))
-            return false;
-        entry.path = cFiles::pathOfListLine(decodeFileName(listed), &entry.listable);
-        return true;
-    });
-    Entry current;
+    runfiles::LookAhead<runfiles::ListedFile> entries(
+        [&listLines](runfiles::ListedFile &entry) { return runfiles::nextListedFile(listLines, entry); });
+    runfiles::ListedFile current;
     while (!m_cancel && entries.take(current)) {
         // The entry's path moves into the run's current file (no copy of it
         // per file); nothing changes that during the file's turn.
@@ -315,10 +305,7 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
         ++n;
         m_currentFiles = n;
         raiseStatus(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
-        runfiles::nameFilesAhead(*hashOBJ, entries, [](const Entry &entry) -> const QString & {
-            static const QString unlisted;
-            return entry.listable ? entry.path : unlisted;
-        });
+        runfiles::nameFilesAhead(*hashOBJ, entries, runfiles::pathAhead);
         // A name with a line break in it cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {

@@ -156,6 +156,35 @@ private:
     bool m_failed = false;
 };
 
+// A file of the file list as the hashing takes it: its path, and whether the
+// path can stand on a line of a check file (one holding CR or LF cannot).
+struct ListedFile
+{
+    QString path;
+    bool listable = true;
+};
+
+// The next file of the file list (read past its count line), empty lines
+// skipped; false at the list's end.
+inline bool nextListedFile(LineReader &lines, ListedFile &file)
+{
+    QByteArrayView raw;
+    while (lines.next(raw)) {
+        if (raw.isEmpty())
+            continue;
+        file.path = cFiles::pathOfListLine(decodeFileName(raw), &file.listable);
+        return true;
+    }
+    return false;
+}
+
+// The path a listed file is named ahead by: none for one that is not hashed.
+inline const QString &pathAhead(const ListedFile &file)
+{
+    static const QString none;
+    return file.listable ? file.path : none;
+}
+
 // Bytes of a line for the text decoders, without a copy.
 inline QByteArray rawBytes(QByteArrayView line)
 {
