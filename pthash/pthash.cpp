@@ -128,8 +128,9 @@ void closeParked(ThreadKit &kit)
         return;
     const int *first = kit.parked;
     const int *last = kit.parked + kit.parkedCount;
-    const int low = *std::min_element(first, last);
-    const int high = *std::max_element(first, last);
+    const auto [lowest, highest] = std::minmax_element(first, last);
+    const int low = *lowest;
+    const int high = *highest;
     bool closed = false;
 #if defined(SYS_close_range)
     if (high - low + 1 == kit.parkedCount)
