@@ -11,4 +11,8 @@ QString sandboxRoot();
 // The folder of the test sources (for fixtures under tests/).
 QString sourceRoot();
 
+// Removes the folder and all below it by the names' bytes: tests leave names
+// that are not valid UTF-8, which a removal by decoded names would keep.
+void removeTree(const char *root);
+
 } // namespace sw::test

@@ -74,12 +74,6 @@ QString sourceRoot()
     return QStringLiteral(SW_SOURCE_ROOT);
 }
 
-} // namespace sw::test
-
-namespace {
-
-// Removes the folder and all below it by the names' bytes: tests leave names
-// that are not valid UTF-8, which a removal by decoded names would keep.
 void removeTree(const char *root)
 {
     nftw(
@@ -90,6 +84,10 @@ void removeTree(const char *root)
         16, FTW_DEPTH | FTW_PHYS);
 }
 
+} // namespace sw::test
+
+namespace {
+
 char g_sandbox[] = "/tmp/sw-test-XXXXXX";
 pid_t g_sandboxOwner = 0;
 
@@ -99,7 +97,7 @@ pid_t g_sandboxOwner = 0;
 void removeOwnSandbox()
 {
     if (::getpid() == g_sandboxOwner && !getenv("SW_KEEP_SANDBOX"))
-        removeTree(g_sandbox);
+        sw::test::removeTree(g_sandbox);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "environment.h"
 #include "test_verify_support.h"
 
 #include <QByteArrayList>
@@ -11,7 +12,6 @@
 #include <cstdio>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <unistd.h>
 
 using namespace verifytest;
@@ -79,10 +79,7 @@ protected:
     // The temporary folder cannot remove what it cannot name.
     void TearDown() override
     {
-        ::nftw(
-            encodeFileName(dir.path()).constData(),
-            [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
+        sw::test::removeTree(encodeFileName(dir.path()).constData());
     }
 
     // The text under which the engine names a file of the tree.
