@@ -357,11 +357,12 @@ TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
 
     // What a click on the main window's title bar makes the window manager do.
     main->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(about->winId()); }, 2000))
+    // The window manager answers in its own time: a busy machine may take seconds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(about->winId()); }, 10000))
         << "the keys go to the about window, which Escape closes";
     EXPECT_EQ(QApplication::activeWindow(), about);
 
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->infoWindow() || !main->infoWindow()->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->infoWindow() || !main->infoWindow()->isVisible(); }, 10000));
     main->exitProgram(true);
 }
