@@ -97,6 +97,10 @@ struct ThreadKit
     bool deferClose = false;
     int parked[kCloseGroup] = {};
     int parkedCount = 0;
+    // The folder (with its closing slash) of the last file opened here, when
+    // that was a regular file of a file system of real files: the next file
+    // of the same folder is read before its stat (see openDigestSource).
+    std::string realFolder;
 
     ThreadKit() = default;
     ThreadKit(const ThreadKit &) = delete;
@@ -282,6 +286,15 @@ private:
     void *m_context;
     int32_t m_blockTot;
 };
+
+// True when the file's last change lies safely before `now` (a time of the
+// coarse real-time clock): a write begun after `now` gives the file a later
+// change time, and file times have the coarse clock's resolution.
+bool settledBefore(const struct stat &st, const struct timespec &now)
+{
+    constexpr time_t kMargin = 2; // seconds
+    return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
+}
 
 // True when the open file lies on a virtual file system (proc, sysfs and the
 // like): such a file is made up as it is read and may never end. The type is
@@ -502,13 +515,6 @@ private:
         return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
 
-    // True when the file's last change lies safely before `now`.
-    static bool settled(const struct stat &st, const struct timespec &now)
-    {
-        constexpr time_t kMargin = 2; // seconds
-        return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
-    }
-
     void run()
     {
         std::unique_lock lock(m_mutex);
@@ -544,7 +550,7 @@ private:
                 // without a new change time (file times have the coarse clock's
                 // resolution): such a file is left to the caller.
                 if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kBlockSize
-                    && settled(st, now) && !onVirtualFileSystem(fd, st.st_dev)) {
+                    && settledBefore(st, now) && !onVirtualFileSystem(fd, st.st_dev)) {
                     n = readFull(fd, buf, kBlockSize);
                     ok = n == ssize_t(st.st_size);
                 }
@@ -717,17 +723,16 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
     return status;
 }
 
-// Digests the open file from its start, read on this thread or, when large
-// and while few large files are read at once, on two. `hashed` receives the
-// bytes digested.
-uint32_t digestOpenFile(int fd, const struct stat &st, EVP_MD_CTX *ctx, const Progress &progress, int64_t *hashed)
+// Digests the open file from its current offset, read on this thread or,
+// when large and while few large files are read at once, on two. `blocks`
+// and `hashed` go on counting the blocks and bytes digested.
+uint32_t digestOpenFile(int fd, const struct stat &st, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks,
+                        int64_t *hashed)
 {
-    *hashed = 0;
-    int64_t blocks = 0;
     if (st.st_size < kPipelineFrom)
-        return digestSequential(fd, int64_t(st.st_size), ctx, progress, &blocks, hashed);
+        return digestSequential(fd, int64_t(st.st_size), ctx, progress, blocks, hashed);
     const ReadingNow large;
-    return digestSequential(fd, int64_t(st.st_size), ctx, progress, &blocks, hashed, &large);
+    return digestSequential(fd, int64_t(st.st_size), ctx, progress, blocks, hashed, &large);
 }
 
 // True when the bytes digested are those of one state of the file: its fstat
@@ -740,6 +745,56 @@ bool readWhole(int fd, const struct stat &before, int64_t hashed, struct stat *a
     return sameFileState(before, *after) && (before.st_size == 0 || hashed == int64_t(before.st_size));
 }
 
+// Digests a file of at most one block once more from its start, as it is
+// now (`now`, its latest fstat), without progress calls: a file that changed
+// while it was read is cheap to read again when it is that small.
+uint32_t digestOnceMore(int fd, const struct stat &now, const EVP_MD *md, EVP_MD_CTX *ctx)
+{
+    if (!S_ISREG(now.st_mode) || now.st_size > kBlockSize || ::lseek(fd, 0, SEEK_SET) != 0
+        || EVP_DigestInit_ex(ctx, md, nullptr) != 1)
+        return PTHASH_CHANGED_WHILE_READ;
+    int64_t hashed = 0;
+    int64_t blocks = 0;
+    const Progress silent{nullptr, nullptr, 0};
+    struct stat after;
+    if (digestSequential(fd, int64_t(now.st_size), ctx, silent, &blocks, &hashed) == PTHASH_OK
+        && readWhole(fd, now, hashed, &after))
+        return PTHASH_OK;
+    return PTHASH_CHANGED_WHILE_READ;
+}
+
+// One pread of up to `size` bytes from the start: the bytes read, or -1. A
+// pipe, socket or terminal refuses a read by position and gives nothing up.
+ssize_t readFromStart(int fd, unsigned char *buf, size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, size, 0);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// The length of the folder part of `path`, its last slash included.
+size_t folderLength(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return slash ? size_t(slash - path) + 1 : 0;
+}
+
+bool inRealFolder(const ThreadKit &kit, const char *path)
+{
+    const size_t length = folderLength(path);
+    return length > 0 && kit.realFolder.size() == length && std::memcmp(kit.realFolder.data(), path, length) == 0;
+}
+
+void noteFolder(ThreadKit &kit, const char *path, bool real)
+{
+    if (!real)
+        kit.realFolder.clear();
+    else if (!inRealFolder(kit, path))
+        kit.realFolder.assign(path, folderLength(path));
+}
+
 // The bytes of one file as the digest takes them: the helper's read-ahead
 // block, or an open descriptor of a regular file.
 struct DigestSource
@@ -748,9 +803,35 @@ struct DigestSource
     Prefetcher::Taken_ ahead{};
     int fd = -1;
     struct stat st;
+    // The real-time clock just before the open.
+    struct timespec openedAt = {};
+    // The bytes read from the start before the fstat, in the thread's buffer
+    // (-1: none). Fewer than a block: the whole file, unless its fstat says
+    // otherwise (digestReadFirst).
+    ssize_t first = -1;
+
+    bool readFirstWhole() const { return first >= 0 && first < kBlockSize; }
 };
 
-uint32_t openDigestSource(const char *path, DigestSource &source)
+// The fstat of the open file: only regular files of real file systems are
+// read on. Anything else is closed again (further bytes unread).
+uint32_t statDigestSource(const char *path, DigestSource &source, ThreadKit &kit)
+{
+    struct stat &st = source.st;
+    const bool regular = fileStat(source.fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool real = regular && !onVirtualFileSystem(source.fd, st.st_dev);
+    noteFolder(kit, path, real);
+    if (!real) {
+        ::close(source.fd);
+        source.fd = -1;
+        return PTHASH_OPEN_FAILED;
+    }
+    if (st.st_size > kBlockSize)
+        ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return PTHASH_OK;
+}
+
+uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit)
 {
     // A small file read ahead was opened and read by the helper already; a
     // stat by name tells whether the name still leads to that very file,
@@ -765,51 +846,71 @@ uint32_t openDigestSource(const char *path, DigestSource &source)
         return PTHASH_OK;
 
     // Only regular files are read. The open does not wait for a pipe's
-    // writer (O_NONBLOCK, which changes nothing for a regular file), and
-    // anything that is not a regular file is closed again unread.
+    // writer (O_NONBLOCK, which changes nothing for a regular file).
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &source.openedAt);
     source.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (source.fd < 0)
         return PTHASH_OPEN_FAILED;
-    if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(source.fd, st.st_dev)) {
-        ::close(source.fd);
-        return PTHASH_OPEN_FAILED;
-    }
-    if (st.st_size > kBlockSize)
-        ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return PTHASH_OK;
+    // In a folder whose last file was a regular one of a real file system,
+    // the file is read from its start before its fstat: a small file then
+    // needs one stat, not one before and one after the read. Only a read by
+    // position, which a pipe or terminal refuses.
+    if (kit.buffer && inRealFolder(kit, path))
+        source.first = readFromStart(source.fd, kit.buffer.get(), kBlockSize);
+    if (source.readFirstWhole())
+        return PTHASH_OK; // the fstat follows the progress calls
+    return statDigestSource(path, source, kit);
 }
 
 void closeDigestSource(const DigestSource &source, ThreadKit &kit)
 {
     if (source.readAhead)
         Prefetcher::instance().release(source.ahead.slot);
-    else
+    else if (source.fd >= 0)
         closeFile(source.fd, kit);
 }
 
+// A file read whole before its fstat (fewer bytes than a block): progress as
+// for a file of one block; then the fstat, after every progress call, shows
+// whether those bytes are the file as it is, untouched since well before the
+// open. Else it is read once more as it is now, as a file of one block that
+// changed while it was read.
+uint32_t digestReadFirst(const char *path, DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx,
+                         PTHashProgress callback, void *context, ThreadKit &kit)
+{
+    const ssize_t n = source.first;
+    const Progress progress{callback, context, n > 0 ? 1 : 0};
+    if (progress.report(0) || (n > 0 && progress.report(1)))
+        return PTHASH_CANCELLED;
+    if (statDigestSource(path, source, kit) != PTHASH_OK)
+        return PTHASH_OPEN_FAILED;
+    if (source.st.st_size == n && settledBefore(source.st, source.openedAt))
+        return EVP_DigestUpdate(ctx, kit.buffer.get(), size_t(n)) == 1 ? PTHASH_OK : PTHASH_READ_FAILED;
+    return digestOnceMore(source.fd, source.st, md, ctx);
+}
+
 // Digests the open file; a file that changed while it was read is digested
-// once more when it is one block, as it is now.
+// once more when it is one block, as it is now. A first block read before the
+// fstat is used when the file was untouched since well before the open.
 uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx, const Progress &progress)
 {
     const int fd = source.fd;
     int64_t hashed = 0;
-    uint32_t status = digestOpenFile(fd, source.st, ctx, progress, &hashed);
-    struct stat after;
-    if ((status == PTHASH_OK || status == PTHASH_CHANGED_WHILE_READ) && !readWhole(fd, source.st, hashed, &after)) {
-        status = PTHASH_CHANGED_WHILE_READ;
-        // A file of one block is cheap to read once more, as it is now,
-        // without further progress calls.
-        if (S_ISREG(after.st_mode) && after.st_size <= kBlockSize && ::lseek(fd, 0, SEEK_SET) == 0
-            && EVP_DigestInit_ex(ctx, md, nullptr) == 1) {
-            const struct stat again = after;
-            hashed = 0;
-            int64_t blocks = 0;
-            const Progress silent{nullptr, nullptr, 0};
-            if (digestSequential(fd, int64_t(again.st_size), ctx, silent, &blocks, &hashed) == PTHASH_OK
-                && readWhole(fd, again, hashed, &after))
-                status = PTHASH_OK;
-        }
+    int64_t blocks = 0;
+    if (source.first == kBlockSize && settledBefore(source.st, source.openedAt)) {
+        if (EVP_DigestUpdate(ctx, threadBuffer(), size_t(kBlockSize)) != 1)
+            return PTHASH_READ_FAILED;
+        blocks = 1;
+        hashed = kBlockSize;
+        if (progress.report(blocks))
+            return PTHASH_CANCELLED;
+        if (::lseek(fd, kBlockSize, SEEK_SET) != kBlockSize)
+            return PTHASH_READ_FAILED;
     }
+    uint32_t status = digestOpenFile(fd, source.st, ctx, progress, &blocks, &hashed);
+    struct stat after;
+    if ((status == PTHASH_OK || status == PTHASH_CHANGED_WHILE_READ) && !readWhole(fd, source.st, hashed, &after))
+        status = digestOnceMore(fd, after, md, ctx);
     return status;
 }
 
@@ -820,13 +921,14 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         return PTHASH_OPEN_FAILED;
 
     DigestSource source;
-    if (openDigestSource(path, source) != PTHASH_OK) {
+    if (openDigestSource(path, source, kit) != PTHASH_OK) {
         // Out of descriptors while some wait to be closed: they are closed
         // now, and the file is opened once more.
         if (errno != EMFILE || kit.parkedCount == 0)
             return PTHASH_OPEN_FAILED;
         closeParked(kit);
-        if (openDigestSource(path, source) != PTHASH_OK)
+        source = DigestSource();
+        if (openDigestSource(path, source, kit) != PTHASH_OK)
             return PTHASH_OPEN_FAILED;
     }
 
@@ -837,20 +939,23 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         return PTHASH_READ_FAILED;
     }
 
-    const int64_t blockTot64 = (int64_t(source.st.st_size) + kBlockSize - 1) / kBlockSize;
-    const Progress progress{callback, context, int32_t(blockTot64 > INT32_MAX ? INT32_MAX : blockTot64)};
-
     uint32_t status = PTHASH_OK;
-    if (progress.report(0)) {
-        status = PTHASH_CANCELLED;
-    } else if (source.readAhead) {
-        // The file's one block: the same steps as a sequential read of it.
-        if (EVP_DigestUpdate(ctx, source.ahead.data, source.ahead.size) != 1)
-            status = PTHASH_READ_FAILED;
-        else if (progress.report(1))
-            status = PTHASH_CANCELLED;
+    if (source.readFirstWhole()) {
+        status = digestReadFirst(path, source, md, ctx, callback, context, kit);
     } else {
-        status = digestFromDisk(source, md, ctx, progress);
+        const int64_t blockTot64 = (int64_t(source.st.st_size) + kBlockSize - 1) / kBlockSize;
+        const Progress progress{callback, context, int32_t(blockTot64 > INT32_MAX ? INT32_MAX : blockTot64)};
+        if (progress.report(0)) {
+            status = PTHASH_CANCELLED;
+        } else if (source.readAhead) {
+            // The file's one block: the same steps as a sequential read of it.
+            if (EVP_DigestUpdate(ctx, source.ahead.data, source.ahead.size) != 1)
+                status = PTHASH_READ_FAILED;
+            else if (progress.report(1))
+                status = PTHASH_CANCELLED;
+        } else {
+            status = digestFromDisk(source, md, ctx, progress);
+        }
     }
     closeDigestSource(source, kit);
 

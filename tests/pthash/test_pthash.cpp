@@ -81,6 +81,17 @@ protected:
         return path;
     }
 
+    // Gives the file times an hour back: a change now shows in them, and the
+    // file counts as untouched for a while.
+    static void makeOld(const QString &path)
+    {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+
     static QByteArray expected(const QString &path, QCryptographicHash::Algorithm algo)
     {
         QFile f(path);
@@ -200,6 +211,9 @@ struct Recorder
     }
 };
 
+// Also for files read from their start before their stat (every file of a
+// folder after the first), fresh or untouched for an hour (whose first bytes
+// are then taken as read).
 TEST_F(PTHashTest, ProgressRisesToTheTotal)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
@@ -207,23 +221,30 @@ TEST_F(PTHashTest, ProgressRisesToTheTotal)
     {
         qint64 size;
         int32_t total;
-    } table[] = {{0, 0}, {1, 1}, {block, 1}, {block + 1, 2}, {6 * block + 3, 7}, {17 * block + 1, 18}};
+    } table[] = {{0, 0}, {1, 1}, {block - 1, 1}, {block, 1}, {block + 1, 2}, {6 * block + 3, 7}, {17 * block + 1, 18}};
     for (const auto &row : table) {
-        const QString path = writeFile(QStringLiteral("p%1.bin").arg(row.size), row.size);
-        Recorder rec;
-        uint8_t out[16] = {};
-        EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Recorder::callback, &rec, 75),
-                  PTHASH_OK);
-        ASSERT_FALSE(rec.calls.empty()) << row.size;
-        EXPECT_EQ(rec.calls.front().first, 0);
-        EXPECT_EQ(rec.calls.back().first, row.total) << row.size;
-        for (size_t i = 0; i < rec.calls.size(); ++i) {
-            EXPECT_EQ(rec.calls[i].second, row.total);
-            if (i > 0) {
-                EXPECT_EQ(rec.calls[i].first, rec.calls[i - 1].first + 1) << "size " << row.size << " call " << i;
+        for (const bool old : {false, true}) {
+            const QString primer = writeFile(QStringLiteral("primer.bin"), 10);
+            ASSERT_EQ(viaW(md5W, primer, 16), expected(primer, QCryptographicHash::Md5));
+            const QString path = writeFile(QStringLiteral("p%1-%2.bin").arg(row.size).arg(old), row.size);
+            if (old)
+                makeOld(path);
+            Recorder rec;
+            uint8_t out[16] = {};
+            EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Recorder::callback, &rec, 75),
+                      PTHASH_OK);
+            ASSERT_FALSE(rec.calls.empty()) << row.size;
+            EXPECT_EQ(rec.calls.front().first, 0);
+            EXPECT_EQ(rec.calls.back().first, row.total) << row.size;
+            for (size_t i = 0; i < rec.calls.size(); ++i) {
+                EXPECT_EQ(rec.calls[i].second, row.total);
+                if (i > 0) {
+                    EXPECT_EQ(rec.calls[i].first, rec.calls[i - 1].first + 1) << "size " << row.size << " call " << i;
+                }
             }
+            EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), expected(path, QCryptographicHash::Md5))
+                << row.size << (old ? " old" : " fresh");
         }
-        EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), expected(path, QCryptographicHash::Md5));
     }
 }
 
@@ -341,6 +362,12 @@ TEST_F(PTHashTest, FileChangedWhileReadGetsNoDigest)
         {8 * block, 2, Changer::CutShort, PTHASH_CHANGED_WHILE_READ},
         {1000, 1, Changer::RewriteStart, PTHASH_OK},
         {1000, 1, Changer::Append, PTHASH_OK},
+        // Changed at the first call, after a small file's bytes were read
+        // (every file here but the first is read before its stat): the
+        // bytes read are not taken for the file's, though its size stays.
+        {1000, 0, Changer::RewriteStart, PTHASH_OK},
+        {1000, 0, Changer::Append, PTHASH_OK},
+        {3 * block + 5, 0, Changer::RewriteStart, PTHASH_CHANGED_WHILE_READ},
     };
     int row = 0;
     for (const auto &r : table) {
@@ -350,12 +377,7 @@ TEST_F(PTHashTest, FileChangedWhileReadGetsNoDigest)
         changer.atCall = r.atCall;
         changer.change = r.change;
         changer.cutTo = 2 * block + 1; // more than one block: not read again
-        // An hour old: a change now shows in the file's times.
-        struct timespec times[2];
-        ::clock_gettime(CLOCK_REALTIME, &times[0]);
-        times[0].tv_sec -= 3600;
-        times[1] = times[0];
-        ASSERT_EQ(::utimensat(AT_FDCWD, changer.path.constData(), times, 0), 0);
+        makeOld(path);
 
         uint8_t out[16] = {};
         const uint32_t status =
@@ -400,6 +422,28 @@ TEST_F(PTHashTest, AnythingButARegularFileFailsAtOnce)
     std::vector<uint16_t> name(folder.utf16(), folder.utf16() + folder.size());
     name.insert(name.end(), {0xD800, 'A', 0});
     EXPECT_EQ(md5W(name.data(), out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
+}
+
+// Among regular files (whose next is read by position before its stat), a
+// pipe named for a digest fails and gives up none of what waits in it.
+TEST_F(PTHashTest, APipeAmongFilesKeepsWhatWaitsInIt)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const QString regular = writeFile(QStringLiteral("regular.bin"), 100);
+    ASSERT_EQ(viaW(md5W, regular, 16), expected(regular, QCryptographicHash::Md5));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Both ends at once: the open does not wait for a reader.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "waiting", 7), 7);
+    uint32_t status = 0;
+    EXPECT_EQ(viaW(md5W, fifo, 16, &status), QByteArray(16, '\0'));
+    EXPECT_EQ(status, PTHASH_OPEN_FAILED);
+    char got[16] = {};
+    EXPECT_EQ(::read(fd, got, sizeof got), 7);
+    EXPECT_EQ(std::string(got, 7), "waiting");
+    ::close(fd);
 }
 
 // Files the kernel makes up as they are read (some without end) are never
@@ -470,7 +514,8 @@ TEST_F(PTHashTest, WideNamesOfEveryCharacterLength)
     ASSERT_NE(md5W, nullptr);
     const QString names[] = {
         QStringLiteral("plain.txt"),
-        QString::fromUtf8("Gr\xc3\xbc\xc3\x9f""e.txt"), // two bytes each
+        QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                          "e.txt"), // two bytes each
         QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac.txt"), // three bytes each
         QString::fromUtf8("\xf0\x9f\x98\x80.txt"), // four bytes: a surrogate pair
         QString::fromUtf8("a\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80z"), // all of them in a row
