@@ -20,6 +20,7 @@
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -763,15 +764,28 @@ uint32_t digestOnceMore(int fd, const struct stat &now, const EVP_MD *md, EVP_MD
     return PTHASH_CHANGED_WHILE_READ;
 }
 
-// One pread of up to `size` bytes from the start: the bytes read, or -1. A
-// pipe, socket or terminal refuses a read by position and gives nothing up.
+// One read of up to `size` bytes from the start of whatever `fd` is, of the
+// bytes the system holds in memory already: the bytes read, or -1. Only a
+// read by position that must not wait: a pipe, socket or terminal refuses to
+// be read by position, and devices and the files of virtual file systems
+// (whose reads may do something, or never end) refuse not to wait; so they
+// give nothing up. A file not in memory, or only in part, is read the usual
+// way later on.
 ssize_t readFromStart(int fd, unsigned char *buf, size_t size)
 {
+#if defined(RWF_NOWAIT)
+    struct iovec into = {buf, size};
     for (;;) {
-        const ssize_t n = ::pread(fd, buf, size, 0);
+        const ssize_t n = ::preadv2(fd, &into, 1, 0, RWF_NOWAIT);
         if (n >= 0 || errno != EINTR)
             return n;
     }
+#else
+    (void)fd;
+    (void)buf;
+    (void)size;
+    return -1;
+#endif
 }
 
 // The length of the folder part of `path`, its last slash included.
@@ -853,8 +867,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
         return PTHASH_OPEN_FAILED;
     // In a folder whose last file was a regular one of a real file system,
     // the file is read from its start before its fstat: a small file then
-    // needs one stat, not one before and one after the read. Only a read by
-    // position, which a pipe or terminal refuses.
+    // needs one stat, not one before and one after the read.
     if (kit.buffer && inRealFolder(kit, path))
         source.first = readFromStart(source.fd, kit.buffer.get(), kBlockSize);
     if (source.readFirstWhole())
@@ -870,11 +883,15 @@ void closeDigestSource(const DigestSource &source, ThreadKit &kit)
         closeFile(source.fd, kit);
 }
 
-// A file read whole before its fstat (fewer bytes than a block): progress as
-// for a file of one block; then the fstat, after every progress call, shows
-// whether those bytes are the file as it is, untouched since well before the
-// open. Else it is read once more as it is now, as a file of one block that
-// changed while it was read.
+// Not a status: the file is to be digested the usual way, from its start.
+constexpr uint32_t kStartOver = 0xFFFFFFFFu;
+
+// A file read whole before its fstat, as it seemed (fewer bytes than a
+// block): progress as for a file of one block; then the fstat, after every
+// progress call, shows whether those bytes are the file as it is, untouched
+// since well before the open. Else a file of one block is read once more as
+// it is now, as one that changed while it was read; a larger one (the read
+// stopped at what was in memory, or it grew) starts over the usual way.
 uint32_t digestReadFirst(const char *path, DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx,
                          PTHashProgress callback, void *context, ThreadKit &kit)
 {
@@ -884,9 +901,12 @@ uint32_t digestReadFirst(const char *path, DigestSource &source, const EVP_MD *m
         return PTHASH_CANCELLED;
     if (statDigestSource(path, source, kit) != PTHASH_OK)
         return PTHASH_OPEN_FAILED;
-    if (source.st.st_size == n && settledBefore(source.st, source.openedAt))
+    const struct stat &st = source.st;
+    if (st.st_size == n && settledBefore(st, source.openedAt))
         return EVP_DigestUpdate(ctx, kit.buffer.get(), size_t(n)) == 1 ? PTHASH_OK : PTHASH_READ_FAILED;
-    return digestOnceMore(source.fd, source.st, md, ctx);
+    if (st.st_size > kBlockSize)
+        return kStartOver;
+    return digestOnceMore(source.fd, st, md, ctx);
 }
 
 // Digests the open file; a file that changed while it was read is digested
@@ -939,10 +959,11 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
         return PTHASH_READ_FAILED;
     }
 
-    uint32_t status = PTHASH_OK;
-    if (source.readFirstWhole()) {
+    uint32_t status = kStartOver;
+    if (source.readFirstWhole())
         status = digestReadFirst(path, source, md, ctx, callback, context, kit);
-    } else {
+    if (status == kStartOver) {
+        status = PTHASH_OK;
         const int64_t blockTot64 = (int64_t(source.st.st_size) + kBlockSize - 1) / kBlockSize;
         const Progress progress{callback, context, int32_t(blockTot64 > INT32_MAX ? INT32_MAX : blockTot64)};
         if (progress.report(0)) {

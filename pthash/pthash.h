@@ -87,7 +87,9 @@ PTHASH_EXPORT void PTHashCloseDeferred(void);
 // `context` back on every call. `flags` is accepted and not used.
 // Only regular files are read: anything else (a folder, a pipe, a device) fails
 // at once with PTHASH_OPEN_FAILED, without waiting and without being read; so
-// does a file on a virtual file system (proc, sysfs and the like).
+// does a file on a virtual file system (proc, sysfs and the like). (A device
+// that can be read by position without waiting, such as a disk whose bytes
+// are in memory, may have its first block looked at before it is refused.)
 // A file whose size, modification or change time at the end of the read differ
 // from those at its open, or that gave more or fewer bytes than its size, is
 // read once more when it fits into one block; otherwise (or when it changes

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -446,6 +447,57 @@ TEST_F(PTHashTest, APipeAmongFilesKeepsWhatWaitsInIt)
     ::close(fd);
 }
 
+// The pages of `path` the system holds in memory, or -1 when unknown.
+int residentPages(const QString &path, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> in(size_t((size + page - 1) / page));
+    const int result = ::mincore(map, size_t(size), in.data()) == 0
+                           ? int(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }))
+                           : -1;
+    ::munmap(map, size_t(size));
+    return result;
+}
+
+// A large file of which only the start is in memory, read after another
+// file of its folder (so from its start before its stat, as far as memory
+// holds it): read whole all the same, not taken for a file that changed.
+TEST_F(PTHashTest, ALargeFileOnlyPartlyInMemoryIsReadWhole)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const QString primer = writeFile(QStringLiteral("primer.bin"), 10);
+    ASSERT_EQ(viaW(md5W, primer, 16), expected(primer, QCryptographicHash::Md5));
+    const qint64 size = 3 * qint64(block) + 7;
+    const QString path = writeFile(QStringLiteral("partly.bin"), size);
+    const QByteArray want = expected(path, QCryptographicHash::Md5);
+    makeOld(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    char start[4096];
+    ASSERT_EQ(::pread(fd, start, sizeof start, 0), ssize_t(sizeof start));
+    ::close(fd);
+    const int resident = residentPages(path, size);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (resident < 1 || resident * page >= block)
+        GTEST_SKIP() << "the file's pages could not be dropped from memory here (" << resident << " in memory)";
+
+    Recorder rec;
+    uint8_t out[16] = {};
+    EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Recorder::callback, &rec, 75), PTHASH_OK);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), want);
+    ASSERT_FALSE(rec.calls.empty());
+    EXPECT_EQ(rec.calls.back(), std::make_pair(4, 4)) << "the progress ends with all four blocks";
+}
+
 // Files the kernel makes up as they are read (some without end) are never
 // read: named directly, through a link, or named ahead.
 TEST_F(PTHashTest, FilesOfTheProcessFileSystemFailAtOnce)
@@ -458,14 +510,17 @@ TEST_F(PTHashTest, FilesOfTheProcessFileSystemFailAtOnce)
     auto hint = bind<HintW>("PTHashPrefetchW");
     const QString link = dir.filePath(QStringLiteral("pagemap.bin"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
-    for (const QString &path : {QStringLiteral("/proc/self/status"), QStringLiteral("/proc/self/pagemap"), link}) {
+    // A real file before them: the link is named right after a regular file
+    // of its folder.
+    const QString real = writeFile(QStringLiteral("real.bin"), 100);
+    EXPECT_EQ(viaW(md5W, real, 16), expected(real, QCryptographicHash::Md5));
+    for (const QString &path : {link, QStringLiteral("/proc/self/status"), QStringLiteral("/proc/self/pagemap")}) {
         hint(reinterpret_cast<const uint16_t *>(path.utf16()));
         uint32_t status = 0;
         EXPECT_EQ(viaW(md5W, path, 16, &status), QByteArray(16, '\0')) << path.toStdString();
         EXPECT_EQ(status, PTHASH_OPEN_FAILED) << path.toStdString();
     }
     // A real file after them is read as ever.
-    const QString real = writeFile(QStringLiteral("real.bin"), 100);
     EXPECT_EQ(viaW(md5W, real, 16), expected(real, QCryptographicHash::Md5));
 }
 
