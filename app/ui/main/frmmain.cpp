@@ -164,20 +164,13 @@ void frmMain::buildPages()
     tabMain->setGeometry(px(120), px(120), px(9600), px(6240));
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
-    // The first page and the settings page; the others follow the first frame.
+    // The first page; the others follow the first frame.
     m_singleFilePage = new SingleFilePage(*m_runs, this);
     placePanel(m_singleFilePage, 1);
-    m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
-    placePanel(m_settingsPage, 6);
 
     // The file list's saved file is where the verify page's file dialog starts.
     connect(m_singleFilePage, &SingleFilePage::fileChosen, this,
             [this](const QString &path) { verifyPage()->setLastChosenFile(path); });
-
-    connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
-    connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
-    connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
-    connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
 
     // The help button shows only its picture, the program's own question
     // mark; its tool tip comes with the language's texts.
@@ -216,14 +209,27 @@ QWidget *frmMain::makeLaterPage(qint16 tab)
     case 4:
         m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
         return m_tasksPage;
-    default:
+    case 5:
         m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
         return m_reportsPage;
+    default:
+        m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
+        connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
+        connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
+        connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
+        connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
+        return m_settingsPage;
     }
 }
 
 void frmMain::buildNextPage()
 {
+    if (m_laterPagesBuilt >= laterPages.size())
+        return;
+    // The reports page shows the list from the start. Reading it may ask
+    // the user (a damaged list), and a page asked for meanwhile is made then.
+    if (laterPages[m_laterPagesBuilt] == 5)
+        readReportList();
     if (m_laterPagesBuilt >= laterPages.size())
         return;
     const qint16 tab = laterPages[m_laterPagesBuilt++];
@@ -300,6 +306,12 @@ ReportsPage *frmMain::reportsPage() const
     return m_reportsPage;
 }
 
+SettingsPage *frmMain::settingsPage() const
+{
+    pagePanel(6);
+    return m_settingsPage;
+}
+
 TaskList &frmMain::tasks()
 {
     pagePanel(4);
@@ -330,6 +342,8 @@ void frmMain::readyPage(qint16 tab)
     const bool texts = m_state.texts.languageLoaded();
     // The load's order: texts, the places that follow them, background and
     // tab stops, options, grid and list, the type list, the theming.
+    if (tab == 6 && texts)
+        m_settingsPage->applyTexts();
     if (tab == 2 && texts)
         m_createPage->applyTexts();
     if (tab == 3 && texts)
@@ -342,6 +356,8 @@ void frmMain::readyPage(qint16 tab)
         m_createPage->layoutCaptions();
     if (tab == 3)
         m_verifyPage->layoutCaptions();
+    if (tab == 6)
+        m_settingsPage->layoutCaptions();
     stowWhitePanel(panel);
     setTabStops(m_page);
     applyPageSettings(tab);
@@ -351,6 +367,8 @@ void frmMain::readyPage(qint16 tab)
         m_reportsPage->setUpGrid();
     if (tab == 2)
         m_createPage->fillTypeList();
+    if (tab == 6)
+        m_settingsPage->fraTasks->move(m_settingsPage->fraTasks->x(), px(1440));
     if (m_themed)
         SEngine->InitSubClassing();
 }
@@ -368,6 +386,11 @@ void frmMain::applyPageSettings(qint16 tab)
         m_verifyPage->chkDeletedFiles->setValue(s.chkDeletedFiles);
         m_verifyPage->chkCustomFolder->setValue(s.chkCustomFolder);
     }
+    if (tab == 6 && m_settingsPage) {
+        m_settingsPage->fillDayList();
+        m_settingsPage->applySettings(s);
+        m_settingsPage->showLoadedSettings();
+    }
 }
 
 void frmMain::applyLanguageTexts()
@@ -381,7 +404,6 @@ void frmMain::applyLanguageTexts()
     tabMain->resize(tabMain->width() - 1, tabMain->height());
     cmdHelp->setToolTip(mainToolTip(cmdHelp));
     cmdClose->setCaption(mainCaption("cmdClose"));
-    m_settingsPage->applyTexts();
     m_singleFilePage->applyTexts();
     applyTrayTexts();
     // The other pages take their texts when they are made.
@@ -409,11 +431,6 @@ void frmMain::applyEngineTexts(cFileHash &engine)
     engine.setLogTextErrors(log("Errors", "Fehler"));
 }
 
-void frmMain::layoutCaptionedControls()
-{
-    m_settingsPage->layoutCaptions();
-}
-
 // ---- load -------------------------------------------------------------------
 
 void frmMain::load()
@@ -422,33 +439,32 @@ void frmMain::load()
     Hash()->setFileHeader(m_state.texts.checkFileHeader());
     // 3.-4. Texts and the controls whose place follows them.
     applyLanguageTexts();
-    layoutCaptionedControls();
     // 5. Backgrounds.
     // (The tab strip has its colour since it was built.)
     setFixedBackground(this, QColor(0xF0, 0xF0, 0xF0));
     cmdHelp->setBackColor(0xF0F0F0);
     // 6. White panels, page 1 shown (the pages made later get their
     // background when they are made).
-    for (QWidget *panel : {picTab[0], picTab[5]})
-        stowWhitePanel(panel);
+    stowWhitePanel(picTab[0]);
     picTab[0]->move(px(panelLeft), px(480));
     picTab[0]->show();
     setTabStops(1);
     m_page = 1;
     // 7.-8. The file list.
     m_singleFilePage->setUpGrid();
-    // 10. The report-age list.
-    m_settingsPage->fillDayList();
+    // 10. The report-age list: when the settings page is made.
     // 11. The settings; a start with "-s" whose option is off ends here.
     if (!loadSettings())
         return;
     // 12. The tab strip: drawn anew, with the captions the texts gave it,
     // when the window is first shown or drawn (its size is pending until
     // then), not here as well.
-    // 13.-14. The lists (their grids are set up when their pages are made).
+    // 13.-14. The task list; the report list when it is first needed, or
+    // now for a reports page made already (their grids are set up when their
+    // pages are made).
     m_taskListLoaded = loadTaskList(*m_tasks);
-    m_reportListLoaded = loadReportList(*m_reportList, reportAgeFilter(), reportFolders());
-    m_reportsPrunedOn = currentDateTime().date();
+    if (m_reportsPage)
+        readReportList();
     // The temporary folder named by TMPDIR does not exist: said once; the
     // standard one serves instead.
     const QString missingTemp = sw::platform::missingTempFolder();
@@ -475,8 +491,7 @@ void frmMain::load()
         if (picTab[size_t(tab - 1)])
             readyPage(tab);
     }
-    // 20.
-    m_settingsPage->fraTasks->move(m_settingsPage->fraTasks->x(), px(1440));
+    // 20. The settings page's tasks frame: when the page is made.
     // 21. A command given on the command line.
     tmrCommand->start();
     // A window that is not shown now makes the rest of its pages from the
@@ -507,16 +522,17 @@ bool frmMain::loadSettings()
     applySettings(settings);
     // A start with the session while that option is off ends the program at
     // once, before anything is written.
-    if (m_state.settings.autoStarted() && m_settingsPage->chkWindowsStart->Value() == 0) {
+    if (m_state.settings.autoStarted() && startOption() == 0) {
         exitProgram(true);
         return false;
     }
-    m_settingsPage->showLoadedSettings();
+    if (m_settingsPage)
+        m_settingsPage->showLoadedSettings();
     {
         // The options' own steps would save the settings each time: the
         // load saves them once, at its end, so that a failure is said once.
         const QScopedValueRollback hold(m_holdSettingsSave, true);
-        if (m_settingsPage->chkWindowsStart->Value() == 1)
+        if (startOption() == 1)
             onTrayOptionClicked();
         onTrayOptionClicked();
     }
@@ -530,7 +546,8 @@ void frmMain::applySettings(const MainSettings &s)
     m_pageSettings = s;
     applyPageSettings(3);
     applyPageSettings(2);
-    m_settingsPage->applySettings(s);
+    if (m_settingsPage)
+        m_settingsPage->applySettings(s);
     m_state.settings.setTasksFolder(s.SaveTasks);
     m_state.reports.setStandardTask(s.StandardTask);
     m_runs->setDetailsVisible(s.detailsVisible);
@@ -550,7 +567,8 @@ MainSettings frmMain::currentSettings() const
         s.chkHidden = m_createPage->chkHidden->Value();
         s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
     }
-    m_settingsPage->storeSettings(s);
+    if (m_settingsPage)
+        m_settingsPage->storeSettings(s);
     s.SaveTasks = m_state.settings.tasksFolder();
     s.StandardTask = m_state.reports.standardTask();
     s.detailsVisible = m_runs->detailsVisible();
@@ -575,6 +593,34 @@ void frmMain::saveSettings()
 
 // ---- settings page ----------------------------------------------------------
 
+qint32 frmMain::startOption() const
+{
+    return m_settingsPage ? m_settingsPage->chkWindowsStart->Value() : m_pageSettings.chkWindowsStart;
+}
+
+qint32 frmMain::trayOption() const
+{
+    return m_settingsPage ? m_settingsPage->chkTraySymbol->Value() : m_pageSettings.chkTraySymbol;
+}
+
+void frmMain::setStartOption(qint32 value)
+{
+    if (m_settingsPage)
+        m_settingsPage->chkWindowsStart->setValue(value);
+    else
+        m_pageSettings.chkWindowsStart = value;
+}
+
+void frmMain::readReportList()
+{
+    if (m_reportListRead || !m_settingsLoaded)
+        return;
+    // Marked first: a question the reading asks must not read it again.
+    m_reportListRead = true;
+    m_reportListLoaded = loadReportList(*m_reportList, reportAgeFilter(), reportFolders());
+    m_reportsPrunedOn = currentDateTime().date();
+}
+
 bool frmMain::trayAvailable() const
 {
     return Noticlet->tray()->isAvailable();
@@ -587,14 +633,14 @@ bool frmMain::trayIconShown() const
 
 void frmMain::onTrayOptionClicked()
 {
-    if (m_settingsPage->chkTraySymbol->Value() == 1)
+    if (trayOption() == 1)
         Noticlet->Show(windowIcon(), productName);
     else
         Noticlet->HideIcon();
     // A program that starts with the session but has no tray icon would be
     // out of reach.
-    if (m_settingsPage->chkTraySymbol->Value() == 0 && m_settingsPage->chkWindowsStart->Value() == 1) {
-        m_settingsPage->chkWindowsStart->setValue(0);
+    if (trayOption() == 0 && startOption() == 1) {
+        setStartOption(0);
         onStartOptionClicked();
     }
     saveSettings();
@@ -602,9 +648,12 @@ void frmMain::onTrayOptionClicked()
 
 void frmMain::onStartOptionClicked()
 {
-    if (m_settingsPage->chkWindowsStart->Value() == 1) {
+    if (startOption() == 1) {
         writeAutostartOrSay();
-        m_settingsPage->chkTraySymbol->setValue(1);
+        if (m_settingsPage)
+            m_settingsPage->chkTraySymbol->setValue(1);
+        else
+            m_pageSettings.chkTraySymbol = 1;
         onTrayOptionClicked();
     } else {
         removeAutostart(productName);
@@ -657,7 +706,8 @@ void frmMain::setTabStops(qint16 page)
     m_singleFilePage->setTabStops(page == 1);
     if (m_reportsPage)
         m_reportsPage->setTabStops(page == 5);
-    m_settingsPage->setTabStops(page == 6);
+    if (m_settingsPage)
+        m_settingsPage->setTabStops(page == 6);
     if (m_createPage)
         m_createPage->setTabStops(page == 2);
     if (m_verifyPage)
@@ -806,7 +856,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     // Without a tray the window is the only way back to the program: closing
     // it then ends the program, as with the tray option off.
-    const bool toTray = m_settingsPage->chkTraySymbol->Value() == 1 && trayAvailable();
+    const bool toTray = trayOption() == 1 && trayAvailable();
     if (toTray) {
         event->ignore();
         hide();

@@ -64,14 +64,18 @@ class XPText;
 // progress, and then only once the run has returned.
 //
 // The window is made with what its first frame shows: the tab strip, the
-// single-file page, the settings page (whose options the load and the tray
-// read) and the buttons below. The create, verify, tasks and reports pages
-// (with their grids) are made after that frame, from the event loop, one
-// page a step, or at once when something asks for one through its accessor
-// (also tasks() and reportList(), whose order the grids keep: the shutdown
-// asks for them to save the lists). The lists themselves are read by the
-// load, for the scheduler, the tray and the report-age rule. Either way a
-// page is the same as if it had been made with the window.
+// single-file page and the buttons below. The settings, reports, create,
+// verify and tasks pages (with their grids) are made after that frame, from
+// the event loop, one page a step, or at once when something asks for one
+// through its accessor (also tasks() and reportList(), whose order the grids
+// keep: the shutdown asks for them to save the lists). Until the settings
+// page is made, the options it shows are read from the settings the load
+// read (the values its boxes get when it is made), and the tray menu, the
+// scheduler and the closing change them there. The task list is read by the
+// load, for the scheduler and the tray; the report list when it is first
+// needed: for the reports page, the tray menu's recent reports, or a run's
+// report (its report-age rule from the stored options). Either way a page is
+// the same as if it had been made with the window.
 class frmMain : public QWidget, public TasksPageHost
 {
     Q_OBJECT
@@ -136,11 +140,11 @@ public:
     // The tray icon is shown.
     bool trayIconShown() const;
 
-    // The single-file page (page 1), the reports page (page 5, made when
-    // first asked for) and the settings page (page 6).
+    // The single-file page (page 1), the reports page (page 5) and the
+    // settings page (page 6); the last two are made when first asked for.
     SingleFilePage *singleFilePage() const { return m_singleFilePage; }
     ReportsPage *reportsPage() const;
-    SettingsPage *settingsPage() const { return m_settingsPage; }
+    SettingsPage *settingsPage() const;
     // The panel of page 1 to 6 (made when first asked for).
     QWidget *pagePanel(qint16 tab) const;
     // Every page is made (the window has made them all by now).
@@ -286,7 +290,7 @@ private:
     // The pages made after the first frame: in this order, each step the
     // next one, as the window made them before (their place in the focus
     // order, before the help and close buttons, is kept).
-    static constexpr std::array<qint16, 4> laterPages{5, 2, 3, 4};
+    static constexpr std::array<qint16, 5> laterPages{6, 5, 2, 3, 4};
     void buildNextPage();
     void buildPagesUpTo(qint16 tab);
     QWidget *makeLaterPage(qint16 tab);
@@ -300,12 +304,19 @@ private:
     size_t m_laterPagesBuilt = 0;
     bool m_pagesReady = false;
     bool m_restScheduled = false;
-    // The options of the create and verify pages as the load applied them,
-    // kept for a page not made yet.
+    // The options of the pages as the load applied them, kept for a page not
+    // made yet (and changed there while it is not).
     MainSettings m_pageSettings;
+    // The options of the settings page, from its boxes once it is made.
+    qint32 startOption() const;
+    qint32 trayOption() const;
+    void setStartOption(qint32 value);
+    // Reads the report list once the load has read the settings, the first
+    // time it is needed (nothing before, or after that time).
+    void readReportList();
+    bool m_reportListRead = false;
     void applyLanguageTexts();
     void applyEngineTexts(cFileHash &engine);
-    void layoutCaptionedControls();
     bool loadSettings();
     void applySettings(const MainSettings &settings);
     bool trayAvailable() const;

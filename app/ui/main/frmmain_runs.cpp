@@ -470,7 +470,7 @@ void frmMain::closeTaskRun(const RunRequest &request, const cFileHash::RunResult
     } else if (!request.showMessage && !problems) {
         showReportsPage();
     } else if (hasChanges(result) || problems) {
-        if (m_settingsPage->chkNoMessage->Value() == 0)
+        if (currentSettings().chkNoMessage == 0)
             showRunPopup(getSummary(result), result.reportPath, runNeedsWarning(result));
         showReportsPage();
     }
@@ -540,9 +540,11 @@ bool frmMain::keepReport(const RunRequest &request, const cFileHash::RunResult &
     }
     const QDateTime now = currentDateTime();
     const QString key = dateTimeKey(now);
+    // The list is read (with the page) before the report joins it.
+    ReportsPage *reports = reportsPage();
     m_state.reports.addRecentReport(task->Name() + QStringLiteral(" (") + listTimeText(now) + QLatin1Char(')'), logFile,
                                     key);
-    reportsPage()->addReport(ReportListRow{task->Name(), getShortSummary(result), logFile, key}, m_reportListLoaded);
+    reports->addReport(ReportListRow{task->Name(), getShortSummary(result), logFile, key}, m_reportListLoaded);
     return true;
 }
 

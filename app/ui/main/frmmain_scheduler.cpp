@@ -27,7 +27,7 @@ void frmMain::setUpScheduler()
 {
     m_scheduler = std::make_unique<TaskScheduler>(*m_tasks);
     CPU = new tessellink::CPU(this);
-    m_scheduler->cpuGateOn = [this] { return m_settingsPage && m_settingsPage->chkCPU->Value() == 1; };
+    m_scheduler->cpuGateOn = [this] { return currentSettings().chkCPU == 1; };
     m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };
     m_scheduler->holdReason = [this] {
         using Hold = TaskScheduler::Hold;
@@ -91,7 +91,10 @@ void frmMain::updateBoxNotes()
 
 ReportAgeFilter frmMain::reportAgeFilter() const
 {
-    return m_settingsPage->reportAgeFilter();
+    // The page's boxes once it is made, the stored options before.
+    if (m_settingsPage)
+        return m_settingsPage->reportAgeFilter();
+    return ReportAgeFilter{m_pageSettings.chkReport == 1, m_pageSettings.cboDays + 1};
 }
 
 QStringList frmMain::reportFolders() const
@@ -118,7 +121,7 @@ void frmMain::pruneReportsOnNewDay()
 void frmMain::startScheduledTask(cTaskTime &task)
 {
     // The popup is asked for by the task, and only while messages are on.
-    const bool showMessage = m_settingsPage->chkNoMessage->Value() == 0 && task.showMessage();
+    const bool showMessage = currentSettings().chkNoMessage == 0 && task.showMessage();
     try {
         checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, task.Filename(), showMessage));
     } catch (...) {

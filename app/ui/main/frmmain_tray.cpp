@@ -167,6 +167,7 @@ void frmMain::applyTrayTexts()
 void frmMain::fillTrayMenu()
 {
     // The report entries: the first stays, the others are made anew.
+    readReportList();
     while (mnuLogs.size() > 1)
         delete mnuLogs.takeLast();
     const RecentReports &recent = m_state.reports;
@@ -214,7 +215,7 @@ void frmMain::fillTrayMenu()
     for (const char *entry : {"mnuBar11", "mnuStandardTask", "mnuBar12"})
         mnuPopUp->findChild<QAction *>(QLatin1String(entry))->setVisible(offered);
 
-    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(m_settingsPage->chkWindowsStart->Value() == 1);
+    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(startOption() == 1);
 }
 
 void frmMain::openRecentReport(int index)
@@ -278,9 +279,9 @@ void frmMain::runStandardTask()
 void frmMain::toggleStartOption()
 {
     auto *option = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
-    m_settingsPage->chkWindowsStart->setValue(option->isChecked() ? 1 : 0);
+    setStartOption(option->isChecked() ? 1 : 0);
     onStartOptionClicked();
-    option->setChecked(m_settingsPage->chkWindowsStart->Value() == 1);
+    option->setChecked(startOption() == 1);
 }
 
 void frmMain::endFromTray()

@@ -11,6 +11,7 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/page_create.h"
+#include "app/ui/main/page_settings.h"
 #include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/settingsfile.h"
@@ -36,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -975,6 +977,122 @@ TEST_F(LaterPages, KeepTheOptionsOfTheSettingsFileUntilTheyAreMade)
     window->saveSettings();
     ASSERT_EQ(readSettingsFile(settingsFile(), tasksFolder, saved), SettingsRead::Read);
     EXPECT_EQ(saved.chkNewFiles, 1);
+}
+
+// The stored options serve what comes before the settings page is made: the
+// report-age rule of the first read of the report list (here through the tray
+// menu, before any page is made) deletes by the stored limit, not the default.
+TEST_F(LaterPages, TheReportAgeRuleBeforeThePagesAreMadeUsesTheStoredOptions)
+{
+    struct Case
+    {
+        qint32 rule;
+        qint16 days; // list index: 0 stands for 1 day
+        QStringList recent; // the tray menu's reports, newest first
+        bool oldestKept;
+    };
+    const Case cases[] = {
+        {1, 0, {"Bericht 14", "Bericht 13"}, false}, // the default 30 days would keep all three
+        {0, 0, {"Bericht 14", "Bericht 13", "Bericht 12"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rule);
+        sw::test::resetProgramState();
+        ASSERT_TRUE(sw::test::freshDataFolder());
+        writeLists();
+        const QString tasksFolder = programState().settings.defaultTasksFolder();
+        MainSettings stored = defaultSettings(tasksFolder);
+        stored.chkReport = c.rule;
+        stored.cboDays = c.days;
+        ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
+        const QString oldest = programState().settings.tasksFolder() + QStringLiteral("/Log/bericht12.txt");
+
+        auto window = std::make_unique<frmMain>(programState());
+        window->load();
+        ASSERT_FALSE(window->hasEnded());
+        ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("chkReport")), nullptr);
+        ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("grdReport")), nullptr);
+        // Not read by the load: nothing is deleted before it is needed.
+        EXPECT_TRUE(QFileInfo::exists(oldest));
+
+        emit window->trayMenu()->aboutToShow();
+        QStringList shown;
+        for (QAction *entry : window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"))->actions()) {
+            if (entry->isVisible())
+                shown << entry->text().section(QStringLiteral(" ("), 0, 0);
+        }
+        EXPECT_EQ(shown, c.recent);
+        EXPECT_EQ(QFileInfo::exists(oldest), c.oldestKept);
+        // The menu made neither page.
+        EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("chkReport")), nullptr);
+        EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("grdReport")), nullptr);
+        // The list read once: the reports page shows what the menu saw.
+        ASSERT_TRUE(window->reportsPage());
+        const auto *grid = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(gridColumn(grid, 0), c.recent);
+        window->exitProgram(true);
+    }
+}
+
+// The tray menu and the closing read and change the stored options while the
+// settings page is not made; made later, the page shows where they stand.
+TEST_F(LaterPages, TheSettingsPageShowsTheOptionsTheTrayChangedBeforeItWasMade)
+{
+    const QString tasksFolder = programState().settings.defaultTasksFolder();
+    MainSettings stored = defaultSettings(tasksFolder);
+    stored.chkCPU = 0;
+    stored.chkNoMessage = 1;
+    stored.chkReport = 0;
+    stored.cboDays = 6;
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
+    const QString autostart = sw::platform::autostartFile(QStringLiteral("Sumwright"));
+    sw::test::writeBytes(autostart, "[Desktop Entry]\n");
+
+    auto window = shownMain();
+    ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("chkWindowsStart")), nullptr);
+    // The close button with the tray option on: the window goes to the tray.
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->hasEnded());
+
+    emit window->trayMenu()->aboutToShow();
+    QAction *start = window->trayMenu()->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->isChecked());
+    start->trigger();
+    EXPECT_FALSE(start->isChecked());
+    EXPECT_FALSE(QFile::exists(autostart));
+    MainSettings saved;
+    ASSERT_EQ(readSettingsFile(settingsFile(), tasksFolder, saved), SettingsRead::Read);
+    MainSettings expected = stored;
+    expected.chkWindowsStart = 0;
+    EXPECT_EQ(saved, expected);
+    ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("chkWindowsStart")), nullptr);
+
+    SettingsPage *page = window->settingsPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->chkWindowsStart->Value(), 0);
+    EXPECT_EQ(page->chkTraySymbol->Value(), 1);
+    EXPECT_EQ(page->chkCPU->Value(), 0);
+    EXPECT_EQ(page->chkNoMessage->Value(), 1);
+    EXPECT_EQ(page->chkReport->Value(), 0);
+    EXPECT_EQ(page->cboDays->count(), 90);
+    EXPECT_EQ(page->cboDays->currentText(), QStringLiteral("7"));
+    EXPECT_FALSE(page->cboDays->isEnabled());
+    EXPECT_EQ(page->txtSaveTasks->Text(), programState().settings.tasksFolder());
+    // Made while another page is shown: hidden, without tab stops, and
+    // shown with its tab.
+    EXPECT_FALSE(page->isVisibleTo(window.get()));
+    EXPECT_EQ(page->chkCPU->focusPolicy(), Qt::NoFocus);
+    window->TabClicked(6);
+    EXPECT_TRUE(page->isVisibleTo(window.get()));
+    EXPECT_NE(page->chkCPU->focusPolicy(), Qt::NoFocus);
+    // From now on its boxes are the options: the tray menu shows them.
+    page->chkWindowsStart->setValue(1);
+    emit window->trayMenu()->aboutToShow();
+    EXPECT_TRUE(start->isChecked());
+    window->exitProgram(true);
 }
 
 TEST_F(LaterPages, StandBeforeTheHelpAndCloseButtonsInTheFocusOrder)

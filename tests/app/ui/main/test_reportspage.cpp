@@ -377,6 +377,16 @@ protected:
             lines << formatReportListLine({QStringLiteral("R%1").arg(i++), QStringLiteral("OK"), path, runKey(daysAgo)});
         sw::test::writeBytes(reportListFile(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
+    // The start: the load, then the pages made after the first frame (the
+    // reports page reads the list).
+    void start()
+    {
+        window = std::make_unique<frmMain>(programState());
+        window->load();
+        ASSERT_FALSE(window->hasEnded());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000));
+    }
     QStringList listedFiles() const
     {
         auto *grid = sw::test::allPages(*window).findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
@@ -422,9 +432,7 @@ TEST_F(ReportAgeRule, DeletesExactlyTheOldReportFilesAtStartAndAfterADay)
                      {inSub, 60},
                      {viaDots, 60}});
 
-    window = std::make_unique<frmMain>(programState());
-    window->load();
-    ASSERT_FALSE(window->hasEnded());
+    start();
 
     // Deleted: the old reports' own files, also one named by a path with "..".
     EXPECT_FALSE(QFileInfo::exists(old));
@@ -466,8 +474,7 @@ TEST_F(ReportAgeRule, WithTheRuleOffNoReportGoes)
     settings.chkReport = 0;
     settings.cboDays = 0;
     ASSERT_TRUE(writeSettingsFile(settingsFile(), settings, defaultTasks));
-    window = std::make_unique<frmMain>(programState());
-    window->load();
+    start();
     EXPECT_TRUE(QFileInfo::exists(old));
     clock.set(QDateTime(QDate(2026, 12, 15), QTime(0, 1)));
     window->tmrTask_Timer();

@@ -414,11 +414,16 @@ TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
                           + QStringLiteral("\r\n"))
                              .toUtf8());
 
+    // The stored options do not wait for a calm CPU; the tick comes before
+    // the settings page is made, so it can only know them from the file.
+    const QString tasksFolder = programState().settings.defaultTasksFolder();
+    MainSettings stored = defaultSettings(tasksFolder);
+    stored.chkCPU = 0;
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
     window = std::make_unique<frmMain>(programState());
     window->load();
-    // The settings page is made with the window; the tasks page is not.
-    window->findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
     ASSERT_FALSE(window->allPagesBuilt());
+    ASSERT_EQ(window->findChild<tessellink::Check *>(QStringLiteral("chkCPU")), nullptr);
     window->tmrTask_Timer();
     const auto listed = window->tasks().item(taskFile);
     ASSERT_TRUE(listed);

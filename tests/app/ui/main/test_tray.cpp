@@ -173,6 +173,8 @@ TEST_F(Tray, AReportEntryOpensTheReportItShowedAndAMissingOneNothing)
 {
     const QString present = programState().settings.tasksFolder() + QStringLiteral("/Log/present.txt");
     writeBytes(present, "report");
+    // The menu reads the report list when it first opens.
+    openMenu();
     programState().reports.addRecentReport(QStringLiteral("Gone"), programState().settings.tasksFolder() + QStringLiteral("/Log/gone.txt"), QStringLiteral("1"));
     programState().reports.addRecentReport(QStringLiteral("Present"), present, QStringLiteral("2"));
     openMenu();
