@@ -226,10 +226,14 @@ void frmMain::buildNextPage()
 {
     if (m_laterPagesBuilt >= laterPages.size())
         return;
-    // The reports page shows the list from the start. Reading it may ask
-    // the user (a damaged list), and a page asked for meanwhile is made then.
-    if (laterPages[m_laterPagesBuilt] == 5)
-        readReportList();
+    // The tasks and reports pages show their lists from the start; the
+    // task list is read first, as the load read them. Reading may ask the
+    // user (a damaged list), and a page asked for meanwhile is made then.
+    if (const qint16 next = laterPages[m_laterPagesBuilt]; next == 4 || next == 5) {
+        readTaskList();
+        if (next == 5)
+            readReportList();
+    }
     if (m_laterPagesBuilt >= laterPages.size())
         return;
     const qint16 tab = laterPages[m_laterPagesBuilt++];
@@ -459,10 +463,10 @@ void frmMain::load()
     // 12. The tab strip: drawn anew, with the captions the texts gave it,
     // when the window is first shown or drawn (its size is pending until
     // then), not here as well.
-    // 13.-14. The task list; the report list when it is first needed, or
-    // now for a reports page made already (their grids are set up when their
-    // pages are made).
-    m_taskListLoaded = loadTaskList(*m_tasks);
+    // 13.-14. The lists when they are first needed, or now for a page made
+    // already (their grids are set up when their pages are made).
+    if (m_tasksPage || m_reportsPage)
+        readTaskList();
     if (m_reportsPage)
         readReportList();
     // The temporary folder named by TMPDIR does not exist: said once; the
@@ -609,6 +613,15 @@ void frmMain::setStartOption(qint32 value)
         m_settingsPage->chkWindowsStart->setValue(value);
     else
         m_pageSettings.chkWindowsStart = value;
+}
+
+void frmMain::readTaskList()
+{
+    if (m_taskListRead || !m_settingsLoaded)
+        return;
+    // Marked first: a question the reading asks must not read it again.
+    m_taskListRead = true;
+    m_taskListLoaded = loadTaskList(*m_tasks);
 }
 
 void frmMain::readReportList()

@@ -71,11 +71,12 @@ class XPText;
 // keep: the shutdown asks for them to save the lists). Until the settings
 // page is made, the options it shows are read from the settings the load
 // read (the values its boxes get when it is made), and the tray menu, the
-// scheduler and the closing change them there. The task list is read by the
-// load, for the scheduler and the tray; the report list when it is first
-// needed: for the reports page, the tray menu's recent reports, or a run's
-// report (its report-age rule from the stored options). Either way a page is
-// the same as if it had been made with the window.
+// scheduler and the closing change them there. The lists are read when first
+// needed: the task list for its page, the scheduler's tick, the tray menu's
+// standard task or a task's run; the report list for its page, the tray
+// menu's recent reports or a run's report (its report-age rule from the
+// stored options). Either way a page is the same as if it had been made with
+// the window.
 class frmMain : public QWidget, public TasksPageHost
 {
     Q_OBJECT
@@ -311,9 +312,11 @@ private:
     qint32 startOption() const;
     qint32 trayOption() const;
     void setStartOption(qint32 value);
-    // Reads the report list once the load has read the settings, the first
-    // time it is needed (nothing before, or after that time).
+    // Read the task list and the report list once the load has read the
+    // settings, the first time each is needed (nothing before, or after).
+    void readTaskList();
     void readReportList();
+    bool m_taskListRead = false;
     bool m_reportListRead = false;
     void applyLanguageTexts();
     void applyEngineTexts(cFileHash &engine);

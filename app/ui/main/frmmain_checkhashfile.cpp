@@ -103,6 +103,7 @@ void frmMain::prepareTaskRun(cTask &task)
     // the session, in a program started by hand) gets no stamp, but its run
     // goes on with caption and report like any other.
     const QDateTime now = currentDateTime();
+    readTaskList();
     if (const auto times = m_tasks->item(task.Filename()))
         times->setLastRun(dateTimeKey(now));
     QString folder = m_state.settings.tasksFolder();

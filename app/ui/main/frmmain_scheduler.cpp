@@ -68,6 +68,7 @@ QString frmMain::waitingText(const QString &taskFile) const
 
 void frmMain::tmrTask_Timer()
 {
+    readTaskList();
     pruneReportsOnNewDay();
     m_scheduler->tick();
     // A box opened since the list last changed says it too.

@@ -167,6 +167,7 @@ void frmMain::applyTrayTexts()
 void frmMain::fillTrayMenu()
 {
     // The report entries: the first stays, the others are made anew.
+    readTaskList();
     readReportList();
     while (mnuLogs.size() > 1)
         delete mnuLogs.takeLast();

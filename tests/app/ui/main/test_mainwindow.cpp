@@ -1035,6 +1035,32 @@ TEST_F(LaterPages, TheReportAgeRuleBeforeThePagesAreMadeUsesTheStoredOptions)
     }
 }
 
+// The tray menu opened before the pages are made reads the task list for the
+// standard task's entry, without making the tasks page.
+TEST_F(LaterPages, TheTrayMenuBeforeThePagesOffersTheStandardTaskOfTheList)
+{
+    writeLists();
+    const QString tasksFolder = programState().settings.defaultTasksFolder();
+    MainSettings stored = defaultSettings(tasksFolder);
+    stored.StandardTask = programState().settings.tasksFolder() + QStringLiteral("/Zweiter.md5");
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
+
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    ASSERT_FALSE(window->hasEnded());
+    ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("grdTask")), nullptr);
+
+    emit window->trayMenu()->aboutToShow();
+    QAction *standard = window->trayMenu()->findChild<QAction *>(QStringLiteral("mnuStandardTask"));
+    ASSERT_TRUE(standard);
+    EXPECT_TRUE(standard->isVisible());
+    EXPECT_EQ(standard->text(), QStringLiteral("Auftrag \"Zweiter\" ausführen"));
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("grdTask")), nullptr);
+    // Read once: the page made later shows the same list.
+    EXPECT_EQ(gridColumn(window->taskGrid(), 1), (QStringList{"Zweiter", "Erster"}));
+    window->exitProgram(true);
+}
+
 // The tray menu and the closing read and change the stored options while the
 // settings page is not made; made later, the page shows where they stand.
 TEST_F(LaterPages, TheSettingsPageShowsTheOptionsTheTrayChangedBeforeItWasMade)
