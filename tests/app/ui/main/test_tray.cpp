@@ -2,6 +2,7 @@
 // commands, the double click, the tool tip and animation of a run, and the
 // popup that announces a scheduled run's findings.
 
+#include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 #include "app/core/recentreports.h"
 #include "app/engine/cfilehash.h"
@@ -365,6 +366,32 @@ TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
     EXPECT_EQ(window->currentPage(), 5);
     EXPECT_TRUE(messages.calls().empty());
     EXPECT_EQ(window->popupReport(), programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
+}
+
+// A scheduled run that keeps its report before the report list was read (the
+// reports page is not made yet): the menu lists it before the listed ones.
+TEST_F(Tray, AReportKeptBeforeTheReportListIsReadJoinsTheListedOnesInTheMenu)
+{
+    const QString listed = programState().settings.tasksFolder() + QStringLiteral("/Log/listed.txt");
+    writeBytes(listed, "report");
+    writeBytes(reportListFile(),
+               (formatReportListLine({QStringLiteral("Gestern"), QStringLiteral("OK"), listed, QStringLiteral("20261213090000")})
+                + QStringLiteral("\r\n"))
+                   .toUtf8());
+    window.reset();
+    runPostedEvents();
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("grdReport")), nullptr);
+
+    const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    runScheduled(file, false);
+    openMenu();
+    QStringList names;
+    for (const QString &entry : reportEntries())
+        names << entry.section(QStringLiteral(" ("), 0, 0);
+    EXPECT_EQ(names, (QStringList{"Daily", "Gestern"}));
 }
 
 TEST_F(Tray, NoPopupWhenMessagesAreOffOrTheRunFoundNothing)
