@@ -509,7 +509,8 @@ void frmMain::load()
 bool frmMain::loadSettings()
 {
     MainSettings settings;
-    switch (readSettingsFile(settingsFile(), m_state.settings.defaultTasksFolder(), settings)) {
+    QByteArray stored;
+    switch (readSettingsFile(settingsFile(), m_state.settings.defaultTasksFolder(), settings, &stored)) {
     case SettingsRead::Missing:
         // The first start: the program starts with the session from now on.
         writeAutostartOrSay();
@@ -541,7 +542,9 @@ bool frmMain::loadSettings()
         onTrayOptionClicked();
     }
     m_settingsLoaded = true;
-    saveSettings();
+    // A file that holds exactly these settings stays as it is.
+    if (stored.isEmpty() || settingsFileBytes(currentSettings(), m_state.settings.defaultTasksFolder()) != stored)
+        saveSettings();
     return true;
 }
 

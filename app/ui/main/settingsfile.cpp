@@ -130,26 +130,37 @@ QString settingsFile()
     return programState().settings.dataFolder() + QStringLiteral("/settings.dat");
 }
 
-SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings)
+SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings,
+                              QByteArray *bytes)
 {
     settings = defaultSettings(defaultTasks);
+    if (bytes)
+        bytes->clear();
     QFile file(path);
     if (!file.exists())
         return SettingsRead::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return SettingsRead::Unreadable;
-    const auto bag = deserializeBag(file.readAll());
+    const QByteArray read = file.readAll();
+    const auto bag = deserializeBag(read);
     if (!bag)
         return SettingsRead::Unreadable;
     settings = settingsFromBag(*bag, defaultTasks);
+    if (bytes)
+        *bytes = read;
     return SettingsRead::Read;
+}
+
+QByteArray settingsFileBytes(const MainSettings &settings, const QString &defaultTasks)
+{
+    return serializeBag(settingsToBag(settings, defaultTasks));
 }
 
 bool writeSettingsFile(const QString &path, const MainSettings &settings, const QString &defaultTasks,
                        QString *error)
 {
     sw::platform::SaveFile file(path);
-    const QByteArray bytes = serializeBag(settingsToBag(settings, defaultTasks));
+    const QByteArray bytes = settingsFileBytes(settings, defaultTasks);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (error)

@@ -58,8 +58,13 @@ enum class SettingsRead {
 };
 
 // Reads the file into `settings`; for a missing or unreadable file
-// `settings` gets the defaults.
-SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings);
+// `settings` gets the defaults. `bytes`, when given, gets the bytes of a
+// file read (empty otherwise).
+SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings,
+                              QByteArray *bytes = nullptr);
+
+// The bytes writeSettingsFile writes for `settings`.
+QByteArray settingsFileBytes(const MainSettings &settings, const QString &defaultTasks);
 
 // Replaces the file in one step; false (and the old file as it was) when it
 // cannot be written.

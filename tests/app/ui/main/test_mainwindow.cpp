@@ -47,6 +47,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +162,46 @@ TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
     MainSettings stored;
     ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
     EXPECT_EQ(stored, changed);
+}
+
+// The load writes the settings file only when its bytes would change: a file
+// that holds exactly the settings is left as it is (the same file), one with a
+// value out of range is replaced by the settings the load applied.
+TEST_F(MainWindowLoad, RewritesTheSettingsFileOnlyWhenItsBytesChange)
+{
+    const QString tasks = programState().settings.defaultTasksFolder();
+    // The day list's default is not stored: the bag gets the one key of it.
+    MainSettings expectedOutOfRange = changedSettings();
+    expectedOutOfRange.cboDays = defaultSettings(tasks).cboDays;
+    tessellink::PropertyBag outOfRange = settingsToBag(expectedOutOfRange, tasks);
+    outOfRange.append(QStringLiteral("cboDays"), QVariant::fromValue(qint16(500)));
+    struct Case
+    {
+        const char *label;
+        QByteArray bytes;
+        bool replaced;
+        MainSettings after;
+    };
+    const Case cases[] = {
+        {"exact", settingsFileBytes(changedSettings(), tasks), false, changedSettings()},
+        {"out of range", serializeBag(outOfRange), true, expectedOutOfRange},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        writeBytes(settingsPath(), c.bytes);
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &before), 0);
+        {
+            frmMain window(programState());
+            window.load();
+            ASSERT_FALSE(window.hasEnded());
+            struct stat after{};
+            ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &after), 0);
+            EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+            EXPECT_EQ(readBytes(settingsPath()), settingsFileBytes(c.after, tasks));
+            window.exitProgram(true);
+        }
+    }
 }
 
 TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
