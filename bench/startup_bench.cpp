@@ -25,7 +25,8 @@
 // program's threads (/proc/<pid>/task/*/schedstat, summed) at the moment the
 // line arrives, so it covers loading the libraries, the toolkit's start, the
 // main window's build and load and its first paint; the pages that frame does
-// not show are made after it and are not counted. Other work on the machine
+// not show are made after it, the task and report lists they show are read
+// when first needed, after it too, and neither is counted. Other work on the machine
 // stretches it far less than the wall time, which waits for the processor:
 // on a shared machine the CPU time is the figure to compare builds by.
 //
