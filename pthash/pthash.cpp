@@ -1,5 +1,7 @@
 #include "pthash/pthash.h"
 
+#include "pthash/openahead.h"
+
 #include "platform/filesystemtype.h"
 
 #include <openssl/evp.h>
@@ -28,6 +30,9 @@ namespace {
 
 constexpr const char kVersionText[] = "PTHash 1.0 (libcrypto)";
 constexpr int32_t kBlockSize = 1 << 20;
+// How every file to digest is opened: without waiting for a pipe's writer
+// (O_NONBLOCK, which changes nothing for a regular file).
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // Files of more blocks than this are read by a helper thread one block ahead
 // of the digest, so that copying from the page cache overlaps hashing; but
@@ -102,6 +107,8 @@ struct ThreadKit
     // that was a regular file of a file system of real files: the next file
     // of the same folder is read before its stat (see openDigestSource).
     std::string realFolder;
+    // The next files, opened in one go (PTHashOpenAhead).
+    OpenAhead ahead;
 
     ThreadKit() = default;
     ThreadKit(const ThreadKit &) = delete;
@@ -545,7 +552,7 @@ private:
             // Anything but a regular file is not even opened here: opening a
             // device may do something, and the caller decides on that.
             const bool candidate = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-            const int fd = candidate ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
+            const int fd = candidate ? ::open(path.c_str(), kOpenFlags) : -1;
             if (fd >= 0) {
                 // A file changed shortly before it was read might change again
                 // without a new change time (file times have the coarse clock's
@@ -859,12 +866,21 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     if (source.readAhead)
         return PTHASH_OK;
 
-    // Only regular files are read. The open does not wait for a pipe's
-    // writer (O_NONBLOCK, which changes nothing for a regular file).
+    // Only regular files are read; the file may have been opened ahead.
     ::clock_gettime(CLOCK_REALTIME_COARSE, &source.openedAt);
-    source.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    OpenAhead::First ahead;
+    source.fd = kit.ahead.take(path, &ahead);
+    if (source.fd == OpenAhead::kNotAhead)
+        source.fd = ::open(path, kOpenFlags);
     if (source.fd < 0)
         return PTHASH_OPEN_FAILED;
+    // Read whole with its open (see OpenAhead): its bytes as read then.
+    if (kit.buffer && ahead.size >= 0 && ahead.size < OpenAhead::kFirstBytes) {
+        std::memcpy(kit.buffer.get(), ahead.bytes, size_t(ahead.size));
+        source.first = ahead.size;
+        source.openedAt = ahead.before;
+        return PTHASH_OK; // the fstat follows the progress calls
+    }
     // In a folder whose last file was a regular one of a real file system,
     // the file is read from its start before its fstat: a small file then
     // needs one stat, not one before and one after the read.
@@ -1014,14 +1030,51 @@ void prefetch(const char *path)
 PTHASH_EXPORT void PTHashDeferClose(int32_t enable)
 {
     ThreadKit &kit = threadKit();
-    if (!enable)
+    if (!enable) {
         closeParked(kit);
+        kit.ahead.closeRest();
+    }
     kit.deferClose = enable != 0;
 }
 
 PTHASH_EXPORT void PTHashCloseDeferred(void)
 {
-    closeParked(threadKit());
+    ThreadKit &kit = threadKit();
+    closeParked(kit);
+    kit.ahead.closeRest();
+}
+
+PTHASH_EXPORT void PTHashOpenAheadA(const char *const *fileNames, int32_t count)
+{
+    ThreadKit &kit = threadKit();
+    // The files digested before are closed first: the new ones then get
+    // numbers that follow one another, and are closed in one group later.
+    closeParked(kit);
+    std::string *names = kit.ahead.names();
+    int n = 0;
+    for (int32_t i = 0; fileNames && i < count && n < OpenAhead::kMost; ++i) {
+        if (fileNames[i] && *fileNames[i])
+            names[n++] = fileNames[i];
+    }
+    kit.ahead.open(n, kOpenFlags);
+}
+
+PTHASH_EXPORT void PTHashOpenAheadW(const uint16_t *const *fileNames, int32_t count)
+{
+    ThreadKit &kit = threadKit();
+    // The files digested before are closed first: the new ones then get
+    // numbers that follow one another, and are closed in one group later.
+    closeParked(kit);
+    std::string *names = kit.ahead.names();
+    int n = 0;
+    for (int32_t i = 0; fileNames && i < count && n < OpenAhead::kMost; ++i) {
+        bool ok = false;
+        if (fileNames[i])
+            utf16ToUtf8(fileNames[i], names[n], &ok);
+        if (ok && !names[n].empty())
+            ++n;
+    }
+    kit.ahead.open(n, kOpenFlags);
 }
 
 PTHASH_EXPORT void PTHashPrefetchA(const char *fileName)

@@ -79,6 +79,16 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
 PTHASH_EXPORT void PTHashDeferClose(int32_t enable);
 PTHASH_EXPORT void PTHashCloseDeferred(void);
 
+// Opens the files the calling thread will digest next (up to sixteen, in the
+// order it will ask for them) in one go, where the system allows; each digest
+// call of one of them then uses its descriptor instead of opening the file
+// again. A name asked for out of order closes those opened before it; what
+// is not asked for is closed at the next call, at PTHashCloseDeferred, when
+// deferring ends or when the thread ends. Only a hint: results, status codes
+// and progress calls are the same with or without it.
+PTHASH_EXPORT void PTHashOpenAheadA(const char *const *fileNames, int32_t count);
+PTHASH_EXPORT void PTHashOpenAheadW(const uint16_t *const *fileNames, int32_t count);
+
 // Digest of one file. The W form takes the name as NUL-terminated UTF-16, in
 // which U+DC80..U+DCFF standing alone stand for the bytes 0x80..0xFF of a name
 // that is not valid UTF-8 (any other lone surrogate fails the call); the

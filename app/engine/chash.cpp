@@ -171,9 +171,11 @@ HashPool *cHash::pool()
     if (m_os.hasWideApi) {
         library.wide =
             reinterpret_cast<HashPool::FileWFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgW"));
+        library.openAheadW = reinterpret_cast<HashPool::OpenAheadWFn>(resolve("PTHashOpenAheadW"));
     } else {
         library.bytes =
             reinterpret_cast<HashPool::FileAFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgA"));
+        library.openAheadA = reinterpret_cast<HashPool::OpenAheadAFn>(resolve("PTHashOpenAheadA"));
     }
     if (!library.wide && !library.bytes)
         return nullptr;

@@ -67,8 +67,7 @@ HashPool::HashPool(int workers, const Library &library)
         m_threads.emplace_back([this, &ready] {
             // With a table of its own the worker's files follow one another
             // in it, and a group of them is closed with one system call.
-            const bool deferClose =
-                useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
+            const bool deferClose = useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
             if (deferClose)
                 m_library.deferClose(1);
             ready.count_down();
@@ -193,12 +192,44 @@ void HashPool::run()
         // Enough is left for another worker.
         if (available - batch >= kWakeAt)
             wakeWorker();
+        openAhead(taken, batch);
         for (uint64_t i = taken; i < taken + batch; ++i)
             compute(m_jobs[i % m_jobs.size()], i);
         // The caller is woken once for the batch, not for each of its files:
         // it then takes all of them in one go.
         wakeCallerForDone();
     }
+}
+
+void HashPool::openAhead(uint64_t first, uint64_t count)
+{
+    const bool can = m_library.wide ? m_library.openAheadW != nullptr : m_library.openAheadA != nullptr;
+    if (count < 2 || !can)
+        return;
+    // A job's name is read only while the job is this worker's (running for
+    // that moment): the caller may take a job no worker has begun, and drop
+    // its name once done with it. Afterwards the jobs wait as before.
+    const void *names[kBatch];
+    uint64_t indexes[kBatch];
+    int32_t n = 0;
+    for (uint64_t i = first; i < first + count && n < int32_t(kBatch); ++i) {
+        Job &job = m_jobs[i % m_jobs.size()];
+        uint64_t expected = Job::word(i, Job::Queued);
+        if (givenUp(job)
+            || !job.m_state.compare_exchange_strong(expected, Job::word(i, Job::Running), std::memory_order_acquire))
+            continue;
+        names[n] = m_library.wide ? static_cast<const void *>(job.m_path.utf16())
+                                  : static_cast<const void *>(job.m_local.constData());
+        indexes[n++] = i;
+    }
+    if (n > 1) {
+        if (m_library.wide)
+            m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
+        else
+            m_library.openAheadA(reinterpret_cast<const char *const *>(names), n);
+    }
+    for (int32_t k = 0; k < n; ++k)
+        m_jobs[indexes[k] % m_jobs.size()].m_state.store(Job::word(indexes[k], Job::Queued), std::memory_order_release);
 }
 
 void HashPool::compute(Job &job, uint64_t index)

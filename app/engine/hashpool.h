@@ -30,6 +30,8 @@ public:
     using ProgressFn = int32_t (*)(void *, int32_t, int32_t, int32_t, int32_t, int32_t *);
     using FileWFn = uint32_t (*)(const ushort *, uchar *, ProgressFn, void *, int32_t);
     using FileAFn = uint32_t (*)(const char *, uchar *, ProgressFn, void *, int32_t);
+    using OpenAheadWFn = void (*)(const ushort *const *, int32_t);
+    using OpenAheadAFn = void (*)(const char *const *, int32_t);
 
     // The library's file digest: the wide form when given, else the byte form.
     struct Library
@@ -43,6 +45,10 @@ public:
         // it sleeps.
         void (*deferClose)(int32_t) = nullptr;
         void (*closeDeferred)() = nullptr;
+        // Opening a worker's batch of files in one go, when the library can
+        // (the form that goes with the digest's).
+        OpenAheadWFn openAheadW = nullptr;
+        OpenAheadAFn openAheadA = nullptr;
     };
 
     // One named file.
@@ -128,6 +134,8 @@ private:
     int freeSlots() const;
     void run();
     void compute(Job &job, uint64_t index);
+    // Has the library open the files of a batch taken in one go.
+    void openAhead(uint64_t first, uint64_t count);
     // Done without a digest, unless a worker has begun it.
     bool giveUp(Job &job);
     static int32_t progress(void *context, int32_t fileCnt, int32_t fileTot, int32_t blockCnt, int32_t blockTot,

@@ -677,6 +677,90 @@ TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
 
 // Descriptors left open never make a digest fail for want of descriptors:
 // with only two numbers free, every file is still read.
+// Files opened ahead in one go (and read whole, when small, with their
+// open): each digest is the file's as it is when asked for, a name asked for
+// out of order or not at all costs nothing but its descriptor, which is
+// closed, and a missing file or a pipe fails as ever, the pipe keeping what
+// waits in it.
+TEST_F(PTHashTest, FilesOpenedAheadGiveTheSameResultsAndLeaveNothingOpen)
+{
+    using AheadW = void (*)(const uint16_t *const *, int32_t);
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto ahead = bind<AheadW>("PTHashOpenAheadW");
+    auto defer = bind<void (*)(int32_t)>("PTHashDeferClose");
+    auto closeDeferred = bind<void (*)()>("PTHashCloseDeferred");
+    ASSERT_NE(ahead, nullptr);
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << writeFile(QStringLiteral("ahead%1.bin").arg(i), 10 + 4000 * i);
+    files << writeFile(QStringLiteral("large.bin"), 2 * qint64(block) + 9);
+    for (int i = 0; i < files.size(); i += 2)
+        makeOld(files[i]); // half of them untouched for an hour
+    const QString changing = writeFile(QStringLiteral("changing.bin"), 1000);
+    makeOld(changing);
+    const QString missing = dir.filePath(QStringLiteral("missing.bin"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+
+    struct Seen
+    {
+        bool ownTable = false;
+        int wrong = 0, before = -1, afterEnd = -1, fifoKept = -1;
+        uint32_t missingStatus = 0, fifoStatus = 0, changingStatus = 1;
+        QByteArray changingDigest;
+    } seen;
+    std::thread worker([&] {
+        seen.ownTable = ::unshare(CLONE_FILES) == 0;
+        if (!seen.ownTable)
+            return;
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        (void)!::write(writer, "waiting", 7);
+        seen.before = threadFilesIn(folder);
+        defer(1);
+        auto check = [&](const QString &path) {
+            if (viaW(md5W, path, 16) != expected(path, QCryptographicHash::Md5))
+                ++seen.wrong;
+        };
+        const QStringList names{files[0], files[1], missing, fifo, changing, files[2], files[3], files[4], files[5]};
+        std::vector<const uint16_t *> wide;
+        for (const QString &name : names)
+            wide.push_back(reinterpret_cast<const uint16_t *>(name.utf16()));
+        ahead(wide.data(), int32_t(wide.size()));
+        check(files[0]); // files[1] is not asked for
+        viaW(md5W, missing, 16, &seen.missingStatus);
+        viaW(md5W, fifo, 16, &seen.fifoStatus);
+        Changer changer;
+        changer.path = QFile::encodeName(changing);
+        changer.atCall = 0;
+        uint8_t out[16] = {};
+        seen.changingStatus =
+            md5W(reinterpret_cast<const uint16_t *>(changing.utf16()), out, &Changer::callback, &changer, 75);
+        seen.changingDigest = QByteArray(reinterpret_cast<char *>(out), 16);
+        check(files[3]); // before files[2]
+        check(files[2]);
+        check(files[5]); // files[4] is not asked for
+        char got[16] = {};
+        seen.fifoKept = ::read(writer, got, sizeof got) == 7 && std::memcmp(got, "waiting", 7) == 0 ? 1 : 0;
+        ::close(writer);
+        // Named ahead again, none asked for.
+        ahead(wide.data(), int32_t(wide.size()));
+        closeDeferred();
+        defer(0);
+        seen.afterEnd = threadFilesIn(folder);
+    });
+    worker.join();
+    if (!seen.ownTable)
+        GTEST_SKIP() << "no descriptor table of its own for a thread here";
+    EXPECT_EQ(seen.wrong, 0);
+    EXPECT_EQ(seen.missingStatus, PTHASH_OPEN_FAILED);
+    EXPECT_EQ(seen.fifoStatus, PTHASH_OPEN_FAILED);
+    EXPECT_EQ(seen.fifoKept, 1) << "the pipe keeps what waits in it";
+    EXPECT_EQ(seen.changingStatus, PTHASH_OK);
+    EXPECT_EQ(seen.changingDigest, expected(changing, QCryptographicHash::Md5)) << "the content as it is now";
+    EXPECT_EQ(seen.afterEnd, seen.before - 1) << "only the pipe's writer, now closed, was the thread's own";
+}
+
 TEST_F(PTHashTest, DeferredClosingNeverRunsOutOfDescriptors)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
