@@ -1044,7 +1044,12 @@ PTHASH_EXPORT void PTHashCloseDeferred(void)
     kit.ahead.closeRest();
 }
 
-PTHASH_EXPORT void PTHashOpenAheadA(const char *const *fileNames, int32_t count)
+namespace {
+
+// Opens ahead the names given, each made into the system's bytes by `name`
+// (false: left out).
+template<typename Name>
+void openAhead(int32_t count, Name name)
 {
     ThreadKit &kit = threadKit();
     // The files digested before are closed first: the new ones then get
@@ -1052,29 +1057,33 @@ PTHASH_EXPORT void PTHashOpenAheadA(const char *const *fileNames, int32_t count)
     closeParked(kit);
     std::string *names = kit.ahead.names();
     int n = 0;
-    for (int32_t i = 0; fileNames && i < count && n < OpenAhead::kMost; ++i) {
-        if (fileNames[i] && *fileNames[i])
-            names[n++] = fileNames[i];
+    for (int32_t i = 0; i < count && n < OpenAhead::kMost; ++i) {
+        if (name(i, names[n]) && !names[n].empty())
+            ++n;
     }
     kit.ahead.open(n, kOpenFlags);
 }
 
+} // namespace
+
+PTHASH_EXPORT void PTHashOpenAheadA(const char *const *fileNames, int32_t count)
+{
+    openAhead(fileNames ? count : 0, [fileNames](int32_t i, std::string &out) {
+        if (!fileNames[i])
+            return false;
+        out = fileNames[i];
+        return true;
+    });
+}
+
 PTHASH_EXPORT void PTHashOpenAheadW(const uint16_t *const *fileNames, int32_t count)
 {
-    ThreadKit &kit = threadKit();
-    // The files digested before are closed first: the new ones then get
-    // numbers that follow one another, and are closed in one group later.
-    closeParked(kit);
-    std::string *names = kit.ahead.names();
-    int n = 0;
-    for (int32_t i = 0; fileNames && i < count && n < OpenAhead::kMost; ++i) {
+    openAhead(fileNames ? count : 0, [fileNames](int32_t i, std::string &out) {
         bool ok = false;
         if (fileNames[i])
-            utf16ToUtf8(fileNames[i], names[n], &ok);
-        if (ok && !names[n].empty())
-            ++n;
-    }
-    kit.ahead.open(n, kOpenFlags);
+            utf16ToUtf8(fileNames[i], out, &ok);
+        return ok;
+    });
 }
 
 PTHASH_EXPORT void PTHashPrefetchA(const char *fileName)

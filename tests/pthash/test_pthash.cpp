@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -614,6 +615,20 @@ int threadFilesIn(const QByteArray &folder)
     return count;
 }
 
+// Runs `body` on a thread with a descriptor table of its own; false (and
+// `body` not run) where a thread cannot have one.
+bool onThreadWithOwnTable(const std::function<void()> &body)
+{
+    bool ownTable = false;
+    std::thread worker([&] {
+        ownTable = ::unshare(CLONE_FILES) == 0;
+        if (ownTable)
+            body();
+    });
+    worker.join();
+    return ownTable;
+}
+
 // A thread with a descriptor table of its own may have its files closed in
 // groups: the digests stay the same, the descriptors are all closed at the
 // latest when asked or after sixteen files, and a descriptor the thread
@@ -632,14 +647,10 @@ TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
 
     struct Seen
     {
-        bool ownTable = false;
         int afterFive = -1, afterOwnAndTwo = -1, afterFlush = -1, ownStillOpen = -1, afterTwenty = -1, afterEnd = -1;
         int wrong = 0;
     } seen;
-    std::thread worker([&] {
-        seen.ownTable = ::unshare(CLONE_FILES) == 0;
-        if (!seen.ownTable)
-            return;
+    const bool ownTable = onThreadWithOwnTable([&] {
         auto digest = [&](int i) {
             if (viaW(md5W, files[i], 16) != expected(files[i], QCryptographicHash::Md5))
                 ++seen.wrong;
@@ -663,8 +674,7 @@ TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
         defer(0);
         seen.afterEnd = threadFilesIn(folder);
     });
-    worker.join();
-    if (!seen.ownTable)
+    if (!ownTable)
         GTEST_SKIP() << "no descriptor table of its own for a thread here";
     EXPECT_EQ(seen.wrong, 0);
     EXPECT_EQ(seen.afterFive, 5) << "deferred: still open";
@@ -705,15 +715,11 @@ TEST_F(PTHashTest, FilesOpenedAheadGiveTheSameResultsAndLeaveNothingOpen)
 
     struct Seen
     {
-        bool ownTable = false;
         int wrong = 0, before = -1, afterEnd = -1, fifoKept = -1;
         uint32_t missingStatus = 0, fifoStatus = 0, changingStatus = 1;
         QByteArray changingDigest;
     } seen;
-    std::thread worker([&] {
-        seen.ownTable = ::unshare(CLONE_FILES) == 0;
-        if (!seen.ownTable)
-            return;
+    const bool ownTable = onThreadWithOwnTable([&] {
         const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
         (void)!::write(writer, "waiting", 7);
         seen.before = threadFilesIn(folder);
@@ -749,8 +755,7 @@ TEST_F(PTHashTest, FilesOpenedAheadGiveTheSameResultsAndLeaveNothingOpen)
         defer(0);
         seen.afterEnd = threadFilesIn(folder);
     });
-    worker.join();
-    if (!seen.ownTable)
+    if (!ownTable)
         GTEST_SKIP() << "no descriptor table of its own for a thread here";
     EXPECT_EQ(seen.wrong, 0);
     EXPECT_EQ(seen.missingStatus, PTHASH_OPEN_FAILED);
@@ -777,12 +782,8 @@ TEST_F(PTHashTest, DeferredClosingNeverRunsOutOfDescriptors)
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
         GTEST_SKIP() << "too many descriptors allowed to fill them here";
 
-    bool ownTable = false;
     int wrong = 0;
-    std::thread worker([&] {
-        ownTable = ::unshare(CLONE_FILES) == 0;
-        if (!ownTable)
-            return;
+    const bool ownTable = onThreadWithOwnTable([&] {
         // Every number but the last two taken, in this thread's table only.
         std::vector<int> fillers;
         for (;;) {
@@ -805,7 +806,6 @@ TEST_F(PTHashTest, DeferredClosingNeverRunsOutOfDescriptors)
         for (int fd : fillers)
             ::close(fd);
     });
-    worker.join();
     if (!ownTable)
         GTEST_SKIP() << "no descriptor table of its own for a thread here";
     EXPECT_EQ(wrong, 0);
