@@ -103,10 +103,6 @@ struct ThreadKit
     bool deferClose = false;
     int parked[kCloseGroup] = {};
     int parkedCount = 0;
-    // The folder (with its closing slash) of the last file opened here, when
-    // that was a regular file of a file system of real files: the next file
-    // of the same folder is read before its stat (see openDigestSource).
-    std::string realFolder;
     // The next files, opened in one go (PTHashOpenAhead).
     OpenAhead ahead;
 
@@ -795,27 +791,6 @@ ssize_t readFromStart(int fd, unsigned char *buf, size_t size)
 #endif
 }
 
-// The length of the folder part of `path`, its last slash included.
-size_t folderLength(const char *path)
-{
-    const char *slash = std::strrchr(path, '/');
-    return slash ? size_t(slash - path) + 1 : 0;
-}
-
-bool inRealFolder(const ThreadKit &kit, const char *path)
-{
-    const size_t length = folderLength(path);
-    return length > 0 && kit.realFolder.size() == length && std::memcmp(kit.realFolder.data(), path, length) == 0;
-}
-
-void noteFolder(ThreadKit &kit, const char *path, bool real)
-{
-    if (!real)
-        kit.realFolder.clear();
-    else if (!inRealFolder(kit, path))
-        kit.realFolder.assign(path, folderLength(path));
-}
-
 // The bytes of one file as the digest takes them: the helper's read-ahead
 // block, or an open descriptor of a regular file.
 struct DigestSource
@@ -826,23 +801,21 @@ struct DigestSource
     struct stat st;
     // The real-time clock just before the open.
     struct timespec openedAt = {};
-    // The bytes read from the start before the fstat, in the thread's buffer
-    // (-1: none). Fewer than a block: the whole file, unless its fstat says
+    // The bytes read from the start before the fstat (-1: none), at
+    // `firstBytes`. Fewer than a block: the whole file, unless its fstat says
     // otherwise (digestReadFirst).
     ssize_t first = -1;
+    const unsigned char *firstBytes = nullptr;
 
     bool readFirstWhole() const { return first >= 0 && first < kBlockSize; }
 };
 
 // The fstat of the open file: only regular files of real file systems are
 // read on. Anything else is closed again (further bytes unread).
-uint32_t statDigestSource(const char *path, DigestSource &source, ThreadKit &kit)
+uint32_t statDigestSource(DigestSource &source)
 {
     struct stat &st = source.st;
-    const bool regular = fileStat(source.fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool real = regular && !onVirtualFileSystem(source.fd, st.st_dev);
-    noteFolder(kit, path, real);
-    if (!real) {
+    if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(source.fd, st.st_dev)) {
         ::close(source.fd);
         source.fd = -1;
         return PTHASH_OPEN_FAILED;
@@ -874,21 +847,21 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
         source.fd = ::open(path, kOpenFlags);
     if (source.fd < 0)
         return PTHASH_OPEN_FAILED;
-    // Read whole with its open (see OpenAhead): its bytes as read then.
-    if (kit.buffer && ahead.size >= 0 && ahead.size < OpenAhead::kFirstBytes) {
-        std::memcpy(kit.buffer.get(), ahead.bytes, size_t(ahead.size));
+    // The file is read from its start before its fstat (of what is in
+    // memory, see readFromStart): a small file then needs one stat, not one
+    // before and one after the read. Read whole with its open already (see
+    // OpenAhead): its bytes as read then.
+    if (ahead.size >= 0 && ahead.size < OpenAhead::kFirstBytes) {
         source.first = ahead.size;
+        source.firstBytes = ahead.bytes;
         source.openedAt = ahead.before;
-        return PTHASH_OK; // the fstat follows the progress calls
-    }
-    // In a folder whose last file was a regular one of a real file system,
-    // the file is read from its start before its fstat: a small file then
-    // needs one stat, not one before and one after the read.
-    if (kit.buffer && inRealFolder(kit, path))
+    } else if (kit.buffer) {
         source.first = readFromStart(source.fd, kit.buffer.get(), kBlockSize);
+        source.firstBytes = kit.buffer.get();
+    }
     if (source.readFirstWhole())
         return PTHASH_OK; // the fstat follows the progress calls
-    return statDigestSource(path, source, kit);
+    return statDigestSource(source);
 }
 
 void closeDigestSource(const DigestSource &source, ThreadKit &kit)
@@ -908,18 +881,18 @@ constexpr uint32_t kStartOver = 0xFFFFFFFFu;
 // since well before the open. Else a file of one block is read once more as
 // it is now, as one that changed while it was read; a larger one (the read
 // stopped at what was in memory, or it grew) starts over the usual way.
-uint32_t digestReadFirst(const char *path, DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx,
-                         PTHashProgress callback, void *context, ThreadKit &kit)
+uint32_t digestReadFirst(DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx, PTHashProgress callback,
+                         void *context)
 {
     const ssize_t n = source.first;
     const Progress progress{callback, context, n > 0 ? 1 : 0};
     if (progress.report(0) || (n > 0 && progress.report(1)))
         return PTHASH_CANCELLED;
-    if (statDigestSource(path, source, kit) != PTHASH_OK)
+    if (statDigestSource(source) != PTHASH_OK)
         return PTHASH_OPEN_FAILED;
     const struct stat &st = source.st;
     if (st.st_size == n && settledBefore(st, source.openedAt))
-        return EVP_DigestUpdate(ctx, kit.buffer.get(), size_t(n)) == 1 ? PTHASH_OK : PTHASH_READ_FAILED;
+        return EVP_DigestUpdate(ctx, source.firstBytes, size_t(n)) == 1 ? PTHASH_OK : PTHASH_READ_FAILED;
     if (st.st_size > kBlockSize)
         return kStartOver;
     return digestOnceMore(source.fd, st, md, ctx);
@@ -934,7 +907,7 @@ uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX
     int64_t hashed = 0;
     int64_t blocks = 0;
     if (source.first == kBlockSize && settledBefore(source.st, source.openedAt)) {
-        if (EVP_DigestUpdate(ctx, threadBuffer(), size_t(kBlockSize)) != 1)
+        if (EVP_DigestUpdate(ctx, source.firstBytes, size_t(kBlockSize)) != 1)
             return PTHASH_READ_FAILED;
         blocks = 1;
         hashed = kBlockSize;
@@ -977,7 +950,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
 
     uint32_t status = kStartOver;
     if (source.readFirstWhole())
-        status = digestReadFirst(path, source, md, ctx, callback, context, kit);
+        status = digestReadFirst(source, md, ctx, callback, context);
     if (status == kStartOver) {
         status = PTHASH_OK;
         const int64_t blockTot64 = (int64_t(source.st.st_size) + kBlockSize - 1) / kBlockSize;

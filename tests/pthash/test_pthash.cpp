@@ -213,9 +213,9 @@ struct Recorder
     }
 };
 
-// Also for files read from their start before their stat (every file of a
-// folder after the first), fresh or untouched for an hour (whose first bytes
-// are then taken as read).
+// Also after another file of the folder, as in a run, for files fresh or
+// untouched for an hour (whose first bytes, read before the stat, are then
+// taken as read).
 TEST_F(PTHashTest, ProgressRisesToTheTotal)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
@@ -365,8 +365,8 @@ TEST_F(PTHashTest, FileChangedWhileReadGetsNoDigest)
         {1000, 1, Changer::RewriteStart, PTHASH_OK},
         {1000, 1, Changer::Append, PTHASH_OK},
         // Changed at the first call, after a small file's bytes were read
-        // (every file here but the first is read before its stat): the
-        // bytes read are not taken for the file's, though its size stays.
+        // (every file is read before its stat): the bytes read are not taken
+        // for the file's, though its size stays.
         {1000, 0, Changer::RewriteStart, PTHASH_OK},
         {1000, 0, Changer::Append, PTHASH_OK},
         {3 * block + 5, 0, Changer::RewriteStart, PTHASH_CHANGED_WHILE_READ},
@@ -426,8 +426,8 @@ TEST_F(PTHashTest, AnythingButARegularFileFailsAtOnce)
     EXPECT_EQ(md5W(name.data(), out, nullptr, nullptr, 75), PTHASH_OPEN_FAILED);
 }
 
-// Among regular files (whose next is read by position before its stat), a
-// pipe named for a digest fails and gives up none of what waits in it.
+// Among regular files (each read by position before its stat), a pipe named
+// for a digest fails and gives up none of what waits in it.
 TEST_F(PTHashTest, APipeAmongFilesKeepsWhatWaitsInIt)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
@@ -467,9 +467,9 @@ int residentPages(const QString &path, qint64 size)
     return result;
 }
 
-// A large file of which only the start is in memory, read after another
-// file of its folder (so from its start before its stat, as far as memory
-// holds it): read whole all the same, not taken for a file that changed.
+// A large file of which only the start is in memory (read from its start
+// before its stat as far as memory holds it), after another file of its
+// folder: read whole all the same, not taken for a file that changed.
 TEST_F(PTHashTest, ALargeFileOnlyPartlyInMemoryIsReadWhole)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
@@ -511,8 +511,8 @@ TEST_F(PTHashTest, FilesOfTheProcessFileSystemFailAtOnce)
     auto hint = bind<HintW>("PTHashPrefetchW");
     const QString link = dir.filePath(QStringLiteral("pagemap.bin"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
-    // A real file before them: the link is named right after a regular file
-    // of its folder.
+    // A real file before them, as in a run: the link is named right after a
+    // regular file of its folder.
     const QString real = writeFile(QStringLiteral("real.bin"), 100);
     EXPECT_EQ(viaW(md5W, real, 16), expected(real, QCryptographicHash::Md5));
     for (const QString &path : {link, QStringLiteral("/proc/self/status"), QStringLiteral("/proc/self/pagemap")}) {
