@@ -563,7 +563,7 @@ void frmMain::applySettings(const MainSettings &s)
 MainSettings frmMain::currentSettings() const
 {
     // A page not made yet has the options the load gave it.
-    MainSettings s = m_pageSettings;
+    MainSettings s = settingsPageOptions();
     if (m_verifyPage) {
         s.chkNewFiles = m_verifyPage->chkNewFiles->Value();
         s.chkDeletedFiles = m_verifyPage->chkDeletedFiles->Value();
@@ -574,8 +574,6 @@ MainSettings frmMain::currentSettings() const
         s.chkHidden = m_createPage->chkHidden->Value();
         s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
     }
-    if (m_settingsPage)
-        m_settingsPage->storeSettings(s);
     s.SaveTasks = m_state.settings.tasksFolder();
     s.StandardTask = m_state.reports.standardTask();
     s.detailsVisible = m_runs->detailsVisible();
@@ -600,14 +598,22 @@ void frmMain::saveSettings()
 
 // ---- settings page ----------------------------------------------------------
 
+MainSettings frmMain::settingsPageOptions() const
+{
+    MainSettings s = m_pageSettings;
+    if (m_settingsPage)
+        m_settingsPage->storeSettings(s);
+    return s;
+}
+
 qint32 frmMain::startOption() const
 {
-    return m_settingsPage ? m_settingsPage->chkWindowsStart->Value() : m_pageSettings.chkWindowsStart;
+    return settingsPageOptions().chkWindowsStart;
 }
 
 qint32 frmMain::trayOption() const
 {
-    return m_settingsPage ? m_settingsPage->chkTraySymbol->Value() : m_pageSettings.chkTraySymbol;
+    return settingsPageOptions().chkTraySymbol;
 }
 
 void frmMain::setStartOption(qint32 value)
@@ -616,6 +622,14 @@ void frmMain::setStartOption(qint32 value)
         m_settingsPage->chkWindowsStart->setValue(value);
     else
         m_pageSettings.chkWindowsStart = value;
+}
+
+void frmMain::setTrayOption(qint32 value)
+{
+    if (m_settingsPage)
+        m_settingsPage->chkTraySymbol->setValue(value);
+    else
+        m_pageSettings.chkTraySymbol = value;
 }
 
 void frmMain::readTaskList()
@@ -666,10 +680,7 @@ void frmMain::onStartOptionClicked()
 {
     if (startOption() == 1) {
         writeAutostartOrSay();
-        if (m_settingsPage)
-            m_settingsPage->chkTraySymbol->setValue(1);
-        else
-            m_pageSettings.chkTraySymbol = 1;
+        setTrayOption(1);
         onTrayOptionClicked();
     } else {
         removeAutostart(productName);

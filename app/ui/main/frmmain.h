@@ -308,10 +308,13 @@ private:
     // The options of the pages as the load applied them, kept for a page not
     // made yet (and changed there while it is not).
     MainSettings m_pageSettings;
-    // The options of the settings page, from its boxes once it is made.
+    // The options of the settings page: from its boxes once it is made,
+    // else as kept (the other values are those the load applied).
+    MainSettings settingsPageOptions() const;
     qint32 startOption() const;
     qint32 trayOption() const;
     void setStartOption(qint32 value);
+    void setTrayOption(qint32 value);
     // Read the task list and the report list once the load has read the
     // settings, the first time each is needed (nothing before, or after).
     void readTaskList();

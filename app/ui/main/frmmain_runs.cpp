@@ -470,7 +470,7 @@ void frmMain::closeTaskRun(const RunRequest &request, const cFileHash::RunResult
     } else if (!request.showMessage && !problems) {
         showReportsPage();
     } else if (hasChanges(result) || problems) {
-        if (currentSettings().chkNoMessage == 0)
+        if (settingsPageOptions().chkNoMessage == 0)
             showRunPopup(getSummary(result), result.reportPath, runNeedsWarning(result));
         showReportsPage();
     }

@@ -27,7 +27,7 @@ void frmMain::setUpScheduler()
 {
     m_scheduler = std::make_unique<TaskScheduler>(*m_tasks);
     CPU = new tessellink::CPU(this);
-    m_scheduler->cpuGateOn = [this] { return currentSettings().chkCPU == 1; };
+    m_scheduler->cpuGateOn = [this] { return settingsPageOptions().chkCPU == 1; };
     m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };
     m_scheduler->holdReason = [this] {
         using Hold = TaskScheduler::Hold;
@@ -92,10 +92,7 @@ void frmMain::updateBoxNotes()
 
 ReportAgeFilter frmMain::reportAgeFilter() const
 {
-    // The page's boxes once it is made, the stored options before.
-    if (m_settingsPage)
-        return m_settingsPage->reportAgeFilter();
-    return ReportAgeFilter{m_pageSettings.chkReport == 1, m_pageSettings.cboDays + 1};
+    return reportAgeFilterOf(settingsPageOptions());
 }
 
 QStringList frmMain::reportFolders() const
@@ -122,7 +119,7 @@ void frmMain::pruneReportsOnNewDay()
 void frmMain::startScheduledTask(cTaskTime &task)
 {
     // The popup is asked for by the task, and only while messages are on.
-    const bool showMessage = currentSettings().chkNoMessage == 0 && task.showMessage();
+    const bool showMessage = settingsPageOptions().chkNoMessage == 0 && task.showMessage();
     try {
         checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, task.Filename(), showMessage));
     } catch (...) {

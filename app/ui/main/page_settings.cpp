@@ -154,7 +154,9 @@ void SettingsPage::showLoadedSettings()
 
 ReportAgeFilter SettingsPage::reportAgeFilter() const
 {
-    return ReportAgeFilter{chkReport->Value() == 1, cboDays->currentIndex() + 1};
+    MainSettings s;
+    storeSettings(s);
+    return reportAgeFilterOf(s);
 }
 
 void SettingsPage::onReportOptionClicked()

@@ -151,6 +151,11 @@ SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, 
     return SettingsRead::Read;
 }
 
+ReportAgeFilter reportAgeFilterOf(const MainSettings &settings)
+{
+    return ReportAgeFilter{settings.chkReport == 1, settings.cboDays + 1};
+}
+
 QByteArray settingsFileBytes(const MainSettings &settings, const QString &defaultTasks)
 {
     return serializeBag(settingsToBag(settings, defaultTasks));

@@ -5,6 +5,8 @@
 // whose value equals its default is not stored, and a missing key reads as
 // its default, so a file written by an older program still loads.
 
+#include "app/ui/common/listgrids.h"
+
 #include <tessellink/propertybag.h>
 
 #include <QByteArray>
@@ -62,6 +64,9 @@ enum class SettingsRead {
 // file read (empty otherwise).
 SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, MainSettings &settings,
                               QByteArray *bytes = nullptr);
+
+// The report-age rule the settings give.
+ReportAgeFilter reportAgeFilterOf(const MainSettings &settings);
 
 // The bytes writeSettingsFile writes for `settings`.
 QByteArray settingsFileBytes(const MainSettings &settings, const QString &defaultTasks);
