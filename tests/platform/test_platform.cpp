@@ -384,7 +384,7 @@ TEST(CpuLoad, RealReadingWorksOnThisMachine)
     EXPECT_LE(sample->busy, sample->total);
 }
 
-TEST(SystemFacts, ReleaseNumbers)
+TEST(SystemFacts, KernelReleaseGivesThreeNumbers)
 {
     const struct
     {

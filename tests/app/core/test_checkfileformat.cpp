@@ -26,7 +26,7 @@ QByteArray repeated(const char *piece, int times)
 // One rule, whether the line is given as bytes or as the text they read as:
 // the first TAB follows exactly 32 characters of the line as read (UTF-8 when
 // the line is valid UTF-8, else Windows-1252, a byte a character).
-TEST(CheckFileFormat, EntryLineRule)
+TEST(CheckFileFormat, FirstTabFollowsExactlyThirtyTwoCharacters)
 {
     const struct
     {
@@ -57,7 +57,7 @@ TEST(CheckFileFormat, EntryLineRule)
     }
 }
 
-TEST(CheckFileFormat, RootLine)
+TEST(CheckFileFormat, RootLineIsKnownOnlyInItsExactShape)
 {
     const struct
     {

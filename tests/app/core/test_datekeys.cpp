@@ -52,7 +52,7 @@ TEST_F(DateKeysTest, KeysSortInTimeOrder)
     }
 }
 
-TEST_F(DateKeysTest, ParseDateTimeKey)
+TEST_F(DateKeysTest, DateTimeKeysAreReadOrRefused)
 {
     struct Case
     {
@@ -87,7 +87,7 @@ TEST_F(DateKeysTest, ParseDateTimeKey)
     }
 }
 
-TEST_F(DateKeysTest, ParseTimeKey)
+TEST_F(DateKeysTest, TimeKeysAreReadOrRefused)
 {
     struct Case
     {
@@ -109,7 +109,7 @@ TEST_F(DateKeysTest, ParseTimeKey)
     }
 }
 
-TEST_F(DateKeysTest, RoundTrip)
+TEST_F(DateKeysTest, KeysReadBackAsTheMomentTheyWereMadeFrom)
 {
     for (const QDateTime &moment :
          {kMoment, QDateTime(QDate(2026, 10, 25), QTime(1, 59, 59)), QDateTime(QDate(2000, 2, 29), QTime(12, 0, 0)),
@@ -119,7 +119,7 @@ TEST_F(DateKeysTest, RoundTrip)
     }
 }
 
-TEST_F(DateKeysTest, ExtractKey)
+TEST_F(DateKeysTest, ExtractKeyTakesTheLastBracketedKey)
 {
     struct Case
     {

@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(FilesTest, ExistenceTests)
+TEST_F(FilesTest, FileAndFolderTestsTellTheKindsApart)
 {
     struct Case
     {
@@ -114,7 +114,7 @@ TEST_F(FilesTest, CopyFileOfSeveralChunks)
     EXPECT_EQ(readFile(m_root + QStringLiteral("/sub/big.bin")), big);
 }
 
-TEST(SplitPath, Table)
+TEST(SplitPath, SplitsOffTheNameAndGivesTheParent)
 {
     struct Case
     {
@@ -141,7 +141,7 @@ TEST(SplitPath, Table)
     }
 }
 
-TEST(SplitMultiSelection, Table)
+TEST(SplitMultiSelection, FolderAndNamesBecomeFullPaths)
 {
     const QChar nul(0);
     struct Case
@@ -162,7 +162,7 @@ TEST(SplitMultiSelection, Table)
         EXPECT_EQ(splitMultiSelection(c.answer), c.expected) << qPrintable(c.answer);
 }
 
-TEST_F(FilesTest, LongPath)
+TEST_F(FilesTest, LongPathResolvesDotsAndRelativePaths)
 {
     EXPECT_EQ(getLongPath(m_root + QStringLiteral("/sub/../a.txt")), m_root + QStringLiteral("/a.txt"));
     EXPECT_EQ(getLongPath(m_root + QStringLiteral("//sub/./b.md5")), m_root + QStringLiteral("/sub/b.md5"));
@@ -175,7 +175,7 @@ TEST_F(FilesTest, LongPath)
     QDir::setCurrent(cwd);
 }
 
-TEST_F(FilesTest, Utf8Texts)
+TEST_F(FilesTest, Utf8ReadingKeepsTheByteOrderMarkAndFailsOnNonFiles)
 {
     EXPECT_EQ(utf8ToString(QByteArray("Gr\xC3\xBC\xC3\x9F"
                                       "e")),
@@ -209,7 +209,7 @@ TEST(SpecialFolders, MapOntoThePlatformFolders)
     EXPECT_EQ(getSpecialFolder(36), QString());
 }
 
-TEST(SpecialFolders, RealFolders)
+TEST(SpecialFolders, KnownIdsGiveThisSystemsFolders)
 {
     EXPECT_EQ(getSpecialFolder(36), QStringLiteral("/usr"));
     EXPECT_EQ(getSpecialFolder(37), QStringLiteral("/usr/bin"));

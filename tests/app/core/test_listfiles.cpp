@@ -31,7 +31,7 @@ protected:
 
 } // namespace
 
-TEST(ListLines, TaskLines)
+TEST(ListLines, TaskLineNeedsSixFields)
 {
     struct Case
     {
@@ -69,7 +69,7 @@ TEST(ListLines, TaskLines)
     }
 }
 
-TEST(ListLines, ReportLines)
+TEST(ListLines, ReportLineNeedsFourFields)
 {
     EXPECT_FALSE(parseReportListLine(QStringLiteral("a\tb\tc")));
     EXPECT_FALSE(parseReportListLine(QStringLiteral("")));

@@ -27,7 +27,7 @@ struct Vector
 
 } // namespace
 
-TEST(TextMd5, KnownDigests)
+TEST(TextMd5, MatchesKnownDigestsWithThePaddingQuirk)
 {
     const Vector vectors[] = {
         {QString(), "d41d8cd98f00b204e9800998ecf8427e"},

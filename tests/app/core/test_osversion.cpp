@@ -21,7 +21,7 @@ TEST(OsVersion, RecordDescribesThisSystem)
     EXPECT_TRUE(getOsVersion().versionText.contains(QStringLiteral(" v")));
 }
 
-TEST(OsVersion, TrimNull)
+TEST(OsVersion, TrimNullCutsAtTheFirstNull)
 {
     EXPECT_EQ(trimNull(QStringLiteral("abc")), QStringLiteral("abc"));
     EXPECT_EQ(trimNull(QString(QChar(0)) + QStringLiteral("abc")), QString());

@@ -27,7 +27,7 @@ const QStringList kTypeEntries = {QStringLiteral("Systemdateien"), QStringLitera
 
 } // namespace
 
-TEST_F(ProgramStateTest, TypePatterns)
+TEST_F(ProgramStateTest, TypePatternsAcceptListsWithoutEmptyItems)
 {
     struct Case
     {
@@ -164,7 +164,7 @@ TEST_F(ProgramStateTest, FileTypeTableOverflows)
     EXPECT_EQ(state.texts.dataTypes().size(), 32767);
 }
 
-TEST_F(ProgramStateTest, DataFolder)
+TEST_F(ProgramStateTest, FirstStartMakesTheDataFolderAndItsSubfolders)
 {
     const QString root = sw::platform::dataFolder();
     QDir(root).removeRecursively();

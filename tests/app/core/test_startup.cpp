@@ -46,7 +46,7 @@ protected:
     QString previousCurrent;
 };
 
-TEST_F(CommandLine, Table)
+TEST_F(CommandLine, AutostartSwitchOrAnExistingFileIsTheCommand)
 {
     struct Case
     {

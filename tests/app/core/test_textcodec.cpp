@@ -15,7 +15,7 @@ namespace {
 // The edges of the code page: ASCII's last character, the block 0x80 to 0x9F
 // that differs from Latin-1, Latin-1's first and last, and a character the
 // code page lacks.
-TEST(Windows1252, BoundaryCharacters)
+TEST(Windows1252, EdgesOfTheCodePageMapToTheirBytes)
 {
     const struct
     {

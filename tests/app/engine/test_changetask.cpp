@@ -58,7 +58,7 @@ protected:
 
 // Only name, description or schedule changed: entries copied as they are,
 // header and block written anew.
-TEST_F(ChangeTask, HeaderOnlyUpdate)
+TEST_F(ChangeTask, HeaderOnlyChangeCopiesTheEntriesAsTheyAre)
 {
     auto task = folderTask(taskFile, root);
     task->addElement(cTask::elementLocation, outside + QStringLiteral("x.txt"), cFileType::typeFile);
@@ -127,7 +127,7 @@ TEST_F(ChangeTask, FileCountIsKnownWhenHashingBegins)
 
 // Single-file locations and exceptions added or removed: only the files that
 // join or leave the task are touched.
-TEST_F(ChangeTask, EntryUpdates)
+TEST_F(ChangeTask, AddedOrRemovedFilesTouchOnlyTheirEntries)
 {
     const QString x = outside + QStringLiteral("x.txt");
     const QString y = outside + QStringLiteral("y.txt");

@@ -341,7 +341,7 @@ TEST_F(CreateCheckFile, TaskFileWithTwoLocationsAndExceptions)
     EXPECT_TRUE(entries[0].contains(folder.toUtf8()) && entries[1].contains(folder.toUtf8()));
 }
 
-TEST_F(CreateCheckFile, SingleFileDigest)
+TEST_F(CreateCheckFile, SingleFileModeReturnsTheDigestOrNothing)
 {
     auto task = std::make_shared<cTask>();
     task->addElement(cTask::elementLocation, folder + QStringLiteral("/a.txt"), cFileType::typeFile);

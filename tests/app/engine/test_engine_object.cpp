@@ -16,7 +16,7 @@ using namespace enginetest;
 
 namespace {
 
-TEST(EngineObject, NewObjectDefaults)
+TEST(EngineObject, NewObjectStartsIdleWithGermanLogTexts)
 {
     cFileHash hash;
     EXPECT_EQ(hash.logTextTask(), QStringLiteral("Auftrag"));
@@ -57,7 +57,7 @@ TEST(EngineObject, WorkFilesLiveInThePrivateWorkFolder)
     EXPECT_FALSE(QFile::exists(hash.scratchFilePath()));
 }
 
-TEST(EngineObject, ElapsedTimeTexts)
+TEST(EngineObject, ElapsedTimeReadsAsHoursMinutesSeconds)
 {
     const struct
     {
@@ -69,7 +69,7 @@ TEST(EngineObject, ElapsedTimeTexts)
         EXPECT_EQ(cFileHash::formatElapsed(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
 }
 
-TEST(EngineObject, SplitLines)
+TEST(EngineObject, SplitLinesCutsOnlyAtTheSeparator)
 {
     const QString crlf = QStringLiteral("\r\n");
     EXPECT_EQ(cFileHash::splitLines(QStringLiteral("abc"), crlf), QStringList{QStringLiteral("abc")});
@@ -79,7 +79,7 @@ TEST(EngineObject, SplitLines)
     EXPECT_EQ(cFileHash::splitLines(QStringLiteral("a\nb"), crlf), QStringList{QStringLiteral("a\nb")});
 }
 
-TEST(EngineObject, CustomFolderAnswer)
+TEST(EngineObject, MissingCustomFolderIsAskedForAgain)
 {
     QTemporaryDir dir;
     cFileHash hash;

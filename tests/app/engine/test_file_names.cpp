@@ -170,7 +170,7 @@ TEST_F(HostileNames, VerifyNamesChangedDeletedAndNewFiles)
 
 // A task whose locations have such names: the block holds their bytes, the
 // task reads them back, and an update adds and drops single files by them.
-TEST_F(HostileNames, TaskFileUpdate)
+TEST_F(HostileNames, TaskFileKeepsTheNameBytesThroughAnUpdate)
 {
     const QString taskFile = dir.path() + QStringLiteral("/tasks/task.md5");
     auto task = folderTask(taskFile, nameOf("dir\xe9"));

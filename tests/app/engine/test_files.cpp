@@ -76,7 +76,7 @@ protected:
     QString scratch;
 };
 
-TEST_F(FolderWalk, FilterTable)
+TEST_F(FolderWalk, TypeFiltersPickTheWalkedFiles)
 {
     const auto all = set({"a.txt", "B.TXT", "a.txt.bak", "README", "c.doc", "d.DOC", "x.exe", "link.txt"});
     const auto allSub = all + set({"sub/d.txt", "sub/deep/e.txt"});
@@ -176,7 +176,7 @@ TEST_F(FolderWalk, CountLineAcrossLocations)
     EXPECT_TRUE(readAll(list).startsWith("3         \r\n" + (root + QStringLiteral(".hidden.txt\r\n")).toUtf8()));
 }
 
-TEST_F(FolderWalk, PlaceholderLocation)
+TEST_F(FolderWalk, PlaceholderNameStandsForItsFolder)
 {
     sw::test::FakeSpecialFolders folders;
     folders.set(sw::platform::SpecialFolders::Documents, root + QStringLiteral("sub"));
@@ -315,7 +315,7 @@ TEST_F(FolderWalk, CancelStopsTheWalk)
     EXPECT_EQ(files.addFiles(list, root, QStringLiteral("exe"), true, true, false), 1);
 }
 
-TEST_F(FolderWalk, ProbesOfCheckFiles)
+TEST_F(FolderWalk, ProbeTellsCheckFilesFromOtherFiles)
 {
     cFiles files;
     const QString hex(32, QLatin1Char('a'));
@@ -372,7 +372,7 @@ TEST_F(FolderWalk, ProbesOfCheckFiles)
     EXPECT_TRUE(files.isGoodFile(longFile));
 }
 
-TEST_F(FolderWalk, PathsAndFolders)
+TEST_F(FolderWalk, FolderOfAPathIsItsParentOrItself)
 {
     cFiles files;
     const struct

@@ -64,7 +64,7 @@ TEST_F(RunReport, EveryKindRecorded)
 
 // A task that records changed files only, run without a change: the counts,
 // no list section.
-TEST_F(RunReport, NothingFound)
+TEST_F(RunReport, RunWithoutChangesReportsTheCountsOnly)
 {
     auto task = folderTask(taskFile, root);
     task->saveEvents()->setNewFiles(false);

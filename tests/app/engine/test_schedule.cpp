@@ -420,7 +420,7 @@ protected:
     sw::test::FakeClock clock{at(kMon, 8, 0)};
 };
 
-TEST_F(Schedule, DueTestTable)
+TEST_F(Schedule, ArmedSchedulesFallDueAtTheRightTicks)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.label);
@@ -535,7 +535,7 @@ TEST_F(Schedule, MembersAreReachedByName)
     EXPECT_EQ(object.State(), cTaskTime::stateDone); // the start was consumed
 }
 
-TEST_F(Schedule, SummaryText)
+TEST_F(Schedule, TaskTimeTextNamesFileCreationActiveAndSchedule)
 {
     cTaskTime object;
     auto s = std::make_shared<cTimeType>();

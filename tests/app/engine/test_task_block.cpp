@@ -394,7 +394,7 @@ TEST_F(TaskBlock, ReadsCommasThatTheBlockRuleHides)
     EXPECT_EQ(t.locationList(0)->Filename(), QStringLiteral("C:\\a (1,2)\\b"));
 }
 
-TEST_F(TaskBlock, ReaderRules)
+TEST_F(TaskBlock, HeaderReaderIgnoresCaseSpacesAndUnknownKeys)
 {
     cTask t;
     t.readHeader(QStringLiteral("files=\"1234\"       \r\n"
@@ -649,7 +649,7 @@ TEST_F(TaskBlock, LoadFolderSettingsOnAMissingFileKeepsTheLists)
     EXPECT_EQ(t.locationList(0)->Filename(), QStringLiteral("/old"));
 }
 
-TEST_F(TaskBlock, GetTagValue)
+TEST_F(TaskBlock, TagValueIsTheQuotedTextAfterTheKey)
 {
     cTask t;
     EXPECT_EQ(t.getTagValue(QStringLiteral("root=\"/data/sub dir/\"")), QStringLiteral("/data/sub dir/"));

@@ -204,7 +204,7 @@ TEST_F(Verification, SwitchesOfTheVerifyPage)
 
 // A task's own switches decide: what its report or its message records is
 // searched, the verify page's switches do not count.
-TEST_F(Verification, SwitchesOfATask)
+TEST_F(Verification, TheTasksOwnSwitchesDecideWhatIsSearched)
 {
     auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root);
     task->saveEvents()->setNewFiles(false);

@@ -153,7 +153,7 @@ TEST_F(WrittenBytes, TaskFileItsUpdateAndItsVerifiedCopy)
                                          + "data/\xc3\xa4 b.txt\r\n"));
 }
 
-TEST_F(WrittenBytes, HashListExport)
+TEST_F(WrittenBytes, HashListExportWritesOnlyDigestsByteForByte)
 {
     ProgramState state;
     state.texts.setCheckFileHeader(kWrittenHeader);

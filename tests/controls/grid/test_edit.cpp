@@ -225,7 +225,7 @@ TEST(GridEdit, ALeaveEditHandlerThatRemovesTheRowDropsTheValue)
     EXPECT_FALSE(e.grid->txtEdit()->isVisible());
 }
 
-TEST(GridEdit, MouseTriggers)
+TEST(GridEdit, ClickTriggerOpensTheEditorAndAClickElsewhereEndsIt)
 {
     Editing e;
     e.grid->setEditTrigger(8); // a click

@@ -237,7 +237,7 @@ TEST(Grid, ClearResetsTheCurrentCellWithoutEvents)
     EXPECT_TRUE(log.events.isEmpty());
 }
 
-TEST(Grid, RemoveItemEvents)
+TEST(Grid, RemoveItemMovesTheCurrentRowAndRaisesItsEvents)
 {
     struct Case
     {
@@ -439,7 +439,7 @@ TEST(Grid, MultiSelectOffClearsEverySelection)
     EXPECT_EQ(grid->SelectedCount(), 0);
 }
 
-TEST(Grid, ThemeColourPresets)
+TEST(Grid, EachThemeSetsItsColourPreset)
 {
     struct Case
     {
@@ -509,7 +509,7 @@ TEST(Grid, PropertyBagOfANewControlHoldsOnlyTheBarColour)
     EXPECT_EQ(Grid::staticClassInfo().bagKeys.size(), 45u);
 }
 
-TEST(Grid, PropertyBagRoundTrip)
+TEST(Grid, PropertyBagReadsBackWhatWasWritten)
 {
     Ambient ambient;
     ambient.font = QFont(QStringLiteral("DejaVu Sans"), 9);

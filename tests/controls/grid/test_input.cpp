@@ -327,7 +327,7 @@ TEST(GridInput, DraggingASelectionPastTheTopScrollsByTimerSteps)
     EXPECT_FALSE(timer->isRunning());
 }
 
-TEST(GridInput, Keys)
+TEST(GridInput, KeysMoveTheCurrentRowAndTheSelection)
 {
     struct Case
     {

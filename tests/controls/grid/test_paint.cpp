@@ -400,7 +400,7 @@ void focusMessage(Grid &grid, qint32 message)
     grid.zSubclass_Proc(true, handled, result, window, message, wParam, lParam);
 }
 
-TEST(GridPaint, FocusRectangleModes)
+TEST(GridPaint, FocusRectangleIsDrawnInEachMode)
 {
     auto grid = newGrid();
     grid->AddColumn(QString(), 1500);

@@ -80,7 +80,7 @@ TEST(GridPainters, Office2003MovesTheRightEdgeInHotAndPressed)
     }
 }
 
-TEST(GridPainters, ProgressStyles)
+TEST(GridPainters, EachProgressStyleFillsItsCells)
 {
     const RgbColor red = rgb(255, 0, 0);
     const RgbColor light = LightenColor(red, 150);

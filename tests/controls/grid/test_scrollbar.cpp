@@ -183,7 +183,7 @@ const SetterCase kSetterCases[] = {
      [](const ScrollBar &b) { return b.ColorScheme(); }, 9, 0, 0},
 };
 
-TEST(ScrollBar, Setters)
+TEST(ScrollBar, SettersClampOrRefuseValuesOutOfRange)
 {
     for (const SetterCase &c : kSetterCases) {
         SCOPED_TRACE(c.what);

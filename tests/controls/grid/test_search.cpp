@@ -30,7 +30,7 @@ std::unique_ptr<Grid> gridOf(const QStringList &rows)
 
 } // namespace
 
-TEST(GridSearch, FindItem)
+TEST(GridSearch, FindItemMatchesByEachMode)
 {
     struct Case
     {

@@ -241,7 +241,7 @@ TEST(GridSort, CustomSortAsksTheHostPerComparison)
     EXPECT_EQ(texts(model), (QStringList{"ccc", "bb", "a"}));
 }
 
-TEST(GridSort, LeadingNumbers)
+TEST(GridSort, LeadingNumberReadsTheNumberAtTheStart)
 {
     struct Case
     {

@@ -161,7 +161,7 @@ TEST(ClassFactory, CreatesByClassIdAndReachesMembersByDispatchId)
     EXPECT_EQ(object->propertyGet(4, {1}).toString(), QStringLiteral("b"));
 }
 
-TEST(ClassFactory, DispatchErrors)
+TEST(ClassFactory, BadMemberCallsRaiseTheirErrorNumbers)
 {
     Probe probe;
     EXPECT_EQ(errorOf([&] { probe.propertyGet(99); }), ErrNotSupported);
@@ -317,7 +317,7 @@ TEST(Units, HalvesRoundToEvenAndTwipsAre15PerPixel)
     EXPECT_EQ(pixelsToTwipsY(3), 45.0);
 }
 
-TEST(Colors, TranslateColor)
+TEST(Colors, SystemColoursResolveAndUnknownOnesFail)
 {
     EXPECT_EQ(TranslateColor(kButtonFace), sysColor(15));
     EXPECT_EQ(TranslateColor(kButtonFace), rgb(240, 240, 240));
@@ -331,7 +331,7 @@ TEST(Colors, TranslateColor)
     EXPECT_EQ(TranslateColor(0x12000000u, 0), -1);
 }
 
-TEST(Colors, VertexChannels)
+TEST(Colors, VertexChannelsScaleAndRefuseOverflow)
 {
     const VertexColor v = ColorToVertex(255, 128, 0);
     EXPECT_EQ(quint16(v.Red), 0xFF00);
@@ -348,7 +348,7 @@ TEST(Colors, VertexChannels)
     EXPECT_EQ(vertexToRgb(fromRgb), rgb(200, 100, 50));
 }
 
-TEST(Colors, LightenColor)
+TEST(Colors, LightenBlendsTowardsWhite)
 {
     const std::tuple<RgbColor, int, RgbColor> cases[] = {
         {rgb(200, 100, 50), 100, rgb(221, 160, 130)}, {rgb(200, 100, 50), 0, rgb(200, 100, 50)},

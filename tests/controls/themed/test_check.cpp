@@ -62,7 +62,7 @@ struct Shown : ShownControl<Check>
     QPoint glyph() const { return check->glyphRect().center(); }
 };
 
-TEST(Check, NewInstanceDefaults)
+TEST(Check, NewInstanceStartsWithItsDefaults)
 {
     auto c = newCheck();
     EXPECT_EQ(c->Value(), Check::Unchecked);

@@ -96,7 +96,7 @@ TEST(clsCPULoad, FailedReadingReturnsZeroAndKeepsTheWindow)
     EXPECT_EQ(probe.samples(), (QVector<qint32>{10, 20, 30}));
 }
 
-TEST(clsCPULoad, ProcStatSamples)
+TEST(clsCPULoad, LoadIsTheBusyShareBetweenTwoSamples)
 {
     FakeCpuTimes times;
     clsCPULoad probe;

@@ -131,7 +131,7 @@ TEST(DatePickerPlacement, BelowAboveAndInsideTheScreen)
         EXPECT_EQ(placePopup(c.control, panel, c.area), c.expected) << c.name;
 }
 
-TEST(DatePickerText, FormatPatterns)
+TEST(DatePickerText, FormatPatternsSpellDatesPerLocale)
 {
     const QLocale de(QLocale::German, QLocale::Germany);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
@@ -170,7 +170,7 @@ TEST(DatePickerText, FormatPatterns)
     EXPECT_EQ(formatDate(date, QStringLiteral("w"), kSunday, de), QStringLiteral("5"));
 }
 
-TEST(DatePickerText, LenientParser)
+TEST(DatePickerText, TypedDatesAreReadLeniently)
 {
     const QLocale de(QLocale::German, QLocale::Germany);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
@@ -220,7 +220,7 @@ TEST(DatePickerText, LenientParser)
     }
 }
 
-TEST(DatePickerText, SystemFirstDay)
+TEST(DatePickerText, FirstDayOfTheWeekFollowsTheLocale)
 {
     EXPECT_EQ(systemFirstDay(QLocale(QLocale::German, QLocale::Germany)), kMonday);
     EXPECT_EQ(systemFirstDay(QLocale(QLocale::English, QLocale::UnitedStates)), kSunday);

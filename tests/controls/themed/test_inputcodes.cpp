@@ -10,7 +10,7 @@
 
 using namespace tessellink;
 
-TEST(InputCodes, KeyCodesOfQtKeys)
+TEST(InputCodes, QtKeysMapOntoTheirKeyCodes)
 {
     const struct
     {

@@ -31,7 +31,7 @@ std::unique_ptr<Progress> newBar(int width = 409, int height = 20, const Propert
     return bar;
 }
 
-TEST(Progress, NewInstanceDefaults)
+TEST(Progress, NewInstanceStartsWithItsDefaults)
 {
     auto bar = newBar();
     EXPECT_EQ(bar->Max(), 100);
@@ -209,7 +209,7 @@ TEST(Progress, PastelAtZeroDrawsItsSingleColumn)
     EXPECT_EQ(at(image, 3, 10), kWhite);
 }
 
-TEST(Progress, RegionsOfTheLooks)
+TEST(Progress, EachLookCutsItsCorners)
 {
     auto bar = newBar(100, 20);
     const auto cut = [&](int x, int y) { return !bar->mask().contains(QPoint(x, y)); };

@@ -152,7 +152,7 @@ TEST(Subclass, QtDeliveryRunsTheHandlersAndTheWidgetOnce)
     EXPECT_EQ(s.log, QStringList{QStringLiteral("old")});
 }
 
-TEST(Subclass, AttachErrors)
+TEST(Subclass, AttachRefusesANullWidgetAndASecondHandler)
 {
     Bench s;
     try {

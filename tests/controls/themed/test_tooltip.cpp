@@ -69,7 +69,7 @@ TEST(ToolTip, MembersBeforeCreateDoNothing)
     EXPECT_EQ(f.tips.ToolCount(), 0);
 }
 
-TEST(ToolTip, StoredToolFlags)
+TEST(ToolTip, AddToolStoresItsFlagsOverTheFixedBits)
 {
     struct Case
     {
@@ -161,7 +161,7 @@ TEST(ToolTip, ColoursAreResolvedAndReachTheTipsPalette)
     EXPECT_EQ(palette.color(QPalette::ToolTipText), QColor(0, 0x66, 0xCC));
 }
 
-TEST(ToolTip, DelayTimes)
+TEST(ToolTip, AutomaticDelaySetsAllThreeTimes)
 {
     TipForm f;
     f.tips.Create(&f.window, 0);

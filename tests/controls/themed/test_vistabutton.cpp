@@ -75,7 +75,7 @@ struct ShownButton : ShownControl<VistaButton>
 
 // ---- looks -----------------------------------------------------------------
 
-TEST(VistaButton, NewInstanceDefaults)
+TEST(VistaButton, NewInstanceStartsWithItsDefaults)
 {
     auto b = newButton(nullptr, QStringLiteral("cmdOK"));
     EXPECT_EQ(b->Caption(), QStringLiteral("cmdOK"));
@@ -198,7 +198,7 @@ TEST(VistaButton, HitAreaIsTheShapeItPaintsAndCutsOut)
 }
 
 // The colours each look fixes, drawn through DrawButton.
-TEST(VistaButton, ColoursOfEveryLook)
+TEST(VistaButton, EachLookDrawsItsFixedColours)
 {
     struct Case
     {
@@ -462,7 +462,7 @@ TEST(VistaButton, MouseOutFollowsEvenWhenDisabledMeanwhile)
     EXPECT_EQ(b.state(), VistaButton::StateDisabled);
 }
 
-TEST(VistaButton, FocusLooks)
+TEST(VistaButton, FocusDrawsTheFocusLookAndLosingItTheNormal)
 {
     ShownButton s;
     VistaButton &b = *s.button;
@@ -658,7 +658,7 @@ TEST(VistaButton, DisablingTakesTheButtonOutOfTheTabOrder)
 
 // ---- property bag and dispatch ---------------------------------------------
 
-TEST(VistaButton, PropertyBagRoundTrip)
+TEST(VistaButton, PropertyBagReadsBackWhatWasWritten)
 {
     auto b = newButton();
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -722,7 +722,7 @@ TEST(VistaButton, BagWithoutEnabledOrBackColorGivesAUsableButton)
     EXPECT_FALSE(b->UseMaskColor());
 }
 
-TEST(VistaButton, MembersByDispatchId)
+TEST(VistaButton, MembersAreReachedByDispatchId)
 {
     auto b = newButton();
     b->propertyLet(VistaButton::DISPID_Caption, QStringLiteral("Ja"));

@@ -183,7 +183,7 @@ TEST(VistaDatePicker, HeightIsHeldAt21Pixels)
     EXPECT_EQ(at(image, 177 - 17, 9), rgb(0x9E, 0x9E, 0x9E)) << "the button's normal border";
 }
 
-TEST(VistaDatePicker, PropertyBag)
+TEST(VistaDatePicker, OnlyChangedPropertiesAreSavedAndLoadBack)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     PropertyBag saved;
@@ -217,7 +217,7 @@ TEST(VistaDatePicker, PropertyBag)
 
 // ---- the calendar ------------------------------------------------------------
 
-TEST(VistaDatePicker, PanelGeometry)
+TEST(VistaDatePicker, CalendarOpensBelowWithItsPartsInPlace)
 {
     ShownPicker s;
     s.open();
@@ -236,7 +236,7 @@ TEST(VistaDatePicker, PanelGeometry)
     EXPECT_EQ(s.picker->hoverSelector()->size(), QSize(26, 18));
 }
 
-TEST(VistaDatePicker, PanelColours)
+TEST(VistaDatePicker, CalendarPaintsTodayAndTheSelectionInTheirColours)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ShownPicker s;

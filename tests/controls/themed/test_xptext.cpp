@@ -88,7 +88,7 @@ TEST(XPText, NewInstanceIsReadableAndShowsItsDesignText)
     EXPECT_GT(dark, 5);
 }
 
-TEST(XPText, LayoutOfTheTwoBoxes)
+TEST(XPText, TheTwoBoxesTakeTheirPlacesAndMultiLinePicksOne)
 {
     auto t = newText();
     t->resize(200, 30);
@@ -545,7 +545,7 @@ TEST(XPText, BagWithoutFontOrWithoutColoursLoadsReadably)
     }
 }
 
-TEST(XPText, MembersByDispatchId)
+TEST(XPText, MembersAreReachedByDispatchId)
 {
     auto t = newText();
     t->propertyLet(XPText::DISPID_Text, QStringLiteral("abc"));

@@ -120,7 +120,7 @@ TEST_F(FileGrids, DuplicatesOnALocationGrid)
     EXPECT_EQ(grid.ItemCount(), 3);
 }
 
-TEST_F(FileGrids, DroppedFolders)
+TEST_F(FileGrids, OnlyLocationGridsTakeDroppedFolders)
 {
     const QStringList dropped = {root + QStringLiteral("/sub"), root + QStringLiteral("/a.txt")};
     // The file list takes no folders.
@@ -146,7 +146,7 @@ TEST_F(FileGrids, DroppedFolders)
     EXPECT_EQ(locations.ItemTag(1), QStringLiteral("1"));
 }
 
-TEST_F(FileGrids, LocationGridRows)
+TEST_F(FileGrids, EachLocationKindGetsItsRow)
 {
     sw::test::FakeSpecialFolders folders;
     folders.set(37, QStringLiteral("/opt/system/bin"));
@@ -210,7 +210,7 @@ TEST_F(FileGrids, LocationGridRows)
     EXPECT_TRUE(grid.Redraw());
 }
 
-TEST_F(FileGrids, FolderFromTheBrowser)
+TEST_F(FileGrids, BrowsedFolderIsAddedUnlessCancelledOrGone)
 {
     sw::test::FakeFileDialogs dialogs;
     dialogs.answerFolder(root + QStringLiteral("/sub"));

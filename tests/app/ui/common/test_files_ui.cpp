@@ -40,7 +40,7 @@ TEST(FilesUi, ShellOpenFileHandsThePathOn)
     EXPECT_EQ(boxes.calls()[0].buttons, 48);
 }
 
-TEST(FilesUi, FileIcons)
+TEST(FilesUi, ExistingFilesAndFoldersGetAnIcon)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.txt"));
@@ -73,7 +73,7 @@ TEST(FilesUi, TypePatternOfAComboBox)
     EXPECT_TRUE(isValidTypePattern(&combo, QStringLiteral("Benutzerdefiniert")));
 }
 
-TEST(FilesUi, FitIntoBorder)
+TEST(FilesUi, GridFillsItsBorderInsideTheFrame)
 {
     QWidget border;
     border.resize(200, 120);

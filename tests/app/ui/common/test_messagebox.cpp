@@ -238,7 +238,7 @@ TEST(MessageBoxLayout, ShortPromptsKeepTheStartWidthOrWidenForTheButtons)
     }
 }
 
-TEST(MessageBoxLayout, TextIconAndButtonBar)
+TEST(MessageBoxLayout, TextSitsBesideTheIconAboveTheButtonBar)
 {
     // Without an icon: text at (16, 24), bar below it, 48 high.
     auto plain = showBox(0, QStringLiteral("Hi"));

@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(AboutWindow, ProductLine)
+TEST_F(AboutWindow, ProductTextNamesTheVersionAndTheMaker)
 {
     EXPECT_EQ(frmInfo::productText(2, 3, 7), QStringLiteral("Sumwright 2.3 (2.3.0000.7)\r\nEin Programm von Quorvane"));
 }

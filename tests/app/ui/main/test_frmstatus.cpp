@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProgressWindow, CaptionsWithPercent)
+TEST_F(ProgressWindow, CaptionCarriesThePercentEvenWithDetailsHidden)
 {
     EXPECT_FALSE(mainWindow.isEnabled());
     EXPECT_EQ(status->windowTitle(), QStringLiteral("Status"));

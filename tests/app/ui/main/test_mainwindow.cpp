@@ -297,7 +297,7 @@ TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
     window.exitProgram(true);
 }
 
-TEST_F(MainWindowLoad, CloseRules)
+TEST_F(MainWindowLoad, ClosingHidesToTheTrayOrAsksDuringARun)
 {
     enum class Tray {
         On,
@@ -429,7 +429,7 @@ TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
     window.exitProgram(true);
 }
 
-TEST_F(MainWindowLoad, HelpWithoutHelpFile)
+TEST_F(MainWindowLoad, MissingHelpFileIsSaidInABox)
 {
     // A program folder without the help document.
     const QString empty = sw::test::sandboxRoot() + QStringLiteral("/nohelp");

@@ -223,7 +223,7 @@ TEST_F(ReportsPageTest, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainW
     EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
 }
 
-TEST_F(ReportsPageTest, DeleteAll)
+TEST_F(ReportsPageTest, DeleteAllAsksFirstAndKeepsReportsThatCannotGo)
 {
     {
         // During a run: no question, nothing changes.

@@ -120,7 +120,7 @@ TEST(RunController, ShutdownDuringARunCompletesAfterTheRunReturned)
     EXPECT_EQ(shutdowns, 2);
 }
 
-TEST(RunController, ReleasedEngine)
+TEST(RunController, ReleasedEngineRunsNothing)
 {
     RunController runs(texts);
     runs.releaseEngine();

@@ -130,7 +130,7 @@ TEST_F(TaskWizard, NameValidationTable)
     }
 }
 
-TEST_F(TaskWizard, DefaultNames)
+TEST_F(TaskWizard, DefaultNameCountsOnPastTakenNames)
 {
     wizard->show2();
     EXPECT_EQ(child<tessellink::XPText>("txtName")->Text(), QStringLiteral("Neuer Auftrag"));
@@ -150,7 +150,7 @@ TEST_F(TaskWizard, DefaultNames)
     EXPECT_EQ(wizard->defaultName(), QStringLiteral("New task (5)"));
 }
 
-TEST_F(TaskWizard, PagesAndButtons)
+TEST_F(TaskWizard, NextAndPreviousWalkThePagesWithTheirTitles)
 {
     wizard->show2();
     auto *previous = child<tessellink::VistaButton>("cmdPrevious");
@@ -238,7 +238,7 @@ TEST_F(TaskWizard, ButtonKeysRingAndEnter)
     EXPECT_EQ(wizard->currentPage(), 1);
 }
 
-TEST_F(TaskWizard, BehaviourGroups)
+TEST_F(TaskWizard, BehaviourChecksFollowTheirGroup)
 {
     wizard->show2();
     wizard->nextPage();

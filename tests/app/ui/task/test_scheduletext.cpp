@@ -31,7 +31,7 @@ TEST(ScheduleText, StripLeadingZeroRemovesOneZero)
     EXPECT_EQ(stripLeadingZero(QStringLiteral("10")), QStringLiteral("10"));
 }
 
-TEST(ScheduleText, Descriptions)
+TEST(ScheduleText, EachScheduleKindIsDescribedInWords)
 {
     programState().texts.setLanguageLoaded(false);
     programState().texts.languageTexts().clear();
