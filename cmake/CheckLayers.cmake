@@ -6,8 +6,11 @@
 # an include of one of our files belongs to the layer of the file it names,
 # an include of a Qt header to its Qt module. Every include that the table
 # does not allow is printed as "layering: <file>: <include>" and the script
-# fails. Includes are read from lines that begin with "#include", so a
-# commented-out include does not count.
+# fails. So is an include of one of our files in the product's code that is
+# not spelled from the repository root ("controls/grid/scrollbar.h", not
+# "grid/scrollbar.h" or "scrollbar.h"; a public control header as
+# "tessellink/grid.h"). Includes are read from lines that begin with
+# "#include", so a commented-out include does not count.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -143,6 +146,20 @@ foreach(_file ${_files})
       endif()
     else()
       sw_resolve_quoted("${_file}" "${_name}" _target)
+      # One spelling of each of our files in the product's code: from the
+      # repository root, and a public control header from its include folder.
+      # A file can then be found by the same text wherever it is included.
+      if(_target AND NOT _layer STREQUAL "test_support" AND EXISTS "${ROOT}/${_target}")
+        if(_target MATCHES "^controls/include/(tessellink/.*)$")
+          set(_spelling "${CMAKE_MATCH_1}")
+        else()
+          set(_spelling "${_target}")
+        endif()
+        if(NOT _name STREQUAL _spelling)
+          message(NOTICE "layering: ${_file}: ${_name} (written as ${_spelling})")
+          math(EXPR _violations "${_violations} + 1")
+        endif()
+      endif()
       if(_target)
         sw_layer_of("${_target}" _to)
         set(_header_only FALSE)

@@ -7,7 +7,7 @@
 
 #include "tessellink/grid.h"
 
-#include "grid/scrollbar.h"
+#include "controls/grid/scrollbar.h"
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
 

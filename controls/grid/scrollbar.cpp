@@ -2,7 +2,7 @@
 
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
-#include "themed/sharednames.h"
+#include "controls/themed/sharednames.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>

@@ -4,7 +4,7 @@
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
-#include "themed/sharednames.h"
+#include "controls/themed/sharednames.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "tessellink/classfactory.h"
 
-#include "liveobjects.h"
+#include "controls/themed/liveobjects.h"
 #include "platform/savefile.h"
 
 #include <QDir>

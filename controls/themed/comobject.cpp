@@ -1,6 +1,6 @@
 #include "tessellink/comobject.h"
 
-#include "liveobjects.h"
+#include "controls/themed/liveobjects.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

@@ -1,4 +1,4 @@
-#include "datepickercore.h"
+#include "controls/themed/datepickercore.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/units.h"
-#include "themed/sharednames.h"
+#include "controls/themed/sharednames.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>

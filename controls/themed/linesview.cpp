@@ -1,4 +1,4 @@
-#include "themed/linesview.h"
+#include "controls/themed/linesview.h"
 
 #include <QApplication>
 #include <QClipboard>

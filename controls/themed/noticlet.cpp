@@ -4,8 +4,8 @@
 #include "tessellink/units.h"
 
 #include "platform/ui/tray.h"
-#include "windowhandle.h"
-#include "themed/sharednames.h"
+#include "controls/themed/windowhandle.h"
+#include "controls/themed/sharednames.h"
 
 #include <QApplication>
 #include <QCursor>

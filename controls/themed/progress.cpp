@@ -4,8 +4,8 @@
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
 
-#include "windowhandle.h"
-#include "themed/sharednames.h"
+#include "controls/themed/windowhandle.h"
+#include "controls/themed/sharednames.h"
 
 #include <QMouseEvent>
 #include <QRegion>

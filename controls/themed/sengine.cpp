@@ -2,7 +2,7 @@
 
 #include "tessellink/classfactory.h"
 #include "tessellink/colors.h"
-#include "winxpcengine.h"
+#include "controls/themed/winxpcengine.h"
 
 #include <QComboBox>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "tessellink/vistadatepicker.h"
 
-#include "datepickerarea.h"
-#include "datepickercore.h"
+#include "controls/themed/datepickerarea.h"
+#include "controls/themed/datepickercore.h"
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/vistabutton.h"
 
 #include "platform/clock.h"
-#include "themed/sharednames.h"
+#include "controls/themed/sharednames.h"
 
 #include <QApplication>
 #include <QCursor>

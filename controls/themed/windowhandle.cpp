@@ -1,4 +1,4 @@
-#include "windowhandle.h"
+#include "controls/themed/windowhandle.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-#include "winxpcengine.h"
+#include "controls/themed/winxpcengine.h"
 
 #include "tessellink/colors.h"
 #include "tessellink/control.h"
 #include "tessellink/gdipainter.h"
-#include "themed/sharednames.h"
+#include "controls/themed/sharednames.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

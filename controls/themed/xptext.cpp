@@ -1,12 +1,12 @@
 #include "tessellink/xptext.h"
 
-#include "themed/linesview.h"
+#include "controls/themed/linesview.h"
 
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
 #include "tessellink/units.h"
-#include "themed/sharednames.h"
+#include "controls/themed/sharednames.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

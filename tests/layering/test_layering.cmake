@@ -1,6 +1,7 @@
 # Runs the layering check on the small tree in fixture/ and expects it to fail
-# with exactly the wrong-direction includes listed below: every "bad_" file
-# holds one, and none of the allowed includes of the "ok" files is reported.
+# with exactly the wrong includes listed below: every "bad_" file holds one
+# (a wrong direction, or one of our files not spelled from the repository
+# root), and none of the allowed includes of the "ok" files is reported.
 #
 #   cmake -DCHECK=<CheckLayers.cmake> -DQT_HEADERS=<Qt include folder> -P test_layering.cmake
 
@@ -17,6 +18,10 @@ set(expected
     "app/engine/bad_window.cpp: app/ui/main/frmmain.h"
     "app/ui/task/bad_main.cpp: app/ui/main/frmmain.h"
     "controls/grid/bad_app.cpp: app/core/globals.h"
+    "controls/grid/bad_beside.cpp: scrollbar.h"
+    "controls/grid/bad_short.cpp: themed/windowhandle.h"
+    "controls/themed/bad_public.cpp: controls/include/tessellink/ok.h"
+    "controls/themed/bad_relative.cpp: ../grid/scrollbar.h"
     "controls/include/tessellink/bad_internal.h: controls/themed/windowhandle.h"
     "controls/include/tessellink/bad_platform.h: platform/cpuload.h"
     "platform/bad_app.cpp: app/core/globals.h"
@@ -55,4 +60,4 @@ if(NOT reported STREQUAL expected)
   message(FATAL_ERROR "not reported:\n  ${missed}\nreported though allowed:\n  ${extra}\noutput:\n${err}")
 endif()
 list(LENGTH reported n)
-message(STATUS "the check reported each of the ${n} wrong-direction includes and nothing else")
+message(STATUS "the check reported each of the ${n} wrong includes and nothing else")
