@@ -1,6 +1,7 @@
 #include "app/core/programstate.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/runview.h"
 
 #include "app/core/autostart.h"
 #include "app/core/datekeys.h"
@@ -22,6 +23,8 @@
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/mainlists.h"
+#include "app/ui/main/mainoptions.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
@@ -82,9 +85,10 @@ void stowWhitePanel(QWidget *panel)
 frmMain::frmMain(ProgramState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_tasks(std::make_unique<TaskList>())
-    , m_reportList(std::make_unique<ReportList>())
+    , m_lists(std::make_unique<MainLists>(state.settings, [this] { return reportAgeFilterOf(m_options->pageOptions()); }))
     , m_runs(std::make_unique<RunController>(state.texts))
+    , m_view(std::make_unique<RunView>(*this, *m_runs))
+    , m_options(std::make_unique<MainOptions>(state, *m_runs, this))
 {
     setWindowTitle(productName);
     setObjectName(QStringLiteral("frmMain"));
@@ -111,16 +115,24 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
 
     m_runs->setEpilogueSteps(
         [this] {
-            closeStatusForm();
-            forgetRunState();
+            m_view->closeStatusForm();
+            m_view->forgetRunState();
         },
         [this] { stopTrayAnimation(); });
     m_runs->setFailureStep([this](const QStringList &failures) { showEngineFailures(failures); });
-    connectEngine(Hash().get());
+    m_view->startAnimation = [this] { startTrayAnimation(); };
+    m_options->showTrayIcon = [this](bool shown) {
+        if (shown)
+            Noticlet->Show(windowIcon(), productName);
+        else
+            Noticlet->HideIcon();
+    };
+    m_view->stopAnimation = [this] { stopTrayAnimation(); };
+    m_view->connectEngine(Hash().get());
     // A fresh engine (after an invalid file) gets the report captions too.
     connect(m_runs.get(), &RunController::engineReplaced, this, [this](cFileHash *engine) {
-        applyEngineTexts(*engine);
-        connectEngine(engine);
+        m_view->applyEngineTexts(*engine);
+        m_view->connectEngine(engine);
     });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &frmMain::endSession);
@@ -128,7 +140,6 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
 
 frmMain::~frmMain()
 {
-    delete m_status.data();
     delete m_info.data();
 }
 
@@ -207,16 +218,16 @@ QWidget *frmMain::makeLaterPage(qint16 tab)
         connect(m_verifyPage, &VerifyPage::checkRequested, this, &frmMain::verifyPageRun);
         return m_verifyPage;
     case 4:
-        m_tasksPage = new TasksPage(*m_tasks, m_state.reports, *m_runs, *this, this);
+        m_tasksPage = new TasksPage(m_lists->tasks(), m_state.reports, *m_runs, *this, this);
         return m_tasksPage;
     case 5:
-        m_reportsPage = new ReportsPage(*m_runs, *m_reportList, this);
+        m_reportsPage = new ReportsPage(*m_runs, m_lists->reports(), this);
         return m_reportsPage;
     default:
         m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
         connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
-        connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, &frmMain::onTrayOptionClicked);
-        connect(m_settingsPage, &SettingsPage::startOptionClicked, this, &frmMain::onStartOptionClicked);
+        connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, [this] { m_options->trayOptionClicked(); });
+        connect(m_settingsPage, &SettingsPage::startOptionClicked, this, [this] { m_options->startOptionClicked(); });
         connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
         return m_settingsPage;
     }
@@ -230,14 +241,15 @@ void frmMain::buildNextPage()
     // task list is read first, as the load read them. Reading may ask the
     // user (a damaged list), and a page asked for meanwhile is made then.
     if (const qint16 next = laterPages[m_laterPagesBuilt]; next == 4 || next == 5) {
-        readTaskList();
+        m_lists->readTaskList();
         if (next == 5)
-            readReportList();
+            m_lists->readReportList();
     }
     if (m_laterPagesBuilt >= laterPages.size())
         return;
     const qint16 tab = laterPages[m_laterPagesBuilt++];
     QWidget *panel = makeLaterPage(tab);
+    m_options->setPages(m_createPage, m_verifyPage, m_settingsPage);
     placePanel(panel, tab);
     // A widget made now stands last in the window's focus order: the help
     // and close buttons go behind it again, where they stand when every page
@@ -319,25 +331,25 @@ SettingsPage *frmMain::settingsPage() const
 TaskList &frmMain::tasks()
 {
     pagePanel(4);
-    return *m_tasks;
+    return m_lists->tasks();
 }
 
 const TaskList &frmMain::tasks() const
 {
     pagePanel(4);
-    return *m_tasks;
+    return m_lists->tasks();
 }
 
 ReportList &frmMain::reportList()
 {
     pagePanel(5);
-    return *m_reportList;
+    return m_lists->reports();
 }
 
 const ReportList &frmMain::reportList() const
 {
     pagePanel(5);
-    return *m_reportList;
+    return m_lists->reports();
 }
 
 void frmMain::readyPage(qint16 tab)
@@ -364,7 +376,7 @@ void frmMain::readyPage(qint16 tab)
         m_settingsPage->layoutCaptions();
     stowWhitePanel(panel);
     setTabStops(m_page);
-    applyPageSettings(tab);
+    m_options->showOnPage(tab);
     if (tab == 4)
         m_tasksPage->setUpGrid();
     if (tab == 5)
@@ -375,26 +387,6 @@ void frmMain::readyPage(qint16 tab)
         m_settingsPage->fraTasks->move(m_settingsPage->fraTasks->x(), px(1440));
     if (m_themed)
         SEngine->InitSubClassing();
-}
-
-void frmMain::applyPageSettings(qint16 tab)
-{
-    const MainSettings &s = m_pageSettings;
-    if (tab == 2 && m_createPage) {
-        m_createPage->chkSubFolders->setValue(s.chkSubFolders);
-        m_createPage->chkHidden->setValue(s.chkHidden);
-        m_createPage->chkCustomOutput->setValue(s.chkCustomOutput);
-    }
-    if (tab == 3 && m_verifyPage) {
-        m_verifyPage->chkNewFiles->setValue(s.chkNewFiles);
-        m_verifyPage->chkDeletedFiles->setValue(s.chkDeletedFiles);
-        m_verifyPage->chkCustomFolder->setValue(s.chkCustomFolder);
-    }
-    if (tab == 6 && m_settingsPage) {
-        m_settingsPage->fillDayList();
-        m_settingsPage->applySettings(s);
-        m_settingsPage->showLoadedSettings();
-    }
 }
 
 void frmMain::applyLanguageTexts()
@@ -412,28 +404,9 @@ void frmMain::applyLanguageTexts()
     applyTrayTexts();
     // The other pages take their texts when they are made.
 
-    applyEngineTexts(*Hash());
+    m_view->applyEngineTexts(*Hash());
 }
 
-void frmMain::applyEngineTexts(cFileHash &engine)
-{
-    // Without a language file the engine keeps its own defaults.
-    if (!m_state.texts.languageLoaded())
-        return;
-    const auto log = [](const char *key, const char *german) {
-        return getText(QStringLiteral("Log.") + QLatin1String(key), QString::fromUtf8(german));
-    };
-    engine.setLogTextTask(log("Task", "Auftrag"));
-    engine.setLogTextDescription(log("Description", "Beschreibung"));
-    engine.setLogTextCreated(log("Created", "Erstellt"));
-    engine.setLogTextExecuted(log("Executed", "Ausgeführt"));
-    engine.setLogTextCompleted(log("Completed", "Abgeschlossen"));
-    engine.setLogTextCheckedFiles(log("CheckedFiles", "Untersuchte Dateien"));
-    engine.setLogTextChangedFiles(log("ChangedFiles", "Geänderte Dateien"));
-    engine.setLogTextDeletedFiles(log("DeletedFiles", "Gelöschte Dateien"));
-    engine.setLogTextNewFiles(log("NewFiles", "Neue Dateien"));
-    engine.setLogTextErrors(log("Errors", "Fehler"));
-}
 
 // ---- load -------------------------------------------------------------------
 
@@ -458,17 +431,20 @@ void frmMain::load()
     m_singleFilePage->setUpGrid();
     // 10. The report-age list: when the settings page is made.
     // 11. The settings; a start with "-s" whose option is off ends here.
-    if (!loadSettings())
+    if (!m_options->load()) {
+        exitProgram(true);
         return;
+    }
+    m_lists->setSettingsRead();
     // 12. The tab strip: drawn anew, with the captions the texts gave it,
     // when the window is first shown or drawn (its size is pending until
     // then), not here as well.
     // 13.-14. The lists when they are first needed, or now for a page made
     // already (their grids are set up when their pages are made).
     if (m_tasksPage || m_reportsPage)
-        readTaskList();
+        m_lists->readTaskList();
     if (m_reportsPage)
-        readReportList();
+        m_lists->readReportList();
     // The temporary folder named by TMPDIR does not exist: said once; the
     // standard one serves instead.
     const QString missingTemp = sw::platform::missingTempFolder();
@@ -506,149 +482,16 @@ void frmMain::load()
     });
 }
 
-bool frmMain::loadSettings()
-{
-    MainSettings settings;
-    QByteArray stored;
-    switch (readSettingsFile(settingsFile(), m_state.settings.defaultTasksFolder(), settings, &stored)) {
-    case SettingsRead::Missing:
-        // The first start: the program starts with the session from now on.
-        writeAutostartOrSay();
-        break;
-    case SettingsRead::Unreadable:
-        msgBox(getText(QStringLiteral("Messages.SettingsUnreadable"),
-                       QStringLiteral("Die Einstellungen konnten nicht gelesen werden. Es gelten die "
-                                      "Standardeinstellungen.")),
-               msgOKOnly | msgExclamation, productName);
-        break;
-    case SettingsRead::Read:
-        break;
-    }
-    applySettings(settings);
-    // A start with the session while that option is off ends the program at
-    // once, before anything is written.
-    if (m_state.settings.autoStarted() && startOption() == 0) {
-        exitProgram(true);
-        return false;
-    }
-    if (m_settingsPage)
-        m_settingsPage->showLoadedSettings();
-    {
-        // The options' own steps would save the settings each time: the
-        // load saves them once, at its end, so that a failure is said once.
-        const QScopedValueRollback hold(m_holdSettingsSave, true);
-        if (startOption() == 1)
-            onTrayOptionClicked();
-        onTrayOptionClicked();
-    }
-    m_settingsLoaded = true;
-    // A file that holds exactly these settings stays as it is.
-    if (stored.isEmpty() || settingsFileBytes(currentSettings(), m_state.settings.defaultTasksFolder()) != stored)
-        saveSettings();
-    return true;
-}
+// ---- settings ---------------------------------------------------------------
 
-void frmMain::applySettings(const MainSettings &s)
+void frmMain::saveSettings()
 {
-    m_pageSettings = s;
-    applyPageSettings(3);
-    applyPageSettings(2);
-    if (m_settingsPage)
-        m_settingsPage->applySettings(s);
-    m_state.settings.setTasksFolder(s.SaveTasks);
-    m_state.reports.setStandardTask(s.StandardTask);
-    m_runs->setDetailsVisible(s.detailsVisible);
+    m_options->save();
 }
 
 MainSettings frmMain::currentSettings() const
 {
-    // A page not made yet has the options the load gave it.
-    MainSettings s = settingsPageOptions();
-    if (m_verifyPage) {
-        s.chkNewFiles = m_verifyPage->chkNewFiles->Value();
-        s.chkDeletedFiles = m_verifyPage->chkDeletedFiles->Value();
-        s.chkCustomFolder = m_verifyPage->chkCustomFolder->Value();
-    }
-    if (m_createPage) {
-        s.chkSubFolders = m_createPage->chkSubFolders->Value();
-        s.chkHidden = m_createPage->chkHidden->Value();
-        s.chkCustomOutput = m_createPage->chkCustomOutput->Value();
-    }
-    s.SaveTasks = m_state.settings.tasksFolder();
-    s.StandardTask = m_state.reports.standardTask();
-    s.detailsVisible = m_runs->detailsVisible();
-    return s;
-}
-
-void frmMain::writeAutostartOrSay()
-{
-    QString error;
-    if (!setAutostart(productName, autostartData(), &error) && !error.isEmpty())
-        showSaveFailure(autostartPath(productName), error, this);
-}
-
-void frmMain::saveSettings()
-{
-    if (m_holdSettingsSave)
-        return;
-    QString error;
-    if (!writeSettingsFile(settingsFile(), currentSettings(), m_state.settings.defaultTasksFolder(), &error))
-        showSaveFailure(settingsFile(), error, this);
-}
-
-// ---- settings page ----------------------------------------------------------
-
-MainSettings frmMain::settingsPageOptions() const
-{
-    MainSettings s = m_pageSettings;
-    if (m_settingsPage)
-        m_settingsPage->storeSettings(s);
-    return s;
-}
-
-qint32 frmMain::startOption() const
-{
-    return settingsPageOptions().chkWindowsStart;
-}
-
-qint32 frmMain::trayOption() const
-{
-    return settingsPageOptions().chkTraySymbol;
-}
-
-void frmMain::setStartOption(qint32 value)
-{
-    if (m_settingsPage)
-        m_settingsPage->chkWindowsStart->setValue(value);
-    else
-        m_pageSettings.chkWindowsStart = value;
-}
-
-void frmMain::setTrayOption(qint32 value)
-{
-    if (m_settingsPage)
-        m_settingsPage->chkTraySymbol->setValue(value);
-    else
-        m_pageSettings.chkTraySymbol = value;
-}
-
-void frmMain::readTaskList()
-{
-    if (m_taskListRead || !m_settingsLoaded)
-        return;
-    // Marked first: a question the reading asks must not read it again.
-    m_taskListRead = true;
-    m_taskListLoaded = loadTaskList(*m_tasks);
-}
-
-void frmMain::readReportList()
-{
-    if (m_reportListRead || !m_settingsLoaded)
-        return;
-    // Marked first: a question the reading asks must not read it again.
-    m_reportListRead = true;
-    m_reportListLoaded = loadReportList(*m_reportList, reportAgeFilter(), reportFolders());
-    m_reportsPrunedOn = currentDateTime().date();
+    return m_options->current();
 }
 
 bool frmMain::trayAvailable() const
@@ -659,33 +502,6 @@ bool frmMain::trayAvailable() const
 bool frmMain::trayIconShown() const
 {
     return Noticlet->IsDisplayed();
-}
-
-void frmMain::onTrayOptionClicked()
-{
-    if (trayOption() == 1)
-        Noticlet->Show(windowIcon(), productName);
-    else
-        Noticlet->HideIcon();
-    // A program that starts with the session but has no tray icon would be
-    // out of reach.
-    if (trayOption() == 0 && startOption() == 1) {
-        setStartOption(0);
-        onStartOptionClicked();
-    }
-    saveSettings();
-}
-
-void frmMain::onStartOptionClicked()
-{
-    if (startOption() == 1) {
-        writeAutostartOrSay();
-        setTrayOption(1);
-        onTrayOptionClicked();
-    } else {
-        removeAutostart(productName);
-    }
-    saveSettings();
 }
 
 // ---- pages ------------------------------------------------------------------
@@ -747,17 +563,16 @@ void frmMain::setTabStops(qint16 page)
 
 frmStatus *frmMain::showProgress(const QString &caption)
 {
-    if (!m_status)
-        m_status = new frmStatus(this, *m_runs, [this] { saveSettings(); });
-    m_status->setCaption(caption);
+    frmStatus *status = m_view->statusForm();
+    status->setCaption(caption);
     if (isVisible())
-        m_status->show();
-    return m_status;
+        status->show();
+    return status;
 }
 
 frmStatus *frmMain::progressWindow() const
 {
-    return m_status;
+    return m_view->status();
 }
 
 frmInfo *frmMain::infoWindow() const
@@ -767,8 +582,7 @@ frmInfo *frmMain::infoWindow() const
 
 void frmMain::unloadProgress()
 {
-    if (m_status)
-        m_status->close();
+    m_view->unloadProgress();
 }
 
 void frmMain::showInfo()
@@ -821,15 +635,15 @@ void frmMain::exitProgram(bool unloadWindow)
     // during the load, or a list file that could not be read, must leave the
     // files as they are.
     // The lists in the order their grids show.
-    if (m_taskListLoaded)
+    if (m_lists->taskState() == MainLists::State::read)
         saveTaskList(tasks());
-    if (m_reportListLoaded)
+    if (m_lists->reportState() == MainLists::State::read)
         saveReportList(reportList());
     // 4. The theming engine.
     if (m_themed)
         SEngine->EndWinXPCSubClassing();
     // 5. The settings, when they were read.
-    if (m_settingsLoaded)
+    if (m_options->loaded())
         saveSettings();
     // 6. The core's clean-up.
     shutdownCleanup();
@@ -883,7 +697,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     // Without a tray the window is the only way back to the program: closing
     // it then ends the program, as with the tray option off.
-    const bool toTray = trayOption() == 1 && trayAvailable();
+    const bool toTray = m_options->trayOption() == 1 && trayAvailable();
     if (toTray) {
         event->ignore();
         hide();

@@ -29,7 +29,10 @@ class QLabel;
 class QTimer;
 class CreatePage;
 class ReportList;
+class MainLists;
+class MainOptions;
 class RunController;
+class RunView;
 class ReportsPage;
 class SettingsPage;
 class SingleFilePage;
@@ -95,6 +98,9 @@ public:
     std::shared_ptr<cFileHash> Hash() const;
     // Every run starts through the run controller.
     RunController &runs() { return *m_runs; }
+    // What the user sees of a run while it goes on: the progress window, the
+    // page's log, the engine's events and failures.
+    RunView &runView() { return *m_view; }
 
     // The load handler.
     void load();
@@ -109,10 +115,11 @@ public:
     // Writes "settings.dat" from the window's options; a failure is told to
     // the user and the old file stays.
     void saveSettings() override;
-    // Writes the autostart entry; a failure is told to the user.
-    void writeAutostartOrSay();
     // The options as the window shows them.
     MainSettings currentSettings() const;
+    // The options of the pages and the shared values, whether or not the
+    // pages are made.
+    MainOptions &options() { return *m_options; }
 
     // Shows page 1 to 6, as a click on its tab does.
     void TabClicked(qint16 tab);
@@ -188,22 +195,6 @@ public:
     // The create page's button and the verify page's check button.
     void createHashfile();
     void verifyPageRun();
-    // The long and the one-line summary of a run, and whether it found
-    // anything of a kind its task records.
-    static QString getSummary(const cFileHash::RunResult &result);
-    static QString getShortSummary(const cFileHash::RunResult &result);
-    static bool hasChanges(const cFileHash::RunResult &result);
-    // The same of the last run (RunController::lastResult).
-    QString getSummary() const;
-    QString getShortSummary() const;
-    bool hasChanges() const;
-    // The run met something the user must hear about even without changes:
-    // an error (a file or folder that could not be examined, a location that
-    // is gone) or an entry outside its folder.
-    static bool hasProblems(const cFileHash::RunResult &result);
-    // The run could not look everywhere: a location gone, a folder or file
-    // that could not be examined, an entry outside its folder.
-    static bool runNeedsWarning(const cFileHash::RunResult &result);
     // The verify result in the verify page's log, for its copy button.
     void showCheckResult(const cFileHash::RunResult &result);
     // A run's file was invalid: the progress ends, the engine is replaced
@@ -298,46 +289,17 @@ private:
     void placePanel(QWidget *panel, qint16 tab);
     // The load's steps for a page made after the load.
     void readyPage(qint16 tab);
-    void applyPageSettings(qint16 tab);
     // Makes the rest of the pages from the event loop, one a step.
     void buildRestSoon();
     void buildRestStep();
     size_t m_laterPagesBuilt = 0;
     bool m_pagesReady = false;
     bool m_restScheduled = false;
-    // The options of the pages as the load applied them, kept for a page not
-    // made yet (and changed there while it is not).
-    MainSettings m_pageSettings;
-    // The options of the settings page: from its boxes once it is made,
-    // else as kept (the other values are those the load applied).
-    MainSettings settingsPageOptions() const;
-    qint32 startOption() const;
-    qint32 trayOption() const;
-    void setStartOption(qint32 value);
-    void setTrayOption(qint32 value);
-    // Read the task list and the report list once the load has read the
-    // settings, the first time each is needed (nothing before, or after).
-    void readTaskList();
-    void readReportList();
-    bool m_taskListRead = false;
-    bool m_reportListRead = false;
     void applyLanguageTexts();
-    void applyEngineTexts(cFileHash &engine);
-    bool loadSettings();
-    void applySettings(const MainSettings &settings);
     bool trayAvailable() const;
-    void onTrayOptionClicked();
-    void onStartOptionClicked();
     void setUpCommandTimer();
     void setUpScheduler();
     void startScheduledTask(cTaskTime &task);
-    // The report-age rule of the settings page, and the program's report
-    // folders, in which the files of dropped reports are deleted.
-    ReportAgeFilter reportAgeFilter() const;
-    QStringList reportFolders() const;
-    // Applies the report-age rule once a day while the program runs (the
-    // load applies it at start).
-    void pruneReportsOnNewDay();
     // The tray's tool tip: the product name or the run's text, then the
     // tasks that wait (waitingSummary).
     void updateTrayToolTip();
@@ -346,22 +308,6 @@ private:
     void updateBoxNotes();
 
     // ---- runs
-    void connectEngine(cFileHash *engine);
-    frmStatus *statusForm();
-    void closeStatusForm();
-    static void appendLine(tessellink::XPText *box, const QString &text, bool clearFirst);
-    static QString resultLine(const QString &text);
-    // The engine's events: they show the progress of a run, nothing more.
-    // They read only what the event carries and the run's request.
-    void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
-                     const cFileHash::Progress &progress);
-    void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
-    void hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file,
-                    qint32 skippedReason);
-    void hash_SelectNewFolder(const QString &path);
-    // The question for another output folder, asked from the event loop
-    // while the engine waits for it.
-    void askForOutputFolder(cFileHash *engine, const QString &folder);
     // Before a verification: a task run's schedule stamp and report file.
     void prepareTaskRun(cTask &task);
     // After the engine has returned: the decisions a run's result leads to.
@@ -374,14 +320,6 @@ private:
     void showVerificationDone(const RunRequest &request, const cFileHash::RunResult &result);
     void closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result);
     void closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result);
-    // The closing box of a verification: caption, text with the summary, icon.
-    struct CompletedMessage
-    {
-        QString title;
-        QString text;
-        qint32 icon = 0;
-    };
-    static CompletedMessage completedMessage(const cFileHash::RunResult &result);
     void finishCreate(const RunRequest &request, const cFileHash::RunResult &result);
     void endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result);
     // Adds the report of a task run to the report list (true), or deletes
@@ -390,26 +328,6 @@ private:
     void updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result);
     void showReportsPage();
 
-    // The log of the page whose run is going on (null for a task run).
-    tessellink::XPText *m_runLog = nullptr;
-    // Error lines of a run on their way to the page's log: they reach it at
-    // display rate, a batch at a time, and before any other line.
-    void queueLogLine(tessellink::XPText *box, const QString &line);
-    void flushLog();
-    QString m_pendingLog;
-    tessellink::XPText *m_pendingLogBox = nullptr;
-    QElapsedTimer m_pendingLogClock;
-    // Lines said before the run's log starts (the question for another
-    // target folder comes first): they follow its first line.
-    QStringList m_earlyLogLines;
-    // Failures reported outside a run, waiting for the run in progress.
-    QStringList m_laterFailures;
-    void showLaterFailures();
-    // The run's own state of the window (its page log, lines waiting for
-    // it) ends with the run.
-    void forgetRunState();
-    // While the load applies the settings: saveSettings waits for its end.
-    bool m_holdSettingsSave = false;
     bool m_trayAnimating = false;
 
     // ---- the pages
@@ -424,10 +342,10 @@ private:
     QPointer<frmTask> m_connectedWizard;
 
     ProgramState &m_state;
-    std::unique_ptr<TaskList> m_tasks;
-    std::unique_ptr<ReportList> m_reportList;
+    std::unique_ptr<MainLists> m_lists;
     std::unique_ptr<RunController> m_runs;
-    QPointer<frmStatus> m_status;
+    std::unique_ptr<RunView> m_view;
+    std::unique_ptr<MainOptions> m_options;
     QPointer<frmInfo> m_info;
 
     tessellink::Tab *tabMain = nullptr;
@@ -446,11 +364,6 @@ private:
     qint16 m_page = 1;
     bool m_exiting = false;
     bool m_ended = false;
-    bool m_settingsLoaded = false;
-    bool m_taskListLoaded = false;
-    bool m_reportListLoaded = false;
-    // The day the report-age rule was last applied.
-    QDate m_reportsPrunedOn;
     bool m_themed = false;
 
     // ---- the tray icon and its menu

@@ -13,6 +13,8 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/mainlists.h"
+#include "app/ui/main/runview.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_verify.h"
 #include "app/ui/main/frmstatus.h"
@@ -84,7 +86,7 @@ void frmMain::checkHashfile(RunRequest request)
     m_runs->run(
         request,
         [this, task, taskFile, &request](cFileHash &engine) {
-            frmStatus *status = statusForm();
+            frmStatus *status = m_view->statusForm();
             if (isVisible())
                 status->show();
             status->setCaption(text("Status.ValidateCheckFile", "Checkfile überprüfen"));
@@ -103,8 +105,8 @@ void frmMain::prepareTaskRun(cTask &task)
     // the session, in a program started by hand) gets no stamp, but its run
     // goes on with caption and report like any other.
     const QDateTime now = currentDateTime();
-    readTaskList();
-    if (const auto times = m_tasks->item(task.Filename()))
+    m_lists->readTaskList();
+    if (const auto times = m_lists->tasks().item(task.Filename()))
         times->setLastRun(dateTimeKey(now));
     QString folder = m_state.settings.tasksFolder();
     if (!folder.endsWith(QLatin1Char('/')))
@@ -114,7 +116,7 @@ void frmMain::prepareTaskRun(cTask &task)
         // The run goes on without a report; the user learns why.
         msgBox(text("Messages.LogFolderFailed", "Der Ordner für die Berichte konnte nicht angelegt werden:")
                    + QStringLiteral("\r\n") + folder,
-               msgOKOnly | msgExclamation, windowTitle(), m_status);
+               msgOKOnly | msgExclamation, windowTitle(), m_view->status());
         return;
     }
     task.setLogFile(reportFilePath(folder, now, task.Name(), reportsPage()->reportCount()));

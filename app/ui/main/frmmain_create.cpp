@@ -9,6 +9,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/runview.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/runcontroller.h"
@@ -64,7 +65,7 @@ void frmMain::createHashfile()
     m_runs->run(
         request,
         [this, &request](cFileHash &engine) {
-            frmStatus *status = statusForm();
+            frmStatus *status = m_view->statusForm();
             status->setCaption(text("Status.CreateCheckFile", "Checkfile erstellen"));
             status->setAction(text("Status.CreateCheckFileAction", "Verzeichnis durchsuchen..."));
             status->disableResults();
@@ -80,12 +81,12 @@ void frmMain::createHashfile()
 
 void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult &result)
 {
-    flushLog();
+    m_view->log().flush();
     if (result.outcome == cFileHash::Outcome::Cancelled) {
         endCancelledRun(createPage()->txtCreateHashfile, request, result);
         return;
     }
-    frmStatus *status = statusForm();
+    frmStatus *status = m_view->statusForm();
     QString written = result.output;
     // Nothing matched: whatever check file was there stays as it was (and
     // there may have been none).
@@ -99,7 +100,7 @@ void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult
     // Links to folders and link loops raise no error of their own: named here.
     for (const SkippedEntry &entry : result.skipped) {
         if (entry.reason == SkippedEntry::LinkNotFollowed)
-            appendLine(createPage()->txtCreateHashfile,
+            RunLog::appendLine(createPage()->txtCreateHashfile,
                        text("Messages.LinkNotFollowed", "Ausgelassen: \"%1\" (%2).")
                            .replace(QStringLiteral("%1"), visibleLineBreaks(entry.path))
                            .replace(QStringLiteral("%2"), entry.detail),
@@ -110,18 +111,18 @@ void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult
                                             "Protokoll genannt).")
                          .replace(QStringLiteral("%1"), QString::number(result.written))
                          .replace(QStringLiteral("%2"), QString::number(skipped));
-        appendLine(createPage()->txtCreateHashfile, resultLine(unreadable), false);
+        RunLog::appendLine(createPage()->txtCreateHashfile, RunLog::resultLine(unreadable), false);
     }
     const QString unreadablePart = skipped > 0 ? QStringLiteral("\r\n\r\n") + unreadable : QString();
     if (nothingMatched) {
         const QString nothing =
             text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
-        appendLine(createPage()->txtCreateHashfile, resultLine(nothing), false);
+        RunLog::appendLine(createPage()->txtCreateHashfile, RunLog::resultLine(nothing), false);
         msgBox(nothing + unreadablePart, msgOKOnly | msgExclamation, caption, status);
     } else if (!written.isEmpty()) {
         const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
                                  .replace(QStringLiteral("%1"), written);
-        appendLine(createPage()->txtCreateHashfile, QStringLiteral("\r\n") + line, false);
+        RunLog::appendLine(createPage()->txtCreateHashfile, QStringLiteral("\r\n") + line, false);
         msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
                    + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
                    + QStringLiteral("\r\n\r\n") + line + unreadablePart,
@@ -133,5 +134,5 @@ void frmMain::finishCreate(const RunRequest &request, const cFileHash::RunResult
                    + unreadablePart,
                msgOKOnly | msgExclamation, caption, status);
     }
-    closeStatusForm();
+    m_view->closeStatusForm();
 }

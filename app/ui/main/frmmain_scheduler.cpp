@@ -10,6 +10,8 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/mainlists.h"
+#include "app/ui/main/mainoptions.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/runcontroller.h"
@@ -25,9 +27,9 @@
 
 void frmMain::setUpScheduler()
 {
-    m_scheduler = std::make_unique<TaskScheduler>(*m_tasks);
+    m_scheduler = std::make_unique<TaskScheduler>(m_lists->tasks());
     CPU = new tessellink::CPU(this);
-    m_scheduler->cpuGateOn = [this] { return settingsPageOptions().chkCPU == 1; };
+    m_scheduler->cpuGateOn = [this] { return m_options->pageOptions().chkCPU == 1; };
     m_scheduler->cpuUsage = [this] { return int(CPU->Usage()); };
     m_scheduler->holdReason = [this] {
         using Hold = TaskScheduler::Hold;
@@ -68,8 +70,10 @@ QString frmMain::waitingText(const QString &taskFile) const
 
 void frmMain::tmrTask_Timer()
 {
-    readTaskList();
-    pruneReportsOnNewDay();
+    m_lists->readTaskList();
+    m_lists->pruneOnNewDay(Active() || msgBoxOpen(), [this](const ReportAgeFilter &filter, const QStringList &folders) {
+        reportsPage()->pruneOld(filter, folders);
+    });
     m_scheduler->tick();
     // A box opened since the list last changed says it too.
     updateBoxNotes();
@@ -90,36 +94,10 @@ void frmMain::updateBoxNotes()
     }
 }
 
-ReportAgeFilter frmMain::reportAgeFilter() const
-{
-    return reportAgeFilterOf(settingsPageOptions());
-}
-
-QStringList frmMain::reportFolders() const
-{
-    // The runs write their reports into the tasks folder's "Log"; those
-    // written before the tasks folder was changed lie in the default one's.
-    const AppSettings &settings = m_state.settings;
-    QStringList folders{settings.tasksFolder() + QStringLiteral("/Log")};
-    if (settings.defaultTasksFolder() != settings.tasksFolder())
-        folders.append(settings.defaultTasksFolder() + QStringLiteral("/Log"));
-    return folders;
-}
-
-void frmMain::pruneReportsOnNewDay()
-{
-    const QDate today = currentDateTime().date();
-    // Not while a run or a question may still use the report list.
-    if (!m_reportListLoaded || today == m_reportsPrunedOn || Active() || msgBoxOpen())
-        return;
-    m_reportsPrunedOn = today;
-    reportsPage()->pruneOld(reportAgeFilter(), reportFolders());
-}
-
 void frmMain::startScheduledTask(cTaskTime &task)
 {
     // The popup is asked for by the task, and only while messages are on.
-    const bool showMessage = settingsPageOptions().chkNoMessage == 0 && task.showMessage();
+    const bool showMessage = m_options->pageOptions().chkNoMessage == 0 && task.showMessage();
     try {
         checkHashfile(RunRequest::from(RunRequest::Origin::scheduler, task.Filename(), showMessage));
     } catch (...) {

@@ -11,6 +11,9 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/mainlists.h"
+#include "app/ui/main/mainoptions.h"
+#include "app/ui/main/runview.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -167,8 +170,8 @@ void frmMain::applyTrayTexts()
 void frmMain::fillTrayMenu()
 {
     // The report entries: the first stays, the others are made anew.
-    readTaskList();
-    readReportList();
+    m_lists->readTaskList();
+    m_lists->readReportList();
     while (mnuLogs.size() > 1)
         delete mnuLogs.takeLast();
     const RecentReports &recent = m_state.reports;
@@ -199,11 +202,11 @@ void frmMain::fillTrayMenu()
     bool offered = false;
     const QString &standardTask = recent.standardTask();
     if (!standardTask.isEmpty() && isExistingFile(standardTask)) {
-        if (const auto times = m_tasks->item(standardTask)) {
+        if (const auto times = m_lists->tasks().item(standardTask)) {
             name = times->Name();
             offered = true;
-        } else if (const int row = m_tasks->indexOf(standardTask); row >= 0) {
-            name = m_tasks->row(row).name;
+        } else if (const int row = m_lists->tasks().indexOf(standardTask); row >= 0) {
+            name = m_lists->tasks().row(row).name;
             offered = true;
         }
     }
@@ -216,7 +219,7 @@ void frmMain::fillTrayMenu()
     for (const char *entry : {"mnuBar11", "mnuStandardTask", "mnuBar12"})
         mnuPopUp->findChild<QAction *>(QLatin1String(entry))->setVisible(offered);
 
-    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(startOption() == 1);
+    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(m_options->startOption() == 1);
 }
 
 void frmMain::openRecentReport(int index)
@@ -235,8 +238,8 @@ void frmMain::showMainWindow()
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     // A scheduled run that began while the window was hidden shows its progress.
-    if (m_runs->isScheduledRun() && m_status)
-        m_status->show();
+    if (m_runs->isScheduledRun() && m_view->status())
+        m_view->status()->show();
     forceForeground(this);
 }
 
@@ -280,9 +283,9 @@ void frmMain::runStandardTask()
 void frmMain::toggleStartOption()
 {
     auto *option = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
-    setStartOption(option->isChecked() ? 1 : 0);
-    onStartOptionClicked();
-    option->setChecked(startOption() == 1);
+    m_options->setStartOption(option->isChecked() ? 1 : 0);
+    m_options->startOptionClicked();
+    option->setChecked(m_options->startOption() == 1);
 }
 
 void frmMain::endFromTray()

@@ -16,7 +16,11 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/page_create.h"
+#include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/runview.h"
+#include "app/ui/main/runwording.h"
 #include "app/ui/main/page_single.h"
 #include "app/ui/main/taskscheduler.h"
 #include "environment.h"
@@ -37,6 +41,7 @@
 #include <tessellink/pathlabel.h>
 #include <tessellink/progress.h>
 #include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
 #include <tessellink/xptext.h>
 
 #include <QComboBox>
@@ -375,9 +380,9 @@ TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
         child<tessellink::Check>("chkDeletedFiles")->setValue(c.deletedFiles);
         messages.answerNext(msgNo);
         verify(checkFile);
-        EXPECT_EQ(maskTime(window->getSummary()), QString::fromUtf8(c.summary));
-        EXPECT_EQ(window->getShortSummary(), QString::fromUtf8(c.shortSummary));
-        EXPECT_TRUE(window->hasChanges());
+        EXPECT_EQ(maskTime(runwording::getSummary(window->runs().lastResult())), QString::fromUtf8(c.summary));
+        EXPECT_EQ(runwording::getShortSummary(window->runs().lastResult()), QString::fromUtf8(c.shortSummary));
+        EXPECT_TRUE(runwording::hasChanges(window->runs().lastResult()));
     }
     // Without findings the changed files are still counted: a plain check
     // file always records them.
@@ -386,9 +391,9 @@ TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
     QFile::remove(root + QStringLiteral("/new.txt"));
     messages.answerNext(msgOK);
     verify(checkFile);
-    EXPECT_EQ(maskTime(window->getSummary()),
+    EXPECT_EQ(maskTime(runwording::getSummary(window->runs().lastResult())),
               QStringLiteral("Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 0"));
-    EXPECT_FALSE(window->hasChanges());
+    EXPECT_FALSE(runwording::hasChanges(window->runs().lastResult()));
 }
 
 TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)
@@ -1635,4 +1640,39 @@ TEST_F(Runs, AFullWorkFolderIsSaidOnce)
     EXPECT_TRUE(full.first().contains(work)) << "names the file in the work folder: " << full.first().toStdString();
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
     expectAtRest();
+}
+
+// The engine's error lines reach the log of the page whose run reported
+// them, a batch at a time: a line for the other page sends the waiting batch
+// to its own box, and a run's progress hands a batch on once the display
+// interval has passed (a long run with few errors shows them while it goes).
+TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
+{
+    qint64 now = 0;
+    RunView &view = window->runView();
+    view.log().setClock([&now] { return now; });
+    tessellink::XPText *createBox = window->createPage()->txtCreateHashfile;
+    tessellink::XPText *verifyBox = window->verifyPage()->txtCheckHashfile;
+    createBox->setText(QString());
+    verifyBox->setText(QString());
+    window->createPage()->txtFolder->setText(root);
+
+    view.hash_Error(cFileHash::modusFolder, cFileHash::errorDigestFailed, root + QStringLiteral("/sub/b.txt"), 0);
+    view.hash_Error(cFileHash::modusVerifyCheckFile, cFileHash::errorFolderUnreadable, QStringLiteral("/x/locked"), 0);
+    EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
+    EXPECT_EQ(verifyBox->Text(), QString());
+
+    cFileHash::Progress progress;
+    progress.fileCount = 10;
+    progress.processed = 1;
+    now = 99;
+    view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 10, progress);
+    EXPECT_EQ(verifyBox->Text(), QString());
+    now = 100;
+    progress.processed = 2;
+    view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 20, progress);
+    EXPECT_EQ(verifyBox->Text(),
+              QStringLiteral("Fehler: Das Verzeichnis \"/x/locked\" konnte nicht gelesen werden.\r\n"));
+    EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
+    view.closeStatusForm();
 }

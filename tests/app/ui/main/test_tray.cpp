@@ -12,6 +12,7 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/runwording.h"
 #include "environment.h"
 #include "fakes.h"
 #include "platform/autostart.h"
@@ -360,7 +361,7 @@ TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
     tessellink::Noticlet *icon = window->trayIcon();
     EXPECT_TRUE(icon->messageWindow()->isVisible());
     EXPECT_EQ(icon->messageText(0), QStringLiteral("Auftrag ausgeführt"));
-    const QString summary = window->getSummary();
+    const QString summary = runwording::getSummary(window->runs().lastResult());
     EXPECT_TRUE(summary.contains(QStringLiteral("Geänderte Dateien: 1")));
     EXPECT_EQ(icon->messageText(1), QStringLiteral("Vorgang abgeschlossen!\r\n\r\n") + summary);
     EXPECT_EQ(window->currentPage(), 5);

@@ -1,0 +1,314 @@
+#include "app/ui/main/runview.h"
+
+#include "app/core/programstate.h"
+#include "app/ui/common/files_ui.h"
+#include "app/ui/common/messagebox.h"
+#include "app/ui/main/formhelpers.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/main/page_create.h"
+#include "app/ui/main/page_single.h"
+#include "app/ui/main/page_verify.h"
+#include "app/ui/main/runcontroller.h"
+#include "platform/errortext.h"
+
+#include <tessellink/xptext.h>
+
+#include <cerrno>
+
+using namespace formhelpers;
+
+namespace {
+
+// The page log's line for a file that changed while it was read ("%1": the file).
+QString changedWhileReadText()
+{
+    return text("Messages.ChangedWhileRead", "Fehler: Die Datei \"%1\" wurde während des Lesens verändert; ihre "
+                                             "Prüfsumme wurde diesmal nicht übernommen.");
+}
+
+} // namespace
+
+RunView::RunView(frmMain &window, RunController &runs)
+    : m_window(window)
+    , m_runs(runs)
+{
+}
+
+RunView::~RunView()
+{
+    delete m_status.data();
+}
+
+void RunView::applyEngineTexts(cFileHash &engine) const
+{
+    // Without a language file the engine keeps its own defaults.
+    if (!m_window.state().texts.languageLoaded())
+        return;
+    const auto log = [](const char *key, const char *german) {
+        return getText(QStringLiteral("Log.") + QLatin1String(key), QString::fromUtf8(german));
+    };
+    engine.setLogTextTask(log("Task", "Auftrag"));
+    engine.setLogTextDescription(log("Description", "Beschreibung"));
+    engine.setLogTextCreated(log("Created", "Erstellt"));
+    engine.setLogTextExecuted(log("Executed", "Ausgeführt"));
+    engine.setLogTextCompleted(log("Completed", "Abgeschlossen"));
+    engine.setLogTextCheckedFiles(log("CheckedFiles", "Untersuchte Dateien"));
+    engine.setLogTextChangedFiles(log("ChangedFiles", "Geänderte Dateien"));
+    engine.setLogTextDeletedFiles(log("DeletedFiles", "Gelöschte Dateien"));
+    engine.setLogTextNewFiles(log("NewFiles", "Neue Dateien"));
+    engine.setLogTextErrors(log("Errors", "Fehler"));
+}
+
+void RunView::unloadProgress()
+{
+    if (m_status)
+        m_status->close();
+}
+
+
+void RunView::connectEngine(cFileHash *engine)
+{
+    if (!engine)
+        return;
+    connect(engine, &cFileHash::Status, this, &RunView::hash_Status, Qt::DirectConnection);
+    connect(engine, &cFileHash::FileStatus, this, &RunView::hash_FileStatus, Qt::DirectConnection);
+    connect(engine, &cFileHash::Error, this, &RunView::hash_Error, Qt::DirectConnection);
+    connect(engine, &cFileHash::SelectNewFolder, this, &RunView::hash_SelectNewFolder, Qt::DirectConnection);
+}
+
+
+frmStatus *RunView::statusForm()
+{
+    if (!m_status)
+        m_status = new frmStatus(&m_window, m_runs, [this] { m_window.saveSettings(); });
+    return m_status;
+}
+
+
+void RunView::closeStatusForm()
+{
+    if (!m_status)
+        return;
+    unloadProgress();
+    // The window deletes itself later; from now on it counts as unloaded, so
+    // that the next run loads a fresh one.
+    if (!m_runs.isActive())
+        m_status = nullptr;
+}
+
+
+void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
+                          const cFileHash::Progress &now)
+{
+    if (modus <= cFileHash::modusSingleFile || modus >= cFileHash::modusReport)
+        return;
+    const RunRequest &request = m_runs.request();
+    const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
+    // A check file to be made of no file has made no progress.
+    if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
+        percent = 0;
+    tessellink::XPText *box = verifying ? m_window.verifyPage()->txtCheckHashfile : m_window.createPage()->txtCreateHashfile;
+    frmStatus *status = statusForm();
+    if (value == cFileHash::stepFileProgress) {
+        m_log.flushIfDue();
+        // Each file's state; the window shows it at display rate.
+        RunProgress progress;
+        progress.overall = percent;
+        if (m_runs.detailsVisible()) {
+            progress.file = now.file;
+            progress.processed = now.processed;
+        }
+        if (verifying) {
+            progress.changed = now.changed;
+            progress.deleted = now.deleted;
+        }
+        status->report(progress);
+        return;
+    }
+    // The other steps are few: what is pending shows first, then the step.
+    m_log.flush();
+    status->flushProgress();
+    status->setOverall(percent);
+    switch (value) {
+    case cFileHash::stepStarted:
+        startAnimation();
+        if (verifying) {
+            status->setAction(text("Status.CheckFileStart", "Dateien durchsuchen..."));
+            if (modus == cFileHash::modusVerifyTask)
+                status->setCaption(text("Status.CheckTask", "Auftrag \"%1\" wird ausgeführt")
+                                       .replace(QStringLiteral("%1"), now.taskName));
+        } else {
+            status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
+        }
+        m_log.start(request.isPageRun() ? box : nullptr,
+                    RunLog::resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")));
+        if (request.isPageRun()) {
+            if (verifying) {
+                // The box no longer lists the last run's findings: neither
+                // are they copied nor held any longer.
+                m_window.verifyPage()->clearResult();
+            }
+        }
+        break;
+    case cFileHash::stepCancelled:
+        stopAnimation();
+        break;
+    case cFileHash::stepHashing:
+        status->setAction(text("Status.BeginCalculation", "Hash-Werte berechnen..."));
+        status->setFileCount(now.fileCount);
+        break;
+    case cFileHash::stepDone:
+        if (!verifying) {
+            stopAnimation();
+            status->setAction(text("Status.Complete", "Abgeschlossen."));
+            if (request.isPageRun())
+                RunLog::appendLine(box, RunLog::resultLine(text("Log.Complete", "Vorgang abgeschlossen.")), false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+
+void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
+{
+    if (modus == cFileHash::modusSingleFile) {
+        m_window.singleFilePage()->showFileProgress(percent);
+        return;
+    }
+    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && m_runs.detailsVisible()) {
+        RunProgress progress;
+        progress.filePercent = percent;
+        statusForm()->report(progress);
+    }
+}
+
+
+void RunView::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &failedFile,
+                         qint32 skippedReason)
+{
+    // An invalid file ends the run: see endInvalidRun.
+    if (errorType != cFileHash::errorDigestFailed && errorType != cFileHash::errorFolderUnreadable)
+        return;
+    QString message = text("Messages.CouldntOpenFile", "Fehler: Die Datei \"%1\" konnte nicht geöffnet werden.");
+    QString file = failedFile;
+    if (errorType == cFileHash::errorFolderUnreadable)
+        message = text("Messages.CouldntReadFolder", "Fehler: Das Verzeichnis \"%1\" konnte nicht gelesen werden.");
+    else if (skippedReason == SkippedEntry::LineBreakInName)
+        message = text("Messages.LineBreakInName", "Fehler: Der Name \"%1\" enthält einen Zeilenumbruch (CR oder LF) "
+                                                   "und kann nicht in einer Zeile der Checkfile stehen.");
+    else if (skippedReason == SkippedEntry::FileChangedWhileRead)
+        message = changedWhileReadText();
+    // A line break of a name is shown as what it is.
+    file = visibleLineBreaks(file);
+    if (modus == cFileHash::modusFolder) {
+        // Inside the page's folder the name is shown relative to it.
+        QString folder = m_window.createPage()->txtFolder->Text();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        if (folder != QLatin1String("/") && file.startsWith(folder))
+            file = file.mid(folder.size());
+        m_log.queue(m_window.createPage()->txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
+    } else if (modus == cFileHash::modusVerifyCheckFile) {
+        m_log.queue(m_window.verifyPage()->txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
+    }
+}
+
+
+void RunView::showEngineFailures(const QStringList &failures)
+{
+    m_log.flush();
+    // Over the progress window while there is one.
+    const auto say = [this](const QString &failure) {
+        msgBox(failure, msgOKOnly | msgExclamation, std::nullopt, m_status ? static_cast<QWidget *>(m_status) : &m_window);
+    };
+    // Failures reported before the run came first.
+    const QStringList earlier = std::exchange(m_laterFailures, {});
+    for (const QString &failure : earlier)
+        say(failure);
+    for (const QString &failure : failures) {
+        if (m_log.box()) {
+            QString line = failure;
+            line.replace(crLf, QStringLiteral(" - "));
+            RunLog::appendLine(m_log.box(), RunLog::resultLine(text("Log.Errors", "Fehler") + QStringLiteral(": ") + line), false);
+        }
+        say(failure);
+    }
+}
+
+
+void RunView::showEngineFailureLater(const QString &failure)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure] {
+            m_laterFailures << failure;
+            showLaterFailures();
+        },
+        Qt::QueuedConnection);
+}
+
+
+void RunView::showLaterFailures()
+{
+    if (!m_runs.inRun())
+        showEngineFailures({});
+}
+
+
+void RunView::forgetRunState()
+{
+    m_log.forget();
+    // What waited for the run is told once it has returned.
+    if (!m_laterFailures.isEmpty())
+        QMetaObject::invokeMethod(this, &RunView::showLaterFailures, Qt::QueuedConnection);
+}
+
+
+void RunView::hash_SelectNewFolder(const QString &path)
+{
+    // The engine waits for the answer and lets the event loop run meanwhile:
+    // the question is asked from there, not from inside the signal.
+    QPointer<cFileHash> engine = qobject_cast<cFileHash *>(sender());
+    if (!engine)
+        engine = m_runs.engine().get();
+    QMetaObject::invokeMethod(this, [this, engine, path] { askForOutputFolder(engine, path); }, Qt::QueuedConnection);
+}
+
+
+void RunView::askForOutputFolder(cFileHash *engine, const QString &folder)
+{
+    if (!engine || !engine->Active())
+        return;
+    // What keeps the check file out of the folder: a full disk is not a
+    // write protection. The folder and the system's reason follow the
+    // question, and the page's log keeps them.
+    const int error = engine->outputFolderError();
+    QString question;
+    if (error == ENOSPC || error == EDQUOT)
+        question = text("Messages.CustomFolderFull", "Im Zielverzeichnis ist nicht genug Platz für die Checkfile!\r\n"
+                                                     "Möchten Sie ein anderes Verzeichnis auswählen?");
+    else if (error == 0 || error == EROFS || error == EACCES || error == EPERM)
+        question = text("Messages.CustomFolder",
+                        "Das Zielverzeichnis ist schreibgeschützt!\r\nMöchten Sie ein anderes Verzeichnis auswählen?");
+    else
+        question = text("Messages.CustomFolderFailed", "Im Zielverzeichnis kann keine Checkfile angelegt werden!\r\n"
+                                                       "Möchten Sie ein anderes Verzeichnis auswählen?");
+    QString detail = QLatin1Char('"') + folder + QLatin1Char('"');
+    if (const QString reason = sw::platform::systemErrorText(error); !reason.isEmpty())
+        detail += QStringLiteral(": ") + reason;
+    // Asked before the run's log starts: the line follows its first one.
+    if (m_runs.request().isPageRun())
+        m_log.addEarlyLine(RunLog::resultLine(question.left(question.indexOf(crLf)) + QLatin1Char(' ') + detail));
+    if (msgBox(question + crLf + crLf + detail, msgYesNo | msgCritical, m_window.windowTitle(), &m_window) == msgResultYes) {
+        const QString chosen = browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"));
+        if (!chosen.isEmpty()) {
+            engine->letCustomFolder(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
+            return;
+        }
+    }
+    engine->setCancel(true);
+}
+

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the user sees of a run while it goes on: the progress window, the
+// lines of the page whose run it is (through the run log), the single-file
+// page's bar, the tray animation's start and stop, and the engine's
+// failures in boxes. The main window owns it and connects each engine the
+// run controller makes to it.
+//
+// The engine's events (hash_Status and its siblings) show the progress of a
+// run and nothing else: they open no window, replace no file and end
+// nothing. They read only what the event carries and the run's request.
+// What a run leads to is decided after the engine has returned, from its
+// result (RunClosing, and the task editor's commit).
+
+#include "app/engine/cfilehash.h"
+#include "app/ui/main/runlog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class frmMain;
+class frmStatus;
+class RunController;
+
+class RunView : public QObject
+{
+    Q_OBJECT
+public:
+    RunView(frmMain &window, RunController &runs);
+    ~RunView() override;
+
+    // The tray animation: started with a run's first step, stopped when it
+    // is done or cancelled.
+    std::function<void()> startAnimation;
+    std::function<void()> stopAnimation;
+
+    // The page log of the run and its batches.
+    RunLog &log() { return m_log; }
+    // The engine's events reach this view (directly, inside the run).
+    void connectEngine(cFileHash *engine);
+    // The report captions of the language for an engine (without a language
+    // file the engine keeps its own defaults).
+    void applyEngineTexts(cFileHash &engine) const;
+
+    // The progress window: made on first use, for each run anew.
+    frmStatus *statusForm();
+    frmStatus *status() const { return m_status; }
+    void unloadProgress();
+    // The run's end: the window unloads itself, and counts as unloaded once
+    // no run is active, so that the next run loads a fresh one.
+    void closeStatusForm();
+
+    void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
+                     const cFileHash::Progress &progress);
+    void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
+    void hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file,
+                    qint32 skippedReason);
+    void hash_SelectNewFolder(const QString &path);
+
+    // The window's showEngineFailures and showEngineFailureLater.
+    void showEngineFailures(const QStringList &failures);
+    void showEngineFailureLater(const QString &failure);
+    // The run's own state of the view (its page log, lines waiting for it)
+    // ends with the run; failures that waited for the run are told.
+    void forgetRunState();
+
+private:
+    // The question for another output folder, asked from the event loop
+    // while the engine waits for it.
+    void askForOutputFolder(cFileHash *engine, const QString &folder);
+    void showLaterFailures();
+
+    frmMain &m_window;
+    RunController &m_runs;
+    RunLog m_log;
+    QPointer<frmStatus> m_status;
+    // Failures reported outside a run, waiting for the run in progress.
+    QStringList m_laterFailures;
+};
