@@ -20,17 +20,20 @@
 #include "app/ui/common/programicon.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasklist.h"
+#include "app/ui/main/checkruns.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/mainlists.h"
 #include "app/ui/main/mainoptions.h"
+#include "app/ui/main/mainpages.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/page_single.h"
 #include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
+#include "app/ui/main/runview.h"
 #include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
 #include "app/core/files.h"
@@ -71,15 +74,6 @@ const QString productName = QStringLiteral("Sumwright");
 constexpr int panelLeft = 120;
 constexpr int panelAway = -20000;
 
-// A page's panel as the load leaves it before a page is chosen: white, out
-// of sight and hidden.
-void stowWhitePanel(QWidget *panel)
-{
-    setFixedBackground(panel, Qt::white);
-    panel->move(px(panelAway), px(480));
-    panel->hide();
-}
-
 } // namespace
 
 frmMain::frmMain(ProgramState &state, QWidget *parent)
@@ -89,6 +83,8 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     , m_runs(std::make_unique<RunController>(state.texts))
     , m_view(std::make_unique<RunView>(*this, *m_runs))
     , m_options(std::make_unique<MainOptions>(state, *m_runs, this))
+    , m_pages(std::make_unique<MainPages>(*this, state, *m_runs, *m_lists, *this, [this] { return Active(); }))
+    , m_checks(std::make_unique<CheckRuns>(*this, state, *m_runs, *m_view, *m_lists, *m_options))
 {
     setWindowTitle(productName);
     setObjectName(QStringLiteral("frmMain"));
@@ -99,7 +95,7 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     buildPages();
     buildTray();
     // What the first frame does not show is made after it.
-    afterFirstPaint(this, [this] { buildRestSoon(); });
+    afterFirstPaint(this, [this] { m_pages->buildRestSoon(); });
     const std::pair<QKeySequence, int> pageKeys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
@@ -121,6 +117,9 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
         [this] { stopTrayAnimation(); });
     m_runs->setFailureStep([this](const QStringList &failures) { showEngineFailures(failures); });
     m_view->startAnimation = [this] { startTrayAnimation(); };
+    m_checks->showPopup = [this](const QString &summary, const QString &report, bool warning) {
+        showRunPopup(summary, report, warning);
+    };
     m_options->showTrayIcon = [this](bool shown) {
         if (shown)
             Noticlet->Show(windowIcon(), productName);
@@ -176,11 +175,9 @@ void frmMain::buildPages()
     connect(tabMain, &tessellink::Tab::TabClicked, this, [this](qint16 &tab) { TabClicked(tab); });
 
     // The first page; the others follow the first frame.
-    m_singleFilePage = new SingleFilePage(*m_runs, this);
-    placePanel(m_singleFilePage, 1);
-
+    SingleFilePage *single = m_pages->makeFirstPage();
     // The file list's saved file is where the verify page's file dialog starts.
-    connect(m_singleFilePage, &SingleFilePage::fileChosen, this,
+    connect(single, &SingleFilePage::fileChosen, this,
             [this](const QString &path) { verifyPage()->setLastChosenFile(path); });
 
     // The help button shows only its picture, the program's own question
@@ -192,140 +189,78 @@ void frmMain::buildPages()
     cmdClose->setGeometry(px(8160), px(6540), px(1575), px(375));
     connect(cmdClose, &tessellink::VistaButton::Click, this, &QWidget::close);
     connect(cmdHelp, &tessellink::VistaButton::Click, this, &frmMain::showHelp);
+    m_pages->keepLastInFocus(cmdHelp, cmdClose);
+    m_pages->pageMade = [this](qint16 tab) { connectPage(tab); };
+    // The load's steps for a page made after it.
+    m_pages->optionsStep = [this](qint16 tab) {
+        setTabStops(m_page);
+        m_options->showOnPage(tab);
+    };
+    m_pages->themeStep = [this] {
+        if (m_themed)
+            SEngine->InitSubClassing();
+    };
 
     SEngine = new tessellink::SEngine(this);
 }
 
-void frmMain::placePanel(QWidget *panel, qint16 tab)
+void frmMain::connectPage(qint16 tab)
 {
-    panel->setObjectName(QStringLiteral("picTab%1").arg(tab - 1));
-    panel->setAutoFillBackground(true);
-    panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
-    picTab[size_t(tab - 1)] = panel;
-}
-
-QWidget *frmMain::makeLaterPage(qint16 tab)
-{
-    switch (tab) {
-    case 2:
-        m_createPage = new CreatePage(m_state.texts, [this] { return Active(); }, this);
-        connect(m_createPage, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
-        connect(m_createPage, &CreatePage::createRequested, this, &frmMain::createHashfile);
-        return m_createPage;
-    case 3:
-        m_verifyPage = new VerifyPage([this] { return Active(); }, this);
-        connect(m_verifyPage, &VerifyPage::settingsChanged, this, &frmMain::saveSettings);
-        connect(m_verifyPage, &VerifyPage::checkRequested, this, &frmMain::verifyPageRun);
-        return m_verifyPage;
-    case 4:
-        m_tasksPage = new TasksPage(m_lists->tasks(), m_state.reports, *m_runs, *this, this);
-        return m_tasksPage;
-    case 5:
-        m_reportsPage = new ReportsPage(*m_runs, m_lists->reports(), this);
-        return m_reportsPage;
-    default:
-        m_settingsPage = new SettingsPage(m_state.settings, *m_runs, this);
-        connect(m_settingsPage, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
-        connect(m_settingsPage, &SettingsPage::trayOptionClicked, this, [this] { m_options->trayOptionClicked(); });
-        connect(m_settingsPage, &SettingsPage::startOptionClicked, this, [this] { m_options->startOptionClicked(); });
-        connect(m_settingsPage, &SettingsPage::infoClicked, this, &frmMain::showInfo);
-        return m_settingsPage;
+    m_options->setPages(m_pages->madeCreatePage(), m_pages->madeVerifyPage(), m_pages->madeSettingsPage());
+    if (CreatePage *page = m_pages->madeCreatePage(); tab == 2) {
+        connect(page, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
+        connect(page, &CreatePage::createRequested, this, [this] { m_checks->createHashfile(); });
     }
-}
-
-void frmMain::buildNextPage()
-{
-    if (m_laterPagesBuilt >= laterPages.size())
-        return;
-    // The tasks and reports pages show their lists from the start; the
-    // task list is read first, as the load read them. Reading may ask the
-    // user (a damaged list), and a page asked for meanwhile is made then.
-    if (const qint16 next = laterPages[m_laterPagesBuilt]; next == 4 || next == 5) {
-        m_lists->readTaskList();
-        if (next == 5)
-            m_lists->readReportList();
+    if (VerifyPage *page = m_pages->madeVerifyPage(); tab == 3) {
+        connect(page, &VerifyPage::settingsChanged, this, &frmMain::saveSettings);
+        connect(page, &VerifyPage::checkRequested, this, [this] { m_checks->verifyPageRun(); });
     }
-    if (m_laterPagesBuilt >= laterPages.size())
-        return;
-    const qint16 tab = laterPages[m_laterPagesBuilt++];
-    QWidget *panel = makeLaterPage(tab);
-    m_options->setPages(m_createPage, m_verifyPage, m_settingsPage);
-    placePanel(panel, tab);
-    // A widget made now stands last in the window's focus order: the help
-    // and close buttons go behind it again, where they stand when every page
-    // is made with the window.
-    QWidget *last = previousInFocusChain();
-    const Qt::FocusPolicy policy = last->focusPolicy();
-    last->setFocusPolicy(Qt::TabFocus);
-    QWidget::setTabOrder(last, cmdHelp);
-    QWidget::setTabOrder(cmdHelp, cmdClose);
-    last->setFocusPolicy(policy);
-    if (m_pagesReady)
-        readyPage(tab);
-}
-
-void frmMain::buildPagesUpTo(qint16 tab)
-{
-    while (!picTab[size_t(tab - 1)] && m_laterPagesBuilt < laterPages.size())
-        buildNextPage();
-}
-
-bool frmMain::allPagesBuilt() const
-{
-    return m_laterPagesBuilt >= laterPages.size();
-}
-
-void frmMain::buildRestSoon()
-{
-    if (m_restScheduled || allPagesBuilt())
-        return;
-    m_restScheduled = true;
-    QTimer::singleShot(0, this, &frmMain::buildRestStep);
-}
-
-void frmMain::buildRestStep()
-{
-    buildNextPage();
-    if (!allPagesBuilt())
-        QTimer::singleShot(0, this, &frmMain::buildRestStep);
+    if (SettingsPage *page = m_pages->madeSettingsPage(); tab == 6) {
+        connect(page, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
+        connect(page, &SettingsPage::trayOptionClicked, this, [this] { m_options->trayOptionClicked(); });
+        connect(page, &SettingsPage::startOptionClicked, this, [this] { m_options->startOptionClicked(); });
+        connect(page, &SettingsPage::infoClicked, this, &frmMain::showInfo);
+    }
 }
 
 QWidget *frmMain::pagePanel(qint16 tab) const
 {
-    if (tab < 1 || tab > 6)
-        return nullptr;
-    const_cast<frmMain *>(this)->buildPagesUpTo(tab);
-    return picTab[size_t(tab - 1)];
+    return m_pages->panel(tab);
+}
+
+bool frmMain::allPagesBuilt() const
+{
+    return m_pages->allBuilt();
+}
+
+SingleFilePage *frmMain::singleFilePage() const
+{
+    return m_pages->singleFilePage();
 }
 
 CreatePage *frmMain::createPage() const
 {
-    pagePanel(2);
-    return m_createPage;
+    return m_pages->createPage();
 }
 
 VerifyPage *frmMain::verifyPage() const
 {
-    pagePanel(3);
-    return m_verifyPage;
+    return m_pages->verifyPage();
 }
 
 TasksPage *frmMain::tasksPage() const
 {
-    pagePanel(4);
-    return m_tasksPage;
+    return m_pages->tasksPage();
 }
 
 ReportsPage *frmMain::reportsPage() const
 {
-    pagePanel(5);
-    return m_reportsPage;
+    return m_pages->reportsPage();
 }
 
 SettingsPage *frmMain::settingsPage() const
 {
-    pagePanel(6);
-    return m_settingsPage;
+    return m_pages->settingsPage();
 }
 
 TaskList &frmMain::tasks()
@@ -352,43 +287,6 @@ const ReportList &frmMain::reportList() const
     return m_lists->reports();
 }
 
-void frmMain::readyPage(qint16 tab)
-{
-    QWidget *panel = picTab[size_t(tab - 1)];
-    const bool texts = m_state.texts.languageLoaded();
-    // The load's order: texts, the places that follow them, background and
-    // tab stops, options, grid and list, the type list, the theming.
-    if (tab == 6 && texts)
-        m_settingsPage->applyTexts();
-    if (tab == 2 && texts)
-        m_createPage->applyTexts();
-    if (tab == 3 && texts)
-        m_verifyPage->applyTexts();
-    if (tab == 4 && texts)
-        m_tasksPage->applyTexts();
-    if (tab == 5 && texts)
-        m_reportsPage->applyTexts();
-    if (tab == 2)
-        m_createPage->layoutCaptions();
-    if (tab == 3)
-        m_verifyPage->layoutCaptions();
-    if (tab == 6)
-        m_settingsPage->layoutCaptions();
-    stowWhitePanel(panel);
-    setTabStops(m_page);
-    m_options->showOnPage(tab);
-    if (tab == 4)
-        m_tasksPage->setUpGrid();
-    if (tab == 5)
-        m_reportsPage->setUpGrid();
-    if (tab == 2)
-        m_createPage->fillTypeList();
-    if (tab == 6)
-        m_settingsPage->fraTasks->move(m_settingsPage->fraTasks->x(), px(1440));
-    if (m_themed)
-        SEngine->InitSubClassing();
-}
-
 void frmMain::applyLanguageTexts()
 {
     if (!m_state.texts.languageLoaded())
@@ -400,7 +298,7 @@ void frmMain::applyLanguageTexts()
     tabMain->resize(tabMain->width() - 1, tabMain->height());
     cmdHelp->setToolTip(mainToolTip(cmdHelp));
     cmdClose->setCaption(mainCaption("cmdClose"));
-    m_singleFilePage->applyTexts();
+    singleFilePage()->applyTexts();
     applyTrayTexts();
     // The other pages take their texts when they are made.
 
@@ -422,13 +320,14 @@ void frmMain::load()
     cmdHelp->setBackColor(0xF0F0F0);
     // 6. White panels, page 1 shown (the pages made later get their
     // background when they are made).
-    stowWhitePanel(picTab[0]);
-    picTab[0]->move(px(panelLeft), px(480));
-    picTab[0]->show();
+    QWidget *first = m_pages->made(1);
+    MainPages::stowWhitePanel(first);
+    first->move(px(panelLeft), px(480));
+    first->show();
     setTabStops(1);
     m_page = 1;
     // 7.-8. The file list.
-    m_singleFilePage->setUpGrid();
+    singleFilePage()->setUpGrid();
     // 10. The report-age list: when the settings page is made.
     // 11. The settings; a start with "-s" whose option is off ends here.
     if (!m_options->load()) {
@@ -441,9 +340,9 @@ void frmMain::load()
     // then), not here as well.
     // 13.-14. The lists when they are first needed, or now for a page made
     // already (their grids are set up when their pages are made).
-    if (m_tasksPage || m_reportsPage)
+    if (m_pages->made(4) || m_pages->made(5))
         m_lists->readTaskList();
-    if (m_reportsPage)
+    if (m_pages->made(5))
         m_lists->readReportList();
     // The temporary folder named by TMPDIR does not exist: said once; the
     // standard one serves instead.
@@ -466,11 +365,7 @@ void frmMain::load()
     m_themed = true;
     // The steps above for the pages made so far; the others take them when
     // they are made.
-    m_pagesReady = true;
-    for (const qint16 tab : laterPages) {
-        if (picTab[size_t(tab - 1)])
-            readyPage(tab);
-    }
+    m_pages->setLoaded();
     // 20. The settings page's tasks frame: when the page is made.
     // 21. A command given on the command line.
     tmrCommand->start();
@@ -478,7 +373,7 @@ void frmMain::load()
     // event loop; a shown one after its first frame.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
-            buildRestSoon();
+            m_pages->buildRestSoon();
     });
 }
 
@@ -514,11 +409,11 @@ void frmMain::TabClicked(qint16 tab)
     setTabStops(tab);
     // A page out of sight is hidden too: its controls take neither the focus
     // nor keys.
-    for (size_t i = 0; i < picTab.size(); ++i) {
-        if (!picTab[i])
-            continue;
-        picTab[i]->move(px(tab == int(i) + 1 ? panelLeft : panelAway), px(480));
-        picTab[i]->setVisible(tab == int(i) + 1);
+    for (qint16 i = 1; i <= 6; ++i) {
+        if (QWidget *panel = m_pages->made(i)) {
+            panel->move(px(tab == i ? panelLeft : panelAway), px(480));
+            panel->setVisible(tab == i);
+        }
     }
     if (tab >= 1 && tab <= 6)
         m_page = tab;
@@ -530,10 +425,10 @@ void frmMain::switchPage(int step)
 {
     if (!isEnabled())
         return;
-    const int count = int(picTab.size());
+    const int count = 6;
     const int page = ((m_page - 1 + step) % count + count) % count + 1;
     TabClicked(qint16(page));
-    QWidget *panel = picTab[size_t(page - 1)];
+    QWidget *panel = m_pages->made(qint16(page));
     // The focus chain runs through the whole window in the order the
     // controls were made: the first of this page's stops on it.
     for (QWidget *w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain()) {
@@ -546,17 +441,24 @@ void frmMain::switchPage(int step)
 
 void frmMain::setTabStops(qint16 page)
 {
-    m_singleFilePage->setTabStops(page == 1);
-    if (m_reportsPage)
-        m_reportsPage->setTabStops(page == 5);
-    if (m_settingsPage)
-        m_settingsPage->setTabStops(page == 6);
-    if (m_createPage)
-        m_createPage->setTabStops(page == 2);
-    if (m_verifyPage)
-        m_verifyPage->setTabStops(page == 3);
-    if (m_tasksPage)
-        m_tasksPage->setTabStops(page == 4);
+    m_pages->setTabStops(page);
+}
+
+// ---- runs -------------------------------------------------------------------
+
+void frmMain::checkHashfile(RunRequest request)
+{
+    m_checks->checkHashfile(std::move(request));
+}
+
+void frmMain::showEngineFailures(const QStringList &failures)
+{
+    m_view->showEngineFailures(failures);
+}
+
+void frmMain::showEngineFailureLater(const QString &failure)
+{
+    m_view->showEngineFailureLater(failure);
 }
 
 // ---- windows ----------------------------------------------------------------

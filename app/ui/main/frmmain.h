@@ -27,10 +27,12 @@ class QMenu;
 class QFrame;
 class QLabel;
 class QTimer;
+class CheckRuns;
 class CreatePage;
 class ReportList;
 class MainLists;
 class MainOptions;
+class MainPages;
 class RunController;
 class RunView;
 class ReportsPage;
@@ -101,6 +103,8 @@ public:
     // What the user sees of a run while it goes on: the progress window, the
     // page's log, the engine's events and failures.
     RunView &runView() { return *m_view; }
+    // The create and verify runs: their start and their end.
+    CheckRuns &checkRuns() { return *m_checks; }
 
     // The load handler.
     void load();
@@ -150,7 +154,7 @@ public:
 
     // The single-file page (page 1), the reports page (page 5) and the
     // settings page (page 6); the last two are made when first asked for.
-    SingleFilePage *singleFilePage() const { return m_singleFilePage; }
+    SingleFilePage *singleFilePage() const;
     ReportsPage *reportsPage() const;
     SettingsPage *settingsPage() const;
     // The panel of page 1 to 6 (made when first asked for).
@@ -168,9 +172,7 @@ public:
     // file does not wait.
     QString waitingText(const QString &taskFile) const override;
 
-    // ---- runs: the create and verify pages' runs, the engine's events and
-    // the end of a verification (frmmain_create.cpp, frmmain_checkhashfile.cpp,
-    // frmmain_runs.cpp).
+    // ---- the lists and the runs (CheckRuns, RunView)
 
     // The task list: the listed tasks and their schedule objects. The window
     // owns it; the task grid shows it and the scheduler visits it.
@@ -190,20 +192,10 @@ public:
 
     // Starts every verification (verify page, tasks page, tray menu,
     // scheduler, a second start's file) of the file `request.path`; refused
-    // while a run is active.
+    // while a run is active (CheckRuns::checkHashfile).
     void checkHashfile(RunRequest request);
-    // The create page's button and the verify page's check button.
-    void createHashfile();
-    void verifyPageRun();
-    // The verify result in the verify page's log, for its copy button.
-    void showCheckResult(const cFileHash::RunResult &result);
-    // A run's file was invalid: the progress ends, the engine is replaced
-    // and the user is told.
-    void endInvalidRun();
     // The tray icon cycles through its frames while a run goes on.
     bool trayAnimating() const { return m_trayAnimating; }
-    // The extension filter of the create page.
-    QString typePattern() const;
     // The create page and the verify page (made when first asked for).
     CreatePage *createPage() const;
     VerifyPage *verifyPage() const;
@@ -278,23 +270,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The tab strip, the first page and the buttons; the page builder's
+    // hooks.
     void buildPages();
-    // The pages made after the first frame: in this order, each step the
-    // next one, as the window made them before (their place in the focus
-    // order, before the help and close buttons, is kept).
-    static constexpr std::array<qint16, 5> laterPages{6, 5, 2, 3, 4};
-    void buildNextPage();
-    void buildPagesUpTo(qint16 tab);
-    QWidget *makeLaterPage(qint16 tab);
-    void placePanel(QWidget *panel, qint16 tab);
-    // The load's steps for a page made after the load.
-    void readyPage(qint16 tab);
-    // Makes the rest of the pages from the event loop, one a step.
-    void buildRestSoon();
-    void buildRestStep();
-    size_t m_laterPagesBuilt = 0;
-    bool m_pagesReady = false;
-    bool m_restScheduled = false;
+    // Connects a page made after the first frame to the window.
+    void connectPage(qint16 tab);
     void applyLanguageTexts();
     bool trayAvailable() const;
     void setUpCommandTimer();
@@ -307,36 +287,7 @@ private:
     // tray's tool tip does not show while a box holds the program).
     void updateBoxNotes();
 
-    // ---- runs
-    // Before a verification: a task run's schedule stamp and report file.
-    void prepareTaskRun(cTask &task);
-    // After the engine has returned: the decisions a run's result leads to.
-    // They read only the request the run was started with and its result.
-    void finishVerification(const RunRequest &request, const cFileHash::RunResult &result);
-    // The steps of finishVerification: the progress window and the page
-    // show the end; the close of a plain check file's run (the update
-    // question) or of a task's run with its report (update, report
-    // question, popup).
-    void showVerificationDone(const RunRequest &request, const cFileHash::RunResult &result);
-    void closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result);
-    void closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result);
-    void finishCreate(const RunRequest &request, const cFileHash::RunResult &result);
-    void endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result);
-    // Adds the report of a task run to the report list (true), or deletes
-    // the report of a scheduled run that found nothing.
-    bool keepReport(const RunRequest &request, const cFileHash::RunResult &result);
-    void updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result);
-    void showReportsPage();
-
-    bool m_trayAnimating = false;
-
     // ---- the pages
-    SingleFilePage *m_singleFilePage = nullptr;
-    CreatePage *m_createPage = nullptr;
-    VerifyPage *m_verifyPage = nullptr;
-    TasksPage *m_tasksPage = nullptr;
-    ReportsPage *m_reportsPage = nullptr;
-    SettingsPage *m_settingsPage = nullptr;
     // The task wizard made here, and the one connected to this window.
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
@@ -346,11 +297,11 @@ private:
     std::unique_ptr<RunController> m_runs;
     std::unique_ptr<RunView> m_view;
     std::unique_ptr<MainOptions> m_options;
+    std::unique_ptr<MainPages> m_pages;
+    std::unique_ptr<CheckRuns> m_checks;
     QPointer<frmInfo> m_info;
 
     tessellink::Tab *tabMain = nullptr;
-    // The panels of pages 1 to 6 (null while a page is not made).
-    std::array<QWidget *, 6> picTab{};
     tessellink::VistaButton *cmdHelp = nullptr;
     tessellink::VistaButton *cmdClose = nullptr;
     tessellink::SEngine *SEngine = nullptr;
@@ -387,4 +338,5 @@ private:
     QMenu *mnuReports = nullptr;
     QList<QAction *> mnuLogs;
     QString m_popupReport;
+    bool m_trayAnimating = false;
 };

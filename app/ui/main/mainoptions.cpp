@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString productName = QStringLiteral("Sumwright");
+const QString kProgramName = QStringLiteral("Sumwright");
 
 } // namespace
 
@@ -68,7 +68,7 @@ bool MainOptions::load()
         msgBox(getText(QStringLiteral("Messages.SettingsUnreadable"),
                        QStringLiteral("Die Einstellungen konnten nicht gelesen werden. Es gelten die "
                                       "Standardeinstellungen.")),
-               msgOKOnly | msgExclamation, productName);
+               msgOKOnly | msgExclamation, kProgramName);
         break;
     case SettingsRead::Read:
         break;
@@ -170,7 +170,7 @@ void MainOptions::startOptionClicked()
         setTrayOption(1);
         trayOptionClicked();
     } else {
-        removeAutostart(productName);
+        removeAutostart(kProgramName);
     }
     save();
 }
@@ -178,8 +178,8 @@ void MainOptions::startOptionClicked()
 void MainOptions::writeAutostartOrSay()
 {
     QString error;
-    if (!setAutostart(productName, autostartData(), &error) && !error.isEmpty())
-        showSaveFailure(autostartPath(productName), error, m_window);
+    if (!setAutostart(kProgramName, autostartData(), &error) && !error.isEmpty())
+        showSaveFailure(autostartPath(kProgramName), error, m_window);
 }
 
 void MainOptions::save()

@@ -14,6 +14,7 @@
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/timetype.h"
+#include "app/ui/main/checkruns.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -254,7 +255,7 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
         },
         [&](const cFileHash::RunResult &result) {
             if (result.outcome == cFileHash::Outcome::InvalidFile) {
-                main.endInvalidRun();
+                main.checkRuns().endInvalidRun();
                 wizard.close();
                 return;
             }

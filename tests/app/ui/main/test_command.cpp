@@ -11,6 +11,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/main/checkruns.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
@@ -291,7 +292,7 @@ TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
     window->TabClicked(2);
     sw::test::allPages(*window).findChild<tessellink::XPText *>(QStringLiteral("txtFolder"))->setText(root);
     messages.answerNext(msgOK);
-    window->createHashfile();
+    window->checkRuns().createHashfile();
 
     ASSERT_TRUE(signalled);
     ASSERT_EQ(messages.calls().size(), 1u);

@@ -218,7 +218,7 @@ TEST_F(Runs, AFilterMatchingNothingLeavesTheExistingCheckFileAndSaysSo)
         child<tessellink::XPText>("txtCreateHashfile")->setText(QString());
         child<QComboBox>("cmbTypen")->lineEdit()->clear();
         QTest::keyClicks(child<QComboBox>("cmbTypen")->lineEdit(), QStringLiteral("xyz"));
-        ASSERT_EQ(window->typePattern(), QStringLiteral("xyz"));
+        ASSERT_EQ(window->createPage()->typePattern(), QStringLiteral("xyz"));
 
         const size_t shown = messages.calls().size();
         child<tessellink::XPText>("txtFolder")->setText(root);
@@ -552,13 +552,13 @@ TEST_F(Runs, TheTypeListStartsOnAllFilesAndAPickedRowSetsThePattern)
     auto *types = child<QComboBox>("cmbTypen");
     ASSERT_EQ(types->count(), programState().texts.dataTypes().size() + 1);
     EXPECT_EQ(types->currentIndex(), types->count() - 2);
-    EXPECT_EQ(window->typePattern(), QStringLiteral("*"));
+    EXPECT_EQ(window->createPage()->typePattern(), QStringLiteral("*"));
 
     emit types->activated(0);
-    EXPECT_EQ(window->typePattern(), programState().texts.dataTypes().at(0).extensions);
+    EXPECT_EQ(window->createPage()->typePattern(), programState().texts.dataTypes().at(0).extensions);
     // The custom entry keeps the pattern until the user types one.
     emit types->activated(types->count() - 1);
-    EXPECT_EQ(window->typePattern(), programState().texts.dataTypes().at(0).extensions);
+    EXPECT_EQ(window->createPage()->typePattern(), programState().texts.dataTypes().at(0).extensions);
 }
 
 TEST_F(Runs, TheProgressWindowShowsTheLastFileAndTheCountsWhenARunEnds)

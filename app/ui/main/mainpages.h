@@ -1,0 +1,104 @@
+#pragma once
+
+// The six pages of the main window and the making of them. The window is
+// made with what its first frame shows: the single-file page (and the tab
+// strip and buttons, the window's own). The settings, reports, create,
+// verify and tasks pages (with their grids) are made after that frame, from
+// the event loop, one page a step, or at once when something asks for one
+// (each page waits for those before it in that order: the focus order and
+// the lists' order stay those of a window that makes them all at once).
+// A page made after the load takes the load's steps as it is made; either
+// way a page is the same as if it had been made with the window.
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class CreatePage;
+class MainLists;
+class ProgramState;
+class ReportsPage;
+class RunController;
+class SettingsPage;
+class SingleFilePage;
+class TasksPage;
+class TasksPageHost;
+class VerifyPage;
+
+class MainPages
+{
+public:
+    // The pages are children of `window`; `active` says whether a run is
+    // in progress (the create and verify pages' buttons ask it).
+    MainPages(QWidget &window, ProgramState &state, RunController &runs, MainLists &lists, TasksPageHost &host,
+              std::function<bool()> active);
+
+    // The window's part of a page just made (the signals it connects), and
+    // of the load's steps for a page made after the load: the tab stops and
+    // options (`optionsStep`), then, after its grid and lists, the theming
+    // (`themeStep`).
+    std::function<void(qint16 tab)> pageMade;
+    std::function<void(qint16 tab)> optionsStep;
+    std::function<void()> themeStep;
+
+    // Makes page 1, with the window.
+    SingleFilePage *makeFirstPage();
+    // The help and close buttons, which stay last in the window's focus order.
+    void keepLastInFocus(QWidget *help, QWidget *close);
+
+    // The pages made after the first frame, in this order.
+    static constexpr std::array<qint16, 5> laterPages{6, 5, 2, 3, 4};
+    // The panel of page 1 to 6, made when first asked for (null for any
+    // other number); `made` gives it only when it is made already.
+    QWidget *panel(qint16 tab);
+    QWidget *made(qint16 tab) const;
+    SingleFilePage *singleFilePage() const { return m_single; }
+    CreatePage *createPage();
+    VerifyPage *verifyPage();
+    TasksPage *tasksPage();
+    ReportsPage *reportsPage();
+    SettingsPage *settingsPage();
+    // The pages made so far (null for one not made).
+    CreatePage *madeCreatePage() const { return m_create; }
+    VerifyPage *madeVerifyPage() const { return m_verify; }
+    SettingsPage *madeSettingsPage() const { return m_settings; }
+    bool allBuilt() const { return m_built >= laterPages.size(); }
+
+    // The load's steps for a page's panel: white, out of sight and hidden.
+    static void stowWhitePanel(QWidget *panel);
+    // The load is done: the pages made so far take its steps now, those
+    // made later as they are made.
+    void setLoaded();
+    // Makes the rest from the event loop, one page a step (once).
+    void buildRestSoon();
+    // Tab stops only on the controls of `page` (1 to 6; none for another).
+    void setTabStops(qint16 page) const;
+
+private:
+    void place(QWidget *panel, qint16 tab);
+    QWidget *make(qint16 tab);
+    void buildNext();
+    void buildRestStep();
+    void ready(qint16 tab);
+
+    QWidget &m_window;
+    ProgramState &m_state;
+    RunController &m_runs;
+    MainLists &m_lists;
+    TasksPageHost &m_host;
+    std::function<bool()> m_active;
+    QWidget *m_help = nullptr;
+    QWidget *m_close = nullptr;
+    // The panels of pages 1 to 6 (null while a page is not made).
+    std::array<QWidget *, 6> picTab{};
+    SingleFilePage *m_single = nullptr;
+    CreatePage *m_create = nullptr;
+    VerifyPage *m_verify = nullptr;
+    TasksPage *m_tasks = nullptr;
+    ReportsPage *m_reports = nullptr;
+    SettingsPage *m_settings = nullptr;
+    size_t m_built = 0;
+    bool m_loaded = false;
+    bool m_restScheduled = false;
+};
