@@ -49,7 +49,52 @@ QString systemErrorText(int error)
     case ESTALE:
     case ENOTCONN:
     case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ECONNREFUSED:
+    case ENOLINK:
+    case ECOMM:
         return QStringLiteral("Die Verbindung zum Datenträger ist verloren.");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("Das Gerät ist nicht vorhanden.");
+    case ETIMEDOUT:
+        return QStringLiteral("Die Zeit für den Zugriff ist abgelaufen.");
+    case EOVERFLOW:
+        return QStringLiteral("Die Datei ist für diesen Zugriff zu groß.");
+    case EAGAIN:
+        return QStringLiteral("Die Datei ist vorübergehend nicht verfügbar.");
+    case EINTR:
+    case ECANCELED:
+        return QStringLiteral("Der Vorgang wurde unterbrochen.");
+    case EEXIST:
+        return QStringLiteral("Die Datei ist bereits vorhanden.");
+    case ENOTEMPTY:
+        return QStringLiteral("Das Verzeichnis ist nicht leer.");
+    case EMLINK:
+        return QStringLiteral("Die Datei hat zu viele Verknüpfungen.");
+    case EOPNOTSUPP:
+    case ENOSYS:
+        return QStringLiteral("Das Dateisystem unterstützt diesen Vorgang nicht.");
+    case ENOMEDIUM:
+    case EMEDIUMTYPE:
+        return QStringLiteral("Im Laufwerk ist kein lesbarer Datenträger.");
+    case EBADMSG:
+    case EUCLEAN:
+        return QStringLiteral("Das Dateisystem ist beschädigt.");
+    case ENODATA:
+        return QStringLiteral("Es sind keine Daten verfügbar.");
+    case EILSEQ:
+        return QStringLiteral("Das Dateisystem lässt diesen Namen nicht zu.");
+    case ENOLCK:
+        return QStringLiteral("Die Datei kann nicht gesperrt werden.");
+    case ENOKEY:
+        return QStringLiteral("Der Schlüssel zum Entschlüsseln ist nicht verfügbar.");
+    case EREMOTEIO:
+        return QStringLiteral("Ein-/Ausgabefehler des entfernten Datenträgers.");
     default:
         return QStringLiteral("Systemfehler %1 (%2).")
             .arg(error)

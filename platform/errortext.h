@@ -8,9 +8,9 @@
 namespace sw::platform {
 
 // The reason for the system error number `error`: a full disk and a used-up
-// quota in the words the save path uses, the common errors of reading and
-// writing files in German, any other by the system's own description with
-// its number. Empty for 0.
+// quota in the words the save path uses, every error that reading, writing
+// or looking up a file can give in German, any other by the system's own
+// description with its number. Empty for 0.
 QString systemErrorText(int error);
 
 } // namespace sw::platform

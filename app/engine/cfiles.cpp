@@ -312,23 +312,100 @@ void cFiles::recordUnreadable(const QByteArray &folder, int error)
 
 QString systemReason(int error)
 {
+    const auto reason = [](const char *key, const char *words) {
+        return getText(QLatin1String("Reason.") + QLatin1String(key), QString::fromUtf8(words));
+    };
     switch (error) {
     case 0:
         return QString();
     case EACCES:
     case EPERM:
-        return getText(QStringLiteral("Reason.AccessDenied"), QStringLiteral("Zugriff verweigert"));
+        return reason("AccessDenied", "Zugriff verweigert");
     case EIO:
-        return getText(QStringLiteral("Reason.DeviceIO"), QStringLiteral("Ein-/Ausgabefehler des Datenträgers"));
+        return reason("DeviceIO", "Ein-/Ausgabefehler des Datenträgers");
     case ELOOP:
-        return getText(QStringLiteral("Reason.LinkLoop"), QStringLiteral("Schleife aus Verknüpfungen"));
+        return reason("LinkLoop", "Schleife aus Verknüpfungen");
     case ENAMETOOLONG:
-        return getText(QStringLiteral("Reason.NameTooLong"), QStringLiteral("Name zu lang"));
+        return reason("NameTooLong", "Name zu lang");
     case ENOENT:
     case ENOTDIR:
-        return getText(QStringLiteral("Reason.NotFound"), QStringLiteral("nicht vorhanden"));
+        return reason("NotFound", "nicht vorhanden");
+    case ENOSPC:
+        return reason("DiskFull", "kein Platz auf dem Datenträger");
+    case EDQUOT:
+        return reason("QuotaExceeded", "zugeteilter Speicherplatz aufgebraucht");
+    case EROFS:
+        return reason("ReadOnlyDisk", "Datenträger schreibgeschützt");
+    case EMFILE:
+    case ENFILE:
+        return reason("TooManyOpenFiles", "zu viele geöffnete Dateien");
+    case ENOMEM:
+        return reason("OutOfMemory", "nicht genug Arbeitsspeicher");
+    case EBUSY:
+    case ETXTBSY:
+        return reason("InUse", "Datei wird gerade benutzt");
+    case EISDIR:
+        return reason("IsFolder", "ist ein Verzeichnis");
+    case ENXIO:
+    case ENODEV:
+        return reason("NoDevice", "Gerät nicht vorhanden");
+    case ETIMEDOUT:
+        return reason("TimedOut", "Zeitüberschreitung");
+    case EOVERFLOW:
+    case EFBIG:
+        return reason("FileTooLarge", "Datei zu groß");
+    case EINVAL:
+        return reason("InvalidAccess", "ungültiger Zugriff");
+    case EAGAIN:
+        return reason("TryAgain", "vorübergehend nicht verfügbar");
+    case EINTR:
+    case ECANCELED:
+        return reason("Interrupted", "Vorgang unterbrochen");
+    case EXDEV:
+        return reason("OtherDisk", "auf einem anderen Datenträger");
+    case EEXIST:
+        return reason("Exists", "bereits vorhanden");
+    case ENOTEMPTY:
+        return reason("FolderNotEmpty", "Verzeichnis nicht leer");
+    case EMLINK:
+        return reason("TooManyLinks", "zu viele Verknüpfungen");
+    case EOPNOTSUPP:
+    case ENOSYS:
+        return reason("NotSupported", "vom Dateisystem nicht unterstützt");
+    case ENOMEDIUM:
+    case EMEDIUMTYPE:
+        return reason("NoMedium", "kein lesbarer Datenträger eingelegt");
+    case EBADMSG:
+    case EUCLEAN:
+        return reason("Damaged", "Dateisystem beschädigt");
+    case ENODATA:
+        return reason("NoData", "keine Daten verfügbar");
+    case EILSEQ:
+        return reason("InvalidName", "Name vom Dateisystem nicht zugelassen");
+    case ENOLCK:
+        return reason("NoLock", "keine Sperre verfügbar");
+    case ENOKEY:
+        return reason("NoKey", "Schlüssel zum Entschlüsseln nicht verfügbar");
+    case EREMOTEIO:
+        return reason("RemoteIO", "Ein-/Ausgabefehler des entfernten Datenträgers");
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ECONNREFUSED:
+    case ENOLINK:
+    case ECOMM:
+        return reason("ConnectionLost", "Verbindung zum Datenträger verloren");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        // An error no file operation is known to give: its number, then the
+        // system's own description.
+        return reason("SystemError", "Systemfehler %1: %2")
+            .replace(QStringLiteral("%1"), QString::number(error))
+            .replace(QStringLiteral("%2"), QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 

@@ -52,7 +52,9 @@ struct SkippedEntry
     bool operator==(const SkippedEntry &other) const { return reason == other.reason && path == other.path; }
 };
 
-// The system's reason for an error number, in the program's words.
+// The system's reason for an error number, in the program's words: German
+// words for every error that looking up, reading or writing a file can give;
+// any other by its number and the system's own description. "" for 0.
 QString systemReason(int error);
 // Why a link to a folder was left out.
 QString linkToFolderText();

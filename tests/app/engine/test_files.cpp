@@ -1,6 +1,7 @@
 // The folder walk, the file list and the check-file probes.
 
 #include "app/engine/cfiles.h"
+#include "platform/errortext.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -404,6 +408,101 @@ TEST_F(FolderWalk, FolderOfAPathIsItsParentOrItself)
     files.killFile(root + QStringLiteral("a.txt"));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("a.txt")));
     files.killFile(root + QStringLiteral("a.txt")); // nothing there: no error
+}
+
+// Every error number a file operation can meet has German words: the short
+// reason after a path in the logs and reports, and the sentence after a
+// failure text. The system's English text appears only for a number no file
+// operation gives, after the number.
+TEST(ErrorWords, EveryErrorOfAFileOperationHasItsGermanWords)
+{
+    const struct
+    {
+        int error;
+        const char *reason;
+        const char *sentence;
+    } table[] = {
+        {0, "", ""},
+        {EACCES, "Zugriff verweigert", "Zugriff verweigert (keine Berechtigung)."},
+        {EPERM, "Zugriff verweigert", "Zugriff verweigert (keine Berechtigung)."},
+        {ENOENT, "nicht vorhanden", "Die Datei oder das Verzeichnis ist nicht vorhanden."},
+        {ENOTDIR, "nicht vorhanden", "Ein Teil des Pfades ist kein Verzeichnis."},
+        {EIO, "Ein-/Ausgabefehler des Datenträgers", "Ein-/Ausgabefehler des Datenträgers."},
+        {ELOOP, "Schleife aus Verknüpfungen", "Zu viele symbolische Verknüpfungen (Schleife)."},
+        {ENAMETOOLONG, "Name zu lang", "Der Name ist zu lang."},
+        {ENOSPC, "kein Platz auf dem Datenträger",
+         "Auf dem Datenträger ist nicht genug Platz, um die Datei zu speichern."},
+        {EDQUOT, "zugeteilter Speicherplatz aufgebraucht",
+         "Auf dem Datenträger ist nicht genug Platz, um die Datei zu speichern (der zugeteilte Speicherplatz ist "
+         "aufgebraucht)."},
+        {EROFS, "Datenträger schreibgeschützt", "Der Datenträger ist schreibgeschützt (nur lesbar eingebunden)."},
+        {EMFILE, "zu viele geöffnete Dateien", "Zu viele geöffnete Dateien."},
+        {ENFILE, "zu viele geöffnete Dateien", "Zu viele geöffnete Dateien."},
+        {ENOMEM, "nicht genug Arbeitsspeicher", "Nicht genug Arbeitsspeicher."},
+        {EBUSY, "Datei wird gerade benutzt", "Die Datei wird gerade benutzt."},
+        {ETXTBSY, "Datei wird gerade benutzt", "Die Datei wird gerade benutzt."},
+        {EISDIR, "ist ein Verzeichnis", "Der Pfad ist ein Verzeichnis, keine Datei."},
+        {ENXIO, "Gerät nicht vorhanden", "Das Gerät ist nicht vorhanden."},
+        {ENODEV, "Gerät nicht vorhanden", "Das Gerät ist nicht vorhanden."},
+        {ETIMEDOUT, "Zeitüberschreitung", "Die Zeit für den Zugriff ist abgelaufen."},
+        {EOVERFLOW, "Datei zu groß", "Die Datei ist für diesen Zugriff zu groß."},
+        {EFBIG, "Datei zu groß", "Die Datei ist zu groß."},
+        {EINVAL, "ungültiger Zugriff", "Die Datei lässt sich so nicht lesen oder schreiben (ungültiger Zugriff)."},
+        {EAGAIN, "vorübergehend nicht verfügbar", "Die Datei ist vorübergehend nicht verfügbar."},
+        {EINTR, "Vorgang unterbrochen", "Der Vorgang wurde unterbrochen."},
+        {ECANCELED, "Vorgang unterbrochen", "Der Vorgang wurde unterbrochen."},
+        {EXDEV, "auf einem anderen Datenträger", "Ziel und Quelle liegen auf verschiedenen Datenträgern."},
+        {EEXIST, "bereits vorhanden", "Die Datei ist bereits vorhanden."},
+        {ENOTEMPTY, "Verzeichnis nicht leer", "Das Verzeichnis ist nicht leer."},
+        {EMLINK, "zu viele Verknüpfungen", "Die Datei hat zu viele Verknüpfungen."},
+        {EOPNOTSUPP, "vom Dateisystem nicht unterstützt", "Das Dateisystem unterstützt diesen Vorgang nicht."},
+        {ENOSYS, "vom Dateisystem nicht unterstützt", "Das Dateisystem unterstützt diesen Vorgang nicht."},
+        {ENOMEDIUM, "kein lesbarer Datenträger eingelegt", "Im Laufwerk ist kein lesbarer Datenträger."},
+        {EMEDIUMTYPE, "kein lesbarer Datenträger eingelegt", "Im Laufwerk ist kein lesbarer Datenträger."},
+        {EBADMSG, "Dateisystem beschädigt", "Das Dateisystem ist beschädigt."},
+        {EUCLEAN, "Dateisystem beschädigt", "Das Dateisystem ist beschädigt."},
+        {ENODATA, "keine Daten verfügbar", "Es sind keine Daten verfügbar."},
+        {EILSEQ, "Name vom Dateisystem nicht zugelassen", "Das Dateisystem lässt diesen Namen nicht zu."},
+        {ENOLCK, "keine Sperre verfügbar", "Die Datei kann nicht gesperrt werden."},
+        {ENOKEY, "Schlüssel zum Entschlüsseln nicht verfügbar", "Der Schlüssel zum Entschlüsseln ist nicht verfügbar."},
+        {EREMOTEIO, "Ein-/Ausgabefehler des entfernten Datenträgers", "Ein-/Ausgabefehler des entfernten Datenträgers."},
+        {ESTALE, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ENOTCONN, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {EHOSTDOWN, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {EHOSTUNREACH, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ENETDOWN, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ENETUNREACH, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ECONNRESET, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ECONNABORTED, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ECONNREFUSED, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ENOLINK, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+        {ECOMM, "Verbindung zum Datenträger verloren", "Die Verbindung zum Datenträger ist verloren."},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(testing::Message() << "error " << row.error << " (" << std::strerror(row.error) << ")");
+        EXPECT_EQ(systemReason(row.error).toStdString(), row.reason);
+        EXPECT_EQ(sw::platform::systemErrorText(row.error).toStdString(), row.sentence);
+    }
+    // A number no file operation gives (a mathematical domain error): its
+    // number, then the system's own words.
+    const QString english = QString::fromLocal8Bit(std::strerror(EDOM));
+    EXPECT_EQ(systemReason(EDOM), QStringLiteral("Systemfehler %1: %2").arg(EDOM).arg(english));
+    EXPECT_EQ(sw::platform::systemErrorText(EDOM), QStringLiteral("Systemfehler %1 (%2).").arg(EDOM).arg(english));
+
+    // A failure text: what failed with which file, by its number, then the
+    // system's sentence.
+    const QString path = QStringLiteral("/data/a.txt");
+    EXPECT_EQ(fileFailureText(53, path, ENOENT),
+              QStringLiteral("Die Datei \"/data/a.txt\" ist nicht vorhanden. Die Datei oder das Verzeichnis ist nicht "
+                             "vorhanden."));
+    EXPECT_EQ(fileFailureText(75, path, EACCES),
+              QStringLiteral("Auf die Datei \"/data/a.txt\" kann nicht zugegriffen werden. Zugriff verweigert (keine "
+                             "Berechtigung)."));
+    EXPECT_EQ(fileFailureText(57, path, ESTALE),
+              QStringLiteral("Die Datei \"/data/a.txt\" konnte nicht gelesen oder geschrieben werden. Die Verbindung "
+                             "zum Datenträger ist verloren."));
+    EXPECT_EQ(fileFailureText(57, path, 0),
+              QStringLiteral("Die Datei \"/data/a.txt\" konnte nicht gelesen oder geschrieben werden."));
 }
 
 } // namespace
