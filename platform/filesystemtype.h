@@ -46,4 +46,33 @@ inline bool isVirtualFileSystemType(unsigned long type)
     }
 }
 
+// File systems kept on this machine's own disks or memory, whose file times
+// come from this machine's clock: a file's change time there can be compared
+// with the local clock. Network file systems take their times from a server,
+// FUSE file systems from whatever program serves them; neither is among them.
+inline bool isLocalClockFileSystemType(unsigned long type)
+{
+    switch (uint32_t(type)) {
+    case 0xef53u: // ext2, ext3, ext4
+    case 0x58465342u: // xfs
+    case 0x9123683eu: // btrfs
+    case 0x01021994u: // tmpfs
+    case 0x858458f6u: // ramfs
+    case 0xf2f52010u: // f2fs
+    case 0x3153464au: // jfs
+    case 0x52654973u: // reiserfs
+    case 0xca451a4eu: // bcachefs
+    case 0x3434u: // nilfs2
+    case 0x2fc12fc1u: // zfs
+    case 0x4d44u: // vfat, msdos
+    case 0x2011bab0u: // exfat
+    case 0x7366746eu: // ntfs3
+    case 0x482bu: // hfsplus
+    case 0x794c7630u: // overlay (of local layers, as containers use it)
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace sw::platform

@@ -1,84 +1,106 @@
 #include "pthash/openahead.h"
 
+#include "pthash/seams.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/syscall.h>
+#include <liburing.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#if defined(__linux__) && defined(SYS_io_uring_setup) && defined(SYS_io_uring_enter) && __has_include(<linux/io_uring.h>)
-#include <linux/io_uring.h>
-#define PTHASH_HAS_RING 1
-#else
-#define PTHASH_HAS_RING 0
-#endif
+namespace {
+
+// The result of an entry the ring gave nothing for (yet).
+constexpr int kNoResult = INT_MIN;
+// Submissions or waits that the kernel interrupts or asks to repeat are
+// repeated this often in one step at most; then the ring is given up.
+constexpr int kRetries = 4;
+
+std::atomic<bool> g_seamsSet{false};
+std::mutex g_seamsMutex;
+PTHashSeams g_seams;
+
+PTHashSeams currentSeams()
+{
+    if (!g_seamsSet.load(std::memory_order_acquire))
+        return PTHashSeams();
+    std::lock_guard lock(g_seamsMutex);
+    return g_seams;
+}
+
+} // namespace
+
+void setRingSeams(const PTHashSeams *seams)
+{
+    std::lock_guard lock(g_seamsMutex);
+    g_seams = seams ? *seams : PTHashSeams();
+    g_seamsSet.store(seams != nullptr, std::memory_order_release);
+}
+
+void OpenAhead::RingDeleter::operator()(io_uring *ring) const
+{
+    ::io_uring_queue_exit(ring);
+    delete ring;
+}
 
 OpenAhead::~OpenAhead()
 {
     closeRest();
-#if PTHASH_HAS_RING
-    if (m_ring.sqes)
-        ::munmap(m_ring.sqes, m_ring.sqesSize);
-    if (m_ring.rings)
-        ::munmap(m_ring.rings, m_ring.ringsSize);
-    if (m_ring.fd >= 0)
-        ::close(m_ring.fd);
-#endif
 }
 
+// Sets the ring up once per thread and asks the kernel which operations it
+// supports: files are opened ahead only where the ring can open and read
+// them (a kernel may offer a ring without them, and a sandbox may allow only
+// some operations).
 bool OpenAhead::setUp()
 {
-#if PTHASH_HAS_RING
     m_state = State::Unavailable;
-    io_uring_params params;
-    std::memset(&params, 0, sizeof params);
-    const int fd = int(::syscall(SYS_io_uring_setup, unsigned(kMost), &params));
-    if (fd < 0)
+    const PTHashSeams seams = currentSeams();
+    if (seams.ringSetupError != 0)
         return false;
-    // One mapping for both rings (all kernels that open files through a ring
-    // offer that).
-    if (!(params.features & IORING_FEAT_SINGLE_MMAP)) {
-        ::close(fd);
-        return false;
+    std::unique_ptr<io_uring, RingDeleter> ring;
+    {
+        auto *bare = new (std::nothrow) io_uring;
+        if (!bare)
+            return false;
+        std::memset(bare, 0, sizeof *bare);
+        if (::io_uring_queue_init(unsigned(kMost), bare, 0) != 0) {
+            delete bare;
+            return false;
+        }
+        ring.reset(bare);
     }
-    const size_t sqSize = params.sq_off.array + params.sq_entries * sizeof(unsigned);
-    const size_t cqSize = params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe);
-    const size_t ringsSize = sqSize > cqSize ? sqSize : cqSize;
-    const size_t sqesSize = params.sq_entries * sizeof(io_uring_sqe);
-    void *rings = ::mmap(nullptr, ringsSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, IORING_OFF_SQ_RING);
-    void *sqes = rings == MAP_FAILED ? MAP_FAILED
-                                     : ::mmap(nullptr, sqesSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd,
-                                              IORING_OFF_SQES);
-    if (rings == MAP_FAILED || sqes == MAP_FAILED) {
-        if (rings != MAP_FAILED)
-            ::munmap(rings, ringsSize);
-        ::close(fd);
+    io_uring_probe *probe = ::io_uring_get_probe_ring(ring.get());
+    auto supported = [&](int op, unsigned bit) {
+        return probe && ::io_uring_opcode_supported(probe, op) && !(seams.ringUnsupported & bit);
+    };
+    const bool opens = supported(IORING_OP_OPENAT, PTHASH_RING_OPENAT) && supported(IORING_OP_READ, PTHASH_RING_READ);
+    m_ringStatx = supported(IORING_OP_STATX, PTHASH_RING_STATX);
+    if (probe)
+        ::io_uring_free_probe(probe);
+    if (!opens)
         return false;
-    }
-    char *base = static_cast<char *>(rings);
-    m_ring.fd = fd;
-    m_ring.rings = rings;
-    m_ring.ringsSize = ringsSize;
-    m_ring.sqes = sqes;
-    m_ring.sqesSize = sqesSize;
-    m_ring.sqTail = reinterpret_cast<unsigned *>(base + params.sq_off.tail);
-    m_ring.sqMask = reinterpret_cast<unsigned *>(base + params.sq_off.ring_mask);
-    m_ring.sqArray = reinterpret_cast<unsigned *>(base + params.sq_off.array);
-    m_ring.cqHead = reinterpret_cast<unsigned *>(base + params.cq_off.head);
-    m_ring.cqTail = reinterpret_cast<unsigned *>(base + params.cq_off.tail);
-    m_ring.cqMask = reinterpret_cast<unsigned *>(base + params.cq_off.ring_mask);
-    m_ring.cqes = base + params.cq_off.cqes;
+    m_first.reset(new (std::nothrow) unsigned char[size_t(kMost) * kFirstBytes]);
+    m_types.reset(new (std::nothrow) struct statx[kMost]);
+    if (!m_first || !m_types)
+        return false;
+    m_ring = std::move(ring);
     m_state = State::Ready;
     return true;
-#else
+}
+
+// Gives the ring up for the thread's life: every file is opened the usual way.
+void OpenAhead::tearDown()
+{
+    m_ring.reset();
     m_state = State::Unavailable;
-    return false;
-#endif
 }
 
 void OpenAhead::open(int count, int flags)
@@ -88,104 +110,181 @@ void OpenAhead::open(int count, int flags)
         count = kMost;
     if (count <= 0 || m_state == State::Unavailable || (m_state == State::Untried && !setUp()))
         return;
-#if PTHASH_HAS_RING
     ::clock_gettime(CLOCK_REALTIME_COARSE, &m_before);
-    unsigned tail = *m_ring.sqTail;
-    auto *sqes = static_cast<io_uring_sqe *>(m_ring.sqes);
-    for (int i = 0; i < count; ++i, ++tail) {
-        const unsigned slot = tail & *m_ring.sqMask;
-        io_uring_sqe &sqe = sqes[slot];
-        std::memset(&sqe, 0, sizeof sqe);
-        sqe.opcode = IORING_OP_OPENAT;
-        sqe.fd = AT_FDCWD;
-        sqe.addr = reinterpret_cast<uint64_t>(m_names[i].c_str());
-        sqe.open_flags = uint32_t(flags);
-        sqe.user_data = uint64_t(i);
-        m_ring.sqArray[slot] = slot;
-    }
-    __atomic_store_n(m_ring.sqTail, tail, __ATOMIC_RELEASE);
     for (int i = 0; i < count; ++i) {
-        m_results[i] = -EAGAIN;
-        m_firstSizes[i] = -EAGAIN;
+        m_results[i] = kNotAhead;
+        m_firstSizes[i] = -1;
     }
     m_next = 0;
-    m_count = submitAndWait(count, m_results, count) ? count : 0;
+    m_count = count;
+    bool regular[kMost] = {};
+    findTypes(count, regular);
+    openRegular(count, regular, flags);
     readFirst();
-#else
-    (void)flags;
-#endif
+    // A step that failed may have left entries in the ring that were never
+    // submitted; they must never be submitted later.
+    if (m_state != State::Ready)
+        tearDown();
 }
 
-// Reads the start of every file opened, in one go.
+// Finds which names are regular files: a statx of each in the ring, or a
+// stat each where the ring cannot. Nothing else is opened; a name whose type
+// is not found is left to the caller.
+void OpenAhead::findTypes(int count, bool *regular)
+{
+    if (!m_ringStatx) {
+        for (int i = 0; i < count; ++i) {
+            struct stat st;
+            if (::stat(m_names[i].c_str(), &st) == 0) {
+                regular[i] = S_ISREG(st.st_mode);
+                if (!regular[i])
+                    m_results[i] = kNotRegular;
+            }
+        }
+        return;
+    }
+    unsigned queued = 0;
+    for (int i = 0; i < count; ++i) {
+        m_phase[i] = kNoResult;
+        io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
+        if (!sqe)
+            break;
+        ::io_uring_prep_statx(sqe, AT_FDCWD, m_names[i].c_str(), 0, STATX_TYPE, &m_types[i]);
+        ::io_uring_sqe_set_data64(sqe, uint64_t(i));
+        ++queued;
+    }
+    complete(queued, PTHASH_RING_STATX);
+    for (int i = 0; i < count; ++i) {
+        if (m_phase[i] != 0 || !(m_types[i].stx_mask & STATX_TYPE))
+            continue;
+        regular[i] = S_ISREG(m_types[i].stx_mode);
+        if (!regular[i])
+            m_results[i] = kNotRegular;
+    }
+}
+
+// Opens the regular files among the names; only a descriptor counts.
+void OpenAhead::openRegular(int count, const bool *regular, int flags)
+{
+    if (m_state != State::Ready)
+        return;
+    unsigned queued = 0;
+    for (int i = 0; i < count; ++i) {
+        m_phase[i] = kNoResult;
+        if (!regular[i])
+            continue;
+        io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
+        if (!sqe)
+            break;
+        ::io_uring_prep_openat(sqe, AT_FDCWD, m_names[i].c_str(), flags, 0);
+        ::io_uring_sqe_set_data64(sqe, uint64_t(i));
+        ++queued;
+    }
+    complete(queued, PTHASH_RING_OPENAT);
+    for (int i = 0; i < count; ++i) {
+        if (m_phase[i] >= 0)
+            m_results[i] = m_phase[i];
+    }
+}
+
+// Reads the start of every file opened, in one go, of what the system holds
+// in memory: a read by position that must not wait.
 void OpenAhead::readFirst()
 {
-#if PTHASH_HAS_RING
-    if (m_count == 0 || m_state != State::Ready)
+    if (m_state != State::Ready)
         return;
-    if (!m_first)
-        m_first.reset(new (std::nothrow) unsigned char[size_t(kMost) * kFirstBytes]);
-    if (!m_first)
-        return;
-    unsigned tail = *m_ring.sqTail;
-    auto *sqes = static_cast<io_uring_sqe *>(m_ring.sqes);
-    int reads = 0;
+    unsigned queued = 0;
     for (int i = 0; i < m_count; ++i) {
+        m_phase[i] = kNoResult;
         if (m_results[i] < 0)
             continue;
-        const unsigned slot = tail++ & *m_ring.sqMask;
-        io_uring_sqe &sqe = sqes[slot];
-        std::memset(&sqe, 0, sizeof sqe);
-        sqe.opcode = IORING_OP_READ;
-        sqe.fd = m_results[i];
-        sqe.addr = reinterpret_cast<uint64_t>(m_first.get() + size_t(i) * kFirstBytes);
-        sqe.len = kFirstBytes;
-        sqe.off = 0;
-        sqe.rw_flags = RWF_NOWAIT;
-        sqe.user_data = uint64_t(i);
-        m_ring.sqArray[slot] = slot;
-        ++reads;
+        io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
+        if (!sqe)
+            break;
+        ::io_uring_prep_read(sqe, m_results[i], m_first.get() + size_t(i) * kFirstBytes, kFirstBytes, 0);
+        sqe->rw_flags = RWF_NOWAIT;
+        ::io_uring_sqe_set_data64(sqe, uint64_t(i));
+        ++queued;
     }
-    if (reads == 0)
-        return;
-    __atomic_store_n(m_ring.sqTail, tail, __ATOMIC_RELEASE);
-    submitAndWait(reads, m_firstSizes, m_count);
-#endif
+    complete(queued, PTHASH_RING_READ);
+    for (int i = 0; i < m_count; ++i) {
+        if (m_results[i] >= 0)
+            m_firstSizes[i] = m_phase[i] >= 0 ? m_phase[i] : -1;
+    }
 }
 
-// Submits `count` entries and waits until each has its result in `results`
-// (by the entry's number, below `slots`). Every entry submitted ends with a
-// result, so no descriptor is left unknown. False when nothing went in: the
-// ring is not used again.
-bool OpenAhead::submitAndWait(int count, int *results, int slots)
+// Submits the `queued` entries prepared and collects each result into
+// m_phase (by the entry's number). Never loops on a failure: a submission
+// or wait that fails otherwise than by an interruption, or too often, marks
+// the ring unusable; the entries not submitted, and those whose results were
+// not seen, keep kNoResult and their files are opened the usual way.
+void OpenAhead::complete(unsigned queued, unsigned operation)
 {
-#if PTHASH_HAS_RING
-    unsigned head = *m_ring.cqHead;
-    unsigned toSubmit = unsigned(count);
-    unsigned seen = 0;
-    while (seen < unsigned(count)) {
-        const long submitted = ::syscall(SYS_io_uring_enter, m_ring.fd, toSubmit, unsigned(count) - seen,
-                                         IORING_ENTER_GETEVENTS, nullptr, 0);
-        if (submitted > 0)
-            toSubmit -= unsigned(submitted);
-        const unsigned tail = __atomic_load_n(m_ring.cqTail, __ATOMIC_ACQUIRE);
-        for (; head != tail; ++head, ++seen) {
-            const auto &cqe = static_cast<const io_uring_cqe *>(m_ring.cqes)[head & *m_ring.cqMask];
-            if (cqe.user_data < uint64_t(slots))
-                results[cqe.user_data] = cqe.res;
+    const PTHashSeams seams = currentSeams();
+    unsigned pending = queued;
+    unsigned inflight = 0;
+    int submits = 0;
+    int retries = 0;
+    while (pending > 0 || inflight > 0) {
+        if (pending > 0 && m_state == State::Ready) {
+            int r;
+            if (seams.ringSubmitTakes > 0 && submits == 0 && pending > unsigned(seams.ringSubmitTakes))
+                r = submitSome(unsigned(seams.ringSubmitTakes));
+            else if (seams.ringSubmitTakes > 0 && submits > 0)
+                r = -seams.ringSubmitError;
+            else
+                r = ::io_uring_submit_and_wait(m_ring.get(), pending + inflight);
+            ++submits;
+            if (r > 0) {
+                pending -= std::min(pending, unsigned(r));
+                inflight += unsigned(r);
+            } else if ((r != 0 && r != -EINTR && r != -EAGAIN && r != -EBUSY) || ++retries > kRetries) {
+                m_state = State::Broken;
+            }
+        } else if (inflight > 0) {
+            io_uring_cqe *cqe = nullptr;
+            const int r = ::io_uring_wait_cqe(m_ring.get(), &cqe);
+            if (r < 0 && (r != -EINTR || ++retries > kRetries)) {
+                m_state = State::Broken;
+                break;
+            }
+        } else {
+            break; // the rest was never submitted
         }
-        __atomic_store_n(m_ring.cqHead, head, __ATOMIC_RELEASE);
-        if (submitted < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY && toSubmit == unsigned(count)) {
-            m_state = State::Unavailable;
-            return false;
+        unsigned head;
+        unsigned seen = 0;
+        io_uring_cqe *cqe;
+        io_uring_for_each_cqe(m_ring.get(), head, cqe)
+        {
+            const uint64_t entry = ::io_uring_cqe_get_data64(cqe);
+            if (entry < uint64_t(kMost))
+                m_phase[entry] = cqe->res;
+            ++seen;
         }
+        ::io_uring_cq_advance(m_ring.get(), seen);
+        inflight -= std::min(inflight, seen);
     }
-    return true;
-#else
-    (void)count;
-    (void)results;
-    (void)slots;
-    return false;
-#endif
+    if (!(seams.ringFailing & operation))
+        return;
+    for (int i = 0; i < kMost; ++i) {
+        if (m_phase[i] == kNoResult)
+            continue;
+        if (operation == PTHASH_RING_OPENAT && m_phase[i] >= 0)
+            ::close(m_phase[i]);
+        m_phase[i] = -seams.ringOperationError;
+    }
+}
+
+// Submits only the first `count` entries prepared (a seam: the kernel may
+// take fewer than it is given); the rest stay in the ring.
+int OpenAhead::submitSome(unsigned count)
+{
+    io_uring_sq &sq = m_ring->sq;
+    if (sq.sqe_head != sq.sqe_tail) {
+        sq.sqe_head = sq.sqe_tail;
+        __atomic_store_n(sq.ktail, sq.sqe_tail, __ATOMIC_RELEASE);
+    }
+    return ::io_uring_enter(unsigned(m_ring->ring_fd), count, 0, 0, nullptr);
 }
 
 int OpenAhead::take(const char *name, First *first)
@@ -200,16 +299,12 @@ int OpenAhead::take(const char *name, First *first)
                 ::close(m_results[k]);
         }
         m_next = i + 1;
-        if (m_results[i] >= 0) {
-            if (m_firstSizes[i] >= 0 && m_first) {
-                first->bytes = m_first.get() + size_t(i) * kFirstBytes;
-                first->size = m_firstSizes[i];
-                first->before = m_before;
-            }
-            return m_results[i];
+        if (m_results[i] >= 0 && m_firstSizes[i] >= 0) {
+            first->bytes = m_first.get() + size_t(i) * kFirstBytes;
+            first->size = m_firstSizes[i];
+            first->before = m_before;
         }
-        errno = -m_results[i];
-        return -1;
+        return m_results[i];
     }
     return kNotAhead;
 }

@@ -3,25 +3,36 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
 #include <time.h>
 
-// Opens a few files in one system call, through a submission ring of the
-// kernel (io_uring), for a thread that is about to digest them one after the
-// other: on many tiny files the system calls themselves are a good part of
-// the work. Each file is opened exactly as open(2) would open it, with the
-// given flags; the descriptors are handed out in the order of the names and
-// belong to whoever takes them. Where the system offers no ring (an older
-// kernel, a sandbox that forbids it), nothing is opened ahead and every
-// file is opened the usual way. One object per thread.
+struct io_uring;
+
+// Opens a few files in one go, through a submission ring of the kernel
+// (io_uring), for a thread that is about to digest them one after the other:
+// on many tiny files the system calls themselves are a good part of the
+// work. The type of each name is found first (statx, in the ring where the
+// ring offers it), and only regular files are opened, exactly as open(2)
+// would open them with the given flags; the descriptors are handed out in
+// the order of the names and belong to whoever takes them. The ring is used
+// only where its probe says it can open and read files; a name the ring gives
+// anything but a result for (a descriptor, or a type that is not a regular
+// file) is not opened ahead, and the caller opens it the usual way. Where the
+// system offers no ring (an older kernel, a sandbox that forbids it), nothing
+// is opened ahead. One object per thread.
 class OpenAhead
 {
 public:
+    // A batch of the engine's workers, and the group of descriptors closed
+    // at once: more would keep more descriptors open while their files wait.
     static constexpr int kMost = 16;
     // The bytes read ahead of each file at most: a file smaller than this is
     // read whole with its open.
     static constexpr int kFirstBytes = 16 * 1024;
-    // take(): not opened ahead.
+    // take(): not opened ahead, to be opened the usual way.
     static constexpr int kNotAhead = -2;
+    // take(): not a regular file, found so before any open: not opened.
+    static constexpr int kNotRegular = -3;
 
     OpenAhead() = default;
     OpenAhead(const OpenAhead &) = delete;
@@ -32,8 +43,7 @@ public:
     std::string *names() { return m_names; }
     // Opens the first `count` names, after closing what was opened ahead
     // before and not taken, and reads the start of each file opened, of what
-    // the system holds in memory (a read by position that must not wait,
-    // which pipes, most devices and the files of virtual file systems refuse).
+    // the system holds in memory (a read by position that must not wait).
     void open(int count, int flags);
     // What was read ahead of a file taken.
     struct First
@@ -43,43 +53,46 @@ public:
         struct timespec before = {}; // the real-time clock before the open
     };
     // The descriptor opened ahead for `name`; the names opened before it and
-    // not taken are closed. -1 (errno as the open left it) when its open
-    // failed, kNotAhead when it was not among the names.
+    // not taken are closed. kNotRegular when its type was found not to be a
+    // regular file, kNotAhead when it was not among the names or the ring gave
+    // no descriptor for it.
     int take(const char *name, First *first);
     // Closes what was opened ahead and not taken.
     void closeRest();
 
 private:
     bool setUp();
-    bool submitAndWait(int count, int *results, int slots);
+    void tearDown();
+    void findTypes(int count, bool *regular);
+    void openRegular(int count, const bool *regular, int flags);
     void readFirst();
+    void complete(unsigned queued, unsigned operation);
+    int submitSome(unsigned count);
 
-    struct Ring
+    struct RingDeleter
     {
-        int fd = -1;
-        void *rings = nullptr;
-        size_t ringsSize = 0;
-        void *sqes = nullptr;
-        size_t sqesSize = 0;
-        unsigned *sqTail = nullptr;
-        unsigned *sqMask = nullptr;
-        unsigned *sqArray = nullptr;
-        unsigned *cqHead = nullptr;
-        unsigned *cqTail = nullptr;
-        unsigned *cqMask = nullptr;
-        void *cqes = nullptr;
-    } m_ring;
+        void operator()(io_uring *ring) const;
+    };
+    std::unique_ptr<io_uring, RingDeleter> m_ring;
     enum class State {
         Untried,
         Ready,
+        Broken, // given up after the current batch
         Unavailable
     } m_state = State::Untried;
+    bool m_ringStatx = false; // the ring finds types (else a stat each)
 
     std::string m_names[kMost];
-    int m_results[kMost] = {}; // descriptor, or -errno
+    int m_results[kMost] = {}; // descriptor, kNotRegular or kNotAhead
     int m_firstSizes[kMost] = {}; // bytes read, or -errno
     std::unique_ptr<unsigned char[]> m_first; // kMost blocks of kFirstBytes
+    std::unique_ptr<struct statx[]> m_types; // kMost
+    int m_phase[kMost] = {}; // per entry: the result of the current step
     struct timespec m_before = {};
     int m_count = 0;
     int m_next = 0;
 };
+
+struct PTHashSeams;
+// The seams of the ring (see pthash/seams.h), set by the library.
+void setRingSeams(const PTHashSeams *seams);

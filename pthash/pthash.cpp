@@ -1,6 +1,7 @@
 #include "pthash/pthash.h"
 
 #include "pthash/openahead.h"
+#include "pthash/seams.h"
 
 #include "platform/filesystemtype.h"
 
@@ -291,29 +292,52 @@ private:
     int32_t m_blockTot;
 };
 
+// The seams of the tests (PTHashSetSeamsForTests); 0: none.
+std::atomic<int64_t> g_fileSystemTypeSeam{0};
+std::atomic<int32_t> g_clockAheadSeam{0};
+
 // True when the file's last change lies safely before `now` (a time of the
 // coarse real-time clock): a write begun after `now` gives the file a later
-// change time, and file times have the coarse clock's resolution.
+// change time. Two seconds of margin: some file systems keep times in steps
+// of two seconds, and the coarse clock lags the fine one by a tick.
 bool settledBefore(const struct stat &st, const struct timespec &now)
 {
     constexpr time_t kMargin = 2; // seconds
-    return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
+    const time_t clock = now.tv_sec + g_clockAheadSeam.load(std::memory_order_relaxed);
+    return st.st_ctim.tv_sec + kMargin < clock && st.st_mtim.tv_sec + kMargin < clock;
 }
 
-// True when the open file lies on a virtual file system (proc, sysfs and the
-// like): such a file is made up as it is read and may never end. The type is
-// looked up once per device and thread, and again after a while, since a
-// device number may be given to another mount later.
-bool onVirtualFileSystem(int fd, dev_t device)
+// What a file's file system is to a digest.
+enum class FileSystemKind {
+    // Kept on this machine, its file times from this machine's clock: a file
+    // settled before the open (settledBefore) may be taken as unchanged.
+    LocalClock,
+    // Network, FUSE and the rest: real files, whose times say nothing about
+    // this machine's clock.
+    Other,
+    // Proc, sysfs and the like: files made up as they are read, that may
+    // never end; never read.
+    Virtual,
+};
+
+FileSystemKind kindOfType(unsigned long type)
 {
-    // A file system on a block device holds real files: the virtual ones all
-    // have device numbers of their own, without a block device (major 0).
-    if (major(device) != 0)
-        return false;
+    if (sw::platform::isVirtualFileSystemType(type))
+        return FileSystemKind::Virtual;
+    return sw::platform::isLocalClockFileSystemType(type) ? FileSystemKind::LocalClock : FileSystemKind::Other;
+}
+
+// The kind of the open file's file system. The type is looked up once per
+// device and thread, and again after a while, since a device number may be
+// given to another mount later.
+FileSystemKind fileSystemKind(int fd, dev_t device)
+{
+    if (const int64_t faked = g_fileSystemTypeSeam.load(std::memory_order_relaxed))
+        return kindOfType((unsigned long)faked);
     struct Known
     {
         dev_t device;
-        bool isVirtual;
+        FileSystemKind kind;
         time_t since;
     };
     constexpr int kKnown = 8;
@@ -324,17 +348,17 @@ bool onVirtualFileSystem(int fd, dev_t device)
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     for (int i = 0; i < used; ++i) {
         if (known[i].device == device && now.tv_sec - known[i].since < 2)
-            return known[i].isVirtual;
+            return known[i].kind;
     }
     struct statfs fs;
     if (::fstatfs(fd, &fs) != 0)
-        return false;
-    const bool isVirtual = sw::platform::isVirtualFileSystemType(fs.f_type);
-    known[next] = {device, isVirtual, now.tv_sec};
+        return FileSystemKind::Other;
+    const FileSystemKind kind = kindOfType(fs.f_type);
+    known[next] = {device, kind, now.tv_sec};
     next = (next + 1) % kKnown;
     if (used < kKnown)
         ++used;
-    return isVirtual;
+    return kind;
 }
 
 // Read-ahead of the next small file. The caller names the file it will ask
@@ -554,7 +578,7 @@ private:
                 // without a new change time (file times have the coarse clock's
                 // resolution): such a file is left to the caller.
                 if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kBlockSize
-                    && settledBefore(st, now) && !onVirtualFileSystem(fd, st.st_dev)) {
+                    && settledBefore(st, now) && fileSystemKind(fd, st.st_dev) != FileSystemKind::Virtual) {
                     n = readFull(fd, buf, kBlockSize);
                     ok = n == ssize_t(st.st_size);
                 }
@@ -799,7 +823,11 @@ struct DigestSource
     Prefetcher::Taken_ ahead{};
     int fd = -1;
     struct stat st;
-    // The real-time clock just before the open.
+    // The file system keeps times of this machine's clock (settledBefore may
+    // be asked).
+    bool localClock = false;
+    // The real-time clock before the file's first read: before its open, or
+    // for a file opened ahead and not read with its open, when it is taken.
     struct timespec openedAt = {};
     // The bytes read from the start before the fstat (-1: none), at
     // `firstBytes`. Fewer than a block: the whole file, unless its fstat says
@@ -808,6 +836,9 @@ struct DigestSource
     const unsigned char *firstBytes = nullptr;
 
     bool readFirstWhole() const { return first >= 0 && first < kBlockSize; }
+    // The one-stat shortcut: the file as its fstat shows it was untouched
+    // since well before its first read, by a clock its file system shares.
+    bool settled() const { return localClock && settledBefore(st, openedAt); }
 };
 
 // The fstat of the open file: only regular files of real file systems are
@@ -815,14 +846,32 @@ struct DigestSource
 uint32_t statDigestSource(DigestSource &source)
 {
     struct stat &st = source.st;
-    if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode) || onVirtualFileSystem(source.fd, st.st_dev)) {
+    FileSystemKind kind = FileSystemKind::Other;
+    if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || (kind = fileSystemKind(source.fd, st.st_dev)) == FileSystemKind::Virtual) {
         ::close(source.fd);
         source.fd = -1;
         return PTHASH_OPEN_FAILED;
     }
+    source.localClock = kind == FileSystemKind::LocalClock;
     if (st.st_size > kBlockSize)
         ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return PTHASH_OK;
+}
+
+// Opens `path` when it names a regular file (a link is followed); anything
+// else is never opened: opening a device may act by itself (a tape rewinds, a
+// watchdog starts), and a FIFO may wait for a writer. -1 when not opened.
+int openRegularFile(const char *path)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = ENXIO;
+        return -1;
+    }
+    return ::open(path, kOpenFlags);
 }
 
 uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit)
@@ -844,7 +893,9 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     OpenAhead::First ahead;
     source.fd = kit.ahead.take(path, &ahead);
     if (source.fd == OpenAhead::kNotAhead)
-        source.fd = ::open(path, kOpenFlags);
+        source.fd = openRegularFile(path);
+    else if (source.fd == OpenAhead::kNotRegular)
+        errno = ENXIO;
     if (source.fd < 0)
         return PTHASH_OPEN_FAILED;
     // The file is read from its start before its fstat (of what is in
@@ -891,7 +942,7 @@ uint32_t digestReadFirst(DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx
     if (statDigestSource(source) != PTHASH_OK)
         return PTHASH_OPEN_FAILED;
     const struct stat &st = source.st;
-    if (st.st_size == n && settledBefore(st, source.openedAt))
+    if (st.st_size == n && source.settled())
         return EVP_DigestUpdate(ctx, source.firstBytes, size_t(n)) == 1 ? PTHASH_OK : PTHASH_READ_FAILED;
     if (st.st_size > kBlockSize)
         return kStartOver;
@@ -906,7 +957,7 @@ uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX
     const int fd = source.fd;
     int64_t hashed = 0;
     int64_t blocks = 0;
-    if (source.first == kBlockSize && settledBefore(source.st, source.openedAt)) {
+    if (source.first == kBlockSize && source.settled()) {
         if (EVP_DigestUpdate(ctx, source.firstBytes, size_t(kBlockSize)) != 1)
             return PTHASH_READ_FAILED;
         blocks = 1;
@@ -1073,6 +1124,13 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName)
     utf16ToUtf8(fileName, path, &ok);
     if (ok)
         prefetch(path.c_str());
+}
+
+PTHASH_EXPORT void PTHashSetSeamsForTests(const PTHashSeams *seams)
+{
+    setRingSeams(seams);
+    g_fileSystemTypeSeam.store(seams ? seams->fileSystemType : 0, std::memory_order_relaxed);
+    g_clockAheadSeam.store(seams ? seams->clockAhead : 0, std::memory_order_relaxed);
 }
 
 PTHASH_EXPORT int32_t PTHashDescA(char *buffer, int32_t size)

@@ -95,11 +95,10 @@ PTHASH_EXPORT void PTHashOpenAheadW(const uint16_t *const *fileNames, int32_t co
 // A form as NUL-terminated bytes of the system's file-name encoding. `digest`
 // receives the type's digest length in bytes. `callback` may be NULL; it gets
 // `context` back on every call. `flags` is accepted and not used.
-// Only regular files are read: anything else (a folder, a pipe, a device) fails
-// at once with PTHASH_OPEN_FAILED, without waiting and without being read; so
-// does a file on a virtual file system (proc, sysfs and the like). (A device
-// that can be read by position without waiting, such as a disk whose bytes
-// are in memory, may have its first block looked at before it is refused.)
+// Only regular files are read: the type a name leads to is found before any
+// open, and anything else (a folder, a FIFO, a socket, a device) fails at once
+// with PTHASH_OPEN_FAILED without being opened; so does a file on a virtual
+// file system (proc, sysfs and the like), which is opened but never read.
 // A file whose size, modification or change time at the end of the read differ
 // from those at its open, or that gave more or fewer bytes than its size, is
 // read once more when it fits into one block; otherwise (or when it changes

@@ -15,7 +15,8 @@ namespace {
 // Files handed to one worker at a time, at most: enough that workers seldom
 // meet at the lock, few enough that the work spreads over all of them.
 constexpr uint64_t kBatch = 16;
-// Named files per worker that may wait for the caller.
+// Named files per worker that may wait for the caller: two batches each, so
+// that a worker finds its next batch named while it digests one.
 constexpr int kJobsPerWorker = 32;
 // A sleeping worker is woken once this many files wait for one; fewer wait
 // only at the end of a list, and the caller wakes a worker for them when it

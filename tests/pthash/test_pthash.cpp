@@ -3,6 +3,7 @@
 #include "environment.h"
 #include "platform/paths.h"
 #include "pthash/pthash.h"
+#include "pthash/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,24 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/socket.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <chrono>
+#include <cstddef>
+#include <iterator>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -310,10 +323,22 @@ TEST_F(PTHashTest, CancelStopsADigestInProgress)
 // Changes a file at one progress call of its digest.
 struct Changer
 {
+    static void rewriteKeepingTimes(int fd, const struct stat &st)
+    {
+        QByteArray other(qsizetype(st.st_size), 'r');
+        (void)!::pwrite(fd, other.constData(), size_t(other.size()), 0);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(fd, times);
+    }
+
     enum Change {
         RewriteStart, // the first bytes overwritten, the size kept
         Append,
         CutShort, // truncated to `cutTo` bytes
+        // Every byte rewritten, the size kept and the old modification time
+        // put back: only the change time tells.
+        RewriteKeepTimes,
+        ChangeTimeOnly, // the mode set as it was: the change time moves
     };
     QByteArray path;
     int atCall = 0;
@@ -336,6 +361,10 @@ struct Changer
             (void)!::pwrite(fd, bytes, sizeof bytes, 0);
         else if (self->change == Append)
             (void)!::pwrite(fd, bytes, sizeof bytes, st.st_size);
+        else if (self->change == RewriteKeepTimes)
+            rewriteKeepingTimes(fd, st);
+        else if (self->change == ChangeTimeOnly)
+            (void)!::fchmod(fd, st.st_mode & 07777);
         else
             (void)!::ftruncate(fd, self->cutTo);
         ::close(fd);
@@ -369,6 +398,14 @@ TEST_F(PTHashTest, FileChangedWhileReadGetsNoDigest)
         // for the file's, though its size stays.
         {1000, 0, Changer::RewriteStart, PTHASH_OK},
         {1000, 0, Changer::Append, PTHASH_OK},
+        // Only the change time shows these: the file's modification time
+        // stays an hour old.
+        {1000, 0, Changer::RewriteKeepTimes, PTHASH_OK},
+        {3 * block + 5, 1, Changer::RewriteKeepTimes, PTHASH_CHANGED_WHILE_READ},
+        {3 * block + 5, 1, Changer::ChangeTimeOnly, PTHASH_CHANGED_WHILE_READ},
+        // Exactly one block: not read whole before its stat, read once more
+        // after it changed all the same.
+        {block, 1, Changer::RewriteStart, PTHASH_OK},
         {3 * block + 5, 0, Changer::RewriteStart, PTHASH_CHANGED_WHILE_READ},
     };
     int row = 0;
@@ -685,8 +722,17 @@ TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
     EXPECT_EQ(seen.afterEnd, 0);
 }
 
-// Descriptors left open never make a digest fail for want of descriptors:
-// with only two numbers free, every file is still read.
+using AheadW = void (*)(const uint16_t *const *, int32_t);
+
+// The library's calls that open files ahead and close them in groups.
+struct AheadCalls
+{
+    FileW md5W = bind<FileW>("PTMD5FileProgW");
+    AheadW ahead = bind<AheadW>("PTHashOpenAheadW");
+    void (*defer)(int32_t) = bind<void (*)(int32_t)>("PTHashDeferClose");
+    void (*closeDeferred)() = bind<void (*)()>("PTHashCloseDeferred");
+};
+
 // Files opened ahead in one go (and read whole, when small, with their
 // open): each digest is the file's as it is when asked for, a name asked for
 // out of order or not at all costs nothing but its descriptor, which is
@@ -694,11 +740,7 @@ TEST_F(PTHashTest, DeferredClosingClosesOnlyTheLibrarysFiles)
 // waits in it.
 TEST_F(PTHashTest, FilesOpenedAheadGiveTheSameResultsAndLeaveNothingOpen)
 {
-    using AheadW = void (*)(const uint16_t *const *, int32_t);
-    auto md5W = bind<FileW>("PTMD5FileProgW");
-    auto ahead = bind<AheadW>("PTHashOpenAheadW");
-    auto defer = bind<void (*)(int32_t)>("PTHashDeferClose");
-    auto closeDeferred = bind<void (*)()>("PTHashCloseDeferred");
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
     ASSERT_NE(ahead, nullptr);
     QStringList files;
     for (int i = 0; i < 5; ++i)
@@ -766,6 +808,8 @@ TEST_F(PTHashTest, FilesOpenedAheadGiveTheSameResultsAndLeaveNothingOpen)
     EXPECT_EQ(seen.afterEnd, seen.before - 1) << "only the pipe's writer, now closed, was the thread's own";
 }
 
+// Descriptors left open never make a digest fail for want of descriptors:
+// with only two numbers free, every file is still read.
 TEST_F(PTHashTest, DeferredClosingNeverRunsOutOfDescriptors)
 {
     auto md5W = bind<FileW>("PTMD5FileProgW");
@@ -837,6 +881,354 @@ TEST_F(PTHashTest, DeferredClosingEndsWithTheThread)
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(openWhileDeferring, 3);
     EXPECT_EQ(threadFilesIn(folder), 0) << "the ended thread's files are closed";
+}
+
+// The seams of the library's tests, set for one scope.
+class SeamsSet
+{
+public:
+    explicit SeamsSet(const PTHashSeams &seams)
+        : m_set(bind<void (*)(const PTHashSeams *)>("PTHashSetSeamsForTests"))
+    {
+        if (m_set)
+            m_set(&seams);
+    }
+    ~SeamsSet()
+    {
+        if (m_set)
+            m_set(nullptr);
+    }
+    SeamsSet(const SeamsSet &) = delete;
+    SeamsSet &operator=(const SeamsSet &) = delete;
+    bool ok() const { return m_set != nullptr; }
+
+private:
+    void (*m_set)(const PTHashSeams *);
+};
+
+// Runs `body` on a thread of its own and ends the test program with a message
+// when it has not returned within `seconds`: a loop in the library must not
+// hang the suite.
+void finishesWithin(int seconds, const std::string &what, const std::function<void()> &body)
+{
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread runner([&] {
+        body();
+        done.set_value();
+    });
+    if (ended.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what.c_str(), seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    runner.join();
+}
+
+// Makes the kernel refuse the calling thread (and only it) a submission ring,
+// as a sandbox's system call filter does. False where no filter can be set.
+bool refuseRingsOnThisThread()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+std::vector<const uint16_t *> wideNames(const QStringList &names)
+{
+    std::vector<const uint16_t *> wide;
+    for (const QString &name : names)
+        wide.push_back(reinterpret_cast<const uint16_t *>(name.utf16()));
+    return wide;
+}
+
+// Wherever the ring gives anything but a result for a file (no ring at all,
+// a probe without the operations, an operation that fails, a submission that
+// fails after a partial one), the file is opened the usual way: every file
+// is read with its right digest, a missing file and a pipe fail as ever, the
+// pipe keeps what waits in it, nothing is left open, and nothing loops.
+TEST_F(PTHashTest, FilesAreOpenedTheUsualWayWhereverTheRingGivesNoResult)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << writeFile(QStringLiteral("ring%1.bin").arg(i), 7 + 1000 * i);
+    for (int i = 0; i < files.size(); i += 2)
+        makeOld(files[i]);
+    const QString missing = dir.filePath(QStringLiteral("missing.bin"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    // Two batches as a worker names them, the pipe and the missing file
+    // among the first.
+    const QStringList first = files.mid(0, 7) + QStringList{missing, fifo} + files.mid(7, 7);
+    const QStringList second = files.mid(14);
+
+    struct Row
+    {
+        const char *what;
+        PTHashSeams seams;
+        bool filtered = false; // the ring refused by a system call filter
+    };
+    const Row rows[] = {
+        {"no ring", {.ringSetupError = ENOSYS}},
+        {"the ring refused by a system call filter", {}, true},
+        {"no open in the ring", {.ringUnsupported = PTHASH_RING_OPENAT}},
+        {"no read in the ring", {.ringUnsupported = PTHASH_RING_READ}},
+        {"no statx in the ring", {.ringUnsupported = PTHASH_RING_STATX}},
+        {"statx fails", {.ringFailing = PTHASH_RING_STATX, .ringOperationError = EINVAL}},
+        {"open fails: EINVAL", {.ringFailing = PTHASH_RING_OPENAT, .ringOperationError = EINVAL}},
+        {"open fails: EBADF", {.ringFailing = PTHASH_RING_OPENAT, .ringOperationError = EBADF}},
+        {"read fails: EOPNOTSUPP", {.ringFailing = PTHASH_RING_READ, .ringOperationError = EOPNOTSUPP}},
+        {"submission fails after a partial one: EBADF", {.ringSubmitTakes = 3, .ringSubmitError = EBADF}},
+        {"submission fails after a partial one: EINVAL", {.ringSubmitTakes = 3, .ringSubmitError = EINVAL}},
+        {"submission asks to be repeated after a partial one", {.ringSubmitTakes = 3, .ringSubmitError = EAGAIN}},
+        {"the ring as it is", {}},
+    };
+    for (const Row &row : rows) {
+        const SeamsSet seams(row.seams);
+        ASSERT_TRUE(seams.ok());
+        struct Seen
+        {
+            int wrong = 0, before = -1, afterEnd = -1, fifoKept = -1;
+            uint32_t missingStatus = 0, fifoStatus = 0;
+        } seen;
+        bool ownTable = false;
+        bool filtered = false;
+        finishesWithin(20, row.what, [&] {
+            ownTable = onThreadWithOwnTable([&] {
+                if (row.filtered && !(filtered = refuseRingsOnThisThread()))
+                    return;
+                const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+                (void)!::write(writer, "waiting", 7);
+                seen.before = threadFilesIn(folder);
+                defer(1);
+                for (const QStringList &batch : {first, second}) {
+                    const std::vector<const uint16_t *> wide = wideNames(batch);
+                    ahead(wide.data(), int32_t(wide.size()));
+                    for (const QString &path : batch) {
+                        if (path == missing)
+                            viaW(md5W, path, 16, &seen.missingStatus);
+                        else if (path == fifo)
+                            viaW(md5W, path, 16, &seen.fifoStatus);
+                        else if (viaW(md5W, path, 16) != expected(path, QCryptographicHash::Md5))
+                            ++seen.wrong;
+                    }
+                }
+                char got[16] = {};
+                seen.fifoKept = ::read(writer, got, sizeof got) == 7 && std::memcmp(got, "waiting", 7) == 0 ? 1 : 0;
+                ::close(writer);
+                closeDeferred();
+                defer(0);
+                seen.afterEnd = threadFilesIn(folder);
+            });
+        });
+        if (!ownTable)
+            GTEST_SKIP() << "no descriptor table of its own for a thread here";
+        if (row.filtered && !filtered) {
+            std::fprintf(stderr, "note: no system call filter could be set here; row left out\n");
+            continue;
+        }
+        EXPECT_EQ(seen.wrong, 0) << row.what;
+        EXPECT_EQ(seen.missingStatus, PTHASH_OPEN_FAILED) << row.what;
+        EXPECT_EQ(seen.fifoStatus, PTHASH_OPEN_FAILED) << row.what;
+        EXPECT_EQ(seen.fifoKept, 1) << row.what;
+        EXPECT_EQ(seen.afterEnd, seen.before - 1) << row.what << ": only the pipe's writer was the thread's own";
+    }
+}
+
+// Nothing that is not a regular file is ever opened, named directly, through
+// a link or ahead (its type found in the ring, by a stat each, or with no
+// ring): a FIFO with no writer does not hold the digest up, one with data
+// keeps it, devices are not opened (opening one may act by itself), and a
+// socket fails like them. The file system reports every open of the nodes
+// watched.
+TEST_F(PTHashTest, NothingButARegularFileIsOpened)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const QString regular = writeFile(QStringLiteral("regular.bin"), 300);
+    const QString empty = dir.filePath(QStringLiteral("empty-fifo"));
+    const QString full = dir.filePath(QStringLiteral("full-fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(empty).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(full).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(full).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "waiting", 7), 7);
+    const QString socketPath = dir.filePath(QStringLiteral("socket"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QStringList watched{empty, full, socketPath};
+    // Device nodes of the zero, random and kernel-log devices, where they may
+    // be made (as root): the ones under /dev are opened by others too.
+    const struct
+    {
+        const char *name;
+        unsigned minor;
+    } devices[] = {{"zero", 5}, {"urandom", 9}, {"kmsg", 11}};
+    for (const auto &device : devices) {
+        const QString node = dir.filePath(QString::fromLatin1(device.name));
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, device.minor)) == 0)
+            watched << node;
+    }
+    const QString link = dir.filePath(QStringLiteral("link-to-fifo"));
+    ASSERT_TRUE(QFile::link(empty, link));
+    const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notify, 0);
+    for (const QString &node : std::as_const(watched))
+        ASSERT_GE(::inotify_add_watch(notify, QFile::encodeName(node).constData(), IN_OPEN | IN_ACCESS), 0);
+    const QStringList names = watched + QStringList{link, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"),
+                                                    QStringLiteral("/dev/kmsg"), regular};
+
+    struct Mode
+    {
+        const char *what;
+        bool ahead;
+        PTHashSeams seams;
+    };
+    const Mode modes[] = {
+        {"named", false, {}},
+        {"named ahead, types in the ring", true, {}},
+        {"named ahead, a stat each", true, {.ringUnsupported = PTHASH_RING_STATX}},
+        {"named ahead, no ring", true, {.ringSetupError = ENOSYS}},
+    };
+    for (const Mode &mode : modes) {
+        const SeamsSet seams(mode.seams);
+        std::vector<uint32_t> statuses(size_t(names.size()), 0);
+        QByteArray regularDigest;
+        finishesWithin(20, mode.what, [&] {
+            std::thread worker([&] {
+                const std::vector<const uint16_t *> wide = wideNames(names);
+                if (mode.ahead)
+                    ahead(wide.data(), int32_t(wide.size()));
+                for (int i = 0; i < names.size(); ++i)
+                    regularDigest = viaW(md5W, names[i], 16, &statuses[size_t(i)]);
+            });
+            worker.join();
+        });
+        for (int i = 0; i + 1 < names.size(); ++i)
+            EXPECT_EQ(statuses[size_t(i)], PTHASH_OPEN_FAILED) << mode.what << ": " << names[i].toStdString();
+        EXPECT_EQ(statuses.back(), PTHASH_OK) << mode.what;
+        EXPECT_EQ(regularDigest, expected(regular, QCryptographicHash::Md5)) << mode.what;
+        // Every open and read of a node watched, as the file system saw them.
+        alignas(struct inotify_event) char events[4096];
+        const ssize_t got = ::read(notify, events, sizeof events);
+        EXPECT_EQ(got, -1) << mode.what << ": a node was opened or read";
+    }
+    char kept[16] = {};
+    EXPECT_EQ(::read(writer, kept, sizeof kept), 7);
+    EXPECT_EQ(std::string(kept, 7), "waiting");
+    if (watched.size() < 6)
+        std::fprintf(stderr, "note: device nodes could not be made here; FIFOs and the socket were watched\n");
+    ::close(notify);
+    ::close(writer);
+    ::close(sock);
+}
+
+// The one-stat shortcut (a small file read whole before its fstat counts as
+// unchanged when its times lie two seconds before the open) trusts that the
+// file's times come from this machine's clock. Here the file times lag the
+// clock by an hour, as a server's clock may run behind, and the file is
+// rewritten between its read and its fstat: on a network or FUSE file system
+// it is read once more and gets the digest of what it holds now.
+TEST_F(PTHashTest, TheOneStatShortcutIsKeptToFileSystemsOfThisMachinesClock)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const struct
+    {
+        const char *what;
+        int64_t type;
+    } rows[] = {
+        {"nfs", 0x6969},
+        {"cifs", 0xff534d42},
+        {"smb2", 0xfe534d42},
+        {"fuse", 0x65735546},
+        {"ceph", 0x00c36400},
+    };
+    for (const auto &row : rows) {
+        const QString path = writeFile(QStringLiteral("%1.bin").arg(QString::fromLatin1(row.what)), 1000);
+        const SeamsSet seams({.fileSystemType = row.type, .clockAhead = 3600});
+        Changer changer;
+        changer.path = QFile::encodeName(path);
+        changer.atCall = 0;
+        uint8_t out[16] = {};
+        EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Changer::callback, &changer, 75),
+                  PTHASH_OK)
+            << row.what;
+        EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), expected(path, QCryptographicHash::Md5))
+            << row.what << ": the content as it is now";
+    }
+}
+
+// On a local file system, file times that lag the clock by up to two
+// seconds (as where times are kept in steps of two seconds) never make a
+// file rewritten between its read and its fstat count as unchanged.
+TEST_F(PTHashTest, FileTimesWithinTwoSecondsOfTheOpenAreNotTrusted)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    const QString path = writeFile(QStringLiteral("margin.bin"), 1000);
+    makeOld(path);
+    const SeamsSet seams({.clockAhead = 2});
+    Changer changer;
+    changer.path = QFile::encodeName(path);
+    changer.atCall = 0;
+    uint8_t out[16] = {};
+    EXPECT_EQ(md5W(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Changer::callback, &changer, 75),
+              PTHASH_OK);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16), expected(path, QCryptographicHash::Md5))
+        << "the content as it is now";
+}
+
+// A small file of which only the start is in memory gives a short first read
+// (it takes only what is in memory): that is not the whole file, though the
+// file is settled, whether read first on the digest's thread or ahead with
+// its open.
+TEST_F(PTHashTest, ASmallFileOnlyPartlyInMemoryIsReadWhole)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    const qint64 size = 200 * 1024;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    // The file's times count as settled: the clock is read an hour ahead.
+    const SeamsSet seams({.clockAhead = 3600});
+    for (const bool named : {false, true}) {
+        const QString path = writeFile(QStringLiteral("small-partly-%1.bin").arg(int(named)), size);
+        const QByteArray want = expected(path, QCryptographicHash::Md5);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fdatasync(fd), 0);
+        ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM), 0);
+        char start[4096];
+        ASSERT_EQ(::pread(fd, start, sizeof start, 0), ssize_t(sizeof start));
+        ::close(fd);
+        const int resident = residentPages(path, size);
+        if (resident < 1 || resident * page >= size)
+            GTEST_SKIP() << "the file's pages could not be dropped from memory here (" << resident << " in memory)";
+        uint32_t status = 0;
+        QByteArray got;
+        std::thread worker([&] {
+            if (named) {
+                const std::vector<const uint16_t *> wide = wideNames({path});
+                ahead(wide.data(), 1);
+            }
+            got = viaW(md5W, path, 16, &status);
+        });
+        worker.join();
+        EXPECT_EQ(status, PTHASH_OK) << (named ? "named ahead" : "named");
+        EXPECT_EQ(got, want) << (named ? "named ahead" : "named");
+    }
 }
 
 TEST_F(PTHashTest, LinkToARegularFileIsRead)

@@ -1,0 +1,38 @@
+#pragma once
+
+// Seams for the library's own tests, bound by name (dlsym) like the digests
+// (C++ only: the fields have defaults). The program never calls them: without
+// a call everything is as it is.
+
+#include <stdint.h>
+
+#include "pthash/pthash.h"
+
+// Operations of the submission ring, as bits.
+#define PTHASH_RING_STATX 1u
+#define PTHASH_RING_OPENAT 2u
+#define PTHASH_RING_READ 4u
+
+struct PTHashSeams
+{
+    // The ring cannot be set up: the setup gives this errno (0: as it is).
+    int32_t ringSetupError = 0;
+    // Operations the ring's probe reports as not supported.
+    uint32_t ringUnsupported = 0;
+    // Operations that end with -ringOperationError instead of their result
+    // (an open that did open is closed again).
+    uint32_t ringFailing = 0;
+    int32_t ringOperationError = 0;
+    // > 0: the first submission of each step of a batch takes only this many
+    // entries, and every submission after it fails with ringSubmitError.
+    int32_t ringSubmitTakes = 0;
+    int32_t ringSubmitError = 0;
+    // The type every file's file system gives (statfs f_type; 0: as it is).
+    int64_t fileSystemType = 0;
+    // Seconds the file times lag the library's clock, as on a file system
+    // that keeps them in coarse steps: the clock is read this far ahead.
+    int32_t clockAhead = 0;
+};
+
+// Sets the seams for every thread (null: none). Only while no digest runs.
+PTHASH_EXPORT void PTHashSetSeamsForTests(const struct PTHashSeams *seams);
