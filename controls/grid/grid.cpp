@@ -322,6 +322,17 @@ void Grid::RefreshIfRedraw()
     }
 }
 
+template <typename T>
+void Grid::assignProperty(T &member, const std::type_identity_t<T> &value, Repaint repaint, const char *name)
+{
+    member = value;
+    if (repaint == Repaint::Paint)
+        DrawGrid(false);
+    else if (repaint == Repaint::Refresh)
+        RefreshIfRedraw();
+    notifyPropertyChanged(QString::fromLatin1(name));
+}
+
 void Grid::Refresh()
 {
     CalcMetrics();
@@ -387,21 +398,17 @@ void Grid::setOLEDropMode(qint32 mode)
 
 void Grid::setAllowUserResizing(qint32 value)
 {
-    m_allowUserResizing = value;
-    notifyPropertyChanged(QStringLiteral("AllowUserResizing"));
+    assignProperty(m_allowUserResizing, value, Repaint::None, "AllowUserResizing");
 }
 
 void Grid::setProgressBarStyle(qint32 value)
 {
-    m_progressBarStyle = value;
-    notifyPropertyChanged(QStringLiteral("ProgressBarStyle"));
+    assignProperty(m_progressBarStyle, value, Repaint::None, "ProgressBarStyle");
 }
 
 void Grid::setBackColor(OleColor colour)
 {
-    m_backColor = colour;
-    DrawGrid(false);
-    notifyPropertyChanged(QStringLiteral("BackColor"));
+    assignProperty(m_backColor, colour, Repaint::Paint, "BackColor");
 }
 
 void Grid::setBackColorBkg(OleColor colour)
@@ -414,27 +421,22 @@ void Grid::setBackColorBkg(OleColor colour)
 
 void Grid::setBackColorEdit(OleColor colour)
 {
-    m_backColorEdit = colour;
-    notifyPropertyChanged(QStringLiteral("BackColorEdit"));
+    assignProperty(m_backColorEdit, colour, Repaint::None, "BackColorEdit");
 }
 
 void Grid::setBackColorFixed(OleColor colour)
 {
-    m_backColorFixed = colour;
-    notifyPropertyChanged(QStringLiteral("BackColorFixed"));
+    assignProperty(m_backColorFixed, colour, Repaint::None, "BackColorFixed");
 }
 
 void Grid::setBackColorSel(OleColor colour)
 {
-    m_backColorSel = colour;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("BackColorSel"));
+    assignProperty(m_backColorSel, colour, Repaint::Refresh, "BackColorSel");
 }
 
 void Grid::setBorderStyle(qint32 value)
 {
-    m_borderStyle = qint16(value);
-    notifyPropertyChanged(QStringLiteral("BorderStyle"));
+    assignProperty(m_borderStyle, qint16(value), Repaint::None, "BorderStyle");
 }
 
 void Grid::setCacheIncrement(qint32 value)
@@ -445,48 +447,37 @@ void Grid::setCacheIncrement(qint32 value)
 
 void Grid::setCheckBoxes(bool value)
 {
-    m_checkBoxes = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("CheckBoxes"));
+    assignProperty(m_checkBoxes, value, Repaint::Refresh, "CheckBoxes");
 }
 
 void Grid::setDisplayEllipsis(bool value)
 {
-    m_displayEllipsis = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("DisplayEllipsis"));
+    assignProperty(m_displayEllipsis, value, Repaint::Refresh, "DisplayEllipsis");
 }
 
 void Grid::setEditable(bool value)
 {
-    m_editable = value;
-    notifyPropertyChanged(QStringLiteral("Editable"));
+    assignProperty(m_editable, value, Repaint::None, "Editable");
 }
 
 void Grid::setEditTrigger(qint32 value)
 {
-    m_editTrigger = value;
-    notifyPropertyChanged(QStringLiteral("EditTrigger"));
+    assignProperty(m_editTrigger, value, Repaint::None, "EditTrigger");
 }
 
 void Grid::setFocusRectColor(OleColor colour)
 {
-    m_focusRectColor = colour;
-    notifyPropertyChanged(QStringLiteral("FocusRectColor"));
+    assignProperty(m_focusRectColor, colour, Repaint::None, "FocusRectColor");
 }
 
 void Grid::setFocusRectMode(qint32 value)
 {
-    m_focusRectMode = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("FocusRectMode"));
+    assignProperty(m_focusRectMode, value, Repaint::Refresh, "FocusRectMode");
 }
 
 void Grid::setFocusRectStyle(qint32 value)
 {
-    m_focusRectStyle = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("FocusRectStyle"));
+    assignProperty(m_focusRectStyle, value, Repaint::Refresh, "FocusRectStyle");
 }
 
 void Grid::setGridFont(const QFont &font)
@@ -497,69 +488,52 @@ void Grid::setGridFont(const QFont &font)
 
 void Grid::setForeColor(OleColor colour)
 {
-    m_foreColor = colour;
-    notifyPropertyChanged(QStringLiteral("ForeColor"));
+    assignProperty(m_foreColor, colour, Repaint::None, "ForeColor");
 }
 
 void Grid::setForeColorEdit(OleColor colour)
 {
-    m_foreColorEdit = colour;
-    notifyPropertyChanged(QStringLiteral("ForeColorEdit"));
+    assignProperty(m_foreColorEdit, colour, Repaint::None, "ForeColorEdit");
 }
 
 void Grid::setForeColorFixed(OleColor colour)
 {
-    m_foreColorFixed = colour;
-    notifyPropertyChanged(QStringLiteral("ForeColorFixed"));
+    assignProperty(m_foreColorFixed, colour, Repaint::None, "ForeColorFixed");
 }
 
 void Grid::setForeColorSel(OleColor colour)
 {
-    m_foreColorSel = colour;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("ForeColorSel"));
+    assignProperty(m_foreColorSel, colour, Repaint::Refresh, "ForeColorSel");
 }
 
 void Grid::setForeColorTotals(OleColor colour)
 {
-    m_foreColorTotals = colour;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("ForeColorTotals"));
+    assignProperty(m_foreColorTotals, colour, Repaint::Refresh, "ForeColorTotals");
 }
 
 void Grid::setFullRowSelect(bool value)
 {
-    m_fullRowSelect = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("FullRowSelect"));
+    assignProperty(m_fullRowSelect, value, Repaint::Refresh, "FullRowSelect");
 }
 
 void Grid::setGridColor(OleColor colour)
 {
-    m_gridColor = colour;
-    DrawGrid(false);
-    notifyPropertyChanged(QStringLiteral("GridColor"));
+    assignProperty(m_gridColor, colour, Repaint::Paint, "GridColor");
 }
 
 void Grid::setProgressBarColor(OleColor colour)
 {
-    m_progressBarColor = colour;
-    DrawGrid(false);
-    notifyPropertyChanged(QStringLiteral("ProgressBarColor"));
+    assignProperty(m_progressBarColor, colour, Repaint::Paint, "ProgressBarColor");
 }
 
 void Grid::setGridLines(bool value)
 {
-    m_gridLines = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("GridLines"));
+    assignProperty(m_gridLines, value, Repaint::Refresh, "GridLines");
 }
 
 void Grid::setGridLineWidth(qint32 value)
 {
-    m_gridLineWidth = value;
-    DrawGrid(false);
-    notifyPropertyChanged(QStringLiteral("GridLineWidth"));
+    assignProperty(m_gridLineWidth, value, Repaint::Paint, "GridLineWidth");
 }
 
 void Grid::setHotHeaderTracking(bool value)
@@ -591,27 +565,22 @@ void Grid::setMultiSelect(bool value)
 
 void Grid::setRowHeightMin(qint32 value)
 {
-    m_rowHeightMin = value;
-    RefreshIfRedraw();
-    notifyPropertyChanged(QStringLiteral("RowHeightMin"));
+    assignProperty(m_rowHeightMin, value, Repaint::Refresh, "RowHeightMin");
 }
 
 void Grid::setScaleUnits(qint32 value)
 {
-    m_scaleUnits = value;
-    notifyPropertyChanged(QStringLiteral("ScaleUnits"));
+    assignProperty(m_scaleUnits, value, Repaint::None, "ScaleUnits");
 }
 
 void Grid::setScrollTrack(bool value)
 {
-    m_scrollTrack = value;
-    notifyPropertyChanged(QStringLiteral("ScrollTrack"));
+    assignProperty(m_scrollTrack, value, Repaint::None, "ScrollTrack");
 }
 
 void Grid::setSearchColumn(qint32 value)
 {
-    m_searchColumn = value;
-    notifyPropertyChanged(QStringLiteral("SearchColumn"));
+    assignProperty(m_searchColumn, value, Repaint::None, "SearchColumn");
 }
 
 void Grid::setThemeColor(qint32 value)
@@ -632,9 +601,7 @@ void Grid::setThemeStyle(qint32 value)
 
 void Grid::setAlternatingColors(bool value)
 {
-    m_alternatingColors = value;
-    DrawGrid(false);
-    notifyPropertyChanged(QStringLiteral("AlternatingColors"));
+    assignProperty(m_alternatingColors, value, Repaint::Paint, "AlternatingColors");
 }
 
 void Grid::setAlternatingColor(OleColor colour)
@@ -647,8 +614,7 @@ void Grid::setAlternatingColor(OleColor colour)
 
 void Grid::setAsDataGrid(bool value)
 {
-    m_asDataGrid = value;
-    notifyPropertyChanged(QStringLiteral("AsDataGrid"));
+    assignProperty(m_asDataGrid, value, Repaint::None, "AsDataGrid");
 }
 
 void Grid::applyThemeColors()

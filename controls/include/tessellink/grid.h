@@ -30,6 +30,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <type_traits>
+
 class QLineEdit;
 class QWheelEvent;
 class QMouseEvent;
@@ -677,6 +679,19 @@ private:
     // --- Shared helpers (grid.cpp) -----------------------------------------
     // Refresh while Redraw is on, else owes metrics, layout and paint.
     void RefreshIfRedraw();
+    // What a property's new value asks of the picture: nothing, a paint of
+    // the rows (DrawGrid, owed while Redraw is off), or new metrics, layout
+    // and paint (RefreshIfRedraw).
+    enum class Repaint
+    {
+        None,
+        Paint,
+        Refresh
+    };
+    // A plain property's setter: stores the value, repaints as asked and
+    // tells the host that the property `name` (its bag key) changed.
+    template <typename T>
+    void assignProperty(T &member, const std::type_identity_t<T> &value, Repaint repaint, const char *name);
     void CalcMetrics();
     // Saves Redraw and turns it off (resume: false), or restores it.
     void SuspendRedraw(bool resume);
