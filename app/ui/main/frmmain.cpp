@@ -533,10 +533,10 @@ void frmMain::exitProgram(bool unloadWindow)
     // 2. The task editor, for good.
     unloadTaskEditor();
     unloadTaskWizard();
-    // 3. The lists, each only when the load read it: a start that ended
-    // during the load, or a list file that could not be read, must leave the
-    // files as they are.
-    // The lists in the order their grids show.
+    // 3. The lists, in the order their grids show, each only when it was
+    // read well: a list is read when first needed, so a program that ended
+    // before it needed a list, or a list file that could not be read, leaves
+    // the file as it is.
     if (m_lists->taskState() == MainLists::State::read)
         saveTaskList(tasks());
     if (m_lists->reportState() == MainLists::State::read)
