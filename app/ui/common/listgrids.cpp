@@ -25,32 +25,28 @@ namespace {
 
 constexpr qint32 displayTimeColumn = 2;
 
-// While the report list is read, the moment of each run key is worked out
-// once: the rows' check, the grid, the pruning and the recent reports each
-// need it, and every local time costs a look at the system's time zone.
-// Outside a read each call works it out anew.
+// The moment of each run key, worked out once for as long as the object
+// lives: reading the report list checks each row's key, prunes by it and
+// names it in the recent reports, and every local time costs a look at the
+// system's time zone. The read makes one and hands it to each step.
 class ReportRunTimes
 {
 public:
-    ReportRunTimes() { s_current = this; }
-    ~ReportRunTimes() { s_current = nullptr; }
-    ReportRunTimes(const ReportRunTimes &) = delete;
-    ReportRunTimes &operator=(const ReportRunTimes &) = delete;
-
-    static QDateTime of(const QString &key)
+    QDateTime of(const QString &key)
     {
-        if (!s_current)
-            return parseDateTimeKey(key);
-        auto known = s_current->m_times.constFind(key);
-        if (known == s_current->m_times.constEnd())
-            known = s_current->m_times.insert(key, parseDateTimeKey(key));
+        auto known = m_times.constFind(key);
+        if (known == m_times.constEnd())
+            known = m_times.insert(key, parseDateTimeKey(key));
         return *known;
     }
 
 private:
-    static inline ReportRunTimes *s_current = nullptr;
     QHash<QString, QDateTime> m_times;
 };
+
+int pruneOldReportsBy(ReportRunTimes &runTimes, ReportList &reports, const ReportAgeFilter &filter,
+                      const QStringList &reportFolders);
+void rebuildRecentReportsBy(ReportRunTimes &runTimes, const ReportList &reports);
 
 // Writes the list file; a failure is told to the user.
 bool writeListOrSay(const QString &path, const QStringList &lines)
@@ -289,7 +285,7 @@ ReportGridView::ReportGridView(tessellink::Grid &grid, ReportList &reports)
 void ReportGridView::appendToGrid(int index)
 {
     const ReportListRow &row = m_reports.row(index);
-    m_grid.AddItem(QStringList{row.name, row.result, listTimeText(ReportRunTimes::of(row.runKey)), row.runKey}.join(
+    m_grid.AddItem(QStringList{row.name, row.result, listTimeText(parseDateTimeKey(row.runKey)), row.runKey}.join(
         QLatin1Char('\t')));
     const qint32 added = m_grid.ItemCount() - 1;
     m_grid.setItemTag(added, row.reportFile);
@@ -358,13 +354,13 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     const QStringList lines = readListFile(reportListFile(), &readable);
     if (!readable)
         return false;
-    const ReportRunTimes runTimes;
+    ReportRunTimes runTimes;
     QList<ReportListRow> rows;
     int passedOver = 0;
     for (const QString &text : lines) {
         const auto line = parseReportListLine(text);
         const ListedFile file = line ? listedFile(line->reportFile) : ListedFile::Unreadable;
-        if (!line || file == ListedFile::Unreadable || !ReportRunTimes::of(line->runKey).isValid()) {
+        if (!line || file == ListedFile::Unreadable || !runTimes.of(line->runKey).isValid()) {
             if (!isBlankLine(text))
                 ++passedOver;
             continue;
@@ -374,12 +370,21 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
         rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey});
     }
     reports.setRows(std::move(rows));
-    pruneOldReports(reports, filter, reportFolders);
-    rebuildRecentReports(reports);
+    pruneOldReportsBy(runTimes, reports, filter, reportFolders);
+    rebuildRecentReportsBy(runTimes, reports);
     return keepDamagedList(reportListFile(), passedOver);
 }
 
 int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
+{
+    ReportRunTimes runTimes;
+    return pruneOldReportsBy(runTimes, reports, filter, reportFolders);
+}
+
+namespace {
+
+int pruneOldReportsBy(ReportRunTimes &runTimes, ReportList &reports, const ReportAgeFilter &filter,
+                      const QStringList &reportFolders)
 {
     if (!filter.enabled)
         return 0;
@@ -388,7 +393,7 @@ int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QS
     QSet<QString> kept;
     for (int index = 0; index < reports.count(); ++index) {
         const ReportListRow &row = reports.row(index);
-        const QDateTime runTime = ReportRunTimes::of(row.runKey);
+        const QDateTime runTime = runTimes.of(row.runKey);
         if (runTime.isValid() && isReportTooOld(runTime, now, filter.dayLimit))
             old.append(index);
         else
@@ -404,6 +409,19 @@ int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QS
     reports.removeRows(removed);
     return int(removed.size());
 }
+
+void rebuildRecentReportsBy(ReportRunTimes &runTimes, const ReportList &reports)
+{
+    QList<RecentReportEntry> entries;
+    for (const ReportListRow &row : reports.rows()) {
+        entries.append(RecentReportEntry{row.name + QStringLiteral(" (") + listTimeText(runTimes.of(row.runKey))
+                                             + QLatin1Char(')'),
+                                         row.reportFile, row.runKey});
+    }
+    programState().reports.setRecentReports(entries);
+}
+
+} // namespace
 
 bool saveReportList(const ReportList &reports)
 {
@@ -424,11 +442,6 @@ bool saveReportList(const ReportList &reports)
 
 void rebuildRecentReports(const ReportList &reports)
 {
-    QList<RecentReportEntry> entries;
-    for (const ReportListRow &row : reports.rows()) {
-        entries.append(RecentReportEntry{row.name + QStringLiteral(" (")
-                                             + listTimeText(ReportRunTimes::of(row.runKey)) + QLatin1Char(')'),
-                                         row.reportFile, row.runKey});
-    }
-    programState().reports.setRecentReports(entries);
+    ReportRunTimes runTimes;
+    rebuildRecentReportsBy(runTimes, reports);
 }
