@@ -43,6 +43,16 @@ public:
     bool clockUsesAmPm() const { return m_clockUsesAmPm; }
     void setClockUsesAmPm(bool value) { m_clockUsesAmPm = value; }
 
+    // The folder last used in any of the program's file or folder dialogs
+    // (empty before the first); an empty folder leaves it as it is.
+    const QString &lastDialogFolder() const { return m_lastDialogFolder; }
+    void rememberDialogFolder(const QString &folder)
+    {
+        if (!folder.isEmpty())
+            m_lastDialogFolder = folder;
+    }
+    void forgetDialogFolder() { m_lastDialogFolder.clear(); }
+
 private:
     QString m_dataFolder;
     QString m_logFolder;
@@ -52,4 +62,5 @@ private:
     bool m_autoStarted = false;
     QString m_pendingCommand;
     bool m_clockUsesAmPm = false;
+    QString m_lastDialogFolder;
 };

@@ -1,37 +1,32 @@
 #include "app/ui/common/filedialog.h"
 
 #include "app/core/globals.h"
+#include "app/core/programstate.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-QString g_lastFolder;
-
-} // namespace
-
 QString lastDialogFolder()
 {
-    return g_lastFolder;
+    return programState().settings.lastDialogFolder();
 }
 
 void rememberDialogFolder(const QString &folder)
 {
-    if (!folder.isEmpty())
-        g_lastFolder = folder;
+    programState().settings.rememberDialogFolder(folder);
 }
 
 void forgetDialogFolder()
 {
-    g_lastFolder.clear();
+    programState().settings.forgetDialogFolder();
 }
 
 QString dialogStartFolder()
 {
-    if (!g_lastFolder.isEmpty() && QFileInfo(g_lastFolder).isDir())
-        return g_lastFolder;
+    const QString last = lastDialogFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
     return QDir::homePath();
 }
 

@@ -34,9 +34,10 @@ enum FileDialogFlags : qint32 {
 QString showFileDialog(QWidget *owner, const QString &kind, const QString &title, const QString &fileName,
                        const QString &filter, qint32 &flags, const QString &startFolder = QString());
 
-// The folder last used in a file or folder dialog (empty before the first),
-// and where a dialog opens when its caller names no folder: that one, else
-// the home folder.
+// The folder last used in a file or folder dialog (empty before the first;
+// the program's state keeps it, AppSettings::lastDialogFolder), and where a
+// dialog opens when its caller names no folder: that one, else the home
+// folder.
 QString lastDialogFolder();
 void rememberDialogFolder(const QString &folder);
 QString dialogStartFolder();
