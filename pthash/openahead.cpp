@@ -37,11 +37,18 @@ PTHashSeams currentSeams()
 
 } // namespace
 
-void setRingSeams(const PTHashSeams *seams)
+void setOpenAheadSeams(const PTHashSeams *seams)
 {
     std::lock_guard lock(g_seamsMutex);
     g_seams = seams ? *seams : PTHashSeams();
     g_seamsSet.store(seams != nullptr, std::memory_order_release);
+}
+
+void readFileClock(struct timespec *now)
+{
+    ::clock_gettime(CLOCK_REALTIME_COARSE, now);
+    if (g_seamsSet.load(std::memory_order_acquire))
+        now->tv_sec += currentSeams().clockAhead;
 }
 
 void OpenAhead::RingDeleter::operator()(io_uring *ring) const
@@ -110,7 +117,7 @@ void OpenAhead::open(int count, int flags)
         count = kMost;
     if (count <= 0 || m_state == State::Unavailable || (m_state == State::Untried && !setUp()))
         return;
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &m_before);
+    readFileClock(&m_before);
     for (int i = 0; i < count; ++i) {
         m_results[i] = kNotAhead;
         m_firstSizes[i] = -1;

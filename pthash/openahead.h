@@ -94,5 +94,8 @@ private:
 };
 
 struct PTHashSeams;
-// The seams of the ring (see pthash/seams.h), set by the library.
-void setRingSeams(const PTHashSeams *seams);
+// The seams of the ring and the clock (see pthash/seams.h), set by the library.
+void setOpenAheadSeams(const PTHashSeams *seams);
+// The clock file times are compared with: the coarse real-time clock (file
+// times have its resolution), ahead by the seam's seconds.
+void readFileClock(struct timespec *now);

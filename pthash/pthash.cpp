@@ -292,9 +292,8 @@ private:
     int32_t m_blockTot;
 };
 
-// The seams of the tests (PTHashSetSeamsForTests); 0: none.
+// The file system type of the tests (PTHashSetSeamsForTests); 0: none.
 std::atomic<int64_t> g_fileSystemTypeSeam{0};
-std::atomic<int32_t> g_clockAheadSeam{0};
 
 // True when the file's last change lies safely before `now` (a time of the
 // coarse real-time clock): a write begun after `now` gives the file a later
@@ -303,8 +302,7 @@ std::atomic<int32_t> g_clockAheadSeam{0};
 bool settledBefore(const struct stat &st, const struct timespec &now)
 {
     constexpr time_t kMargin = 2; // seconds
-    const time_t clock = now.tv_sec + g_clockAheadSeam.load(std::memory_order_relaxed);
-    return st.st_ctim.tv_sec + kMargin < clock && st.st_mtim.tv_sec + kMargin < clock;
+    return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
 }
 
 // What a file's file system is to a digest.
@@ -568,7 +566,7 @@ private:
             bool ok = false;
             ssize_t n = -1;
             struct timespec now = {};
-            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            readFileClock(&now);
             // Anything but a regular file is not even opened here: opening a
             // device may do something, and the caller decides on that.
             const bool candidate = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -889,7 +887,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
         return PTHASH_OK;
 
     // Only regular files are read; the file may have been opened ahead.
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &source.openedAt);
+    readFileClock(&source.openedAt);
     OpenAhead::First ahead;
     source.fd = kit.ahead.take(path, &ahead);
     if (source.fd == OpenAhead::kNotAhead)
@@ -1128,9 +1126,8 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName)
 
 PTHASH_EXPORT void PTHashSetSeamsForTests(const PTHashSeams *seams)
 {
-    setRingSeams(seams);
+    setOpenAheadSeams(seams);
     g_fileSystemTypeSeam.store(seams ? seams->fileSystemType : 0, std::memory_order_relaxed);
-    g_clockAheadSeam.store(seams ? seams->clockAhead : 0, std::memory_order_relaxed);
 }
 
 PTHASH_EXPORT int32_t PTHashDescA(char *buffer, int32_t size)

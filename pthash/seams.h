@@ -29,8 +29,9 @@ struct PTHashSeams
     int32_t ringSubmitError = 0;
     // The type every file's file system gives (statfs f_type; 0: as it is).
     int64_t fileSystemType = 0;
-    // Seconds the file times lag the library's clock, as on a file system
-    // that keeps them in coarse steps: the clock is read this far ahead.
+    // Seconds the clock that file times are compared with is read ahead:
+    // file times that lag it (as on a file system that keeps them in coarse
+    // steps, or a server's clock running behind), or time gone by.
     int32_t clockAhead = 0;
 };
 

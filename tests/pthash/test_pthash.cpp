@@ -27,6 +27,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/socket.h>
@@ -1228,6 +1229,82 @@ TEST_F(PTHashTest, ASmallFileOnlyPartlyInMemoryIsReadWhole)
         worker.join();
         EXPECT_EQ(status, PTHASH_OK) << (named ? "named ahead" : "named");
         EXPECT_EQ(got, want) << (named ? "named ahead" : "named");
+    }
+}
+
+// The bytes read ahead with a file's open are judged by the clock before that
+// open, not by the time the file is asked for: a file rewritten after it was
+// read ahead (its size and modification time kept) and asked for long after
+// (the clock an hour on) gets the digest of what it holds now.
+TEST_F(PTHashTest, BytesReadWithTheOpenAreJudgedByTheTimeOfTheirRead)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const QString path = writeFile(QStringLiteral("read-with-open.bin"), 3000);
+    makeOld(path);
+    uint32_t status = 1;
+    QByteArray got;
+    std::thread worker([&] {
+        const std::vector<const uint16_t *> wide = wideNames({path});
+        ahead(wide.data(), 1);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            Changer::rewriteKeepingTimes(fd, st);
+        ::close(fd);
+        const SeamsSet later({.clockAhead = 3600});
+        got = viaW(md5W, path, 16, &status);
+    });
+    worker.join();
+    EXPECT_EQ(status, PTHASH_OK);
+    EXPECT_EQ(got, expected(path, QCryptographicHash::Md5)) << "the content as it is now";
+}
+
+// The helper reads ahead only a file settled for a while (one changed just
+// now may change again within the resolution of its times); it opens a file
+// to look at it, and the digest then opens it once more unless the helper's
+// bytes serve. The file system reports the opens and closes.
+TEST_F(PTHashTest, AFileChangedJustNowIsNotReadAhead)
+{
+    using HintW = void (*)(const uint16_t *);
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    auto hintW = bind<HintW>("PTHashPrefetchW");
+    ASSERT_NE(hintW, nullptr);
+    const struct
+    {
+        const char *what;
+        int32_t clockAhead;
+        int opensByTheDigest;
+    } rows[] = {
+        {"settled (the clock an hour on)", 3600, 0},
+        {"changed just now", 0, 1},
+    };
+    for (const auto &row : rows) {
+        const QString path = writeFile(QStringLiteral("hinted-%1.bin").arg(row.clockAhead), 40000);
+        const SeamsSet seams({.clockAhead = row.clockAhead});
+        const int notify = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(notify, 0);
+        ASSERT_GE(::inotify_add_watch(notify, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+        // Waits for the next event of the file, at most five seconds.
+        auto next = [&]() -> uint32_t {
+            struct pollfd wait = {notify, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) != 1)
+                return 0;
+            // A watch of a file gives events without a name: one at a time.
+            struct inotify_event event;
+            return ::read(notify, &event, sizeof event) == ssize_t(sizeof event) ? event.mask : 0;
+        };
+        hintW(reinterpret_cast<const uint16_t *>(path.utf16()));
+        ASSERT_EQ(next(), uint32_t(IN_OPEN)) << row.what << ": the helper opens the file";
+        ASSERT_EQ(next(), uint32_t(IN_CLOSE_NOWRITE)) << row.what << ": and closes it";
+        EXPECT_EQ(viaW(md5W, path, 16), expected(path, QCryptographicHash::Md5)) << row.what;
+        // expected() opened the file once itself.
+        int opens = -1;
+        struct pollfd ready = {notify, POLLIN, 0};
+        for (uint32_t mask; ::poll(&ready, 1, 0) == 1 && (mask = next()) != 0;)
+            opens += (mask & IN_OPEN) ? 1 : 0;
+        EXPECT_EQ(opens, row.opensByTheDigest) << row.what;
+        ::close(notify);
     }
 }
 
