@@ -263,7 +263,7 @@ public slots:
     // event loop once the call that reported it has returned; during a run
     // it waits for the run's failures or the run's end.
     void showEngineFailureLater(const QString &failure);
-    // The scheduler's minute tick: starts at most one due task.
+    // The scheduler's minute tick: starts the due tasks, one run after the other.
     void tmrTask_Timer();
 
 protected:

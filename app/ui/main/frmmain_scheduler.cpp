@@ -37,7 +37,9 @@ void frmMain::setUpScheduler()
             return Hold::wizard;
         if (msgBoxOpen())
             return Hold::messageBox;
-        if (Active() || m_runs->isScheduledRun())
+        // A shutdown asked for during a run ends the program once the run has
+        // returned: nothing starts after it.
+        if (Active() || m_runs->isScheduledRun() || m_runs->isShuttingDown())
             return Hold::run;
         if (!isEnabled())
             return Hold::window;

@@ -8,6 +8,8 @@
 #include "app/engine/tasktime.h"
 #include "app/ui/main/formhelpers.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QString todayText()
@@ -49,6 +51,11 @@ bool TaskScheduler::passCpuGate()
     return true;
 }
 
+TaskScheduler::Hold TaskScheduler::currentHold() const
+{
+    return holdReason ? holdReason() : Hold::none;
+}
+
 void TaskScheduler::setWaiting(QList<Waiting> waiting)
 {
     if (waiting == m_waiting)
@@ -58,24 +65,43 @@ void TaskScheduler::setWaiting(QList<Waiting> waiting)
         waitingChanged();
 }
 
-// Every task that is due now, or was due at an earlier held tick, stays due;
-// the day's re-arm waits like the start.
 void TaskScheduler::holdDueTasks(Hold reason)
 {
-    QList<Waiting> waiting;
+    setWaiting(dueTasks(reason));
+}
+
+// Every task that is due now, or was due at an earlier look, stays due; the
+// day's re-arm waits like the start.
+QList<TaskScheduler::Waiting> TaskScheduler::dueTasks(Hold reason)
+{
+    QList<Waiting> queue;
+    const auto queued = [&queue](const QString &fileName) {
+        for (const Waiting &task : std::as_const(queue)) {
+            if (task.fileName == fileName)
+                return true;
+        }
+        return false;
+    };
+    // Those that wait already keep their turns.
+    for (const Waiting &task : std::as_const(m_waiting)) {
+        const auto object = m_tasks.item(task.fileName);
+        if (object && object->Active() && object->isWaiting() && !queued(task.fileName))
+            queue.append({object->Name(), task.fileName, reason});
+    }
     try {
         const TaskTimeCollection &schedules = m_tasks.schedules();
         for (int i = 0; i < schedules.count(); ++i) {
             const auto task = schedules.at(i);
             if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
                 continue;
-            if (task->holdIfDue())
-                waiting.append({task->Name(), task->Filename(), reason});
+            const QString fileName = schedules.keyAt(i);
+            if (task->holdIfDue() && !queued(fileName))
+                queue.append({task->Name(), fileName, reason});
         }
     } catch (...) {
         // As on a free tick: a failing object ends the visit.
     }
-    setWaiting(std::move(waiting));
+    return queue;
 }
 
 void TaskScheduler::refreshWaiting()
@@ -95,39 +121,53 @@ bool TaskScheduler::tick()
         holdDueTasks(Hold::cpuLoad);
         return false;
     }
-    if (const Hold hold = holdReason ? holdReason() : Hold::none; hold != Hold::none) {
+    if (const Hold hold = currentHold(); hold != Hold::none) {
         holdDueTasks(hold);
         return false;
     }
-    setWaiting({});
+    bool started = false;
     try {
-        const TaskTimeCollection &schedules = m_tasks.schedules();
         const QString today = todayText();
         if (today != m_lastTaskDate) {
+            const TaskTimeCollection &schedules = m_tasks.schedules();
             for (int i = 0; i < schedules.count(); ++i) {
                 if (const auto task = schedules.at(i))
                     task->checkActive();
             }
             m_lastTaskDate = today;
         }
-        for (int i = 0; i < schedules.count(); ++i) {
-            const auto task = schedules.at(i);
-            if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
+        // The load gate was passed for this tick: the runs that follow one
+        // another do not read it again, but each start is preceded by the
+        // guards (the run's end may have left a box or the wizard open).
+        while (true) {
+            // The task whose turn it is waits no more; the others wait for
+            // its run.
+            const QList<Waiting> queue = dueTasks(Hold::run);
+            setWaiting(queue.mid(1));
+            if (queue.isEmpty())
+                break;
+            const QString fileName = queue.first().fileName;
+            // The object stays alive for the run even if the task list drops
+            // it meanwhile.
+            const auto task = m_tasks.item(fileName);
+            if (!task || task->checkState() != cTaskTime::stateDue)
                 continue;
-            if (task->checkState() != cTaskTime::stateDue)
-                continue;
-            // The object stays alive for the run even if the task list
-            // drops it meanwhile.
-            if (startTask)
-                startTask(*task);
-            task->scheduledStartEnded();
-            return true;
+            started = true;
+            {
+                const auto ended = qScopeGuard([&task] { task->scheduledStartEnded(); });
+                if (startTask)
+                    startTask(*task);
+            }
+            if (const Hold hold = currentHold(); hold != Hold::none) {
+                holdDueTasks(hold);
+                return true;
+            }
         }
     } catch (...) {
         // A schedule object that fails ends this tick; the next one starts
         // afresh.
     }
-    return false;
+    return started;
 }
 
 namespace {

@@ -1,11 +1,16 @@
 #pragma once
 
-// The decision of the main window's minute timer: whether a scheduled task may
-// start now and which one. The window supplies what the decision reads (the
-// processor-load option and probe, its guards, the message option) and the
-// start itself; the schedule objects come from the task list it is given,
+// The decision of the main window's minute timer: whether scheduled tasks may
+// start now and which one first. The window supplies what the decision reads
+// (the processor-load option and probe, its guards, the message option) and
+// the start itself; the schedule objects come from the task list it is given,
 // which it observes: a schedule object dropped or switched off leaves the
 // waiting list at once.
+//
+// One run at a time, and no due task lost: a task that comes due while it
+// cannot start joins the waiting list behind those that wait already and
+// keeps its turn until it runs; when a scheduled run ends, the task whose
+// turn is next starts at once.
 
 #include <QList>
 #include <QString>
@@ -55,8 +60,9 @@ public:
     std::function<bool()> cpuGateOn;
     // The processor load in per cent.
     std::function<int()> cpuUsage;
-    // What holds the window (a run, a pending scheduled run, the task
-    // wizard, a message box, the window disabled), or none.
+    // What holds the window (a run, a pending scheduled run or a shutdown,
+    // the task wizard, a message box, the window disabled), or none. Asked
+    // before each start.
     std::function<Hold()> holdReason;
     // Starts the due task; returns when its run has ended.
     std::function<void(cTaskTime &task)> startTask;
@@ -68,13 +74,16 @@ public:
     void reset();
 
     // One tick of the timer: the load gate, the guards, the re-arm once per
-    // new day, then at most one due task started, the first by position.
-    // On a tick that the gate or a guard stops, every due task is kept due
-    // (and listed as waiting) until a tick can start it. Returns whether a
-    // task was started.
+    // new day, then the due tasks, one after the other. Every armed task is
+    // asked; the due ones join the waiting list (those due at the same look
+    // by position) and the first on the list starts; when its run has ended
+    // and no guard holds the window, the next one starts at once, until none
+    // is left. On a tick that the gate or a guard stops, every due task is
+    // kept due (and listed as waiting) until a tick can start it. Returns
+    // whether a task was started.
     bool tick();
 
-    // The tasks held back at the last tick, by position.
+    // The tasks held back, in the order of their turns.
     const QList<Waiting> &waiting() const { return m_waiting; }
     // Drops from the list the tasks that no longer wait (switched off or
     // removed since the last tick).
@@ -86,6 +95,11 @@ public:
 
 private:
     bool passCpuGate();
+    Hold currentHold() const;
+    // Asks every armed task whether it is due: the list of turns, where
+    // those that wait keep theirs and the newly due ones join behind them
+    // (by position), all waiting for `reason`.
+    QList<Waiting> dueTasks(Hold reason);
     void holdDueTasks(Hold reason);
     void setWaiting(QList<Waiting> waiting);
 

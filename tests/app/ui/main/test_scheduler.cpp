@@ -28,6 +28,7 @@
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ TEST_F(SchedulerDecision, WithTheGateOffTheLoadIsNotReadAndTheCountStays)
     EXPECT_EQ(started, QStringList{QStringLiteral("/t/a.md5")});
 }
 
-TEST_F(SchedulerDecision, OneDueTaskPerTickInInsertionOrderAndInactiveOnesAreNeverAsked)
+TEST_F(SchedulerDecision, DueTasksRunBackToBackInInsertionOrderAndInactiveOnesAreNeverAsked)
 {
     // Inserted first but switched off: it is due by its time, yet never asked
     // (asking would record the run in lastRun).
@@ -163,13 +164,22 @@ TEST_F(SchedulerDecision, OneDueTaskPerTickInInsertionOrderAndInactiveOnesAreNev
     const auto first = dailyTask(QStringLiteral("/t/a.md5"), 7, 45);
     for (const auto &task : {off, late, second, first})
         add(task);
+    // While the first runs, the second waits for it, named.
+    QList<QList<TaskScheduler::Waiting>> waitingAtStart;
+    scheduler.startTask = [&](cTaskTime &task) {
+        started.append(task.Filename());
+        waitingAtStart.append(scheduler.waiting());
+    };
 
     EXPECT_TRUE(scheduler.tick());
-    EXPECT_EQ(started, QStringList{QStringLiteral("/t/b.md5")});
-    EXPECT_TRUE(first->lastRun().isEmpty()); // the visit stopped at the first due one
-    EXPECT_TRUE(scheduler.tick());
-    EXPECT_FALSE(scheduler.tick());
     EXPECT_EQ(started, (QStringList{QStringLiteral("/t/b.md5"), QStringLiteral("/t/a.md5")}));
+    ASSERT_EQ(waitingAtStart.size(), 2);
+    EXPECT_EQ(waitingAtStart[0], (QList<TaskScheduler::Waiting>{
+                                     {QStringLiteral("/t/a.md5"), QStringLiteral("/t/a.md5"), TaskScheduler::Hold::run}}));
+    EXPECT_TRUE(waitingAtStart[1].isEmpty());
+    EXPECT_TRUE(scheduler.waiting().isEmpty());
+    EXPECT_FALSE(scheduler.tick());
+    EXPECT_EQ(started.size(), 2);
     EXPECT_TRUE(off->lastRun().isEmpty());
     EXPECT_EQ(off->State(), cTaskTime::stateWaiting);
 
@@ -600,8 +610,12 @@ TEST_F(WindowScheduler, TheTrayToolTipNamesEveryWaitingTaskOrCountsTheRestWithin
         SCOPED_TRACE(c.label);
         window->tasks().clear();
         for (int i = 0; i < 4; ++i) {
-            // The first one by position runs once the box is closed.
-            const auto task = addTask(i == 0 ? taskFile : root + QStringLiteral("/task%1.md5").arg(i));
+            // All of them run once the box is closed.
+            const QString file = i == 0 ? taskFile : root + QStringLiteral("/task%1.md5").arg(i);
+            if (i > 0) {
+                ASSERT_EQ(sw::test::engineCheckFile(root, file), file);
+            }
+            const auto task = addTask(file);
             task->setName(c.names[i]);
         }
         openBox.emplace();
@@ -627,8 +641,8 @@ TEST_F(WindowScheduler, TheTrayToolTipNamesEveryWaitingTaskOrCountsTheRestWithin
             EXPECT_GE(named, 1);
             EXPECT_EQ(named + more.captured(1).toInt(), 4);
         }
-        // The box closes: the first task runs, the tip says the rest wait no
-        // more for the box.
+        // The box closes: the tasks run one after the other, and the tip
+        // names none any more.
         openBox.reset();
         window->tmrTask_Timer();
         EXPECT_TRUE(window->scheduler().waiting().isEmpty());
@@ -642,7 +656,9 @@ TEST_F(WindowScheduler, TasksThatComeDueDuringAScheduledRunAreShownAsWaiting)
     // goes on (as the engine's yields let it) and the timer keeps ticking.
     const auto first = addTask(taskFile);
     first->setName(QStringLiteral("Sicherung"));
-    const auto second = addTask(root + QStringLiteral("/second.md5"));
+    const QString secondFile = root + QStringLiteral("/second.md5");
+    ASSERT_EQ(sw::test::engineCheckFile(root, secondFile), secondFile);
+    const auto second = addTask(secondFile);
     second->setName(QStringLiteral("Fotos"));
     auto *timer = sw::test::allPages(*window).findChild<QTimer *>(QStringLiteral("tmrTask"));
     ASSERT_TRUE(timer);
@@ -666,14 +682,41 @@ TEST_F(WindowScheduler, TasksThatComeDueDuringAScheduledRunAreShownAsWaiting)
     ASSERT_EQ(yields, 1);
     EXPECT_TRUE(heldDuringRun);
     EXPECT_FALSE(first->lastRun().isEmpty());
-    EXPECT_TRUE(second->lastRun().isEmpty());
+    // The end of the first run started the second at once: the timer had
+    // been stopped during the first.
+    EXPECT_FALSE(second->lastRun().isEmpty());
     const QStringList &tips = trays.created()[0]->requests();
     EXPECT_TRUE(tips.contains(QStringLiteral(
         "tip:Hash-Werte berechnen...\r\nAuftrag \"Fotos\" wartet auf das Ende des laufenden Vorgangs")))
         << tips.join(QLatin1Char('|')).toStdString();
     expectAtRest();
-    // The next tick starts it.
-    EXPECT_TRUE(window->scheduler().waiting().size() == 1);
+    EXPECT_TRUE(window->scheduler().waiting().isEmpty());
+    EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
+}
+
+TEST_F(WindowScheduler, NoTaskStartsAfterTheEndWasAskedForDuringARun)
+{
+    // Two due tasks; the tray's end is chosen during the first run. The
+    // second is neither started nor recorded as run, and the program ends.
+    const auto first = addTask(taskFile);
+    const QString secondFile = root + QStringLiteral("/second.md5");
+    ASSERT_EQ(sw::test::engineCheckFile(root, secondFile), secondFile);
+    const auto second = addTask(secondFile);
+    QAction *end = window->trayMenu()->findChild<QAction *>(QStringLiteral("mnuEnd"));
+    ASSERT_TRUE(end);
+    bool asked = false;
+    const auto connection = QObject::connect(window->runs().engine().get(), &cFileHash::Status, [&] {
+        if (!asked)
+            end->trigger();
+        asked = true;
+    });
+    window->tmrTask_Timer();
+    QObject::disconnect(connection);
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(first->lastRun().isEmpty());
+    EXPECT_TRUE(second->lastRun().isEmpty());
+    sw::test::runPostedEvents();
+    EXPECT_TRUE(window->hasEnded());
 }
 
 namespace {
@@ -898,6 +941,131 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
             const qint64 offset = k.due[i].secsTo(ran[i]);
             EXPECT_GE(offset, -k.early) << k.due[i].toString(Qt::ISODate).toStdString();
             EXPECT_LE(offset, k.late + 60) << k.due[i].toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The timer's beat on the fake clock: a tick every 60 real seconds from the
+// first moment on, and runs that take time. A run stamps its task's last run
+// (as a task run does) and lasts `runSeconds`; the ticks that fall into it
+// come while it runs, held by it, as the timer's ticks come in the run's
+// event loop. Once the time given to pass() is over, no further run starts
+// (more work than time would otherwise run on for ever).
+class Timeline
+{
+public:
+    Timeline(sw::test::FakeClock &clock, TaskScheduler &scheduler, int runSeconds)
+        : m_clock(clock)
+        , m_scheduler(scheduler)
+        , m_runSeconds(runSeconds)
+    {
+        scheduler.holdReason = [this] {
+            if (m_running)
+                return TaskScheduler::Hold::run;
+            return m_real >= m_end ? TaskScheduler::Hold::window : TaskScheduler::Hold::none;
+        };
+        scheduler.startTask = [this](cTaskTime &task) {
+            EXPECT_FALSE(m_running) << "a run started inside a run";
+            runs[task.Filename()].push_back(m_clock.now());
+            task.setLastRun(dateTimeKey(m_clock.now()));
+            m_running = true;
+            pass(m_runSeconds);
+            m_running = false;
+        };
+    }
+
+    // Real time passes by `seconds`, with the ticks that come meanwhile.
+    void pass(qint64 seconds)
+    {
+        const qint64 until = m_real + seconds;
+        if (!m_running)
+            m_end = until;
+        while (m_nextTick <= until) {
+            m_clock.advanceSeconds(m_nextTick - m_real);
+            m_real = m_nextTick;
+            m_nextTick += 60;
+            m_scheduler.tick();
+        }
+        if (until > m_real) {
+            m_clock.advanceSeconds(until - m_real);
+            m_real = until;
+        }
+    }
+
+    // The runs of each task file, by the clock's time.
+    std::map<QString, std::vector<QDateTime>> runs;
+
+private:
+    sw::test::FakeClock &m_clock;
+    TaskScheduler &m_scheduler;
+    const int m_runSeconds;
+    qint64 m_real = 0;
+    qint64 m_nextTick = 0;
+    qint64 m_end = 0;
+    bool m_running = false;
+};
+
+} // namespace
+
+TEST_F(SchedulerDecision, EveryDueTaskRunsInItsTurnWhenMoreAreDueThanOneAMinute)
+{
+    // Twelve tasks every 5 minutes (slots from 07:55 on), a day of ticks at
+    // :30. With runs of 20 s every slot of every task runs once, in the slot;
+    // with runs of 30 s more is due than can run (ten runs per slot), a run
+    // that ends up in the next slot answers that one too, and each task
+    // still runs in its turn, never more than two slots apart.
+    for (const int runSeconds : {20, 30}) {
+        SCOPED_TRACE(runSeconds);
+        tasks.clear();
+        clock.set(at(kDay, 8, 0).addSecs(30));
+        QStringList files;
+        for (int i = 1; i <= 12; ++i) {
+            files << QStringLiteral("/t/every5-%1.md5").arg(i, 2, 10, QLatin1Char('0'));
+            add(scheduled(files.last(), every(0, 0, 5, false), dateTimeKey(at(kDay, 7, 55))));
+        }
+        scheduler.reset();
+        Timeline timeline(clock, scheduler, runSeconds);
+        timeline.pass(24 * 3600 - 31);
+        for (const QString &file : std::as_const(files)) {
+            SCOPED_TRACE(file.toStdString());
+            const std::vector<QDateTime> &ran = timeline.runs[file];
+            if (runSeconds == 20) {
+                ASSERT_EQ(ran.size(), size_t(24 * 12));
+                for (size_t k = 0; k < ran.size(); ++k) {
+                    const QDateTime slot = at(kDay, 8, 0).addSecs(qint64(k) * 300);
+                    EXPECT_TRUE(ran[k] >= slot && ran[k] < slot.addSecs(300)) << ran[k].toString().toStdString();
+                }
+            } else {
+                ASSERT_GE(ran.size(), size_t(24 * 6 - 1));
+                for (size_t k = 1; k < ran.size(); ++k)
+                    EXPECT_LE(ran[k - 1].secsTo(ran[k]), 600) << ran[k].toString().toStdString();
+            }
+        }
+        EXPECT_LE(scheduler.waiting().size(), 12);
+    }
+
+    // Two hundred tasks due at 10:00 (the window opens at 09:59 without
+    // catch-up), runs of 3 s: all of them once, back to back in list order.
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "200 at 10:00 with catch-up" : "200 at 10:00 without catch-up");
+        tasks.clear();
+        clock.set(at(kDay, 9, 58).addSecs(30));
+        QStringList names;
+        for (int i = 1; i <= 200; ++i) {
+            names << QStringLiteral("/t/ten-%1.md5").arg(i, 3, 10, QLatin1Char('0'));
+            add(scheduled(names.last(), atTime(cTimeType::scheduleDaily, 10, 0, repeat)));
+        }
+        scheduler.reset();
+        Timeline timeline(clock, scheduler, 3);
+        timeline.pass(2 * 3600);
+        const QDateTime first = at(kDay, repeat ? 10 : 9, repeat ? 0 : 59).addSecs(30);
+        for (int i = 0; i < 200; ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const std::vector<QDateTime> &ran = timeline.runs[names[i]];
+            ASSERT_EQ(ran.size(), 1u);
+            EXPECT_EQ(ran[0], first.addSecs(3 * i)) << ran[0].toString().toStdString();
         }
     }
 }
