@@ -359,6 +359,7 @@ void Grid::CalcMetrics()
 
 void Grid::setRedraw(bool value)
 {
+    const bool wasOn = m_redraw;
     m_redraw = value;
     if (value) {
         if (m_layoutPending)
@@ -367,7 +368,10 @@ void Grid::setRedraw(bool value)
             CalcMetrics();
             DrawGrid(false);
         }
-    } else {
+    } else if (wasOn) {
+        // Only switching it off starts a new account: switched off once more
+        // (a helper inside a host's batch), the changes owed so far are
+        // still owed.
         m_layoutPending = false;
         m_repaintPending = false;
     }

@@ -157,6 +157,12 @@ qint32 Grid::AddItem(const QString &item, qint32 index, bool checked)
 
 void Grid::Clear()
 {
+    dropAllRows();
+    RefreshIfRedraw();
+}
+
+void Grid::dropAllRows()
+{
     m_model.clear();
     m_currentRow = -1;
     m_currentCol = -1;
@@ -183,7 +189,7 @@ void Grid::RemoveItem(qint32 index)
 {
     const bool wasSelected = m_model.removeAt(index);
     if (m_model.itemCount() == 0) {
-        Clear();
+        dropAllRows();
     } else {
         const int lastRow = m_model.lastRow();
         if (wasSelected) {
@@ -218,7 +224,7 @@ void Grid::deleteSelection()
         return;
     const int removed = m_model.removeSelected();
     if (m_model.itemCount() == 0) {
-        Clear();
+        dropAllRows();
     } else {
         if (!m_multiSelect)
             SetFlagBits(m_model.rowAt(std::min(firstSelected, m_model.lastRow())).flags, RowFlagSelected, true);

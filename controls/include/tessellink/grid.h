@@ -692,6 +692,9 @@ private:
     // tells the host that the property `name` (its bag key) changed.
     template <typename T>
     void assignProperty(T &member, const std::type_identity_t<T> &value, Repaint repaint, const char *name);
+    // Drops every row and the positions that point into them, without
+    // painting (Clear paints; a removal paints once it is done).
+    void dropAllRows();
     void CalcMetrics();
     // Saves Redraw and turns it off (resume: false), or restores it.
     void SuspendRedraw(bool resume);

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace tessellink;
@@ -554,6 +556,59 @@ TEST(GridPaint, RedrawOffHoldsAllPaintingAndOnePassFollows)
     EXPECT_EQ(at(*grid, 50, rowTop(*grid, 0) + 8), rgb(0, 255, 0));
     EXPECT_EQ(grid->VScrollValue().toInt(), 0);
     EXPECT_FALSE(grid->findChild<QWidget *>(QStringLiteral("VScroll1"))->isHidden());
+}
+
+// Every change of the rows reaches the screen at once, also when the host
+// switched painting off around a helper that switches it off again (as a
+// list view inside a page's batch does): what the widget shows right after
+// the change is what a full repaint shows.
+TEST(GridPaint, EveryChangeOfTheRowsIsShownAtOnce)
+{
+    struct Case
+    {
+        const char *what;
+        int nesting; // how many times painting is switched off around the change
+        std::function<void(Grid &)> change;
+        int rowsLeft;
+    };
+    const auto clear = [](Grid &g) { g.Clear(); };
+    const auto removeAll = [](Grid &g) {
+        for (int i = 0; i < g.ItemCount(); ++i)
+            g.setItemSelected(i, true);
+        g.deleteSelection();
+    };
+    const auto removeLast = [](Grid &g) { g.RemoveItem(g.ItemCount() - 1); };
+    const auto removeFirst = [](Grid &g) { g.RemoveItem(0); };
+    const auto add = [](Grid &g) { g.AddItem(QStringLiteral("new row")); };
+    const Case cases[] = {
+        {"clear", 0, clear, 0},          {"clear", 1, clear, 0},          {"clear", 2, clear, 0},
+        {"delete all", 2, removeAll, 0}, {"remove last", 2, removeLast, 1}, {"remove first", 2, removeFirst, 1},
+        {"add", 2, add, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << " nesting " << c.nesting);
+        auto grid = newGrid();
+        grid->setMultiSelect(true);
+        grid->AddColumn(QString(), 1500);
+        grid->AddItem(QStringLiteral("first row"));
+        grid->AddItem(QStringLiteral("second row"));
+        const QImage before = grid->grab().toImage();
+        for (int i = 0; i < c.nesting; ++i)
+            grid->setRedraw(false);
+        c.change(*grid);
+        for (int i = 0; i < c.nesting; ++i)
+            grid->setRedraw(i + 1 == c.nesting);
+        ASSERT_EQ(grid->ItemCount(), c.rowsLeft);
+        const QImage shown = grid->grab().toImage();
+        grid->Refresh();
+        const QImage whole = grid->grab().toImage();
+        EXPECT_NE(whole, before) << "the change alters the picture";
+        ASSERT_EQ(shown.size(), whole.size());
+        int staleLines = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            staleLines += std::memcmp(shown.constScanLine(y), whole.constScanLine(y), size_t(whole.bytesPerLine())) != 0;
+        EXPECT_EQ(staleLines, 0) << "pixel lines that still show the rows before the change";
+    }
 }
 
 TEST(GridPaint, TopRowPaintsFromThatRow)

@@ -117,13 +117,27 @@ TEST_F(ReportsPageTest, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
         {{0, 2, 3}, {"B"}},
         {{2}, {"A", "B", "D"}},
         {{}, {"A", "B", "C", "D"}},
+        {{0, 1, 2, 3}, {}},
     };
     for (const Case &c : cases) {
         TearDown();
         SetUp();
         select(c.selected);
+        // On screen, as the user sees it (a grid never shown paints afresh
+        // when grabbed).
+        window->show();
+        window->TabClicked(5);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(grid->isVisible());
+        const QImage before = grid->grab().toImage();
         window->reportsPage()->deleteReports();
         EXPECT_EQ(names(), c.left);
+        // The grid shows the rows left at once: its picture is what a full
+        // repaint gives.
+        const QImage shown = grid->grab().toImage();
+        grid->Refresh();
+        EXPECT_TRUE(shown == grid->grab().toImage()) << "the deleted rows are still drawn";
+        EXPECT_EQ(shown == before, c.selected.isEmpty());
         const QString list = readText(reportListFile());
         for (int i = 0; i < 4; ++i) {
             const bool kept = c.left.contains(QString(QChar('A' + i)));
