@@ -386,7 +386,7 @@ void frmTask::nextPage()
             focusName();
         return;
     }
-    showPage();
+    changePage();
 }
 
 void frmTask::previousPage()
@@ -394,7 +394,33 @@ void frmTask::previousPage()
     if (m_page <= 0)
         return;
     --m_page;
+    changePage();
+}
+
+void frmTask::changePage()
+{
+    const bool onNext = focusWidget() == m_cmdNext;
+    const bool finish = m_page >= 5; // past the last page: no page to show
     showPage();
+    if (finish || (onNext && m_cmdNext->isEnabled()))
+        return;
+    focusPageStart();
+}
+
+void frmTask::focusPageStart()
+{
+    if (m_page == 0) {
+        focusName();
+        return;
+    }
+    QWidget *page = m_picTab[size_t(m_page)];
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    m_cmdNext->setFocus(Qt::TabFocusReason);
 }
 
 QString frmTask::defaultName() const

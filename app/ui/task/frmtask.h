@@ -121,6 +121,12 @@ private:
     void buildFinishPage(QWidget *page);
     void applyLanguage();
     void showPage();
+    // Shows the page m_page now names. The focus goes to that page's first
+    // control (or "Weiter >" when the page has none), so that it never rests
+    // on "< Zurück" or on a control of the page left; only "Weiter >" that
+    // had the focus keeps it, for the next Enter.
+    void changePage();
+    void focusPageStart();
     void setDefaults();
     // Fills the pages from the edited task's file over the defaults; the
     // task keeps its exceptions and loses its locations, which live in the

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QAction>
 
+#include <functional>
+
 namespace {
 
 const QString noName = QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein.");
@@ -307,6 +309,56 @@ TEST_F(TaskWizard, CancelHidesAndTheNextOpeningStartsFresh)
     wizard->setDoUnload(true);
     wizard->show2();
     EXPECT_TRUE(wizard->close());
+}
+
+// After a page change the keyboard is on the new page (its first control)
+// or still on "Weiter >", never on "< Zurück", whose next Enter would go
+// back: each step presses a key where the focus is and reads where it went.
+TEST_F(TaskWizard, AfterAPageChangeTheFocusIsOnTheNewPageOrOnNextNeverOnBack)
+{
+    wizard->show2();
+    QApplication::setActiveWindow(wizard.get());
+    auto *name = child<tessellink::XPText>("txtName");
+    auto *previous = child<tessellink::VistaButton>("cmdPrevious");
+    auto *next = child<tessellink::VistaButton>("cmdNext");
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const auto onPage = [&](int page) {
+        const QWidget *shown = child<QWidget>(QStringLiteral("picTab%1").arg(page).toLatin1().constData());
+        return focus() && shown->isAncestorOf(focus());
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<QWidget *()> where; // gets the key
+        Qt::Key key;
+        int page;                 // shown afterwards
+        std::function<bool()> focusOk;
+    };
+    const Step steps[] = {
+        {"Enter in the name", [&] { return static_cast<QWidget *>(name); }, Qt::Key_Return, 1, [&] { return onPage(1); }},
+        {"Enter on the page's control", focus, Qt::Key_Enter, 2, [&] { return onPage(2); }},
+        {"Enter on the schedule page", focus, Qt::Key_Return, 3, [&] { return onPage(3); }},
+        {"Enter on < Zurück", [&] { return static_cast<QWidget *>(previous); }, Qt::Key_Return, 2,
+         [&] { return onPage(2); }},
+        {"Enter on < Zurück to the name", [&] {
+             wizard->previousPage();
+             previous->setFocus();
+             return static_cast<QWidget *>(previous);
+         },
+         Qt::Key_Return, 0, [&] { return focus() == name || name->isAncestorOf(focus()); }},
+        {"Enter on Weiter > keeps it", [&] { return static_cast<QWidget *>(next); }, Qt::Key_Return, 1,
+         [&] { return focus() == next; }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        QWidget *target = s.where();
+        ASSERT_TRUE(target);
+        target->setFocus();
+        QTest::keyClick(target, s.key);
+        EXPECT_EQ(wizard->currentPage(), s.page);
+        EXPECT_NE(focus(), previous);
+        EXPECT_TRUE(s.focusOk()) << (focus() ? focus()->objectName().toStdString() : "no focus");
+    }
 }
 
 TEST_F(TaskWizard, NameGetsTheFocusWithItsTextSelected)
