@@ -498,10 +498,45 @@ void VistaButton::UpdateTabStop()
     }
 }
 
+namespace {
+
+// `picture` smoothly shrunk to `size`: the mask colour counts as clear, so
+// that it does not bleed into the picture's edge, and what comes out less
+// than half covered is the mask colour again.
+QImage shrunkPicture(const QImage &picture, const QSize &size, QRgb mask)
+{
+    QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(clear.scanLine(y));
+        for (int x = 0; x < clear.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == (mask | 0xFF000000u))
+                line[x] = 0;
+        }
+    }
+    const QImage small = clear.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    QImage shown(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb pixel = small.pixel(x, y);
+            shown.setPixel(x, y, qAlpha(pixel) < 128 ? mask : (pixel | 0xFF000000u));
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
 void VistaButton::CachePicture()
 {
     if (!m_picture.isNull() && m_picture.width() >= 1 && m_picture.height() >= 1) {
         m_pictureImage = m_picture.toImage().convertToFormat(QImage::Format_RGB32);
+        // The button is drawn in its own size's pixels: a picture with more
+        // pixels per unit (made for a scaled screen) is drawn at its size in
+        // units.
+        const QSize units = m_picture.deviceIndependentSize().toSize();
+        if (units != m_pictureImage.size() && !units.isEmpty())
+            m_pictureImage = shrunkPicture(m_pictureImage, units, toQRgb(RgbColor(m_maskColor & 0x00FFFFFF)));
         m_pictureWidth = qint16(m_pictureImage.width());
         m_pictureHeight = qint16(m_pictureImage.height());
     } else {

@@ -6,7 +6,9 @@
 // A picture as the library's buttons take it: two frames side by side, as
 // drawn and greyed (the disabled button's), on the mask colour pure green.
 // Pixels less than half opaque become the mask; a pure green pixel of the
-// picture is kept as a green one shade darker.
+// picture is kept as a green one shade darker. The strip keeps the
+// picture's device pixel ratio: a picture made for a scaled screen (twice
+// the pixels for the same size) stays that size on the button.
 inline QPixmap buttonPictureStrip(const QPixmap &picture)
 {
     const QImage source = picture.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -27,5 +29,6 @@ inline QPixmap buttonPictureStrip(const QPixmap &picture)
             strip.setPixel(w + x, y, qRgb(grey, grey, grey));
         }
     }
+    strip.setDevicePixelRatio(picture.devicePixelRatio());
     return QPixmap::fromImage(strip);
 }

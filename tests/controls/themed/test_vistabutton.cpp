@@ -526,6 +526,34 @@ TEST(VistaButton, PictureOnlyButtonShowsTheFrameOfItsState)
     EXPECT_EQ(at(render(*b), 3, 3), rgb(0, 255, 0)) << "without the mask the green is copied";
 }
 
+// A strip made for a screen of twice the scale (twice the pixels, device
+// pixel ratio 2) shows at its size in units, as the strip of 16 x 16 frames
+// does, not twice as large and cut by the button's edge.
+TEST(VistaButton, APictureOfTwiceThePixelsShowsAtItsSize)
+{
+    QImage doubled(64, 32, QImage::Format_RGB32);
+    doubled.fill(QColor(0, 255, 0));
+    {
+        QPainter p(&doubled);
+        p.fillRect(4, 4, 24, 24, Qt::red);
+        p.fillRect(36, 4, 24, 24, Qt::blue);
+    }
+    doubled.setDevicePixelRatio(2.0);
+    auto b = newButton();
+    b->resize(22, 22);
+    b->setCaption(QString());
+    b->setNoBackground(true);
+    b->setBackColor(0x00FFFFFF);
+    b->setPicture(QPixmap::fromImage(doubled));
+    const QImage img = render(*b);
+    EXPECT_EQ(at(img, 3, 3), rgb(255, 255, 255));
+    EXPECT_EQ(at(img, 5, 5), rgb(255, 0, 0));
+    EXPECT_EQ(at(img, 16, 16), rgb(255, 0, 0));
+    EXPECT_EQ(at(img, 17, 17), rgb(255, 255, 255));
+    b->setEnabled(false);
+    EXPECT_EQ(at(render(*b), 10, 10), rgb(0, 0, 255)) << "the disabled frame is the second half";
+}
+
 TEST(VistaButton, PictureMovesByItsOffsetWhilePressed)
 {
     ShownButton s;

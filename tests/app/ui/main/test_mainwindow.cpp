@@ -7,7 +7,9 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
+#include "app/ui/common/buttonpicture.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/programicon.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/page_create.h"
@@ -571,6 +573,47 @@ TEST_F(MainWindowLoad, HelpButtonShowsItsPicture)
             dark += qGray(face.pixel(x, y)) < 128 ? 1 : 0;
     }
     EXPECT_GT(dark, 8);
+}
+
+// The program's pictures are made for the screen's scale: at twice the
+// scale (QT_SCALE_FACTOR=2, the run test_ui_main_at_twice_the_scale) they
+// hold twice the pixels for the same size, and the help button shows its
+// question mark at that size, whole, inside the button.
+TEST_F(MainWindowLoad, PicturesFollowTheScale)
+{
+    const qreal scale = qApp->devicePixelRatio();
+    const QPixmap question = builtInPicture(QStyle::SP_MessageBoxQuestion, 16);
+    EXPECT_EQ(question.devicePixelRatio(), scale);
+    EXPECT_EQ(question.deviceIndependentSize(), QSizeF(16, 16));
+    const QPixmap strip = buttonPictureStrip(question);
+    EXPECT_EQ(strip.devicePixelRatio(), scale);
+    EXPECT_EQ(strip.deviceIndependentSize(), QSizeF(32, 16));
+
+    frmMain window(programState());
+    auto *help = child<tessellink::VistaButton>(window, "cmdHelp");
+    ASSERT_TRUE(help);
+    const QPixmap shot = help->grab();
+    EXPECT_EQ(shot.devicePixelRatio(), help->devicePixelRatio());
+    // The picture's pixels inside the button's edge: the dark outline and
+    // the coloured mark (the face is light grey, white at its top).
+    const QImage face = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    const int edge = qCeil(2 * ratio);
+    const QRect inside = face.rect().adjusted(edge, edge, -edge, -edge);
+    QRect ink;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel(face.pixel(x, y));
+            if (pixel.value() < 100 || pixel.hsvSaturation() > 100)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.width() / ratio, 16.5) << "the picture at its size";
+    EXPECT_LE(ink.height() / ratio, 16.5);
+    // Whole: it keeps clear of the edge on every side.
+    EXPECT_TRUE(inside.adjusted(1, 1, -1, -1).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
 }
 
 TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
