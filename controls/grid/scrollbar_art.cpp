@@ -1,12 +1,11 @@
 #include "controls/grid/scrollbar_art.h"
 
+#include "controls/themed/boundedcache.h"
 #include "tessellink/colors.h"
 
-#include <QMap>
 #include <QPainter>
 
 #include <algorithm>
-#include <tuple>
 
 namespace tessellink::scrollart {
 
@@ -417,21 +416,20 @@ QImage make(bool horizontal, int scheme, Role role, int state, bool enabled)
 
 } // namespace
 
-const QImage &picture(bool horizontal, int scheme, Role role, int state, bool enabled)
+QImage picture(bool horizontal, int scheme, Role role, int state, bool enabled)
 {
-    static const QImage none;
     if (scheme < 0 || scheme > 5 || state < 0 || state > 2)
-        return none;
+        return QImage();
     // Arrows of schemes 0 to 2 have a disabled look; every other picture is
     // the same enabled or not.
     const bool disabledArrow = !enabled && scheme <= 2 && (role == Role::StartArrow || role == Role::EndArrow);
-    using Key = std::tuple<bool, int, int, int, bool>;
-    static QMap<Key, QImage> cache;
-    const Key key{horizontal, scheme, int(role), disabledArrow ? 0 : state, disabledArrow};
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, make(horizontal, scheme, role, disabledArrow ? 0 : state, !disabledArrow));
-    return it.value();
+    const int shownState = disabledArrow ? 0 : state;
+    // Both directions of two schemes in every state: the scroll bars of a
+    // few grids of different schemes share it.
+    static BoundedCache<quint32, QImage> cache(128);
+    const quint32 key = (quint32(horizontal) << 16) | (quint32(scheme) << 12) | (quint32(role) << 4)
+                        | (quint32(shownState) << 1) | quint32(disabledArrow);
+    return cache.value(key, [&] { return make(horizontal, scheme, role, shownState, !disabledArrow); });
 }
 
 } // namespace tessellink::scrollart

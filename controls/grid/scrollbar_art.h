@@ -26,6 +26,6 @@ enum class Role {
 // The picture of `role` for the bar (horizontal or vertical), scheme and
 // drawing state 0..2; `enabled` false gives the disabled arrows of the
 // schemes that have them.
-TESSELLINK_EXPORT const QImage &picture(bool horizontal, int scheme, Role role, int state, bool enabled = true);
+TESSELLINK_EXPORT QImage picture(bool horizontal, int scheme, Role role, int state, bool enabled = true);
 
 } // namespace tessellink::scrollart

@@ -1,5 +1,7 @@
 #include "tessellink/check.h"
 
+#include "controls/themed/boundedcache.h"
+
 #include "tessellink/classfactory.h"
 #include "tessellink/gdipainter.h"
 #include "tessellink/inputcodes.h"
@@ -12,7 +14,6 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace tessellink {
@@ -315,11 +316,9 @@ QImage Check::glyphPicture(GlyphSet set, int style)
 {
     if (set < IdleNoValue || set > DisabledGrey || style < 0 || style > 3)
         return QImage();
-    static std::array<std::array<QImage, 4>, 12> cache;
-    QImage &slot = cache[size_t(set)][size_t(style)];
-    if (slot.isNull())
-        slot = makeGlyph(set, style);
-    return slot;
+    // Every glyph set in every style fits.
+    static BoundedCache<int, QImage> cache(12 * 4);
+    return cache.value(int(set) * 4 + style, [&] { return makeGlyph(set, style); });
 }
 
 Check::Check(QWidget *parent)

@@ -1,5 +1,7 @@
 #include "tessellink/gdipainter.h"
 
+#include "controls/themed/boundedcache.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QStringList>
@@ -285,20 +287,15 @@ Layout makeLayout(const QString &text, int width, unsigned format, const QFontMe
 }
 
 // The layouts made lately. A control measures a text and then draws it, and
-// draws the same captions again and again: each is laid out once. Painting
-// happens on the thread of the windows only.
-const Layout &cachedLayout(const QString &text, int width, unsigned format, const QFont &font, const QFontMetrics &fm)
+// draws the same captions again and again: each is laid out once. Enough
+// for every caption of a window; a text that keeps changing (a file name)
+// pushes out the layouts used longest ago instead of growing the cache.
+// Painting happens on the thread of the windows only.
+Layout cachedLayout(const QString &text, int width, unsigned format, const QFont &font, const QFontMetrics &fm)
 {
-    static QHash<LayoutKey, Layout> cache;
-    LayoutKey key{font, text, width, format & kLayoutBits};
-    const auto found = cache.constFind(key);
-    if (found != cache.cend())
-        return *found;
-    // Enough for every caption of a window; a text that keeps changing (a
-    // file name) cannot make it grow without end.
-    if (cache.size() >= 512)
-        cache.clear();
-    return *cache.insert(std::move(key), makeLayout(text, width, format, fm));
+    static BoundedCache<LayoutKey, Layout> cache(512);
+    return cache.value(LayoutKey{font, text, width, format & kLayoutBits},
+                       [&] { return makeLayout(text, width, format, fm); });
 }
 
 } // namespace
@@ -315,7 +312,7 @@ int GdiPainter::drawText(const QString &text, GdiRect &rect, unsigned format, Rg
         return 0;
     }
 
-    const Layout &layout = cachedLayout(text, rect.width(), format, m_painter.font(), fm);
+    const Layout layout = cachedLayout(text, rect.width(), format, m_painter.font(), fm);
     const int height = int(layout.lines.size()) * lineHeight;
 
     if (format & DT_CALCRECT) {

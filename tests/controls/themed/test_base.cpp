@@ -1,6 +1,7 @@
 // The library's base: property bags, the class factory and its exports,
 // late-bound access by dispatch id, units, colours, drawing and timers.
 
+#include "controls/themed/boundedcache.h"
 #include "tessellink/classfactory.h"
 #include "tessellink/colors.h"
 #include "tessellink/control.h"
@@ -569,3 +570,28 @@ TEST(IsMouseOver, OnlyTheWidgetDirectlyUnderThePointer)
 }
 
 } // namespace
+
+// The picture and layout caches keep at most their limit: a new value pushes
+// out the one used longest ago, a value used again is made once and stays.
+TEST(BoundedCache, KeepsItsLimitAndDropsTheValueUsedLongestAgo)
+{
+    BoundedCache<int, QString> cache(3);
+    QList<int> made;
+    const auto get = [&](int key) {
+        return cache.value(key, [&] {
+            made << key;
+            return QString::number(key * 10);
+        });
+    };
+    EXPECT_EQ(get(1), QStringLiteral("10"));
+    get(2);
+    get(3);
+    EXPECT_EQ(get(1), QStringLiteral("10")) << "found, not made again";
+    get(4); // pushes out 2, used longest ago
+    EXPECT_EQ(cache.size(), 3);
+    get(1);
+    get(3);
+    EXPECT_EQ(get(2), QStringLiteral("20"));
+    EXPECT_EQ(made, (QList<int>{1, 2, 3, 4, 2}));
+    EXPECT_EQ(cache.size(), 3);
+}
