@@ -34,11 +34,21 @@ QString exportedRows(const FileHashList &list)
     return out.join(QLatin1Char('|'));
 }
 
+// The first four digits of each row's digest as the row holds it ("-" for
+// none), whatever its state.
+QString heldDigests(const FileHashList &list)
+{
+    QStringList out;
+    for (const FileHashRow &row : list.rows())
+        out << (row.digest.isEmpty() ? QStringLiteral("-") : row.digest.left(4));
+    return out.join(QLatin1Char('|'));
+}
+
 } // namespace
 
 // Each case starts from a list of "/d/a.txt" and "/d/b c.txt" (both pending)
-// and does one step; the table shows the rows' states and progress, the
-// export rows and what was told.
+// and does one step; the table shows the rows' states, progress and held
+// digests, the export rows and what was told.
 TEST(FileHashList, StepsChangeTheRowsAndTellTheirPositions)
 {
     using State = FileHashRow::State;
@@ -48,6 +58,7 @@ TEST(FileHashList, StepsChangeTheRowsAndTellTheirPositions)
         std::function<void(FileHashList &)> step;
         QList<State> states;
         QList<int> progress;
+        QString digests; // the digests the rows hold, as heldDigests writes them
         QString exportRows;
         QStringList told;
     };
@@ -56,26 +67,33 @@ TEST(FileHashList, StepsChangeTheRowsAndTellTheirPositions)
          [](FileHashList &l) { EXPECT_EQ(l.append({"/d/c.txt", "/d/a.txt"}), 2); },
          {State::Pending, State::Pending, State::Pending, State::Pending},
          {0, 0, 0, 0},
+         "-|-|-|-",
          "- /d/a.txt|- /d/b c.txt|- /d/c.txt|- /d/a.txt",
          {"added 2+2"}},
         {"append of nothing tells nothing", [](FileHashList &l) { EXPECT_EQ(l.append({}), 2); },
-         {State::Pending, State::Pending}, {0, 0}, "- /d/a.txt|- /d/b c.txt", {}},
+         {State::Pending, State::Pending}, {0, 0}, "-|-", "- /d/a.txt|- /d/b c.txt", {}},
         {"processing", [](FileHashList &l) { l.setProcessing(1); }, {State::Pending, State::Processing}, {0, 0},
-         "- /d/a.txt|- /d/b c.txt", {"changed 1"}},
+         "-|-", "- /d/a.txt|- /d/b c.txt", {"changed 1"}},
         {"digest", [](FileHashList &l) { l.setDigest(1, listDigestB); }, {State::Pending, State::Hashed}, {0, 0},
-         "- /d/a.txt|fedc /d/b c.txt", {"changed 1"}},
+         "-|fedc", "- /d/a.txt|fedc /d/b c.txt", {"changed 1"}},
         {"failed after a digest drops it",
          [](FileHashList &l) {
              l.setDigest(0, listDigestA);
              l.setFailed(0);
          },
-         {State::Failed, State::Pending}, {0, 0}, "- /d/a.txt|- /d/b c.txt", {"changed 0", "changed 0"}},
+         {State::Failed, State::Pending}, {0, 0}, "-|-", "- /d/a.txt|- /d/b c.txt", {"changed 0", "changed 0"}},
+        {"a row read again exports no digest until it has its new one",
+         [](FileHashList &l) {
+             l.setDigest(0, listDigestA);
+             l.setProcessing(0);
+         },
+         {State::Processing, State::Pending}, {0, 0}, "0123|-", "- /d/a.txt|- /d/b c.txt", {"changed 0", "changed 0"}},
         {"progress is kept within 0..100",
          [](FileHashList &l) {
              l.setProgress(0, 40);
              l.setProgress(1, 140);
          },
-         {State::Pending, State::Pending}, {40, 100}, "- /d/a.txt|- /d/b c.txt", {"progress 0", "progress 1"}},
+         {State::Pending, State::Pending}, {40, 100}, "-|-", "- /d/a.txt|- /d/b c.txt", {"progress 0", "progress 1"}},
         {"positions outside the list are ignored",
          [](FileHashList &l) {
              l.setProcessing(-1);
@@ -83,21 +101,21 @@ TEST(FileHashList, StepsChangeTheRowsAndTellTheirPositions)
              l.setFailed(5);
              l.setProgress(2, 50);
          },
-         {State::Pending, State::Pending}, {0, 0}, "- /d/a.txt|- /d/b c.txt", {}},
+         {State::Pending, State::Pending}, {0, 0}, "-|-", "- /d/a.txt|- /d/b c.txt", {}},
         {"a new order moves rows with their digests",
          [](FileHashList &l) {
              l.setDigest(0, listDigestA);
              l.setOrder({1, 0});
          },
-         {State::Pending, State::Hashed}, {0, 0}, "- /d/b c.txt|0123 /d/a.txt", {"changed 0"}},
+         {State::Pending, State::Hashed}, {0, 0}, "-|0123", "- /d/b c.txt|0123 /d/a.txt", {"changed 0"}},
         {"an order that is no permutation is ignored",
          [](FileHashList &l) {
              l.setOrder({0, 0});
              l.setOrder({1});
              l.setOrder({2, 0});
          },
-         {State::Pending, State::Pending}, {0, 0}, "- /d/a.txt|- /d/b c.txt", {}},
-        {"clear removes every row", [](FileHashList &l) { l.clear(); }, {}, {}, "", {"reset"}},
+         {State::Pending, State::Pending}, {0, 0}, "-|-", "- /d/a.txt|- /d/b c.txt", {}},
+        {"clear removes every row", [](FileHashList &l) { l.clear(); }, {}, {}, "", "", {"reset"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +131,7 @@ TEST(FileHashList, StepsChangeTheRowsAndTellTheirPositions)
         }
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(progress, c.progress);
+        EXPECT_EQ(heldDigests(list), c.digests);
         EXPECT_EQ(exportedRows(list), c.exportRows);
         EXPECT_EQ(told.events, c.told);
     }
