@@ -18,6 +18,7 @@
 #include <tessellink/vistabutton.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <utility>
@@ -192,8 +193,10 @@ void frmStatus::buildButtons(tessellink::OleColor back)
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
     place(cmdStop, 5040, 4560, 1575, 375);
     connect(cmdStop, &tessellink::VistaButton::Click, this, &QWidget::close);
+    // Enter on the button and Escape anywhere in the window do what a click
+    // does.
     connect(cmdStop, &tessellink::VistaButton::KeyDown, this, [this](qint16 &keyCode, qint16 &) {
-        if (keyCode == 13)
+        if (keyCode == 13 || keyCode == 27)
             close();
     });
 }
@@ -409,6 +412,16 @@ void frmStatus::hideDetailsClicked()
     if (m_saveSettings)
         m_saveSettings();
     arrangeDetails(m_runs.detailsVisible());
+}
+
+void frmStatus::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmStatus::closeEvent(QCloseEvent *event)

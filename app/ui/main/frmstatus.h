@@ -87,6 +87,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Escape is "Stoppen".
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The constructor's steps: the frames of the current file and the whole

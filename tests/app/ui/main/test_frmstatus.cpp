@@ -212,3 +212,32 @@ TEST_F(ProgressWindow, StopAsksDuringARun)
     EXPECT_TRUE(status.isNull());
     EXPECT_TRUE(mainWindow.isEnabled());
 }
+
+// Escape does what "Stoppen" does wherever the focus is in the window: during
+// a run it asks, after it the window closes.
+TEST_F(ProgressWindow, EscapeIsStop)
+{
+    sw::test::FakeMessageBox boxes;
+    QWidget *const places[] = {status.data(), child<tessellink::Check>("chkHideDetails"),
+                               child<tessellink::VistaButton>("cmdStop")};
+    ASSERT_TRUE(runs.run(RunRequest{}, [&](cFileHash &engine) {
+        for (size_t i = 0; i < std::size(places); ++i) {
+            SCOPED_TRACE(places[i]->objectName().toStdString());
+            boxes.answerNext(7); // No: the run goes on
+            QTest::keyClick(places[i], Qt::Key_Escape);
+            EXPECT_EQ(boxes.calls().size(), i + 1);
+            EXPECT_TRUE(runs.isActive());
+        }
+        boxes.answerNext(6);
+        QTest::keyClick(status.data(), Qt::Key_Escape);
+        EXPECT_TRUE(engine.Cancel());
+        EXPECT_TRUE(status);
+    }));
+    ASSERT_EQ(boxes.calls().size(), std::size(places) + 1);
+    EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?"));
+
+    QTest::keyClick(status.data(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(status.isNull());
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
