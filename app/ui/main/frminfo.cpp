@@ -11,7 +11,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 #ifndef SW_VERSION_MAJOR
@@ -30,6 +34,25 @@ const QString productName = QStringLiteral("Sumwright");
 const QString companyName = QStringLiteral("Quorvane");
 const QString defaultCopyright = QStringLiteral("Copyright © 2026 Quorvane. Alle Rechte vorbehalten.");
 const QString defaultWebAddress = QStringLiteral("https://www.sumwright.example");
+
+// The link: reached by Tab, it shows the focus with the style's focus frame.
+class LinkLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+};
 
 QFrame *separator(QWidget *parent)
 {
@@ -68,8 +91,9 @@ frmInfo::frmInfo(QWidget *mainWindow)
     lblCopyright->setWordWrap(true);
 
     lblWeb = new QLabel(QStringLiteral("Website:"), this);
-    lblURL = new QLabel(this);
+    lblURL = new LinkLabel(this);
     lblURL->setObjectName(QStringLiteral("lblURL"));
+    lblURL->setFocusPolicy(Qt::StrongFocus);
     lblURL->setTextFormat(Qt::PlainText);
     lblURL->setToolTip(companyName);
     lblURL->setCursor(Qt::PointingHandCursor);
@@ -115,6 +139,9 @@ frmInfo::frmInfo(QWidget *mainWindow)
     layout->addWidget(cmdOK, 0, Qt::AlignRight);
     setFixedWidth(scaled(420));
     closeOnEscapeAndEnter(this);
+    // The window opens with the focus on "OK"; Tab goes on to the link.
+    QWidget::setTabOrder(cmdOK, lblURL);
+    cmdOK->setFocus(Qt::OtherFocusReason);
 }
 
 frmInfo::~frmInfo()
@@ -149,6 +176,15 @@ bool frmInfo::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         openWebPage();
         return true;
+    }
+    // Enter and Space on the focused link open it (and do not close the
+    // window, as Enter elsewhere does).
+    if (watched == lblURL && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            openWebPage();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

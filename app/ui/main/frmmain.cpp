@@ -200,6 +200,8 @@ void frmMain::buildPages()
         if (m_themed)
             SEngine->InitSubClassing();
     };
+    // F1 is the help button's key.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &frmMain::showHelp);
 
     SEngine = new tessellink::SEngine(this);
 }

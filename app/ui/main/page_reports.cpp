@@ -7,6 +7,7 @@
 #include "app/core/reportlist.h"
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/files_ui.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
@@ -47,6 +48,7 @@ ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget
 
     connect(cmdShowReport, &tessellink::VistaButton::Click, this, &ReportsPage::openReport);
     connect(cmdDeleteReport, &tessellink::VistaButton::Click, this, &ReportsPage::deleteReports);
+    removeOnDeleteKey(grdReport, cmdDeleteReport);
     connect(grdReport, &tessellink::Grid::DblClick, this, &ReportsPage::openReport);
     connect(grdReport, &tessellink::Grid::SelectionChanged, this, &ReportsPage::updateReportButtons);
     popUpOnRightClick(grdReport, mnuLogPopUp, [this] { updateReportMenu(); });

@@ -12,6 +12,7 @@
 #include "app/engine/tasklist.h"
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
@@ -148,6 +149,7 @@ void TasksPage::buildButtons()
     connect(cmdAddTask, &tessellink::VistaButton::Click, this, &TasksPage::newTask);
     connect(cmdEditTask, &tessellink::VistaButton::Click, this, &TasksPage::editTask);
     connect(cmdDeleteTask, &tessellink::VistaButton::Click, this, &TasksPage::deleteTasks);
+    removeOnDeleteKey(grdTask, cmdDeleteTask);
     connect(cmdStartTask, &tessellink::VistaButton::Click, this, &TasksPage::startTask);
 }
 

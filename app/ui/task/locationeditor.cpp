@@ -5,6 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/ui/common/filegrids.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/buttonpicture.h"
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/files_ui.h"
@@ -199,6 +200,7 @@ void LocationEditor::connectControls()
     connect(m_cmdAddFolder, &tessellink::VistaButton::Click, this, &LocationEditor::addFolder);
     connect(m_mnuAddFolders, &QAction::triggered, this, &LocationEditor::addFolder);
     connect(m_cmdRemove, &tessellink::VistaButton::Click, this, &LocationEditor::removeSelected);
+    removeOnDeleteKey(m_grid, m_cmdRemove);
     connect(m_mnuDelete, &QAction::triggered, this, &LocationEditor::removeSelected);
     connect(m_cmbFolders, &QComboBox::activated, this, &LocationEditor::addSpecialPlace);
     connect(m_cmbTypen, &QComboBox::editTextChanged, this, &LocationEditor::typeTextChanged);

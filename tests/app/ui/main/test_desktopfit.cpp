@@ -948,3 +948,74 @@ TEST_F(DesktopFit, TheProgressWindowsCaptionsShowWholeAtTheDefaultFontAndAtTwelv
         main->exitProgram(true);
     }
 }
+
+// The usual keys of the commands the windows have: F1 is "?", Delete in the
+// wizard's location grid is its remove button, and the about window's link
+// is reached by Tab and opened by Enter or Space without closing the window.
+TEST_F(DesktopFit, F1DeleteAndTheLinkKeysDoWhatTheirButtonsDo)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    for (const qint16 page : {qint16(1), qint16(4), qint16(6)}) {
+        shell.expectOpen(true);
+        main->TabClicked(page);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_F1);
+        EXPECT_EQ(shell.opened().size(), page == 1 ? 1 : page == 4 ? 2 : 3) << "page " << page;
+    }
+    EXPECT_EQ(shell.opened().value(0), frmMain::helpFilePath());
+
+    // Delete removes the chosen places as the button does; without a choice
+    // (the button disabled) it removes nothing.
+    frmTask *wizard = shownWizard(*main);
+    wizard->nextPage();
+    tessellink::Grid *places = wizard->locationEditor()->grid();
+    ASSERT_EQ(places->ItemCount(), 3);
+    const QString kept0 = places->ItemTag(0);
+    const QString kept2 = places->ItemTag(2);
+    places->setFocus(Qt::TabFocusReason);
+    for (qint32 row = 0; row < places->ItemCount(); ++row)
+        places->setItemSelected(row, false);
+    QTest::keyClick(places, Qt::Key_Delete);
+    EXPECT_EQ(places->ItemCount(), 3);
+    QTest::mouseClick(places, Qt::LeftButton, Qt::NoModifier, QPoint(60, places->RowTop(1) + 4));
+    QTest::keyClick(places, Qt::Key_Delete);
+    ASSERT_EQ(places->ItemCount(), 2);
+    EXPECT_EQ(places->ItemTag(0), kept0);
+    EXPECT_EQ(places->ItemTag(1), kept2);
+    wizard->close();
+    runPostedEvents();
+
+    main->showInfo();
+    QPointer<frmInfo> info = main->infoWindow();
+    // The user is in the about window (the window manager made it the active one).
+    QApplication::setActiveWindow(info.data());
+    auto *ok = info->findChild<tessellink::VistaButton *>(QStringLiteral("cmdOK"));
+    auto *link = info->findChild<QLabel *>(QStringLiteral("lblURL"));
+    EXPECT_EQ(QApplication::focusWidget(), ok) << "the window opens on OK";
+    QTest::keyClick(ok, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    EXPECT_NE(link->grab().toImage(), [&] {
+        link->clearFocus();
+        const QImage unfocused = link->grab().toImage();
+        link->setFocus(Qt::TabFocusReason);
+        return unfocused;
+    }()) << "the focused link shows its focus";
+    const qsizetype before = shell.opened().size();
+    shell.expectOpen(true);
+    shell.expectOpen(true);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(link, key);
+        runPostedEvents();
+        ASSERT_TRUE(info) << int(key);
+        EXPECT_TRUE(info->isVisible()) << int(key);
+    }
+    EXPECT_EQ(shell.opened().mid(before),
+              (QStringList{QStringLiteral("https://www.sumwright.example"), QStringLiteral("https://www.sumwright.example")}));
+    QTest::keyClick(link, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+    main->unloadInfo();
+    main->exitProgram(true);
+}

@@ -152,6 +152,26 @@ TEST_F(ReportsPageTest, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
     }
 }
 
+// Delete in the grid is the delete button: the chosen reports go, and
+// without a choice nothing does.
+TEST_F(ReportsPageTest, DeleteKeyInTheGridDeletesTheChosenReports)
+{
+    window->show();
+    window->TabClicked(5);
+    grid->setFocus(Qt::TabFocusReason);
+    select({});
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C", "D"}));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(60, grid->RowTop(1) + 4));
+    ASSERT_TRUE(child<tessellink::VistaButton>("cmdDeleteReport")->isEnabled());
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(names(), (QStringList{"A", "C", "D"}));
+    EXPECT_FALSE(QFile::exists(reportPath(1)));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(60, grid->RowTop(0) + 4));
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(names(), (QStringList{"A", "C", "D"})) << "Shift+Delete is no delete";
+}
+
 TEST_F(ReportsPageTest, AReportThatCannotBeDeletedKeepsItsRow)
 {
     window->reportsPage()->setReportFileRemover(

@@ -1,0 +1,18 @@
+#include "app/ui/common/gridkeys.h"
+
+#include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
+
+#include <QPointer>
+
+void removeOnDeleteKey(tessellink::Grid *grid, tessellink::VistaButton *removeButton)
+{
+    constexpr qint16 deleteKey = 46;
+    QObject::connect(grid, &tessellink::Grid::KeyDown, removeButton,
+                     [button = QPointer<tessellink::VistaButton>(removeButton)](qint16 &keyCode, qint16 &shift) {
+                         if (keyCode != deleteKey || shift != 0 || !button || !button->isEnabled())
+                             return;
+                         keyCode = 0;
+                         emit button->Click();
+                     });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tessellink {
+class Grid;
+class VistaButton;
+} // namespace tessellink
+
+// Delete in `grid` does what a click on `removeButton`, the button beside it
+// that removes the chosen rows, does, while that button is enabled: the
+// usual key for the command the window already has.
+void removeOnDeleteKey(tessellink::Grid *grid, tessellink::VistaButton *removeButton);
