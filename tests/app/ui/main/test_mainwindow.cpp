@@ -10,6 +10,7 @@
 #include "app/ui/common/buttonpicture.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/programicon.h"
+#include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/page_create.h"
@@ -35,20 +36,27 @@
 #include <tessellink/xptext.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -630,6 +638,54 @@ TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
     EXPECT_TRUE(window.hasEnded());
 }
 
+namespace {
+
+// The termination signals handled as the program handles them: they end the
+// session.
+void endSessionOnTermination(const sw::platform::Termination &termination, frmMain &window)
+{
+    ASSERT_TRUE(termination.isInstalled());
+    QObject::connect(&termination, &sw::platform::Termination::requested, &window, &frmMain::endSession);
+}
+
+// A bound on how long a box may stay open during a test: once `limitMs` has
+// passed, a box still open is counted as never dismissed and closed (and so
+// is any box opened after that), so that a box nobody dismisses fails its
+// test within seconds instead of holding the suite up until its time limit.
+class OpenBoxLimit
+{
+public:
+    explicit OpenBoxLimit(int limitMs = 5000)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_timer.interval() != kAfterTheLimitMs) {
+                if (openMsgBoxCount() == 0 && !anyModalDialog())
+                    return; // nothing open yet: looked at again after another limit
+                m_reached = true;
+                m_timer.setInterval(kAfterTheLimitMs);
+                setMessagesUnattended(false);
+            }
+            dismissModalDialogs();
+        });
+        m_timer.start(limitMs);
+    }
+    bool reached() const { return m_reached; }
+
+private:
+    static constexpr int kAfterTheLimitMs = 100;
+    static bool anyModalDialog()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget *w) {
+            return qobject_cast<QDialog *>(w) && w->isVisible() && w->isModal();
+        });
+    }
+    QTimer m_timer;
+    bool m_reached = false;
+};
+
+} // namespace
+
 // SIGTERM (and SIGINT, SIGHUP) take the session end's path: idle, the
 // program ends at once; during a run, the run is cancelled and the program
 // ends after it returned. Either way the lists and settings are saved, and
@@ -657,8 +713,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         window.load();
         ASSERT_FALSE(window.hasEnded());
         sw::platform::Termination termination;
-        ASSERT_TRUE(termination.isInstalled());
-        QObject::connect(&termination, &sw::platform::Termination::requested, &window, &frmMain::endSession);
+        ASSERT_NO_FATAL_FAILURE(endSessionOnTermination(termination, window));
         const int cpuBefore = window.currentSettings().chkCPU;
         click(child<tessellink::Check>(window, "chkCPU"));
         ASSERT_NE(window.currentSettings().chkCPU, cpuBefore);
@@ -667,6 +722,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
             int firstAnswer = 0;
             int laterAnswer = 0;
             bool cancelled = false;
+            const OpenBoxLimit limit;
             ASSERT_TRUE(window.runs().run(RunRequest{}, [&](cFileHash &engine) {
                 ASSERT_EQ(raise(SIGTERM), 0);
                 // The request arrives while the question is open.
@@ -679,6 +735,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
                 runPostedEvents();
                 EXPECT_FALSE(window.hasEnded());
             }));
+            EXPECT_FALSE(limit.reached()) << "a box open when the termination signal came was never dismissed";
             EXPECT_EQ(firstAnswer, msgResultNo);
             EXPECT_EQ(laterAnswer, msgResultNo);
             EXPECT_TRUE(cancelled);
@@ -769,30 +826,23 @@ TEST_F(MainWindowLoad, TerminationSignalWhileASaveFailureBoxIsOpenEndsWithoutWai
     for (const QString &file : files)
         before << readBytes(file);
     sw::platform::Termination termination;
-    ASSERT_TRUE(termination.isInstalled());
-    QObject::connect(&termination, &sw::platform::Termination::requested, &window, &frmMain::endSession);
+    ASSERT_NO_FATAL_FAILURE(endSessionOnTermination(termination, window));
 
     StandardErrorCapture errors;
     sw::platform::setSaveFileFaults({0, ENOSPC, 0, 0, false});
     int boxesAtSignal = 0;
-    bool waited = false;
     QTimer::singleShot(0, [&] {
         boxesAtSignal = openMsgBoxCount();
         ASSERT_EQ(raise(SIGTERM), 0);
     });
-    // Only a box that is never closed would reach this.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        waited = true;
-        setMessagesUnattended(false);
-        dismissModalDialogs();
-    });
-    guard.start(20000);
+    // Only a box that is never closed would reach the limit; past it, every
+    // box is closed, so that the test ends within seconds.
+    std::optional<OpenBoxLimit> limit(std::in_place);
     // The setting is saved at once: the disk is full, the box opens.
     click(child<tessellink::Check>(window, "chkReport"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded() || waited; }, 30000));
-    guard.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded() || limit->reached(); }, 30000));
+    const bool waited = limit->reached();
+    limit.reset();
     sw::platform::clearSaveFileFaults();
     const QString said = QString::fromUtf8(errors.text());
 
@@ -808,6 +858,52 @@ TEST_F(MainWindowLoad, TerminationSignalWhileASaveFailureBoxIsOpenEndsWithoutWai
                                                    "Datenträger ist nicht genug Platz")))
             << said.toStdString();
     }
+}
+
+// Once the termination signal has come, nobody is left to answer: a question
+// the program asks while it winds down is answered No at once without a box,
+// its words going to standard error, and any other dialog opened meanwhile is
+// closed by the end instead of holding it up.
+TEST_F(MainWindowLoad, AfterTheTerminationSignalNoBoxWaitsForTheUser)
+{
+    programState().texts.initSharedTexts();
+    frmMain window(programState());
+    window.load();
+    ASSERT_FALSE(window.hasEnded());
+    sw::platform::Termination termination;
+    ASSERT_NO_FATAL_FAILURE(endSessionOnTermination(termination, window));
+    bool delivered = false;
+    QObject::connect(&termination, &sw::platform::Termination::requested, [&] { delivered = true; });
+
+    int answer = 0;
+    int boxesShown = 0;
+    QString said;
+    bool dialogClosed = false;
+    const OpenBoxLimit limit;
+    ASSERT_TRUE(window.runs().run(RunRequest{}, [&](cFileHash &engine) {
+        ASSERT_EQ(raise(SIGTERM), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 5000)) << "the signal never reached the event loop";
+        {
+            StandardErrorCapture errors;
+            QTimer peek; // how many boxes are open while the question waits
+            QObject::connect(&peek, &QTimer::timeout, [&] { boxesShown = std::max(boxesShown, openMsgBoxCount()); });
+            peek.start(0);
+            answer = msgBox(QStringLiteral("Möchten Sie den Bericht ansehen?"), msgYesNo);
+            said = QString::fromUtf8(errors.text());
+        }
+        QDialog dialog(&window);
+        dialog.exec();
+        dialogClosed = !limit.reached();
+        engine.Cancel();
+    }));
+    runPostedEvents();
+
+    EXPECT_EQ(answer, msgResultNo);
+    EXPECT_EQ(boxesShown, 0) << "a box was shown after the termination signal";
+    EXPECT_TRUE(said.contains(QStringLiteral("Sumwright: Möchten Sie den Bericht ansehen?"))) << said.toStdString();
+    EXPECT_TRUE(dialogClosed) << "a dialog opened after the termination signal was never closed by the end";
+    EXPECT_FALSE(limit.reached());
+    EXPECT_TRUE(window.hasEnded());
 }
 
 // A first start on a full disk: the load saves the settings once and says
@@ -940,6 +1036,47 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
 
 namespace {
 
+// The files of a list that a process opens, as the kernel reports each open
+// (inotify): what the program read, with no hook in the program.
+class FileOpenWatch
+{
+public:
+    explicit FileOpenWatch(const QStringList &files)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &file : files)
+            m_files.insert(::inotify_add_watch(m_fd, QFile::encodeName(file).constData(), IN_OPEN), file);
+    }
+    ~FileOpenWatch() { ::close(m_fd); }
+    FileOpenWatch(const FileOpenWatch &) = delete;
+    FileOpenWatch &operator=(const FileOpenWatch &) = delete;
+
+    bool watching() const { return m_fd >= 0 && !m_files.contains(-1); }
+    // The names of the files opened since the last call, each once, sorted
+    // and joined by ", " ("" when none was).
+    std::string takeOpened()
+    {
+        QSet<QString> opened;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->mask & IN_OPEN)
+                    opened.insert(QFileInfo(m_files.value(event->wd)).fileName());
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        QStringList names(opened.begin(), opened.end());
+        names.sort();
+        return names.join(QStringLiteral(", ")).toStdString();
+    }
+
+private:
+    int m_fd;
+    QHash<int, QString> m_files;
+};
+
 class LaterPages : public sw::test::ShownMainTest
 {
 protected:
@@ -1023,6 +1160,29 @@ TEST_F(LaterPages, AreMadeAfterTheFirstFrameAndShowTheListsTheLoadRead)
     window->TabClicked(5);
     EXPECT_TRUE(window->pagePanel(5)->isVisible());
     EXPECT_TRUE(reports->isVisible());
+}
+
+// The task and report lists are read after the window's first frame, not
+// before it: neither list file is opened until the first paint is over, and
+// both are when the later pages are made.
+TEST_F(LaterPages, TheListFilesAreOpenedOnlyAfterTheFirstPaint)
+{
+    writeLists();
+    FileOpenWatch watch({taskListFile(), reportListFile()});
+    ASSERT_TRUE(watch.watching());
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    bool painted = false;
+    std::string openedBeforeThePaint;
+    afterFirstPaint(window.get(), [&] {
+        painted = true;
+        openedBeforeThePaint = watch.takeOpened();
+    });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted; }, 5000)) << "the window was never painted";
+    EXPECT_EQ(openedBeforeThePaint, "") << "a list was read before the first paint";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000));
+    EXPECT_EQ(watch.takeOpened(), "log.dat, tasks.dat") << "the lists were not read after the first paint";
 }
 
 TEST_F(LaterPages, KeepTheOptionsOfTheSettingsFileUntilTheyAreMade)
