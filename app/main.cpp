@@ -7,6 +7,7 @@
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/runview.h"
 #include "platform/termination.h"
 #include "platform/ui/fontwarmup.h"
 
@@ -68,10 +69,10 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
     const QPointer<frmMain> failureWindow(mainWindow);
     setEngineErrorSink([failureWindow](const QString &text) {
         if (failureWindow)
-            failureWindow->showEngineFailureLater(text);
+            failureWindow->runView().showEngineFailureLater(text);
     });
     for (const QString &text : std::as_const(failuresWhileMade))
-        mainWindow->showEngineFailureLater(text);
+        mainWindow->runView().showEngineFailureLater(text);
     reportFirstPaint(mainWindow);
     setShutdownWindows({[mainWindow] { mainWindow->unloadTaskWizard(); }, [mainWindow] { mainWindow->unloadInfo(); },
                         [mainWindow] { mainWindow->tasks().clearSchedules(); }});

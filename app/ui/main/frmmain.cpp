@@ -115,7 +115,7 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
             m_view->forgetRunState();
         },
         [this] { stopTrayAnimation(); });
-    m_runs->setFailureStep([this](const QStringList &failures) { showEngineFailures(failures); });
+    m_runs->setFailureStep([this](const QStringList &failures) { m_view->showEngineFailures(failures); });
     m_view->startAnimation = [this] { startTrayAnimation(); };
     m_checks->showPopup = [this](const QString &summary, const QString &report, bool warning) {
         showRunPopup(summary, report, warning);
@@ -386,11 +386,6 @@ void frmMain::saveSettings()
     m_options->save();
 }
 
-MainSettings frmMain::currentSettings() const
-{
-    return m_options->current();
-}
-
 bool frmMain::trayAvailable() const
 {
     return Noticlet->tray()->isAvailable();
@@ -451,16 +446,6 @@ void frmMain::setTabStops(qint16 page)
 void frmMain::checkHashfile(RunRequest request)
 {
     m_checks->checkHashfile(std::move(request));
-}
-
-void frmMain::showEngineFailures(const QStringList &failures)
-{
-    m_view->showEngineFailures(failures);
-}
-
-void frmMain::showEngineFailureLater(const QString &failure)
-{
-    m_view->showEngineFailureLater(failure);
 }
 
 // ---- windows ----------------------------------------------------------------

@@ -119,8 +119,6 @@ public:
     // Writes "settings.dat" from the window's options; a failure is told to
     // the user and the old file stays.
     void saveSettings() override;
-    // The options as the window shows them.
-    MainSettings currentSettings() const;
     // The options of the pages and the shared values, whether or not the
     // pages are made.
     MainOptions &options() { return *m_options; }
@@ -254,15 +252,6 @@ public slots:
     // message box waits (setMessagesUnattended): what could not be saved is
     // written to standard error.
     void endSession();
-    // Unexpected failures inside the engine (texts of reportEngineError),
-    // shown once the engine call that reported them has returned (the run
-    // controller's failure step): each a line in the log of the page whose
-    // run failed and a box with the warning icon, in the order reported.
-    void showEngineFailures(const QStringList &failures);
-    // A failure reported outside a run (from any thread): shown from the
-    // event loop once the call that reported it has returned; during a run
-    // it waits for the run's failures or the run's end.
-    void showEngineFailureLater(const QString &failure);
     // The scheduler's minute tick: starts the due tasks, one run after the other.
     void tmrTask_Timer();
 

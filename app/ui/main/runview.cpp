@@ -60,6 +60,11 @@ void RunView::applyEngineTexts(cFileHash &engine) const
     engine.setLogTextErrors(log("Errors", "Fehler"));
 }
 
+frmStatus *RunView::status() const
+{
+    return m_status;
+}
+
 void RunView::unloadProgress()
 {
     if (m_status)

@@ -47,7 +47,7 @@ public:
 
     // The progress window: made on first use, for each run anew.
     frmStatus *statusForm();
-    frmStatus *status() const { return m_status; }
+    frmStatus *status() const;
     void unloadProgress();
     // The run's end: the window unloads itself, and counts as unloaded once
     // no run is active, so that the next run loads a fresh one.
@@ -60,7 +60,14 @@ public:
                     qint32 skippedReason);
     void hash_SelectNewFolder(const QString &path);
 
-    // The window's showEngineFailures and showEngineFailureLater.
+    // Unexpected failures inside the engine (texts of reportEngineError),
+    // shown once the engine call that reported them has returned (the run
+    // controller's failure step): each a line in the log of the page whose
+    // run failed and a box with the warning icon, in the order reported.
+    // showEngineFailureLater takes a failure reported outside a run (from
+    // any thread, the sink main installs): shown from the event loop once
+    // the call that reported it has returned; during a run it waits for the
+    // run's failures or the run's end.
     void showEngineFailures(const QStringList &failures);
     void showEngineFailureLater(const QString &failure);
     // The run's own state of the view (its page log, lines waiting for it)

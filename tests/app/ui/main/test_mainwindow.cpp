@@ -13,6 +13,7 @@
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
+#include "app/ui/main/mainoptions.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_settings.h"
 #include "app/ui/main/page_verify.h"
@@ -159,7 +160,7 @@ TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
     {
         frmMain window(programState());
         window.load();
-        EXPECT_EQ(window.currentSettings(), changed);
+        EXPECT_EQ(window.options().current(), changed);
         EXPECT_EQ(programState().settings.tasksFolder(), changed.SaveTasks);
         EXPECT_EQ(programState().reports.standardTask(), changed.StandardTask);
         EXPECT_FALSE(window.runs().detailsVisible());
@@ -223,7 +224,7 @@ TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
     window.load();
     EXPECT_FALSE(window.hasEnded());
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(window.currentSettings(), defaultSettings(programState().settings.defaultTasksFolder()));
+    EXPECT_EQ(window.options().current(), defaultSettings(programState().settings.defaultTasksFolder()));
     window.exitProgram(true);
 }
 
@@ -714,9 +715,9 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         ASSERT_FALSE(window.hasEnded());
         sw::platform::Termination termination;
         ASSERT_NO_FATAL_FAILURE(endSessionOnTermination(termination, window));
-        const int cpuBefore = window.currentSettings().chkCPU;
+        const int cpuBefore = window.options().current().chkCPU;
         click(child<tessellink::Check>(window, "chkCPU"));
-        ASSERT_NE(window.currentSettings().chkCPU, cpuBefore);
+        ASSERT_NE(window.options().current().chkCPU, cpuBefore);
 
         if (running) {
             int firstAnswer = 0;
@@ -752,7 +753,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         EXPECT_FALSE(readBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat")).contains("/nirgends/a.md5"));
         MainSettings stored;
         ASSERT_EQ(readSettingsFile(settingsPath(), programState().settings.defaultTasksFolder(), stored), SettingsRead::Read);
-        EXPECT_EQ(stored.chkCPU, window.currentSettings().chkCPU);
+        EXPECT_EQ(stored.chkCPU, window.options().current().chkCPU);
         EXPECT_NE(stored.chkCPU, cpuBefore);
     }
 }

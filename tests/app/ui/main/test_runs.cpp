@@ -1366,7 +1366,7 @@ TEST_F(Runs, AnEngineFailureIsShownAfterTheEngineReturnedAndHoldsTheScheduler)
 TEST_F(Runs, AFailureOutsideARunIsShownAfterTheCallThatReportedIt)
 {
     frmMain *shown = window.get();
-    setEngineErrorSink([shown](const QString &failure) { shown->showEngineFailureLater(failure); });
+    setEngineErrorSink([shown](const QString &failure) { shown->runView().showEngineFailureLater(failure); });
     struct ResetSink
     {
         ~ResetSink() { setEngineErrorSink(nullptr); }
@@ -1617,7 +1617,7 @@ TEST_F(Runs, AFullWorkFolderIsSaidOnce)
         }
     }
     frmMain *shown = window.get();
-    setEngineErrorSink([shown](const QString &failure) { shown->showEngineFailureLater(failure); });
+    setEngineErrorSink([shown](const QString &failure) { shown->runView().showEngineFailureLater(failure); });
     struct ResetSink
     {
         ~ResetSink() { setEngineErrorSink(nullptr); }
