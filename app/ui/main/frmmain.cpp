@@ -27,6 +27,7 @@
 #include "app/ui/main/mainlists.h"
 #include "app/ui/main/mainoptions.h"
 #include "app/ui/main/mainpages.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
@@ -93,7 +94,7 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     returnFocusOnEnable(this);
 
     buildPages();
-    buildTray();
+    m_tray = std::make_unique<MainTray>(*this, state, *m_runs, *m_lists, *m_options);
     // What the first frame does not show is made after it.
     afterFirstPaint(this, [this] { m_pages->buildRestSoon(); });
     const std::pair<QKeySequence, int> pageKeys[] = {
@@ -108,25 +109,21 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
 
     setUpCommandTimer();
     setUpScheduler();
+    m_tray->waiting = [this] { return m_scheduler->waiting(); };
 
     m_runs->setEpilogueSteps(
         [this] {
             m_view->closeStatusForm();
             m_view->forgetRunState();
         },
-        [this] { stopTrayAnimation(); });
+        [this] { m_tray->stopAnimation(); });
     m_runs->setFailureStep([this](const QStringList &failures) { m_view->showEngineFailures(failures); });
-    m_view->startAnimation = [this] { startTrayAnimation(); };
+    m_view->startAnimation = [this] { m_tray->startAnimation(); };
     m_checks->showPopup = [this](const QString &summary, const QString &report, bool warning) {
-        showRunPopup(summary, report, warning);
+        m_tray->showRunPopup(summary, report, warning);
     };
-    m_options->showTrayIcon = [this](bool shown) {
-        if (shown)
-            Noticlet->Show(windowIcon(), productName);
-        else
-            Noticlet->HideIcon();
-    };
-    m_view->stopAnimation = [this] { stopTrayAnimation(); };
+    m_options->showTrayIcon = [this](bool shown) { m_tray->showIcon(shown); };
+    m_view->stopAnimation = [this] { m_tray->stopAnimation(); };
     m_view->connectEngine(Hash().get());
     // A fresh engine (after an invalid file) gets the report captions too.
     connect(m_runs.get(), &RunController::engineReplaced, this, [this](cFileHash *engine) {
@@ -301,7 +298,7 @@ void frmMain::applyLanguageTexts()
     cmdHelp->setToolTip(mainToolTip(cmdHelp));
     cmdClose->setCaption(mainCaption("cmdClose"));
     singleFilePage()->applyTexts();
-    applyTrayTexts();
+    m_tray->applyTexts();
     // The other pages take their texts when they are made.
 
     m_view->applyEngineTexts(*Hash());
@@ -357,9 +354,9 @@ void frmMain::load()
     // 15. The scheduler's state.
     m_scheduler->reset();
     // 16. The popup's colours.
-    Noticlet->setMessageStyle(tessellink::Noticlet::enOffice2003Silver);
+    m_tray->trayIcon()->setMessageStyle(tessellink::Noticlet::enOffice2003Silver);
     // 17. Started with "-s" but without a tray icon: the window must be reachable.
-    if (m_state.settings.autoStarted() && !trayIconShown())
+    if (m_state.settings.autoStarted() && !m_tray->trayIconShown())
         show();
     // 18. The create page's type list, on all files: when the page is made.
     // 19. The theming engine.
@@ -384,16 +381,6 @@ void frmMain::load()
 void frmMain::saveSettings()
 {
     m_options->save();
-}
-
-bool frmMain::trayAvailable() const
-{
-    return Noticlet->tray()->isAvailable();
-}
-
-bool frmMain::trayIconShown() const
-{
-    return Noticlet->IsDisplayed();
 }
 
 // ---- pages ------------------------------------------------------------------
@@ -540,8 +527,7 @@ void frmMain::exitProgram(bool unloadWindow)
     unloadInfo();
     // 7. The engine.
     m_runs->releaseEngine();
-    Noticlet->CloseMessage();
-    Noticlet->HideIcon();
+    m_tray->close();
     // 8. The window.
     if (unloadWindow) {
         m_exiting = true;
@@ -586,7 +572,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     // Without a tray the window is the only way back to the program: closing
     // it then ends the program, as with the tray option off.
-    const bool toTray = m_options->trayOption() == 1 && trayAvailable();
+    const bool toTray = m_options->trayOption() == 1 && m_tray->available();
     if (toTray) {
         event->ignore();
         hide();

@@ -33,6 +33,7 @@ class ReportList;
 class MainLists;
 class MainOptions;
 class MainPages;
+class MainTray;
 class RunController;
 class RunView;
 class ReportsPage;
@@ -59,29 +60,26 @@ class XPText;
 } // namespace tessellink
 
 // The main window: a tab strip over six pages (single files, create, verify,
-// tasks, reports, settings), the owner of the hashing engine through its run
-// controller, the settings file, the task and report lists and the tray icon.
+// tasks, reports, settings) and the buttons below, the load, the shutdown
+// and the closing. It owns and wires a class per job:
+//   MainPages    the pages, the first with the window, the later ones after
+//                its first frame, one a step or when asked for;
+//   MainOptions  the options of "settings.dat", whether or not a page is made;
+//   MainLists    the task and report lists, read when first needed;
+//   RunController the engine and the state of a run;
+//   CheckRuns    the create and verify runs, their start and their end;
+//   RunView      the engine's events, the progress window, the page log;
+//   MainTray     the tray icon, its menu, animation and popup;
+// and the scheduler (TaskScheduler, frmmain_scheduler.cpp) and the task
+// wizard (frmmain_tasks.cpp).
 //
 // Main calls load() once and shows the window unless the program was started
 // with "-s"; the relay's signal arrives at instanceSignal(); exitProgram() is
 // the shutdown. Closing the window hides it while the tray option is on (and
 // a tray exists); otherwise it ends the program, after asking when a run is in
-// progress, and then only once the run has returned.
-//
-// The window is made with what its first frame shows: the tab strip, the
-// single-file page and the buttons below. The settings, reports, create,
-// verify and tasks pages (with their grids) are made after that frame, from
-// the event loop, one page a step, or at once when something asks for one
+// progress, and then only once the run has returned. A page asked for
 // through its accessor (also tasks() and reportList(), whose order the grids
-// keep: the shutdown asks for them to save the lists). Until the settings
-// page is made, the options it shows are read from the settings the load
-// read (the values its boxes get when it is made), and the tray menu, the
-// scheduler and the closing change them there. The lists are read when first
-// needed: the task list for its page, the scheduler's tick, the tray menu's
-// standard task or a task's run; the report list for its page, the tray
-// menu's recent reports or a run's report (its report-age rule from the
-// stored options). Either way a page is the same as if it had been made with
-// the window.
+// keep: the shutdown asks for them to save the lists) is made then.
 class frmMain : public QWidget, public TasksPageHost
 {
     Q_OBJECT
@@ -105,6 +103,8 @@ public:
     RunView &runView() { return *m_view; }
     // The create and verify runs: their start and their end.
     CheckRuns &checkRuns() { return *m_checks; }
+    // The tray icon, its menu and animation, the popup.
+    MainTray &tray() { return *m_tray; }
 
     // The load handler.
     void load();
@@ -146,9 +146,6 @@ public:
     // desktop's handler, or says that there is none.
     void showHelp();
     static QString helpFilePath();
-
-    // The tray icon is shown.
-    bool trayIconShown() const;
 
     // The single-file page (page 1), the reports page (page 5) and the
     // settings page (page 6); the last two are made when first asked for.
@@ -192,31 +189,9 @@ public:
     // scheduler, a second start's file) of the file `request.path`; refused
     // while a run is active (CheckRuns::checkHashfile).
     void checkHashfile(RunRequest request);
-    // The tray icon cycles through its frames while a run goes on.
-    bool trayAnimating() const { return m_trayAnimating; }
     // The create page and the verify page (made when first asked for).
     CreatePage *createPage() const;
     VerifyPage *verifyPage() const;
-
-    // ---- the tray icon and its menu (frmmain_tray.cpp)
-
-    // The tray icon with its popup message.
-    tessellink::Noticlet *trayIcon() const { return Noticlet; }
-    // The tray menu; the tray opens it and it fills itself before it shows.
-    QMenu *trayMenu() const { return mnuPopUp; }
-    // The tray menu's show command: the window shown and restored, and during
-    // a scheduled run its progress window as well.
-    void showMainWindow();
-    // A double click on the tray icon: hides the shown window, shows a hidden
-    // or minimised one.
-    void trayDoubleClicked();
-    // The window that holds the program while it is open (a modal window,
-    // the about window), or null; raiseHoldingWindow brings it to the front
-    // and says whether there was one.
-    QWidget *holdingWindow() const;
-    bool raiseHoldingWindow();
-    // The report the last popup announced (empty for none).
-    QString popupReport() const { return m_popupReport; }
 
     // ---- second starts (frmmain_command.cpp)
 
@@ -265,18 +240,13 @@ private:
     // Connects a page made after the first frame to the window.
     void connectPage(qint16 tab);
     void applyLanguageTexts();
-    bool trayAvailable() const;
     void setUpCommandTimer();
     void setUpScheduler();
     void startScheduledTask(cTaskTime &task);
-    // The tray's tool tip: the product name or the run's text, then the
-    // tasks that wait (waitingSummary).
-    void updateTrayToolTip();
     // The open message boxes say which tasks wait for them to close (the
     // tray's tool tip does not show while a box holds the program).
     void updateBoxNotes();
 
-    // ---- the pages
     // The task wizard made here, and the one connected to this window.
     std::unique_ptr<frmTask> m_ownTaskWizard;
     QPointer<frmTask> m_connectedWizard;
@@ -287,6 +257,7 @@ private:
     std::unique_ptr<RunView> m_view;
     std::unique_ptr<MainOptions> m_options;
     std::unique_ptr<MainPages> m_pages;
+    std::unique_ptr<MainTray> m_tray;
     std::unique_ptr<CheckRuns> m_checks;
     QPointer<frmInfo> m_info;
 
@@ -305,27 +276,4 @@ private:
     bool m_exiting = false;
     bool m_ended = false;
     bool m_themed = false;
-
-    // ---- the tray icon and its menu
-    void buildTray();
-    void applyTrayTexts();
-    void fillTrayMenu();
-    void openRecentReport(int index);
-    void startTrayAnimation();
-    void stopTrayAnimation();
-    void runStandardTask();
-    void toggleStartOption();
-    void endFromTray();
-    void showRunPopup(const QString &summary, const QString &report, bool warning);
-    void popupTextClicked();
-
-    tessellink::Noticlet *Noticlet = nullptr;
-    // The frames of the tray animation (drawn when the icon is first animated);
-    // the first is also the resting icon.
-    QList<QIcon> imlTray;
-    QMenu *mnuPopUp = nullptr;
-    QMenu *mnuReports = nullptr;
-    QList<QAction *> mnuLogs;
-    QString m_popupReport;
-    bool m_trayAnimating = false;
 };

@@ -7,6 +7,7 @@
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
 
@@ -38,7 +39,7 @@ void frmMain::instanceSignal()
     // the user never reaches this point. The tray menu's show command shows
     // a hidden window.
     if (isHidden())
-        showMainWindow();
+        m_tray->showMainWindow();
     // The file is read and deleted even when the command will be dropped.
     if (readCommandFile())
         tmrCommand->start();

@@ -10,6 +10,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/mainlists.h"
 #include "app/ui/main/mainoptions.h"
 #include "app/ui/main/page_reports.h"
@@ -47,7 +48,7 @@ void frmMain::setUpScheduler()
     };
     m_scheduler->startTask = [this](cTaskTime &task) { startScheduledTask(task); };
     m_scheduler->waitingChanged = [this] {
-        updateTrayToolTip();
+        m_tray->updateToolTip();
         updateBoxNotes();
     };
     tmrTask = new QTimer(this);

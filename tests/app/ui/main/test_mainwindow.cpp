@@ -12,6 +12,7 @@
 #include "app/ui/common/programicon.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/mainoptions.h"
 #include "app/ui/main/page_create.h"
@@ -149,7 +150,7 @@ TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
     ASSERT_EQ(trays.created().size(), 1u);
     EXPECT_TRUE(trays.created()[0]->isVisible());
     EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
-    EXPECT_TRUE(window.trayIconShown());
+    EXPECT_TRUE(window.tray().trayIconShown());
     window.exitProgram(true);
 }
 
@@ -165,7 +166,7 @@ TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
         EXPECT_EQ(programState().reports.standardTask(), changed.StandardTask);
         EXPECT_FALSE(window.runs().detailsVisible());
         EXPECT_FALSE(child<QComboBox>(window, "cboDays")->isEnabled());
-        EXPECT_FALSE(window.trayIconShown());
+        EXPECT_FALSE(window.tray().trayIconShown());
         // No first start: no autostart entry.
         EXPECT_FALSE(QFile::exists(autostartEntry()));
         window.exitProgram(true);
@@ -287,7 +288,7 @@ TEST_F(MainWindowLoad, AutoStartWithTheOptionOffEndsTouchingNoFile)
     EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat")), log);
     EXPECT_EQ(readBytes(settingsPath()), settingsBefore);
     EXPECT_FALSE(QFile::exists(autostartEntry()));
-    EXPECT_FALSE(window.trayIconShown());
+    EXPECT_FALSE(window.tray().trayIconShown());
 }
 
 TEST_F(MainWindowLoad, AutoStartShowsTheWindowOnlyWithoutTrayIcon)
@@ -1260,9 +1261,9 @@ TEST_F(LaterPages, TheReportAgeRuleBeforeThePagesAreMadeUsesTheStoredOptions)
         // Not read by the load: nothing is deleted before it is needed.
         EXPECT_TRUE(QFileInfo::exists(oldest));
 
-        emit window->trayMenu()->aboutToShow();
+        emit window->tray().trayMenu()->aboutToShow();
         QStringList shown;
-        for (QAction *entry : window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"))->actions()) {
+        for (QAction *entry : window->tray().trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"))->actions()) {
             if (entry->isVisible())
                 shown << entry->text().section(QStringLiteral(" ("), 0, 0);
         }
@@ -1295,8 +1296,8 @@ TEST_F(LaterPages, TheTrayMenuBeforeThePagesOffersTheStandardTaskOfTheList)
     ASSERT_FALSE(window->hasEnded());
     ASSERT_EQ(window->findChild<QWidget *>(QStringLiteral("grdTask")), nullptr);
 
-    emit window->trayMenu()->aboutToShow();
-    QAction *standard = window->trayMenu()->findChild<QAction *>(QStringLiteral("mnuStandardTask"));
+    emit window->tray().trayMenu()->aboutToShow();
+    QAction *standard = window->tray().trayMenu()->findChild<QAction *>(QStringLiteral("mnuStandardTask"));
     ASSERT_TRUE(standard);
     EXPECT_TRUE(standard->isVisible());
     EXPECT_EQ(standard->text(), QStringLiteral("Auftrag \"Zweiter\" ausführen"));
@@ -1327,8 +1328,8 @@ TEST_F(LaterPages, TheSettingsPageShowsTheOptionsTheTrayChangedBeforeItWasMade)
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->hasEnded());
 
-    emit window->trayMenu()->aboutToShow();
-    QAction *start = window->trayMenu()->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
+    emit window->tray().trayMenu()->aboutToShow();
+    QAction *start = window->tray().trayMenu()->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->isChecked());
     start->trigger();
@@ -1361,7 +1362,7 @@ TEST_F(LaterPages, TheSettingsPageShowsTheOptionsTheTrayChangedBeforeItWasMade)
     EXPECT_NE(page->chkCPU->focusPolicy(), Qt::NoFocus);
     // From now on its boxes are the options: the tray menu shows them.
     page->chkWindowsStart->setValue(1);
-    emit window->trayMenu()->aboutToShow();
+    emit window->tray().trayMenu()->aboutToShow();
     EXPECT_TRUE(start->isChecked());
     window->exitProgram(true);
 }

@@ -15,6 +15,7 @@
 #include "app/engine/tasktime.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_verify.h"
@@ -160,7 +161,7 @@ protected:
         runPostedEvents();
         EXPECT_FALSE(window->Active());
         EXPECT_EQ(window->progressWindow(), nullptr);
-        EXPECT_FALSE(window->trayAnimating());
+        EXPECT_FALSE(window->tray().trayAnimating());
         EXPECT_TRUE(window->isEnabled());
     }
 
@@ -724,9 +725,9 @@ TEST_F(Runs, AVanishedLocationIsNamedInEveryRunAndTheTaskKeepsItsEntries)
         EXPECT_FALSE(report.contains(QStringLiteral("Gelöschte Dateien:\r\n"))) << report.toStdString();
         if (c.scheduled) {
             EXPECT_EQ(messages.calls().size(), size_t(boxes));
-            EXPECT_TRUE(window->trayIcon()->messageWindow()->isVisible());
-            EXPECT_TRUE(window->trayIcon()->messageText(1).contains(named))
-                << window->trayIcon()->messageText(1).toStdString();
+            EXPECT_TRUE(window->tray().trayIcon()->messageWindow()->isVisible());
+            EXPECT_TRUE(window->tray().trayIcon()->messageText(1).contains(named))
+                << window->tray().trayIcon()->messageText(1).toStdString();
         } else {
             ASSERT_EQ(messages.calls().size(), size_t(boxes + 1));
             const auto &box = messages.calls().back();

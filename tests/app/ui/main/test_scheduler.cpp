@@ -16,6 +16,7 @@
 #include "app/engine/timetype.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 #include "environment.h"
@@ -384,7 +385,7 @@ protected:
         EXPECT_FALSE(window->Active());
         EXPECT_FALSE(window->runs().isScheduledRun());
         EXPECT_EQ(window->progressWindow(), nullptr);
-        EXPECT_FALSE(window->trayAnimating());
+        EXPECT_FALSE(window->tray().trayAnimating());
     }
 
     sw::test::FakeTrayFactory trays;
@@ -702,7 +703,7 @@ TEST_F(WindowScheduler, NoTaskStartsAfterTheEndWasAskedForDuringARun)
     const QString secondFile = root + QStringLiteral("/second.md5");
     ASSERT_EQ(sw::test::engineCheckFile(root, secondFile), secondFile);
     const auto second = addTask(secondFile);
-    QAction *end = window->trayMenu()->findChild<QAction *>(QStringLiteral("mnuEnd"));
+    QAction *end = window->tray().trayMenu()->findChild<QAction *>(QStringLiteral("mnuEnd"));
     ASSERT_TRUE(end);
     bool asked = false;
     const auto connection = QObject::connect(window->runs().engine().get(), &cFileHash::Status, [&] {

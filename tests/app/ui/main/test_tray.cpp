@@ -10,6 +10,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/runwording.h"
@@ -65,17 +66,17 @@ protected:
 
     QAction *action(const char *name)
     {
-        auto *found = window->trayMenu()->findChild<QAction *>(QLatin1String(name));
+        auto *found = window->tray().trayMenu()->findChild<QAction *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
         return found;
     }
     // What the tray does on a right click: the menu fills itself and shows.
-    void openMenu() { emit window->trayMenu()->aboutToShow(); }
+    void openMenu() { emit window->tray().trayMenu()->aboutToShow(); }
     // The report submenu's entries as the user sees them: text, and "-" for a
     // disabled one.
     QStringList reportEntries()
     {
-        auto *reports = window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
+        auto *reports = window->tray().trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
         EXPECT_TRUE(reports);
         QStringList shown;
         for (QAction *entry : reports->actions()) {
@@ -109,11 +110,11 @@ TEST_F(Tray, TheIconReachesTheTrayWithTheMenuAndTheProductName)
 {
     EXPECT_TRUE(tray->isVisible());
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
-    EXPECT_EQ(tray->contextMenu(), window->trayMenu());
-    EXPECT_EQ(window->trayIcon()->MessageStyle(), 2);
-    EXPECT_EQ(window->trayIcon()->MessageAutoHideDelay(), 0);
-    EXPECT_EQ(window->trayIcon()->AnimationDelay(), 150);
-    EXPECT_EQ(window->trayMenu()->defaultAction(), action("mnuShow"));
+    EXPECT_EQ(tray->contextMenu(), window->tray().trayMenu());
+    EXPECT_EQ(window->tray().trayIcon()->MessageStyle(), 2);
+    EXPECT_EQ(window->tray().trayIcon()->MessageAutoHideDelay(), 0);
+    EXPECT_EQ(window->tray().trayIcon()->AnimationDelay(), 150);
+    EXPECT_EQ(window->tray().trayMenu()->defaultAction(), action("mnuShow"));
 }
 
 TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
@@ -180,7 +181,7 @@ TEST_F(Tray, AReportEntryOpensTheReportItShowedAndAMissingOneNothing)
     programState().reports.addRecentReport(QStringLiteral("Gone"), programState().settings.tasksFolder() + QStringLiteral("/Log/gone.txt"), QStringLiteral("1"));
     programState().reports.addRecentReport(QStringLiteral("Present"), present, QStringLiteral("2"));
     openMenu();
-    auto *reports = window->trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
+    auto *reports = window->tray().trayMenu()->findChild<QMenu *>(QStringLiteral("mnuReports"));
     ASSERT_EQ(reports->actions().size(), 2);
     // A report listed after the menu opened does not shift what its entries open.
     programState().reports.addRecentReport(QStringLiteral("Later"), programState().settings.tasksFolder() + QStringLiteral("/Log/later.txt"), QStringLiteral("3"));
@@ -298,7 +299,7 @@ TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindow
         tray->activate(how);
         EXPECT_TRUE(QTest::qWaitForWindowActive(info.data()));
         EXPECT_TRUE(window->isVisible()) << "the double click does not hide the held window";
-        EXPECT_FALSE(window->trayMenu()->isVisible());
+        EXPECT_FALSE(window->tray().trayMenu()->isVisible());
         window->unloadInfo();
         runPostedEvents();
     }
@@ -336,7 +337,7 @@ TEST_F(Tray, TheToolTipAndTheAnimationFollowARun)
     bool animating = false;
     QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(), [&] {
         during << tray->toolTip();
-        animating = window->trayIcon()->AnimateState();
+        animating = window->tray().trayIcon()->AnimateState();
     });
     tray->clearRequests();
     runScheduled(file, true);
@@ -345,8 +346,8 @@ TEST_F(Tray, TheToolTipAndTheAnimationFollowARun)
     EXPECT_EQ(during.first(), QStringLiteral("Hash-Werte berechnen..."));
     EXPECT_TRUE(animating);
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
-    EXPECT_FALSE(window->trayIcon()->AnimateState());
-    EXPECT_FALSE(window->trayAnimating());
+    EXPECT_FALSE(window->tray().trayIcon()->AnimateState());
+    EXPECT_FALSE(window->tray().trayAnimating());
     // Exactly one start and one stop.
     EXPECT_EQ(tray->requests().count(QStringLiteral("tip:Hash-Werte berechnen...")), 1);
     EXPECT_EQ(tray->requests().count(QStringLiteral("tip:Sumwright")), 1);
@@ -358,7 +359,7 @@ TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
     runScheduled(file, true);
 
-    tessellink::Noticlet *icon = window->trayIcon();
+    tessellink::Noticlet *icon = window->tray().trayIcon();
     EXPECT_TRUE(icon->messageWindow()->isVisible());
     EXPECT_EQ(icon->messageText(0), QStringLiteral("Auftrag ausgeführt"));
     const QString summary = runwording::getSummary(window->runs().lastResult());
@@ -366,7 +367,7 @@ TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
     EXPECT_EQ(icon->messageText(1), QStringLiteral("Vorgang abgeschlossen!\r\n\r\n") + summary);
     EXPECT_EQ(window->currentPage(), 5);
     EXPECT_TRUE(messages.calls().empty());
-    EXPECT_EQ(window->popupReport(), programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
+    EXPECT_EQ(window->tray().popupReport(), programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
 }
 
 // A scheduled run that keeps its report before the report list was read (the
@@ -400,14 +401,14 @@ TEST_F(Tray, NoPopupWhenMessagesAreOffOrTheRunFoundNothing)
     const QString file = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
     // Found nothing: no popup, no report.
     runScheduled(file, true);
-    EXPECT_FALSE(window->trayIcon()->messageWindow()->isVisible());
+    EXPECT_FALSE(window->tray().trayIcon()->messageWindow()->isVisible());
     EXPECT_EQ(window->currentPage(), 1);
 
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
     sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
     runScheduled(file, true);
-    EXPECT_FALSE(window->trayIcon()->messageWindow()->isVisible());
-    EXPECT_TRUE(window->popupReport().isEmpty());
+    EXPECT_FALSE(window->tray().trayIcon()->messageWindow()->isVisible());
+    EXPECT_TRUE(window->tray().popupReport().isEmpty());
     EXPECT_EQ(window->currentPage(), 5);
     EXPECT_TRUE(messages.calls().empty());
 }
@@ -430,20 +431,20 @@ TEST_F(Tray, APopupClickOpensTheReportOfItsOwnRunAfterALaterRun)
 
     shell.expectOpen();
     qint32 which = tessellink::Noticlet::enMessageText;
-    emit window->trayIcon()->MessageTextClick(which);
+    emit window->tray().trayIcon()->MessageTextClick(which);
     EXPECT_EQ(shell.opened(), QStringList{announced});
-    EXPECT_TRUE(window->trayIcon()->messageClosing());
+    EXPECT_TRUE(window->tray().trayIcon()->messageClosing());
 
     // Its report deleted, a click only closes the popup.
     writeBytes(root + QStringLiteral("/a.txt"), "alpha again");
     clock.advanceSeconds(60);
     runScheduled(file, true);
-    ASSERT_TRUE(window->trayIcon()->messageWindow()->isVisible());
-    QFile::remove(window->popupReport());
+    ASSERT_TRUE(window->tray().trayIcon()->messageWindow()->isVisible());
+    QFile::remove(window->tray().popupReport());
     which = tessellink::Noticlet::enTitleText;
-    emit window->trayIcon()->MessageTextClick(which);
+    emit window->tray().trayIcon()->MessageTextClick(which);
     EXPECT_EQ(shell.opened(), QStringList{announced});
-    EXPECT_TRUE(window->trayIcon()->messageClosing());
+    EXPECT_TRUE(window->tray().trayIcon()->messageClosing());
 }
 
 TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)

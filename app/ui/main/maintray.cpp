@@ -11,6 +11,7 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/maintray.h"
 #include "app/ui/main/mainlists.h"
 #include "app/ui/main/mainoptions.h"
 #include "app/ui/main/runview.h"
@@ -18,6 +19,7 @@
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
+#include "platform/ui/tray.h"
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
@@ -35,7 +37,8 @@ using namespace formhelpers;
 
 namespace {
 
-const QString productName = QStringLiteral("Sumwright");
+// The icon's title and the tool tip's head while no run goes on.
+const QString trayProductName = QStringLiteral("Sumwright");
 // Texts from outside (task names, report texts) shown in a menu: "&" stays a
 // character instead of marking a shortcut.
 QString menuText(QString text)
@@ -84,9 +87,15 @@ QList<QIcon> animationFrames(const QIcon &icon)
 
 // ---- building ---------------------------------------------------------------
 
-void frmMain::buildTray()
+MainTray::MainTray(frmMain &window, ProgramState &state, RunController &runs, MainLists &lists, MainOptions &options)
+    : QObject()
+    , m_window(window)
+    , m_state(state)
+    , m_runs(runs)
+    , m_lists(lists)
+    , m_options(options)
 {
-    Noticlet = newControl<tessellink::Noticlet>(this, "Noticlet");
+    Noticlet = newControl<tessellink::Noticlet>(&m_window, "Noticlet");
     Noticlet->setAnimationDelay(150);
     Noticlet->setBalloonTimeOut(0);
     // The popup stays until it is closed or clicked.
@@ -108,10 +117,10 @@ void frmMain::buildTray()
     connect(
         Noticlet, &tessellink::Noticlet::MessageTextClick, this, [this](qint32 &) { popupTextClicked(); },
         Qt::DirectConnection);
-    connect(Noticlet, &tessellink::Noticlet::AnimationStarted, this, [this] { updateTrayToolTip(); });
-    connect(Noticlet, &tessellink::Noticlet::AnimationStopped, this, [this] { updateTrayToolTip(); });
+    connect(Noticlet, &tessellink::Noticlet::AnimationStarted, this, [this] { updateToolTip(); });
+    connect(Noticlet, &tessellink::Noticlet::AnimationStopped, this, [this] { updateToolTip(); });
 
-    mnuPopUp = new QMenu(this);
+    mnuPopUp = new QMenu(&m_window);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
     QAction *show = newAction(mnuPopUp, "mnuShow", QStringLiteral("Sumwright öffnen"));
     mnuPopUp->setDefaultAction(show);
@@ -140,19 +149,19 @@ void frmMain::buildTray()
     QAction *help = newAction(mnuPopUp, "mnuHelp", QStringLiteral("Hilfe"));
     QAction *end = newAction(mnuPopUp, "mnuEnd", QStringLiteral("Beenden"));
 
-    connect(show, &QAction::triggered, this, &frmMain::showMainWindow);
-    connect(standard, &QAction::triggered, this, &frmMain::runStandardTask);
+    connect(show, &QAction::triggered, this, &MainTray::showMainWindow);
+    connect(standard, &QAction::triggered, this, &MainTray::runStandardTask);
     connect(none, &QAction::triggered, this, [this] { openRecentReport(0); });
-    connect(startOption, &QAction::triggered, this, &frmMain::toggleStartOption);
-    connect(help, &QAction::triggered, this, &frmMain::showHelp);
-    connect(end, &QAction::triggered, this, &frmMain::endFromTray);
+    connect(startOption, &QAction::triggered, this, &MainTray::toggleStartOption);
+    connect(help, &QAction::triggered, &m_window, &frmMain::showHelp);
+    connect(end, &QAction::triggered, this, &MainTray::endFromTray);
     // The tray opens the menu itself on a right click; it is filled just
     // before it shows.
-    connect(mnuPopUp, &QMenu::aboutToShow, this, &frmMain::fillTrayMenu);
+    connect(mnuPopUp, &QMenu::aboutToShow, this, &MainTray::fillTrayMenu);
     Noticlet->setContextMenu(mnuPopUp);
 }
 
-void frmMain::applyTrayTexts()
+void MainTray::applyTexts()
 {
     if (!m_state.texts.languageLoaded())
         return;
@@ -167,11 +176,11 @@ void frmMain::applyTrayTexts()
 
 // ---- the menu ---------------------------------------------------------------
 
-void frmMain::fillTrayMenu()
+void MainTray::fillTrayMenu()
 {
     // The report entries: the first stays, the others are made anew.
-    m_lists->readTaskList();
-    m_lists->readReportList();
+    m_lists.readTaskList();
+    m_lists.readReportList();
     while (mnuLogs.size() > 1)
         delete mnuLogs.takeLast();
     const RecentReports &recent = m_state.reports;
@@ -202,11 +211,11 @@ void frmMain::fillTrayMenu()
     bool offered = false;
     const QString &standardTask = recent.standardTask();
     if (!standardTask.isEmpty() && isExistingFile(standardTask)) {
-        if (const auto times = m_lists->tasks().item(standardTask)) {
+        if (const auto times = m_lists.tasks().item(standardTask)) {
             name = times->Name();
             offered = true;
-        } else if (const int row = m_lists->tasks().indexOf(standardTask); row >= 0) {
-            name = m_lists->tasks().row(row).name;
+        } else if (const int row = m_lists.tasks().indexOf(standardTask); row >= 0) {
+            name = m_lists.tasks().row(row).name;
             offered = true;
         }
     }
@@ -219,40 +228,40 @@ void frmMain::fillTrayMenu()
     for (const char *entry : {"mnuBar11", "mnuStandardTask", "mnuBar12"})
         mnuPopUp->findChild<QAction *>(QLatin1String(entry))->setVisible(offered);
 
-    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(m_options->startOption() == 1);
+    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(m_options.startOption() == 1);
 }
 
-void frmMain::openRecentReport(int index)
+void MainTray::openRecentReport(int index)
 {
     // The entry as the menu showed it, even if a run has added a report since.
     if (index < 0 || index >= mnuLogs.size())
         return;
     const QString report = mnuLogs[index]->data().toString();
     if (!report.isEmpty() && isExistingFile(report))
-        shellOpenFile(report, this);
+        shellOpenFile(report, &m_window);
 }
 
-void frmMain::showMainWindow()
+void MainTray::showMainWindow()
 {
-    show();
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_window.show();
+    if (m_window.isMinimized())
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
     // A scheduled run that began while the window was hidden shows its progress.
-    if (m_runs->isScheduledRun() && m_view->status())
-        m_view->status()->show();
-    forceForeground(this);
+    if (m_runs.isScheduledRun() && m_window.runView().status())
+        m_window.runView().status()->show();
+    forceForeground(&m_window);
 }
 
-QWidget *frmMain::holdingWindow() const
+QWidget *MainTray::holdingWindow() const
 {
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
-    if (m_info && m_info->isVisible())
-        return m_info;
+    if (m_window.infoWindow() && m_window.infoWindow()->isVisible())
+        return m_window.infoWindow();
     return nullptr;
 }
 
-bool frmMain::raiseHoldingWindow()
+bool MainTray::raiseHoldingWindow()
 {
     QWidget *holder = holdingWindow();
     if (!holder)
@@ -264,65 +273,65 @@ bool frmMain::raiseHoldingWindow()
     return true;
 }
 
-void frmMain::trayDoubleClicked()
+void MainTray::trayDoubleClicked()
 {
     if (raiseHoldingWindow())
         return;
-    if (isVisible() && !isMinimized())
-        hide();
+    if (m_window.isVisible() && !m_window.isMinimized())
+        m_window.hide();
     else
         showMainWindow();
 }
 
-void frmMain::runStandardTask()
+void MainTray::runStandardTask()
 {
-    show();
-    checkHashfile(RunRequest::from(RunRequest::Origin::tray, m_state.reports.standardTask()));
+    m_window.show();
+    m_window.checkHashfile(RunRequest::from(RunRequest::Origin::tray, m_state.reports.standardTask()));
 }
 
-void frmMain::toggleStartOption()
+void MainTray::toggleStartOption()
 {
     auto *option = mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"));
-    m_options->setStartOption(option->isChecked() ? 1 : 0);
-    m_options->startOptionClicked();
-    option->setChecked(m_options->startOption() == 1);
+    m_options.setStartOption(option->isChecked() ? 1 : 0);
+    m_options.startOptionClicked();
+    option->setChecked(m_options.startOption() == 1);
 }
 
-void frmMain::endFromTray()
+void MainTray::endFromTray()
 {
     // During a run the run is cancelled and the program ends once it returned.
-    m_runs->requestShutdown([this] { exitProgram(true); });
+    m_runs.requestShutdown([this] { m_window.exitProgram(true); });
 }
 
 // ---- animation and popup ----------------------------------------------------
 
-void frmMain::updateTrayToolTip()
+void MainTray::updateToolTip()
 {
     if (!Noticlet)
         return;
-    const QString head = m_trayAnimating ? text("Main.TrayToolTip", "Hash-Werte berechnen...") : productName;
-    Noticlet->changeToolTip(m_scheduler ? waitingSummary(head, m_scheduler->waiting(), tessellink::Noticlet::kMaxToolTip)
+    const QString head = m_animating ? text("Main.TrayToolTip", "Hash-Werte berechnen...") : trayProductName;
+    Noticlet->changeToolTip(waiting ? waitingSummary(head, waiting(), tessellink::Noticlet::kMaxToolTip)
                                         : head);
 }
 
-void frmMain::startTrayAnimation()
+void MainTray::startAnimation()
 {
-    m_trayAnimating = true;
+    m_animating = true;
     // The frames are drawn when the icon is first animated.
     if (imlTray.isEmpty())
-        imlTray = animationFrames(windowIcon());
+        imlTray = animationFrames(m_window.windowIcon());
     Noticlet->Animate(imlTray, 1);
 }
 
-void frmMain::stopTrayAnimation()
+void MainTray::stopAnimation()
 {
-    if (!m_trayAnimating)
+    if (!m_animating)
         return;
-    m_trayAnimating = false;
+    m_animating = false;
     Noticlet->StopAnimation(imlTray.first());
 }
 
-void frmMain::showRunPopup(const QString &summary, const QString &report, bool warning)
+void MainTray::showRunPopup(const QString &summary, const QString &report, bool warning)
 {
     // The popup opens the report it announces, whatever runs after it.
     m_popupReport = report;
@@ -331,9 +340,33 @@ void frmMain::showRunPopup(const QString &summary, const QString &report, bool w
                           warning ? tessellink::Noticlet::enExclamation : tessellink::Noticlet::enInformation);
 }
 
-void frmMain::popupTextClicked()
+void MainTray::popupTextClicked()
 {
     if (!m_popupReport.isEmpty() && isExistingFile(m_popupReport))
-        shellOpenFile(m_popupReport, this);
+        shellOpenFile(m_popupReport, &m_window);
     Noticlet->CloseMessage();
+}
+
+bool MainTray::available() const
+{
+    return Noticlet->tray()->isAvailable();
+}
+
+bool MainTray::trayIconShown() const
+{
+    return Noticlet->IsDisplayed();
+}
+
+void MainTray::showIcon(bool shown)
+{
+    if (shown)
+        Noticlet->Show(m_window.windowIcon(), trayProductName);
+    else
+        Noticlet->HideIcon();
+}
+
+void MainTray::close()
+{
+    Noticlet->CloseMessage();
+    Noticlet->HideIcon();
 }
