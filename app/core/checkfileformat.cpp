@@ -94,6 +94,13 @@ void appendEntry(QByteArray &out, QStringView digest, QStringView path)
     out += kLineEnd;
 }
 
+QString entryText(QStringView digest, QStringView path)
+{
+    QString text;
+    text.reserve(digest.size() + path.size() + 3);
+    return text.append(digest).append(QLatin1Char('\t')).append(path).append(QLatin1String("\r\n"));
+}
+
 bool Writer::put(const QByteArray &bytes)
 {
     return m_out.write(bytes) == bytes.size();
@@ -209,6 +216,41 @@ bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine)
 bool isFullPath(QStringView pathText)
 {
     return pathText.startsWith(QLatin1Char('/'));
+}
+
+EntryLine splitEntry(QStringView line)
+{
+    EntryLine entry;
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return entry;
+    entry.hasTab = true;
+    entry.digest = line.first(tab);
+    entry.path = line.sliced(tab + 1);
+    return entry;
+}
+
+QString entryPath(const QString &base, QStringView pathText)
+{
+    if (isFullPath(pathText))
+        return pathText.toString();
+    QString path;
+    path.reserve(base.size() + pathText.size());
+    return path.append(base).append(pathText);
+}
+
+void EntryCensus::take(QByteArrayView line)
+{
+    if (m_linesFromFirst == 0 && !isEntryBytes(line))
+        return;
+    ++m_linesFromFirst;
+    const qsizetype tab = line.indexOf('\t');
+    if (tab < 0)
+        return;
+    ++m_entries;
+    // A full path begins with "/" in either reading of the bytes.
+    if (!line.sliced(tab + 1).startsWith('/'))
+        ++m_relative;
 }
 
 // The number of bytes encodeFileName gives for the text, counted without

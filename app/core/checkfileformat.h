@@ -24,7 +24,10 @@
 // Reading: the first line with a TAB and exactly 32 characters before its
 // first TAB starts the entries (isEntryLine); lines before it without a TAB
 // are header, root or block lines, lines with a TAB and another first field
-// are passed over. From there on every line holding a TAB is an entry.
+// are passed over. From there on every line holding a TAB is an entry
+// (splitEntry). Each entry is read where it points (entryPath): a full path
+// as it stands, a relative one below the hashed folder, whatever the other
+// entries are.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -65,6 +68,9 @@ QString countText(qint64 count);
 
 // Appends an entry line (digest, TAB, path, CR LF) to `out`.
 void appendEntry(QByteArray &out, QStringView digest, QStringView path);
+// The same line as text (the clipboard's form of the hash list export):
+// encoded as file names are, it gives the bytes appendEntry writes.
+QString entryText(QStringView digest, QStringView path);
 
 // Writes a check file section by section onto a device. Each call gives false
 // when the device did not take the bytes; its errorString says why.
@@ -127,6 +133,43 @@ bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine);
 // used as it stands instead of below the check file's root.
 bool isFullPath(QStringView pathText);
 
+// An entry line split at its first TAB: the digest before it and the path
+// after it, both as they stand (a TAB in the path stays in the path). A line
+// without a TAB is no entry: `hasTab` is false, digest and path are empty.
+struct EntryLine
+{
+    bool hasTab = false;
+    QStringView digest;
+    QStringView path;
+};
+EntryLine splitEntry(QStringView line);
+
+// Where an entry's path points: a full path as it stands, any other below
+// `base` (a folder ending with "/").
+QString entryPath(const QString &base, QStringView pathText);
+
+// What a check file's entries are, taken in one pass over its lines (each
+// line's bytes without the line break): how many there are and whether they
+// all name full paths. The entries begin as isEntryBytes says, and from
+// there on every line with a TAB is one.
+class EntryCensus
+{
+public:
+    void take(QByteArrayView line);
+    // The entry lines.
+    qint64 entries() const { return m_entries; }
+    // The lines from the first entry on, that one included (0 without entries).
+    qint64 linesFromFirstEntry() const { return m_linesFromFirst; }
+    // There are entries, and every one names a full path (the hash list
+    // export): no folder's files are listed, so none is searched.
+    bool fullPathsOnly() const { return m_entries > 0 && m_relative == 0; }
+
+private:
+    qint64 m_entries = 0;
+    qint64 m_linesFromFirst = 0;
+    qint64 m_relative = 0;
+};
+
 // No path on this system is longer than this many bytes: an entry naming a
 // longer one is refused as invalid before anything else looks at it.
 inline constexpr qsizetype kMaxPathBytes = 4096;
@@ -185,6 +228,10 @@ public:
     Step take(QByteArrayView line);
     // After the last line: true when the file holds a task block.
     bool found() const;
+    // After the last line: true when the block was ended by an empty line or
+    // an entry; false when the file ends inside it, as a file cut short by a
+    // copy, a sync or a full disk does (the block is always ended when written).
+    bool closed() const { return m_blockEnded; }
     // The block's lines, without line breaks.
     const QList<QByteArray> &blockLines() const { return m_block; }
 

@@ -14,7 +14,7 @@ QString hashListText(const QList<HashListRow> &rows)
     QString text;
     for (const HashListRow &row : rows) {
         if (isExportedHashRow(row))
-            text += row.digest + QLatin1Char('\t') + row.path + QStringLiteral("\r\n");
+            text += checkfile::entryText(row.digest, row.path);
     }
     return text;
 }

@@ -220,3 +220,118 @@ TEST(CheckFileFormat, PathsLongerThanAnyOnTheSystem)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/data/xxx")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("(1048582 Bytes)"))) << shown.toStdString();
 }
+
+// The one split of an entry line: at its first TAB, the digest before it and
+// the path after it as they stand; read where the path points, and written
+// back to the bytes it was read from, whatever its bytes are.
+TEST(CheckFileFormat, EntryLineGrammar)
+{
+    const QString base = QStringLiteral("/check/folder/");
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        bool hasTab, startsEntries;
+        QByteArray digest, path;
+        QString pointsTo;
+    } table[] = {
+        {"a valid line", kDigest + "\tsub/a.txt", true, true, kDigest, "sub/a.txt", base + "sub/a.txt"},
+        {"a full path", kDigest + "\t/srv/data/s.txt", true, true, kDigest, "/srv/data/s.txt",
+         QStringLiteral("/srv/data/s.txt")},
+        {"31 characters and a TAB", kDigest.left(31) + "\ta.txt", true, false, kDigest.left(31), "a.txt",
+         base + "a.txt"},
+        {"a TAB in the path", kDigest + "\tname\twith tab", true, true, kDigest, "name\twith tab",
+         base + "name\twith tab"},
+        {"no TAB", kDigest + " a.txt", false, false, "", "", QString()},
+        {"an empty path", kDigest + "\t", true, true, kDigest, "", base},
+        {"a relative path made on Windows", kDigest + "\tsub\\a.txt", true, true, kDigest, "sub\\a.txt",
+         base + "sub\\a.txt"},
+        // A name that is not UTF-8 keeps its bytes, relative or full.
+        {"non-UTF-8 bytes, relative", kDigest + "\tsub/\xe4\xff.txt", true, true, kDigest, "sub/\xe4\xff.txt",
+         base + decodeFileName("sub/\xe4\xff.txt")},
+        {"non-UTF-8 bytes, full", kDigest + "\t/d/\xe4\xff.txt", true, true, kDigest, "/d/\xe4\xff.txt",
+         decodeFileName("/d/\xe4\xff.txt")},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString text = decodeFileName(row.line);
+        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        EXPECT_EQ(entry.hasTab, row.hasTab);
+        EXPECT_EQ(checkfile::isEntryBytes(row.line), row.startsEntries);
+        EXPECT_EQ(encodeFileName(entry.digest), row.digest);
+        EXPECT_EQ(encodeFileName(entry.path), row.path);
+        if (!row.hasTab)
+            continue;
+        EXPECT_EQ(checkfile::entryPath(base, entry.path), row.pointsTo);
+        // Written back, the line is the bytes it was read from, in both forms.
+        QByteArray written;
+        checkfile::appendEntry(written, entry.digest, entry.path);
+        EXPECT_EQ(written, row.line + "\r\n");
+        EXPECT_EQ(encodeFileName(checkfile::entryText(entry.digest, entry.path)), row.line + "\r\n");
+    }
+}
+
+// Whether a check file is a list of full paths is asked of every entry, not
+// of one: a full path among relative entries, wherever it stands, leaves the
+// file one of a folder.
+TEST(CheckFileFormat, EntryCensusCountsEveryEntry)
+{
+    const QByteArray relative = kDigest + "\tsub/a.txt";
+    const QByteArray full = kDigest + "\t/srv/data/s.txt";
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> lines;
+        qint64 entries, linesFromFirst;
+        bool fullPathsOnly;
+    } table[] = {
+        {"relative entries", {"; h", "", relative, relative}, 2, 2, false},
+        {"full paths only", {"; h", "", full, full}, 2, 2, true},
+        {"a full path last among relative ones", {"; h", "", relative, relative, full}, 3, 3, false},
+        {"a full path first among relative ones", {"; h", "", full, relative, relative}, 3, 3, false},
+        {"a full path between relative ones", {"; h", "", relative, full, relative}, 3, 3, false},
+        {"no entries", {"; h", "", "files=\"5\""}, 0, 0, false},
+        // Before the entries a line with a TAB is no entry; among them a
+        // line without one is passed over but is a line of the progress.
+        {"a TAB line before the entries", {"; h\tx", "", "x\t/a", full}, 1, 1, true},
+        {"a line without a TAB among the entries", {"; h", "", full, "stray", full}, 2, 3, true},
+        {"a short digest among the entries is still an entry", {"; h", "", full, "abc\trel.txt"}, 2, 2, false},
+        {"non-UTF-8 bytes", {"; h", "", kDigest + "\t/\xe4\xff"}, 1, 1, true},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        checkfile::EntryCensus census;
+        for (const QByteArray &line : row.lines)
+            census.take(line);
+        EXPECT_EQ(census.entries(), row.entries);
+        EXPECT_EQ(census.linesFromFirstEntry(), row.linesFromFirst);
+        EXPECT_EQ(census.fullPathsOnly(), row.fullPathsOnly);
+    }
+}
+
+// A block the file ends inside was cut short: it is found, but not closed.
+TEST(CheckFileFormat, TaskBlockCutShortIsNotClosed)
+{
+    using Reader = checkfile::TaskBlockReader;
+    const QByteArray entry = kDigest + "\t/data/a.txt";
+    const struct
+    {
+        const char *name;
+        bool checkFileShape;
+        QList<QByteArray> lines;
+        bool closed;
+    } table[] = {
+        {"ended by an empty line", false, {"; h", "", "files=\"0\"", "location=(name=\"/d/\")", ""}, true},
+        {"ended by an entry", true, {"; h", "", "files=\"1\"", "location=(name=\"/d/\")", entry}, true},
+        {"the file ends after a location", false, {"; h", "", "files=\"0\"", "location=(name=\"/d/\")"}, false},
+        {"the file ends inside the block", false, {"; h", "", "files=\"0\"", "name=\"n"}, false},
+    };
+    for (const auto &row : table) {
+        Reader reader(row.checkFileShape);
+        Reader::Step step = Reader::More;
+        for (qsizetype i = 0; i < row.lines.size() && step == Reader::More; ++i)
+            step = reader.take(row.lines.at(i));
+        EXPECT_TRUE(reader.found()) << row.name;
+        EXPECT_EQ(reader.closed(), row.closed) << row.name;
+    }
+}

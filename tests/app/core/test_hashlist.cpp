@@ -2,6 +2,7 @@
 #include "app/core/hashlist.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
+#include "app/core/textcodec.h"
 #include "tests/app/core/texts_fixture.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +85,26 @@ TEST_F(HashList, FailedWriteIsReportedAndKeepsTheOldFile)
                                    QDateTime::currentDateTime(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readBytes(path), QByteArray("old"));
+}
+
+// The clipboard's text is the export file's entries, byte for byte: names
+// beyond ASCII, a TAB in a name and a name that is not UTF-8 alike.
+TEST_F(HashList, ClipboardTextIsTheExportFilesEntries)
+{
+    const QString path = folder + QStringLiteral("/export.txt");
+    const QDateTime now(QDate(2026, 12, 14), QTime(16, 5, 7));
+    const QList<HashListRow> rows = {
+        {digestA, QStringLiteral("/d/ä €.txt")},
+        {QString(), QStringLiteral("/d/pending.txt")},
+        {digestB, QStringLiteral("/d/tab\there.txt")},
+        {digestA.toUpper(), decodeFileName("/d/\xe4\xff.bin")},
+    };
+    ASSERT_TRUE(writeHashListFile(path, rows, now));
+    const QByteArray file = readBytes(path);
+    const QByteArray header = hashListHeader(now).toUtf8();
+    ASSERT_TRUE(file.startsWith(header));
+    const QByteArray entries = file.mid(header.size());
+    EXPECT_EQ(encodeFileName(hashListText(rows)), entries);
+    EXPECT_TRUE(entries.endsWith("\t/d/\xe4\xff.bin\r\n"));
+    EXPECT_EQ(entries.count("\r\n"), 3);
 }
