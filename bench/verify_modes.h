@@ -7,11 +7,13 @@
 //                              findings (kind, TAB, full path; in that order of
 //                              kinds), then one summary line with the counts
 //                              and the time. Exit code 0: nothing found, 1:
-//                              findings or unreadable entries (each named on
+//                              findings, unreadable entries or a task's
+//                              locations that are gone (each named on
 //                              stderr), 2: not verified: the file cannot be
 //                              read (with the system's reason), is not a
-//                              check file, or the run could not run (the
-//                              reason goes to stderr).
+//                              check file, is a damaged task file (with what
+//                              is wrong with it), or the run could not run
+//                              (the reason goes to stderr).
 //   engine_bench verify --listed-only FILE   the same without the search for
 //                              new files.
 
@@ -37,8 +39,9 @@ namespace verifymodes {
 
 struct Findings
 {
-    QStringList changed, deleted, added, errors;
+    QStringList changed, deleted, added, errors, missingLocations;
     bool invalid = false;
+    QString invalidReason; // what is wrong with a damaged task file
     QStringList failures; // what kept the run from running (the engine's error reports)
     double seconds = 0;
 };
@@ -129,6 +132,8 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.seconds = double(timer.nsecsElapsed()) / 1e9;
 
     f.invalid = result.outcome == cFileHash::Outcome::InvalidFile;
+    f.invalidReason = result.invalidReason;
+    f.missingLocations = result.missingLocations;
     for (const cFileHash::Finding &finding : std::as_const(result.changed))
         f.changed << finding.path;
     for (const cFileHash::Finding &finding : std::as_const(result.deleted))
@@ -157,7 +162,11 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     engine.setWorkerCount(workers);
     const Findings f = verifyOnce(engine, file, searchNew);
     if (f.invalid) {
-        std::fprintf(stderr, "neither a check file nor a task file: %s\n", qPrintable(file));
+        if (f.invalidReason.isEmpty())
+            std::fprintf(stderr, "neither a check file nor a task file: %s\n", encodeFileName(file).constData());
+        else
+            std::fprintf(stderr, "a damaged task file: %s: %s\n", encodeFileName(file).constData(),
+                         f.invalidReason.toUtf8().constData());
         return 2;
     }
     if (printFailures(f.failures))
@@ -170,9 +179,14 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         std::printf("new\t%s\n", encodeFileName(p).constData());
     for (const QString &p : f.errors)
         std::fprintf(stderr, "unreadable\t%s\n", encodeFileName(p).constData());
+    for (const QString &p : f.missingLocations)
+        std::fprintf(stderr, "location not found\t%s\n", encodeFileName(p).constData());
     std::printf("files %d  changed %d  deleted %d  new %d  errors %d  seconds %.3f\n", engine.fileCount(),
                 engine.changedFiles(), engine.deletedFiles(), engine.newFiles(), engine.errors(), f.seconds);
-    return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errors.isEmpty() ? 0 : 1;
+    return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errors.isEmpty()
+                   && f.missingLocations.isEmpty()
+               ? 0
+               : 1;
 }
 
 } // namespace verifymodes

@@ -1,5 +1,7 @@
 #include "app/engine/cfilehash.h"
 
+#include "app/core/language.h"
+
 #include <QScopeGuard>
 
 #include <QElapsedTimer>
@@ -170,6 +172,15 @@ void cFileHash::raiseSelectNewFolder(const QString &folder)
     emit SelectNewFolder(folder);
 }
 
+void cFileHash::refuseDamagedTask(const cTask &task)
+{
+    m_result.invalidReason =
+        task.damage() == cTask::Damage::noLocation
+            ? getText(QStringLiteral("Reason.TaskWithoutLocation"), QStringLiteral("Der Auftrag nennt keinen Ort."))
+            : getText(QStringLiteral("Reason.TaskBlockCut"), QStringLiteral("Die Datei endet mitten im Auftragsblock."));
+    raiseError(m_currentModus, errorInvalidFile);
+}
+
 cFileHash::RunResult cFileHash::checkFile(std::shared_ptr<cTask> task, const QString &customFolder, TaskRead read)
 {
     if (m_active)
@@ -253,12 +264,21 @@ void cFileHash::startResult()
 
 double cFileHash::beginRun()
 {
+    // Every field a run changes starts here, whichever run ran before.
     startResult();
     m_elapsed = 0;
     m_active = true;
     m_cancel = false;
     m_fileCount = 0;
     m_currentFiles = 0;
+    m_changedFiles = 0;
+    m_deletedFiles = 0;
+    m_newFiles = 0;
+    m_errors = 0;
+    m_currentFile.clear();
+    m_folderAccepted = false;
+    m_outputFolderError = 0;
+    // A folder chosen for an earlier verification has no say in this run.
     m_useCustomRoot = false;
     m_files.takeSkipped();
     return TimerEx();

@@ -119,8 +119,8 @@ public:
         // The file written (check file or task file), or the digest of a
         // single file; "" when nothing was written.
         QString output;
-        // Files walked for a create run, entries and new files examined by a
-        // verification (the engine's fileCount).
+        // Files walked for a create run, the entries a verification examined
+        // (the engine's fileCount; never a count the file itself states).
         qint32 fileCount = 0;
         QList<Finding> changed;
         QList<Finding> deleted;
@@ -137,6 +137,10 @@ public:
         // Everything the run left out because it could not be read or named
         // on a line (folders, files, names with CR or LF), in the order met.
         QList<SkippedEntry> skipped;
+        // Why the file was refused (Outcome::InvalidFile), worded, when more
+        // can be said than that it is neither kind of file: what is wrong with
+        // a damaged task file. "" otherwise.
+        QString invalidReason;
         // The entries a create run wrote into its check file.
         qint32 written = 0;
         // The verification's rewritten copy of the check file (tempHash).
@@ -245,8 +249,10 @@ public:
     // nothing, while a run is active.
     // `read` says what the caller already knows of the file: a task it has
     // just read from the file (`taskFile`: the run does not read the block
-    // again), a file it found to hold no task block, or nothing yet.
-    enum class TaskRead { notRead, taskFile, noTaskFile };
+    // again), a file it found to hold no task block, a damaged task file
+    // (the task handed in is the one read, whose damage() says what is
+    // wrong: the run refuses it), or nothing yet.
+    enum class TaskRead { notRead, taskFile, noTaskFile, damagedTaskFile };
     RunResult checkFile(std::shared_ptr<cTask> task, const QString &customFolder,
                         TaskRead read = TaskRead::notRead);
     RunResult createFile(qint32 process, std::shared_ptr<cTask> task, const QString &customOutput);
@@ -352,6 +358,8 @@ private:
     // The system's reason when that file could not be read ("" otherwise).
     QString digestFailureDetail(const QString &path) const;
     void raiseSelectNewFolder(const QString &folder);
+    // Refuses a damaged task file as invalid, with the words for its damage.
+    void refuseDamagedTask(const cTask &task);
 
     // The steps of checkFile. Tells a task file from a plain check file and
     // finds the root and what is searched; false (and errorInvalidFile) for
@@ -363,8 +371,8 @@ private:
     void verifyEntries(VerifyRun &run);
     // Copies a line before the first entry (header, root line, task block).
     void copyHeaderLine(VerifyRun &run, const QString &text);
-    // The folder an entry's path text is taken in, and the full path it names.
-    static const QString &entryBase(const VerifyRun &run, QStringView pathText);
+    // The full path an entry's path text names: a full path as it stands, a
+    // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
     void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath);

@@ -119,7 +119,7 @@ public:
     explicit EntryReader(const QString &path)
         : m_readings(path,
                      [folder = cFiles().getPath(absoluteFileName(path)) + QLatin1Char('/')](const QString &pathText) {
-                         return pathText.startsWith(QLatin1Char('/')) ? pathText : folder + pathText;
+                         return checkfile::entryPath(folder, pathText);
                      })
     {
         openOrFail(m_file, path, QIODevice::ReadOnly);
@@ -201,7 +201,6 @@ struct cFileHash::TaskUpdate
     // The definition as the file has it now.
     std::shared_ptr<cTask> stored;
     QString output;
-    qint32 oldCount = 0;
     QStringList oldLines;
     QStringList newLines;
     // The task file's replacement, committed only when the update completes.
@@ -217,38 +216,33 @@ cFileHash::RunResult cFileHash::updateTask()
 {
     if (m_active)
         return RunResult{};
-    const double start = TimerEx();
-    m_elapsed = 0;
-    m_currentModus = modusTask;
-    m_currentFiles = 0;
-    startResult();
-    TaskUpdate update;
-    update.task = m_task;
-    if (!update.task) {
-        raiseError(modusTask, errorInvalidFile);
-        return endResult();
-    }
-
-    update.stored = std::make_shared<cTask>();
-    update.stored->setFilename(update.task->Filename());
-    if (!update.stored->loadFromFile()) {
-        raiseError(modusTask, errorInvalidFile);
-        m_elapsed = TimerEx() - start;
-        return endResult();
-    }
-    update.oldCount = update.stored->fileCount();
-    update.output = update.stored->Filename();
-    update.oldLines = elementLines(update.stored->toString(true));
-    update.newLines = elementLines(update.task->toString(true));
-
     QString result;
     bool rehash = false;
+    const double start = TimerEx();
     {
-        RunGuard guard(*this, start);
-        m_active = true;
-        m_cancel = false;
-        m_fileCount = 0;
-        m_useCustomRoot = false; // a folder chosen for an earlier verification has no say here
+        // The run's state starts afresh on the one path every run takes.
+        RunGuard guard(*this, beginRun());
+        m_currentModus = modusTask;
+        TaskUpdate update;
+        update.task = m_task;
+        if (!update.task) {
+            raiseError(modusTask, errorInvalidFile);
+            return endResult();
+        }
+        update.stored = std::make_shared<cTask>();
+        update.stored->setFilename(update.task->Filename());
+        const bool loaded = update.stored->loadFromFile();
+        if (!loaded || update.stored->damage() != cTask::Damage::none) {
+            if (loaded)
+                refuseDamagedTask(*update.stored);
+            else
+                raiseError(modusTask, errorInvalidFile);
+            guard.end();
+            return endResult();
+        }
+        update.output = update.stored->Filename();
+        update.oldLines = elementLines(update.stored->toString(true));
+        update.newLines = elementLines(update.task->toString(true));
         try {
             if (update.oldLines == update.newLines)
                 result = updateHeaderOnly(update);
@@ -263,9 +257,6 @@ cFileHash::RunResult cFileHash::updateTask()
             reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - changeTask()"));
             result.clear();
         }
-        update.writer.reset();
-        update.out.reset();
-        update.stored.reset();
     }
     if (rehash) {
         result = createFile(modusTask).output;
@@ -307,7 +298,8 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
     // Only the header, name, description, schedule or switches changed.
     m_currentFile = QStringLiteral("-");
     raiseStatus(modusTask, stepCollecting, 0);
-    const qint32 total = update.task->fileCount() > 0 ? update.task->fileCount() : update.oldCount;
+    // The entries as they stand in the file, never the count it states.
+    const qint32 total = qint32(entryCensus(update.output).entries());
     m_currentFiles = total;
     m_fileCount = total;
     beginTaskOutput(update);
@@ -322,7 +314,7 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
         m_currentFiles = qint32(n);
         raiseStatus(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
         putLine(*update.out, text, update.output);
-        if (text.contains(QLatin1Char('\t')))
+        if (checkfile::splitEntry(text).hasTab)
             ++entries;
         engineYield();
     }
@@ -342,7 +334,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
     update.stored->readHeader(changes.walk, kCrLf);
     update.stored->resolveRelativeNames(cFiles().getPath(absoluteFileName(update.output)) + QLatin1Char('/'));
     const qint32 listed = collectTaskFiles(update.stored, modusTask, -1);
-    m_fileCount = update.oldCount + listed;
+    m_fileCount = qint32(entryCensus(update.output).entries()) + listed;
 
     beginTaskOutput(update);
     raiseStatus(modusTask, stepHashing, 5);
@@ -363,13 +355,13 @@ void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
         m_currentFiles = qint32(update.lines);
         raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
         // A whole path is compared, never a part of a longer one.
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-        if (tab >= 0 && drop.removeOne(text.mid(tab + 1))) {
+        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        if (entry.hasTab && drop.removeOne(entry.path)) {
             engineYield();
             continue;
         }
         putLine(*update.out, text, update.output);
-        if (tab >= 0)
+        if (entry.hasTab)
             ++update.written;
         engineYield();
     }

@@ -142,7 +142,6 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
         return RunResult{};
 
     RunGuard guard(*this, beginRun());
-    m_folderAccepted = false;
     m_currentModus = process;
     // The run keeps its own reference: a handler may hand the engine another task.
     const std::shared_ptr<cTask> task = m_task;

@@ -193,7 +193,11 @@ struct cFileHash::VerifyRun
     QString checkFolder;
     bool isTask = false;
     qint32 modus = 0;
+    // The lines from the first entry on (the progress runs over them), the
+    // entry lines among them, and the entries examined so far.
     qint64 total = 0;
+    qint64 entryCount = 0;
+    qint64 examined = 0;
     QString root;
     bool searchDeleted = false;
     bool searchNew = false;
@@ -225,6 +229,10 @@ struct cFileHash::VerifyRun
 
     QFile eventLog;
     QFile out;
+
+    // The folder relative entries lie in: the root, or beside the check file
+    // when it has none (a task file, a list of full paths).
+    const QString &entryBase() const { return root.isEmpty() ? checkFolder : root; }
     // Entry lines of `out` not yet written: they go out in large pieces.
     QByteArray pending;
 
@@ -250,6 +258,7 @@ cFileHash::RunResult cFileHash::checkFile()
         return RunResult{};
 
     RunGuard guard(*this, beginRun());
+    m_currentModus = modusVerifyCheckFile; // until the file shows its kind
     VerifyRun run;
     run.task = m_task;
     if (!run.task) {
@@ -283,6 +292,13 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     // The kind of file: a task file carries its own definition (read once:
     // the caller may have read it just now).
     const bool isTask = m_taskRead == TaskRead::notRead ? task->loadFromFile() : m_taskRead == TaskRead::taskFile;
+    if (task->damage() != cTask::Damage::none) {
+        // A task file cut short or without a location is refused as a file
+        // of neither kind is, and says what is wrong with it.
+        m_currentModus = modusVerifyTask;
+        refuseDamagedTask(*task);
+        return false;
+    }
     if (isTask) {
         run.isTask = true;
         m_currentModus = modusVerifyTask;
@@ -294,16 +310,19 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         return false;
     }
     run.modus = m_currentModus;
+    // What is counted and shown comes from the entries themselves, never
+    // from a count the file states.
+    const checkfile::EntryCensus census = entryCensus(run.checkPath);
+    run.total = census.linesFromFirstEntry();
+    run.entryCount = census.entries();
 
     if (run.isTask) {
         task->resolveRelativeNames(run.checkFolder);
-        run.total = task->fileCount();
         run.searchDeleted = task->saveEvents()->deletedFiles() || task->messages()->deletedFiles();
         run.searchNew = task->saveEvents()->newFiles() || task->messages()->newFiles();
         return true;
     }
 
-    run.total = m_files.fileLineCount(run.checkPath, 16384);
     if (!m_customFolder.isEmpty()) {
         run.root = withSlash(m_customFolder);
         m_useCustomRoot = true;
@@ -318,14 +337,10 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
             run.root = withSlash(m_files.getPath(run.checkPath));
         }
     }
-    // A check file of full paths (such as the hash list export): its paths
-    // are used as they stand and there is no folder to search. A relative
-    // path never begins with "/", so the last entry tells, whether or not its
-    // file is still there.
-    qint32 nth = 0;
-    const QString last = m_files.readLastLine(run.checkPath, true, nth);
-    const qsizetype lastTab = last.indexOf(QLatin1Char('\t'));
-    const bool fullPaths = lastTab >= 0 && checkfile::isFullPath(QStringView(last).mid(lastTab + 1));
+    // A check file whose entries all name full paths (such as the hash list
+    // export) lists no folder's files: there is no folder to search. Among
+    // relative entries a full path is only read where it points.
+    const bool fullPaths = census.fullPathsOnly();
     if (fullPaths)
         run.root.clear();
     run.searchDeleted = task->saveEvents()->deletedFiles();
@@ -345,10 +360,6 @@ void cFileHash::prepareVerification(VerifyRun &run)
         run.scale = 92;
     }
 
-    m_changedFiles = 0;
-    m_deletedFiles = 0;
-    m_newFiles = 0;
-    m_errors = 0;
     m_files.killFile(eventLogPath());
     m_files.killFile(tempHash());
     m_result.tempCheckFile = tempHash();
@@ -390,7 +401,8 @@ void cFileHash::prepareVerification(VerifyRun &run)
     }
     run.runStart = formatDateTimeWithKey(currentDateTime());
     run.out.setFileName(tempHash());
-    run.countText = run.isTask ? checkfile::countText(run.total) : QString();
+    // The count as the block states it marks where the new count goes.
+    run.countText = run.isTask ? checkfile::countText(run.task->fileCount()) : QString();
 }
 
 void cFileHash::verifyEntries(VerifyRun &run)
@@ -403,7 +415,6 @@ void cFileHash::verifyEntries(VerifyRun &run)
     struct Line
     {
         QString text;
-        qsizetype tab = -1; // where the line's first TAB stands
         QString path; // a line with a TAB: the full path its path text names
         bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
@@ -418,8 +429,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
             line.entry = checkfile::isEntryBytes(raw);
             line.text = readings.lineText(raw);
             // The full path is made once, for the naming ahead and the entry's turn.
-            line.tab = line.text.indexOf(QLatin1Char('\t'));
-            line.path = line.tab < 0 ? QString() : entryFullPath(run, QStringView(line.text).mid(line.tab + 1));
+            const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
+            line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
             return true;
         }
         if (!reader.failed() || failureSeen)
@@ -429,12 +440,12 @@ void cFileHash::verifyEntries(VerifyRun &run)
         return true;
     });
     // The full path of an entry's file, named ahead to the library. A path
-    // with a backslash may be read another way when its turn comes.
+    // with a backslash may be read another way when its turn comes; a path
+    // longer than any is refused when its turn comes, unread.
     auto entryPath = [](const Line &line) -> const QString & {
         static const QString none;
-        const qsizetype tab = line.tab;
-        // A path longer than any is refused when its turn comes, unread.
-        if (line.failed || !line.entry || tab < 0 || line.text.size() - tab - 1 > checkfile::kMaxPathBytes)
+        if (line.failed || !line.entry || line.path.isEmpty()
+            || checkfile::splitEntry(line.text).path.size() > checkfile::kMaxPathBytes)
             return none;
         return line.path.contains(QLatin1Char('\\')) || checkfile::isPathTooLong(line.path) ? none : line.path;
     };
@@ -443,30 +454,25 @@ void cFileHash::verifyEntries(VerifyRun &run)
     while (!m_cancel && lines.take(current)) {
         if (current.failed)
             throw fileFailure(57, run.checkPath);
-        const QString &text = current.text;
+        const checkfile::EntryLine entry = checkfile::splitEntry(current.text);
         ++run.lineIndex;
-        const qsizetype tab = current.tab;
-
         if (!run.entries) {
-            if (tab < 0) {
-                copyHeaderLine(run, text);
+            if (!entry.hasTab) {
+                copyHeaderLine(run, current.text);
                 continue;
             }
             if (!current.entry)
                 continue; // not an entry, and not part of the header either
             run.entries = true;
-            if (!run.isTask)
-                run.total = run.total - run.lineIndex + 1;
             run.lineIndex = 1;
-            m_fileCount = qint32(run.total);
+            m_fileCount = qint32(run.entryCount);
             raiseStatus(run.modus, stepHashing, 5);
         }
-        if (tab < 0) {
-            engineYield();
-            continue; // lines without a TAB among the entries are skipped
+        if (entry.hasTab) { // lines without a TAB among the entries are skipped
+            nameFilesAhead(*hashOBJ, lines, entryPath);
+            ++run.examined;
+            verifyEntry(run, entry.digest, entry.path, std::move(current.path));
         }
-        nameFilesAhead(*hashOBJ, lines, entryPath);
-        verifyEntry(run, QStringView(text).left(tab), QStringView(text).mid(tab + 1), std::move(current.path));
         engineYield();
     }
     in.close();
@@ -491,20 +497,9 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
     writeLine(run.out, text);
 }
 
-const QString &cFileHash::entryBase(const VerifyRun &run, QStringView pathText)
-{
-    // Without a root (a task file, a list of full paths) a relative entry
-    // lies beside the check file.
-    return run.root.isEmpty() && !checkfile::isFullPath(pathText) ? run.checkFolder : run.root;
-}
-
 QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
 {
-    const QString &base = entryBase(run, pathText);
-    QString fullPath;
-    fullPath.reserve(base.size() + pathText.size());
-    fullPath.append(base).append(pathText);
-    return fullPath;
+    return checkfile::entryPath(run.entryBase(), pathText);
 }
 
 void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath)
@@ -515,8 +510,13 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     }
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
-        fullPath = entryBase(run, pathText) + pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+        fullPath = entryFullPath(run, pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
+    // Whatever the entry's outcome, its file is dealt with here: the search
+    // for new files does not take it up again (a file deleted during the run
+    // is deleted, not also new and unreadable).
+    if (run.searchNew)
+        run.verifiedInOrder.append(fullPath);
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = fullPath;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
@@ -548,8 +548,6 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         run.putEntry(digest, pathText);
         ++run.written;
     }
-    if (run.searchNew)
-        run.verifiedInOrder.append(fullPath);
 }
 
 void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
@@ -766,6 +764,8 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable)
 
 void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
 {
+    // The run's count is what it examined.
+    m_fileCount = qint32(run.examined);
     run.flushEntries();
     run.out.close();
     if (run.out.error() != QFileDevice::NoError)

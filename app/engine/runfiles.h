@@ -3,6 +3,7 @@
 // Small pieces shared by the engine's verification, task update and report:
 // reading and writing the lines of check files and work files.
 
+#include "app/core/checkfileformat.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
@@ -10,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
@@ -155,6 +157,22 @@ private:
     bool m_end = false;
     bool m_failed = false;
 };
+
+// What a check file's or task file's entries are, read in one pass, or the
+// engine's file error.
+inline checkfile::EntryCensus entryCensus(const QString &path)
+{
+    QFile in;
+    openOrFail(in, path, QIODevice::ReadOnly);
+    LineReader reader(in);
+    checkfile::EntryCensus census;
+    QByteArrayView line;
+    while (reader.next(line))
+        census.take(line);
+    if (reader.failed())
+        throw fileFailure(57, path);
+    return census;
+}
 
 // A file of the file list as the hashing takes it: its path, and whether the
 // path can stand on a line of a check file (one holding CR or LF cannot).

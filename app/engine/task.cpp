@@ -440,6 +440,7 @@ void cTask::readWeekdayValue(const QString &tag, const QString &value)
 bool cTask::loadFromFile()
 {
     Clear(false);
+    m_damage = Damage::none;
     try {
         if (!isRegularFile(m_filename))
             return false;
@@ -458,7 +459,16 @@ bool cTask::loadFromFile()
         QString text;
         for (const QByteArray &blockLine : blockReader.blockLines())
             text += blockLineText(blockLine) + kCrLf;
-        readBlock(text, kCrLf, 0, QString());
+        const bool cut = !blockReader.closed();
+        try {
+            readBlock(text, kCrLf, 0, QString());
+        } catch (const cTaskError &) {
+            // The last line of a block cut short may be cut too: that is
+            // part of the damage, which the run names, not a failure of its own.
+            if (!cut)
+                throw;
+        }
+        m_damage = cut ? Damage::blockCut : m_locations.isEmpty() ? Damage::noLocation : Damage::none;
         return true;
     } catch (const cTaskError &error) {
         reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFromFile()"));

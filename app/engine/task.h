@@ -116,8 +116,15 @@ public:
                     const QString &parentTag = QString());
 
     // Reads the task block of the file named by Filename; false when the file
-    // is no check file, carries no block, or cannot be read.
+    // is no check file, carries no block, or cannot be read. A damaged task
+    // file is read as far as it goes (see damage()).
     bool loadFromFile();
+
+    // Why the task file the last loadFromFile read cannot be run: its block
+    // breaks off before its end (the file was cut short), or it names no
+    // location. A damaged task file is refused, never verified or updated.
+    enum class Damage { none, blockCut, noLocation };
+    Damage damage() const { return m_damage; }
 
     // Puts `folder` (ending in "/") before every relative location and
     // exception name: a task file's relative names mean places beside it.
@@ -164,6 +171,7 @@ private:
     void readWeekdayValue(const QString &tag, const QString &value);
 
     bool m_update = false;
+    Damage m_damage = Damage::none;
     QString m_logFile;
     qint32 m_fileCount = 0;
     QString m_filename;

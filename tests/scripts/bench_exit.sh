@@ -123,6 +123,45 @@ if [ ${#as_user[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
         "${as_user[@]}" "$bench" verify "$shared/locked.md5"
 fi
 
+# A full path to an unchanged file among relative entries is read where it
+# points (here outside the folder): nothing is deleted.
+echo theta >"$sandbox/outside.txt"
+awk -v entry="$(digest "$sandbox/outside.txt")	$sandbox/outside.txt"$'\r' \
+    '!done && /\t/ { print entry; done = 1 } { print }' "$sandbox/clean.md5" >"$check"
+expect "verify, a full path among relative entries" 0 "" "$bench" verify "$check"
+grep -q "^deleted" "$sandbox/out.log" && fail "the full path was taken for a deleted file: $(cat "$sandbox/out.log")"
+grep -q "files 3 " "$sandbox/out.log" || fail "not every entry was examined: $(cat "$sandbox/out.log")"
+cp "$sandbox/clean.md5" "$check"
+
+# A task file as the program writes it: header, block, entries.
+task_file() { # <file> <location> <entry lines...>
+    local file=$1 location=$2
+    shift 2
+    {
+        printf '; MD5 checksums\r\n; 14.12.26 09:05:07\r\n\r\n'
+        printf 'files="%s"         \r\nname="Backup"\r\nupdate="no"\r\n' "$#"
+        printf 'save_events=(new_files="yes", changed_files="yes", deleted_files="yes")\r\n'
+        printf 'location=(name="%s", type="folder", files="*", subfolders="yes", hidden="yes")\r\n\r\n' "$location"
+        for entry in "$@"; do printf '%s\r\n' "$entry"; done
+    } >"$file"
+}
+tasks="$sandbox/tasks"
+watched="$sandbox/watched"
+mkdir -p "$tasks" "$watched"
+echo iota >"$watched/i.txt"
+task_file "$tasks/backup.md5" "$watched/" "$(digest "$watched/i.txt")	$watched/i.txt"
+expect "verify, a task file" 0 "" "$bench" verify "$tasks/backup.md5"
+task_file "$tasks/gone.md5" "$sandbox/renamed/" "$(digest "$data/a.txt")	$sandbox/renamed/a.txt"
+expect "verify, a task's location is gone" 1 "location not found	$sandbox/renamed/" "$bench" verify "$tasks/gone.md5"
+head -c "$(grep -abo 'location=(' "$tasks/backup.md5" | cut -d: -f1)" "$tasks/backup.md5" >"$tasks/cut.md5"
+cp "$tasks/cut.md5" "$tasks/cut.before"
+expect "verify, a task file cut short" 2 "a damaged task file: $tasks/cut.md5: Die Datei endet mitten im Auftragsblock." \
+    "$bench" verify "$tasks/cut.md5"
+cmp -s "$tasks/cut.md5" "$tasks/cut.before" || fail "the damaged task file was changed"
+grep -v '^location=' "$tasks/backup.md5" >"$tasks/nowhere.md5"
+expect "verify, a task file without a location" 2 "a damaged task file: $tasks/nowhere.md5: Der Auftrag nennt keinen Ort." \
+    "$bench" verify "$tasks/nowhere.md5"
+
 # ---- a full disk: the work folder, and the target folder ----
 full="$sandbox/full"
 mkdir -p "$full"

@@ -91,7 +91,10 @@ void CheckRuns::checkHashfile(RunRequest request)
         }
         m_view.showEngineFailures(readFailures.take());
     }
-    if (m_window.verifyPage()->chkCustomFolder->Value() == 1 && !taskFile) {
+    // A damaged task file goes to the run as it is, which refuses it.
+    const bool damaged = task->damage() != cTask::Damage::none;
+    taskFile = taskFile && !damaged;
+    if (m_window.verifyPage()->chkCustomFolder->Value() == 1 && !taskFile && !damaged) {
         const QString folder =
             browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), QFileInfo(path).absolutePath());
         if (folder.isEmpty())
@@ -99,7 +102,7 @@ void CheckRuns::checkHashfile(RunRequest request)
         request.customFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     }
 
-    if (!taskFile) {
+    if (!taskFile && !damaged) {
         task = std::make_shared<cTask>();
         task->setFilename(path);
     }
@@ -109,7 +112,7 @@ void CheckRuns::checkHashfile(RunRequest request)
     }
     m_runs.run(
         request,
-        [this, task, taskFile, &request](cFileHash &engine) {
+        [this, task, taskFile, damaged, &request](cFileHash &engine) {
             frmStatus *status = m_view.statusForm();
             if (m_window.isVisible())
                 status->show();
@@ -117,8 +120,10 @@ void CheckRuns::checkHashfile(RunRequest request)
             status->setAction(text("Status.ValidateCheckFileAction", "Dateien überprüfen."));
             if (taskFile)
                 prepareTaskRun(*task);
-            return engine.checkFile(task, request.customFolder,
-                                    taskFile ? cFileHash::TaskRead::taskFile : cFileHash::TaskRead::noTaskFile);
+            const cFileHash::TaskRead read = taskFile  ? cFileHash::TaskRead::taskFile
+                                             : damaged ? cFileHash::TaskRead::damagedTaskFile
+                                                       : cFileHash::TaskRead::noTaskFile;
+            return engine.checkFile(task, request.customFolder, read);
         },
         [this, &request](const cFileHash::RunResult &result) { finishVerification(request, result); });
 }
@@ -268,13 +273,19 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
 
 // ---- after the engine has returned ------------------------------------------------
 
-void CheckRuns::endInvalidRun()
+void CheckRuns::endInvalidRun(const cFileHash::RunResult &result)
 {
     m_view.stopAnimation();
     m_view.closeStatusForm();
     // The running call keeps the old engine until it returns.
     m_runs.replaceEngine();
-    msgBox(text("Messages.InvalidFile", "Die Datei ist ungültig!"), msgOKOnly | msgExclamation, m_window.windowTitle());
+    QString message = text("Messages.InvalidFile", "Die Datei ist ungültig!");
+    // A damaged task file is named with what is wrong with it.
+    if (!result.invalidReason.isEmpty() && result.task)
+        message += crLf + crLf
+                   + text("Messages.TaskFileDamaged", "Die Auftragsdatei \"%1\" ist beschädigt: %2")
+                         .arg(result.task->Filename(), result.invalidReason);
+    msgBox(message, msgOKOnly | msgExclamation, m_window.windowTitle());
 }
 
 void CheckRuns::endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result)
@@ -296,7 +307,7 @@ void CheckRuns::finishVerification(const RunRequest &request, const cFileHash::R
     m_view.log().flush();
     switch (result.outcome) {
     case cFileHash::Outcome::InvalidFile:
-        endInvalidRun();
+        endInvalidRun(result);
         return;
     case cFileHash::Outcome::Cancelled:
         endCancelledRun(m_window.verifyPage()->txtCheckHashfile, request, result);

@@ -43,8 +43,8 @@ public:
     // Verifies the file `request.path` (refused while a run is active).
     void checkHashfile(RunRequest request);
     // A run's file was invalid: the progress ends, the engine is replaced
-    // and the user is told.
-    void endInvalidRun();
+    // and the user is told (with the file and its damage for a damaged task file).
+    void endInvalidRun(const cFileHash::RunResult &result);
 
 private:
     // Before a verification: a task run's schedule stamp and report file.

@@ -255,7 +255,7 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
         },
         [&](const cFileHash::RunResult &result) {
             if (result.outcome == cFileHash::Outcome::InvalidFile) {
-                main.checkRuns().endInvalidRun();
+                main.checkRuns().endInvalidRun(result);
                 wizard.close();
                 return;
             }

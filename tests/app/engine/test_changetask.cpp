@@ -125,6 +125,40 @@ TEST_F(ChangeTask, FileCountIsKnownWhenHashingBegins)
     }
 }
 
+// The count shown is that of the entries the file holds, never the count it
+// states (edited by hand, or left from an older state).
+TEST_F(ChangeTask, TheCountShownIsThatOfTheEntries)
+{
+    const QString x = outside + QStringLiteral("x.txt");
+    const struct
+    {
+        const char *name;
+        std::function<void(cTask &)> edit;
+        qint32 count;
+    } cases[] = {
+        {"header only", [](cTask &t) { t.setName(QStringLiteral("Neuer Name")); }, 5},
+        {"file location added", [&](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); }, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(createTaskFile(folderTask(taskFile, root)), taskFile);
+        writeFile(taskFile, readAll(taskFile).replace("files=\"5\"  ", "files=\"-1\" "));
+        auto edited = loaded();
+        ASSERT_EQ(edited->fileCount(), -1);
+        c.edit(*edited);
+        std::vector<qint32> counts;
+        onStatus = [&](qint32, qint32 value, qint16) {
+            if (value == cFileHash::stepHashing)
+                counts.push_back(hash->fileCount());
+        };
+        EXPECT_EQ(change(edited), taskFile);
+        onStatus = nullptr;
+        EXPECT_EQ(counts, std::vector<qint32>{c.count});
+        EXPECT_EQ(hash->fileCount(), c.count);
+        EXPECT_EQ(loaded()->fileCount(), c.count);
+    }
+}
+
 // Single-file locations and exceptions added or removed: only the files that
 // join or leave the task are touched.
 TEST_F(ChangeTask, AddedOrRemovedFilesTouchOnlyTheirEntries)

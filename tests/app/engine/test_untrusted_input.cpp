@@ -217,8 +217,8 @@ TEST_F(OverlongLines, AreRefusedAndNamedShortened)
     const QString plain = writeFile(root + QStringLiteral("list.md5"), "; h\r\n\r\n" + entries);
     const QString task = writeFile(root + QStringLiteral("task.md5"),
                                    "; h\r\n\r\nfiles=\"3\"          \r\nname=\"t\"\r\nsave_events=(changed_files=\"yes\", "
-                                   "deleted_files=\"yes\", new_files=\"no\")\r\n\r\n"
-                                       + entries);
+                                   "deleted_files=\"yes\", new_files=\"no\")\r\nmessages=(new_files=\"no\")\r\nlocation=(name=\""
+                                       + root.toUtf8() + "\", type=\"folder\")\r\n\r\n" + entries);
     const struct
     {
         const char *name;

@@ -744,3 +744,192 @@ TEST(FindingDigest, GivesBackTheTextItWasMadeFrom)
 }
 
 } // namespace
+
+namespace {
+
+// A full path among relative entries is read where it points, wherever it
+// stands in the file: an unchanged file is neither deleted nor changed, one
+// outside the folder is named as outside, its line goes into the rewritten
+// copy byte for byte, and the folder is still searched for new files.
+TEST_F(Verification, AFullPathAmongRelativeEntriesIsReadWhereItPoints)
+{
+    const QString outside = dir.path() + QStringLiteral("/srv/data/s.txt");
+    writeFile(outside, "outside the folder");
+    const QString inside = root + QStringLiteral("sub/d.txt");
+    const QByteArray relative = (md5OfFile(root + QStringLiteral("a.txt")) + QStringLiteral("\ta.txt\r\n")).toUtf8()
+                                + (md5OfFile(root + QStringLiteral("b.txt")) + QStringLiteral("\tb.txt\r\n")).toUtf8();
+    const struct
+    {
+        const char *name;
+        QString full;
+        bool first; // before the relative entries, else after them
+        bool outside;
+    } cases[] = {
+        {"outside the folder, last", outside, false, true},
+        {"outside the folder, first", outside, true, true},
+        {"inside the folder, last", inside, false, false},
+    };
+    writeFile(root + QStringLiteral("sub/new.txt"), "new");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray fullLine = (md5OfFile(c.full) + QLatin1Char('\t') + c.full).toUtf8() + "\r\n";
+        const QByteArray text =
+            "; hand-made\r\n\r\n" + (c.first ? fullLine + relative : relative + fullLine);
+        const QString file = writeFile(root + QStringLiteral("list.md5"), text);
+        verify(file);
+
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        EXPECT_EQ(hash->changedFiles(), 0);
+        EXPECT_EQ(result.errorCount(), 0);
+        EXPECT_EQ(hash->fileCount(), 3);
+        EXPECT_EQ(result.outside, c.outside ? QStringList{c.full} : QStringList());
+        // The folder's other files are new: the file is one of the folder.
+        QSet<QString> added;
+        for (const cFileHash::Finding &finding : result.added)
+            added.insert(finding.path);
+        EXPECT_TRUE(added.contains(root + QStringLiteral("sub/new.txt")));
+        EXPECT_FALSE(added.contains(c.full));
+        EXPECT_TRUE(readAll(hash->tempHash()).contains("\r\n" + fullLine)) << readAll(hash->tempHash()).constData();
+    }
+}
+
+// A file deleted while the run goes on has one outcome: deleted (an entry
+// whose file was listed by the walk before it went). It is not also an error
+// of the search for new files. Deleted after the walk and before the entries.
+TEST_F(Verification, AFileDeletedDuringTheRunIsDeletedOnce)
+{
+    const QString gone = root + QStringLiteral("sub/c.txt");
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    // The task file lies outside the folder; the check file, made second, in it.
+    for (const bool task : {true, false}) {
+        SCOPED_TRACE(task ? "task file" : "check file");
+        makeTree(root);
+        const QString file =
+            task ? createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root)) : createCheckFile(root);
+        ASSERT_FALSE(file.isEmpty());
+        QFile::remove(report);
+        onStatus = [&](qint32, qint32 value, qint16) {
+            if (value == cFileHash::stepHashing)
+                QFile::remove(gone);
+        };
+        verify(file, true, true, QString(), task ? report : QString());
+        onStatus = nullptr;
+
+        const cFileHash::RunResult &result = hash->lastResult();
+        ASSERT_EQ(result.deleted.size(), 1);
+        EXPECT_EQ(result.deleted.at(0).path, gone);
+        EXPECT_EQ(hash->deletedFiles(), 1);
+        EXPECT_TRUE(result.failed.isEmpty()) << result.failed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.skipped.isEmpty());
+        EXPECT_EQ(hash->errors(), 0);
+        EXPECT_TRUE(result.added.isEmpty());
+        EXPECT_EQ(hash->fileCount(), 5);
+        if (task) {
+            const auto sections = reportSections(report);
+            EXPECT_EQ(sections.at(QStringLiteral("Gelöschte Dateien")), QSet<QString>{gone});
+            EXPECT_EQ(sections.count(QStringLiteral("Fehler")), 0u);
+        } else {
+            EXPECT_EQ(changedPaths(cFileHash::whichDeleted), QSet<QString>{gone});
+            EXPECT_EQ(eventLog().count(QStringLiteral("ERR")), 0u);
+        }
+    }
+}
+
+// The count a task file states is never shown: the run counts what it
+// examined, in its result and in its report.
+TEST_F(Verification, TheCountShownIsWhatTheRunExamined)
+{
+    const QString taskFile = createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root));
+    ASSERT_FALSE(taskFile.isEmpty());
+    QByteArray bytes = readAll(taskFile);
+    ASSERT_TRUE(bytes.contains("files=\"5\"         "));
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    for (const QByteArray &stated : {QByteArray("files=\"-1\"        "), QByteArray("files=\"9999\"      ")}) {
+        SCOPED_TRACE(stated.constData());
+        writeFile(taskFile, QByteArray(bytes).replace("files=\"5\"         ", stated));
+        QFile::remove(report);
+        int shownDuringTheRun = -2;
+        onStatus = [&](qint32, qint32 value, qint16) {
+            if (value == cFileHash::stepHashing)
+                shownDuringTheRun = hash->fileCount();
+        };
+        verify(taskFile, true, true, QString(), report);
+        onStatus = nullptr;
+        EXPECT_EQ(shownDuringTheRun, 5);
+        EXPECT_EQ(hash->fileCount(), 5);
+        EXPECT_EQ(hash->lastResult().fileCount, 5);
+        EXPECT_TRUE(textLines(report).contains(QStringLiteral("Untersuchte Dateien: 5")))
+            << textLines(report).join(QLatin1Char('|')).toStdString();
+        // The rewritten copy states the count it holds.
+        cTask reread;
+        reread.setFilename(hash->tempHash());
+        ASSERT_TRUE(reread.loadFromFile());
+        EXPECT_EQ(reread.fileCount(), 5);
+    }
+
+    // Cancelled at the second entry: two were examined.
+    onStatus = [&](qint32, qint32 value, qint16) {
+        if (value == cFileHash::stepFileProgress && hash->currentFiles() == 2)
+            hash->setCancel(true);
+    };
+    verify(taskFile);
+    onStatus = nullptr;
+    EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::Cancelled);
+    EXPECT_EQ(hash->lastResult().fileCount, 2);
+}
+
+// Every field a run changes starts afresh with the next run, whichever kind
+// it is: nothing a verification found is seen in the next run's progress.
+TEST_F(Verification, NothingOfARunLeaksIntoTheNext)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+    } nextRuns[] = {
+        {"a task update", [&] {
+             auto task = std::make_shared<cTask>();
+             task->setFilename(dir.path() + QStringLiteral("/t/task.md5"));
+             ASSERT_TRUE(task->loadFromFile());
+             task->setName(QStringLiteral("Anders"));
+             hash->setTask(task);
+             hash->changeTask();
+         }},
+        {"a create run", [&] { createCheckFile(dir.path() + QStringLiteral("/other/")); }},
+        {"a verification", [&] { verify(dir.path() + QStringLiteral("/other/checksum.md5")); }},
+    };
+    makeTree(dir.path() + QStringLiteral("/other/"));
+    for (const auto &next : nextRuns) {
+        SCOPED_TRACE(next.name);
+        makeTree(root);
+        QFile::remove(root + QStringLiteral("sub/new.txt"));
+        const QString taskFile = createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root));
+        ASSERT_FALSE(taskFile.isEmpty());
+        createCheckFile(dir.path() + QStringLiteral("/other/"));
+        // One of each kind, and an error.
+        changeTree(root);
+        makeUnreadable(root + QStringLiteral("b.txt"));
+        verify(taskFile);
+        ASSERT_EQ(hash->changedFiles(), 1);
+        ASSERT_EQ(hash->deletedFiles(), 1);
+        ASSERT_EQ(hash->newFiles(), 1);
+        ASSERT_EQ(hash->errors(), 1);
+        QFile::remove(root + QStringLiteral("b.txt"));
+
+        clearRecords();
+        int seen = 0;
+        onStatus = [&](qint32, qint32 value, qint16) {
+            ++seen;
+            EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0)
+                << "at step " << value;
+        };
+        next.run();
+        onStatus = nullptr;
+        EXPECT_GT(seen, 0);
+        EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+        EXPECT_TRUE(hash->skippedEntries().isEmpty());
+    }
+}
+
+} // namespace

@@ -494,6 +494,35 @@ TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
     expectAtRest();
 }
 
+// A task file cut short is refused on the verify page with its name and its
+// damage, even with "other folder" ticked; nothing is asked, listed or written.
+TEST_F(Runs, ADamagedTaskFileIsRefusedWithItsNameAndDamage)
+{
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+    QByteArray cut = readBytes(taskFile);
+    cut.truncate(cut.indexOf("location=("));
+    writeBytes(taskFile, cut);
+    child<tessellink::Check>("chkCustomFolder")->setValue(1);
+    const cFileHash *first = window->Hash().get();
+
+    messages.answerNext(msgOK);
+    verify(taskFile);
+
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Auftragsdatei \"") + taskFile
+                                              + QStringLiteral("\" ist beschädigt: Die Datei endet mitten im Auftragsblock."));
+    EXPECT_EQ(messages.calls()[0].buttons, 48);
+    EXPECT_TRUE(dialogs.calls().empty()); // no folder is asked for
+    EXPECT_EQ(readBytes(taskFile), cut);
+    EXPECT_NE(window->Hash().get(), first);
+    EXPECT_EQ(child<tessellink::Grid>("grdReport")->ItemCount(), 0);
+    // Not run as a task: no report is prepared for it.
+    EXPECT_FALSE(QFileInfo::exists(programState().settings.tasksFolder() + QStringLiteral("/Log")));
+    expectAtRest();
+}
+
 TEST_F(Runs, AScheduledRunWithoutFindingsLeavesNoReport)
 {
     QDir().mkpath(programState().settings.tasksFolder());
