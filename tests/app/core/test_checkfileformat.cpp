@@ -124,6 +124,8 @@ TEST(CheckFileFormat, FolderOptionsFromTheHeader)
     EXPECT_TRUE(longHeader.options().subfolders && longHeader.options().hidden);
 }
 
+// A block found is closed by an empty line or an entry; a block the file
+// ends inside was cut short.
 TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
 {
     using Reader = checkfile::TaskBlockReader;
@@ -135,6 +137,7 @@ TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
         QList<QByteArray> lines;
         bool found;
         QList<QByteArray> block;
+        bool closed = true;
     } table[] = {
         {"a task file", true, {"; h", "", "files=\"2\"   ", "name=\"n\"", "", entry}, true,
          {"files=\"2\"   ", "name=\"n\""}},
@@ -148,6 +151,10 @@ TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
         {"an entry after the block of a file of another shape", false, {"; h", "", "files=\"1\"", "", entry}, false,
          {"files=\"1\""}},
         {"a block line before the header ended", true, {"; h", "files=\"1\"", "", entry}, false, {}},
+        {"the file ends after a location", false, {"; h", "", "files=\"0\"", "location=(name=\"/d/\")"}, true,
+         {"files=\"0\"", "location=(name=\"/d/\")"}, false},
+        {"the file ends inside the block", false, {"; h", "", "files=\"0\"", "name=\"n"}, true,
+         {"files=\"0\"", "name=\"n"}, false},
     };
     for (const auto &row : table) {
         Reader reader(row.checkFileShape);
@@ -157,6 +164,7 @@ TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
         EXPECT_EQ(step != Reader::NotTaskFile && reader.found(), row.found) << row.name;
         if (row.found) {
             EXPECT_EQ(reader.blockLines(), row.block) << row.name;
+            EXPECT_EQ(reader.closed(), row.closed) << row.name;
         }
     }
 }
@@ -306,32 +314,5 @@ TEST(CheckFileFormat, EntryCensusCountsEveryEntry)
         EXPECT_EQ(census.entries(), row.entries);
         EXPECT_EQ(census.linesFromFirstEntry(), row.linesFromFirst);
         EXPECT_EQ(census.fullPathsOnly(), row.fullPathsOnly);
-    }
-}
-
-// A block the file ends inside was cut short: it is found, but not closed.
-TEST(CheckFileFormat, TaskBlockCutShortIsNotClosed)
-{
-    using Reader = checkfile::TaskBlockReader;
-    const QByteArray entry = kDigest + "\t/data/a.txt";
-    const struct
-    {
-        const char *name;
-        bool checkFileShape;
-        QList<QByteArray> lines;
-        bool closed;
-    } table[] = {
-        {"ended by an empty line", false, {"; h", "", "files=\"0\"", "location=(name=\"/d/\")", ""}, true},
-        {"ended by an entry", true, {"; h", "", "files=\"1\"", "location=(name=\"/d/\")", entry}, true},
-        {"the file ends after a location", false, {"; h", "", "files=\"0\"", "location=(name=\"/d/\")"}, false},
-        {"the file ends inside the block", false, {"; h", "", "files=\"0\"", "name=\"n"}, false},
-    };
-    for (const auto &row : table) {
-        Reader reader(row.checkFileShape);
-        Reader::Step step = Reader::More;
-        for (qsizetype i = 0; i < row.lines.size() && step == Reader::More; ++i)
-            step = reader.take(row.lines.at(i));
-        EXPECT_TRUE(reader.found()) << row.name;
-        EXPECT_EQ(reader.closed(), row.closed) << row.name;
     }
 }

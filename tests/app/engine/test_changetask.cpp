@@ -52,6 +52,22 @@ protected:
         return QStringLiteral("files=\"") + number + QLatin1Char('"') + QString(10 - number.size(), QLatin1Char(' '));
     }
 
+    // An update of each kind and the count of files it leaves.
+    struct CountCase
+    {
+        const char *name;
+        std::function<void(cTask &)> edit;
+        qint32 count;
+    };
+    std::vector<CountCase> countCases() const
+    {
+        const QString x = outside + QStringLiteral("x.txt");
+        return {
+            {"header only", [](cTask &t) { t.setName(QStringLiteral("Neuer Name")); }, 5},
+            {"file location added", [x](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); }, 6},
+        };
+    }
+
     QString taskFile;
     QString outside;
 };
@@ -90,16 +106,7 @@ TEST_F(ChangeTask, HeaderOnlyChangeCopiesTheEntriesAsTheyAre)
 // the progress window can show it.
 TEST_F(ChangeTask, FileCountIsKnownWhenHashingBegins)
 {
-    const QString x = outside + QStringLiteral("x.txt");
-    const struct
-    {
-        const char *name;
-        std::function<void(cTask &)> edit;
-        qint32 count;
-    } cases[] = {
-        {"header only", [](cTask &t) { t.setName(QStringLiteral("Neuer Name")); }, 5},
-        {"file location added", [&](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); }, 6},
-    };
+    const std::vector<CountCase> cases = countCases();
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,16 +136,7 @@ TEST_F(ChangeTask, FileCountIsKnownWhenHashingBegins)
 // states (edited by hand, or left from an older state).
 TEST_F(ChangeTask, TheCountShownIsThatOfTheEntries)
 {
-    const QString x = outside + QStringLiteral("x.txt");
-    const struct
-    {
-        const char *name;
-        std::function<void(cTask &)> edit;
-        qint32 count;
-    } cases[] = {
-        {"header only", [](cTask &t) { t.setName(QStringLiteral("Neuer Name")); }, 5},
-        {"file location added", [&](cTask &t) { t.addElement(cTask::elementLocation, x, cFileType::typeFile); }, 6},
-    };
+    const std::vector<CountCase> cases = countCases();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(createTaskFile(folderTask(taskFile, root)), taskFile);
