@@ -75,7 +75,7 @@ cFileHash::Progress cFileHash::progressNow() const
 
 QString cFileHash::digestFailureDetail(const QString &path) const
 {
-    return digestFailure() == SkippedEntry::FileUnreadable ? systemReason(cFiles::readError(path)) : QString();
+    return digestFailure() == SkippedEntry::FileUnreadable ? cFiles::unreadableReason(path) : QString();
 }
 
 SkippedEntry::Reason cFileHash::digestFailure() const
@@ -90,9 +90,10 @@ void cFileHash::raiseError(qint32 modus, ErrorType type)
     else if (type == errorDigestFailed)
         addFailed(m_currentFile);
     const QList<SkippedEntry> &skipped = m_result.skipped;
-    const qint32 reason = !skipped.isEmpty() && skipped.last().path == m_currentFile ? skipped.last().reason : 0;
+    const bool named = !skipped.isEmpty() && skipped.last().path == m_currentFile;
     const EventScope scope;
-    emit Error(Modus(modus), type, m_currentFile, reason);
+    emit Error(Modus(modus), type, m_currentFile, named ? skipped.last().reason : 0,
+               named ? skipped.last().detail : QString());
 }
 
 cFileHash::DigestText::DigestText(const QString &text)

@@ -291,8 +291,10 @@ signals:
     void FileStatus(cFileHash::Modus modus, qint16 percent);
     // The run's file is not valid, or the digest of `file` failed.
     // `skippedReason` says why the run left `file` out (a SkippedEntry::Reason),
-    // 0 when it did not.
-    void Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file, qint32 skippedReason);
+    // 0 when it did not; `reasonText` gives the system's words for why, when
+    // there are any ("" otherwise).
+    void Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file, qint32 skippedReason,
+               const QString &reasonText);
     // One finding while verifying a plain check file.
     void Changed(cFileHash::Which which, const QString &digest, const QString &path);
     // The folder a folder run should write into is not writable; answered
@@ -383,6 +385,10 @@ private:
     // An entry whose file could not be examined or read: an error, kept.
     void keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
                          const FileState &state);
+    // Names an entry the walk met that is no regular file (listed as left
+    // out, its error raised) as an error of the run in the event log; an
+    // entry of the check file naming it is not named again.
+    void nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped);
     // Names a folder that could not be searched once as an error of the run
     // (a folder below one already named is not named again); `raise` also
     // lists it as left out and raises errorFolderUnreadable.

@@ -92,13 +92,14 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
         }
     }
     raiseStatus(m, stepCollecting, 2);
-    // Folders the walk could not open are named one by one.
+    // Folders the walk could not open, and entries that are no regular
+    // files, are errors named one by one.
     for (const SkippedEntry &skipped : m_files.takeSkipped()) {
         m_result.skipped.append(skipped);
-        if (skipped.reason != SkippedEntry::FolderUnreadable)
-            continue; // a link not followed is named with the result
+        if (skipped.reason == SkippedEntry::LinkNotFollowed)
+            continue; // named with the result
         m_currentFile = skipped.path;
-        raiseError(m, errorFolderUnreadable);
+        raiseError(m, skipped.reason == SkippedEntry::FolderUnreadable ? errorFolderUnreadable : errorDigestFailed);
     }
 
     qint32 marked = 0;
@@ -186,9 +187,9 @@ cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std:
     const QString location = sw::platform::locationFolder(locationName);
     if (location.isEmpty())
         return target; // no folder given: nothing to walk (an empty name is never the root folder)
-    if (!m_files.canReadFolder(location)) {
+    if (int error = 0; !m_files.canReadFolder(location, &error)) {
         target.unreadable = true;
-        m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location});
+        m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, location, systemReason(error)});
         m_result.outcome = Outcome::Failed;
         m_currentFile = location;
         raiseError(process, errorFolderUnreadable);

@@ -209,6 +209,8 @@ struct cFileHash::VerifyRun
     QStringList missingLocations;
     // Folders that could not be searched, named once each.
     QSet<QString> namedFolders;
+    // What the walk met that is no regular file, named as an error already.
+    QSet<QString> namedFiles;
     // Where entries belong (the root, or a task's locations, each ending
     // with "/" for a folder), as written and with links resolved; and for
     // each folder of an entry met so far whether it lies outside them.
@@ -373,6 +375,8 @@ void cFileHash::prepareVerification(VerifyRun &run)
             nameUnsearchedFolder(run, skipped.path, skipped.detail, false);
         else if (skipped.reason == SkippedEntry::LinkNotFollowed)
             logFinding(run.eventLog, "SKP", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
+        else if (skipped.reason == SkippedEntry::FileUnreadable)
+            nameUnhashedFile(run, skipped);
     }
     // Where the entries belong; a task's location that is gone is an error
     // of every run, and its entries stay as they are until the task changes.
@@ -585,6 +589,11 @@ void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView 
 {
     // The file could not be examined or read: reported, and its stored line
     // is kept so that it is still watched next time.
+    if (run.namedFiles.contains(fullPath)) {
+        run.putEntry(stored, pathText);
+        ++run.written;
+        return; // the walk named it: no regular file
+    }
     QString reason;
     if (state.kind == FileState::Unexamined) {
         reason = systemReason(state.error);
@@ -602,6 +611,13 @@ void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView 
         state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath, reason});
     run.putEntry(stored, pathText);
     ++run.written;
+}
+
+void cFileHash::nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped)
+{
+    run.namedFiles.insert(skipped.path);
+    logFinding(run.eventLog, "ERR", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
+    ++m_errors;
 }
 
 void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise)

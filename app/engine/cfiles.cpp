@@ -31,6 +31,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// What the walk makes of an entry of a folder, by the type the folder gives
+// it (asked of the entry itself when the folder does not say). Nothing that
+// is not a regular file is ever opened: a device may act when it is opened,
+// a FIFO may wait for a writer.
+enum class WalkEntry : int {
+    Gone, // went away meanwhile, or of no type a file can have
+    Folder,
+    File,
+    Link,
+    Device,
+    Fifo,
+    Socket,
+    Dangling // a link to nothing
+};
+
 namespace {
 
 constexpr int kErrFileNotFound = 53;
@@ -140,14 +155,20 @@ bool sameFileState(const struct stat &a, const struct stat &b)
            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// What the walk makes of an entry of a folder, by the type the folder gives
-// it (asked of the entry itself when the folder does not say).
-enum class WalkEntry {
-    Other,
-    Folder,
-    File,
-    Link
-};
+WalkEntry entryOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return WalkEntry::File;
+    if (S_ISDIR(mode))
+        return WalkEntry::Folder;
+    if (S_ISLNK(mode))
+        return WalkEntry::Link;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return WalkEntry::Device;
+    if (S_ISFIFO(mode))
+        return WalkEntry::Fifo;
+    return S_ISSOCK(mode) ? WalkEntry::Socket : WalkEntry::Gone;
+}
 
 WalkEntry walkEntryKind(int fd, const dirent *entry)
 {
@@ -158,18 +179,42 @@ WalkEntry walkEntryKind(int fd, const dirent *entry)
         return WalkEntry::File;
     case DT_LNK:
         return WalkEntry::Link;
-    case DT_UNKNOWN: {
+    case DT_CHR:
+    case DT_BLK:
+        return WalkEntry::Device;
+    case DT_FIFO:
+        return WalkEntry::Fifo;
+    case DT_SOCK:
+        return WalkEntry::Socket;
+    default: {
         struct stat st;
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return WalkEntry::Other;
-        if (S_ISDIR(st.st_mode))
-            return WalkEntry::Folder;
-        if (S_ISREG(st.st_mode))
-            return WalkEntry::File;
-        return S_ISLNK(st.st_mode) ? WalkEntry::Link : WalkEntry::Other;
+            return WalkEntry::Gone;
+        return entryOfMode(st.st_mode);
     }
+    }
+}
+
+// Why a link that leads nowhere was left out.
+QString danglingLinkText()
+{
+    return getText(QStringLiteral("Reason.DanglingLink"), QStringLiteral("Verknüpfung ohne Ziel"));
+}
+
+// Why an entry of that kind is no file the walk takes ("" for a regular file).
+QString kindReason(WalkEntry kind)
+{
+    switch (kind) {
+    case WalkEntry::Device:
+        return getText(QStringLiteral("Reason.Device"), QStringLiteral("Gerät"));
+    case WalkEntry::Fifo:
+        return getText(QStringLiteral("Reason.Fifo"), QStringLiteral("FIFO"));
+    case WalkEntry::Socket:
+        return getText(QStringLiteral("Reason.Socket"), QStringLiteral("Socket"));
+    case WalkEntry::Folder:
+        return systemReason(EISDIR);
     default:
-        return WalkEntry::Other; // pipes, sockets, devices
+        return QString();
     }
 }
 
@@ -420,19 +465,25 @@ QList<SkippedEntry> cFiles::takeSkipped()
     return std::exchange(m_skipped, {});
 }
 
-bool cFiles::canReadFolder(const QString &path) const
+bool cFiles::canReadFolder(const QString &path, int *error) const
 {
+    int ignored = 0;
+    int &reason = error ? *error : ignored;
     QByteArray folder = encodeFileName(path);
     const int fd = openWalkFolder(AT_FDCWD, folder.constData(), folder);
-    if (fd < 0)
+    if (fd < 0) {
+        reason = errno;
         return false;
+    }
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
+        reason = errno;
         ::close(fd);
         return false;
     }
     errno = 0;
     const bool listed = ::readdir(dir) != nullptr || errno == 0;
+    reason = listed ? 0 : errno;
     ::closedir(dir);
     return listed;
 }
@@ -494,11 +545,20 @@ QString cFiles::blockedFolderOn(const QString &path)
 
 int cFiles::readError(const QString &path)
 {
-    const int fd = ::open(pathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Asked of the name, never by opening the file.
+    const QByteArray name = pathBytes(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
         return errno;
-    ::close(fd);
-    return 0;
+    return ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+QString cFiles::unreadableReason(const QString &path)
+{
+    struct stat st;
+    if (::stat(pathBytes(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return kindReason(entryOfMode(st.st_mode));
+    return systemReason(readError(path));
 }
 
 QString cFiles::listLine(const QString &path)
@@ -620,8 +680,15 @@ qint32 cFiles::walkLocation(Walk &walk, const QString &location)
         }
         return 0;
     }
-    if (!fileExists(location))
+    struct stat st;
+    if (location.isEmpty() || ::stat(pathBytes(location).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return 0;
+    if (!S_ISREG(st.st_mode)) {
+        // A single location that is a device, a FIFO or a socket is never opened.
+        if (!walk.mark)
+            m_skipped.append(SkippedEntry{SkippedEntry::FileUnreadable, location, kindReason(entryOfMode(st.st_mode))});
+        return 0;
+    }
     if (!walk.mark) {
         walk.pending += encodeFileName(listLine(location)) + kCrLf;
         return 1;
@@ -654,17 +721,30 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
             if (raw[0] == '.' && (!walk.hidden || sw::platform::isSaveFileTemporary(raw, std::strlen(raw))))
                 continue; // hidden files and whole hidden folders; a save file's temporary
 
-            const WalkEntry kind = walkEntryKind(fd, entry);
+            WalkEntry kind = walkEntryKind(fd, entry);
             const size_t length = std::strlen(raw);
             if (kind == WalkEntry::Folder) {
                 if (walk.subfolders)
                     count += enterSubfolder(walk, fd, raw, length, device);
                 continue;
             }
-            if (kind != WalkEntry::File && !(kind == WalkEntry::Link && followLink(walk, fd, raw, length)))
+            if (kind == WalkEntry::Link)
+                kind = followLink(walk, fd, raw, length);
+            if (kind == WalkEntry::Gone || kind == WalkEntry::Folder || kind == WalkEntry::Link)
                 continue;
             if (!walk.matchAll && !walk.hasListedType(raw, length))
                 continue;
+            if (kind != WalkEntry::File) {
+                // A device, a FIFO or a socket, or a link to one or to nothing:
+                // named as left out, never opened.
+                if (!walk.mark) {
+                    const bool dangling = kind == WalkEntry::Dangling;
+                    m_skipped.append(SkippedEntry{dangling ? SkippedEntry::LinkNotFollowed : SkippedEntry::FileUnreadable,
+                                                  pathText(walk.folder + QByteArray(raw, qsizetype(length))),
+                                                  dangling ? danglingLinkText() : kindReason(kind)});
+                }
+                continue;
+            }
             if (walk.mark) {
                 count += markListed(walk, pathText(walk.folder + QByteArray(raw, qsizetype(length))));
                 continue;
@@ -685,11 +765,11 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
     return count;
 }
 
-bool cFiles::followLink(Walk &walk, int fd, const char *name, size_t length)
+WalkEntry cFiles::followLink(Walk &walk, int fd, const char *name, size_t length)
 {
-    // A link counts as the regular file it leads to. A link to a folder is
-    // not followed (it may loop or leave the tree), nor is a loop of links:
-    // both are named as left out.
+    // A link counts as what it leads to. A link to a folder is not followed
+    // (it may loop or leave the tree), nor is a loop of links: both are named
+    // as left out here. A link that leads nowhere is Dangling.
     struct stat st;
     const bool leads = ::fstatat(fd, name, &st, 0) == 0;
     const int error = leads ? 0 : errno;
@@ -698,7 +778,9 @@ bool cFiles::followLink(Walk &walk, int fd, const char *name, size_t length)
         m_skipped.append(SkippedEntry{SkippedEntry::LinkNotFollowed,
                                       pathText(walk.folder + QByteArray(name, qsizetype(length))),
                                       folderLink ? linkToFolderText() : systemReason(error)});
-    return leads && S_ISREG(st.st_mode);
+    if (!leads)
+        return error == ENOENT || error == ENOTDIR ? WalkEntry::Dangling : WalkEntry::Gone;
+    return entryOfMode(st.st_mode);
 }
 
 qint32 cFiles::enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device)

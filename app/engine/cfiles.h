@@ -33,12 +33,15 @@ QString fileFailureText(int number, const QString &path, int systemError);
 // The error of a file operation that failed just now (the reason taken from errno).
 cFilesError fileFailure(int number, const QString &path);
 
+// What the folder walk makes of an entry of a folder (defined with the walk).
+enum class WalkEntry : int;
+
 // An entry a run had to leave out, and why.
 struct SkippedEntry
 {
     enum Reason : qint32 {
         FolderUnreadable = 1, // a folder (or the location itself) that could not be opened
-        FileUnreadable = 2, // a file whose content could not be read
+        FileUnreadable = 2, // a file whose content could not be read, or that is no regular file (never opened)
         LineBreakInName = 3, // a name holding CR or LF, which cannot stand on a line
         FileChangedWhileRead = 4, // a file that changed while it was read: no digest of it is true
         InvalidLine = 5, // a line of a check file that names no possible file (its path shortened)
@@ -149,8 +152,9 @@ public:
     // otherwise, with `error` as canSaveInFolder gives it): a file saved
     // through it lands in the folder that was checked.
     std::shared_ptr<sw::platform::SaveFolder> openSaveFolder(const QString &path, int *error = nullptr) const;
-    // True when the folder's entries can be listed.
-    bool canReadFolder(const QString &path) const;
+    // True when the folder's entries can be listed; otherwise `error`, when
+    // given, gets the system's reason.
+    bool canReadFolder(const QString &path, int *error = nullptr) const;
     // Asks the system about a path (following links). Only "does not
     // exist" (ENOENT, ENOTDIR) makes it Missing; every other refusal leaves
     // it Unexamined. A folder on the path that the unreadable-folder probe
@@ -159,12 +163,18 @@ public:
     // The outermost folder on the way to `path` that may not be searched
     // (or that the unreadable-folder probe refuses); "" when there is none.
     static QString blockedFolderOn(const QString &path);
-    // The system's error number when the file cannot be opened for reading;
-    // 0 when it can.
+    // The system's error number when the file cannot be found or may not be
+    // read; 0 otherwise. Asked of its name: the file is never opened.
     static int readError(const QString &path);
+    // Why a file could not be hashed, found without opening it: what it is
+    // when it is no regular file ("Gerät", "FIFO", "Socket"), else the
+    // system's reason from readError ("" when there is none).
+    static QString unreadableReason(const QString &path);
 
-    // The folders the walks since the last call could not open (list mode
-    // only), in the order met; the record is emptied.
+    // What the walks since the last call left out (list mode only), in the
+    // order met: the folders they could not open, the links they did not
+    // follow, and the entries that are no regular files (devices, FIFOs,
+    // sockets, links to one or to nothing); the record is emptied.
     QList<SkippedEntry> takeSkipped();
 
     // Replaces the writability test (tests run as root, where every folder is
@@ -194,9 +204,9 @@ private:
     // Takes the open folder `fd` (its path in walk.folder) and closes it.
     qint32 enumerateFolder(Walk &walk, int fd, dev_t device);
     // The steps of enumerateFolder for one entry `name` of the folder `fd`:
-    // whether a link leads to a regular file (one that is not followed is
-    // named as left out); a subfolder walked.
-    bool followLink(Walk &walk, int fd, const char *name, size_t length);
+    // what a link leads to (one that is not followed is named as left out);
+    // a subfolder walked.
+    WalkEntry followLink(Walk &walk, int fd, const char *name, size_t length);
     qint32 enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device);
     // In mark mode: the list's lines of the file `path` marked (returns how many).
     qint32 markListed(const Walk &walk, const QString &path);

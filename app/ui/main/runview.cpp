@@ -192,7 +192,7 @@ void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
 
 
 void RunView::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &failedFile,
-                         qint32 skippedReason)
+                         qint32 skippedReason, const QString &reasonText)
 {
     // An invalid file ends the run: see endInvalidRun.
     if (errorType != cFileHash::errorDigestFailed && errorType != cFileHash::errorFolderUnreadable)
@@ -206,6 +206,10 @@ void RunView::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
                                                    "und kann nicht in einer Zeile der Checkfile stehen.");
     else if (skippedReason == SkippedEntry::FileChangedWhileRead)
         message = changedWhileReadText();
+    // Why, in the system's words, before the sentence's full stop.
+    if (!reasonText.isEmpty())
+        message.insert(message.endsWith(QLatin1Char('.')) ? message.size() - 1 : message.size(),
+                       QStringLiteral(" (") + reasonText + QLatin1Char(')'));
     // A line break of a name is shown as what it is.
     file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {

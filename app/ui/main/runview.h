@@ -57,7 +57,7 @@ public:
                      const cFileHash::Progress &progress);
     void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
     void hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file,
-                    qint32 skippedReason);
+                    qint32 skippedReason, const QString &reasonText);
     void hash_SelectNewFolder(const QString &path);
 
     // Unexpected failures inside the engine (texts of reportEngineError),

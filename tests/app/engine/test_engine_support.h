@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/inotify.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -23,6 +25,32 @@
 #include <vector>
 
 namespace enginetest {
+
+// Notes every open of one file (through the kernel's notification of file
+// events) while it lives: stat and the like are no opens.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+    // False when the watch could not be set up.
+    bool watching() const { return m_watching; }
+    bool opened() const
+    {
+        char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
 
 // Deterministic content of the given size.
 inline QByteArray content(qint64 size, quint32 seed = 1)

@@ -15,7 +15,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <map>
 
 using namespace enginetest;
 
@@ -124,40 +129,111 @@ TEST_F(FolderWalk, TypeFiltersPickTheWalkedFiles)
     }
 }
 
-// Links the walk does not follow, a link to a folder and a loop of links,
-// are named as left out (when folders are walked at all); a dangling link is
-// nothing, and marking an exception records nothing.
-TEST_F(FolderWalk, LinksNotFollowedAreNamed)
+// A socket file at `path` (bound, then closed: the file stays).
+bool makeSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// What the walk leaves out is named with why: a link to a folder (when
+// folders are walked at all), a loop of links and a link to nothing as links
+// not followed; a FIFO, a socket, and a link to one or to a device as no
+// regular file, never opened. An entry of a type the filter does not take is
+// not named; marking an exception records nothing.
+TEST_F(FolderWalk, WhatTheWalkLeavesOutIsNamedWithWhy)
 {
     ASSERT_TRUE(QFile::link(root + QStringLiteral("loopB"), root + QStringLiteral("loopA")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("loopA"), root + QStringLiteral("loopB")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("pipe.txt"), root + QStringLiteral("pipelink.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), root + QStringLiteral("null.txt")));
+    ASSERT_TRUE(makeSocket(root + QStringLiteral("sock.txt")));
+    const QString folderLink = QStringLiteral("L Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt");
+    const QString loop = QStringLiteral("L Schleife aus Verknüpfungen");
+    const std::map<QString, QString> flat = {
+        {QStringLiteral("loopA"), loop},
+        {QStringLiteral("loopB"), loop},
+        {QStringLiteral("dangling.txt"), QStringLiteral("L Verknüpfung ohne Ziel")},
+        {QStringLiteral("pipe.txt"), QStringLiteral("F FIFO")},
+        {QStringLiteral("pipelink.txt"), QStringLiteral("F FIFO")},
+        {QStringLiteral("sock.txt"), QStringLiteral("F Socket")},
+        {QStringLiteral("null.txt"), QStringLiteral("F Gerät")},
+    };
+    std::map<QString, QString> deep = flat;
+    deep[QStringLiteral("sub/loop")] = folderLink;
     const struct
     {
         bool subfolders;
+        const char *filter;
         bool mark;
-        QSet<QString> expected;
+        std::map<QString, QString> expected;
     } table[] = {
-        {true, false, set({"sub/loop", "loopA", "loopB"})},
-        {false, false, set({"loopA", "loopB"})},
-        {true, true, {}},
+        {true, "*", false, deep},
+        {false, "*", false, flat},
+        {true, "doc", false, {{QStringLiteral("sub/loop"), folderLink}, {QStringLiteral("loopA"), loop},
+                              {QStringLiteral("loopB"), loop}}},
+        {true, "*", true, {}},
     };
     for (const auto &row : table) {
-        SCOPED_TRACE(testing::Message() << row.subfolders << row.mark);
+        SCOPED_TRACE(testing::Message() << row.subfolders << " " << row.filter << " " << row.mark);
+        const OpenWatch pipe(root + QStringLiteral("pipe.txt"));
+        ASSERT_TRUE(pipe.watching());
         cFiles files;
         QFile::remove(list);
-        files.addFiles(list, root, QStringLiteral("*"), row.subfolders, true, false);
+        files.addFiles(list, root, QString::fromUtf8(row.filter), row.subfolders, true, false);
         if (row.mark) {
             files.takeSkipped();
-            files.addFiles(list, root, QStringLiteral("*"), row.subfolders, true, true);
+            files.addFiles(list, root, QString::fromUtf8(row.filter), row.subfolders, true, true);
         }
-        QSet<QString> named;
-        for (const SkippedEntry &entry : files.takeSkipped()) {
-            EXPECT_EQ(entry.reason, SkippedEntry::LinkNotFollowed);
-            EXPECT_FALSE(entry.detail.isEmpty());
-            named.insert(entry.path.mid(root.size()));
-        }
+        std::map<QString, QString> named;
+        for (const SkippedEntry &entry : files.takeSkipped())
+            named[entry.path.mid(root.size())] =
+                QLatin1String(entry.reason == SkippedEntry::LinkNotFollowed ? "L " : "F ") + entry.detail;
         EXPECT_EQ(named, row.expected);
+        EXPECT_FALSE(pipe.opened());
+        // None of them is listed.
+        for (const auto &[path, why] : flat)
+            EXPECT_FALSE(entries().contains(path)) << path.toStdString();
     }
+}
+
+// Why a file could not be hashed is found without opening it: what it is
+// when it is no regular file, else the system's reason for its name.
+TEST_F(FolderWalk, WhyAFileCannotBeHashedIsFoundWithoutOpeningIt)
+{
+    ASSERT_TRUE(makeSocket(root + QStringLiteral("sock.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.txt")));
+    QString tooLong = root;
+    while (QFile::encodeName(tooLong).size() < 4109)
+        tooLong += QStringLiteral("long/");
+    const struct
+    {
+        QString path;
+        const char *reason;
+    } table[] = {
+        {root + QStringLiteral("a.txt"), ""},
+        {root + QStringLiteral("pipe.txt"), "FIFO"},
+        {root + QStringLiteral("sock.txt"), "Socket"},
+        {root + QStringLiteral("zero.txt"), "Gerät"},
+        {QStringLiteral("/dev/urandom"), "Gerät"},
+        {root + QStringLiteral("sub"), "ist ein Verzeichnis"},
+        {root + QStringLiteral("gone.txt"), "nicht vorhanden"},
+        {root + QStringLiteral("a.txt/below.txt"), "nicht vorhanden"},
+        {tooLong.left(tooLong.size() - 1), "Name zu lang"},
+    };
+    const OpenWatch pipe(root + QStringLiteral("pipe.txt"));
+    ASSERT_TRUE(pipe.watching());
+    for (const auto &row : table)
+        EXPECT_EQ(cFiles::unreadableReason(row.path).toStdString(), row.reason) << row.path.left(80).toStdString();
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(FolderWalk, CountLineAcrossLocations)

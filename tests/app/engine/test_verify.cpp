@@ -236,7 +236,8 @@ TEST_F(Verification, UnreadableListedFileKeepsItsLine)
     EXPECT_EQ(hash->deletedFiles(), 0);
     EXPECT_EQ(hash->newFiles(), 0);
     EXPECT_TRUE(changedEvents.empty());
-    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), paths({"b.txt"}, root));
+    // Named once, with what it is: a FIFO, never opened.
+    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), paths({"b.txt (FIFO)"}, root));
     EXPECT_TRUE(textLines(hash->tempHash()).contains(storedLine));
     EXPECT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
 }

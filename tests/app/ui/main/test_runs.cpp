@@ -875,6 +875,26 @@ TEST_F(Runs, AnUnreadableFileGetsAnErrorLineWhileCreatingAndTheNextRunIsWhole)
     expectAtRest();
 }
 
+// The create page names every entry it leaves out with why: an entry that
+// is no regular file as an error line with what it is, a link to nothing
+// as left out; the closing lines count them.
+TEST_F(Runs, TheCreatePageNamesEachEntryLeftOutWithWhy)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/fifo.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("/sub/zero.txt")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/nowhere"), root + QStringLiteral("/broken.txt")));
+    const QString checkFile = createCheckFile();
+    const QStringList lines = boxLines("txtCreateHashfile");
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"fifo.txt\" konnte nicht geöffnet werden (FIFO).")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"sub/zero.txt\" konnte nicht geöffnet werden (Gerät).")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ausgelassen: \"") + root
+                               + QStringLiteral("/broken.txt\" (Verknüpfung ohne Ziel).")));
+    EXPECT_TRUE(lines.filter(QStringLiteral("Einträge in der Checkfile: 3; nicht lesbar und ausgelassen: 3")).size() == 1);
+    EXPECT_EQ(entries(checkFile).size(), 3);
+    expectAtRest();
+}
+
 TEST_F(Runs, AnUnreadableFileWhileVerifyingIsCountedInTheSummaryAndKeepsItsEntry)
 {
     const QString checkFile = createCheckFile();
@@ -1687,8 +1707,8 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
     verifyBox->setText(QString());
     window->createPage()->txtFolder->setText(root);
 
-    view.hash_Error(cFileHash::modusFolder, cFileHash::errorDigestFailed, root + QStringLiteral("/sub/b.txt"), 0);
-    view.hash_Error(cFileHash::modusVerifyCheckFile, cFileHash::errorFolderUnreadable, QStringLiteral("/x/locked"), 0);
+    view.hash_Error(cFileHash::modusFolder, cFileHash::errorDigestFailed, root + QStringLiteral("/sub/b.txt"), 0, QString());
+    view.hash_Error(cFileHash::modusVerifyCheckFile, cFileHash::errorFolderUnreadable, QStringLiteral("/x/locked"), 0, QString());
     EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
     EXPECT_EQ(verifyBox->Text(), QString());
 

@@ -1,0 +1,157 @@
+// Entries that are no regular files (devices, FIFOs, sockets, links to one or
+// to nothing): never opened, each named with why, on creating and verifying.
+
+#include "test_verify_support.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+
+using namespace verifytest;
+
+namespace {
+
+class SpecialEntries : public EngineWorld
+{
+protected:
+    void SetUp() override
+    {
+        EngineWorld::SetUp();
+        ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("fifo.txt")).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.txt")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), root + QStringLiteral("sub/urandom.txt")));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("nowhere.txt"), root + QStringLiteral("broken.txt")));
+        // A socket, bound and closed: the file stays.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(root + QStringLiteral("sock.txt"));
+        ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+        QObject::connect(hash.get(), &cFileHash::Error, hash.get(),
+                         [this](qint32, qint32 type, const QString &file, qint32, const QString &reasonText) {
+                             if (type == cFileHash::errorDigestFailed)
+                                 raised[file.mid(root.size())] = reasonText;
+                         });
+    }
+
+    // What the run left out, relative to the folder: path -> "kind reason".
+    std::map<QString, QString> leftOut() const
+    {
+        std::map<QString, QString> out;
+        for (const SkippedEntry &entry : hash->skippedEntries())
+            out[entry.path.mid(root.size())] =
+                QLatin1String(entry.reason == SkippedEntry::LinkNotFollowed ? "L " : "F ") + entry.detail;
+        return out;
+    }
+
+    const std::map<QString, QString> specials = {
+        {QStringLiteral("fifo.txt"), QStringLiteral("F FIFO")},
+        {QStringLiteral("zero.txt"), QStringLiteral("F Gerät")},
+        {QStringLiteral("sub/urandom.txt"), QStringLiteral("F Gerät")},
+        {QStringLiteral("sock.txt"), QStringLiteral("F Socket")},
+        {QStringLiteral("broken.txt"), QStringLiteral("L Verknüpfung ohne Ziel")},
+    };
+    // The Error events of files: file (relative) -> the reason they carried.
+    std::map<QString, QString> raised;
+};
+
+// A folder's check file leaves out every entry that is no regular file and
+// names each with why: the ones that are no files as errors raised with
+// their reason, a link to nothing as a link not followed. None is opened.
+TEST_F(SpecialEntries, CreatingNamesEachWithWhyAndOpensNone)
+{
+    const OpenWatch fifo(root + QStringLiteral("fifo.txt"));
+    ASSERT_TRUE(fifo.watching());
+    const QString out = createCheckFile(root);
+    ASSERT_EQ(out, root + QStringLiteral("checksum.md5"));
+
+    EXPECT_EQ(leftOut(), specials);
+    const std::map<QString, QString> errors = {
+        {QStringLiteral("fifo.txt"), QStringLiteral("FIFO")},
+        {QStringLiteral("zero.txt"), QStringLiteral("Gerät")},
+        {QStringLiteral("sub/urandom.txt"), QStringLiteral("Gerät")},
+        {QStringLiteral("sock.txt"), QStringLiteral("Socket")},
+    };
+    EXPECT_EQ(raised, errors);
+    const QStringList lines = textLines(out);
+    EXPECT_EQ(lines.filter(QStringLiteral("\t")).size(), 5); // the five regular files
+    for (const auto &[path, why] : specials)
+        EXPECT_TRUE(lines.filter(path).isEmpty()) << path.toStdString();
+    EXPECT_FALSE(fifo.opened());
+}
+
+// A single location of a task that is no regular file is named, not opened.
+TEST_F(SpecialEntries, ASingleLocationThatIsNoFileIsNamed)
+{
+    auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root + QStringLiteral("sub"));
+    task->addElement(cTask::elementLocation, root + QStringLiteral("fifo.txt"), cFileType::typeFile,
+                     QStringLiteral("*"), false, false);
+    const OpenWatch fifo(root + QStringLiteral("fifo.txt"));
+    ASSERT_TRUE(fifo.watching());
+    hash->setTask(task);
+    ASSERT_FALSE(hash->HashFile(cFileHash::modusTask).isEmpty());
+    const std::map<QString, QString> expected = {{QStringLiteral("fifo.txt"), QStringLiteral("F FIFO")},
+                                                 {QStringLiteral("sub/urandom.txt"), QStringLiteral("F Gerät")}};
+    EXPECT_EQ(leftOut(), expected);
+    EXPECT_EQ(raised.at(QStringLiteral("fifo.txt")), QStringLiteral("FIFO"));
+    EXPECT_EQ(hash->fileCount(), 3); // the regular files of sub: the FIFO was never listed
+    EXPECT_FALSE(fifo.opened());
+}
+
+// A check file naming a FIFO, a link to a device and a socket: each is an
+// error with why, kept in the rewritten file, and never opened. The search
+// for new files meets them again: each is still named once, as is a FIFO
+// the check file does not name; a link to nothing is a link not followed.
+TEST_F(SpecialEntries, VerifyingNamesEachOnceWithWhyAndOpensNone)
+{
+    const QString file = createCheckFile(root);
+    for (const char *name : {"fifo.txt", "zero.txt", "sock.txt"})
+        writeFile(file, readAll(file) + md5Of("x").toUtf8() + "\t" + name + "\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("sub/new.fifo")).constData(), 0600), 0);
+    const OpenWatch fifo(root + QStringLiteral("fifo.txt"));
+    ASSERT_TRUE(fifo.watching());
+
+    struct Row
+    {
+        bool newFiles;
+        std::map<QString, QString> named;
+    };
+    std::map<QString, QString> listed = {{QStringLiteral("fifo.txt"), QStringLiteral("F FIFO")},
+                                         {QStringLiteral("zero.txt"), QStringLiteral("F Gerät")},
+                                         {QStringLiteral("sock.txt"), QStringLiteral("F Socket")}};
+    std::map<QString, QString> walked = specials;
+    walked[QStringLiteral("sub/new.fifo")] = QStringLiteral("F FIFO");
+    for (const Row &row : {Row{false, listed}, Row{true, walked}}) {
+        SCOPED_TRACE(row.newFiles);
+        raised.clear();
+        verify(file, row.newFiles);
+        EXPECT_EQ(leftOut(), row.named);
+        const qint32 errors = qint32(row.named.size()) - (row.newFiles ? 1 : 0); // the link to nothing is none
+        EXPECT_EQ(hash->errors(), errors);
+        EXPECT_EQ(hash->lastResult().failed.size(), errors);
+        EXPECT_EQ(hash->newFiles(), 0);
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        QSet<QString> logged;
+        for (const auto &[path, why] : row.named)
+            if (why.startsWith(QLatin1Char('F')))
+                logged.insert(root + path + QStringLiteral(" (") + why.mid(2) + QLatin1Char(')'));
+        EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), logged);
+        // What the walk met is raised as an error with why, as an unreadable
+        // folder is; an entry is named in the result.
+        std::map<QString, QString> raisedExpected;
+        for (const auto &[path, why] : row.named)
+            if (row.newFiles && why.startsWith(QLatin1Char('F')))
+                raisedExpected[path] = why.mid(2);
+        EXPECT_EQ(raised, raisedExpected);
+        const QStringList rewritten = textLines(hash->tempHash());
+        for (const char *name : {"fifo.txt", "zero.txt", "sock.txt"})
+            EXPECT_EQ(rewritten.filter(QLatin1Char('\t') + QLatin1String(name)).size(), 1) << name;
+    }
+    EXPECT_FALSE(fifo.opened());
+}
+
+} // namespace
