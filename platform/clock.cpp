@@ -11,14 +11,20 @@ QDateTime Clock::now() const
     return QDateTime::currentDateTime();
 }
 
-qint64 Clock::elapsedMs() const
+qint64 Clock::clockMs(clockid_t id) const
 {
-    // The boot-time clock counts standby too, so an interval that passed
-    // while the machine slept has passed.
     timespec ts{};
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0 && clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
+    if (clock_gettime(id, &ts) != 0)
         return 0;
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+qint64 Clock::elapsedMs() const
+{
+    // A kernel without the boot-time clock: the monotonic one is the next
+    // best.
+    const qint64 boot = clockMs(CLOCK_BOOTTIME);
+    return boot != 0 ? boot : clockMs(CLOCK_MONOTONIC);
 }
 
 qint64 coarseClockMs()

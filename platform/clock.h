@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <time.h>
+
 namespace sw::platform {
 
 // The one clock every date key, report name and due test reads.
@@ -13,10 +15,16 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const; // local time
-    // Milliseconds of a clock that only moves forward: setting the time of
-    // day or a change of daylight saving time does not move it, time spent
-    // in standby does. Only differences between two readings mean anything.
-    virtual qint64 elapsedMs() const;
+    // Milliseconds of the kernel's clock `id`: CLOCK_BOOTTIME counts the time
+    // since the start of the machine, time spent in standby included;
+    // CLOCK_MONOTONIC counts it without standby. Neither moves when the time
+    // of day is set or daylight saving time changes. Only differences
+    // between two readings of one clock mean anything; 0 when it cannot be
+    // read.
+    virtual qint64 clockMs(clockid_t id) const;
+    // The time that really passed: milliseconds of CLOCK_BOOTTIME, so that
+    // an interval that passed while the machine slept has passed.
+    qint64 elapsedMs() const;
 };
 
 // Milliseconds of a monotonic clock of a few milliseconds' grain, cheap

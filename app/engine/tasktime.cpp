@@ -88,8 +88,7 @@ void cTaskTime::setTaskTime(const std::shared_ptr<cTimeType> &value)
     // A new schedule: what the old one waited for or last looked at no
     // longer applies.
     m_waiting = false;
-    m_lastLookWallMinute.reset();
-    m_lastLookElapsedMinute.reset();
+    forgetLooks();
     checkActive();
 }
 
@@ -114,10 +113,8 @@ void cTaskTime::setActive(bool value)
 {
     if (!value)
         m_waiting = false;
-    else if (!m_active) {
-        m_lastLookWallMinute.reset();
-        m_lastLookElapsedMinute.reset();
-    }
+    else if (!m_active)
+        forgetLooks();
     m_active = value;
 }
 
@@ -153,7 +150,16 @@ std::pair<QDateTime, qint64> cTaskTime::readClock() const
 cTaskTime::Moment cTaskTime::currentMoment() const
 {
     const auto [local, nowOnLine] = readClock();
-    return {local, floorDiv(nowOnLine, kMsPerMinute)};
+    const qint64 wallMs = QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+    return {local, floorDiv(nowOnLine, kMsPerMinute), nowOnLine, wallMs};
+}
+
+void cTaskTime::forgetLooks()
+{
+    m_lastLookWallMinute.reset();
+    m_lastLookElapsedMinute.reset();
+    m_lastLookWallMs.reset();
+    m_lastLookElapsedMs.reset();
 }
 
 // A local date-and-time key placed on the elapsed time line: the key of the
@@ -194,6 +200,25 @@ bool cTaskTime::passedSinceLastLook(const QDate &day, const QString &startHhmm, 
         return false;
     const auto start = startWallMinute(day, startHhmm);
     return start && *start > *m_lastLookWallMinute && wallClockMinute(now) >= *start;
+}
+
+// Whether the wall clock went ahead of the time that really passed since the
+// last look by a minute or more: it was set forward, or the hour skipped for
+// summer time lay between the looks. While the program is paused or the
+// machine in standby, both move alike (the elapsed clock counts standby).
+bool cTaskTime::wallClockJumped(const Moment &now) const
+{
+    if (!m_lastLookWallMs || !m_lastLookElapsedMs)
+        return false;
+    return (now.wallMs - *m_lastLookWallMs) - (now.elapsedMs - *m_lastLookElapsedMs) >= kMsPerMinute;
+}
+
+// A start passed between the last look and now by a jump of the wall clock:
+// nobody lived through it, so it runs once, also without catch-up. A start
+// that passed while time really went by runs only with catch-up.
+bool cTaskTime::passedByJump(const QDate &day, const QString &startHhmm, const Moment &now) const
+{
+    return wallClockJumped(now) && passedSinceLastLook(day, startHhmm, now.local);
 }
 
 // Whether the start of `day` has had its run: the day the last scheduled run
@@ -282,29 +307,34 @@ qint32 cTaskTime::stateForToday(const QDateTime &now) const
     }
 }
 
-void cTaskTime::checkActive()
+qint32 cTaskTime::armedState()
 {
-    if (!m_taskTime) {
-        m_state = stateDone;
-        m_firstCheck = false;
-        return;
-    }
+    if (!m_taskTime)
+        return stateDone;
     const Moment now = currentMoment();
+    qint32 state = stateWaiting;
     if (m_taskTime->timeType() == cTimeType::scheduleInterval) {
         updateIntervalMinutes();
         if (m_intervalMinutes < 1)
-            m_state = stateDone;
+            state = stateDone;
         else if (m_intervalMinutes > kMinutesPerDay && !intervalDueLaterToday(now))
-            m_state = stateDone;
-        else
-            m_state = stateWaiting;
+            state = stateDone;
     } else {
-        m_state = stateForToday(now.local);
+        state = stateForToday(now.local);
     }
     // A start held back on an earlier day is still owed.
-    if (m_waiting)
-        m_state = stateWaiting;
+    return m_waiting ? stateWaiting : state;
+}
+
+void cTaskTime::checkActive()
+{
+    m_state = armedState();
     m_firstCheck = false;
+}
+
+bool cTaskTime::wouldArm()
+{
+    return armedState() == stateWaiting;
 }
 
 cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
@@ -317,14 +347,14 @@ cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
     switch (m_taskTime->timeType()) {
     case cTimeType::scheduleOnce:
         if (m_lastRun.isEmpty()) // a once task runs only once
-            dueOnce(startHhmm, now, result);
+            dueOnce(startHhmm, moment, result);
         break;
     case cTimeType::scheduleAtStart:
         result.due = true;
         break;
     case cTimeType::scheduleDaily:
     case cTimeType::scheduleWeekly:
-        dueOnDays(startHhmm, now, result);
+        dueOnDays(startHhmm, moment, result);
         break;
     case cTimeType::scheduleInterval:
         if (m_intervalMinutes >= 1)
@@ -336,25 +366,29 @@ cTaskTime::Due cTaskTime::dueTest(const Moment &moment) const
     return result;
 }
 
-void cTaskTime::dueOnce(const QString &startHhmm, const QDateTime &now, Due &result) const
+void cTaskTime::dueOnce(const QString &startHhmm, const Moment &moment, Due &result) const
 {
+    const QDateTime &now = moment.local;
     const QDate startDay = QDate::fromString(extractKey(m_taskTime->startDate()), QStringLiteral("yyyyMMdd"));
     result.day = startDay;
     if (m_taskTime->repeat()) {
         result.due = startHasCome(startDay, startHhmm, now);
     } else {
         result.due = windowStartDay(startHhmm, now) == startDay
-                     || (startDay.isValid() && passedSinceLastLook(startDay, startHhmm, now));
+                     || (startDay.isValid() && passedByJump(startDay, startHhmm, moment));
     }
 }
 
-void cTaskTime::dueOnDays(const QString &startHhmm, const QDateTime &now, Due &result) const
+void cTaskTime::dueOnDays(const QString &startHhmm, const Moment &moment, Due &result) const
 {
+    const QDateTime &now = moment.local;
     const QDate today = now.date();
-    // Yesterday's start, when it passed after the last look (held back
-    // over midnight, or the clock moved past it) and had no run.
+    // Yesterday's start, when it passed after the last look and had no run:
+    // with catch-up however it passed, else when the clock jumped over it.
     const QDate yesterday = today.addDays(-1);
-    if (scheduledOn(yesterday) && !servedFor(yesterday, today) && passedSinceLastLook(yesterday, startHhmm, now)) {
+    if (scheduledOn(yesterday) && !servedFor(yesterday, today)
+        && (m_taskTime->repeat() ? passedSinceLastLook(yesterday, startHhmm, now)
+                                 : passedByJump(yesterday, startHhmm, moment))) {
         result.due = true;
         result.day = yesterday;
         return;
@@ -374,7 +408,7 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const QDateTime &now, Due &r
         result.day = *windowDay;
         return;
     }
-    result.due = !servedFor(today, today) && scheduledOn(today) && passedSinceLastLook(today, startHhmm, now);
+    result.due = !servedFor(today, today) && scheduledOn(today) && passedByJump(today, startHhmm, moment);
 }
 
 bool cTaskTime::intervalDue(const Moment &moment) const
@@ -385,13 +419,16 @@ bool cTaskTime::intervalDue(const Moment &moment) const
         const std::optional<qint64> since = elapsedMinutesSinceLastRun(moment);
         return m_lastRun.isEmpty() || !since || qAbs(*since) >= m_intervalMinutes;
     }
-    // The due minutes are reference + k * interval in elapsed time;
-    // one that fell between two looks has come too.
+    // The due minutes are reference + k * interval in elapsed time; one
+    // that fell between two looks has come too while it lies within a
+    // minute of now (a late tick). One that passed longer ago passed while
+    // the program stood still: it is not made up.
     const std::optional<qint64> since = elapsedMinutesSinceCreation(moment);
     if (!since)
         return false;
-    bool due = *since % m_intervalMinutes == 0;
-    if (!due && m_lastLookElapsedMinute && *m_lastLookElapsedMinute < moment.elapsedMinute) {
+    const qint64 sinceSlot = ((*since % m_intervalMinutes) + m_intervalMinutes) % m_intervalMinutes;
+    bool due = sinceSlot == 0;
+    if (!due && sinceSlot <= 1 && m_lastLookElapsedMinute && *m_lastLookElapsedMinute < moment.elapsedMinute) {
         const qint64 before = *since - (moment.elapsedMinute - *m_lastLookElapsedMinute);
         due = floorDiv(*since, m_intervalMinutes) > floorDiv(before, m_intervalMinutes);
     }
@@ -411,6 +448,8 @@ void cTaskTime::lookedAt(const Moment &now)
 {
     m_lastLookWallMinute = wallClockMinute(now.local);
     m_lastLookElapsedMinute = now.elapsedMinute;
+    m_lastLookWallMs = now.wallMs;
+    m_lastLookElapsedMs = now.elapsedMs;
 }
 
 bool cTaskTime::holdIfDue()

@@ -76,6 +76,10 @@ public:
     // The daily test: may the task still run today. A task that waits for a
     // held-back start may.
     Q_INVOKABLE void checkActive();
+    // What checkActive would answer now, without changing State: the task
+    // may still run today. The scheduler asks it on a new day whose re-arm
+    // waits, so that a start of that day is held like any other.
+    bool wouldArm();
     // The scheduler cannot start anything now: when the task is due, it is
     // kept due until a later checkState, and true is returned. Nothing is
     // recorded as run.
@@ -102,9 +106,12 @@ private:
     {
         QDateTime local;
         qint64 elapsedMinute = 0;
+        qint64 elapsedMs = 0; // on the elapsed time line
+        qint64 wallMs = 0;    // the wall clock, counted without time-zone shifts
     };
 
     static int todayTag(const QDateTime &now);
+    qint32 armedState();
     void updateIntervalMinutes();
     static std::optional<QDate> windowStartDay(const QString &startHhmm, const QDateTime &now);
     bool intervalDueLaterToday(const Moment &now) const;
@@ -116,15 +123,18 @@ private:
     std::optional<qint64> elapsedMinutesSinceLastRun(const Moment &now) const;
     std::optional<qint64> elapsedMinutesSinceCreation(const Moment &now) const;
     bool passedSinceLastLook(const QDate &day, const QString &startHhmm, const QDateTime &now) const;
+    bool wallClockJumped(const Moment &now) const;
+    bool passedByJump(const QDate &day, const QString &startHhmm, const Moment &now) const;
     bool servedFor(const QDate &day, const QDate &today) const;
     bool scheduledOn(const QDate &day) const;
     qint32 stateForToday(const QDateTime &now) const;
     Due dueTest(const Moment &now) const;
     // The steps of dueTest by the kind of schedule; `result.day` comes in as today.
-    void dueOnce(const QString &startHhmm, const QDateTime &now, Due &result) const;
-    void dueOnDays(const QString &startHhmm, const QDateTime &now, Due &result) const;
+    void dueOnce(const QString &startHhmm, const Moment &moment, Due &result) const;
+    void dueOnDays(const QString &startHhmm, const Moment &moment, Due &result) const;
     bool intervalDue(const Moment &moment) const;
     void lookedAt(const Moment &now);
+    void forgetLooks();
 
     QString m_name;
     QString m_lastRun;
@@ -152,10 +162,14 @@ private:
     QDate m_servedDay;
     bool m_runStarting = false;
     // When the due test last looked: the wall-clock minute (counted without
-    // time-zone shifts) and the minute on the elapsed time line. Starts that
-    // fall between two looks have passed while the program was running.
+    // time-zone shifts) and the minute on the elapsed time line, and both in
+    // milliseconds. Starts that fall between two looks have passed while the
+    // program was running, or while it stood still (paused, or the machine
+    // in standby), or the wall clock jumped over them.
     std::optional<qint64> m_lastLookWallMinute;
     std::optional<qint64> m_lastLookElapsedMinute;
+    std::optional<qint64> m_lastLookWallMs;
+    std::optional<qint64> m_lastLookElapsedMs;
     // A start was due while the scheduler was held back.
     bool m_waiting = false;
     QDate m_waitingDay;

@@ -111,6 +111,13 @@ TEST(Fakes, TheFakeElapsedClockMovesWithPassingTimeOnly)
     clock.set(QDateTime(QDate(2026, 3, 29), QTime(8, 0)));
     EXPECT_EQ(clock.elapsedMs() - start, 20 * 60 * 1000 + 30 * 1000);
     EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 29), QTime(8, 0)));
+    // A suspend: the time of day and the boot-time clock move on, the
+    // monotonic one does not.
+    const qint64 awake = clock.clockMs(CLOCK_MONOTONIC);
+    clock.suspend(3600);
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 29), QTime(9, 0)));
+    EXPECT_EQ(clock.elapsedMs() - start, 80 * 60 * 1000 + 30 * 1000);
+    EXPECT_EQ(clock.clockMs(CLOCK_MONOTONIC), awake);
 }
 
 TEST(Fakes, TheRealElapsedClockNeverGoesBack)

@@ -112,9 +112,27 @@ bool FakeShell::openUrl(const QString &address)
 
 void FakeClock::set(const QDateTime &now)
 {
-    if (m_now.isValid() && now.isValid() && now > m_now)
-        m_elapsedMs += m_now.msecsTo(now);
+    if (m_now.isValid() && now.isValid() && now > m_now) {
+        m_bootMs += m_now.msecsTo(now);
+        m_awakeMs += m_now.msecsTo(now);
+    }
     m_now = now;
+}
+
+void FakeClock::suspend(qint64 seconds)
+{
+    m_bootMs += seconds * 1000;
+    m_now = m_now.addSecs(seconds);
+}
+
+qint64 FakeClock::clockMs(clockid_t id) const
+{
+    if (id == CLOCK_BOOTTIME)
+        return m_bootMs;
+    if (id == CLOCK_MONOTONIC)
+        return m_awakeMs;
+    ADD_FAILURE() << "the clock " << id << " was read, which the fake does not keep";
+    return 0;
 }
 
 QDateTime FakeClock::now() const

@@ -130,19 +130,25 @@ public:
     }
     ~FakeClock() override { install(nullptr); }
 
-    // Time passes up to `now` (the elapsed clock moves with it); a moment
-    // before the current one is a clock set back (the elapsed clock stays).
+    // Time passes up to `now` (the elapsed clocks move with it); a moment
+    // before the current one is a clock set back (the elapsed clocks stay).
     void set(const QDateTime &now);
     void advanceSeconds(qint64 seconds) { set(m_now.addSecs(seconds)); }
-    // The time of day is set to `now` by hand: the elapsed clock stays.
+    // The time of day is set to `now` by hand: the elapsed clocks stay.
     void changeClock(const QDateTime &now) { m_now = now; }
+    // The machine sleeps for `seconds`: the time of day and CLOCK_BOOTTIME
+    // move on, CLOCK_MONOTONIC does not.
+    void suspend(qint64 seconds);
 
     QDateTime now() const override;
-    qint64 elapsedMs() const override { return m_elapsedMs; }
+    // CLOCK_BOOTTIME and CLOCK_MONOTONIC; any other clock fails the test.
+    qint64 clockMs(clockid_t id) const override;
 
 private:
     QDateTime m_now;
-    qint64 m_elapsedMs = 0;
+    // Both start well above 0, apart, as on a machine that slept before.
+    qint64 m_bootMs = 7200000;
+    qint64 m_awakeMs = 3600000;
 };
 
 class FakeCpuTimes : public platform::CpuTimes

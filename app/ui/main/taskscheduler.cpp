@@ -90,9 +90,14 @@ QList<TaskScheduler::Waiting> TaskScheduler::dueTasks(Hold reason)
     }
     try {
         const TaskTimeCollection &schedules = m_tasks.schedules();
+        // On a new day whose re-arm waits, the tasks it would arm are asked
+        // too: a start of the new day is held like any other.
+        const bool newDay = todayText() != m_lastTaskDate;
         for (int i = 0; i < schedules.count(); ++i) {
             const auto task = schedules.at(i);
-            if (!task || !task->Active() || task->State() == cTaskTime::stateDone)
+            if (!task || !task->Active())
+                continue;
+            if (task->State() == cTaskTime::stateDone && !(newDay && task->wouldArm()))
                 continue;
             const QString fileName = schedules.keyAt(i);
             if (task->holdIfDue() && !queued(fileName))

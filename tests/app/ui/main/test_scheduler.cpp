@@ -803,8 +803,10 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
         auto *due = kind("/t/every30.md5", scheduled(QStringLiteral("/t/every30.md5"), every(0, 0, 30, false),
                                                         dateTimeKey(day(-2, 13, 7))),
                            0, 240);
+        // The slot at 10:07 on day 16 passes while the process stands still
+        // (10:05 to 10:09:40): without catch-up it is not made up.
         for (QDateTime s = day(-2, 13, 7); s < end; s = s.addSecs(30 * 60))
-            if (s >= begin)
+            if (s >= begin && s != day(16, 10, 7))
                 due->push_back(s);
     }
     kind("/t/every30c.md5", scheduled(QStringLiteral("/t/every30c.md5"), every(0, 0, 30, true)), 0, 0);
@@ -898,7 +900,7 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
         {day(14, 8, 28, 0), day(14, 8, 31, 1)},   // over the morning's window but its last minute
         {day(10, 11, 59, 20), day(10, 12, 0, 10)}, // into the one-time start
         {day(14, 11, 59, 20), day(14, 12, 0, 10)}, // weekly noon, Monday
-        {day(16, 10, 5, 0), day(16, 10, 9, 40)},  // over an interval slot
+        {day(16, 10, 5, 0), day(16, 10, 9, 40)},  // over an interval slot, which is not made up
     };
     int ticks = 0;
     for (QDateTime regular = begin; regular < end; regular = regular.addSecs(60)) {
@@ -965,14 +967,14 @@ public:
         scheduler.holdReason = [this] {
             if (m_running)
                 return TaskScheduler::Hold::run;
-            return m_real >= m_end ? TaskScheduler::Hold::window : TaskScheduler::Hold::none;
+            return m_real > m_end ? TaskScheduler::Hold::window : TaskScheduler::Hold::none;
         };
         scheduler.startTask = [this](cTaskTime &task) {
             EXPECT_FALSE(m_running) << "a run started inside a run";
             runs[task.Filename()].push_back(m_clock.now());
             task.setLastRun(dateTimeKey(m_clock.now()));
             m_running = true;
-            pass(m_runSeconds);
+            passTo(m_real + m_runSeconds);
             m_running = false;
         };
     }
@@ -980,9 +982,33 @@ public:
     // Real time passes by `seconds`, with the ticks that come meanwhile.
     void pass(qint64 seconds)
     {
-        const qint64 until = m_real + seconds;
-        if (!m_running)
-            m_end = until;
+        m_end = m_real + seconds;
+        passTo(m_end);
+    }
+    // The program stands still for `seconds` (paused), or the machine sleeps
+    // (suspended): no tick meanwhile; the tick that fell into it comes at
+    // once after it, and the beat goes on from there.
+    void standStill(qint64 seconds, bool suspend)
+    {
+        if (suspend)
+            m_clock.suspend(seconds);
+        else
+            m_clock.advanceSeconds(seconds);
+        m_real += seconds;
+        m_end = m_real;
+        if (m_nextTick <= m_real)
+            m_nextTick = m_real;
+        passTo(m_real);
+    }
+    // The time of day is set by `seconds` by hand; the beat goes on.
+    void setClock(qint64 seconds) { m_clock.changeClock(m_clock.now().addSecs(seconds)); }
+
+    // The runs of each task file, by the clock's time.
+    std::map<QString, std::vector<QDateTime>> runs;
+
+private:
+    void passTo(qint64 until)
+    {
         while (m_nextTick <= until) {
             m_clock.advanceSeconds(m_nextTick - m_real);
             m_real = m_nextTick;
@@ -995,10 +1021,6 @@ public:
         }
     }
 
-    // The runs of each task file, by the clock's time.
-    std::map<QString, std::vector<QDateTime>> runs;
-
-private:
     sw::test::FakeClock &m_clock;
     TaskScheduler &m_scheduler;
     const int m_runSeconds;
@@ -1067,6 +1089,113 @@ TEST_F(SchedulerDecision, EveryDueTaskRunsInItsTurnWhenMoreAreDueThanOneAMinute)
             const std::vector<QDateTime> &ran = timeline.runs[names[i]];
             ASSERT_EQ(ran.size(), 1u);
             EXPECT_EQ(ran[0], first.addSecs(3 * i)) << ran[0].toString().toStdString();
+        }
+    }
+}
+
+TEST_F(SchedulerDecision, AStartOfTheNewDayHeldByARunOverMidnightRunsAfterIt)
+{
+    // Daily at 00:00 without catch-up, run yesterday: done for today until
+    // the re-arm, which waits while a run holds the ticks from 23:58 to
+    // 00:05. The new day's start is held all the same and runs after it.
+    clock.set(at(kDay, 0, 0).addSecs(30));
+    const auto task = scheduled(QStringLiteral("/t/midnight.md5"), atTime(cTimeType::scheduleDaily, 0, 0, false));
+    add(task);
+    ASSERT_TRUE(scheduler.tick());
+    ASSERT_EQ(task->State(), cTaskTime::stateDone);
+    started.clear();
+    clock.set(at(kDay, 23, 57));
+    for (int minute = 0; minute < 12; ++minute) {
+        free = minute < 1 || minute > 8;
+        scheduler.tick();
+        if (minute == 5) {
+            ASSERT_EQ(scheduler.waiting().size(), 1);
+            EXPECT_EQ(scheduler.waiting()[0].reason, TaskScheduler::Hold::run);
+        }
+        clock.advanceSeconds(60);
+    }
+    EXPECT_EQ(started, QStringList{QStringLiteral("/t/midnight.md5")});
+    EXPECT_EQ(task->lastRun(), QStringLiteral("20261215000600"));
+}
+
+TEST_F(SchedulerDecision, APauseIsNoClockChange)
+{
+    // One task through the real scheduler with ticks at :30 and runs of 10
+    // s. A start passed while the program stood still (paused, or the
+    // machine suspended) runs only with catch-up; one the wall clock jumped
+    // over (set forward by hand, the hour skipped for summer time) runs
+    // once either way.
+    const QDate spring(2026, 3, 29);
+    const auto when = [](const QDate &day, int h, int m, int s = 30) { return QDateTime(day, QTime(h, m, s)); };
+    struct Case
+    {
+        const char *label;
+        std::function<void(cTimeType &)> schedule; // catch-up set per run of the case
+        QDateTime begin;
+        // Seconds of real time before the event, the event, the seconds after it.
+        qint64 before;
+        std::function<void(Timeline &)> event;
+        qint64 after;
+        std::vector<QDateTime> withoutCatchUp;
+        std::vector<QDateTime> withCatchUp;
+    };
+    const auto pause = [](qint64 seconds) { return [=](Timeline &t) { t.standStill(seconds, false); }; };
+    const auto suspend = [](qint64 seconds) { return [=](Timeline &t) { t.standStill(seconds, true); }; };
+    const auto forward = [](qint64 seconds) { return [=](Timeline &t) { t.setClock(seconds); }; };
+    const Case cases[] = {
+        // Standing still from 09:58:40 for five hours: 10:00 passes unlived.
+        {"paused over a daily start", atTime(cTimeType::scheduleDaily, 10, 0, false), when(kDay, 9, 50), 490,
+         pause(5 * 3600), 24 * 3600,
+         {when(kDay.addDays(1), 9, 59, 40)},
+         {when(kDay, 14, 58, 40), when(kDay.addDays(1), 10, 0, 40)}},
+        {"suspended over a daily start", atTime(cTimeType::scheduleDaily, 10, 0, false), when(kDay, 9, 50), 490,
+         suspend(5 * 3600), 24 * 3600,
+         {when(kDay.addDays(1), 9, 59, 40)},
+         {when(kDay, 14, 58, 40), when(kDay.addDays(1), 10, 0, 40)}},
+        {"suspended over a one-time start", atTime(cTimeType::scheduleOnce, 10, 0, false, {}, kDay), when(kDay, 9, 50),
+         490, suspend(5 * 3600), 3600,
+         {},
+         {when(kDay, 14, 58, 40)}},
+        // Every 30 minutes from 09:07 (catch-up: from the last run).
+        {"suspended over interval slots", every(0, 0, 30, false), when(kDay, 9, 50), 490, suspend(5 * 3600), 3000,
+         {when(kDay, 15, 7, 40), when(kDay, 15, 37, 40)},
+         {when(kDay, 14, 58, 40), when(kDay, 15, 28, 40)}},
+        // Set forward by an hour at 09:50:10: the next tick reads 10:50:30.
+        {"clock set forward over a daily start", atTime(cTimeType::scheduleDaily, 10, 0, false), when(kDay, 9, 49),
+         40, forward(3600), 3600,
+         {when(kDay, 10, 50)},
+         {when(kDay, 10, 50)}},
+        // 01:59:30 is followed by 03:00:30 on the day summer time begins.
+        {"the hour skipped for summer time", atTime(cTimeType::scheduleDaily, 2, 30, false), when(spring, 1, 50), 0,
+         [](Timeline &) {}, 3 * 3600,
+         {when(spring, 3, 0)},
+         {when(spring, 3, 0)}},
+    };
+    for (const Case &c : cases) {
+        for (const bool repeat : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (repeat ? " with catch-up" : " without catch-up"));
+            tasks.clear();
+            clock.set(c.begin);
+            const QString file = QStringLiteral("/t/task.md5");
+            const auto task = scheduled(file, c.schedule, dateTimeKey(QDateTime(kDay, QTime(9, 7))));
+            if (task->taskTime()->timeType() != cTimeType::scheduleOnce)
+                task->setLastRun(dateTimeKey(c.begin.addDays(-1)));
+            task->taskTime()->setRepeat(repeat);
+            if (c.schedule && task->taskTime()->timeType() == cTimeType::scheduleInterval && repeat)
+                task->setLastRun(dateTimeKey(QDateTime(kDay, QTime(9, 37))));
+            add(task);
+            scheduler.reset();
+            Timeline timeline(clock, scheduler, 10);
+            timeline.pass(c.before);
+            c.event(timeline);
+            timeline.pass(c.after);
+            QStringList ran;
+            for (const QDateTime &moment : timeline.runs[file])
+                ran << moment.toString(QStringLiteral("dd.MM. HH:mm:ss"));
+            QStringList expected;
+            for (const QDateTime &moment : repeat ? c.withCatchUp : c.withoutCatchUp)
+                expected << moment.toString(QStringLiteral("dd.MM. HH:mm:ss"));
+            EXPECT_EQ(ran, expected);
         }
     }
 }
