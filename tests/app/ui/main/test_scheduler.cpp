@@ -1118,6 +1118,26 @@ TEST_F(SchedulerDecision, AStartOfTheNewDayHeldByARunOverMidnightRunsAfterIt)
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261215000600"));
 }
 
+TEST(WaitingSummary, TextsAtTheirLimitsStayWhole)
+{
+    // Two tasks that wait for a box: each on a line of its own as long as
+    // that fits the limit exactly; else one line for both, whose names (of
+    // exactly the 40 characters of room a name has first) stay whole.
+    using Hold = TaskScheduler::Hold;
+    const QString a(40, QLatin1Char('a'));
+    const QString b(40, QLatin1Char('b'));
+    const QList<TaskScheduler::Waiting> waiting{{a, QStringLiteral("/t/a.md5"), Hold::messageBox},
+                                                {b, QStringLiteral("/t/b.md5"), Hold::messageBox}};
+    const QString each = QStringLiteral("Sumwright\r\nAuftrag \"") + a
+                         + QStringLiteral("\" wartet auf das Schließen einer Meldung\r\nAuftrag \"") + b
+                         + QStringLiteral("\" wartet auf das Schließen einer Meldung");
+    const QString both = QStringLiteral("Sumwright\r\nAufträge \"") + a + QStringLiteral("\" und \"") + b
+                         + QStringLiteral("\" warten auf das Schließen einer Meldung");
+    EXPECT_EQ(waitingSummary(QStringLiteral("Sumwright"), waiting, each.size()), each);
+    EXPECT_EQ(waitingSummary(QStringLiteral("Sumwright"), waiting, each.size() - 1), both);
+    EXPECT_EQ(waitingSummary(QStringLiteral("Sumwright"), waiting, both.size()), both);
+}
+
 TEST_F(SchedulerDecision, APauseIsNoClockChange)
 {
     // One task through the real scheduler with ticks at :30 and runs of 10
