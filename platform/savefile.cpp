@@ -46,10 +46,13 @@ void runHook(SaveFileMoment moment, const QByteArray &target)
         hook(moment, target);
 }
 
-SaveFileFaults currentFaults()
+// The faults that apply to a save of `target`.
+SaveFileFaults currentFaults(const QByteArray &target)
 {
     const std::lock_guard lock(faultsMutex);
-    return faultsSet ? faults : SaveFileFaults{};
+    if (!faultsSet || (faults.onlyFor && !target.contains(faults.onlyFor)))
+        return SaveFileFaults{};
+    return faults;
 }
 
 uid_t followedUser()
@@ -100,6 +103,84 @@ QByteArray followOwnLinks(const QByteArray &target, uid_t user, bool &refused)
     return {};
 }
 
+// A link met on the way that another user may have put in place of a
+// folder: it lies in a folder every user may write and belongs neither to
+// the user nor to that folder's owner.
+bool isPlantedLink(const struct stat &link, const struct stat &folder, uid_t user)
+{
+    return (folder.st_mode & S_IWOTH) && link.st_uid != user && link.st_uid != folder.st_uid;
+}
+
+// Opens the folder `path` one name at a time, each relative to the folder
+// opened before, following links as the system would, except a planted one
+// (its path goes to `planted`, errno EPERM). -1 and errno on failure.
+int openFolderStepByStep(const QByteArray &path, uid_t user, QByteArray &planted)
+{
+    planted.clear();
+    const bool absolute = path.startsWith('/');
+    int current = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+        return -1;
+    const auto failWith = [&current](int error) {
+        ::close(current);
+        errno = error;
+        return -1;
+    };
+    QList<QByteArray> rest = path.split('/');
+    // The path as far as it was walked, to name a refused link.
+    QByteArray walked = absolute ? QByteArrayLiteral("/") : QByteArray();
+    int hops = 0;
+    while (!rest.isEmpty()) {
+        const QByteArray part = rest.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        const QByteArray named = walked.isEmpty() || walked.endsWith('/') ? walked + part : walked + '/' + part;
+        struct stat st;
+        if (part != ".." && ::fstatat(current, part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode)) {
+            struct stat folder;
+            if (::fstat(current, &folder) != 0)
+                return failWith(errno);
+            if (isPlantedLink(st, folder, user)) {
+                planted = named;
+                return failWith(EPERM);
+            }
+            if (++hops > kMaxLinkHops)
+                return failWith(ELOOP);
+            QByteArray target(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), Qt::Uninitialized);
+            const ssize_t length = ::readlinkat(current, part.constData(), target.data(), size_t(target.size()));
+            if (length < 0)
+                return failWith(errno);
+            if (length >= target.size())
+                return failWith(ENAMETOOLONG); // the link changed while it was read
+            target.truncate(qsizetype(length));
+            if (target.startsWith('/')) {
+                const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (root < 0)
+                    return failWith(errno);
+                ::close(current);
+                current = root;
+                walked = QByteArrayLiteral("/");
+            }
+            rest = target.split('/') + rest;
+            continue;
+        }
+        // O_NOFOLLOW: a link put in the name's place since the look fails
+        // here instead of being followed unchecked.
+        const int next = ::openat(current, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return failWith(errno);
+        ::close(current);
+        current = next;
+        walked = named;
+    }
+    const int fd = ::openat(current, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
+    ::close(current);
+    errno = error;
+    return fd;
+}
+
 int writeFully(int fd, const char *data, qsizetype length, qint64 &written, const SaveFileFaults &fault)
 {
     while (length > 0) {
@@ -130,8 +211,13 @@ bool procFdAvailable()
     return available;
 }
 
-QByteArray randomTemporaryName()
+QByteArray randomTemporaryName(const QByteArray &target, int attempt)
 {
+    if (attempt == 0) {
+        const SaveFileFaults fault = currentFaults(target);
+        if (fault.firstName)
+            return fault.firstName;
+    }
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = kTempPrefix;
     for (size_t i = 0; i < kTempRandomLength; ++i)
@@ -160,9 +246,12 @@ bool hasMark(int fd)
 
 } // namespace
 
-std::shared_ptr<SaveFolder> SaveFolder::open(const QByteArray &path)
+std::shared_ptr<SaveFolder> SaveFolder::open(const QByteArray &path, QByteArray *plantedLink)
 {
-    const int fd = ::open(path.isEmpty() ? "." : path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QByteArray planted;
+    const int fd = openFolderStepByStep(path.isEmpty() ? QByteArrayLiteral(".") : path, followedUser(), planted);
+    if (plantedLink)
+        *plantedLink = planted;
     if (fd < 0)
         return nullptr;
     return std::shared_ptr<SaveFolder>(new SaveFolder(fd, path));
@@ -210,7 +299,7 @@ bool markSaveFileTemporary(int fd)
 int createNamedSaveFileTemporary(int folderFd, QByteArray &name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = randomTemporaryName();
+        const QByteArray candidate = randomTemporaryName(QByteArray(), attempt);
         const int fd = ::openat(folderFd, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 0600);
         if (fd >= 0) {
@@ -226,6 +315,13 @@ int createNamedSaveFileTemporary(int folderFd, QByteArray &name)
     }
     errno = EEXIST;
     return -1;
+}
+
+QString plantedFolderLinkText(const QByteArray &link)
+{
+    return QStringLiteral("\u201E%1\u201C ist eine symbolische Verknüpfung eines anderen Benutzers in einem Ordner, "
+                          "in den jeder schreiben darf; ihr wird nicht gefolgt, es wird nichts geschrieben.")
+        .arg(QFile::decodeName(link));
 }
 
 QString writeErrorText(int error)
@@ -353,17 +449,22 @@ bool SaveFile::fail(int error)
     return false;
 }
 
-bool SaveFile::failFolderReplaced()
+bool SaveFile::failSaying(int error, const QString &words)
 {
     if (!m_failed) {
         m_failed = true;
-        m_errno = ESTALE;
-        m_message = QStringLiteral("Der Ordner \u201E%1\u201C wurde während des Speicherns durch einen "
-                                   "anderen ersetzt; die Datei wurde dort nicht gespeichert.")
-                        .arg(QFile::decodeName(m_folder ? m_folder->path() : folderOf(m_target)));
+        m_errno = error;
+        m_message = words;
     }
     setErrorString(m_message);
     return false;
+}
+
+bool SaveFile::failFolderReplaced()
+{
+    return failSaying(ESTALE, QStringLiteral("Der Ordner \u201E%1\u201C wurde während des Speicherns durch einen "
+                                             "anderen ersetzt; die Datei wurde dort nicht gespeichert.")
+                                  .arg(QFile::decodeName(m_folder ? m_folder->path() : folderOf(m_target))));
 }
 
 bool SaveFile::open(QIODevice::OpenMode mode)
@@ -414,21 +515,19 @@ bool SaveFile::openTargetFolder()
         bool refused = false;
         errno = 0;
         final = followOwnLinks(m_target, followedUser(), refused);
-        if (refused) {
-            m_failed = true;
-            m_errno = EPERM;
-            m_message = (QStringLiteral("Die Datei ist eine symbolische Verknüpfung eines "
-                                        "anderen Benutzers; es wird nichts geschrieben."));
-            setErrorString(m_message);
-            return false;
-        }
+        if (refused)
+            return failSaying(EPERM, QStringLiteral("Die Datei ist eine symbolische Verknüpfung eines "
+                                                    "anderen Benutzers; es wird nichts geschrieben."));
         if (final.isEmpty())
             return fail(errno ? errno : ELOOP);
     }
     if (m_given && final == m_target) {
         m_folder = m_given;
     } else {
-        m_folder = SaveFolder::open(folderOf(final));
+        QByteArray planted;
+        m_folder = SaveFolder::open(folderOf(final), &planted);
+        if (!m_folder && !planted.isEmpty())
+            return failSaying(EPERM, plantedFolderLinkText(planted));
         if (!m_folder)
             return fail(errno);
     }
@@ -438,7 +537,7 @@ bool SaveFile::openTargetFolder()
 
 int SaveFile::createTemporary(int folderFd)
 {
-    const SaveFileFaults fault = currentFaults();
+    const SaveFileFaults fault = currentFaults(m_target);
     int fd = -1;
     if (!fault.named && procFdAvailable())
         fd = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -484,7 +583,7 @@ bool SaveFile::drain()
         return false;
     if (m_buffer.isEmpty())
         return true;
-    const int error = writeFully(m_fd, m_buffer.constData(), m_buffer.size(), m_written, currentFaults());
+    const int error = writeFully(m_fd, m_buffer.constData(), m_buffer.size(), m_written, currentFaults(m_target));
     m_buffer.clear();
     return error == 0 || fail(error);
 }
@@ -495,7 +594,7 @@ bool SaveFile::giveName()
     // the descriptor's entry in /proc does not.
     const QByteArray source = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = randomTemporaryName();
+        const QByteArray name = randomTemporaryName(m_target, attempt);
         if (::linkat(AT_FDCWD, source.constData(), m_folder->fd(), name.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_temp = name;
             return true;
@@ -510,7 +609,7 @@ bool SaveFile::commit()
 {
     if (!isOpen() || m_fd < 0)
         return false;
-    const SaveFileFaults fault = currentFaults();
+    const SaveFileFaults fault = currentFaults(m_target);
     bool ok = drain() && !m_cancelled;
     if (ok) {
         if (fault.syncError)

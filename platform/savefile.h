@@ -30,6 +30,11 @@
 // A target that is a symbolic link is followed (the file it leads to is
 // replaced, the link stays) only when the link belongs to the user running
 // the program; a link of another user is refused and nothing is written.
+// On the way to the target's folder, a link that lies in a folder every user
+// may write (such as /tmp) is followed only when it belongs to the user or
+// to that folder's owner: another user may have put it there in place of a
+// folder, leading the file into a folder of the victim's. Such a link is
+// refused and nothing is written.
 
 #include <QByteArray>
 #include <QFile>
@@ -45,8 +50,10 @@ namespace sw::platform {
 class SaveFolder
 {
 public:
-    // Null (and errno set) when the folder cannot be opened.
-    static std::shared_ptr<SaveFolder> open(const QByteArray &path);
+    // Null (and errno set) when the folder cannot be opened. A planted
+    // folder link on the way (see above) is not followed: null, errno EPERM
+    // and `plantedLink` (when given) gets the link's path.
+    static std::shared_ptr<SaveFolder> open(const QByteArray &path, QByteArray *plantedLink = nullptr);
     ~SaveFolder();
     SaveFolder(const SaveFolder &) = delete;
     SaveFolder &operator=(const SaveFolder &) = delete;
@@ -106,6 +113,8 @@ private:
     bool drain();
     bool giveName();
     bool fail(int error);
+    // Fails with the error number and the words the user is shown.
+    bool failSaying(int error, const QString &words);
     bool failFolderReplaced();
     void discard();
 
@@ -123,6 +132,10 @@ private:
     bool m_cancelled = false;
     bool m_failed = false;
 };
+
+// The words that refuse a planted folder link (see above) on the way to a
+// target.
+QString plantedFolderLinkText(const QByteArray &link);
 
 // The words a user is shown for a failed write: a full disk (ENOSPC, EDQUOT)
 // is said as such; any other error by the system's description.
@@ -154,6 +167,8 @@ struct SaveFileFaults
     int syncError = 0; // errno of fsync (0: no fault)
     int closeError = 0; // errno of close (0: no fault)
     bool named = false; // use a named temporary even where an unnamed one works
+    const char *firstName = nullptr; // the first name tried for a temporary (then random ones)
+    const char *onlyFor = nullptr; // the faults apply only to targets whose path holds this
 };
 void setSaveFileFaults(const SaveFileFaults &faults);
 void clearSaveFileFaults();

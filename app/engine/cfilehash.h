@@ -436,6 +436,8 @@ private:
     // `folder` when it lies there; returns the number of entries written.
     qint32 hashListedFiles(qint32 process, qint32 count, const QString &folder, checkfile::Writer &writer,
                            const QIODevice &out, const QString &output);
+    // The folder of an output the user chose, opened as the run starts.
+    static std::shared_ptr<const sw::platform::SaveFolder> openChosenFolder(const QString &output);
     // The steps of createFile for a folder or a task: where the run writes,
     // and the walk and hashing into it (the output, "" when cancelled).
     struct CreateTarget;

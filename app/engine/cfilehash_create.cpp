@@ -7,11 +7,13 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
+#include "platform/savefile.h"
 #include "platform/specialfolders.h"
 
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -176,6 +178,25 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
     return endResult();
 }
 
+// The folder of a chosen output, opened once as the run starts: the check
+// file lands there whatever the folder's name leads to later. A folder that
+// cannot be opened, or a link on the way that another user planted, ends the
+// run before the walk, in words that name the file; nothing is written.
+std::shared_ptr<const sw::platform::SaveFolder> cFileHash::openChosenFolder(const QString &output)
+{
+    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : output.left(slash);
+    QByteArray planted;
+    errno = 0;
+    auto opened = sw::platform::SaveFolder::open(encodeFileName(folder), &planted);
+    if (opened)
+        return opened;
+    const QString reason = planted.isEmpty() ? sw::platform::writeErrorText(errno ? errno : EACCES)
+                                             : sw::platform::plantedFolderLinkText(planted);
+    throw cFilesError{57, QStringLiteral("Die Datei \"") + output
+                              + QStringLiteral("\" konnte nicht gespeichert werden: ") + reason};
+}
+
 cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std::shared_ptr<cTask> &task,
                                                       const QString &locationName)
 {
@@ -207,9 +228,12 @@ cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std:
                     QThread::msleep(10);
             }
             target.output = runfiles::withSlash(m_customFolder) + kCheckFileName;
+            if (!m_cancel)
+                target.saveFolder = openChosenFolder(target.output);
         }
     } else {
         target.output = m_customOutput;
+        target.saveFolder = openChosenFolder(target.output);
     }
     // Entries are relative to the hashed folder: a check file elsewhere
     // names that folder in its root line.
@@ -228,8 +252,7 @@ QString cFileHash::hashIntoTarget(qint32 process, const std::shared_ptr<cTask> &
     raiseStatus(process, stepHashing, 5);
     raiseStatus(process, stepFileProgress, 5);
     if (count > 0 && m_files.fileExists(listFilePath()))
-        hashFileList(task, process, target.output, count, target.folder, target.rootFolder,
-                     target.output == target.folder + kCheckFileName ? target.saveFolder : nullptr);
+        hashFileList(task, process, target.output, count, target.folder, target.rootFolder, target.saveFolder);
     else
         m_result.outcome = Outcome::NothingFound; // no file: nothing is written
     return target.output;
@@ -244,7 +267,7 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
 {
     std::optional<SaveFile> saving;
     if (target)
-        saving.emplace(target, kCheckFileName, output);
+        saving.emplace(target, output.mid(output.lastIndexOf(QLatin1Char('/')) + 1), output);
     else
         saving.emplace(output);
     SaveFile &out = *saving;

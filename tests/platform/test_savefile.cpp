@@ -10,12 +10,18 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <memory>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -274,6 +280,206 @@ TEST_F(SaveFileTest, OwnLinkToAnotherUsersLinkIsRefused)
     SaveFile file(own);
     EXPECT_FALSE(file.open(QIODevice::WriteOnly));
     EXPECT_EQ(readAll(victim), "precious");
+}
+
+// ---- links on the way to the target's folder --------------------------------------
+
+// A folder every user may write (sticky, like /tmp) where another user put a
+// link to a victim's folder in place of the output folder: the file is not
+// written through it. Rows that give a link or a folder to another user need
+// root; the seam row stands the running user in for another one.
+TEST_F(SaveFileTest, AnotherUsersFolderLinkInAFolderEveryoneWritesIsNotFollowed)
+{
+    const uid_t self = ::geteuid();
+    const uid_t other = 65534;
+    const struct
+    {
+        const char *name;
+        mode_t sharedMode; // the folder the link lies in
+        uid_t sharedOwner;
+        uid_t linkOwner;
+        long seamUser; // -1: the running user
+        bool followed;
+    } table[] = {
+        {"another user's link in a sticky folder everyone writes", 01777, self, other, -1, false},
+        {"another user's link in a folder everyone writes", 0777, self, other, -1, false},
+        {"another user's link in a folder only its owner writes", 0755, self, other, -1, true},
+        {"the user's own link in another user's folder everyone writes", 01777, other, self, -1, true},
+        {"the link of the folder's owner", 01777, self, self, long(self) + 4242, true},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        if ((row.sharedOwner != self || row.linkOwner != self) && self != 0) {
+            std::printf("skipped without root: %s\n", row.name);
+            continue;
+        }
+        const QString shared = path(QStringLiteral("shared"));
+        const QString victim = path(QStringLiteral("victim"));
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_TRUE(QDir().mkpath(victim));
+        writePlain(victim + QStringLiteral("/list.md5"), "victim's");
+        const QByteArray link = QFile::encodeName(shared + QStringLiteral("/out"));
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
+        ASSERT_EQ(::lchown(link.constData(), row.linkOwner, row.linkOwner), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), row.sharedOwner, row.sharedOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), row.sharedMode), 0);
+        sw::platform::setSaveFileUserForTests(row.seamUser);
+
+        // Opened by the caller, and by the save itself.
+        QByteArray planted;
+        const auto folder = sw::platform::SaveFolder::open(link, &planted);
+        EXPECT_EQ(bool(folder), row.followed);
+        EXPECT_EQ(planted, row.followed ? QByteArray() : link);
+        {
+            SaveFile file(link + "/list.md5");
+            const bool opened = file.open(QIODevice::WriteOnly);
+            EXPECT_EQ(opened, row.followed);
+            if (opened) {
+                file.write("new");
+                EXPECT_TRUE(file.commit()) << file.errorString().toStdString();
+            } else {
+                EXPECT_EQ(file.systemError(), EPERM);
+                EXPECT_TRUE(file.errorString().contains(QFile::decodeName(link))) << file.errorString().toStdString();
+                EXPECT_TRUE(file.errorString().contains(QStringLiteral("Verknüpfung eines anderen Benutzers")));
+            }
+        }
+        EXPECT_EQ(readAll(victim + QStringLiteral("/list.md5")), row.followed ? "new" : "victim's");
+        EXPECT_EQ(entries(victim), QStringList{QStringLiteral("list.md5")});
+        sw::platform::setSaveFileUserForTests(-1);
+        ASSERT_TRUE(QDir(shared).removeRecursively());
+        ASSERT_TRUE(QDir(victim).removeRecursively());
+    }
+}
+
+// The folder is walked name by name: "..", relative links and a chain of
+// links lead where the system would lead, and a loop ends.
+TEST_F(SaveFileTest, FolderLinksAreFollowedAsTheSystemFollowsThem)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a/b"))));
+    ASSERT_EQ(::symlink("a/b", QFile::encodeName(path(QStringLiteral("toB"))).constData()), 0);
+    ASSERT_EQ(::symlink("toB/..", QFile::encodeName(path(QStringLiteral("toA"))).constData()), 0);
+    ASSERT_EQ(::symlink("loop", QFile::encodeName(path(QStringLiteral("loop"))).constData()), 0);
+    for (const char *name : {"toB", "toA/b", "a/./b/../b", "toB/../../a/b"}) {
+        SCOPED_TRACE(name);
+        const auto folder = sw::platform::SaveFolder::open(QFile::encodeName(path(QString::fromLatin1(name))));
+        ASSERT_TRUE(folder);
+        SaveFile file(folder, QByteArrayLiteral("c.md5"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(readAll(path(QStringLiteral("a/b/c.md5"))), name);
+    }
+    errno = 0;
+    EXPECT_FALSE(sw::platform::SaveFolder::open(QFile::encodeName(path(QStringLiteral("loop")))));
+    EXPECT_EQ(errno, ELOOP);
+    errno = 0;
+    EXPECT_FALSE(sw::platform::SaveFolder::open(QFile::encodeName(path(QStringLiteral("a/missing")))));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A link of the user's own in a folder opened before leads the file to the
+// link's target, wherever it lies; the link stays and the opened folder gets
+// no file of the target's name.
+TEST_F(SaveFileTest, AnOwnLinkInAnOpenedFolderReplacesTheFileItLeadsTo)
+{
+    const QString given = path(QStringLiteral("given"));
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(given));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    writePlain(elsewhere + QStringLiteral("/real.md5"), "old");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere + QStringLiteral("/real.md5")).constData(),
+                        QFile::encodeName(given + QStringLiteral("/checksum.md5")).constData()),
+              0);
+    const auto folder = sw::platform::SaveFolder::open(QFile::encodeName(given));
+    ASSERT_TRUE(folder);
+    SaveFile file(folder, QByteArrayLiteral("checksum.md5"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new");
+    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+    EXPECT_EQ(readAll(elsewhere + QStringLiteral("/real.md5")), "new");
+    EXPECT_TRUE(QFileInfo(given + QStringLiteral("/checksum.md5")).isSymLink());
+    EXPECT_EQ(entries(given), QStringList{QStringLiteral("checksum.md5")});
+    EXPECT_EQ(entries(elsewhere), QStringList{QStringLiteral("real.md5")});
+}
+
+// ---- the temporary's name and the flush ----------------------------------------------
+
+// A temporary is made only under a name nobody holds: a file that already has
+// the name it tries first keeps its content and stays.
+TEST_F(SaveFileTest, ATemporaryNeverTakesOverAFileOfItsName)
+{
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary named before the rename");
+        const QString target = path(QStringLiteral("tasks.dat"));
+        const QString taken = path(QStringLiteral(".sumwright-save-Taken1"));
+        writePlain(target, "old");
+        writePlain(taken, "someone else's");
+        SaveFileFaults faults;
+        faults.named = named;
+        faults.firstName = ".sumwright-save-Taken1";
+        sw::platform::setSaveFileFaults(faults);
+        SaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("new");
+        ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+        EXPECT_EQ(readAll(taken), "someone else's");
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(entries(dir.path()),
+                  (QStringList{QStringLiteral(".sumwright-save-Taken1"), QStringLiteral("tasks.dat")}));
+        ASSERT_TRUE(QFile::remove(taken));
+    }
+}
+
+// Makes fsync and fdatasync fail with `error` in this process from now on;
+// false where the system offers no such filter.
+bool failSyncCalls(int error)
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The new file reaches the disk before it takes the old one's place: where
+// the system's flush fails, the save fails and the old file stays. The flush
+// fails by a system call filter in a child process, not by the seam.
+TEST_F(SaveFileTest, AFailedFlushOfTheNewFileKeepsTheOldOne)
+{
+    const QString target = path(QStringLiteral("settings.dat"));
+    writePlain(target, "old");
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!failSyncCalls(EIO))
+                ::_exit(2);
+            SaveFileFaults faults;
+            faults.named = named;
+            sw::platform::setSaveFileFaults(faults);
+            SaveFile file(target);
+            if (!file.open(QIODevice::WriteOnly))
+                ::_exit(3);
+            file.write("new");
+            if (file.commit())
+                ::_exit(1);
+            ::_exit(file.systemError() == EIO ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved without a flush; 3: not opened; 4: another error";
+        EXPECT_EQ(readAll(target), "old");
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("settings.dat")});
+    }
 }
 
 // ---- temporaries of killed runs ---------------------------------------------------

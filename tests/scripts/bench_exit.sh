@@ -87,6 +87,35 @@ expect "create, the folder is read-only" 2 "the folder cannot take the check fil
 grep -q "Permission denied" "$sandbox/err.log" || fail "the read-only folder's reason is not given"
 [ -e "$readonly_dir/checksum.md5" ] && fail "a check file appeared in the read-only folder"
 
+# ---- an output folder that another user replaced by a link ----
+# In a folder every user may write (sticky, like /tmp) another user put a
+# link to a victim's folder where the output folder was: the run refuses it
+# in words and writes nothing. Giving the link to another user needs root.
+planted="$shared/planted"
+victim="$shared/victim"
+mkdir -p "$planted" "$victim"
+chmod 1777 "$planted"
+chmod 777 "$victim"
+ln -s "$victim" "$planted/out"
+if [ "$(id -u)" -eq 0 ]; then
+    chown -h nobody:nogroup "$planted/out"
+    expect "create --output through another user's folder link" 2 "$planted/out.*symbolische Verknüpfung eines anderen Benutzers" \
+        "$bench" create --output "$planted/out/list.md5" "$data"
+    [ -e "$victim/list.md5" ] && fail "the check file was written into the victim's folder"
+    chown -h daemon:daemon "$planted/out"
+    expect "create --output through another user's folder link, as an ordinary user" 2 \
+        "$planted/out.*symbolische Verknüpfung eines anderen Benutzers" \
+        "${as_user[@]}" "$bench" create --output "$planted/out/list.md5" "$data"
+    [ -e "$victim/list.md5" ] && fail "the check file was written into the victim's folder by an ordinary user"
+    # The user's own link is followed.
+    chown -h nobody:nogroup "$planted/out"
+    expect "create --output through the user's own folder link" 0 "" \
+        "${as_user[@]}" "$bench" create --output "$planted/out/list.md5" "$data"
+    grep -q "a.txt" "$victim/list.md5" || fail "the check file did not reach the folder of the user's own link"
+else
+    echo "skipped: giving a link to another user needs root"
+fi
+
 # ---- verify ----
 cp "$sandbox/clean.md5" "$check"
 expect "verify, nothing changed" 0 "" "$bench" verify "$check"

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -574,6 +575,80 @@ TEST_F(CreateCheckFile, AFolderSwappedForALinkDuringTheRunDoesNotRedirectTheChec
 
         ASSERT_TRUE(QFile::remove(folder));
         ASSERT_TRUE(QDir().rename(moved, folder));
+    }
+}
+
+// A chosen output's folder is opened as the run starts and the check file is
+// saved into that open folder: moved away and replaced by a link during the
+// walk, it is not followed to the link's target. Another user's link planted
+// in a folder everyone writes (giving it to another user needs root) is
+// refused before the walk, in words that name it; nothing is written.
+TEST_F(CreateCheckFile, AChosenOutputFolderIsOpenedOnceAsTheRunStarts)
+{
+    const QString shared = dir.path() + QStringLiteral("/shared");
+    const QString out = shared + QStringLiteral("/out");
+    const QString moved = shared + QStringLiteral("/moved");
+    const QString victim = dir.path() + QStringLiteral("/victim");
+    writeFile(victim + QStringLiteral("/list.md5"), "the victim's own");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto replaceByLink = [&] {
+        ASSERT_TRUE(QDir().rename(out, moved));
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(out).constData()), 0);
+    };
+    const struct
+    {
+        const char *name;
+        bool planted; // the link is there before the run, another user's
+    } table[] = {{"replaced during the walk", false}, {"another user's link before the run", true}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        if (row.planted && ::geteuid() != 0) {
+            std::printf("skipped without root: %s\n", row.name);
+            continue;
+        }
+        if (row.planted) {
+            replaceByLink();
+            ASSERT_EQ(::lchown(QFile::encodeName(out).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        }
+        QMetaObject::Connection swapper =
+            QObject::connect(hash.get(), &cFileHash::Status, [&](cFileHash::Modus, cFileHash::Step step, qint16) {
+                if (step == cFileHash::stepStarted && !QFileInfo(out).isSymLink())
+                    replaceByLink();
+            });
+        QStringList reported;
+        setEngineErrorSink([&](const QString &text) { reported << text; });
+        int hashing = 0;
+        const QMetaObject::Connection counter =
+            QObject::connect(hash.get(), &cFileHash::Status, [&](cFileHash::Modus, cFileHash::Step step, qint16) {
+                hashing += step == cFileHash::stepHashing;
+            });
+        hash->setCustomOutput(out + QStringLiteral("/list.md5"));
+        const QString written = runFolder();
+        hash->setCustomOutput(QString());
+        setEngineErrorSink(nullptr);
+        QObject::disconnect(swapper);
+        QObject::disconnect(counter);
+
+        EXPECT_TRUE(written.isEmpty()) << written.toStdString();
+        EXPECT_EQ(readAll(victim + QStringLiteral("/list.md5")), "the victim's own");
+        EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("list.md5")});
+        ASSERT_EQ(reported.size(), 1);
+        if (row.planted) {
+            EXPECT_TRUE(reported[0].contains(out
+                                             + QStringLiteral("\u201C ist eine symbolische Verknüpfung eines "
+                                                              "anderen Benutzers")))
+                << reported[0].toStdString();
+            EXPECT_EQ(hashing, 0) << "refused before the walk";
+        } else {
+            EXPECT_TRUE(reported[0].contains(QStringLiteral("ersetzt"))) << reported[0].toStdString();
+            EXPECT_TRUE(QDir(moved).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        }
+        ASSERT_TRUE(QFile::remove(out));
+        ASSERT_TRUE(QDir(moved).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(out));
+        ::chmod(QFile::encodeName(shared).constData(), 0755);
     }
 }
 

@@ -272,6 +272,47 @@ TEST_F(Runs, CreatePageWithOwnOutputAddsTheExtensionAndWritesTheRoot)
     QFile::remove(out + QStringLiteral(".md5"));
 }
 
+// The own output named in a folder everyone writes, where another user put
+// a link to a victim's folder in place of the output folder: the run refuses
+// it in words that name the link, and nothing reaches the victim's folder.
+// Giving a link to another user needs root.
+TEST_F(Runs, CreatePageRefusesAnotherUsersLinkInPlaceOfTheOutputFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    const QString shared = sw::test::sandboxRoot() + QStringLiteral("/shared");
+    const QString victim = sw::test::sandboxRoot() + QStringLiteral("/victim");
+    const QString link = shared + QStringLiteral("/out");
+    QDir(shared).removeRecursively();
+    QDir(victim).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(victim));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+
+    child<tessellink::Check>("chkCustomOutput")->setValue(1);
+    dialogs.answerFileDialog(link + QStringLiteral("/list.md5"));
+    const size_t before = messages.calls().size();
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    runPostedEvents();
+
+    EXPECT_TRUE(QDir(victim).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QStringList prompts;
+    for (size_t i = before; i < messages.calls().size(); ++i)
+        prompts << messages.calls()[i].prompt;
+    const QString said =
+        QStringLiteral("\u201E%1\u201C ist eine symbolische Verknüpfung eines anderen Benutzers").arg(link);
+    EXPECT_EQ(prompts.filter(said).size(), 1) << prompts.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(prompts.filter(QStringLiteral("gespeichert.")).filter(QStringLiteral("Die MD5 Checkfile")).isEmpty())
+        << "no success is said";
+    QDir(shared).removeRecursively();
+    QDir(victim).removeRecursively();
+    expectAtRest();
+}
+
 TEST_F(Runs, CreatePageDialogsOpenInThePagesFolder)
 {
     // The own-output dialog proposes its name in the folder being checked.
