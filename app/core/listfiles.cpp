@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const QChar tab = QLatin1Char('\t');
@@ -76,10 +78,12 @@ QString formatReportListLine(const ReportListLine &line)
         .join(tab);
 }
 
-QStringList readListFile(const QString &path, bool *ok)
+QStringList readListFile(const QString &path, bool *ok, bool *lastLineCut)
 {
     if (ok)
         *ok = true;
+    if (lastLineCut)
+        *lastLineCut = false;
     QFile file(path);
     if (!file.exists())
         return {};
@@ -88,7 +92,15 @@ QStringList readListFile(const QString &path, bool *ok)
             *ok = false;
         return {};
     }
-    const QString text = decodeAnsiText(file.readAll());
+    QByteArray bytes = file.readAll();
+    if (lastLineCut && !bytes.isEmpty() && !bytes.endsWith('\n')) {
+        const qsizetype end = bytes.lastIndexOf('\n') + 1;
+        // Blanks and NULs (the end of a line in UTF-16) are no line.
+        *lastLineCut = std::any_of(bytes.cbegin() + end, bytes.cend(),
+                                   [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\0'; });
+        bytes.truncate(end);
+    }
+    const QString text = decodeAnsiText(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -123,7 +135,7 @@ bool writeListFile(const QString &path, const QStringList &lines, QString *error
     return false;
 }
 
-QString keepDamagedListCopy(const QString &path, QString *error)
+QString keepDamagedFileCopy(const QString &path, QString *error)
 {
     QFile original(path);
     if (!original.open(QIODevice::ReadOnly)) {
@@ -150,12 +162,16 @@ QString damagedListText(const QString &path, int passedOver, const QString &copy
                    + (passedOver == 1 ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
                                       : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
                                             .arg(passedOver));
+    return text + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
+}
+
+QString damagedCopyText(const QString &copy, const QString &copyError, const QString &notSaved)
+{
     if (!copy.isEmpty())
-        return text + QStringLiteral("\n\nDie Datei wurde unverändert als \u201E%1\u201C aufbewahrt.").arg(copy);
-    return text
-           + QStringLiteral("\n\nEine Kopie der Datei konnte nicht angelegt werden (%1). Damit nichts verloren "
-                            "geht, wird die Liste in dieser Sitzung nicht gespeichert.")
-                 .arg(copyError);
+        return QStringLiteral("\n\nDie Datei wurde unverändert als \u201E%1\u201C aufbewahrt.").arg(copy);
+    return QStringLiteral("\n\nEine Kopie der Datei konnte nicht angelegt werden (%1). Damit nichts verloren "
+                          "geht, %2 in dieser Sitzung nicht gespeichert.")
+        .arg(copyError, notSaved);
 }
 
 QString listTimeText(const QDateTime &moment)

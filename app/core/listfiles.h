@@ -52,8 +52,12 @@ QString formatReportListLine(const ReportListLine &line);
 
 // The lines of a list file, without their line ends (CR LF or LF). A missing
 // file gives no lines; `ok` (when given) becomes false only when an existing
-// file cannot be read.
-QStringList readListFile(const QString &path, bool *ok = nullptr);
+// file cannot be read. Every line the program writes ends with its line end:
+// a last line without one was cut. With `lastLineCut` given, such a line is
+// left out (its bytes do not decide the file's encoding either) and
+// `lastLineCut` says whether there was one; without it, the line is read as
+// the others.
+QStringList readListFile(const QString &path, bool *ok = nullptr, bool *lastLineCut = nullptr);
 
 // Replaces the list file by the lines, each ended by CR LF, in one step: a
 // failure leaves the old file as it was and returns false. No lines remove
@@ -61,16 +65,23 @@ QStringList readListFile(const QString &path, bool *ok = nullptr);
 // reason of a failure.
 bool writeListFile(const QString &path, const QStringList &lines, QString *error = nullptr);
 
-// A list file with lines that could not be read (another encoding, cut
-// lines, a file that became a folder): before a save drops those lines, the
-// file is kept beside it as "<name>.beschädigt-<yyyyMMdd-HHmmss>" (a number
-// added when that name is taken), byte for byte. Returns the copy's path;
-// empty (and `error` set) when no copy could be made.
-QString keepDamagedListCopy(const QString &path, QString *error = nullptr);
+// A data file that could not be read whole (a list with lines in another
+// encoding, cut lines or a task file that became a folder; settings that are
+// no settings file): before anything writes it, the file is kept beside it
+// as "<name>.beschädigt-<yyyyMMdd-HHmmss>" (a number added when that name is
+// taken, so that a second damaged load in the same second keeps the first
+// copy), byte for byte. Returns the copy's path; empty (and `error` set) when
+// no copy could be made.
+QString keepDamagedFileCopy(const QString &path, QString *error = nullptr);
 
 // The words that tell the user once which list was damaged, how many entries
 // were passed over and where the copy lies (or why there is none).
 QString damagedListText(const QString &path, int passedOver, const QString &copy, const QString &copyError);
+
+// The paragraph that says where the copy of a damaged file lies, or why there
+// is none and that `notSaved` (what is not saved, with its verb: "wird die
+// Liste") is not saved in this session.
+QString damagedCopyText(const QString &copy, const QString &copyError, const QString &notSaved);
 
 // The display text of a list time: the locale's short date, " - " and the
 // time of day (formatTimeOfDay).

@@ -112,7 +112,7 @@ bool keepDamagedList(const QString &path, int passedOver)
     if (passedOver == 0)
         return true;
     QString error;
-    const QString copy = keepDamagedListCopy(path, &error);
+    const QString copy = keepDamagedFileCopy(path, &error);
     msgBox(damagedListText(path, passedOver, copy, error), msgOKOnly | msgExclamation);
     return !copy.isEmpty();
 }
@@ -214,15 +214,17 @@ void TaskGridView::takeGridOrder()
 bool loadTaskList(TaskList &tasks)
 {
     bool readable = true;
-    const QStringList lines = readListFile(taskListFile(), &readable);
+    bool cut = false;
+    const QStringList lines = readListFile(taskListFile(), &readable, &cut);
     if (!readable)
         return false;
-    if (lines.isEmpty())
+    if (lines.isEmpty() && !cut)
         return true;
 
     QList<TaskListRow> rows;
     QSet<QString> listed;
-    int passedOver = 0;
+    // A cut last line is damage like any line that cannot be read.
+    int passedOver = cut ? 1 : 0;
     for (const QString &text : lines) {
         const auto line = parseTaskListLine(text);
         const ListedFile file = line ? listedFile(line->taskFile) : ListedFile::Unreadable;
@@ -351,12 +353,14 @@ void ReportGridView::takeGridOrder()
 bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
     bool readable = true;
-    const QStringList lines = readListFile(reportListFile(), &readable);
+    bool cut = false;
+    const QStringList lines = readListFile(reportListFile(), &readable, &cut);
     if (!readable)
         return false;
     ReportRunTimes runTimes;
     QList<ReportListRow> rows;
-    int passedOver = 0;
+    // A cut last line is damage like any line that cannot be read.
+    int passedOver = cut ? 1 : 0;
     for (const QString &text : lines) {
         const auto line = parseReportListLine(text);
         const ListedFile file = line ? listedFile(line->reportFile) : ListedFile::Unreadable;

@@ -2,6 +2,7 @@
 
 #include "app/core/autostart.h"
 #include "app/core/language.h"
+#include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 #include "app/core/startup.h"
 #include "app/ui/common/files_ui.h"
@@ -64,12 +65,18 @@ bool MainOptions::load()
         // The first start: the program starts with the session from now on.
         writeAutostartOrSay();
         break;
-    case SettingsRead::Unreadable:
+    case SettingsRead::Unreadable: {
+        // The file as it was is kept beside it before anything writes it.
+        QString error;
+        const QString copy = keepDamagedFileCopy(settingsFile(), &error);
+        m_keepFile = copy.isEmpty();
         msgBox(getText(QStringLiteral("Messages.SettingsUnreadable"),
                        QStringLiteral("Die Einstellungen konnten nicht gelesen werden. Es gelten die "
-                                      "Standardeinstellungen.")),
+                                      "Standardeinstellungen."))
+                   + damagedCopyText(copy, error, QStringLiteral("werden die Einstellungen")),
                msgOKOnly | msgExclamation, kProgramName);
         break;
+    }
     case SettingsRead::Read:
         break;
     }
@@ -184,7 +191,7 @@ void MainOptions::writeAutostartOrSay()
 
 void MainOptions::save()
 {
-    if (m_holdSave)
+    if (m_holdSave || m_keepFile)
         return;
     QString error;
     if (!writeSettingsFile(settingsFile(), current(), m_state.settings.defaultTasksFolder(), &error))

@@ -81,5 +81,8 @@ private:
     VerifyPage *m_verifyPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     bool m_holdSave = false;
+    // A damaged settings file of which no copy could be kept is not written
+    // over in this session.
+    bool m_keepFile = false;
     bool m_loaded = false;
 };

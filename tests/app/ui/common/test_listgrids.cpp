@@ -10,6 +10,7 @@
 #include "app/ui/common/listgrids.h"
 #include "environment.h"
 #include "fakes.h"
+#include "platform/savefile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +241,7 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
 {
     sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     const QString task = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString otherTask = taskFile(QStringLiteral("c"), cTimeType::scheduleDaily);
     const QString folderTask = root + QStringLiteral("/tasks/b.md5");
     ASSERT_TRUE(QDir().mkpath(folderTask));
     const QString report = reportFile(QStringLiteral("r"));
@@ -252,10 +261,31 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     } table[] = {
         {"tasks.dat in UTF-16", true, utf16(taskLine + taskLine), 2, {}},
         {"tasks.dat with a cut line", true, taskLine + "1\tB\tT\xc3\xa4glich\t" + task.toUtf8().left(10), 1, {"A"}},
-        {"a task file replaced by a folder", true,
-         taskLine + "1\tB\tTäglich\t" + folderTask.toUtf8() + "\t20261203091500\t\r\n", 1, {"A"}},
+        {"a task file replaced by a folder",
+         true,
+         taskLine + "1\tB\tTäglich\t" + folderTask.toUtf8() + "\t20261203091500\t\r\n",
+         1,
+         {"A"}},
         {"log.dat in UTF-16", false, utf16(reportLine), 1, {}},
         {"log.dat with a cut line", false, reportLine + "S\tok\t" + report.toUtf8() + "\t2026", 1, {"R"}},
+        // A last line without its line end was cut, whatever of it still
+        // reads: a time key cut after its day, a last field cut short.
+        {"log.dat cut after the day of its last time key",
+         false,
+         reportLine + "S\tok\t" + report.toUtf8() + "\t20261214",
+         1,
+         {"R"}},
+        {"tasks.dat cut inside its last field",
+         true,
+         taskLine + "1\tB\tTäglich\t" + otherTask.toUtf8() + "\t20261203091500\t2026121",
+         1,
+         {"A"}},
+        // The cut line's bytes do not make the whole file Windows-1252.
+        {"log.dat cut inside a character of its last line",
+         false,
+         "Prüfung\tok\t" + report.toUtf8() + "\t20261214093000\r\nS\tT\xc3",
+         1,
+         {"Prüfung"}},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
@@ -293,6 +323,93 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
         EXPECT_EQ(readBytes(copy), row.bytes);
         EXPECT_EQ(boxes.calls().size(), 1u);
     }
+}
+
+// Two damaged loads in the same second keep two copies: the second never
+// takes the first one's name.
+TEST_F(ListGrids, ASecondDamagedLoadInTheSameSecondKeepsTheFirstCopy)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString copy = tasksDat() + QStringLiteral(".beschädigt-20261214-100000");
+    const QByteArray first = "first damaged line\r\n";
+    const QByteArray second = "second damaged line\r\n";
+    for (const QByteArray &bytes : {first, second}) {
+        writeBytes(tasksDat(), bytes);
+        taskList.clear();
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        ASSERT_TRUE(loadTaskList(taskList));
+    }
+    EXPECT_EQ(readBytes(copy), first);
+    EXPECT_EQ(readBytes(copy + QStringLiteral("-2")), second);
+}
+
+// A damaged list of which no copy can be kept is not to be saved over in
+// this session: the load says so and reports that the list is not loaded.
+TEST_F(ListGrids, ADamagedListWithoutACopyIsNotToBeSaved)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    sw::platform::SaveFileFaults faults;
+    faults.writeLimit = 0;
+    faults.writeError = ENOSPC;
+    faults.onlyFor = ".besch";
+    sw::platform::setSaveFileFaults(faults);
+    const auto clear = qScopeGuard([] { sw::platform::clearSaveFileFaults(); });
+    const QString task = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    writeBytes(tasksDat(), "1\tA\tTäglich\t" + task.toUtf8() + "\t20261203091500\t\r\nkaputt\r\n");
+    writeBytes(logDat(), "kaputt\r\n");
+    for (const bool tasks : {true, false}) {
+        SCOPED_TRACE(tasks ? "tasks.dat" : "log.dat");
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        ReportList reports;
+        EXPECT_FALSE(tasks ? loadTaskList(taskList) : loadReportList(reports, {}));
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_TRUE(boxes.calls()[0].prompt.contains(QStringLiteral("in dieser Sitzung nicht gespeichert")))
+            << boxes.calls()[0].prompt.toStdString();
+    }
+    EXPECT_TRUE(QDir(programState().settings.dataFolder()).entryList({QStringLiteral("*.besch*")}).isEmpty());
+}
+
+// The age rule drops a report's row only with its file: a file of ours that
+// cannot be deleted keeps its row, so that it can still be reached.
+TEST_F(ListGrids, AnOldReportWhoseFileCannotBeDeletedStaysListed)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString older = reportFile(QStringLiteral("older"));
+    const QString oldest = reportFile(QStringLiteral("oldest"));
+    ReportList reports;
+    reports.setRows(
+        {ReportListRow{QStringLiteral("Alt"), QStringLiteral("ok"), older, QStringLiteral("20261210080000")},
+         ReportListRow{QStringLiteral("Älter"), QStringLiteral("ok"), oldest, QStringLiteral("20261209080000")}});
+    const QStringList folders{root + QStringLiteral("/log")};
+    const QByteArray logFolder = QFile::encodeName(root + QStringLiteral("/log"));
+    // No file can be deleted in a folder without the right to write it: the
+    // prune runs in a child without the privileges that pass over that right
+    // (root's included).
+    ASSERT_EQ(::chmod(logFolder.constData(), 0555), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2] = {};
+        if (::syscall(SYS_capset, &header, none) != 0)
+            ::_exit(100);
+        const int removed = pruneOldReports(reports, ReportAgeFilter{true, 1}, folders);
+        ::_exit(removed * 10 + reports.count());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(logFolder.constData(), 0755), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "removed * 10 + rows left";
+    EXPECT_TRUE(QFile::exists(older));
+    EXPECT_TRUE(QFile::exists(oldest));
+
+    // Where the files can be deleted, both go with their rows.
+    EXPECT_EQ(pruneOldReports(reports, ReportAgeFilter{true, 1}, folders), 2);
+    EXPECT_EQ(reports.count(), 0);
+    EXPECT_FALSE(QFile::exists(older));
 }
 
 TEST_F(ListGrids, TheGridShowsTheTaskListAndTheListKeepsTheOrderTheGridIsSortedIn)

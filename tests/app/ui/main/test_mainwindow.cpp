@@ -48,6 +48,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +228,45 @@ TEST_F(MainWindowLoad, UnreadableSettingsGiveTheDefaultsWithAMessage)
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(window.options().current(), defaultSettings(programState().settings.defaultTasksFolder()));
     window.exitProgram(true);
+}
+
+// A damaged settings file is kept beside it, byte for byte, before anything
+// writes the settings; where no copy can be kept, the file is not written
+// over in this session, and the box says which of the two happened.
+TEST_F(MainWindowLoad, DamagedSettingsAreKeptAsACopyBeforeAnythingWritesThem)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString copy = settingsPath() + QStringLiteral(".beschädigt-20261214-100000");
+    const QString tasks = programState().settings.defaultTasksFolder();
+    for (const bool copyFails : {false, true}) {
+        SCOPED_TRACE(copyFails ? "no copy can be made" : "the copy is kept");
+        QFile::remove(copy);
+        writeBytes(settingsPath(), "kaputt");
+        sw::platform::SaveFileFaults faults;
+        faults.writeLimit = 0;
+        faults.onlyFor = ".besch";
+        if (copyFails)
+            sw::platform::setSaveFileFaults(faults);
+        const auto clear = qScopeGuard([] { sw::platform::clearSaveFileFaults(); });
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        {
+            frmMain window(programState());
+            window.load();
+            ASSERT_FALSE(window.hasEnded());
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            const QString prompt = boxes.calls()[0].prompt;
+            EXPECT_TRUE(prompt.contains(copyFails ? QStringLiteral("in dieser Sitzung nicht gespeichert") : copy))
+                << prompt.toStdString();
+            window.exitProgram(true);
+        }
+        EXPECT_EQ(QFile::exists(copy), !copyFails);
+        if (!copyFails) {
+            EXPECT_EQ(readBytes(copy), QByteArray("kaputt"));
+        }
+        EXPECT_EQ(readBytes(settingsPath()),
+                  copyFails ? QByteArray("kaputt") : settingsFileBytes(defaultSettings(tasks), tasks));
+    }
 }
 
 TEST_F(MainWindowLoad, TrayAndStartOptionsAreCoupled)
