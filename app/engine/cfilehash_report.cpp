@@ -78,10 +78,13 @@ QString cFileHash::reportSummary(const ReportRun &report, const QString &runStar
     if (!report.reportPath.isEmpty() && QFile::exists(report.reportPath))
         text += crLf; // separates this run from the one before
     text += dashes + crLf;
-    text += QLatin1Char(' ') + m_logTextTask + QStringLiteral(": ") + (task ? task->Name() : QString()) + crLf;
-    text += QLatin1Char(' ') + m_logTextDescription + QStringLiteral(": ") + (task ? task->Description() : QString())
-            + crLf;
-    text += QLatin1Char(' ') + m_logTextCreated + QStringLiteral(": ") + (task ? task->Created() : QString()) + crLf;
+    // The task's own texts show their control characters, as the names below do.
+    text += QLatin1Char(' ') + m_logTextTask + QStringLiteral(": ")
+            + visibleControlsText(task ? task->Name() : QString()) + crLf;
+    text += QLatin1Char(' ') + m_logTextDescription + QStringLiteral(": ")
+            + visibleControlsText(task ? task->Description() : QString()) + crLf;
+    text += QLatin1Char(' ') + m_logTextCreated + QStringLiteral(": ")
+            + visibleControlsText(task ? task->Created() : QString()) + crLf;
     text += QLatin1Char(' ') + m_logTextExecuted + QStringLiteral(": ") + runStart + crLf;
     text +=
         QLatin1Char(' ') + m_logTextCompleted + QStringLiteral(": ") + formatDateTimeWithKey(currentDateTime()) + crLf;
@@ -163,7 +166,7 @@ void cFileHash::writeReportSection(const ReportRun &report, const ReportSection 
         ++linesRead;
         raiseStatus(modusReport, stepReportLine, progress(double(linesRead), double(report.total), 100, 0));
         if (line.left(3) == code) {
-            QByteArray entry = line.mid(4);
+            QByteArray entry = visibleControls(line.mid(4));
             entry += crLf;
             put(out, entry, reportPath);
         }

@@ -102,6 +102,42 @@ inline QString oneLine(QString path)
     return path;
 }
 
+// The bytes of a name or a text as a report shows them. Reports are plain
+// text, read in terminals too: every control character in a name (C0 bytes,
+// DEL, and the C1 controls U+0080..U+009F in UTF-8) stands as "\xHH" for each
+// of its bytes, so that none of them acts. Everything else, bytes that are
+// not UTF-8 included, stays as it is.
+inline QByteArray visibleControls(QByteArrayView bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size());
+    const auto escape = [&out](unsigned char byte) {
+        out += "\\x";
+        out += digits[byte >> 4];
+        out += digits[byte & 0xF];
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80
+                        && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
+        if (c1) {
+            escape(byte);
+            escape(static_cast<unsigned char>(bytes[++i]));
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else {
+            out += char(byte);
+        }
+    }
+    return out;
+}
+
+inline QString visibleControlsText(const QString &text)
+{
+    return QString::fromUtf8(visibleControls(QByteArrayView(text.toUtf8())));
+}
+
 // Reads the lines of a device through a buffer of its own: one read per
 // chunk and no allocation per line (QIODevice::readLine without a size makes
 // a buffer of the device's chunk size for every line).

@@ -4,6 +4,7 @@
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "app/engine/runfiles.h"
 #include "environment.h"
 #include "test_verify_support.h"
 
@@ -313,3 +314,65 @@ TEST_F(HostileNames, CheckFileInsideSuchAFolder)
 }
 
 } // namespace
+
+// Reports are plain text, read in terminals too: a control character in a
+// name stands as "\xHH" of each of its bytes; everything else as it is.
+TEST(ReportText, ControlCharactersAreShownEscaped)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray shown;
+    } table[] = {
+        {"a normal name", "Bericht 2026 (Kopie) ü.txt", "Bericht 2026 (Kopie) ü.txt"},
+        {"ESC sequences", "red\x1b[31mname\x1b]0;title\x07", "red\\x1B[31mname\\x1B]0;title\\x07"},
+        {"TAB", "a\tb", "a\\x09b"},
+        {"DEL", "x\x7fy", "x\\x7Fy"},
+        {"the first and last control bytes", QByteArray("\x00\x01\x1f", 3), "\\x00\\x01\\x1F"},
+        {"CR and LF", "a\r\nb", "a\\x0D\\x0Ab"},
+        {"a C1 control in UTF-8 (CSI)",
+         "a\xc2\x9b"
+         "31mb",
+         "a\\xC2\\x9B31mb"},
+        {"the characters around the C1 controls", "\xc2\xa0\xc2\x7f", "\xc2\xa0\xc2\\x7F"},
+        {"bytes that are not UTF-8", "caf\xe9\xff\xfe\x9b", "caf\xe9\xff\xfe\x9b"},
+        {"a lone lead byte at the end", "a\xc2", "a\xc2"},
+        {"a backslash stays", "a\\x1B", "a\\x1B"},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(runfiles::visibleControls(row.bytes), row.shown);
+    }
+    EXPECT_EQ(runfiles::visibleControlsText(QStringLiteral("Sich\x1b[2Jerung\u009b")),
+              QStringLiteral("Sich\\x1B[2Jerung\\xC2\\x9B"));
+}
+
+// A verified task's report names files with control characters escaped, and
+// the task's own texts too; the task file keeps the names' bytes.
+TEST_F(HostileNames, TheReportShowsControlCharactersInNamesEscaped)
+{
+    const QByteArrayList names{"esc\x1b[2J.txt", "tab\tname.txt", "del\x7f.txt", "bell\x07.txt"};
+    for (const QByteArray &name : names)
+        writeRaw(base + name, "content of " + name);
+    const QString side = dir.path() + QStringLiteral("/side3/");
+    const QString report = side + QStringLiteral("report.txt");
+    auto task = folderTask(side + QStringLiteral("task.md5"), root);
+    task->setName(QStringLiteral("Sicherung\x1b[31m"));
+    const QString file = createTaskFile(task);
+    ASSERT_FALSE(file.isEmpty());
+    for (const QByteArray &name : names)
+        writeRaw(base + name, "changed");
+    verify(file, true, true, QString(), report);
+    EXPECT_EQ(hash->changedFiles(), int(names.size()));
+
+    const QByteArray text = readRaw(encodeFileName(report));
+    for (const QByteArray &name : names)
+        EXPECT_TRUE(text.contains("\r\n" + runfiles::visibleControls(base + name) + "\r\n")) << name.toStdString();
+    EXPECT_TRUE(text.contains("Sicherung\\x1B[31m\r\n")) << text.toStdString();
+    for (const char control : {'\x1b', '\t', '\x7f', '\x07'})
+        EXPECT_FALSE(text.contains(control)) << int(control);
+    const QByteArrayList rewritten = rawLines(encodeFileName(hash->tempHash()));
+    for (const QByteArray &name : names)
+        EXPECT_TRUE(rewritten.contains(entryOf(name, base))) << name.toStdString();
+}
