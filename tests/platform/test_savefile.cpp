@@ -282,6 +282,19 @@ TEST_F(SaveFileTest, OwnLinkToAnotherUsersLinkIsRefused)
     EXPECT_EQ(readAll(victim), "precious");
 }
 
+// In a child process: a save of `target` opened with a named or an unnamed
+// temporary; the child ends with code 3 when it cannot be opened.
+std::unique_ptr<SaveFile> openInChild(const QString &target, bool named)
+{
+    SaveFileFaults faults;
+    faults.named = named;
+    sw::platform::setSaveFileFaults(faults);
+    auto file = std::make_unique<SaveFile>(target);
+    if (!file->open(QIODevice::WriteOnly))
+        ::_exit(3);
+    return file;
+}
+
 // ---- links on the way to the target's folder --------------------------------------
 
 // A folder every user may write (sticky, like /tmp) where another user put a
@@ -460,16 +473,11 @@ TEST_F(SaveFileTest, AFailedFlushOfTheNewFileKeepsTheOldOne)
         if (child == 0) {
             if (!failSyncCalls(EIO))
                 ::_exit(2);
-            SaveFileFaults faults;
-            faults.named = named;
-            sw::platform::setSaveFileFaults(faults);
-            SaveFile file(target);
-            if (!file.open(QIODevice::WriteOnly))
-                ::_exit(3);
-            file.write("new");
-            if (file.commit())
+            const auto file = openInChild(target, named);
+            file->write("new");
+            if (file->commit())
                 ::_exit(1);
-            ::_exit(file.systemError() == EIO ? 0 : 4);
+            ::_exit(file->systemError() == EIO ? 0 : 4);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -494,13 +502,8 @@ void killWhileWriting(const QString &target, bool named)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);
-        SaveFileFaults faults;
-        faults.named = named;
-        sw::platform::setSaveFileFaults(faults);
-        SaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly))
-            ::_exit(3);
-        file.write(QByteArray(300000, 'k')); // beyond the buffer: on disk
+        const auto file = openInChild(target, named);
+        file->write(QByteArray(300000, 'k')); // beyond the buffer: on disk
         const char byte = 'r';
         if (::write(ready[1], &byte, 1) != 1)
             ::_exit(4);
