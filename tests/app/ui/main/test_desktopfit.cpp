@@ -805,9 +805,10 @@ TEST_F(DesktopFit, EscapeOnAButtonThatDoesNotUseItClosesTheDialog)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.inExceptions ? "exceptions " : "wizard ") << c.button);
-        frmTask *wizard = shownWizard(*main);
+        // The dialog the key closes may be deleted with its closing.
+        QPointer<frmTask> wizard = shownWizard(*main);
         wizard->nextPage();
-        QWidget *dialog = wizard;
+        QPointer<QWidget> dialog = wizard.data();
         QPointer<frmExceptions> exceptions;
         if (c.inExceptions) {
             wizard->showExceptions();
@@ -820,13 +821,14 @@ TEST_F(DesktopFit, EscapeOnAButtonThatDoesNotUseItClosesTheDialog)
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Escape);
         runPostedEvents();
-        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
         if (c.inExceptions) {
-            EXPECT_TRUE(wizard->isVisible()) << "only the exceptions dialog closes";
+            EXPECT_TRUE(wizard && wizard->isVisible()) << "only the exceptions dialog closes";
         }
         if (exceptions)
             exceptions->close();
-        wizard->close();
+        if (wizard)
+            wizard->close();
         runPostedEvents();
     }
     main->exitProgram(true);
