@@ -695,6 +695,29 @@ TEST_F(WindowScheduler, TasksThatComeDueDuringAScheduledRunAreShownAsWaiting)
     EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
 }
 
+TEST_F(WindowScheduler, ATaskThatWaitsNoMoreLeavesTheTrayToolTip)
+{
+    // Two tasks wait for an open box; one of them gets a new schedule
+    // object (the wizard saved it), which waits for nothing.
+    const auto first = addTask(taskFile);
+    first->setName(QStringLiteral("Fotos"));
+    const QString secondFile = root + QStringLiteral("/second.md5");
+    const auto second = addTask(secondFile);
+    second->setName(QStringLiteral("Musik"));
+    openBox.emplace();
+    window->tmrTask_Timer();
+    EXPECT_EQ(trays.created()[0]->toolTip(),
+              QStringLiteral("Sumwright\r\nAuftrag \"Fotos\" wartet auf das Schließen einer Meldung\r\nAuftrag "
+                             "\"Musik\" wartet auf das Schließen einer Meldung"));
+    auto fresh = dailyTask(secondFile, 23, 0);
+    fresh->setName(QStringLiteral("Musik"));
+    window->tasks().replaceSchedule(secondFile, fresh);
+    EXPECT_EQ(trays.created()[0]->toolTip(),
+              QStringLiteral("Sumwright\r\nAuftrag \"Fotos\" wartet auf das Schließen einer Meldung"));
+    window->tasks().removeTask(taskFile);
+    EXPECT_EQ(trays.created()[0]->toolTip(), QStringLiteral("Sumwright"));
+}
+
 TEST_F(WindowScheduler, NoTaskStartsAfterTheEndWasAskedForDuringARun)
 {
     // Two due tasks; the tray's end is chosen during the first run. The
@@ -1116,6 +1139,22 @@ TEST_F(SchedulerDecision, AStartOfTheNewDayHeldByARunOverMidnightRunsAfterIt)
     }
     EXPECT_EQ(started, QStringList{QStringLiteral("/t/midnight.md5")});
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261215000600"));
+}
+
+TEST_F(SchedulerDecision, AStartThatRanWithoutItsStampLeavesALaterRunByHandItsOwnDay)
+{
+    // The scheduled start at 07:00 runs, but its run stamps nothing (it was
+    // refused). The next morning at 06:00 the task is run by hand: that run
+    // is the day's run, so the 07:00 start of that day does not run again.
+    clock.set(at(kDay, 7, 0).addSecs(30));
+    const auto task = dailyTask(QStringLiteral("/t/a.md5"), 7, 0);
+    add(task);
+    EXPECT_TRUE(scheduler.tick());
+    clock.set(at(kDay.addDays(1), 6, 0));
+    task->setLastRun(dateTimeKey(clock.now()));
+    clock.set(at(kDay.addDays(1), 7, 0).addSecs(30));
+    EXPECT_FALSE(scheduler.tick());
+    EXPECT_EQ(started, QStringList{QStringLiteral("/t/a.md5")});
 }
 
 TEST(WaitingSummary, TextsAtTheirLimitsStayWhole)
