@@ -156,11 +156,35 @@ qint32 TaskGridView::gridRow(const QString &taskFile) const
 void TaskGridView::appendToGrid(const TaskListRow &row)
 {
     m_grid.AddItem(
-        QStringList{QString(), row.name, listTimeText(parseDateTimeKey(row.createdKey)), row.schedule, row.createdKey}
+        QStringList{QString(), row.name, listTimeText(parseDateTimeKey(row.createdKey)), scheduleCell(row), row.createdKey}
             .join(QLatin1Char('\t')));
     const qint32 added = m_grid.ItemCount() - 1;
     m_grid.setRowChecked(added, row.active);
     m_grid.setItemTag(added, row.taskFile);
+}
+
+QString TaskGridView::scheduleCell(const TaskListRow &row) const
+{
+    const QString note = m_note ? m_note(row.taskFile) : QString();
+    return note.isEmpty() ? row.schedule : row.schedule + QStringLiteral(" \u2013 ") + note;
+}
+
+void TaskGridView::setNote(std::function<QString(const QString &taskFile)> note)
+{
+    m_note = std::move(note);
+    showNotes();
+}
+
+void TaskGridView::showNotes()
+{
+    for (qint32 shown = 0; shown < m_grid.ItemCount(); ++shown) {
+        const int index = m_tasks.indexOf(m_grid.ItemTag(shown));
+        if (index < 0)
+            continue;
+        const QString text = scheduleCell(m_tasks.row(index));
+        if (m_grid.CellText(shown, 3) != text)
+            m_grid.setCellText(shown, 3, text);
+    }
 }
 
 void TaskGridView::fill()
@@ -191,7 +215,7 @@ void TaskGridView::showRow(int index)
         return;
     const RedrawGuard noPainting(m_grid);
     m_grid.setCellText(shown, 1, row.name);
-    m_grid.setCellText(shown, 3, row.schedule);
+    m_grid.setCellText(shown, 3, scheduleCell(row));
     if (m_grid.RowChecked(shown) != row.active)
         m_grid.setRowChecked(shown, row.active);
 }

@@ -7,7 +7,7 @@
 //
 // The task grid shows the model's rows: column 0 the row's check box (ticked:
 // the task is active), 1 the name, 2 the creation time as display text, 3 the
-// schedule text, 4 the creation date-time key (hidden, the sort field of
+// schedule text (followed by the row's note while it has one), 4 the creation date-time key (hidden, the sort field of
 // column 2); the row tag is the task file's path.
 // The report grid shows the report list's rows: column 0 the report name,
 // 1 the result text, 2 the run time as display text, 3 the run date-time key
@@ -16,6 +16,8 @@
 
 #include <QObject>
 #include <QStringList>
+
+#include <functional>
 
 class ReportList;
 struct ReportListRow;
@@ -44,7 +46,14 @@ class TaskGridView : public QObject
 public:
     TaskGridView(tessellink::Grid &grid, TaskList &tasks);
 
+    // What a row says after its schedule text (empty: nothing), asked by the
+    // task file; the rows show it at once.
+    void setNote(std::function<QString(const QString &taskFile)> note);
+    // Asks every row's note again (the notes have changed).
+    void showNotes();
+
 private:
+    QString scheduleCell(const TaskListRow &row) const;
     void appendToGrid(const TaskListRow &row);
     void fill();
     void addRow(int index);
@@ -55,6 +64,7 @@ private:
 
     tessellink::Grid &m_grid;
     TaskList &m_tasks;
+    std::function<QString(const QString &taskFile)> m_note;
 };
 
 // Fills the task list with a row per listed task whose task file still

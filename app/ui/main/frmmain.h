@@ -166,6 +166,7 @@ public:
     // held back ("Auftrag "X" wartet auf ..."); empty when the task of the
     // file does not wait.
     QString waitingText(const QString &taskFile) const override;
+    QString waitingWords(const QString &taskFile) const override;
 
     // ---- the lists and the runs (CheckRuns, RunView)
 

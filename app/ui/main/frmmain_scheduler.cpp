@@ -13,8 +13,10 @@
 #include "app/ui/main/maintray.h"
 #include "app/ui/main/mainlists.h"
 #include "app/ui/main/mainoptions.h"
+#include "app/ui/main/mainpages.h"
 #include "app/ui/main/page_reports.h"
 #include "app/ui/main/page_settings.h"
+#include "app/ui/main/page_tasks.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskscheduler.h"
 
@@ -50,6 +52,8 @@ void frmMain::setUpScheduler()
     m_scheduler->waitingChanged = [this] {
         m_tray->updateToolTip();
         updateBoxNotes();
+        if (TasksPage *page = m_pages->madeTasksPage())
+            page->showWaiting();
     };
     tmrTask = new QTimer(this);
     tmrTask->setObjectName(QStringLiteral("tmrTask"));
@@ -64,11 +68,14 @@ void frmMain::setUpScheduler()
 
 QString frmMain::waitingText(const QString &taskFile) const
 {
-    for (const TaskScheduler::Waiting &task : m_scheduler->waiting()) {
-        if (task.fileName == taskFile)
-            return waitingLine(task);
-    }
-    return {};
+    const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile);
+    return task ? waitingLine(*task) : QString();
+}
+
+QString frmMain::waitingWords(const QString &taskFile) const
+{
+    const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile);
+    return task ? ::waitingWords(*task) : QString();
 }
 
 void frmMain::tmrTask_Timer()

@@ -63,6 +63,7 @@ public:
     CreatePage *madeCreatePage() const { return m_create; }
     VerifyPage *madeVerifyPage() const { return m_verify; }
     SettingsPage *madeSettingsPage() const { return m_settings; }
+    TasksPage *madeTasksPage() const { return m_tasks; }
     bool allBuilt() const { return m_built >= laterPages.size(); }
 
     // The load's steps for a page's panel: white, out of sight and hidden.

@@ -200,7 +200,14 @@ void TasksPage::setUpGrid()
     grdTask->setCheckBoxes(true);
     grdTask->setRedraw(true);
     // The grid shows the task list's rows from now on.
-    new TaskGridView(*grdTask, m_tasks);
+    m_gridView = new TaskGridView(*grdTask, m_tasks);
+    m_gridView->setNote([this](const QString &taskFile) { return m_host.waitingWords(taskFile); });
+}
+
+void TasksPage::showWaiting()
+{
+    if (m_gridView)
+        m_gridView->showNotes();
 }
 
 void TasksPage::setTabStops(bool on)

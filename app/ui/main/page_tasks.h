@@ -9,6 +9,7 @@ class QFrame;
 class QMenu;
 class RecentReports;
 class RunController;
+class TaskGridView;
 class TaskList;
 class frmTask;
 
@@ -18,13 +19,15 @@ class VistaButton;
 } // namespace tessellink
 
 // What the tasks page asks of the window it sits in: the task wizard (made
-// on first use), the text of a task whose start is held back, the start of a
+// on first use), the texts of a task whose start is held back (the line with
+// its name, and the words its row adds to its schedule), the start of a
 // task's run and the saving of the settings (the standard task is one).
 class TasksPageHost
 {
 public:
     virtual frmTask *taskWizard() = 0;
     virtual QString waitingText(const QString &taskFile) const = 0;
+    virtual QString waitingWords(const QString &taskFile) const = 0;
     virtual void startTaskRun(const QString &taskFile) = 0;
     virtual void saveSettings() = 0;
 
@@ -52,8 +55,11 @@ public:
     void applyTexts();
     // The grid's columns (from the language file) and look; from then on
     // the grid shows the task list (TaskGridView), with the rows it has
-    // already.
+    // already; a waiting task's row says after its schedule what it waits
+    // for.
     void setUpGrid();
+    // The tasks that wait have changed: the rows say it anew.
+    void showWaiting();
     // Tab stops on the page's controls, or on none of them.
     void setTabStops(bool on);
     // The page comes into view: with rows but no selection, the first row is
@@ -109,5 +115,6 @@ private:
     RecentReports &m_reports;
     const RunController &m_runs;
     TasksPageHost &m_host;
+    TaskGridView *m_gridView = nullptr;
     std::function<bool(const QString &)> m_removeTaskFile;
 };

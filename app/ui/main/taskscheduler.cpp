@@ -109,6 +109,15 @@ QList<TaskScheduler::Waiting> TaskScheduler::dueTasks(Hold reason)
     return queue;
 }
 
+const TaskScheduler::Waiting *TaskScheduler::waitingTask(const QString &taskFile) const
+{
+    for (const Waiting &task : m_waiting) {
+        if (task.fileName == taskFile)
+            return &task;
+    }
+    return nullptr;
+}
+
 void TaskScheduler::refreshWaiting()
 {
     QList<Waiting> still;
@@ -252,6 +261,17 @@ QString shortName(const QString &name, qsizetype room)
 QString waitingLine(const TaskScheduler::Waiting &task)
 {
     return fillIn(waitPattern(task.reason, false), task.name);
+}
+
+QString waitingWords(const TaskScheduler::Waiting &task)
+{
+    // The line's words after the quoted name; a line that has none there
+    // (a language that puts the name elsewhere) is said whole.
+    const QString pattern = waitPattern(task.reason, false);
+    const QString subject = QStringLiteral("\"%1\"");
+    const qsizetype at = pattern.indexOf(subject);
+    const QString words = at < 0 ? QString() : pattern.mid(at + subject.size()).trimmed();
+    return words.isEmpty() ? waitingLine(task) : words;
 }
 
 QString waitingSummary(const QString &head, const QList<TaskScheduler::Waiting> &waiting, qsizetype limit)

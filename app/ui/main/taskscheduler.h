@@ -85,6 +85,8 @@ public:
 
     // The tasks held back, in the order of their turns.
     const QList<Waiting> &waiting() const { return m_waiting; }
+    // The task file's entry on that list, or null.
+    const Waiting *waitingTask(const QString &taskFile) const;
     // Drops from the list the tasks that no longer wait (switched off or
     // removed since the last tick).
     void refreshWaiting();
@@ -112,6 +114,10 @@ private:
 
 // What one waiting task waits for, as a line ("Auftrag "X" wartet auf ...").
 QString waitingLine(const TaskScheduler::Waiting &task);
+// The same without the task's name, for the task's own row ("wartet auf
+// ..."); the whole line when the language's line has no words after the
+// quoted name.
+QString waitingWords(const TaskScheduler::Waiting &task);
 
 // The tray's tool tip with the tasks that wait: `head`, then one line per
 // task ("Auftrag "X" wartet auf ..."), or, when those do not fit into `limit`

@@ -511,8 +511,14 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
     sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(1);
     const auto task = addTask(taskFile);
     task->setName(QStringLiteral("Sicherung"));
-    const qint32 row = window->taskGrid()->AddItem(QStringLiteral("Sicherung"));
-    window->taskGrid()->setItemTag(row, taskFile);
+    const QString schedule = QStringLiteral("Täglich um 07:00");
+    window->tasks().appendRow({taskFile, QStringLiteral("Sicherung"), QStringLiteral("20261201090000"), schedule, true});
+    ASSERT_EQ(window->taskGrid()->ItemCount(), 1);
+    const qint32 row = 0;
+    ASSERT_EQ(window->taskGrid()->ItemTag(row), taskFile);
+    // The schedule column of the row, as the grid paints it.
+    const auto rowText = [&] { return window->taskGrid()->CellText(row, 3); };
+    EXPECT_EQ(rowText(), schedule);
     ASSERT_EQ(trays.created().size(), 1u);
     sw::test::FakeTray *tray = trays.created()[0];
 
@@ -524,7 +530,14 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
     const QString waits = QStringLiteral("Auftrag \"Sicherung\" wartet auf geringe CPU-Auslastung");
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright\r\n") + waits);
     EXPECT_EQ(window->tasksPage()->taskRowToolTip(row), waits);
+    // The row's own text says it after the schedule.
+    const QString waitingRow = schedule + QStringLiteral(" – wartet auf geringe CPU-Auslastung");
+    EXPECT_EQ(rowText(), waitingRow);
     EXPECT_TRUE(task->lastRun().isEmpty());
+    // A new schedule text keeps the words while the task waits.
+    window->tasks().setRowTexts(0, QStringLiteral("Sicherung"), QStringLiteral("Täglich um 07:30"));
+    EXPECT_EQ(rowText(), QStringLiteral("Täglich um 07:30 – wartet auf geringe CPU-Auslastung"));
+    window->tasks().setRowTexts(0, QStringLiteral("Sicherung"), schedule);
 
     // Idle from now on (the mean of the readings falls to 8 per cent at
     // once): the fifth calm tick runs it, and the text goes.
@@ -534,11 +547,13 @@ TEST_F(WindowScheduler, AWaitingTaskIsNamedInTheTrayToolTipAndOnItsRow)
         window->tmrTask_Timer();
     EXPECT_TRUE(task->lastRun().isEmpty());
     EXPECT_EQ(window->tasksPage()->taskRowToolTip(row), waits);
+    EXPECT_EQ(rowText(), waitingRow);
     cpu.push(15, 600);
     window->tmrTask_Timer();
     EXPECT_EQ(task->lastRun(), QStringLiteral("20261214080000"));
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Sumwright"));
     EXPECT_TRUE(window->tasksPage()->taskRowToolTip(row).isEmpty());
+    EXPECT_EQ(rowText(), schedule);
     expectAtRest();
 }
 
@@ -1175,6 +1190,42 @@ TEST(WaitingSummary, TextsAtTheirLimitsStayWhole)
     EXPECT_EQ(waitingSummary(QStringLiteral("Sumwright"), waiting, each.size()), each);
     EXPECT_EQ(waitingSummary(QStringLiteral("Sumwright"), waiting, each.size() - 1), both);
     EXPECT_EQ(waitingSummary(QStringLiteral("Sumwright"), waiting, both.size()), both);
+}
+
+TEST(WaitingWords, TheRowSaysTheLineWithoutTheQuotedName)
+{
+    using Hold = TaskScheduler::Hold;
+    struct Case
+    {
+        const char *label;
+        Hold reason;
+        const char *key;      // the language text put in place, or null
+        const char *language; // its text
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"the load gate", Hold::cpuLoad, nullptr, nullptr, "wartet auf geringe CPU-Auslastung"},
+        {"a running task", Hold::run, nullptr, nullptr, "wartet auf das Ende des laufenden Vorgangs"},
+        {"an open box", Hold::messageBox, nullptr, nullptr, "wartet auf das Schließen einer Meldung"},
+        {"a language with the name first", Hold::wizard, "Main.TaskWaitsWizard", "Task \"%1\" waits for the wizard",
+         "waits for the wizard"},
+        {"a language with the name last", Hold::window, "Main.TaskWaitsWindow", "Still waiting: \"%1\"",
+         "Still waiting: \"Sicherung\""},
+        {"a language without quotes", Hold::cpuLoad, "Main.TaskWaitsCPU", "%1 waits for a calm processor",
+         "Sicherung waits for a calm processor"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        programState().texts.languageTexts().clear();
+        programState().texts.setLanguageLoaded(c.key != nullptr);
+        if (c.key)
+            programState().texts.languageTexts().insert(QString::fromUtf8(c.key).toUpper(),
+                                                         QString::fromUtf8(c.language));
+        EXPECT_EQ(waitingWords({QStringLiteral("Sicherung"), QStringLiteral("/t/a.md5"), c.reason}),
+                  QString::fromUtf8(c.expected));
+    }
+    programState().texts.setLanguageLoaded(false);
+    programState().texts.languageTexts().clear();
 }
 
 TEST_F(SchedulerDecision, APauseIsNoClockChange)
