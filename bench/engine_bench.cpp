@@ -224,8 +224,7 @@ int createCommand(const Options &o)
     }
     // Every entry left out is named once, whether or not it raised an error.
     verifymodes::addSkipped(leftOut, result);
-    for (const QString &path : std::as_const(leftOut))
-        std::fprintf(stderr, "unreadable: %s\n", encodeFileName(path).constData());
+    verifymodes::printLeftOut("unreadable: ", leftOut, verifymodes::skippedReasons(result));
     std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(result.output), engine.fileCount(), seconds);
     return leftOut.isEmpty() ? 0 : 1;
 }

@@ -40,6 +40,7 @@ namespace verifymodes {
 struct Findings
 {
     QStringList changed, deleted, added, errors, missingLocations;
+    QHash<QString, QString> reasons; // the system's words for why an entry was left out
     bool invalid = false;
     QString invalidReason; // what is wrong with a damaged task file
     QStringList failures; // what kept the run from running (the engine's error reports)
@@ -111,6 +112,31 @@ inline void addSkipped(QStringList &paths, const cFileHash::RunResult &result)
     }
 }
 
+// Why `result` left each entry out, where the system said why (the words the
+// pages show after the path).
+inline QHash<QString, QString> skippedReasons(const cFileHash::RunResult &result)
+{
+    QHash<QString, QString> reasons;
+    for (const SkippedEntry &entry : std::as_const(result.skipped)) {
+        if (!entry.detail.isEmpty() && !reasons.contains(entry.path))
+            reasons.insert(entry.path, entry.detail);
+    }
+    return reasons;
+}
+
+// Names each entry left out on standard error after `prefix`, with its reason
+// in brackets where there is one, as the pages name them.
+inline void printLeftOut(const char *prefix, const QStringList &paths, const QHash<QString, QString> &reasons)
+{
+    for (const QString &path : paths) {
+        const QString reason = reasons.value(path);
+        if (reason.isEmpty())
+            std::fprintf(stderr, "%s%s\n", prefix, encodeFileName(path).constData());
+        else
+            std::fprintf(stderr, "%s%s (%s)\n", prefix, encodeFileName(path).constData(), reason.toUtf8().constData());
+    }
+}
+
 // One verification as the verify page starts it (new and deleted files
 // searched), with the findings the run returns.
 inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNew = true)
@@ -144,6 +170,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     // What the run left out unread (a folder, a name that cannot stand on a
     // line) counts as an error too, each named once.
     addSkipped(f.errors, result);
+    f.reasons = skippedReasons(result);
     return f;
 }
 
@@ -177,8 +204,7 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         std::printf("deleted\t%s\n", encodeFileName(p).constData());
     for (const QString &p : f.added)
         std::printf("new\t%s\n", encodeFileName(p).constData());
-    for (const QString &p : f.errors)
-        std::fprintf(stderr, "unreadable\t%s\n", encodeFileName(p).constData());
+    printLeftOut("unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)
         std::fprintf(stderr, "location not found\t%s\n", encodeFileName(p).constData());
     std::printf("files %d  changed %d  deleted %d  new %d  errors %d  seconds %.3f\n", engine.fileCount(),

@@ -67,6 +67,15 @@ expect "create, one entry unreadable even for root" 1 "unreadable: $proc/mem" "$
 grep -q "c.txt" "$proc/checksum.md5" || fail "the readable file is missing from the check file"
 grep -q "mem" "$proc/checksum.md5" && fail "the unreadable entry went into the check file"
 
+# An entry left out is named with why, as the pages name it.
+special="$sandbox/special"
+mkdir -p "$special"
+echo delta >"$special/d.txt"
+mkfifo "$special/fifo"
+expect "create, a FIFO is named with why" 1 "unreadable: $special/fifo (FIFO)" "$bench" create "$special"
+printf '%s\t/dev/zero\r\n' "$(digest "$special/d.txt")" >>"$special/checksum.md5"
+expect "verify, a device is named with why" 1 "unreadable	/dev/zero (Gerät)" "$bench" verify "$special/checksum.md5"
+
 echo plain >"$sandbox/file.txt"
 expect "create, the target is a file" 2 "not a folder" "$bench" create "$sandbox/file.txt"
 expect "create, the target is missing" 2 "not a folder" "$bench" create "$sandbox/nowhere"
