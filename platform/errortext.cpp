@@ -5,8 +5,30 @@
 
 namespace sw::platform {
 
+bool isLostConnection(int error)
+{
+    switch (error) {
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ECONNREFUSED:
+    case ENOLINK:
+    case ECOMM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString systemErrorText(int error)
 {
+    if (isLostConnection(error))
+        return QStringLiteral("Die Verbindung zum Datenträger ist verloren.");
     switch (error) {
     case 0:
         return QString();
@@ -46,18 +68,6 @@ QString systemErrorText(int error)
         return QStringLiteral("Die Datei lässt sich so nicht lesen oder schreiben (ungültiger Zugriff).");
     case EXDEV:
         return QStringLiteral("Ziel und Quelle liegen auf verschiedenen Datenträgern.");
-    case ESTALE:
-    case ENOTCONN:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ECONNRESET:
-    case ECONNABORTED:
-    case ECONNREFUSED:
-    case ENOLINK:
-    case ECOMM:
-        return QStringLiteral("Die Verbindung zum Datenträger ist verloren.");
     case ENXIO:
     case ENODEV:
         return QStringLiteral("Das Gerät ist nicht vorhanden.");

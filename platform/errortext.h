@@ -13,4 +13,9 @@ namespace sw::platform {
 // description with its number. Empty for 0.
 QString systemErrorText(int error);
 
+// Whether `error` says that the connection to the disk holding the file was
+// lost (a network file system whose server went away or a handle it no
+// longer knows).
+bool isLostConnection(int error);
+
 } // namespace sw::platform

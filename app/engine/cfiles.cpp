@@ -360,6 +360,8 @@ QString systemReason(int error)
     const auto reason = [](const char *key, const char *words) {
         return getText(QLatin1String("Reason.") + QLatin1String(key), QString::fromUtf8(words));
     };
+    if (sw::platform::isLostConnection(error))
+        return reason("ConnectionLost", "Verbindung zum Datenträger verloren");
     switch (error) {
     case 0:
         return QString();
@@ -433,18 +435,6 @@ QString systemReason(int error)
         return reason("NoKey", "Schlüssel zum Entschlüsseln nicht verfügbar");
     case EREMOTEIO:
         return reason("RemoteIO", "Ein-/Ausgabefehler des entfernten Datenträgers");
-    case ESTALE:
-    case ENOTCONN:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ECONNRESET:
-    case ECONNABORTED:
-    case ECONNREFUSED:
-    case ENOLINK:
-    case ECOMM:
-        return reason("ConnectionLost", "Verbindung zum Datenträger verloren");
     default:
         // An error no file operation is known to give: its number, then the
         // system's own description.
