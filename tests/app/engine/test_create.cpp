@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -666,24 +667,33 @@ TEST_F(CreateCheckFile, SaveFileTemporariesAreNotListed)
 }
 
 // The folder walk runs on a thread of its own; the windows' thread keeps
-// running its events meanwhile (a timer fires while a slow folder is read).
+// running its events meanwhile: a slow folder holds the walk until a timer of
+// the windows' thread has seen it (a walk on the windows' thread, or one that
+// blocks it, would never let the timer fire and the folder gives up waiting).
 TEST_F(CreateCheckFile, TheWalkRunsOffTheWindowsThreadWhichKeepsItsEventsRunning)
 {
     std::atomic<bool> walking{false};
     std::atomic<bool> offThread{false}; // the probe is asked from the walk
     std::atomic<bool> slowSeen{false};
-    bool firedDuringTheWalk = false;
+    std::atomic<bool> firedDuringTheWalk{false};
     cFiles::setUnreadableFolderProbe([&](const QString &) {
         const bool walker = QThread::currentThread() != QCoreApplication::instance()->thread();
         offThread = offThread || walker;
         if (walker && !slowSeen.exchange(true)) {
             walking = true;
-            QThread::msleep(150); // a slow folder
+            QDeadlineTimer limit(10000); // a slow folder, until the timer saw it
+            while (!firedDuringTheWalk && !limit.hasExpired())
+                QThread::msleep(2);
             walking = false;
         }
         return false;
     });
-    QTimer::singleShot(20, [&] { firedDuringTheWalk = walking; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (walking)
+            firedDuringTheWalk = true;
+    });
+    poll.start(5);
     const QString out = runFolder();
     cFiles::setUnreadableFolderProbe(nullptr);
     EXPECT_FALSE(out.isEmpty());
