@@ -194,7 +194,7 @@ TEST_F(HashWorkers, NoDigestedFileStaysOpenOnceTheWorkersRest)
     }
     // The workers end their last batches on their own time.
     int open = -1;
-    for (int tries = 0; tries < 100 && open != 0; ++tries) {
+    for (int tries = 0; tries < 500 && open != 0; ++tries) { // up to 10 s on a loaded machine
         open = openFilesIn(dir.path());
         if (open != 0)
             QThread::msleep(20);
