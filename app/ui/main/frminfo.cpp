@@ -2,6 +2,7 @@
 #include "app/core/programstate.h"
 
 #include "app/core/language.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
 #include "platform/ui/shell.h"
 
@@ -166,8 +167,16 @@ void frmInfo::openWebPage()
 {
     // Only a web address is handed on: a language file must not make the
     // link open a local file or run anything.
-    if (sw::platform::isWebAddress(webAddress()))
-        sw::platform::Shell::instance().openUrl(webAddress().trimmed());
+    if (!sw::platform::isWebAddress(webAddress()))
+        return;
+    const QString address = webAddress().trimmed();
+    if (sw::platform::Shell::instance().openUrl(address))
+        return;
+    msgBox(getText(QStringLiteral("Messages.NoWebHandler"),
+                   QStringLiteral("Die Webseite konnte nicht geöffnet werden, weil kein Programm zum Öffnen "
+                                  "eingerichtet ist. Ihre Adresse lautet:\r\n%1"))
+               .replace(QStringLiteral("%1"), address),
+           msgOKOnly | msgExclamation, std::nullopt, this);
 }
 
 bool frmInfo::eventFilter(QObject *watched, QEvent *event)

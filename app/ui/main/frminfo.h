@@ -30,7 +30,8 @@ public:
     QString webAddress() const;
 
     // The link was clicked: its address is opened in the browser when it is
-    // a web address.
+    // a web address; when no browser can be started, a message says so and
+    // names the address.
     void openWebPage();
 
 protected:

@@ -80,3 +80,24 @@ TEST_F(AboutWindow, LinkOpensOnlyWebAddresses)
     info.openWebPage();
     EXPECT_EQ(shell.opened().size(), 1);
 }
+
+// A link the desktop cannot open ends in a message that names the address;
+// a link that opens shows none.
+TEST_F(AboutWindow, ALinkNoBrowserOpensIsNamedInAMessage)
+{
+    sw::test::FakeShell shell;
+    sw::test::FakeMessageBox boxes;
+    frmInfo info(nullptr);
+    shell.expectOpen(true);
+    info.openWebPage();
+    EXPECT_TRUE(boxes.calls().empty());
+    shell.expectOpen(false);
+    boxes.answerNext(1);
+    info.openWebPage();
+    EXPECT_EQ(shell.opened().size(), 2);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, QStringLiteral("Die Webseite konnte nicht geöffnet werden, weil kein Programm zum "
+                                                      "Öffnen eingerichtet ist. Ihre Adresse lautet:\r\n"
+                                                      "https://www.sumwright.example"));
+    EXPECT_EQ(boxes.calls()[0].buttons, 48) << "OK with the exclamation mark";
+}
