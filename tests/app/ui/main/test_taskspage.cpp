@@ -407,6 +407,32 @@ TEST_F(TasksPageTest, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
     }
 }
 
+// Delete in the grid is the delete button: the chosen tasks go with their
+// files, the grid shows it at once, and without a choice (or with Shift)
+// nothing goes.
+TEST_F(TasksPageTest, DeleteKeyInTheGridDeletesTheChosenTasks)
+{
+    window->show();
+    window->TabClicked(4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QStringList files{taskFile(0), taskFile(1), taskFile(2)};
+    grid->setFocus(Qt::TabFocusReason);
+    select({});
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C"}));
+    select({1});
+    ASSERT_TRUE(button("cmdDeleteTask")->isEnabled());
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C"})) << "Shift+Delete is no delete";
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(names(), (QStringList{"A", "C"}));
+    EXPECT_FALSE(QFile::exists(files[1]));
+    EXPECT_TRUE(QFile::exists(files[0]));
+    const QImage shown = grid->grab().toImage();
+    grid->Refresh();
+    EXPECT_TRUE(shown == grid->grab().toImage()) << "the deleted row is still drawn";
+}
+
 TEST_F(TasksPageTest, TickingARowSwitchesItsScheduleObjectAndRewritesTheList)
 {
     const QString fileA = taskFile(0);
