@@ -129,15 +129,30 @@ private:
     // A click on the held window (its title bar, say) makes the window
     // manager give it the keyboard, which it cannot use; the window holding
     // it takes the keyboard instead, so that Escape and Enter still reach it.
+    // The holder is the modal dialog, else a window of its own that it
+    // serves and that switched it off (the progress window during a run;
+    // the window manager activates the main window shown after it when the
+    // program starts with a file to verify).
     void passActivationOn()
     {
         QWidget *holder = QApplication::activeModalWidget();
+        if (!holder)
+            holder = servingWindow();
         if (!holder || holder == m_window || !holder->isVisible())
             return;
         QTimer::singleShot(0, holder, [holder] {
             holder->raise();
             holder->activateWindow();
         });
+    }
+
+    QWidget *servingWindow() const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && windowOwner(top) == m_window)
+                return top;
+        }
+        return nullptr;
     }
 
     QWidget *m_window;

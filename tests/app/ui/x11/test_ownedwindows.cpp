@@ -5,6 +5,8 @@
 #include "app/core/programstate.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/frmstatus.h"
+#include "app/ui/common/windowfit.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
 #include "environment.h"
@@ -349,20 +351,57 @@ xcb_window_t keyboardFocus()
 
 TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
 {
-    auto main = shownMain();
-    main->showInfo();
-    QWidget *about = main->infoWindow();
-    ASSERT_TRUE(about && QTest::qWaitForWindowExposed(about));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    // The holders: a modal dialog, and the progress window, which is no
+    // dialog but switches the main window off while it is shown.
+    struct Holder
+    {
+        const char *what;
+        std::function<QWidget *(frmMain &)> open;
+        std::function<bool(frmMain &)> gone; // after Escape
+    };
+    const Holder holders[] = {
+        {"about window",
+         [](frmMain &m) {
+             m.showInfo();
+             return m.infoWindow();
+         },
+         [](frmMain &m) { return !m.infoWindow() || !m.infoWindow()->isVisible(); }},
+        {"progress window", [](frmMain &m) { return static_cast<QWidget *>(m.showProgress(QStringLiteral("Lauf"))); },
+         [](frmMain &m) { return !m.progressWindow() || !m.progressWindow()->isVisible(); }},
+    };
+    for (const Holder &h : holders) {
+        SCOPED_TRACE(h.what);
+        auto main = shownMain();
+        // Windows of the main window that were shown and are hidden again,
+        // and shown windows of no one, hold nothing.
+        std::vector<std::unique_ptr<QWidget>> others;
+        for (int i = 0; i < 8; ++i) {
+            others.push_back(std::make_unique<QWidget>());
+            QWidget *other = others.back().get();
+            if (i % 2 == 0)
+                ownWindow(other, main.get());
+            other->resize(40, 30);
+            other->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+            if (i % 2 == 0)
+                other->hide();
+        }
+        QWidget *holder = h.open(*main);
+        ASSERT_TRUE(holder && QTest::qWaitForWindowExposed(holder));
+        // As a window manager gives the keyboard to a new window.
+        holder->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(holder));
+        ASSERT_FALSE(main->isEnabled());
 
-    // What a click on the main window's title bar makes the window manager do.
-    main->activateWindow();
-    // The window manager answers in its own time: a busy machine may take seconds.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(about->winId()); }, 10000))
-        << "the keys go to the about window, which Escape closes";
-    EXPECT_EQ(QApplication::activeWindow(), about);
+        // What a click on the main window's title bar makes the window manager do.
+        main->activateWindow();
+        // The window manager answers in its own time: a busy machine may take seconds.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(holder->winId()); }, 10000))
+            << "the keys go to the window holding the main window, which Escape closes";
+        EXPECT_EQ(QApplication::activeWindow(), holder);
 
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->infoWindow() || !main->infoWindow()->isVisible(); }, 10000));
-    main->exitProgram(true);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : holder, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return h.gone(*main); }, 10000));
+        main->exitProgram(true);
+    }
 }
