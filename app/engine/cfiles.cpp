@@ -759,17 +759,23 @@ WalkEntry cFiles::followLink(Walk &walk, int fd, const char *name, size_t length
 {
     // A link counts as what it leads to. A link to a folder is not followed
     // (it may loop or leave the tree), nor is a loop of links: both are named
-    // as left out here. A link that leads nowhere is Dangling.
+    // as left out here. A link that leads nowhere is Dangling. One whose
+    // target cannot be examined (a folder on its way may not be searched) is
+    // named as unreadable here.
     struct stat st;
     const bool leads = ::fstatat(fd, name, &st, 0) == 0;
     const int error = leads ? 0 : errno;
     const bool folderLink = leads && S_ISDIR(st.st_mode) && walk.subfolders;
+    const bool dangling = error == ENOENT || error == ENOTDIR;
     if (!walk.mark && (folderLink || error == ELOOP))
         m_skipped.append(SkippedEntry{SkippedEntry::LinkNotFollowed,
                                       pathText(walk.folder + QByteArray(name, qsizetype(length))),
                                       folderLink ? linkToFolderText() : systemReason(error)});
+    else if (!walk.mark && !leads && !dangling)
+        m_skipped.append(SkippedEntry{SkippedEntry::FileUnreadable,
+                                      pathText(walk.folder + QByteArray(name, qsizetype(length))), systemReason(error)});
     if (!leads)
-        return error == ENOENT || error == ENOTDIR ? WalkEntry::Dangling : WalkEntry::Gone;
+        return dangling ? WalkEntry::Dangling : WalkEntry::Gone;
     return entryOfMode(st.st_mode);
 }
 

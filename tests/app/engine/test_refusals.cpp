@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
+
 using namespace verifytest;
 
 namespace {
@@ -110,6 +112,37 @@ TEST_F(Refusals, CreatingNamesRefusedEntriesWithWhy)
     for (const SkippedEntry &skipped : hash->skippedEntries())
         EXPECT_EQ(skipped.detail, denied);
     EXPECT_EQ(textLines(file).filter(QStringLiteral("\t")).size(), 3);
+}
+
+// A link to a file and a link to a folder whose targets cannot be examined
+// (the folder they lie in may not be searched) are named as left out with
+// why: by the walk of a new check file, and as errors by the search for new
+// files; neither is passed over.
+TEST_F(Refusals, LinksWhoseTargetsCannotBeExaminedAreNamedWithWhy)
+{
+    if (ranAsOrdinaryUser())
+        return;
+    const QString blocked = dir.path() + QStringLiteral("/blocked");
+    writeFile(blocked + QStringLiteral("/t.txt"), "t");
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inner")));
+    ASSERT_TRUE(QFile::link(blocked + QStringLiteral("/t.txt"), root + QStringLiteral("file-link")));
+    ASSERT_TRUE(QFile::link(blocked + QStringLiteral("/inner"), root + QStringLiteral("sub/folder-link")));
+    lock(blocked);
+    const QString file = createCheckFile(root);
+    ASSERT_EQ(file, root + QStringLiteral("checksum.md5"));
+    const QString denied = QStringLiteral("Zugriff verweigert");
+    QList<SkippedEntry> skipped = hash->skippedEntries();
+    std::sort(skipped.begin(), skipped.end(), [](const SkippedEntry &a, const SkippedEntry &b) { return a.path < b.path; });
+    EXPECT_EQ(skipped, (QList<SkippedEntry>{{SkippedEntry::FileUnreadable, root + QStringLiteral("file-link"), denied},
+                                            {SkippedEntry::FileUnreadable, root + QStringLiteral("sub/folder-link"),
+                                             denied}}));
+    EXPECT_EQ(textLines(file).filter(QStringLiteral("\t")).size(), 5);
+
+    verify(file);
+    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")),
+              paths({"file-link (Zugriff verweigert)", "sub/folder-link (Zugriff verweigert)"}, root));
+    EXPECT_EQ(hash->lastResult().errorCount(), 2);
+    EXPECT_EQ(hash->newFiles(), 0);
 }
 
 // A single-file location of a task that is gone keeps its entry, as a
