@@ -9,7 +9,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <liburing.h>
 #include <sys/uio.h>
@@ -35,6 +39,185 @@ PTHashSeams currentSeams()
     return g_seams;
 }
 
+// A folder's listing is read once this many of its names were opened ahead
+// since the last one, and only when the folder (its size as the file system
+// gives it) has at most kFolderBytesPerName bytes per name asked: a listing
+// costs a fraction of a look-up per entry, so a large folder of which only a
+// few files are digested is not listed.
+constexpr int kListFrom = 32;
+constexpr off_t kFolderBytesPerName = 512;
+// Seconds a listing is trusted.
+constexpr time_t kListingLife = 1;
+// Folders whose names were asked for, at most: beyond, the oldest go.
+constexpr size_t kMostFolders = 4096;
+
+time_t monotonicSeconds()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec;
+}
+
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The regular files of one folder as its listing showed them.
+struct Listing
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    time_t madeAt = 0;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> regular;
+
+    bool fresh(time_t now) const { return now - madeAt < kListingLife; }
+};
+
+// The listings of the folders of many files, shared by the threads.
+class FolderListings
+{
+public:
+    // The listing of `folder`, in which `count` more names are to be opened;
+    // null while the folder is not worth listing, or cannot be listed.
+    std::shared_ptr<const Listing> regularNames(const std::string &folder, int count)
+    {
+        const int listAt = currentSeams().listFoldersAt;
+        const time_t now = monotonicSeconds();
+        std::shared_ptr<const Listing> known;
+        int64_t asked = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_folders.size() >= kMostFolders && !m_folders.count(folder))
+                dropOld(now);
+            Record &record = m_folders[folder];
+            record.touched = now;
+            record.asked += count;
+            asked = record.asked;
+            if (record.listing && record.listing->fresh(now))
+                known = record.listing;
+            else if (record.beingListed || asked < (listAt > 0 ? listAt : kListFrom)
+                     || now - record.failedAt < kListingLife)
+                return nullptr;
+            else
+                record.beingListed = true; // this thread lists it
+        }
+        // Whether the path still leads to the folder listed, or which folder
+        // it leads to now.
+        struct stat st;
+        const bool isFolder = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (known)
+            return isFolder && known->device == st.st_dev && known->inode == st.st_ino ? known : nullptr;
+        std::shared_ptr<const Listing> made;
+        const bool worth = isFolder && (listAt > 0 || off_t(asked) * kFolderBytesPerName >= st.st_size);
+        if (worth)
+            made = list(folder, st, now);
+        std::lock_guard lock(m_mutex);
+        Record &record = m_folders[folder];
+        record.beingListed = false;
+        if (made) {
+            record.listing = made;
+            record.asked = 0;
+        } else if (worth) {
+            record.failedAt = now; // not tried again for a while
+        }
+        return made;
+    }
+
+    // Forgets every folder (the seams changed).
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_folders.begin(); it != m_folders.end();)
+            it = it->second.beingListed ? std::next(it) : m_folders.erase(it);
+    }
+
+    // Lets listings go that are no longer trusted.
+    void dropStale()
+    {
+        const time_t now = monotonicSeconds();
+        std::lock_guard lock(m_mutex);
+        for (auto &[folder, record] : m_folders) {
+            if (record.listing && !record.listing->fresh(now))
+                record.listing.reset();
+        }
+    }
+
+private:
+    struct Record
+    {
+        int64_t asked = 0; // names asked for since the last listing
+        time_t touched = 0;
+        time_t failedAt = -kListingLife; // the folder could not be listed then
+        bool beingListed = false; // a thread lists the folder now
+        std::shared_ptr<const Listing> listing;
+    };
+
+    // The regular files of the folder `st` describes; null when it cannot
+    // be listed, or is no longer that folder.
+    static std::shared_ptr<const Listing> list(const std::string &folder, const struct stat &st, time_t now)
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        std::shared_ptr<Listing> made;
+        struct stat opened;
+        try {
+            if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+                made = std::make_shared<Listing>();
+                made->device = st.st_dev;
+                made->inode = st.st_ino;
+                made->madeAt = now;
+                alignas(struct dirent64) char entries[32 * 1024];
+                for (;;) {
+                    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+                    if (got < 0) {
+                        made.reset();
+                        break;
+                    }
+                    if (got == 0)
+                        break;
+                    for (ssize_t at = 0; at < got;) {
+                        const auto *entry = reinterpret_cast<const struct dirent64 *>(entries + at);
+                        if (entry->d_type == DT_REG)
+                            made->regular.emplace(entry->d_name);
+                        at += entry->d_reclen;
+                    }
+                }
+            }
+        } catch (...) {
+            made.reset(); // out of memory: the names are looked up one by one
+        }
+        ::close(fd);
+        return made;
+    }
+
+    void dropOld(time_t now)
+    {
+        for (auto it = m_folders.begin(); it != m_folders.end();) {
+            if (!it->second.beingListed && now - it->second.touched > kListingLife)
+                it = m_folders.erase(it);
+            else
+                ++it;
+        }
+        if (m_folders.size() >= kMostFolders) {
+            for (auto it = m_folders.begin(); it != m_folders.end();)
+                it = it->second.beingListed ? std::next(it) : m_folders.erase(it);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Record> m_folders;
+};
+
+FolderListings &folderListings()
+{
+    // Never destroyed: threads may still ask while the process exits.
+    static FolderListings *listings = new FolderListings;
+    return *listings;
+}
+
 } // namespace
 
 void setOpenAheadSeams(const PTHashSeams *seams)
@@ -42,6 +225,7 @@ void setOpenAheadSeams(const PTHashSeams *seams)
     std::lock_guard lock(g_seamsMutex);
     g_seams = seams ? *seams : PTHashSeams();
     g_seamsSet.store(seams != nullptr, std::memory_order_release);
+    folderListings().clear();
 }
 
 void readFileClock(struct timespec *now)
@@ -60,6 +244,32 @@ void OpenAhead::RingDeleter::operator()(io_uring *ring) const
 OpenAhead::~OpenAhead()
 {
     closeRest();
+    closeFolders();
+}
+
+// A ring whose submissions are taken in the order of their slots, without
+// the array of slot numbers (kernels from 6.6 on). Where the kernel keeps
+// that array for a ring, the first such ring of the system switches code
+// paths of the whole kernel on, which costs a process that makes the only
+// rings of the system more than all its opens of thousands of files. The
+// library fills its slots in order and uses the array only to number them
+// so at its set-up, which is left out here; false where the kernel refuses.
+bool setUpWithoutIndexArray(io_uring *ring, const PTHashSeams &seams)
+{
+    if (seams.ringIndexArrayError != 0)
+        return false;
+    constexpr unsigned kNoIndexArray = 1U << 16; // IORING_SETUP_NO_SQARRAY
+    io_uring_params params = {};
+    params.flags = kNoIndexArray;
+    const int fd = ::io_uring_setup(unsigned(OpenAhead::kMost), &params);
+    if (fd < 0)
+        return false;
+    if (!(params.features & IORING_FEAT_SINGLE_MMAP) || ::io_uring_queue_mmap(fd, &params, ring) != 0) {
+        ::close(fd);
+        std::memset(ring, 0, sizeof *ring);
+        return false;
+    }
+    return true;
 }
 
 // Sets the ring up once per thread and asks the kernel which operations it
@@ -78,7 +288,7 @@ bool OpenAhead::setUp()
         if (!bare)
             return false;
         std::memset(bare, 0, sizeof *bare);
-        if (::io_uring_queue_init(unsigned(kMost), bare, 0) != 0) {
+        if (!setUpWithoutIndexArray(bare, seams) && ::io_uring_queue_init(unsigned(kMost), bare, 0) != 0) {
             delete bare;
             return false;
         }
@@ -124,6 +334,8 @@ void OpenAhead::open(int count, int flags)
     }
     m_next = 0;
     m_count = count;
+    for (int i = 0; i < count; ++i)
+        m_inFolder[i] = -1;
     bool regular[kMost] = {};
     findTypes(count, regular);
     openRegular(count, regular, flags);
@@ -139,8 +351,11 @@ void OpenAhead::open(int count, int flags)
 // is not found is left to the caller.
 void OpenAhead::findTypes(int count, bool *regular)
 {
+    typesFromListings(count, regular);
     if (!m_ringStatx) {
         for (int i = 0; i < count; ++i) {
+            if (regular[i])
+                continue;
             struct stat st;
             if (::stat(m_names[i].c_str(), &st) == 0) {
                 regular[i] = S_ISREG(st.st_mode);
@@ -153,6 +368,8 @@ void OpenAhead::findTypes(int count, bool *regular)
     unsigned queued = 0;
     for (int i = 0; i < count; ++i) {
         m_phase[i] = kNoResult;
+        if (regular[i])
+            continue;
         io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
         if (!sqe)
             break;
@@ -162,12 +379,91 @@ void OpenAhead::findTypes(int count, bool *regular)
     }
     complete(queued, PTHASH_RING_STATX);
     for (int i = 0; i < count; ++i) {
-        if (m_phase[i] != 0 || !(m_types[i].stx_mask & STATX_TYPE))
+        if (regular[i] || m_phase[i] != 0 || !(m_types[i].stx_mask & STATX_TYPE))
             continue;
         regular[i] = S_ISREG(m_types[i].stx_mode);
         if (!regular[i])
             m_results[i] = kNotRegular;
     }
+}
+
+// Takes the types of the names from their folders' listings where there are
+// listings: a run of names in one folder asks for it once.
+void OpenAhead::typesFromListings(int count, bool *regular)
+{
+    try {
+        typesFromListingsOf(count, regular);
+    } catch (...) {
+        // Out of memory: the names left are looked up one by one.
+    }
+}
+
+void OpenAhead::typesFromListingsOf(int count, bool *regular)
+{
+    for (int i = 0; i < count;) {
+        const std::string &name = m_names[i];
+        const size_t slash = name.rfind('/');
+        if (slash == std::string::npos || slash + 1 == name.size()) {
+            ++i;
+            continue;
+        }
+        const std::string_view folder(name.data(), slash == 0 ? 1 : slash);
+        // The names that follow in the same folder.
+        int end = i + 1;
+        while (end < count && m_names[end].size() > slash + 1 && m_names[end].compare(0, slash + 1, name, 0, slash + 1) == 0
+               && m_names[end].find('/', slash + 1) == std::string::npos)
+            ++end;
+        const std::string folderPath(folder);
+        const std::shared_ptr<const Listing> listing = folderListings().regularNames(folderPath, end - i);
+        const int held = listing ? heldFolder(folderPath, listing->device, listing->inode) : -1;
+        for (int k = i; held >= 0 && k < end; ++k) {
+            if (listing->regular.find(std::string_view(m_names[k]).substr(slash + 1)) == listing->regular.end())
+                continue;
+            regular[k] = true;
+            m_inFolder[k] = held;
+            m_baseAt[k] = int(slash + 1);
+        }
+        i = end;
+    }
+}
+
+// The folder held open for names of `path` that is the folder (device,
+// inode) listed; -1 when it cannot be opened, or the path leads elsewhere now.
+int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
+{
+    for (int i = 0; i < kFolders; ++i) {
+        const Folder &folder = m_folders[i];
+        if (folder.fd >= 0 && folder.device == device && folder.inode == inode && folder.path == path)
+            return i;
+    }
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
+        ::close(fd);
+        return -1;
+    }
+    const int slot = m_nextFolder;
+    m_nextFolder = (m_nextFolder + 1) % kFolders;
+    Folder &folder = m_folders[slot];
+    if (folder.fd >= 0)
+        ::close(folder.fd);
+    folder.fd = fd;
+    folder.path = path;
+    folder.device = device;
+    folder.inode = inode;
+    return slot;
+}
+
+void OpenAhead::closeFolders()
+{
+    for (Folder &folder : m_folders) {
+        if (folder.fd >= 0)
+            ::close(folder.fd);
+        folder = Folder();
+    }
+    folderListings().dropStale();
 }
 
 // Opens the regular files among the names; only a descriptor counts.
@@ -183,7 +479,11 @@ void OpenAhead::openRegular(int count, const bool *regular, int flags)
         io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
         if (!sqe)
             break;
-        ::io_uring_prep_openat(sqe, AT_FDCWD, m_names[i].c_str(), flags, 0);
+        if (m_inFolder[i] >= 0)
+            ::io_uring_prep_openat(sqe, m_folders[m_inFolder[i]].fd, m_names[i].c_str() + m_baseAt[i],
+                                   flags | O_NOFOLLOW, 0);
+        else
+            ::io_uring_prep_openat(sqe, AT_FDCWD, m_names[i].c_str(), flags, 0);
         ::io_uring_sqe_set_data64(sqe, uint64_t(i));
         ++queued;
     }

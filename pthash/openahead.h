@@ -20,6 +20,19 @@ struct io_uring;
 // file) is not opened ahead, and the caller opens it the usual way. Where the
 // system offers no ring (an older kernel, a sandbox that forbids it), nothing
 // is opened ahead. One object per thread.
+//
+// Where many files of one folder are opened, the folder's listing is read
+// once (its entries come with their types) and shared by all threads for a
+// second: a name it shows as a regular file needs no look-up of its own. Such
+// a name is opened in the folder held open (the folder it was listed in, not
+// whatever its path leads to by then) and never through a link
+// (O_NOFOLLOW): a regular file replaced by a link since the listing is found
+// out and opened the usual way. A name replaced by a FIFO since is opened
+// without waiting (O_NONBLOCK), and neither the read ahead nor the digest's
+// own read by position can read from a FIFO; the fstat after the open refuses
+// it. A device cannot take the place of a listed file unless a privileged
+// process makes one there (an ordinary user may neither make device nodes
+// nor, with the system's hard-link protection, link to the nodes of others).
 class OpenAhead
 {
 public:
@@ -59,11 +72,17 @@ public:
     int take(const char *name, First *first);
     // Closes what was opened ahead and not taken.
     void closeRest();
+    // Closes the folders held open (and lets listings that are no longer
+    // trusted go): before the thread waits, so that it holds no folder open.
+    void closeFolders();
 
 private:
     bool setUp();
     void tearDown();
     void findTypes(int count, bool *regular);
+    void typesFromListings(int count, bool *regular);
+    void typesFromListingsOf(int count, bool *regular);
+    int heldFolder(const std::string &path, dev_t device, ino_t inode);
     void openRegular(int count, const bool *regular, int flags);
     void readFirst();
     void complete(unsigned queued, unsigned operation);
@@ -88,6 +107,19 @@ private:
     std::unique_ptr<unsigned char[]> m_first; // kMost blocks of kFirstBytes
     std::unique_ptr<struct statx[]> m_types; // kMost
     int m_phase[kMost] = {}; // per entry: the result of the current step
+    // Folders held open to open listed names in, a few at a time.
+    struct Folder
+    {
+        std::string path;
+        int fd = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    static constexpr int kFolders = 4;
+    Folder m_folders[kFolders];
+    int m_nextFolder = 0;
+    int m_inFolder[kMost] = {}; // the m_folders entry a name is opened in, or -1
+    int m_baseAt[kMost] = {}; // where the name's last component begins
     struct timespec m_before = {};
     int m_count = 0;
     int m_next = 0;

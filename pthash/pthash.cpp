@@ -1055,6 +1055,7 @@ PTHASH_EXPORT void PTHashDeferClose(int32_t enable)
     if (!enable) {
         closeParked(kit);
         kit.ahead.closeRest();
+        kit.ahead.closeFolders();
     }
     kit.deferClose = enable != 0;
 }
@@ -1064,6 +1065,7 @@ PTHASH_EXPORT void PTHashCloseDeferred(void)
     ThreadKit &kit = threadKit();
     closeParked(kit);
     kit.ahead.closeRest();
+    kit.ahead.closeFolders();
 }
 
 namespace {

@@ -17,6 +17,9 @@ struct PTHashSeams
 {
     // The ring cannot be set up: the setup gives this errno (0: as it is).
     int32_t ringSetupError = 0;
+    // A ring without the array of slot numbers cannot be set up: the setup
+    // gives this errno (0: as it is).
+    int32_t ringIndexArrayError = 0;
     // Operations the ring's probe reports as not supported.
     uint32_t ringUnsupported = 0;
     // Operations that end with -ringOperationError instead of their result
@@ -33,6 +36,9 @@ struct PTHashSeams
     // file times that lag it (as on a file system that keeps them in coarse
     // steps, or a server's clock running behind), or time gone by.
     int32_t clockAhead = 0;
+    // > 0: a folder's listing is read once this many of its names were
+    // opened ahead, whatever the folder's size (0: as it is).
+    int32_t listFoldersAt = 0;
 };
 
 // Sets the seams for every thread (null: none). Only while no digest runs.

@@ -1044,6 +1044,47 @@ TEST_F(PTHashTest, FilesAreOpenedTheUsualWayWhereverTheRingGivesNoResult)
     }
 }
 
+// Descriptors of the calling thread that are submission rings.
+int threadRings()
+{
+    int count = 0;
+    QDir fds(QStringLiteral("/proc/thread-self/fd"));
+    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(name)).constData(), target, sizeof target);
+        count += n > 0 && QByteArray(target, n) == "anon_inode:[io_uring]";
+    }
+    return count;
+}
+
+// A kernel that sets rings up only with their array of slot numbers still
+// gives the thread a ring, through which the files are opened alike.
+TEST_F(PTHashTest, ARingIsSetUpWhereTheKernelWantsItsSlotNumbers)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const QStringList files{writeFile(QStringLiteral("one.bin"), 10), writeFile(QStringLiteral("two.bin"), 3000)};
+    for (const PTHashSeams &row : {PTHashSeams{}, PTHashSeams{.ringIndexArrayError = EINVAL}}) {
+        const SeamsSet seams(row);
+        ASSERT_TRUE(seams.ok());
+        int rings = -1;
+        QList<QByteArray> digests;
+        std::thread worker([&] {
+            const std::vector<const uint16_t *> wide = wideNames(files);
+            ahead(wide.data(), int32_t(wide.size()));
+            rings = threadRings();
+            for (const QString &file : files)
+                digests << viaW(md5W, file, 16);
+        });
+        worker.join();
+        if (rings == 0 && row.ringIndexArrayError == 0)
+            GTEST_SKIP() << "no submission ring here";
+        EXPECT_EQ(rings, 1) << "index array refused: " << row.ringIndexArrayError;
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(digests[i], expected(files[i], QCryptographicHash::Md5));
+    }
+}
+
 // Nothing that is not a regular file is ever opened, named directly, through
 // a link or ahead (its type found in the ring, by a stat each, or with no
 // ring): a FIFO with no writer does not hold the digest up, one with data
@@ -1104,6 +1145,7 @@ TEST_F(PTHashTest, NothingButARegularFileIsOpened)
         {"named ahead, types in the ring", true, {}},
         {"named ahead, a stat each", true, {.ringUnsupported = PTHASH_RING_STATX}},
         {"named ahead, no ring", true, {.ringSetupError = ENOSYS}},
+        {"named ahead, types from the folders' listings", true, {.listFoldersAt = 1}},
     };
     for (const Mode &mode : modes) {
         const SeamsSet seams(mode.seams);
@@ -1136,6 +1178,116 @@ TEST_F(PTHashTest, NothingButARegularFileIsOpened)
     ::close(notify);
     ::close(writer);
     ::close(sock);
+}
+
+// Names a folder's listing shows as regular files are opened without a
+// look-up of their own, in the folder listed: whatever took a name's place
+// since the listing is found out. A FIFO put in a file's place gives up none
+// of what waits in it, a link put in a file's place is followed the usual
+// way (a link to a FIFO never opens it), a file written anew gets the new
+// digest, a folder put in the listed folder's place has its own files read,
+// and nothing of the folders stays open once the thread is done.
+TEST_F(PTHashTest, NamesListedAsRegularFilesAreOpenedAsWhatTheyAreNow)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const SeamsSet seams({.listFoldersAt = 1});
+    ASSERT_TRUE(seams.ok());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("listed")));
+    QStringList files;
+    for (int i = 0; i < 8; ++i)
+        files << writeFile(QStringLiteral("listed/f%1.bin").arg(i), 50 + 300 * i);
+    QList<QByteArray> before;
+    for (const QString &file : std::as_const(files)) {
+        makeOld(file);
+        before << expected(file, QCryptographicHash::Md5);
+    }
+    const QString elsewhere = writeFile(QStringLiteral("elsewhere.bin"), 77);
+    const QString aside = dir.filePath(QStringLiteral("aside"));
+    const QString pipeAside = dir.filePath(QStringLiteral("pipe-aside"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(aside).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipeAside).constData(), 0600), 0);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    auto rename = [](const QString &from, const QString &to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+
+    struct Seen
+    {
+        QList<QByteArray> first, second, third;
+        std::vector<uint32_t> statuses;
+        int before = -1, afterEnd = -1;
+        bool kept = false, replaced = false;
+        ssize_t fifoEvents = 0;
+    } seen;
+    bool ownTable = false;
+    finishesWithin(20, "listed names", [&] {
+        ownTable = onThreadWithOwnTable([&] {
+            seen.before = threadFilesIn(folder);
+            defer(1);
+            auto digestAll = [&](QList<QByteArray> *digests) {
+                const std::vector<const uint16_t *> wide = wideNames(files);
+                ahead(wide.data(), int32_t(wide.size()));
+                seen.statuses.assign(size_t(files.size()), 0);
+                for (int i = 0; i < files.size(); ++i)
+                    *digests << viaW(md5W, files[i], 16, &seen.statuses[size_t(i)]);
+            };
+            digestAll(&seen.first); // lists the folder
+
+            // f1 becomes a FIFO with bytes waiting, f2 a link to a FIFO, f3
+            // a link to a regular file, f4 a file written anew.
+            const int writer = ::open(QFile::encodeName(aside).constData(), O_RDWR | O_NONBLOCK);
+            (void)!::write(writer, "waiting", 7);
+            const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ::inotify_add_watch(notify, QFile::encodeName(pipeAside).constData(), IN_OPEN | IN_ACCESS);
+            ::inotify_add_watch(notify, QFile::encodeName(aside).constData(), IN_ACCESS);
+            const QString link = dir.filePath(QStringLiteral("link"));
+            const QString fileLink = dir.filePath(QStringLiteral("file-link"));
+            const QString fresh = dir.filePath(QStringLiteral("fresh"));
+            QFile::link(pipeAside, link);
+            QFile::link(elsewhere, fileLink);
+            QFile out(fresh);
+            if (out.open(QIODevice::WriteOnly))
+                out.write("written anew");
+            out.close();
+            seen.replaced = rename(aside, files[1]) && rename(link, files[2]) && rename(fileLink, files[3])
+                            && rename(fresh, files[4]);
+            digestAll(&seen.second);
+            alignas(struct inotify_event) char events[1024];
+            seen.fifoEvents = ::read(notify, events, sizeof events);
+            char got[16] = {};
+            seen.kept = ::read(writer, got, sizeof got) == 7 && std::memcmp(got, "waiting", 7) == 0;
+            ::close(notify);
+            ::close(writer);
+
+            // Another folder in the listed folder's place, its files of other content.
+            seen.replaced = seen.replaced && rename(dir.filePath(QStringLiteral("listed")), dir.filePath(QStringLiteral("old")));
+            QDir(dir.path()).mkdir(QStringLiteral("listed"));
+            for (int i = 0; i < files.size(); ++i)
+                writeFile(QStringLiteral("listed/f%1.bin").arg(i), 20 + i);
+            digestAll(&seen.third);
+            closeDeferred();
+            defer(0);
+            seen.afterEnd = threadFilesIn(folder);
+        });
+    });
+    if (!ownTable)
+        GTEST_SKIP() << "no descriptor table of its own for a thread here";
+    ASSERT_TRUE(seen.replaced);
+    EXPECT_EQ(seen.first, before);
+    EXPECT_EQ(seen.second[1], QByteArray(16, '\0'));
+    EXPECT_TRUE(seen.kept) << "the FIFO in a file's place gave up what waited in it";
+    EXPECT_EQ(seen.second[2], QByteArray(16, '\0'));
+    EXPECT_EQ(seen.fifoEvents, -1) << "a FIFO was opened through a link, or read";
+    EXPECT_EQ(seen.second[3], expected(elsewhere, QCryptographicHash::Md5));
+    EXPECT_EQ(seen.second[4], QCryptographicHash::hash("written anew", QCryptographicHash::Md5));
+    for (int i : {0, 5, 6, 7})
+        EXPECT_EQ(seen.second[i], seen.first[i]) << "f" << i;
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(seen.third[i], expected(files[i], QCryptographicHash::Md5)) << "f" << i << " of the new folder";
+        EXPECT_NE(seen.third[i], seen.first[i]) << "f" << i;
+    }
+    EXPECT_EQ(seen.afterEnd, seen.before);
 }
 
 // The one-stat shortcut (a small file read whole before its fstat counts as
