@@ -166,6 +166,8 @@ bool HashPool::givenUp(const Job &job) const
 
 void HashPool::run()
 {
+    // The worker's last batch held small files only (one block each at most).
+    bool smallFiles = false;
     for (;;) {
         uint64_t taken = m_taken.load(std::memory_order_seq_cst);
         const uint64_t available = m_published.load(std::memory_order_seq_cst) - taken;
@@ -186,16 +188,22 @@ void HashPool::run()
             continue;
         }
         // An even share of what is waiting, within the batch size; the files
-        // are taken without a lock.
-        const uint64_t batch = std::clamp<uint64_t>(available / m_threads.size(), 1, kBatch);
+        // are taken without a lock. After a batch of small files a whole
+        // batch: on small files the work of taking a batch (opening it,
+        // waking the caller) weighs as much as the files, and the workers
+        // outpace the caller; a run of large files is shared out again from
+        // the batch after the first large one.
+        const uint64_t batch = smallFiles ? std::min<uint64_t>(available, kBatch)
+                                          : std::clamp<uint64_t>(available / m_threads.size(), 1, kBatch);
         if (!m_taken.compare_exchange_weak(taken, taken + batch, std::memory_order_seq_cst))
             continue;
         // Enough is left for another worker.
         if (available - batch >= kWakeAt)
             wakeWorker();
         openAhead(taken, batch);
+        smallFiles = true;
         for (uint64_t i = taken; i < taken + batch; ++i)
-            compute(m_jobs[i % m_jobs.size()], i);
+            smallFiles = compute(m_jobs[i % m_jobs.size()], i) && smallFiles;
         // The caller is woken once for the batch, not for each of its files:
         // it then takes all of them in one go.
         wakeCallerForDone();
@@ -233,13 +241,13 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
         m_jobs[indexes[k] % m_jobs.size()].m_state.store(Job::word(indexes[k], Job::Queued), std::memory_order_release);
 }
 
-void HashPool::compute(Job &job, uint64_t index)
+bool HashPool::compute(Job &job, uint64_t index)
 {
     // The caller may have taken the job meanwhile (and named another file
     // in its place): only the job as named is begun, and only once.
     uint64_t expected = Job::word(index, Job::Queued);
     if (!job.m_state.compare_exchange_strong(expected, Job::word(index, Job::Running), std::memory_order_acquire))
-        return;
+        return true;
     uint32_t status = 0x80000009u; // cancelled
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
@@ -248,8 +256,13 @@ void HashPool::compute(Job &job, uint64_t index)
         else
             status = m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
     }
+    // Of one block at most: as its progress calls count (a file not read made none).
+    const int calls = job.m_calls.load(std::memory_order_relaxed);
+    const bool small = calls == 0
+                       || (calls <= Job::kInlineCalls && uint64_t(job.m_inlineCalls[calls - 1]) >> 32 <= 1);
     job.m_status = status;
     job.m_state.store(Job::word(index, Job::Done), std::memory_order_seq_cst);
+    return small;
 }
 
 int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, int32_t blockTot, int32_t *cancel)

@@ -133,7 +133,8 @@ private:
     // Slots free for naming files (room without the batching).
     int freeSlots() const;
     void run();
-    void compute(Job &job, uint64_t index);
+    // True when the file was of one block at most (or not read).
+    bool compute(Job &job, uint64_t index);
     // Has the library open the files of a batch taken in one go.
     void openAhead(uint64_t first, uint64_t count);
     // Done without a digest, unless a worker has begun it.
