@@ -96,9 +96,12 @@ PTHASH_EXPORT void PTHashOpenAheadW(const uint16_t *const *fileNames, int32_t co
 // receives the type's digest length in bytes. `callback` may be NULL; it gets
 // `context` back on every call. `flags` is accepted and not used.
 // Only regular files are read: the type a name leads to is found before any
-// open, and anything else (a folder, a FIFO, a socket, a device) fails at once
-// with PTHASH_OPEN_FAILED without being opened; so does a file on a virtual
-// file system (proc, sysfs and the like), which is opened but never read.
+// open (by a look-up of the name, or from a listing of its folder read a
+// moment before), and anything else (a folder, a FIFO, a socket, a device)
+// fails at once with PTHASH_OPEN_FAILED without being opened; a FIFO that
+// takes a listed file's place in that moment is opened without waiting and
+// fails unread. So does a file on a virtual file system (proc, sysfs and the
+// like), which is opened but never read.
 // A file whose size, modification or change time at the end of the read differ
 // from those at its open, or that gave more or fewer bytes than its size, is
 // read once more when it fits into one block; otherwise (or when it changes
