@@ -125,7 +125,7 @@ public:
         return made;
     }
 
-    // Forgets every folder (the seams changed).
+    // Forgets every folder.
     void clear()
     {
         std::lock_guard lock(m_mutex);
@@ -244,7 +244,7 @@ void OpenAhead::RingDeleter::operator()(io_uring *ring) const
 OpenAhead::~OpenAhead()
 {
     closeRest();
-    closeFolders();
+    closeFolders(false);
 }
 
 // A ring whose submissions are taken in the order of their slots, without
@@ -456,14 +456,17 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
     return slot;
 }
 
-void OpenAhead::closeFolders()
+void OpenAhead::closeFolders(bool forgetListings)
 {
     for (Folder &folder : m_folders) {
         if (folder.fd >= 0)
             ::close(folder.fd);
         folder = Folder();
     }
-    folderListings().dropStale();
+    if (forgetListings)
+        folderListings().clear();
+    else
+        folderListings().dropStale();
 }
 
 // Opens the regular files among the names; only a descriptor counts.

@@ -72,9 +72,11 @@ public:
     int take(const char *name, First *first);
     // Closes what was opened ahead and not taken.
     void closeRest();
-    // Closes the folders held open (and lets listings that are no longer
-    // trusted go): before the thread waits, so that it holds no folder open.
-    void closeFolders();
+    // Closes the folders held open, before the thread waits, so that it
+    // holds no folder open; the listings of all threads that are no longer
+    // trusted go, or all of them with `forgetListings` (the thread's work is
+    // done: no listing stays in memory between runs).
+    void closeFolders(bool forgetListings);
 
 private:
     bool setUp();

@@ -1055,7 +1055,7 @@ PTHASH_EXPORT void PTHashDeferClose(int32_t enable)
     if (!enable) {
         closeParked(kit);
         kit.ahead.closeRest();
-        kit.ahead.closeFolders();
+        kit.ahead.closeFolders(true);
     }
     kit.deferClose = enable != 0;
 }
@@ -1065,7 +1065,7 @@ PTHASH_EXPORT void PTHashCloseDeferred(void)
     ThreadKit &kit = threadKit();
     closeParked(kit);
     kit.ahead.closeRest();
-    kit.ahead.closeFolders();
+    kit.ahead.closeFolders(false);
 }
 
 namespace {

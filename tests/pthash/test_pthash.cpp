@@ -1290,6 +1290,44 @@ TEST_F(PTHashTest, NamesListedAsRegularFilesAreOpenedAsWhatTheyAreNow)
     EXPECT_EQ(seen.afterEnd, seen.before);
 }
 
+// A thread whose work is done (it defers no more) leaves no listing behind:
+// the next thread looks its few names up, and a FIFO that took a listed
+// file's place is never opened.
+TEST_F(PTHashTest, NoListingOutlivesTheWorkOfItsThreads)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const SeamsSet seams({.listFoldersAt = 8});
+    ASSERT_TRUE(seams.ok());
+    QStringList files;
+    for (int i = 0; i < 8; ++i)
+        files << writeFile(QStringLiteral("f%1.bin").arg(i), 40 + i);
+    auto digestOn = [&](const QStringList &names, bool deferring) {
+        std::thread worker([&] {
+            if (deferring)
+                defer(1);
+            const std::vector<const uint16_t *> wide = wideNames(names);
+            ahead(wide.data(), int32_t(wide.size()));
+            for (const QString &name : names)
+                viaW(md5W, name, 16);
+            if (deferring)
+                defer(0);
+        });
+        worker.join();
+    };
+    digestOn(files, true); // lists the folder
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(files[1]).constData()), 0);
+    const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notify, 0);
+    ASSERT_GE(::inotify_add_watch(notify, QFile::encodeName(files[1]).constData(), IN_OPEN), 0);
+    digestOn(files.mid(0, 2), false);
+    alignas(struct inotify_event) char events[1024];
+    EXPECT_EQ(::read(notify, events, sizeof events), -1) << "the FIFO was opened";
+    ::close(notify);
+}
+
 // The one-stat shortcut (a small file read whole before its fstat counts as
 // unchanged when its times lie two seconds before the open) trusts that the
 // file's times come from this machine's clock. Here the file times lag the
