@@ -9,12 +9,44 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace tessellink {
 
 bool IsMouseOver(const QWidget *window)
 {
     return window && QApplication::widgetAt(QCursor::pos()) == window;
+}
+
+double desktopFontRatio()
+{
+    constexpr double madeFor = 9.0;
+    const QFont desktop = QApplication::font();
+    double points = desktop.pointSizeF();
+    if (points <= 0 && desktop.pixelSize() > 0)
+        {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        points = desktop.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
+    }
+    return points > madeFor ? points / madeFor : 1.0;
+}
+
+QFont followDesktopFont(const QFont &font)
+{
+    const double ratio = desktopFontRatio();
+    if (ratio == 1.0)
+        return font;
+    QFont grown = font;
+    if (font.pointSizeF() > 0)
+        grown.setPointSizeF(font.pointSizeF() * ratio);
+    else if (font.pixelSize() > 0)
+        grown.setPixelSize(qRound(font.pixelSize() * ratio));
+    return grown;
+}
+
+int grownByDesktopFont(int pixels)
+{
+    return qRound(pixels * desktopFontRatio());
 }
 
 Control::Control(QWidget *parent)

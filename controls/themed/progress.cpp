@@ -553,7 +553,7 @@ void Progress::DrawBarText(GdiPainter &dc)
     if (!m_showText)
         return;
     const QString text = m_style == krSearch ? m_searchText : QString::number(m_barPercent) + QStringLiteral(" % ");
-    dc.setFont(font());
+    dc.setFont(followDesktopFont(font()));
     const RgbColor colour = m_style == krMediaPlayer ? kSilver : kBlack;
     CenterTextRect(dc, text);
     const bool contrast = m_style == krMediaPlayer || m_style == krMetallic;

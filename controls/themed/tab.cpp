@@ -223,13 +223,22 @@ QImage cornerPiece()
     return piece;
 }
 
-QFont captionFont()
+// The captions' font as made, 8.25 points.
+QFont madeCaptionFont()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     return font;
+}
+
+// A piece of head artwork as tall as a head grown by `growth` rows.
+QImage grownPiece(const QImage &piece, int growth)
+{
+    if (growth <= 0 || piece.isNull())
+        return piece;
+    return piece.scaled(piece.width(), piece.height() + growth, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // A filled rectangle with both corners included (a zero width or height is a line).
@@ -450,17 +459,27 @@ void Tab::writeProperties(PropertyBag &bag) const
 
 // ---- geometry ----
 
+QFont Tab::headFont()
+{
+    return followDesktopFont(madeCaptionFont());
+}
+
+int Tab::headGrowth()
+{
+    return std::max(0, QFontMetrics(headFont()).height() - QFontMetrics(madeCaptionFont()).height());
+}
+
 QRect Tab::headRect(int index) const
 {
     if (index < 0 || index >= kMaxHeads || !m_heads[size_t(index)].exists)
         return QRect();
     const Head &head = m_heads[size_t(index)];
-    return QRect(head.left, kHeadTop, head.width, kHeadHeight);
+    return QRect(head.left, kHeadTop, head.width, kHeadHeight + headGrowth());
 }
 
 QRect Tab::raisedHeadRect() const
 {
-    return QRect(m_raised.left, 0, m_raised.width, kRaisedHeight);
+    return QRect(m_raised.left, 0, m_raised.width, kRaisedHeight + headGrowth());
 }
 
 bool Tab::headExists(int index) const
@@ -523,20 +542,23 @@ void Tab::resizeHandling()
 
     const int W = width();
     const int H = height();
+    // The band of the heads: 20 pixels, grown with the captions' font.
+    const int band = 20 + headGrowth();
+    look.shadowTop += headGrowth();
     const RgbColor back = TranslateColor(m_backColor);
     m_frame = QImage(QSize(W, H).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_frame.fill(toQRgb(kWhiteRgb));
     {
         GdiPainter dc(m_frame);
         fillBoth(dc, 0, H - 1, W, H - 1, back);
-        fillBoth(dc, 0, 0, W, 20, back);
+        fillBoth(dc, 0, 0, W, band, back);
         // The page frame, 3 pixels short of the right and bottom edges.
         const int r = W - 3;
         const int b = H - 3;
-        fillBoth(dc, 0, 20, r, 20, look.frame);
+        fillBoth(dc, 0, band, r, band, look.frame);
         fillBoth(dc, 0, b, r, b, look.frame);
-        fillBoth(dc, 0, 20, 0, b, look.frame);
-        fillBoth(dc, r, 20, r, b, look.frame);
+        fillBoth(dc, 0, band, 0, b, look.frame);
+        fillBoth(dc, r, band, r, b, look.frame);
         fillBoth(dc, W - 2, look.shadowTop, W - 2, H - look.shadowInset, look.innerShadow);
         fillBoth(dc, W - 1, look.shadowTop, W - 1, H - look.shadowInset, look.outerShadow);
         fillBoth(dc, look.bottomFromLeft ? 0 : W, H - 2, W - 2, H - 2, look.innerShadow);
@@ -595,7 +617,7 @@ void Tab::ArrangeTabs()
         m_hoverHead = -1;
 
     const int gap = m_style == 2 ? 0 : 1;
-    const QFontMetrics metrics(captionFont());
+    const QFontMetrics metrics(headFont());
     int next = 0;
     for (int i = 0; i < count; ++i) {
         Head &head = m_heads[size_t(i)];
@@ -630,20 +652,24 @@ void Tab::EinTaB_Paint(int index)
     if (!headExists(index))
         throw Error(ErrSubscript);
     Head &head = m_heads[size_t(index)];
-    head.picture = QImage(QSize(head.width, kHeadHeight).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const int growth = headGrowth();
+    const int height = kHeadHeight + growth;
+    head.picture = QImage(QSize(head.width, height).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     head.picture.fill(toQRgb(TranslateColor(m_backColor)));
     {
         GdiPainter dc(head.picture);
         if (m_style >= 0 && m_style <= 2) {
-            for (int row = 0; row <= 18; ++row)
-                dc.fillRect(GdiRect{0, row, head.width, row + 1}, rowColour(m_style, m_hoverActive, row));
+            // The 19 rows of the gradient, each drawn as often as the grown head needs.
+            for (int row = 0; row <= 18 + growth; ++row)
+                dc.fillRect(GdiRect{0, row, head.width, row + 1},
+                            rowColour(m_style, m_hoverActive, row * 18 / (18 + growth)));
         }
-        const QImage &left = m_hoverActive ? m_hoverLeft : m_normalLeft;
-        const QImage &right = m_hoverActive ? m_hoverRight : m_normalRight;
+        const QImage left = grownPiece(m_hoverActive ? m_hoverLeft : m_normalLeft, growth);
+        const QImage right = grownPiece(m_hoverActive ? m_hoverRight : m_normalRight, growth);
         dc.painter().drawImage(0, 0, left);
         dc.painter().drawImage(head.width - right.width(), 0, right);
-        dc.setFont(captionFont());
-        GdiRect text{7, 3, head.width, kHeadHeight};
+        dc.setFont(headFont());
+        GdiRect text{7, 3, head.width, height};
         dc.drawText(m_captions[size_t(index)], text, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_NOCLIP,
                     sysColor(ColorBtnText));
     }
@@ -651,7 +677,8 @@ void Tab::EinTaB_Paint(int index)
 
 void Tab::clearRaisedHead()
 {
-    m_raised.picture = QImage(QSize(m_raised.width, kRaisedHeight).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_raised.picture =
+        QImage(QSize(m_raised.width, kRaisedHeight + headGrowth()).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_raised.picture.fill(toQRgb(kRaisedBack));
 }
 
@@ -665,7 +692,7 @@ void Tab::DasTab_Paint()
         dc.fillRect(GdiRect{0, 2, w, 3}, hex(0xFFC73C));
     } else if (m_style == 2) {
         dc.fillRect(GdiRect{0, 0, w, 1}, hex(0x898C95));
-        dc.fillRect(GdiRect{0, 1, w, kRaisedHeight}, kWhiteRgb);
+        dc.fillRect(GdiRect{0, 1, w, kRaisedHeight + headGrowth()}, kWhiteRgb);
     }
     m_raised.image4Left = w - m_raisedRight.width();
 }
@@ -673,8 +700,8 @@ void Tab::DasTab_Paint()
 void Tab::printRaisedCaption(int index)
 {
     GdiPainter dc(m_raised.picture);
-    dc.setFont(captionFont());
-    GdiRect text{8, 3, m_raised.width, kRaisedHeight};
+    dc.setFont(headFont());
+    GdiRect text{8, 3, m_raised.width, kRaisedHeight + headGrowth()};
     dc.drawText(m_captions[size_t(index)], text, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_NOCLIP,
                 sysColor(ColorBtnText));
 }
@@ -683,8 +710,8 @@ QImage Tab::raisedHeadImage() const
 {
     QImage image = m_raised.picture;
     QPainter p(&image);
-    p.drawImage(0, 0, m_raisedLeft);
-    p.drawImage(m_raised.image4Left, 0, m_raisedRight);
+    p.drawImage(0, 0, grownPiece(m_raisedLeft, headGrowth()));
+    p.drawImage(m_raised.image4Left, 0, grownPiece(m_raisedRight, headGrowth()));
     return image;
 }
 

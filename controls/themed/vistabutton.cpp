@@ -635,7 +635,7 @@ void VistaButton::DrawCaption()
     int tw = 0;
     {
         GdiPainter measure(surface());
-        measure.setFont(font());
+        measure.setFont(followDesktopFont(font()));
         GdiRect r{0, 0, W, H};
         th = measure.drawText(m_caption, r, gdi::DT_CALCRECT | gdi::DT_WORDBREAK | gdi::DT_CENTER, text);
         tw = r.Right;
@@ -644,7 +644,7 @@ void VistaButton::DrawCaption()
     const qint16 sx = DrawPicture(tw);
 
     GdiPainter dc(surface());
-    dc.setFont(font());
+    dc.setFont(followDesktopFont(font()));
 
     const double frames = m_pictures < 1 ? 1.0 : double(m_pictures);
     const double fw = m_pictureWidth / frames;

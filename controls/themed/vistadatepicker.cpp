@@ -43,8 +43,37 @@ constexpr OleColor kTodayInk = 0x00CC6600;
 constexpr OleColor kOtherMonthInk = 0x00646464;
 constexpr int kDropWidth = 15;
 constexpr int kDropHeight = 17;
-constexpr int kPanelWidth = 2 * VistaDatePicker::kGridLeft + 7 * VistaDatePicker::kCellWidth;
-constexpr int kPanelHeight = VistaDatePicker::kGridTop + 6 * VistaDatePicker::kCellHeight + 27;
+
+// The calendar's geometry as made for the 9-point desktop font, grown with a
+// larger one (its captions grow alike).
+int cellWidth()
+{
+    return grownByDesktopFont(VistaDatePicker::kCellWidth);
+}
+int cellHeight()
+{
+    return grownByDesktopFont(VistaDatePicker::kCellHeight);
+}
+int gridLeft()
+{
+    return grownByDesktopFont(VistaDatePicker::kGridLeft);
+}
+int gridTop()
+{
+    return grownByDesktopFont(VistaDatePicker::kGridTop);
+}
+int fieldHeight()
+{
+    return grownByDesktopFont(VistaDatePicker::kHeight);
+}
+int panelWidth()
+{
+    return 2 * gridLeft() + 7 * cellWidth();
+}
+int panelHeight()
+{
+    return gridTop() + 6 * cellHeight() + grownByDesktopFont(27);
+}
 
 RgbColor mix(RgbColor a, RgbColor b, int step, int steps)
 {
@@ -156,7 +185,7 @@ QFont tahoma()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
-    return font;
+    return followDesktopFont(font);
 }
 
 QFont arial()
@@ -238,7 +267,7 @@ VistaDatePicker::VistaDatePicker(QWidget *parent)
     m_picDropDown->resize(kDropWidth, kDropHeight);
     m_dropDownState = 0;
     PaintDropDown();
-    resize(100, kHeight);
+    resize(100, fieldHeight());
     layoutField();
 }
 
@@ -259,7 +288,7 @@ void VistaDatePicker::buildCalendar()
                                   | Qt::X11BypassWindowManagerHint);
     m_picCalendar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_picCalendar->setFont(tahoma());
-    m_picCalendar->resize(kPanelWidth, kPanelHeight);
+    m_picCalendar->resize(panelWidth(), panelHeight());
     m_picCalendar->installEventFilter(this);
 
     buildDayArea();
@@ -271,13 +300,13 @@ void VistaDatePicker::buildCalendar()
 void VistaDatePicker::buildDayArea()
 {
     m_picDays = new Area(m_picCalendar);
-    m_picDays->setGeometry(kGridLeft, kGridTop, 7 * kCellWidth, 6 * kCellHeight);
+    m_picDays->setGeometry(gridLeft(), gridTop(), 7 * cellWidth(), 6 * cellHeight());
     m_picDays->setFont(tahoma());
     m_picDays->setMouseTracking(true);
     connect(m_picDays, &Area::moved, this, &VistaDatePicker::daysMouseMove);
 
     m_picSelector = new Area(m_picDays);
-    m_picSelector->resize(kCellWidth, kCellHeight);
+    m_picSelector->resize(cellWidth(), cellHeight());
     m_picSelector->setFont(tahoma());
     m_picSelector->setMouseTracking(true);
     m_picSelector->hide();
@@ -297,7 +326,7 @@ void VistaDatePicker::buildCalendarButtons()
         button->setCaption(caption);
         button->setFont(arial());
         button->setBackColor(kWhite);
-        button->resize(width, 17);
+        button->resize(grownByDesktopFont(width), grownByDesktopFont(17));
         return button;
     };
     m_cmdNext = makeButton(QString(), 17);
@@ -315,12 +344,12 @@ void VistaDatePicker::buildCalendarButtons()
         b->setPicture(QPixmap());
         b->setNoBackground(false);
     }
-    const int gridWidth = 7 * kCellWidth;
-    const int gridHeight = 6 * kCellHeight;
-    m_cmdNext->move(kGridLeft + gridWidth - m_cmdNext->width(), 4);
-    m_cmdPrev->move(kGridLeft, 4);
-    m_cmdToday->move(kGridLeft, kGridTop + gridHeight + 5);
-    m_cmdOK->move(kGridLeft + gridWidth - m_cmdOK->width(), m_cmdToday->y());
+    const int gridWidth = 7 * cellWidth();
+    const int gridHeight = 6 * cellHeight();
+    m_cmdNext->move(gridLeft() + gridWidth - m_cmdNext->width(), grownByDesktopFont(4));
+    m_cmdPrev->move(gridLeft(), grownByDesktopFont(4));
+    m_cmdToday->move(gridLeft(), gridTop() + gridHeight + grownByDesktopFont(5));
+    m_cmdOK->move(gridLeft() + gridWidth - m_cmdOK->width(), m_cmdToday->y());
     connect(m_cmdPrev, &VistaButton::Click, this, &VistaDatePicker::prevClick);
     connect(m_cmdNext, &VistaButton::Click, this, &VistaDatePicker::nextClick);
     connect(m_cmdToday, &VistaButton::Click, this, &VistaDatePicker::todayClick);
@@ -345,10 +374,10 @@ void VistaDatePicker::buildCalendarLabels()
     };
     m_lblDate = makeLabel();
     m_lblDate->setGeometry(m_cmdPrev->x() + m_cmdPrev->width(), m_cmdNext->y() + 1,
-                           m_cmdNext->x() - (m_cmdPrev->x() + m_cmdPrev->width()), 17);
+                           m_cmdNext->x() - (m_cmdPrev->x() + m_cmdPrev->width()), grownByDesktopFont(17));
     m_lblSelected = makeLabel();
     m_lblSelected->setGeometry(m_cmdToday->x() + m_cmdToday->width(), m_cmdOK->y() + 1,
-                               m_cmdOK->x() - (m_cmdToday->x() + m_cmdToday->width()), 17);
+                               m_cmdOK->x() - (m_cmdToday->x() + m_cmdToday->width()), grownByDesktopFont(17));
 }
 
 // ---- properties ----------------------------------------------------------------
@@ -477,8 +506,8 @@ void VistaDatePicker::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
     // The height is fixed, whatever the host asks; the width is free.
-    if (height() != kHeight)
-        resize(width(), kHeight);
+    if (height() != fieldHeight())
+        resize(width(), fieldHeight());
     layoutField();
     clearSurface();
 }
@@ -702,8 +731,8 @@ void VistaDatePicker::DrawDayNames()
     QImage &image = m_picCalendar->image();
     {
         GdiPainter dc(image);
-        const GdiRect band{kGridLeft - 1, kGridTop - kCellHeight, kGridLeft + 7 * kCellWidth + 1,
-                           kGridTop + 6 * kCellHeight + 1};
+        const GdiRect band{gridLeft() - 1, gridTop() - cellHeight(), gridLeft() + 7 * cellWidth() + 1,
+                           gridTop() + 6 * cellHeight() + 1};
         dc.fillRect(band, TranslateColor(kBand));
         const RgbColor frame = TranslateColor(kFrameGrey);
         const int right = m_picCalendar->width() - 1;
@@ -715,14 +744,16 @@ void VistaDatePicker::DrawDayNames()
     }
     ComputeDayNames();
     for (int c = 0; c < 7; ++c)
-        DrawDayText(image, m_dayNames[size_t(c)], false, false, kGridLeft + c * kCellWidth, kGridTop - kCellHeight, -1);
+        DrawDayText(image, m_dayNames[size_t(c)], false, false, gridLeft() + c * cellWidth(), gridTop() - cellHeight(), -1);
     m_picCalendar->update();
 }
 
 void VistaDatePicker::DrawCellTile(QImage &target, int tile, int x, int y)
 {
     QPainter painter(&target);
-    painter.drawImage(QPoint(x, y), cellTiles(), QRect(0, tile * kCellHeight, kCellWidth, kCellHeight));
+    // The tile as made, stretched over a cell grown with the font.
+    painter.drawImage(QRect(x, y, cellWidth(), cellHeight()), cellTiles(),
+                      QRect(0, tile * kCellHeight, kCellWidth, kCellHeight));
 }
 
 void VistaDatePicker::DrawDayText(QImage &target, const QString &text, bool otherMonth, bool isToday, int x, int y,
@@ -739,9 +770,9 @@ void VistaDatePicker::DrawDayText(QImage &target, const QString &text, bool othe
     }
     GdiPainter dc(target);
     dc.setFont(tahoma());
-    GdiRect measure{x, y, x + kCellWidth, y + kCellHeight};
+    GdiRect measure{x, y, x + cellWidth(), y + cellHeight()};
     const int h = dc.drawText(text, measure, gdi::DT_CENTER | gdi::DT_CALCRECT | gdi::DT_NOPREFIX, 0);
-    GdiRect box{x, y + int(std::floor((kCellHeight - h) / 2.0)), x + kCellWidth, y + kCellHeight};
+    GdiRect box{x, y + int(std::floor((cellHeight() - h) / 2.0)), x + cellWidth(), y + cellHeight()};
     dc.drawText(text, box, gdi::DT_CENTER | gdi::DT_NOPREFIX, TranslateColor(ink));
 }
 
@@ -752,8 +783,8 @@ void VistaDatePicker::DrawDays()
     for (int row = 0; row < 6; ++row) {
         for (int col = 0; col < 7; ++col) {
             const datepicker::DayCell &cell = m_grid->cell(col, row);
-            const int x = col * kCellWidth;
-            const int y = row * kCellHeight;
+            const int x = col * cellWidth();
+            const int y = row * cellHeight();
             if (cell.isToday)
                 DrawCellTile(image, 0, x, y);
             if (col == m_grid->selCol && row == m_grid->selRow) {
@@ -800,14 +831,14 @@ void VistaDatePicker::daysMouseMove(const QPoint &point)
         m_picSelector->hide();
         return;
     }
-    m_hoverCol = point.x() / kCellWidth;
-    m_hoverRow = point.y() / kCellHeight;
+    m_hoverCol = point.x() / cellWidth();
+    m_hoverRow = point.y() / cellHeight();
     const datepicker::DayCell &cell = m_grid->cell(m_hoverCol, m_hoverRow);
     if (cell.otherMonth) {
         m_picSelector->hide();
         return;
     }
-    m_picSelector->move(m_hoverCol * kCellWidth, m_hoverRow * kCellHeight);
+    m_picSelector->move(m_hoverCol * cellWidth(), m_hoverRow * cellHeight());
     PaintSelector(1);
     m_picSelector->show();
     if (m_showToolTips) {
@@ -897,7 +928,7 @@ bool VistaDatePicker::calendarKey(QKeyEvent *event, bool down)
     case Qt::Key_Space:
         m_hoverCol = m_grid->selCol;
         m_hoverRow = m_grid->selRow;
-        m_picSelector->move(m_hoverCol * kCellWidth, m_hoverRow * kCellHeight);
+        m_picSelector->move(m_hoverCol * cellWidth(), m_hoverRow * cellHeight());
         PaintSelector(2);
         m_picSelector->show();
         return true;

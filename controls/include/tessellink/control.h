@@ -48,6 +48,7 @@
 #include "tessellink/comobject.h"
 #include "tessellink/tessellink.h"
 
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 
@@ -56,6 +57,16 @@ namespace tessellink {
 // Whether the widget directly under the mouse pointer is `window` itself (a
 // child widget over it, or another window covering it, gives false).
 TESSELLINK_EXPORT bool IsMouseOver(const QWidget *window);
+
+// The controls' own fonts (the 8.25-point captions of buttons, tab heads and
+// the calendar) are made for a desktop font of 9 points. With a larger
+// application font they grow by the ratio of the two, as the forms around
+// them do; never below 1, so the 9-point desktop draws them as made.
+TESSELLINK_EXPORT double desktopFontRatio();
+// `font` grown by desktopFontRatio() (its point or pixel size).
+TESSELLINK_EXPORT QFont followDesktopFont(const QFont &font);
+// `pixels` of a control's own geometry grown by desktopFontRatio().
+TESSELLINK_EXPORT int grownByDesktopFont(int pixels);
 
 class TESSELLINK_EXPORT Control : public QWidget, public ComObject
 {

@@ -117,6 +117,10 @@ public:
     // of the raised head.
     QRect headRect(int index) const;
     QRect raisedHeadRect() const;
+    // The font of the captions as drawn, and how many pixels the heads and
+    // the band above the page grow for it (0 at the 9-point desktop font).
+    static QFont headFont();
+    static int headGrowth();
     // Whether head `index` exists / is shown now.
     bool headExists(int index) const;
     bool headShown(int index) const;

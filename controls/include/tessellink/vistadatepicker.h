@@ -54,7 +54,8 @@ public:
         DISPID_DateChanged = 1,
     };
 
-    // Sizes of the calendar, in pixels.
+    // Sizes of the calendar and the field's height, in pixels at the 9-point
+    // desktop font; a larger one grows them by desktopFontRatio().
     static constexpr int kCellWidth = 26;
     static constexpr int kCellHeight = 18;
     static constexpr int kGridLeft = 5;

@@ -1,0 +1,298 @@
+// The controls' own captions at a larger desktop font, read from what they
+// paint: a button's caption, the tab strip's heads and the calendar's days
+// grow with the application font and stay whole inside their rooms; at the
+// 9-point font they are drawn as made.
+
+#include "fakes.h"
+#include "render.h"
+#include "tessellink/classfactory.h"
+#include "tessellink/control.h"
+#include "tessellink/progress.h"
+#include "tessellink/tab.h"
+#include "tessellink/vistabutton.h"
+#include "tessellink/vistadatepicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLocale>
+#include <QFont>
+#include <QTest>
+
+#include <memory>
+
+using namespace tessellink;
+
+namespace {
+
+// The application font at `points` while it lives (0: the font as it is).
+struct DesktopFont
+{
+    explicit DesktopFont(double points)
+    {
+        if (points <= 0)
+            return;
+        QFont font = saved;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopFont() { QApplication::setFont(saved); }
+    QFont saved = QApplication::font();
+};
+
+// The box of the dark pixels (a caption's ink) inside `area`.
+QRect inkBox(const QImage &image, const QRect &area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) + qGreen(c) + qBlue(c) < 3 * 110)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Whether `inner` lies inside `outer` with `margin` pixels to spare on each side.
+bool insideWithMargin(const QRect &inner, const QRect &outer, int margin)
+{
+    return outer.adjusted(margin, margin, -margin, -margin).contains(inner);
+}
+
+struct Painted
+{
+    QRect room; // where the caption may stand
+    QRect ink;  // where it was drawn
+};
+
+// "Stoppen" on a button of 105 x 25 pixels as made, grown as the forms grow
+// it with the font.
+Painted buttonCaption()
+{
+    QWidget window;
+    auto *button = createControl<VistaButton>(&window, Ambient{});
+    button->setCaption(QStringLiteral("Stoppen"));
+    button->setGeometry(0, 0, grownByDesktopFont(105), grownByDesktopFont(25));
+    const QImage image = rendertest::render(*button);
+    const QRect room = button->rect();
+    return {room, inkBox(image, room.adjusted(2, 2, -2, -2))};
+}
+
+// The percentage a progress bar writes over its empty bar, on a bar of 150 x
+// 20 pixels as made.
+Painted barText()
+{
+    QWidget window;
+    auto *bar = createControl<Progress>(&window, Ambient{});
+    bar->setShowText(true);
+    bar->setValue(0);
+    bar->setGeometry(0, 0, grownByDesktopFont(150), grownByDesktopFont(20));
+    const QImage image = rendertest::render(*bar);
+    const QRect room = bar->rect();
+    return {room, inkBox(image, room.adjusted(2, 2, -2, -2))};
+}
+
+// The first of three heads of a tab strip (not the raised one).
+Painted tabHead()
+{
+    QWidget window;
+    auto *tab = createControl<Tab>(&window, Ambient{});
+    tab->setTabStyle(2);
+    tab->setTabCaption(0, QStringLiteral("Einzelne Datei"));
+    tab->setTabCaption(1, QStringLiteral("Prüfsummen erstellen"));
+    tab->setTabCaption(2, QStringLiteral("Aufgaben"));
+    tab->setTabs(3);
+    tab->setGeometry(0, 0, 500, 120);
+    const QImage image = rendertest::render(*tab);
+    const QRect head = tab->headRect(1);
+    return {head, inkBox(image, head)};
+}
+
+// The open calendar with the rectangles of its day grid's cells.
+struct OpenCalendar
+{
+    QImage image;
+    QRect grid;
+    QRect cell(int col, int row) const // row -1: the day names above the grid
+    {
+        const int w = grid.width() / 7;
+        const int h = grid.height() / 6;
+        return QRect(grid.left() + col * w, grid.top() + row * h, w, h);
+    }
+};
+
+OpenCalendar openCalendar()
+{
+    sw::test::FakeClock clock{QDateTime(QDate(2024, 5, 15), QTime(10, 30))};
+    QWidget window;
+    window.setGeometry(100, 100, 400, 100);
+    auto *picker = createControl<VistaDatePicker>(&window, Ambient{});
+    picker->setGeometry(10, 10, 140, 21);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(picker->isPopupOpen());
+    return {picker->calendarImage(), picker->dayGridArea()->geometry()};
+}
+
+// A day cell of the open calendar that is neither today nor the selected day.
+Painted calendarDay()
+{
+    const OpenCalendar calendar = openCalendar();
+    const QRect cell = calendar.cell(3, 3);
+    return {cell, inkBox(calendar.image, cell)};
+}
+
+// The name of the third day of the week above the grid.
+Painted calendarDayName()
+{
+    const OpenCalendar calendar = openCalendar();
+    const QRect cell = calendar.cell(2, -1);
+    return {cell, inkBox(calendar.image, cell)};
+}
+
+} // namespace
+
+TEST(DesktopFont, CaptionsGrowWithTheApplicationFontAndStayWhole)
+{
+    struct Case
+    {
+        const char *what;
+        Painted (*paint)();
+        int margin; // pixels the caption keeps from its room's edges
+    };
+    const Case cases[] = {
+        {"button", buttonCaption, 3},
+        {"progress bar", barText, 3},
+        {"tab head", tabHead, 1},
+        {"calendar day", calendarDay, 1},
+        {"calendar day name", calendarDayName, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Painted made;
+        {
+            const DesktopFont font(9);
+            made = c.paint();
+        }
+        ASSERT_FALSE(made.ink.isEmpty());
+        EXPECT_TRUE(insideWithMargin(made.ink, made.room, c.margin));
+        for (const double points : {12.0, 14.0}) {
+            SCOPED_TRACE(points);
+            const DesktopFont font(points);
+            const Painted grown = c.paint();
+            ASSERT_FALSE(grown.ink.isEmpty());
+            // The ink grows about as the font does (hinting rounds it).
+            const double ratio = points / 9;
+            EXPECT_GE(grown.ink.height(), made.ink.height() * ratio * 0.85)
+                << made.ink.height() << " -> " << grown.ink.height();
+            EXPECT_GE(grown.ink.width(), made.ink.width() * ratio * 0.85)
+                << made.ink.width() << " -> " << grown.ink.width();
+            EXPECT_TRUE(insideWithMargin(grown.ink, grown.room, c.margin))
+                << "ink " << grown.ink.x() << "," << grown.ink.y() << " " << grown.ink.width() << "x"
+                << grown.ink.height() << " in " << grown.room.x() << "," << grown.room.y() << " "
+                << grown.room.width() << "x" << grown.room.height();
+        }
+    }
+}
+
+TEST(DesktopFont, TheNinePointFontAndSmallerOnesDrawTheControlsAsMade)
+{
+    for (const double points : {7.0, 9.0}) {
+        const DesktopFont font(points);
+        EXPECT_EQ(desktopFontRatio(), 1.0) << points;
+        EXPECT_EQ(grownByDesktopFont(21), 21) << points;
+        EXPECT_EQ(followDesktopFont(QFont(QStringLiteral("Arial"), 8)).pointSizeF(), 8.0) << points;
+        EXPECT_EQ(Tab::headGrowth(), 0) << points;
+    }
+    const DesktopFont font(18);
+    EXPECT_EQ(grownByDesktopFont(21), 42);
+    EXPECT_DOUBLE_EQ(followDesktopFont(QFont(QStringLiteral("Arial"), 8)).pointSizeF(), 16.0);
+    QFont pixels(QStringLiteral("Arial"));
+    pixels.setPixelSize(11);
+    EXPECT_EQ(followDesktopFont(pixels).pixelSize(), 22);
+}
+
+// The band of the heads grows with them: the page's frame starts below the
+// tallest head, never across its caption.
+TEST(DesktopFont, TheTabStripsPageFrameStartsBelowTheGrownHeads)
+{
+    // A head's right edge and its middle in its last row, as made.
+    RgbColor madeFoot = 0;
+    RgbColor madeShade = 0;
+    for (const double points : {9.0, 14.0}) {
+        SCOPED_TRACE(points);
+        const DesktopFont font(points);
+        QWidget window;
+        auto *tab = createControl<Tab>(&window, Ambient{});
+        tab->setTabStyle(2);
+        tab->setTabCaption(0, QStringLiteral("Einzelne Datei"));
+        tab->setTabs(2);
+        tab->setGeometry(0, 0, 300, 120);
+        const QImage image = rendertest::render(*tab);
+        const int band = 20 + Tab::headGrowth();
+        EXPECT_EQ(tab->raisedHeadRect().bottom(), band);
+        // The frame's top line runs at the band's foot, right of the heads.
+        const int x = tab->headRect(1).right() + 20;
+        EXPECT_EQ(rendertest::at(image, x, band), hex(0x898C95));
+        EXPECT_NE(rendertest::at(image, x, band - 1), hex(0x898C95));
+        // The shadow at the right edge starts at the band's foot too.
+        const int shadow = tab->width() - 2;
+        EXPECT_NE(rendertest::at(image, shadow, band - 1), rendertest::at(image, shadow, band + 5));
+        // The head's right edge and its shading reach down to its grown foot.
+        const QRect head = tab->headRect(1);
+        const RgbColor foot = rendertest::at(image, head.right(), head.bottom());
+        const RgbColor shade = rendertest::at(image, head.center().x(), head.bottom());
+        if (points == 9.0) {
+            madeFoot = foot;
+            madeShade = shade;
+        }
+        EXPECT_EQ(foot, madeFoot);
+        EXPECT_EQ(shade, madeShade);
+    }
+}
+
+// The calendar's captions at a larger font: the month, the chosen date and
+// the Today and OK buttons show whole, side by side, inside the panel.
+TEST(DesktopFont, TheCalendarsCaptionsShowWholeBesideEachOther)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const double points : {9.0, 12.0, 14.0}) {
+        SCOPED_TRACE(points);
+        const DesktopFont font(points);
+        sw::test::FakeClock clock{QDateTime(QDate(2024, 9, 28), QTime(10, 30))};
+        QWidget window;
+        window.setGeometry(100, 100, 400, 100);
+        auto *picker = createControl<VistaDatePicker>(&window, Ambient{});
+        picker->setGeometry(10, 10, 140, 21);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(picker->isPopupOpen());
+        const QRect panel = picker->calendarPanel()->rect();
+        // A row of days holds a whole line of its font, and the month's
+        // caption stands above the day names.
+        const QWidget *days = picker->dayGridArea();
+        EXPECT_GE(days->height() / 6, QFontMetrics(days->font()).height());
+        EXPECT_LT(picker->monthLabel()->geometry().bottom(), days->y() - days->height() / 6);
+        for (const QLabel *label : {picker->monthLabel(), picker->selectedLabel()}) {
+            const QString text = label->text();
+            ASSERT_FALSE(text.isEmpty());
+            const QFontMetrics metrics(label->font());
+            EXPECT_LE(metrics.horizontalAdvance(text), label->width()) << text.toStdString();
+            EXPECT_LE(metrics.height(), label->height()) << text.toStdString();
+            EXPECT_TRUE(panel.contains(label->geometry())) << text.toStdString();
+        }
+        for (const VistaButton *button : {picker->todayButton(), picker->okButton()}) {
+            const QFontMetrics metrics(followDesktopFont(button->font()));
+            EXPECT_LE(metrics.horizontalAdvance(button->Caption()) + 4, button->width())
+                << button->Caption().toStdString();
+            EXPECT_LE(metrics.height(), button->height()) << button->Caption().toStdString();
+            EXPECT_TRUE(panel.contains(button->geometry()));
+            EXPECT_FALSE(button->geometry().intersects(picker->selectedLabel()->geometry()));
+        }
+    }
+}
