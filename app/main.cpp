@@ -5,6 +5,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/common/foreground.h"
+#include "app/ui/common/windowfit.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runview.h"
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
     FontConfigurationWarmUp fonts;
     QApplication app(argc, argv);
     fonts.finish();
+    fitFormsToScreen();
+    keepFontWithinForms(&app);
     QApplication::setApplicationName(QStringLiteral("Sumwright"));
     // The program ends through the main window's shutdown, not when its last
     // window is hidden.

@@ -17,22 +17,29 @@ class Grid;
 
 struct ColumnFit
 {
-    ColumnFit(int laidOut, const QString &wholeText = QString(), bool fills = false)
-        : twips(laidOut), whole(wholeText), fill(fills)
+    ColumnFit(int laidOut, const QString &wholeText = QString(), bool fills = false,
+              const QString &wholeHeading = QString())
+        : twips(laidOut), whole(wholeText), fill(fills), heading(wholeHeading)
     {
     }
-    int twips;     // as laid out
-    QString whole; // a text the column shows whole; empty: none
-    bool fill;     // takes the room the other columns leave
+    int twips;       // as laid out
+    QString whole;   // a text the column shows whole; empty: none
+    bool fill;       // takes the room the other columns leave
+    QString heading; // a heading the column shows whole, sort mark and all; empty: none
 };
 
 // Sizes the grid's first columns by `columns` for the grid's current width
-// and font (the grid measures in twips, its default scale).
+// and font (the grid measures in twips, its default scale). Where the grid is
+// too narrow for them all, the columns without a whole text give up room in
+// proportion to their widths.
 void fitColumns(tessellink::Grid &grid, const QList<ColumnFit> &columns);
 
 // The pixel width of a column that shows `text` whole in a cell (the cell's
 // margins and grid line included).
 int columnPixelsFor(const tessellink::Grid &grid, const QString &text);
+// The pixel width of a column whose heading shows `heading` whole beside the
+// sort mark.
+int headingPixelsFor(const tessellink::Grid &grid, const QString &heading);
 
 // The widest text of `length` hexadecimal digits in `metrics` (an MD5 digest
 // has 32).

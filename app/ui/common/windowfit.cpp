@@ -29,14 +29,26 @@ constexpr int largestFormHeight = 480 + 40;
 
 double g_formScale = 0.0;
 
-double computeFormScale()
+// The application font's size in points.
+double applicationPoints()
 {
     const QFont font = QApplication::font();
     double points = font.pointSizeF();
-    QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = QGuiApplication::primaryScreen();
     if (points <= 0 && font.pixelSize() > 0)
         points = font.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
-    return formScaleFor(points, screen ? screen->availableGeometry().size() : QSize());
+    return points;
+}
+
+QSize freeScreenArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+double computeFormScale()
+{
+    return formScaleFor(applicationPoints(), freeScreenArea());
 }
 
 // Arrow keys, page keys and Home/End open a closed list instead of stepping
@@ -159,6 +171,26 @@ private:
     QPointer<QWidget> m_last;
 };
 
+// Holds every later application font to the forms' scale, once the change
+// is through.
+class FontHold : public QObject
+{
+public:
+    explicit FontHold(QObject *context)
+        : QObject(context)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationFontChange)
+            QMetaObject::invokeMethod(this, [] { holdFontToFormScale(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 } // namespace
 
 QColor textColourOn(const QColor &background)
@@ -232,6 +264,32 @@ double formScaleFor(double points, const QSize &freeArea)
         scale = std::min({scale, double(freeArea.width()) / largestFormWidth,
                           double(freeArea.height()) / largestFormHeight});
     return std::max(scale, 1.0);
+}
+
+void fitFormsToScreen()
+{
+    fitFormsTo(freeScreenArea());
+}
+
+void fitFormsTo(const QSize &freeArea)
+{
+    resetFormScale(formScaleFor(applicationPoints(), freeArea));
+    holdFontToFormScale();
+}
+
+void holdFontToFormScale()
+{
+    const double largest = layoutPointSize * formScale();
+    if (applicationPoints() > largest + 1e-9) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(largest);
+        QApplication::setFont(font);
+    }
+}
+
+void keepFontWithinForms(QObject *context)
+{
+    new FontHold(context);
 }
 
 int scaled(int pixels)

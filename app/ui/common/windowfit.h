@@ -48,6 +48,19 @@ double formScaleFor(double points, const QSize &freeArea);
 // a scale given, lays the forms out at that scale whatever the screen
 // (tests of the forms at a larger font).
 void resetFormScale(double scale = 0.0);
+// Lays the forms out for the application font on the screen they open on
+// (at the start, before any window is made). Where the screen stops the
+// forms short of the font's size, the application font is made as large as
+// the forms grew, so that no text outgrows the room its form gives it.
+void fitFormsToScreen();
+// The same for a screen whose free area is `freeArea`.
+void fitFormsTo(const QSize &freeArea);
+// Makes an application font larger than the forms were scaled for as large
+// as they were scaled.
+void holdFontToFormScale();
+// While `context` lives, a font the desktop sets later (a desktop theme
+// applies its settings once the program runs) is held to the forms' scale.
+void keepFontWithinForms(QObject *context);
 
 // A window that is disabled while another one holds it (a dialog, the
 // about window) loses its focus; once it is enabled again the focus goes

@@ -18,22 +18,54 @@
 #include <tessellink/vistabutton.h>
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// Twips to pixels (15 twips per pixel at 96 dots per inch).
-int px(int twips)
+// The form is laid out in twips (15 to a pixel at 96 dots per inch) for an
+// 8.25-point font. A larger font grows the layout as it grows its text, as
+// dialog units do: across by the width of the alphabet, down by the line
+// height, each measured in the window's font against the same font at 8.25
+// points.
+struct Growth
 {
-    return qRound(twips / 15.0);
+    double across = 1.0;
+    double down = 1.0;
+};
+
+Growth growthOf(const QWidget *control)
+{
+    const QFont grown = control->window()->font();
+    QFont made = grown;
+    made.setPointSizeF(8.25);
+    if (grown.pointSizeF() <= made.pointSizeF())
+        return {};
+    const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    // Whole pixels, as the labels measure what their text needs.
+    const QFontMetrics g(grown);
+    const QFontMetrics m(made);
+    return {std::max(1.0, double(g.horizontalAdvance(sample)) / m.horizontalAdvance(sample)),
+            std::max(1.0, double(g.height()) / m.height())};
+}
+
+// Twips across and down to pixels of `control`'s window.
+int across(const QWidget *control, int twips)
+{
+    return qRound(twips * growthOf(control).across / 15.0);
+}
+int down(const QWidget *control, int twips)
+{
+    return qRound(twips * growthOf(control).down / 15.0);
 }
 
 void place(QWidget *control, int left, int top, int width, int height)
 {
-    control->setGeometry(px(left), px(top), px(width), px(height));
+    control->setGeometry(across(control, left), down(control, top), across(control, width), down(control, height));
 }
 
 QLabel *label(QWidget *parent, const QString &text)
@@ -100,11 +132,12 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Status"));
     m_baseCaption = windowTitle();
-    setFixedWidth(px(6840));
-    // The layout is made for an 8-point font.
+    // The layout is made for an 8-point font beside a 9-point desktop font;
+    // a larger desktop font grows the font and with it the layout.
     QFont small = font();
     small.setPointSizeF(8.25);
-    setFont(small);
+    setFont(tessellink::followDesktopFont(small));
+    setFixedWidth(across(this, 6840));
 
     // 1. Icon and background of the main window.
     const QColor background = mainWindow ? mainWindow->palette().color(QPalette::Window) : QColor(0xF0, 0xF0, 0xF0);
@@ -392,18 +425,18 @@ void frmStatus::setCounter(QLabel *counter, qint32 value)
 void frmStatus::arrangeDetails(bool show)
 {
     if (show) {
-        fraCurrentProcess->resize(fraCurrentProcess->width(), px(1935));
-        cmdStop->move(cmdStop->x(), fraResults->geometry().bottom() + 1 + px(120));
+        fraCurrentProcess->resize(fraCurrentProcess->width(), down(this, 1935));
+        cmdStop->move(cmdStop->x(), fraResults->geometry().bottom() + 1 + down(this, 120));
         pblFile->setCaption(QString());
         pblFiles->setCaption(QString());
     } else {
-        fraCurrentProcess->resize(fraCurrentProcess->width(), px(1035));
-        cmdStop->move(cmdStop->x(), fraCurrentProcess->geometry().bottom() + 1 + px(120));
+        fraCurrentProcess->resize(fraCurrentProcess->width(), down(this, 1035));
+        cmdStop->move(cmdStop->x(), fraCurrentProcess->geometry().bottom() + 1 + down(this, 120));
     }
     pblFile->setVisible(show);
     lblFile->setVisible(show);
-    chkHideDetails->move(chkHideDetails->x(), cmdStop->y() + px(30));
-    setFixedHeight(cmdStop->geometry().bottom() + 1 + px(150));
+    chkHideDetails->move(chkHideDetails->x(), cmdStop->y() + down(this, 30));
+    setFixedHeight(cmdStop->geometry().bottom() + 1 + down(this, 150));
 }
 
 void frmStatus::hideDetailsClicked()

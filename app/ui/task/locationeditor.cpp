@@ -284,9 +284,14 @@ void LocationEditor::resetImages()
 
 void LocationEditor::setColumnWidths()
 {
-    // The location takes the room the others leave; the check columns stay
-    // narrow and name themselves in their heading's tool tip.
-    fitColumns(*m_grid, {{2100}, {2300, QString(), true}, {2100}, {300}, {300}});
+    // The location takes the room the others leave; the check columns are
+    // as wide as their headings, and where the grid is too narrow for all,
+    // the other three give up room in proportion.
+    fitColumns(*m_grid, {{2100},
+                         {2300, QString(), true},
+                         {2100},
+                         {300, QString(), false, m_grid->ColHeading(3)},
+                         {300, QString(), false, m_grid->ColHeading(4)}});
 }
 
 void LocationEditor::fillTypeBox(const QStringList &entries)

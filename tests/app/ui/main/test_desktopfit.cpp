@@ -21,16 +21,21 @@
 #include <gtest/gtest.h>
 
 #include <tessellink/check.h>
+#include <tessellink/framexp.h>
 #include <tessellink/grid.h>
+#include <tessellink/tab.h>
 #include <tessellink/vistabutton.h>
+#include <tessellink/vistadatepicker.h>
 #include <tessellink/xptext.h>
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -42,6 +47,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -198,10 +204,91 @@ void expectCaptionsFit(QWidget *window, const QString &what)
         } else if (auto *button = qobject_cast<tessellink::VistaButton *>(w)) {
             if (button->Caption().isEmpty())
                 continue;
-            EXPECT_LE(metrics.horizontalAdvance(button->Caption()) + 8, button->width()) << name.toStdString();
-            EXPECT_LE(metrics.height() + 4, button->height()) << name.toStdString();
+            // A button draws its caption in its own font grown with the desktop's.
+            const QFontMetrics painted(tessellink::followDesktopFont(button->font()));
+            EXPECT_LE(painted.horizontalAdvance(button->Caption()) + 8, button->width()) << name.toStdString();
+            EXPECT_LE(painted.height() + 4, button->height()) << name.toStdString();
+        } else if (auto *picker = qobject_cast<tessellink::VistaDatePicker *>(w)) {
+            const QLineEdit *field = picker->textBox();
+            EXPECT_LE(QFontMetrics(field->font()).height(), field->height()) << name.toStdString();
+            // Inside the frame the picker draws round it.
+            EXPECT_TRUE(field->parentWidget()->rect().contains(field->geometry())) << name.toStdString();
         } else if (auto *text = qobject_cast<tessellink::XPText *>(w)) {
             EXPECT_LE(metrics.height() + 4, text->height()) << name.toStdString();
+        }
+    }
+}
+
+// The controls of `window`'s form that are shown: its labels, fields, lists
+// and the library's controls, not the parts these are made of (a frame holds
+// controls of the form).
+std::vector<QWidget *> formControls(QWidget *window)
+{
+    const auto isPart = [window](const QWidget *w) {
+        for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+            if ((qobject_cast<const tessellink::Control *>(p) && !qobject_cast<const tessellink::FrameXP *>(p))
+                || qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractScrollArea *>(p))
+                return true;
+        }
+        return false;
+    };
+    std::vector<QWidget *> found;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->isVisibleTo(window) && !w->isWindow() && !isPart(w))
+            found.push_back(w);
+    }
+    return found;
+}
+
+// What `w` covers of its parent: a label only its text, where its alignment
+// puts it; any other control its whole rectangle.
+QRect coveredBy(const QWidget *w)
+{
+    const auto *label = qobject_cast<const QLabel *>(w);
+    if (!label || !label->pixmap().isNull())
+        return w->geometry();
+    if (label->text().isEmpty())
+        return QRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect text = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+    return text.intersected(label->rect()).translated(label->pos());
+}
+
+// No shown control of `window` reaches past its window, and none that holds
+// no others (a frame or a page does) lies partly over another one beside it.
+void expectNoOverlap(QWidget *window, const QString &what)
+{
+    const std::vector<QWidget *> controls = formControls(window);
+    std::set<const QWidget *> holders;
+    for (const QWidget *w : controls)
+        holders.insert(w->parentWidget());
+    for (QWidget *w : controls) {
+        const QString name = what + QStringLiteral(": ") + describe(w);
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window->rect().contains(inWindow)) << name.toStdString() << " reaches past the window";
+        if (holders.count(w))
+            continue;
+        for (QWidget *other : controls) {
+            if (other <= w || other->parentWidget() != w->parentWidget() || holders.count(other))
+                continue;
+            const QRect a = coveredBy(w);
+            const QRect b = coveredBy(other);
+            if (a.intersects(b) && !a.contains(b) && !b.contains(a)) {
+                ADD_FAILURE() << name.toStdString() << " overlaps " << describe(other).toStdString();
+            }
+        }
+    }
+}
+
+// The controls placed on the main window's tab strip start below its heads.
+void expectPagesBelowTheHeads(const frmMain &main)
+{
+    const auto *tab = main.findChild<const tessellink::Tab *>(QStringLiteral("tabMain"));
+    ASSERT_NE(tab, nullptr);
+    const int band = tab->y() + tab->raisedHeadRect().bottom();
+    for (const QWidget *w : main.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w != tab && w->isVisibleTo(&main) && tab->geometry().contains(w->geometry())) {
+            EXPECT_GT(w->y(), band) << w->objectName().toStdString();
         }
     }
 }
@@ -494,6 +581,52 @@ TEST(FormScale, FollowsTheFontAsFarAsTheScreenAllows)
         EXPECT_NEAR(formScaleFor(c.points, c.free), c.scale, 1e-9) << c.points << " " << c.free.width();
 }
 
+// Where the screen stops the forms short of the font, the font is made as
+// large as the forms grew: text and room grow alike.
+TEST(FormScale, TheFontIsMadeAsLargeAsTheFormsGrewWhereTheScreenStopsThem)
+{
+    struct Case
+    {
+        double points;
+        QSize free;
+        double scale;
+        double fontPoints;
+    };
+    const Case cases[] = {
+        {12, {1280, 800}, 12.0 / 9, 12},
+        {14, {1280, 800}, 800.0 / 520, 9 * 800.0 / 520},
+        {14, {1920, 1080}, 14.0 / 9, 14},
+        {9, {800, 600}, 1.0, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.points);
+        const FontScope font(c.points, 0);
+        fitFormsTo(c.free);
+        EXPECT_NEAR(formScale(), c.scale, 1e-9);
+        EXPECT_NEAR(QApplication::font().pointSizeF(), c.fontPoints, 1e-6);
+    }
+}
+
+// A desktop theme that sets its font once the program runs is held to the
+// forms' scale as well, while the program keeps it so.
+TEST(FormScale, AFontTheDesktopSetsLaterIsHeldToTheForms)
+{
+    const FontScope font(14, 0);
+    fitFormsTo(QSize(1280, 800));
+    QFont desktop = QApplication::font();
+    desktop.setPointSizeF(14);
+    {
+        QObject program;
+        keepFontWithinForms(&program);
+        QApplication::setFont(desktop);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(QApplication::font().pointSizeF(), 9 * 800.0 / 520, 1e-6);
+    }
+    QApplication::setFont(desktop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::font().pointSizeF(), 14.0) << "no longer held";
+}
+
 TEST_F(DesktopFit, AtTwelvePointsEveryCaptionFitsAndTheMainWindowGrows)
 {
     const FontScope font(12, 12.0 / 9);
@@ -588,12 +721,17 @@ TEST_F(DesktopFit, GridColumnsShowDigestsAndDatesWholeAndGrowWithTheFont)
         expectColumnsFill(*reports, 3, QStringLiteral("reports"));
         digestRoom[points > 0 ? QStringLiteral("12") : QStringLiteral("9")] = cellTextRoom(*files, 2);
 
-        // The wizard's locations: the columns fill the grid, and the narrow
-        // check columns name themselves in their heading's tool tip.
+        // The wizard's locations: the columns fill the grid and every
+        // heading, the check columns' too, shows whole; a check column
+        // narrowed to its 300 twips names itself in its heading's tool tip.
         frmTask *wizard = shownWizard(*main);
         tessellink::Grid *locations = wizard->locationEditor()->grid();
         expectColumnsFill(*locations, 5, QStringLiteral("locations"));
         EXPECT_EQ(headingTip(*locations, 0), QString()) << "a heading that fits has no tip";
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(headingTip(*locations, col), QString()) << col;
+        locations->setColWidth(3, 300);
+        locations->setColWidth(4, 300);
         EXPECT_EQ(headingTip(*locations, 3), QStringLiteral("Unterordner"));
         EXPECT_EQ(headingTip(*locations, 4), QStringLiteral("Versteckte Dateien"));
         wizard->close();
@@ -945,6 +1083,46 @@ TEST_F(DesktopFit, TheProgressWindowsCaptionsShowWholeAtTheDefaultFontAndAtTwelv
             font.emplace(points, points / 9);
         auto main = shownMain();
         expectCaptionsFit(main->showProgress(QStringLiteral("Prüfen")), QStringLiteral("progress"));
+        main->unloadProgress();
+        runPostedEvents();
+        main->exitProgram(true);
+    }
+}
+
+// The windows whose size is fixed, at 12 and 14 points on a 1280 x 800
+// screen: every caption shows whole, in the font the desktop gives, and no
+// control lies over another or past its window.
+TEST_F(DesktopFit, AtTwelveAndFourteenPointsTheFixedWindowsShowEveryCaptionWholeAndNothingOverlaps)
+{
+    for (const double points : {12.0, 14.0}) {
+        SCOPED_TRACE(points);
+        const FontScope font(points, 0);
+        fitFormsTo(QSize(1280, 800));
+        const auto check = [](QWidget *window, const QString &what) {
+            expectCaptionsFit(window, what);
+            expectNoOverlap(window, what);
+        };
+        auto main = shownMain();
+        for (qint16 page = 1; page <= 6; ++page) {
+            main->TabClicked(page);
+            check(main.get(), QStringLiteral("main page %1").arg(page));
+        }
+        expectPagesBelowTheHeads(*main);
+        frmTask *wizard = shownWizard(*main);
+        for (int page = 0; page < 5; ++page) {
+            showWizardPage(*wizard, page);
+            check(wizard, QStringLiteral("wizard page %1").arg(page));
+        }
+        wizard->showExceptions();
+        check(wizard->exceptionsDialog(), QStringLiteral("exceptions"));
+        wizard->exceptionsDialog()->close();
+        wizard->close();
+        runPostedEvents();
+        main->showInfo();
+        check(main->infoWindow(), QStringLiteral("about"));
+        main->unloadInfo();
+        frmStatus *progress = main->showProgress(QStringLiteral("Prüfen"));
+        check(progress, QStringLiteral("progress"));
         main->unloadProgress();
         runPostedEvents();
         main->exitProgram(true);
