@@ -68,6 +68,16 @@ struct Painted
     QRect ink;  // where it was drawn
 };
 
+// What `control` paints inside its 2-pixel border at `made` pixels grown as
+// the forms grow it with the font.
+Painted paintedWithin(QWidget &control, const QSize &made)
+{
+    control.setGeometry(0, 0, grownByDesktopFont(made.width()), grownByDesktopFont(made.height()));
+    const QImage image = rendertest::render(control);
+    const QRect room = control.rect();
+    return {room, inkBox(image, room.adjusted(2, 2, -2, -2))};
+}
+
 // "Stoppen" on a button of 105 x 25 pixels as made, grown as the forms grow
 // it with the font.
 Painted buttonCaption()
@@ -75,10 +85,7 @@ Painted buttonCaption()
     QWidget window;
     auto *button = createControl<VistaButton>(&window, Ambient{});
     button->setCaption(QStringLiteral("Stoppen"));
-    button->setGeometry(0, 0, grownByDesktopFont(105), grownByDesktopFont(25));
-    const QImage image = rendertest::render(*button);
-    const QRect room = button->rect();
-    return {room, inkBox(image, room.adjusted(2, 2, -2, -2))};
+    return paintedWithin(*button, QSize(105, 25));
 }
 
 // The percentage a progress bar writes over its empty bar, on a bar of 150 x
@@ -89,10 +96,7 @@ Painted barText()
     auto *bar = createControl<Progress>(&window, Ambient{});
     bar->setShowText(true);
     bar->setValue(0);
-    bar->setGeometry(0, 0, grownByDesktopFont(150), grownByDesktopFont(20));
-    const QImage image = rendertest::render(*bar);
-    const QRect room = bar->rect();
-    return {room, inkBox(image, room.adjusted(2, 2, -2, -2))};
+    return paintedWithin(*bar, QSize(150, 20));
 }
 
 // The first of three heads of a tab strip (not the raised one).
@@ -124,18 +128,31 @@ struct OpenCalendar
     }
 };
 
+// A date picker in a shown window with its calendar open, `today` being
+// the clock's day.
+struct ShownCalendar
+{
+    sw::test::FakeClock clock;
+    QWidget window;
+    VistaDatePicker *picker;
+
+    explicit ShownCalendar(const QDate &today)
+        : clock(QDateTime(today, QTime(10, 30)))
+    {
+        window.setGeometry(100, 100, 400, 100);
+        picker = createControl<VistaDatePicker>(&window, Ambient{});
+        picker->setGeometry(10, 10, 140, 21);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(picker->isPopupOpen());
+    }
+};
+
 OpenCalendar openCalendar()
 {
-    sw::test::FakeClock clock{QDateTime(QDate(2024, 5, 15), QTime(10, 30))};
-    QWidget window;
-    window.setGeometry(100, 100, 400, 100);
-    auto *picker = createControl<VistaDatePicker>(&window, Ambient{});
-    picker->setGeometry(10, 10, 140, 21);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_TRUE(picker->isPopupOpen());
-    return {picker->calendarImage(), picker->dayGridArea()->geometry()};
+    const ShownCalendar shown(QDate(2024, 5, 15));
+    return {shown.picker->calendarImage(), shown.picker->dayGridArea()->geometry()};
 }
 
 // A day cell of the open calendar that is neither today nor the selected day.
@@ -263,14 +280,8 @@ TEST(DesktopFont, TheCalendarsCaptionsShowWholeBesideEachOther)
     for (const double points : {9.0, 12.0, 14.0}) {
         SCOPED_TRACE(points);
         const DesktopFont font(points);
-        sw::test::FakeClock clock{QDateTime(QDate(2024, 9, 28), QTime(10, 30))};
-        QWidget window;
-        window.setGeometry(100, 100, 400, 100);
-        auto *picker = createControl<VistaDatePicker>(&window, Ambient{});
-        picker->setGeometry(10, 10, 140, 21);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        const ShownCalendar shown(QDate(2024, 9, 28));
+        const VistaDatePicker *picker = shown.picker;
         ASSERT_TRUE(picker->isPopupOpen());
         const QRect panel = picker->calendarPanel()->rect();
         // A row of days holds a whole line of its font, and the month's

@@ -311,6 +311,28 @@ protected:
         for (int i = 0; i < 5; ++i)
             wizard.findChild<QWidget *>(QStringLiteral("picTab%1").arg(i))->setVisible(i == page);
     }
+    // Calls `check` with each page of `main`, each page of the task wizard,
+    // its exceptions dialog and the about window, each while it is shown.
+    void forEachForm(frmMain &main, const std::function<void(QWidget *, const QString &)> &check)
+    {
+        for (qint16 page = 1; page <= 6; ++page) {
+            main.TabClicked(page);
+            check(&main, QStringLiteral("main page %1").arg(page));
+        }
+        frmTask *wizard = shownWizard(main);
+        for (int page = 0; page < 5; ++page) {
+            showWizardPage(*wizard, page);
+            check(wizard, QStringLiteral("wizard page %1").arg(page));
+        }
+        wizard->showExceptions();
+        check(wizard->exceptionsDialog(), QStringLiteral("exceptions"));
+        wizard->exceptionsDialog()->close();
+        wizard->close();
+        runPostedEvents();
+        main.showInfo();
+        check(main.infoWindow(), QStringLiteral("about"));
+        main.unloadInfo();
+    }
 };
 
 // The widgets the focus reaches by Tab from where it is, once round.
@@ -632,23 +654,7 @@ TEST_F(DesktopFit, AtTwelvePointsEveryCaptionFitsAndTheMainWindowGrows)
     const FontScope font(12, 12.0 / 9);
     auto main = shownMain();
     EXPECT_EQ(main->size(), QSize(qRound(9840 * 12.0 / 9 / 15), qRound(7200 * 12.0 / 9 / 15)));
-    for (qint16 page = 1; page <= 6; ++page) {
-        main->TabClicked(page);
-        expectCaptionsFit(main.get(), QStringLiteral("main page %1").arg(page));
-    }
-    frmTask *wizard = shownWizard(*main);
-    for (int page = 0; page < 5; ++page) {
-        showWizardPage(*wizard, page);
-        expectCaptionsFit(wizard, QStringLiteral("wizard page %1").arg(page));
-    }
-    wizard->showExceptions();
-    expectCaptionsFit(wizard->exceptionsDialog(), QStringLiteral("exceptions"));
-    wizard->exceptionsDialog()->close();
-    wizard->close();
-    runPostedEvents();
-    main->showInfo();
-    expectCaptionsFit(main->infoWindow(), QStringLiteral("about"));
-    main->unloadInfo();
+    forEachForm(*main, expectCaptionsFit);
     for (int code : {0, 3 + 32}) {
         auto box = shownBox(code, QStringLiteral("Möchten Sie den Vorgang wirklich abbrechen?"));
         expectCaptionsFit(box.get(), QStringLiteral("message box %1").arg(code));
@@ -1103,24 +1109,8 @@ TEST_F(DesktopFit, AtTwelveAndFourteenPointsTheFixedWindowsShowEveryCaptionWhole
             expectNoOverlap(window, what);
         };
         auto main = shownMain();
-        for (qint16 page = 1; page <= 6; ++page) {
-            main->TabClicked(page);
-            check(main.get(), QStringLiteral("main page %1").arg(page));
-        }
+        forEachForm(*main, check);
         expectPagesBelowTheHeads(*main);
-        frmTask *wizard = shownWizard(*main);
-        for (int page = 0; page < 5; ++page) {
-            showWizardPage(*wizard, page);
-            check(wizard, QStringLiteral("wizard page %1").arg(page));
-        }
-        wizard->showExceptions();
-        check(wizard->exceptionsDialog(), QStringLiteral("exceptions"));
-        wizard->exceptionsDialog()->close();
-        wizard->close();
-        runPostedEvents();
-        main->showInfo();
-        check(main->infoWindow(), QStringLiteral("about"));
-        main->unloadInfo();
         frmStatus *progress = main->showProgress(QStringLiteral("Prüfen"));
         check(progress, QStringLiteral("progress"));
         main->unloadProgress();
