@@ -63,16 +63,19 @@ HashPool::HashPool(int workers, const Library &library)
         job.m_pool = this;
     // The pool is ready once every worker has its own descriptor table.
     const int count = std::max(1, workers);
+    for (int i = 0; i < count; ++i)
+        m_sleeperOf.push_back(std::make_unique<Sleeper>());
+    m_sleeping.reserve(size_t(count));
     std::latch ready(count);
     for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this, &ready] {
+        m_threads.emplace_back([this, &ready, i] {
             // With a table of its own the worker's files follow one another
             // in it, and a group of them is closed with one system call.
             const bool deferClose = useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
             if (deferClose)
                 m_library.deferClose(1);
             ready.count_down();
-            run();
+            run(i);
             if (deferClose)
                 m_library.deferClose(0);
         });
@@ -86,7 +89,8 @@ HashPool::~HashPool()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_work.notify_all();
+    for (const auto &sleeper : m_sleeperOf)
+        sleeper->wake.notify_all();
     for (std::thread &t : m_threads)
         t.join();
 }
@@ -145,10 +149,17 @@ void HashPool::wakeWorker()
 {
     if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
         // A worker between its last look and its sleep holds the lock.
+        Sleeper *sleeper = nullptr;
         {
             std::lock_guard lock(m_mutex);
+            if (!m_sleeping.empty()) {
+                sleeper = m_sleeperOf[size_t(m_sleeping.back())].get();
+                m_sleeping.pop_back();
+                sleeper->woken = true;
+            }
         }
-        m_work.notify_one();
+        if (sleeper)
+            sleeper->wake.notify_one();
     }
 }
 
@@ -164,8 +175,9 @@ bool HashPool::givenUp(const Job &job) const
            || job.m_generation != m_generation.load(std::memory_order_relaxed);
 }
 
-void HashPool::run()
+void HashPool::run(int worker)
 {
+    Sleeper &sleeper = *m_sleeperOf[size_t(worker)];
     // The worker's last batch held small files only (one block each at most).
     bool smallFiles = false;
     for (;;) {
@@ -182,8 +194,13 @@ void HashPool::run()
             m_sleepers.fetch_add(1, std::memory_order_seq_cst);
             // A file named after the look above wakes this worker only once
             // it holds the lock, and so after this test.
-            if (m_published.load(std::memory_order_seq_cst) == m_taken.load(std::memory_order_seq_cst))
-                m_work.wait(lock);
+            if (m_published.load(std::memory_order_seq_cst) == m_taken.load(std::memory_order_seq_cst)) {
+                sleeper.woken = false;
+                m_sleeping.push_back(worker);
+                sleeper.wake.wait(lock, [&] { return sleeper.woken || m_stop; });
+                if (!sleeper.woken)
+                    std::erase(m_sleeping, worker); // woken by the end
+            }
             m_sleepers.fetch_sub(1, std::memory_order_relaxed);
             continue;
         }

@@ -132,7 +132,7 @@ public:
 private:
     // Slots free for naming files (room without the batching).
     int freeSlots() const;
-    void run();
+    void run(int worker);
     // True when the file was of one block at most (or not read).
     bool compute(Job &job, uint64_t index);
     // Has the library open the files of a batch taken in one go.
@@ -166,7 +166,15 @@ private:
     std::atomic<uint64_t> m_generation{0}; // raised by abort
 
     alignas(kLine) std::mutex m_mutex;
-    std::condition_variable m_work; // workers wait for files
+    // Workers wait for files each on its own: the one that went to sleep
+    // last is woken first (its caches are warm, and the others sleep on).
+    struct Sleeper
+    {
+        std::condition_variable wake;
+        bool woken = false; // under the lock
+    };
+    std::vector<std::unique_ptr<Sleeper>> m_sleeperOf; // per worker
+    std::vector<int> m_sleeping; // the workers asleep, the last asleep last; under the lock
     std::condition_variable m_changed; // the caller waits for a job
     std::atomic<int> m_sleepers{0};
     std::atomic<const Job *> m_callerWaitsFor{nullptr};
