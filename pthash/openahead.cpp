@@ -11,7 +11,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,21 +58,59 @@ time_t monotonicSeconds()
     return now.tv_sec;
 }
 
-struct NameHash
+// The regular files of one folder as its listing showed them: their names
+// one after the other (each ended by a NUL) and an open-addressed table of
+// where each begins; two allocations for a folder of any size.
+class Listing
 {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
-// The regular files of one folder as its listing showed them.
-struct Listing
-{
+public:
     dev_t device = 0;
     ino_t inode = 0;
     time_t madeAt = 0;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> regular;
 
     bool fresh(time_t now) const { return now - madeAt < kListingLife; }
+    // False when the names would not fit the table's numbers.
+    bool add(std::string_view name)
+    {
+        if (m_names.size() + name.size() >= UINT32_MAX - 1)
+            return false;
+        m_starts.push_back(uint32_t(m_names.size()));
+        m_names.append(name);
+        m_names.push_back('\0');
+        return true;
+    }
+    // Builds the table once every name is added.
+    void index()
+    {
+        size_t size = 16;
+        while (size < m_starts.size() * 2)
+            size *= 2;
+        m_table.assign(size, 0);
+        for (const uint32_t start : m_starts) {
+            size_t slot = hashOf(nameAt(start)) & (size - 1);
+            while (m_table[slot] != 0)
+                slot = (slot + 1) & (size - 1);
+            m_table[slot] = start + 1;
+        }
+        m_starts = {};
+    }
+    bool contains(std::string_view name) const
+    {
+        const size_t mask = m_table.size() - 1;
+        for (size_t slot = hashOf(name) & mask; m_table[slot] != 0; slot = (slot + 1) & mask) {
+            if (nameAt(m_table[slot] - 1) == name)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static size_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    std::string_view nameAt(uint32_t start) const { return std::string_view(m_names.c_str() + start); }
+
+    std::string m_names;
+    std::vector<uint32_t> m_starts; // while names are added
+    std::vector<uint32_t> m_table; // 1 + where a name begins; 0: empty
 };
 
 // The listings of the folders of many files, shared by the threads.
@@ -170,21 +208,20 @@ private:
                 made->inode = st.st_ino;
                 made->madeAt = now;
                 alignas(struct dirent64) char entries[32 * 1024];
-                for (;;) {
-                    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
-                    if (got < 0) {
-                        made.reset();
-                        break;
-                    }
-                    if (got == 0)
-                        break;
-                    for (ssize_t at = 0; at < got;) {
+                bool whole = true; // read to its end, every name kept
+                ssize_t got;
+                while (whole && (got = ::getdents64(fd, entries, sizeof entries)) != 0) {
+                    whole = got > 0;
+                    for (ssize_t at = 0; whole && at < got;) {
                         const auto *entry = reinterpret_cast<const struct dirent64 *>(entries + at);
-                        if (entry->d_type == DT_REG)
-                            made->regular.emplace(entry->d_name);
+                        whole = entry->d_type != DT_REG || made->add(entry->d_name);
                         at += entry->d_reclen;
                     }
                 }
+                if (whole)
+                    made->index();
+                else
+                    made.reset();
             }
         } catch (...) {
             made.reset(); // out of memory: the names are looked up one by one
@@ -417,7 +454,7 @@ void OpenAhead::typesFromListingsOf(int count, bool *regular)
         const std::shared_ptr<const Listing> listing = folderListings().regularNames(folderPath, end - i);
         const int held = listing ? heldFolder(folderPath, listing->device, listing->inode) : -1;
         for (int k = i; held >= 0 && k < end; ++k) {
-            if (listing->regular.find(std::string_view(m_names[k]).substr(slash + 1)) == listing->regular.end())
+            if (!listing->contains(std::string_view(m_names[k]).substr(slash + 1)))
                 continue;
             regular[k] = true;
             m_inFolder[k] = held;
