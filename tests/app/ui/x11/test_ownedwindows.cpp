@@ -398,7 +398,9 @@ TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
         // The window manager answers in its own time: a busy machine may take seconds.
         EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(holder->winId()); }, 10000))
             << "the keys go to the window holding the main window, which Escape closes";
-        EXPECT_EQ(QApplication::activeWindow(), holder);
+        // Qt learns of it from the X server's focus event, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == holder; }, 10000))
+            << "active: " << QApplication::activeWindow();
 
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : holder, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return h.gone(*main); }, 10000));
