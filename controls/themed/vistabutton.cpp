@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
 
@@ -502,7 +503,8 @@ namespace {
 
 // `picture` smoothly shrunk to `size`: the mask colour counts as clear, so
 // that it does not bleed into the picture's edge, and what comes out less
-// than half covered is the mask colour again.
+// than a quarter covered is the mask colour again. A line one pixel thin
+// covers half of the pixel it shrinks into (a dot a quarter) and so stays.
 QImage shrunkPicture(const QImage &picture, const QSize &size, QRgb mask)
 {
     QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
@@ -519,7 +521,7 @@ QImage shrunkPicture(const QImage &picture, const QSize &size, QRgb mask)
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const QRgb pixel = small.pixel(x, y);
-            shown.setPixel(x, y, qAlpha(pixel) < 128 ? mask : (pixel | 0xFF000000u));
+            shown.setPixel(x, y, qAlpha(pixel) < 64 ? mask : (pixel | 0xFF000000u));
         }
     }
     return shown;
@@ -531,16 +533,20 @@ void VistaButton::CachePicture()
 {
     if (!m_picture.isNull() && m_picture.width() >= 1 && m_picture.height() >= 1) {
         m_pictureImage = m_picture.toImage().convertToFormat(QImage::Format_RGB32);
+        m_pictureSharp = QImage();
         // The button is drawn in its own size's pixels: a picture with more
         // pixels per unit (made for a scaled screen) is drawn at its size in
-        // units.
+        // units, and its own pixels are kept for the scaled screen.
         const QSize units = m_picture.deviceIndependentSize().toSize();
-        if (units != m_pictureImage.size() && !units.isEmpty())
+        if (units != m_pictureImage.size() && !units.isEmpty()) {
+            m_pictureSharp = m_pictureImage;
             m_pictureImage = shrunkPicture(m_pictureImage, units, toQRgb(RgbColor(m_maskColor & 0x00FFFFFF)));
+        }
         m_pictureWidth = qint16(m_pictureImage.width());
         m_pictureHeight = qint16(m_pictureImage.height());
     } else {
         m_pictureImage = QImage();
+        m_pictureSharp = QImage();
     }
 }
 
@@ -551,6 +557,7 @@ void VistaButton::SetButtonRegion()
 
 void VistaButton::DrawButton(qint32 state)
 {
+    m_shownRect = QRect();
     const int s = std::clamp<qint32>(state, 0, 4);
     if (m_noBackground && (s == StateNormal || s == StateFocus || s == StateDisabled)) {
         clearSurface();
@@ -705,6 +712,7 @@ qint16 VistaButton::DrawPicture(int textWidth)
 
     QImage &image = surface();
     const QRgb mask = toQRgb(RgbColor(m_maskColor & 0x00FFFFFF));
+    keepSharpPicture(QRect(dx, y, w, h), QPoint(srcX, srcY), mask);
     for (int row = 0; row < h; ++row) {
         const int ty = y + row;
         const int fy = srcY + row;
@@ -722,6 +730,53 @@ qint16 VistaButton::DrawPicture(int textWidth)
         }
     }
     return qint16(roundHalfEven(sx));
+}
+
+void VistaButton::keepSharpPicture(const QRect &target, const QPoint &source, QRgb mask)
+{
+    m_shownRect = QRect();
+    if (m_pictureSharp.isNull())
+        return;
+    // The part of the picture that lands on the surface, as the pixel copy
+    // below clips it.
+    const QPoint shift = target.topLeft() - source;
+    const QRect shown = target & surface().rect() & m_pictureImage.rect().translated(shift);
+    if (shown.isEmpty())
+        return;
+    const qreal ratioX = qreal(m_pictureSharp.width()) / m_pictureImage.width();
+    const qreal ratioY = qreal(m_pictureSharp.height()) / m_pictureImage.height();
+    const QRect from = shown.translated(-shift);
+    const QRect sharpFrom = QRect(QPoint(qRound(from.left() * ratioX), qRound(from.top() * ratioY)),
+                                  QPoint(qRound((from.right() + 1) * ratioX) - 1,
+                                         qRound((from.bottom() + 1) * ratioY) - 1)) &
+                            m_pictureSharp.rect();
+    QImage sharp = m_pictureSharp.copy(sharpFrom).convertToFormat(QImage::Format_ARGB32);
+    if (m_useMaskColor) {
+        for (int y = 0; y < sharp.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(sharp.scanLine(y));
+            for (int x = 0; x < sharp.width(); ++x) {
+                if ((line[x] | 0xFF000000u) == mask)
+                    line[x] = 0;
+            }
+        }
+    }
+    m_shownRect = shown;
+    m_shownBackdrop = surface().copy(shown);
+    m_shownSharp = sharp;
+}
+
+void VistaButton::paintEvent(QPaintEvent *event)
+{
+    Control::paintEvent(event);
+    if (m_shownRect.isEmpty())
+        return;
+    QPainter painter(this);
+    // A device of one pixel per unit shows the surface's own shrunk picture;
+    // a scaled one gets the picture's own pixels in its place.
+    if (painter.deviceTransform().m11() <= 1.0)
+        return;
+    painter.drawImage(m_shownRect, m_shownBackdrop);
+    painter.drawImage(QRectF(m_shownRect), m_shownSharp, QRectF(m_shownSharp.rect()));
 }
 
 TESSELLINK_REGISTER_CLASS(VistaButton)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
 #include <QString>
 
@@ -172,6 +173,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The button's shape and the areas inside it, in pixels, computed from
@@ -204,6 +206,9 @@ private:
     void SetButtonRegion();
     void DrawCaption();
     qint16 DrawPicture(int textWidth);
+    // Keeps what the scaled screen shows of the picture drawn at `target`
+    // (from `source` of the strip in units).
+    void keepSharpPicture(const QRect &target, const QPoint &source, QRgb mask);
 
     QString m_caption;
     OleColor m_foreColor = 0;
@@ -214,6 +219,16 @@ private:
     bool m_noBackground = false;
     qint16 m_pictureOffset = 0;
     QImage m_pictureImage; // null: no usable picture
+    // A picture with more pixels per unit than the surface (made for a
+    // scaled screen): its own pixels, null otherwise. The surface holds it
+    // shrunk to its size in units; a scaled screen is given these pixels.
+    QImage m_pictureSharp;
+    // Where the last drawing put the picture on the surface (empty: nowhere),
+    // what lay there before, and that part of the sharp picture with the
+    // mask colour made clear.
+    QRect m_shownRect;
+    QImage m_shownBackdrop;
+    QImage m_shownSharp;
     qint16 m_pictureWidth = 0;
     qint16 m_pictureHeight = 0;
     bool m_focus = false;

@@ -554,6 +554,58 @@ TEST(VistaButton, APictureOfTwiceThePixelsShowsAtItsSize)
     EXPECT_EQ(at(render(*b), 10, 10), rgb(0, 0, 255)) << "the disabled frame is the second half";
 }
 
+// A picture of twice the pixels whose frame holds two lines one pixel
+// thin, each sharing its row in units with a clear row: one on the lower,
+// one on the upper of the two.
+QPixmap twoThinLines()
+{
+    QImage doubled(64, 32, QImage::Format_RGB32);
+    doubled.fill(QColor(0, 255, 0));
+    {
+        QPainter p(&doubled);
+        p.fillRect(8, 9, 16, 1, QColor(0x20, 0x30, 0x40));
+        p.fillRect(8, 20, 16, 1, QColor(0x20, 0x30, 0x40));
+        p.fillRect(32, 0, 32, 32, Qt::blue);
+    }
+    doubled.setDevicePixelRatio(2.0);
+    return QPixmap::fromImage(doubled);
+}
+
+// Shown in units, the thin lines keep their rows; on a device of twice the
+// pixels the picture's own pixels are shown, each line on its own row and
+// the face around it as it is.
+TEST(VistaButton, APictureOfTwiceThePixelsKeepsItsThinLines)
+{
+    auto b = newButton();
+    b->resize(22, 22);
+    b->setCaption(QString());
+    b->setNoBackground(true);
+    b->setBackColor(0x00FFFFFF);
+    b->setPicture(twoThinLines());
+    const RgbColor line = rgb(0x20, 0x30, 0x40);
+    const RgbColor face = rgb(255, 255, 255);
+
+    const QImage units = render(*b);
+    for (int x = 7; x <= 14; ++x) {
+        EXPECT_EQ(at(units, x, 3 + 4), line) << x;
+        EXPECT_EQ(at(units, x, 3 + 10), line) << x;
+    }
+    EXPECT_EQ(at(units, 6, 7), face);
+    EXPECT_EQ(at(units, 15, 7), face);
+
+    // The picture starts at (3, 3) in units: (6, 6) in the device's pixels.
+    QImage device(44, 44, QImage::Format_RGB32);
+    device.setDevicePixelRatio(2.0);
+    device.fill(Qt::magenta);
+    b->render(&device);
+    for (int y = 6; y < 38; ++y) {
+        for (int x = 6; x < 38; ++x) {
+            const bool onLine = (y == 6 + 9 || y == 6 + 20) && x >= 6 + 8 && x < 6 + 24;
+            ASSERT_EQ(at(device, x, y), onLine ? line : face) << x << "," << y;
+        }
+    }
+}
+
 TEST(VistaButton, PictureMovesByItsOffsetWhilePressed)
 {
     ShownButton s;

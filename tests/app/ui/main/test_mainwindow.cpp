@@ -666,6 +666,48 @@ TEST_F(MainWindowLoad, PicturesFollowTheScale)
         << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
 }
 
+// Whether every pixel of `picture` not in the mask colour shows unchanged
+// somewhere in `shot`, the picture's rows and columns as they are.
+bool showsEveryPixel(const QImage &shot, const QImage &picture)
+{
+    const QRgb mask = qRgb(0, 255, 0);
+    for (int top = 0; top + picture.height() <= shot.height(); ++top) {
+        for (int left = 0; left + picture.width() <= shot.width(); ++left) {
+            bool all = true;
+            for (int y = 0; all && y < picture.height(); ++y) {
+                for (int x = 0; all && x < picture.width(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y) | 0xFF000000u;
+                    all = pixel == mask || pixel == (shot.pixel(left + x, top + y) | 0xFF000000u);
+                }
+            }
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The picture buttons show their pictures with the pixels the pictures hold
+// at the screen's scale: at 2x the lid of the reports' trash can (one pixel
+// thin in a 32-pixel picture) is on screen as at 1x the 16-pixel one's is,
+// not shrunk to the button's units and doubled.
+TEST_F(MainWindowLoad, ButtonPicturesFollowTheScalePixelForPixel)
+{
+    frmMain window(programState());
+    for (const char *name : {"cmdDeleteReport", "cmdShowReport", "cmdHelp"}) {
+        auto *button = sw::test::allPages(window).findChild<tessellink::VistaButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        const QImage strip = button->Picture().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(strip.devicePixelRatio(), qApp->devicePixelRatio()) << name;
+        const int frames = std::max<int>(button->Pictures(), 1);
+        const int frame = frames >= 2 && !button->isEnabled() ? 1 : 0;
+        const int width = strip.width() / frames;
+        const QImage picture = strip.copy(frame * width, 0, width, strip.height());
+        const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(showsEveryPixel(shot, picture)) << name;
+    }
+}
+
 TEST_F(MainWindowLoad, SessionEndDuringARunEndsAfterTheRun)
 {
     frmMain window(programState());
