@@ -26,6 +26,7 @@
 #include <tessellink/vistabutton.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QHelpEvent>
@@ -50,7 +51,10 @@ enum class Picture {
 // The 16 by 16 pictures of the page's four buttons.
 QPixmap taskPicture(Picture kind)
 {
-    QPixmap pixmap(16, 16);
+    // Drawn in units at the screen's scale, as the style's pictures are.
+    const qreal scale = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(qRound(16 * scale), qRound(16 * scale)));
+    pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

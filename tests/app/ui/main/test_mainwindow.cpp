@@ -694,7 +694,8 @@ bool showsEveryPixel(const QImage &shot, const QImage &picture)
 TEST_F(MainWindowLoad, ButtonPicturesFollowTheScalePixelForPixel)
 {
     frmMain window(programState());
-    for (const char *name : {"cmdDeleteReport", "cmdShowReport", "cmdHelp"}) {
+    for (const char *name : {"cmdDeleteReport", "cmdShowReport", "cmdHelp", "cmdAddTask", "cmdEditTask",
+                             "cmdDeleteTask", "cmdStartTask"}) {
         auto *button = sw::test::allPages(window).findChild<tessellink::VistaButton *>(QLatin1String(name));
         ASSERT_TRUE(button) << name;
         const QImage strip = button->Picture().toImage().convertToFormat(QImage::Format_RGB32);
