@@ -540,9 +540,13 @@ qint32 cWinXPCEngine::paintButton(QEvent *event)
     auto *button = qobject_cast<QPushButton *>(m_window.data());
     if (!button)
         return 0;
-    // The button is drawn once more by its style into a buffer; its pixels
-    // in the button-face colour then let what lies behind the button show.
-    QImage source(button->size(), QImage::Format_RGB32);
+    // The button is drawn once more by its style into a buffer of the
+    // device's pixels; its pixels in the button-face colour then let what
+    // lies behind the button show.
+    QPainter painter(button);
+    const qreal scale = painter.deviceTransform().m11();
+    QImage source(button->size() * scale, QImage::Format_RGB32);
+    source.setDevicePixelRatio(scale);
     const QWidget *behind = button->parentWidget() ? button->parentWidget() : button;
     const QRgb background = behind->palette().color(behind->backgroundRole()).rgb();
     source.fill(background);
@@ -578,7 +582,6 @@ qint32 cWinXPCEngine::paintButton(QEvent *event)
                 row[x] = background;
         }
     }
-    QPainter painter(button);
     painter.drawImage(0, 0, source);
     return 1;
 }

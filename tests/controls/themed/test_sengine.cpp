@@ -412,3 +412,34 @@ TEST(ThemeEngine, CommandButtonPaintsAndFollowsFocus)
     button->setEnabled(false);
     EXPECT_EQ(engine.state(), cWinXPCEngine::StateDisabled);
 }
+
+// On a device of twice the pixels the button is drawn with them: its text
+// as sharp as the style draws it there, not drawn in units and doubled
+// (where every aligned square of 2 x 2 pixels would be of one colour).
+TEST(ThemeEngine, CommandButtonPaintsWithTheDevicesPixels)
+{
+    QWidget form;
+    form.resize(200, 60);
+    auto *button = new QPushButton(QStringLiteral("OK"), &form);
+    button->setGeometry(10, 10, 80, 26);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    cWinXPCEngine engine;
+    engine.Attach(button);
+    QImage image(button->size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::magenta);
+    button->render(&image);
+    int ink = 0;
+    int mixedSquares = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2) {
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb corner = image.pixel(x, y);
+            ink += qGray(corner) < 100;
+            mixedSquares += image.pixel(x + 1, y) != corner || image.pixel(x, y + 1) != corner ||
+                            image.pixel(x + 1, y + 1) != corner;
+        }
+    }
+    EXPECT_GT(ink, 10) << "the caption is drawn";
+    EXPECT_GT(mixedSquares, 10);
+}
