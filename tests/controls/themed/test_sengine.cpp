@@ -377,14 +377,25 @@ TEST(ThemeEngine, TabStripRemembersTheTabUnderThePointer)
     EXPECT_EQ(engine.previousHotTab(), 1);
 }
 
-TEST(ThemeEngine, CommandButtonPaintsAndFollowsFocus)
+// A push button "OK" on a shown form.
+struct ShownCommandButton
 {
     QWidget form;
-    form.resize(200, 60);
-    auto *button = new QPushButton(QStringLiteral("OK"), &form);
-    button->setGeometry(10, 10, 80, 26);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QPushButton *button = new QPushButton(QStringLiteral("OK"), &form);
+    ShownCommandButton()
+    {
+        form.resize(200, 60);
+        button->setGeometry(10, 10, 80, 26);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+};
+
+TEST(ThemeEngine, CommandButtonPaintsAndFollowsFocus)
+{
+    ShownCommandButton shown;
+    QWidget &form = shown.form;
+    QPushButton *button = shown.button;
     const QImage before = render(*button);
     cWinXPCEngine engine;
     engine.Attach(button);
@@ -418,12 +429,8 @@ TEST(ThemeEngine, CommandButtonPaintsAndFollowsFocus)
 // (where every aligned square of 2 x 2 pixels would be of one colour).
 TEST(ThemeEngine, CommandButtonPaintsWithTheDevicesPixels)
 {
-    QWidget form;
-    form.resize(200, 60);
-    auto *button = new QPushButton(QStringLiteral("OK"), &form);
-    button->setGeometry(10, 10, 80, 26);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShownCommandButton shown;
+    QPushButton *button = shown.button;
     cWinXPCEngine engine;
     engine.Attach(button);
     QImage image(button->size() * 2, QImage::Format_RGB32);
