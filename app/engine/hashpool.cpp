@@ -241,9 +241,15 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
     for (uint64_t i = first; i < first + count && n < int32_t(kBatch); ++i) {
         Job &job = m_jobs[i % m_jobs.size()];
         uint64_t expected = Job::word(i, Job::Queued);
-        if (givenUp(job)
-            || !job.m_state.compare_exchange_strong(expected, Job::word(i, Job::Running), std::memory_order_acquire))
+        // The job's fields are read only once it is this worker's: a job of
+        // a batch taken before a drop may meanwhile name another file, whose
+        // fields the caller writes.
+        if (!job.m_state.compare_exchange_strong(expected, Job::word(i, Job::Running), std::memory_order_acquire))
             continue;
+        if (givenUp(job)) {
+            job.m_state.store(Job::word(i, Job::Queued), std::memory_order_release);
+            continue;
+        }
         names[n] = m_library.wide ? static_cast<const void *>(job.m_path.utf16())
                                   : static_cast<const void *>(job.m_local.constData());
         indexes[n++] = i;
