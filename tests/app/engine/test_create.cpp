@@ -2,6 +2,7 @@
 
 #include "app/engine/cfilehash.h"
 #include "platform/savefile.h"
+#include "childprocess.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 
@@ -11,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -149,12 +149,12 @@ TEST_F(CreateCheckFile, Md5sumAgreesWithEveryEntry)
     QByteArray sums = data.mid(start).replace("\r\n", "\n").replace('\t', "  ");
     const QString sumFile = dir.path() + QStringLiteral("/sums.md5");
     writeFile(sumFile, sums);
-    QProcess md5sum;
-    md5sum.setWorkingDirectory(folder);
-    md5sum.start(QStringLiteral("md5sum"), {QStringLiteral("-c"), QStringLiteral("--strict"), sumFile});
-    ASSERT_TRUE(md5sum.waitForFinished(30000));
-    const QByteArray said = md5sum.readAllStandardOutput();
-    EXPECT_EQ(md5sum.exitCode(), 0) << said.toStdString() << md5sum.readAllStandardError().toStdString();
+    const sw::test::ProgramRun md5sum =
+        sw::test::runProgram({QStringLiteral("md5sum"), QStringLiteral("-c"), QStringLiteral("--strict"), sumFile},
+                             folder, 30000);
+    ASSERT_TRUE(md5sum.finished);
+    const QByteArray &said = md5sum.output;
+    EXPECT_EQ(md5sum.exitCode, 0) << said.toStdString();
     EXPECT_EQ(said.count(": OK\n"), qsizetype(files.size() + 1)) << said.toStdString();
 }
 
@@ -243,7 +243,8 @@ TEST_F(CreateCheckFile, CancelLeavesTheOldFileByteForByte)
         EXPECT_EQ(events.back(), (Event{'S', 1, cFileHash::stepCancelled, 0})) << row.when;
         for (const Event &e : events)
             EXPECT_FALSE(e.kind == 'S' && e.value == cFileHash::stepDone) << row.when;
-        EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {out, copy}), 0) << row.when;
+        const sw::test::ProgramRun cmp = sw::test::runProgram({QStringLiteral("cmp"), out, copy});
+        EXPECT_EQ(cmp.exitCode, 0) << row.when << ": " << cmp.output.toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("checksum")),
                   QStringList{QStringLiteral("checksum.md5")})
             << "no temporary file is left behind (" << row.when << ")";

@@ -4,8 +4,9 @@
 
 #include "test_verify_support.h"
 
+#include "childprocess.h"
+
 #include <QCoreApplication>
-#include <QProcess>
 
 #include <algorithm>
 
@@ -24,17 +25,16 @@ bool ranAsOrdinaryUser()
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
                                .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("setpriv"),
-              {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-               QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
-               QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-               filter});
-    EXPECT_TRUE(run.waitForFinished(60000)) << "the run as \"nobody\" did not end within 60 s";
-    const QByteArray output = run.readAll();
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    const sw::test::ProgramRun run = sw::test::runProgram(
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
+         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), filter});
+    EXPECT_TRUE(run.started) << "setpriv could not be started";
+    EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+    const QByteArray &output = run.output;
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     return true;
 }

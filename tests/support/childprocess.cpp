@@ -1,0 +1,86 @@
+#include "childprocess.h"
+
+#include <QDeadlineTimer>
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace sw::test {
+
+ProgramRun runProgram(const QStringList &argv, const QString &folder, int timeoutMs)
+{
+    ProgramRun run;
+    if (argv.isEmpty())
+        return run;
+    std::vector<QByteArray> bytes;
+    for (const QString &arg : argv)
+        bytes.push_back(arg.toLocal8Bit());
+    std::vector<char *> args;
+    for (QByteArray &b : bytes)
+        args.push_back(b.data());
+    args.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    const QByteArray dir = folder.toLocal8Bit();
+    if (!folder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, args.front(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return run;
+    }
+    run.started = true;
+
+    // Reads until the child closes its end (it ended) or the time is up.
+    const QDeadlineTimer deadline(timeoutMs);
+    bool ended = false;
+    while (!ended) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            break;
+        pollfd p = {pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ended = true;
+        else
+            run.output.append(buffer, n);
+    }
+    ::close(pipeFds[0]);
+    if (!ended)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = ended;
+    run.exited = WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace sw::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace sw::test {
+
+// How a program run by runProgram ended.
+struct ProgramRun
+{
+    bool started = false;
+    bool finished = false; // within the time given
+    bool exited = false; // ended by exit, not by a signal
+    int exitCode = -1;
+    QByteArray output; // standard output and standard error, in the order written
+};
+
+// Runs `argv` (the program looked up in PATH) in `folder` ("" for this
+// process's folder) and waits up to `timeoutMs` for it; a program still
+// running then is killed.
+//
+// The child is made by posix_spawn, which runs only the C library's own code
+// between the split and the exec. QProcess starts its child in this
+// process's memory (vfork semantics) and runs Qt's code there before the
+// exec: under the thread sanitizer that child changes the sanitizer's books
+// of this process's thread, whose later locks then go unseen and whose
+// ordinary hand-overs are reported as races.
+ProgramRun runProgram(const QStringList &argv, const QString &folder = QString(), int timeoutMs = 60000);
+
+} // namespace sw::test
