@@ -31,8 +31,21 @@ constexpr uint64_t kWakeAt = kBatch;
 // with are closed again, so that no file the rest of the program closes stays
 // open here; the standard three stay for messages.
 // True when the worker has a table of its own.
+//
+// Not in a build with the thread sanitizer: it follows descriptors by their
+// number, as if the process had one table, and takes a number open in two
+// tables at once for a race (it cannot see the close of all copied
+// descriptors either). Such a build's workers share the process's table, as
+// where the system gives none of their own.
 bool useOwnDescriptorTable()
 {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return false;
+#endif
+#endif
     if (::unshare(CLONE_FILES) != 0)
         return false;
 #if defined(SYS_close_range)
