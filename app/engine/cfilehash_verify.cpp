@@ -559,13 +559,14 @@ void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView 
     // No file can have such a name: the line is refused as invalid, named
     // only by its beginning, and kept in the copy as it stands.
     const QString shown = checkfile::shownPath(fullPath);
+    const QString reason = systemReason(ENAMETOOLONG);
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = shown;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
-    logFinding(run.eventLog, "ERR", shown);
+    logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
     ++m_errors;
     addFailed(shown);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown});
+    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
     run.putEntry(stored, pathText);
     ++run.written;
 }

@@ -224,9 +224,10 @@ TEST_F(OverlongLines, AreRefusedAndNamedShortened)
         const char *name;
         QString file;
         Event end;
+        int namedInEventLog; // a task's report takes its event log along
     } cases[] = {
-        {"plain check file", plain, Event{'S', 3, cFileHash::stepDone, 100}},
-        {"task file", task, Event{'S', 4, cFileHash::stepDone, 100}},
+        {"plain check file", plain, Event{'S', 3, cFileHash::stepDone, 100}, 1},
+        {"task file", task, Event{'S', 4, cFileHash::stepDone, 100}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +240,7 @@ TEST_F(OverlongLines, AreRefusedAndNamedShortened)
         EXPECT_EQ(hash->deletedFiles(), 0);
         ASSERT_EQ(result.skipped.size(), 1);
         EXPECT_EQ(result.skipped[0].reason, SkippedEntry::InvalidLine);
+        EXPECT_EQ(result.skipped[0].detail, QStringLiteral("Name zu lang")) << "the line says why it was refused";
         const QString shown = result.skipped[0].path;
         EXPECT_TRUE(shown.startsWith(root + QStringLiteral("sub/xxx"))) << shown.left(200).toStdString();
         EXPECT_LT(shown.size(), 4096);
@@ -247,8 +249,12 @@ TEST_F(OverlongLines, AreRefusedAndNamedShortened)
             EXPECT_LT(failed.size(), 4096);
         for (const auto *findings : {&result.changed, &result.deleted, &result.added})
             EXPECT_TRUE(findings->isEmpty());
-        for (const QString &line : textLines(hash->eventLogPath()))
+        int namedWithWhy = 0;
+        for (const QString &line : textLines(hash->eventLogPath())) {
             EXPECT_LT(line.size(), 4096);
+            namedWithWhy += line.contains(QStringLiteral("sub/xxx")) && line.endsWith(QStringLiteral(" (Name zu lang)"));
+        }
+        EXPECT_EQ(namedWithWhy, c.namedInEventLog) << "the event log names the line with why";
         // The line is kept, the others verified and rewritten as they were.
         EXPECT_TRUE(readAll(hash->tempHash()).endsWith(entries)) << "the copy keeps every entry";
     }
