@@ -163,6 +163,14 @@ bool Grid::drawListImage(GdiPainter &dc, int index, int x, int y, int style) con
     }
     if (image.isNull())
         return false;
+    if (image.devicePixelRatio() != 1.0) {
+        // The surface holds a pixel per unit: a picture with more pixels per
+        // unit (made for a scaled screen) is shrunk to its size in units,
+        // each pixel the average of those it covers, so no thin line drops.
+        image = image.scaled(image.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        image.setDevicePixelRatio(1.0);
+    }
     if (style == 2) {
         // Selected: the image blended with the highlight colour.
         QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

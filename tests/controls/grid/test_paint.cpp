@@ -26,7 +26,9 @@ using namespace tessellink;
 namespace {
 
 // The host's image list as the grid calls it: 16 x 16 images 1 to 3, each
-// one solid colour.
+// one solid colour, and image 4 made for a screen of twice the scale (32 x
+// 32 pixels for 16 x 16 units): clear, with two dark lines one pixel thin
+// on the pixel rows 9 and 20.
 class FakeImageList : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,16 @@ public:
     int imageHeight() const { return 16; }
     Q_INVOKABLE QPixmap image(int index) const
     {
+        if (index == 4) {
+            QImage doubled(32, 32, QImage::Format_ARGB32);
+            doubled.fill(Qt::transparent);
+            for (int x = 4; x < 28; ++x) {
+                doubled.setPixel(x, 9, qRgb(0, 0, 0));
+                doubled.setPixel(x, 20, qRgb(0, 0, 0));
+            }
+            doubled.setDevicePixelRatio(2.0);
+            return QPixmap::fromImage(doubled);
+        }
         if (index < 1 || index > 3)
             return QPixmap();
         QPixmap image(16, 16);
@@ -232,6 +244,28 @@ TEST(GridPaint, CheckGlyphsOfBooleanCellsAndRowCheckBoxes)
     grid->setRowChecked(1, true);
     EXPECT_TRUE(regionEquals(*grid, 44, rowTop(*grid, 1) + 2, strip, QRect(13, 0, 13, 13)));
     EXPECT_TRUE(regionEquals(*grid, 44, y0 + 2, strip, QRect(0, 0, 13, 13)));
+}
+
+// A picture of twice the pixels is drawn at its size in units with every
+// line it has: each thin line darkens the row of units it lies in.
+TEST(GridPaint, APictureOfTwiceThePixelsKeepsItsThinLines)
+{
+    auto grid = newGrid();
+    FakeImageList images;
+    grid->setImageList(&images);
+    grid->AddColumn(QString(), 1500);
+    grid->AddColumn(QString(), 1500);
+    grid->setColMarkup(1, true);
+    grid->AddItem(QStringLiteral("x\t<4>"));
+    // Drawn from (105, row top + 4): the lines fall on the rows of units 4
+    // and 10 of the picture, between x = 107 and 118.
+    const int top = rowTop(*grid, 0) + 4;
+    for (int x = 107; x <= 118; ++x) {
+        EXPECT_LT(qGray(toQRgb(at(*grid, x, top + 4))), 192) << x;
+        EXPECT_LT(qGray(toQRgb(at(*grid, x, top + 10))), 192) << x;
+        EXPECT_EQ(at(*grid, x, top + 7), kWhite) << x;
+    }
+    EXPECT_EQ(at(*grid, 119, top + 4), kWhite) << "at its size in units";
 }
 
 TEST(GridPaint, MarkupCellsOnlyWhereTheColumnAllowsThem)
