@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ std::atomic<int> g_writeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 // The write end of the watch's pipe while endWithin watches; -1 otherwise.
 std::atomic<int> g_watchFd{-1};
+// Handlers between their look at the descriptors above and their last write.
+std::atomic<int> g_handlersWriting{0};
 
 // The dispositions found at installation, in the order of handledSignals;
 // `taken` tells which of them this object replaced.
@@ -43,6 +46,7 @@ extern "C" void onTerminationSignal(int signalNumber)
     // Only async-signal-safe calls here. A full pipe already holds a
     // request, so a failed write loses nothing.
     const int savedErrno = errno;
+    g_handlersWriting.fetch_add(1);
     const int fd = g_writeFd.load();
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     if (fd >= 0) {
@@ -52,7 +56,19 @@ extern "C" void onTerminationSignal(int signalNumber)
     if (watchFd >= 0) {
         [[maybe_unused]] const ssize_t written = ::write(watchFd, &byte, 1);
     }
+    g_handlersWriting.fetch_sub(1);
     errno = savedErrno;
+}
+
+// Closes a write end taken from the handler (its variable already set to
+// -1) once no handler that may have seen it still writes: a handler runs on
+// any thread, and a descriptor closed under it could be given to another
+// file before its write.
+void closeAfterHandlers(int fd)
+{
+    while (g_handlersWriting.load() != 0)
+        sched_yield();
+    ::close(fd);
 }
 
 } // namespace
@@ -102,8 +118,7 @@ Termination::~Termination()
     }
     // The handlers are gone; a handler that ran before still wrote to an
     // open pipe.
-    const int writeFd = g_writeFd.exchange(-1);
-    ::close(writeFd);
+    closeAfterHandlers(g_writeFd.exchange(-1));
     delete m_notifier;
     ::close(m_readFd);
 }
@@ -166,7 +181,7 @@ void Termination::stopWatch()
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = ::write(m_stopFds[1], &byte, 1);
     m_watch.join();
-    ::close(watchWrite);
+    closeAfterHandlers(watchWrite);
     ::close(m_watchReadFd);
     ::close(m_stopFds[0]);
     ::close(m_stopFds[1]);

@@ -5,11 +5,15 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 using sw::platform::Termination;
@@ -105,6 +109,48 @@ TEST(Termination, TheEndPutsThePreviousHandlersBack)
     }
     ASSERT_EQ(raise(SIGTERM), 0);
     EXPECT_EQ(g_ownHandlerCalls, 1);
+}
+
+namespace {
+
+extern "C" void ignoreRequest(int)
+{
+}
+
+} // namespace
+
+// A request that comes while the object ends never writes into a descriptor
+// the object has closed, which the next file opened may be given: a thread
+// keeps sending requests to itself while objects come and go, and the pipe
+// made right after each end stays empty. (The thread sanitizer also sees a
+// close that does not wait for a handler's write.)
+TEST(Termination, ARequestWhileTheObjectEndsWritesIntoNoClosedDescriptor)
+{
+    Disposition own(SIGTERM, ignoreRequest);
+    std::atomic<bool> stop{false};
+    std::thread sender([&stop] {
+        while (!stop.load())
+            ::pthread_kill(::pthread_self(), SIGTERM);
+    });
+    int written = 0;
+    for (int round = 0; round < 300; ++round) {
+        {
+            Termination termination;
+            ASSERT_TRUE(termination.isInstalled());
+            termination.endWithin(60000, nullptr);
+        }
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+        std::this_thread::yield();
+        char byte = 0;
+        if (::read(fds[0], &byte, 1) == 1)
+            ++written;
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    stop.store(true);
+    sender.join();
+    EXPECT_EQ(written, 0) << "requests written into a pipe opened after the object ended";
 }
 
 TEST(Termination, OnlyOneObjectInstallsAtATime)
