@@ -1290,6 +1290,88 @@ TEST_F(PTHashTest, NamesListedAsRegularFilesAreOpenedAsWhatTheyAreNow)
     EXPECT_EQ(seen.afterEnd, seen.before);
 }
 
+// A listing is trusted for a second. Within it, a FIFO that took a listed
+// file's place is opened without waiting and refused unread; after it, the
+// name is looked up again and the FIFO is never opened.
+TEST_F(PTHashTest, AListingIsTrustedForASecondOnly)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const SeamsSet seams({.listFoldersAt = 1});
+    ASSERT_TRUE(seams.ok());
+    struct Seen
+    {
+        bool ownTable = false, replaced = false, opened = false;
+        int rings = 0;
+        uint32_t fifo = 0, file = 0;
+    };
+    int made = 0;
+    // Lists a folder of eight files, puts a FIFO in the place of the second,
+    // waits, and digests them again.
+    auto run = [&](unsigned long millisecondsLater) {
+        Seen seen;
+        const QString sub = QStringLiteral("listed%1").arg(made++);
+        if (!QDir(dir.path()).mkdir(sub))
+            return seen;
+        QStringList files;
+        for (int i = 0; i < 8; ++i) {
+            files << writeFile(sub + QStringLiteral("/f%1.bin").arg(i), 100 + i);
+            makeOld(files.back());
+        }
+        const QByteArray fifo = QFile::encodeName(dir.filePath(sub + QStringLiteral("-fifo")));
+        if (mkfifo(fifo.constData(), 0600) != 0)
+            return seen;
+        finishesWithin(20, "a listing growing old", [&] {
+            seen.ownTable = onThreadWithOwnTable([&] {
+                defer(1);
+                const std::vector<const uint16_t *> wide = wideNames(files);
+                std::vector<uint32_t> statuses(size_t(files.size()), 0);
+                auto digestAll = [&] {
+                    ahead(wide.data(), int32_t(wide.size()));
+                    for (int i = 0; i < files.size(); ++i)
+                        viaW(md5W, files[i], 16, &statuses[size_t(i)]);
+                };
+                digestAll(); // lists the folder
+                seen.rings = threadRings();
+                const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+                ::inotify_add_watch(notify, fifo.constData(), IN_OPEN | IN_ACCESS | IN_CLOSE);
+                seen.replaced = ::rename(fifo.constData(), QFile::encodeName(files[1]).constData()) == 0;
+                QThread::msleep(millisecondsLater);
+                digestAll();
+                alignas(struct inotify_event) char events[1024];
+                seen.opened = ::read(notify, events, sizeof events) > 0;
+                ::close(notify);
+                seen.fifo = statuses[1];
+                seen.file = statuses[0];
+                closeDeferred();
+                defer(0);
+            });
+        });
+        return seen;
+    };
+
+    // The listing's clock counts whole seconds: at once, the second may just
+    // have turned (then it is tried again); a second and a half later, one
+    // has gone by for sure.
+    Seen soon;
+    for (int tries = 0; tries < 5 && !soon.opened; ++tries)
+        soon = run(0);
+    if (!soon.ownTable)
+        GTEST_SKIP() << "no descriptor table of its own for a thread here";
+    if (soon.rings == 0)
+        GTEST_SKIP() << "no submission ring here: nothing is opened ahead, no folder listed";
+    ASSERT_TRUE(soon.replaced);
+    EXPECT_TRUE(soon.opened) << "within the second, the listed name is opened as it is now";
+    EXPECT_EQ(soon.fifo, PTHASH_OPEN_FAILED);
+    EXPECT_EQ(soon.file, PTHASH_OK);
+
+    const Seen later = run(1500);
+    ASSERT_TRUE(later.replaced);
+    EXPECT_FALSE(later.opened) << "a listing older than a second was trusted";
+    EXPECT_EQ(later.fifo, PTHASH_OPEN_FAILED);
+    EXPECT_EQ(later.file, PTHASH_OK);
+}
+
 // A thread whose work is done (it defers no more) leaves no listing behind:
 // the next thread looks its few names up, and a FIFO that took a listed
 // file's place is never opened.
