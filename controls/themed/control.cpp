@@ -18,16 +18,21 @@ bool IsMouseOver(const QWidget *window)
     return window && QApplication::widgetAt(QCursor::pos()) == window;
 }
 
+double applicationFontPoints()
+{
+    const QFont font = QApplication::font();
+    double points = font.pointSizeF();
+    if (points <= 0 && font.pixelSize() > 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        points = font.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
+    }
+    return points;
+}
+
 double desktopFontRatio()
 {
     constexpr double madeFor = 9.0;
-    const QFont desktop = QApplication::font();
-    double points = desktop.pointSizeF();
-    if (points <= 0 && desktop.pixelSize() > 0)
-        {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        points = desktop.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
-    }
+    const double points = applicationFontPoints();
     return points > madeFor ? points / madeFor : 1.0;
 }
 

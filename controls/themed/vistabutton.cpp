@@ -501,11 +501,8 @@ void VistaButton::UpdateTabStop()
 
 namespace {
 
-// `picture` smoothly shrunk to `size`: the mask colour counts as clear, so
-// that it does not bleed into the picture's edge, and what comes out less
-// than a quarter covered is the mask colour again. A line one pixel thin
-// covers half of the pixel it shrinks into (a dot a quarter) and so stays.
-QImage shrunkPicture(const QImage &picture, const QSize &size, QRgb mask)
+// `picture` with its pixels of the mask colour made clear.
+QImage withMaskClear(const QImage &picture, QRgb mask)
 {
     QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < clear.height(); ++y) {
@@ -515,7 +512,16 @@ QImage shrunkPicture(const QImage &picture, const QSize &size, QRgb mask)
                 line[x] = 0;
         }
     }
-    const QImage small = clear.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    return clear;
+}
+
+// `picture` smoothly shrunk to `size`: the mask colour counts as clear, so
+// that it does not bleed into the picture's edge, and what comes out less
+// than a quarter covered is the mask colour again. A line one pixel thin
+// covers half of the pixel it shrinks into (a dot a quarter) and so stays.
+QImage shrunkPicture(const QImage &picture, const QSize &size, QRgb mask)
+{
+    const QImage small = withMaskClear(picture, mask).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_ARGB32);
     QImage shown(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
@@ -750,19 +756,10 @@ void VistaButton::keepSharpPicture(const QRect &target, const QPoint &source, QR
                                   QPoint(qRound((from.right() + 1) * ratioX) - 1,
                                          qRound((from.bottom() + 1) * ratioY) - 1)) &
                             m_pictureSharp.rect();
-    QImage sharp = m_pictureSharp.copy(sharpFrom).convertToFormat(QImage::Format_ARGB32);
-    if (m_useMaskColor) {
-        for (int y = 0; y < sharp.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(sharp.scanLine(y));
-            for (int x = 0; x < sharp.width(); ++x) {
-                if ((line[x] | 0xFF000000u) == mask)
-                    line[x] = 0;
-            }
-        }
-    }
+    const QImage sharp = m_pictureSharp.copy(sharpFrom);
     m_shownRect = shown;
     m_shownBackdrop = surface().copy(shown);
-    m_shownSharp = sharp;
+    m_shownSharp = m_useMaskColor ? withMaskClear(sharp, mask) : sharp.convertToFormat(QImage::Format_ARGB32);
 }
 
 void VistaButton::paintEvent(QPaintEvent *event)

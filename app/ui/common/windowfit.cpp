@@ -3,6 +3,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/taskbar.h"
 
+#include <tessellink/control.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -29,17 +31,6 @@ constexpr int largestFormHeight = 480 + 40;
 
 double g_formScale = 0.0;
 
-// The application font's size in points.
-double applicationPoints()
-{
-    const QFont font = QApplication::font();
-    double points = font.pointSizeF();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (points <= 0 && font.pixelSize() > 0)
-        points = font.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
-    return points;
-}
-
 QSize freeScreenArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -48,7 +39,7 @@ QSize freeScreenArea()
 
 double computeFormScale()
 {
-    return formScaleFor(applicationPoints(), freeScreenArea());
+    return formScaleFor(tessellink::applicationFontPoints(), freeScreenArea());
 }
 
 // Arrow keys, page keys and Home/End open a closed list instead of stepping
@@ -273,14 +264,14 @@ void fitFormsToScreen()
 
 void fitFormsTo(const QSize &freeArea)
 {
-    resetFormScale(formScaleFor(applicationPoints(), freeArea));
+    resetFormScale(formScaleFor(tessellink::applicationFontPoints(), freeArea));
     holdFontToFormScale();
 }
 
 void holdFontToFormScale()
 {
     const double largest = layoutPointSize * formScale();
-    if (applicationPoints() > largest + 1e-9) {
+    if (tessellink::applicationFontPoints() > largest + 1e-9) {
         QFont font = QApplication::font();
         font.setPointSizeF(largest);
         QApplication::setFont(font);

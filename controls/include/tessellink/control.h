@@ -63,6 +63,9 @@ TESSELLINK_EXPORT bool IsMouseOver(const QWidget *window);
 // application font they grow by the ratio of the two, as the forms around
 // them do; never below 1, so the 9-point desktop draws them as made.
 TESSELLINK_EXPORT double desktopFontRatio();
+// The application font's size in points (a font given in pixels converted
+// at the primary screen's dots per inch).
+TESSELLINK_EXPORT double applicationFontPoints();
 // `font` grown by desktopFontRatio() (its point or pixel size).
 TESSELLINK_EXPORT QFont followDesktopFont(const QFont &font);
 // `pixels` of a control's own geometry grown by desktopFontRatio().
