@@ -31,6 +31,9 @@
 //        alternate so that both sides meet the same load, and only the ratios
 //        of one run compare.
 //        --one-thread adds the engine's runs with one thread (no worker pool).
+//        A bare loop over the listed files (`engine_bench bare`, below) runs in
+//        the same rounds; the create and verify tables are printed once more
+//        against it, with the wall time per file of each.
 //   engine_bench limit [--rounds N] [--threads N] DIR
 //        the engine against the machine's MD5 limit: in alternating rounds,
 //        `engine_bench create` of DIR as a whole process (wall time, warm page
@@ -44,6 +47,16 @@
 //        seconds `engine_bench create` times around the run (the walk, the
 //        digests and the written check file), without the process's start
 //        (loading the libraries) and end
+//   engine_bench bare [--threads N] [--print] LIST
+//        the floor (bare_loop.h): N threads (0: as many as cores), each taking
+//        the next name of LIST (NUL-terminated names, as `find -print0` writes
+//        them), opening the file, reading it with read() into one buffer and
+//        computing its MD5, nothing else; prints files, bytes, seconds, and
+//        with --print first every digest as md5sum does ("digest  name")
+//   engine_bench threads COMMAND [ARGS...]
+//        runs COMMAND and prints how busy each of its threads was (share of
+//        the wall time on a processor) with its context switches
+//        (thread_busy.h), e.g. `engine_bench threads engine_bench create DIR`
 //
 // --threads N: the number of hashing threads (0, the default: as many as cores).
 
@@ -52,7 +65,9 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
+#include "bench/bare_loop.h"
 #include "bench/process_runs.h"
+#include "bench/thread_busy.h"
 #include "bench/verify_modes.h"
 
 #include <QCoreApplication>
@@ -76,7 +91,9 @@ int usage()
                          "       engine_bench verify [--threads N] [--listed-only] FILE\n"
                          "       engine_bench walk DIR\n"
                          "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n"
-                         "       engine_bench limit [--rounds N] [--threads N] DIR\n");
+                         "       engine_bench limit [--rounds N] [--threads N] DIR\n"
+                         "       engine_bench bare [--threads N] [--print] LIST\n"
+                         "       engine_bench threads COMMAND [ARGS...]\n");
     return 2;
 }
 
@@ -86,6 +103,7 @@ struct Options
     int threads = 0;
     bool oneThread = false;
     bool listedOnly = false;
+    bool print = false;
     QString output;
     QString target;
 };
@@ -104,6 +122,8 @@ bool parse(QStringList args, Options &o)
             o.oneThread = true;
         else if (a == QLatin1String("--listed-only"))
             o.listedOnly = true;
+        else if (a == QLatin1String("--print"))
+            o.print = true;
         else if (o.target.isEmpty() && !a.startsWith(QLatin1String("--")))
             o.target = a;
         else
@@ -252,6 +272,53 @@ int walkCommand(const Options &o)
     return 0;
 }
 
+int bareCommand(const Options &o)
+{
+    bool ok = false;
+    const std::vector<QByteArray> names = bareloop::readList(o.target, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "cannot read the list: %s\n", encodeFileName(o.target).constData());
+        return 2;
+    }
+    std::vector<std::array<unsigned char, 16>> digests;
+    const bareloop::Result r =
+        bareloop::run(names, o.threads > 0 ? o.threads : QThread::idealThreadCount(), digests);
+    if (o.print) {
+        static const char kHex[] = "0123456789abcdef";
+        QByteArray out;
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (unsigned char b : digests[i]) {
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+            out += "  " + names[i] + '\n';
+        }
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    }
+    std::printf("files %lld  bytes %lld  seconds %.3f\n", (long long)r.files, (long long)r.bytes, r.seconds);
+    if (r.failed)
+        std::fprintf(stderr, "%lld files could not be read\n", (long long)r.failed);
+    return r.failed ? 1 : 0;
+}
+
+// The listed files of the engine's check file as NUL-terminated names
+// relative to its folder, for the bare loop.
+bool writeNameList(const QString &checkFile, const QString &names)
+{
+    QFile in(checkFile);
+    QFile out(names);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.indexOf('\t') == 32)
+            out.write(line.mid(33) + '\0');
+    }
+    return true;
+}
+
 QByteArray loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -271,6 +338,8 @@ int compareCommand(const Options &o)
     const QString checkFile = scratch.filePath(QStringLiteral("engine.md5"));
     const QString theirOutput = scratch.filePath(QStringLiteral("md5sum.txt"));
     const QString sums = scratch.filePath(QStringLiteral("list.sums"));
+    const QString names = scratch.filePath(QStringLiteral("names.lst"));
+    const QString bareOutput = scratch.filePath(QStringLiteral("bare.txt"));
 
     const QStringList engineCreate{self,    QStringLiteral("create"),   QStringLiteral("--threads"),
                                    threads, QStringLiteral("--output"), checkFile,
@@ -296,6 +365,9 @@ int compareCommand(const Options &o)
     const QStringList md5sumCheck{QStringLiteral("md5sum"), QStringLiteral("-c"), QStringLiteral("--quiet"), sums};
     const QStringList walk{QStringLiteral("find"), QStringLiteral("."), QStringLiteral("-type"), QStringLiteral("f")};
     const QStringList engineWalk{self, QStringLiteral("walk"), folder};
+    const QStringList bare{self, QStringLiteral("bare"), QStringLiteral("--threads"), threads, names};
+    const QStringList barePrint{self,    QStringLiteral("bare"),  QStringLiteral("--threads"),
+                                threads, QStringLiteral("--print"), names};
 
     // Warm-up: every program once, which also fills the page cache; the
     // outputs of this round are the ones whose digests are compared.
@@ -312,8 +384,19 @@ int compareCommand(const Options &o)
         if (theirs.value(it.key()) != it.value())
             ++disagree;
     }
-    if (!writeMd5sumList(checkFile, sums))
+    if (!writeMd5sumList(checkFile, sums) || !writeNameList(checkFile, names))
         return 1;
+    // The bare loop's digests are held to md5sum's as well.
+    if (run(barePrint, folder, bareOutput).exitCode != 0) {
+        std::fprintf(stderr, "the bare loop's warm-up run failed\n");
+        return 1;
+    }
+    const QHash<QString, QString> bareSums = readDigests(bareOutput, true);
+    disagree += bareSums.size() == theirs.size() ? 0 : qAbs(bareSums.size() - theirs.size());
+    for (auto it = bareSums.cbegin(); it != bareSums.cend(); ++it) {
+        if (theirs.value(it.key()) != it.value())
+            ++disagree;
+    }
     run(engineVerifyListed, folder);
     run(md5sumCheck, folder);
     run(walk, folder);
@@ -328,6 +411,7 @@ int compareCommand(const Options &o)
     processruns::Series sCheck{QStringLiteral("md5sum -c")};
     processruns::Series sWalk{QStringLiteral("find . -type f (plain walk)")};
     processruns::Series sEngineWalk{QStringLiteral("engine walk (of the new-file search)")};
+    processruns::Series sBare{QStringLiteral("bare loop (read + MD5)")};
 
     for (int r = 0; r < o.rounds; ++r) {
         // Alternating order: the engine first in even rounds, md5sum first in odd ones.
@@ -343,6 +427,7 @@ int compareCommand(const Options &o)
             sEngineWalk.add(run(engineWalk, folder));
         };
         auto theirRuns = [&] {
+            sBare.add(run(bare, folder));
             sMd5sum.add(run(md5sum, folder));
             sCheck.add(run(md5sumCheck, folder));
             sWalk.add(run(walk, folder));
@@ -371,6 +456,14 @@ int compareCommand(const Options &o)
     verifyRows << &sVerifyFull << &sCheck;
     processruns::printTable("verify", verifyRows, sCheck);
     processruns::printTable("walk", {&sEngineWalk, &sWalk}, sWalk);
+    // Against the floor: wall x below 1 / 0.9 and cpu x below 1.1 are the aim.
+    processruns::printTable("create and verify against the bare loop", {&sCreate, &sVerify, &sBare}, sBare);
+    const double fileCount = double(qMax<qsizetype>(1, ours.size()));
+    std::printf("wall per file: create %.2f us, verify (listed) %.2f us, bare loop %.2f us, md5sum -c %.2f us\n",
+                processruns::summarize(sCreate.wall).median / fileCount * 1e6,
+                processruns::summarize(sVerify.wall).median / fileCount * 1e6,
+                processruns::summarize(sBare.wall).median / fileCount * 1e6,
+                processruns::summarize(sCheck.wall).median / fileCount * 1e6);
     const double searchCost =
         processruns::summarize(sVerifyFull.wall).median - processruns::summarize(sVerify.wall).median;
     const double walkTime = processruns::summarize(sWalk.wall).median;
@@ -379,7 +472,8 @@ int compareCommand(const Options &o)
     std::printf("digests: %s (%lld of the engine, %lld of md5sum)\n", disagree ? "DIFFER" : "agree",
                 (long long)ours.size(), (long long)theirs.size());
     const int failures = sCreate.failures + sCreate1.failures + sMd5sum.failures + sVerify.failures + sVerify1.failures
-                         + sVerifyFull.failures + sCheck.failures + sWalk.failures + sEngineWalk.failures;
+                         + sVerifyFull.failures + sCheck.failures + sWalk.failures + sEngineWalk.failures
+                         + sBare.failures;
     return disagree || failures ? 1 : 0;
 }
 
@@ -521,6 +615,8 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("threads"))
+        return args.isEmpty() ? usage() : threadbusy::command(args);
     Options o;
     if (!parse(args, o))
         return usage();
@@ -534,5 +630,7 @@ int main(int argc, char **argv)
         return compareCommand(o);
     if (command == QLatin1String("limit"))
         return limitCommand(o);
+    if (command == QLatin1String("bare"))
+        return bareCommand(o);
     return usage();
 }

@@ -29,6 +29,7 @@ struct Timing
 {
     double wall = -1; // seconds
     double cpu = -1; // user + system seconds
+    long switches = 0; // context switches, voluntary and not
     int exitCode = -1;
 };
 
@@ -92,6 +93,7 @@ inline Timing run(const QStringList &argv, const QString &folder, const QString 
     t.wall = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
     // wait4 counts the process and every descendant it waited for.
     t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    t.switches = usage.ru_nvcsw + usage.ru_nivcsw;
     t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return t;
 }
@@ -124,7 +126,7 @@ struct Series
     }
 
     QString label;
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, switches;
     int failures = 0;
 
     void add(const Timing &t)
@@ -135,6 +137,7 @@ struct Series
         }
         wall.push_back(t.wall);
         cpu.push_back(t.cpu);
+        switches.push_back(double(t.switches));
     }
 };
 
@@ -145,15 +148,15 @@ inline void printTable(const char *title, const QList<const Series *> &rows, con
     const Summary refWall = summarize(reference.wall);
     const Summary refCpu = summarize(reference.cpu);
     std::printf("%s\n", title);
-    std::printf("  %-34s %9s %19s %9s %19s %8s %8s\n", "program", "wall s", "(min-max)", "cpu s", "(min-max)", "wall x",
-                "cpu x");
+    std::printf("  %-34s %9s %19s %9s %19s %8s %8s %9s\n", "program", "wall s", "(min-max)", "cpu s", "(min-max)",
+                "wall x", "cpu x", "ctx sw");
     for (const Series *s : rows) {
         const Summary w = summarize(s->wall);
         const Summary c = summarize(s->cpu);
-        std::printf("  %-34s %9.3f (%7.3f - %7.3f) %9.3f (%7.3f - %7.3f) %8.3f %8.3f%s\n", qPrintable(s->label),
-                    w.median, w.low, w.high, c.median, c.low, c.high,
+        std::printf("  %-34s %9.3f (%7.3f - %7.3f) %9.3f (%7.3f - %7.3f) %8.3f %8.3f %9.0f%s\n",
+                    qPrintable(s->label), w.median, w.low, w.high, c.median, c.low, c.high,
                     refWall.median > 0 ? w.median / refWall.median : 0,
-                    refCpu.median > 0 ? c.median / refCpu.median : 0,
+                    refCpu.median > 0 ? c.median / refCpu.median : 0, summarize(s->switches).median,
                     s->failures ? qPrintable(QStringLiteral("  (%1 runs failed)").arg(s->failures)) : "");
     }
 }
