@@ -316,8 +316,11 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
 
     qint32 n = 0;
     qint32 written = 0;
+    // The list is read and its paths decoded on a thread of their own, ahead
+    // of the files' turns; nothing else touches the list meanwhile.
     runfiles::LookAhead<runfiles::ListedFile> entries(
-        [&listLines](runfiles::ListedFile &entry) { return runfiles::nextListedFile(listLines, entry); });
+        [&listLines](runfiles::ListedFile &entry) { return runfiles::nextListedFile(listLines, entry); },
+        runfiles::LookAhead<runfiles::ListedFile>::Reader::helper);
     runfiles::ListedFile current;
     while (!m_cancel && entries.take(current)) {
         // The entry's path moves into the run's current file (no copy of it
@@ -348,6 +351,7 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
         }
         engineYield();
     }
+    entries.stop();
     list.close();
     return written;
 }

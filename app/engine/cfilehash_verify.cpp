@@ -422,36 +422,41 @@ void cFileHash::verifyEntries(VerifyRun &run)
         QString path; // a line with a TAB: the full path its path text names
         bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
+        bool namedAhead = false; // its file is named ahead to the library by `path`
     };
     LineReader reader(in);
     // Entries are looked up where verifyEntry looks for them.
     EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
     bool failureSeen = false;
-    LookAhead<Line> lines([&](Line &line) {
-        QByteArrayView raw;
-        if (reader.next(raw)) {
-            line.entry = checkfile::isEntryBytes(raw);
-            line.text = readings.lineText(raw);
-            // The full path is made once, for the naming ahead and the entry's turn.
-            const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
-            line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
+    // The lines are read, decoded and their paths built on a thread of their
+    // own, ahead of the entries' turns; nothing else touches the reader.
+    LookAhead<Line> lines(
+        [&](Line &line) {
+            QByteArrayView raw;
+            if (reader.next(raw)) {
+                line.entry = checkfile::isEntryBytes(raw);
+                line.text = readings.lineText(raw);
+                // The full path is made once, for the naming ahead and the entry's turn.
+                const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
+                line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
+                // A path with a backslash may be read another way when its
+                // turn comes; a path longer than any is refused when its turn
+                // comes, unread: neither is named ahead.
+                line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
+                                  && !line.path.contains(QLatin1Char('\\')) && !checkfile::isPathTooLong(line.path);
+                return true;
+            }
+            if (!reader.failed() || failureSeen)
+                return false;
+            failureSeen = true;
+            line.failed = true;
             return true;
-        }
-        if (!reader.failed() || failureSeen)
-            return false;
-        failureSeen = true;
-        line.failed = true;
-        return true;
-    });
-    // The full path of an entry's file, named ahead to the library. A path
-    // with a backslash may be read another way when its turn comes; a path
-    // longer than any is refused when its turn comes, unread.
+        },
+        LookAhead<Line>::Reader::helper);
+    // The full path of an entry's file, named ahead to the library.
     auto entryPath = [](const Line &line) -> const QString & {
         static const QString none;
-        if (line.failed || !line.entry || line.path.isEmpty()
-            || checkfile::splitEntry(line.text).path.size() > checkfile::kMaxPathBytes)
-            return none;
-        return line.path.contains(QLatin1Char('\\')) || checkfile::isPathTooLong(line.path) ? none : line.path;
+        return line.namedAhead ? line.path : none;
     };
 
     Line current;
@@ -479,6 +484,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
         }
         engineYield();
     }
+    lines.stop();
     in.close();
     run.flushEntries();
     if (!run.out.flush())

@@ -17,9 +17,15 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace runfiles {
 
@@ -249,15 +255,51 @@ inline QByteArray rawBytes(QByteArrayView line)
 // known (its file is named to the library, which may read it meanwhile), and
 // further ones are read on demand when their files are handed to the hashing
 // threads (nameAhead).
+//
+// With `Reader::helper` the items are read on a thread of their own, in
+// batches, ahead of the caller: the reading of lines, their decoding and the
+// building of paths then leave the caller's thread, which takes a whole
+// batch at a time and is woken at most once per batch. The items, their
+// order and a failure of the reading (an exception, raised in the caller at
+// the item where it happened) are the same; `read` must touch nothing the
+// caller uses while the items are read, and the caller ends the reading
+// (`stop`, or the destructor) before it closes what `read` reads from.
 template<typename Item>
 class LookAhead
 {
 public:
+    enum class Reader {
+        here,
+        helper
+    };
+
     // `read` fills its argument with the next item; false at the end.
-    explicit LookAhead(std::function<bool(Item &)> read)
+    explicit LookAhead(std::function<bool(Item &)> read, Reader reader = Reader::here)
         : m_read(std::move(read))
+        , m_viaHelper(reader == Reader::helper)
     {
+        if (m_viaHelper)
+            m_helper = std::thread([this] { readBatches(); });
         readOne();
+    }
+
+    ~LookAhead() { stop(); }
+    LookAhead(const LookAhead &) = delete;
+    LookAhead &operator=(const LookAhead &) = delete;
+
+    // Ends the reading on the helper thread and waits for it; the items
+    // already read stay. Nothing is read after it.
+    void stop()
+    {
+        if (!m_helper.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_stopping.store(true, std::memory_order_relaxed);
+        m_room.notify_one();
+        m_helper.join();
     }
 
     // Moves the next item into `item`, keeping the one after it known; false at the end.
@@ -291,8 +333,17 @@ public:
     }
 
 private:
+    // The first batch is small, so that the first files reach the hashing
+    // threads at once; later ones are large, so that the caller seldom waits.
+    static constexpr size_t kFirstBatch = 64;
+    static constexpr size_t kBatch = 1024;
+    // Batches read and not yet taken, at most.
+    static constexpr size_t kBatchesAhead = 4;
+
     bool readOne()
     {
+        if (m_viaHelper)
+            return takeFromHelper();
         Item item{};
         if (!m_read(item))
             return false;
@@ -300,9 +351,102 @@ private:
         return true;
     }
 
+    bool takeFromHelper()
+    {
+        if (m_next == m_batch.size()) {
+            m_batch.clear();
+            m_next = 0;
+            bool failed = false;
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_ready.empty() && !m_end && !m_stop) {
+                    m_waiting = true;
+                    m_filled.wait(lock, [this] { return !m_ready.empty() || m_end || m_stop; });
+                    m_waiting = false;
+                }
+                if (!m_ready.empty()) {
+                    m_batch = std::move(m_ready.front());
+                    m_ready.pop_front();
+                } else {
+                    failed = m_failure != nullptr;
+                }
+            }
+            m_room.notify_one();
+            if (m_batch.empty()) {
+                // The end: what the reading met is raised here, once.
+                if (m_helper.joinable())
+                    m_helper.join();
+                if (failed)
+                    std::rethrow_exception(std::exchange(m_failure, nullptr));
+                return false;
+            }
+        }
+        m_items.push_back(std::move(m_batch[m_next++]));
+        return true;
+    }
+
+    void readBatches()
+    {
+        size_t size = kFirstBatch;
+        for (;;) {
+            std::vector<Item> batch;
+            batch.reserve(size);
+            bool more = true;
+            std::exception_ptr failure;
+            try {
+                while (batch.size() < size && !m_stopping.load(std::memory_order_relaxed)) {
+                    Item item{};
+                    if (!m_read(item)) {
+                        more = false;
+                        break;
+                    }
+                    batch.push_back(std::move(item));
+                }
+            } catch (...) {
+                failure = std::current_exception();
+                more = false;
+            }
+            size = kBatch;
+            bool wake = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_room.wait(lock, [this] { return m_ready.size() < kBatchesAhead || m_stop; });
+                if (m_stop)
+                    return;
+                if (!batch.empty())
+                    m_ready.push_back(std::move(batch));
+                if (!more) {
+                    m_end = true;
+                    m_failure = failure;
+                }
+                wake = m_waiting;
+            }
+            if (wake)
+                m_filled.notify_one();
+            if (!more)
+                return;
+        }
+    }
+
     std::function<bool(Item &)> m_read;
     std::deque<Item> m_items;
     size_t m_named = 0; // items at the front handed to nameAhead
+
+    // Reading on the helper thread: the batch being taken from, and what the
+    // helper has read (under the lock).
+    bool m_viaHelper = false;
+    std::vector<Item> m_batch;
+    size_t m_next = 0;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_mutex;
+    std::condition_variable m_filled; // the caller waits for a batch
+    std::condition_variable m_room; // the helper waits for room
+    std::deque<std::vector<Item>> m_ready;
+    bool m_end = false;
+    bool m_stop = false;
+    bool m_waiting = false;
+    std::exception_ptr m_failure;
+    std::thread m_helper;
 };
 
 // Names the files of the items after the one in work: as many as the hashing
