@@ -3,9 +3,11 @@
 #include "tessellink/colors.h"
 #include "tessellink/control.h"
 #include "tessellink/gdipainter.h"
+#include "tessellink/units.h"
 #include "controls/themed/sharednames.h"
 
 #include <QAbstractItemView>
+#include <QFrame>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +34,8 @@
 #include <QTextEdit>
 #include <QTimerEvent>
 #include <QTreeView>
+
+#include <cmath>
 
 namespace tessellink {
 
@@ -170,6 +174,9 @@ void cWinXPCEngine::Attach(QWidget *control)
                || qobject_cast<QPlainTextEdit *>(control)) {
         m_kind = KindTextBox;
         FlattenBorder(control);
+    } else if (control->metaObject() == &QFrame::staticMetaObject) {
+        m_kind = KindPictureBox;
+        FlattenBorder(control);
     } else {
         return;
     }
@@ -229,8 +236,12 @@ QList<QPair<QWidget *, qint32>> cWinXPCEngine::subscriptions() const
         list.append({w, kButtonDown});
         list.append({w, kButtonUp});
     }
-    if (keys)
+    if (keys || k == KindPictureBox)
         list.append({w, kEnable});
+    // The pages' side of a tab strip is painted by the widget that holds
+    // the tab row, after it painted itself.
+    if (QTabWidget *strip = tabStrip())
+        list.append({strip, kPaint});
     if (k == KindComboBox && m_popup)
         list.append({m_popup.data(), kCloseUp});
     return list;
@@ -250,6 +261,8 @@ void cWinXPCEngine::AttachWindow(QWidget *window)
     window->setMouseTracking(true);
     m_attached = true;
     window->update(); // a widget shown before shows its new look at once
+    if (QTabWidget *strip = tabStrip())
+        strip->update();
 }
 
 void cWinXPCEngine::SubscribeMessages(bool subscribe)
@@ -289,6 +302,8 @@ void cWinXPCEngine::DetachWindow()
         m_window->setMouseTracking(m_hadMouseTracking);
         m_window->update();
     }
+    if (QTabWidget *strip = tabStrip())
+        strip->update();
     restoreBorder();
     m_attached = false;
     m_control = nullptr;
@@ -316,8 +331,11 @@ qint32 cWinXPCEngine::WindowProc(QWidget *window, qint32 message, QEvent *event)
 {
     if (!m_attached || !m_window)
         return 0;
-    if (window != m_window && window != m_popup)
+    if (window != m_window && window != m_popup) {
+        if (message == kPaint && window && window == tabStrip())
+            PaintTabBackground();
         return 0;
+    }
     if (message == kTimer && static_cast<QTimerEvent *>(event)->timerId() != m_timerId)
         return 0; // a timer of the widget's own
     if (m_kind == KindComboBox)
@@ -654,6 +672,49 @@ bool cWinXPCEngine::HitTab(const QPoint &point)
     m_previousHotTab = m_hotTab;
     m_hotTab = index;
     return true;
+}
+
+QTabWidget *cWinXPCEngine::tabStrip() const
+{
+    return m_kind == KindTabStrip ? qobject_cast<QTabWidget *>(m_control.data()) : nullptr;
+}
+
+int cWinXPCEngine::tabBackgroundTop(double distance, qint32 scaleMode)
+{
+    const double d = std::abs(distance);
+    switch (scaleMode) {
+    case 1:
+        return roundHalfEven(twipsToPixelsY(d));
+    case 2:
+        return roundHalfEven(d * 100 / 75);
+    case 3:
+        return roundHalfEven(d);
+    default:
+        return 0;
+    }
+}
+
+// The client area below the tab row becomes white. The distance from the
+// strip's top to its pages is taken in the host form's unit, as a form
+// measuring in twips or points gives it.
+void cWinXPCEngine::PaintTabBackground()
+{
+    QTabWidget *strip = tabStrip();
+    if (!strip)
+        return;
+    // Tabs along another edge leave the whole client area to the pages.
+    const QTabBar *bar = strip->tabBar();
+    const bool rowOnTop = strip->tabPosition() == QTabWidget::North && bar && !bar->isHidden();
+    const int pixels = rowOnTop ? bar->geometry().bottom() + 1 : 0;
+    double distance = pixels;
+    if (m_activeScaleMode == 1)
+        distance = pixelsToTwipsY(pixels);
+    else if (m_activeScaleMode == 2)
+        distance = pixels * 75.0 / 100;
+    QRect area = strip->rect();
+    area.setTop(tabBackgroundTop(distance, m_activeScaleMode));
+    QPainter painter(strip);
+    painter.fillRect(area, toQColor(kWhiteRgb));
 }
 
 void cWinXPCEngine::DrawComboBox(QPainter &painter, int width, int height, qint32 state, bool editable,

@@ -2,7 +2,8 @@
 
 // The theming engine of one widget: classifies the widget, hooks its events
 // through the subclassing service and keeps its hover and press state; for
-// combo boxes it paints the flat skin over the widget's own painting.
+// combo boxes it paints the flat skin over the widget's own painting, for a
+// tab strip with pages it fills the page area white.
 
 #include "tessellink/subclass.h"
 
@@ -12,6 +13,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QTabWidget;
 
 namespace tessellink {
 
@@ -34,6 +36,7 @@ public:
         KindListBox, // other QListView / QListWidget
         KindTabStrip, // QTabBar, or the bar of a QTabWidget
         KindTextBox, // QLineEdit, QTextEdit, QPlainTextEdit
+        KindPictureBox, // a plain QFrame, the panel that holds pictures and controls
     };
     Q_ENUM(Kind)
 
@@ -79,6 +82,11 @@ public:
     int previousHotTab() const { return m_previousHotTab; }
     // The skin frame a combo box in `state` shows (disabled: 3).
     static int skinFrame(qint32 state);
+    // The first pixel row below a tab strip's tab row, from the distance
+    // between the strip's top and its client area's top measured in the
+    // host form's scale mode (1 twips, 2 points, 3 pixels; any other mode
+    // gives 0).
+    static int tabBackgroundTop(double distance, qint32 scaleMode);
 
     // Paints the combo box skin of `state` onto `painter` for a client area
     // of width x height.
@@ -98,6 +106,8 @@ private:
     bool IsOverSliderThumb() const;
     bool HitHeaderItem(const QPoint &point);
     bool HitTab(const QPoint &point);
+    void PaintTabBackground();
+    QTabWidget *tabStrip() const;
     qint32 comboMessage(qint32 message, QEvent *event);
     qint32 otherMessage(qint32 message, QEvent *event);
     void trackPointer(QEvent *event);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QCursor>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimerEvent>
 #include <QTreeWidget>
@@ -275,6 +277,7 @@ TEST(ThemeEngine, ClassifiesWidgetsByTheirQtCounterparts)
         {new QTabBar(&form), cWinXPCEngine::KindTabStrip, true},
         {new QLineEdit(&form), cWinXPCEngine::KindTextBox, true},
         {new QLabel(&form), cWinXPCEngine::KindNone, false},
+        {new QFrame(&form), cWinXPCEngine::KindPictureBox, true},
     };
     for (const Case &c : cases) {
         cWinXPCEngine engine;
@@ -375,6 +378,86 @@ TEST(ThemeEngine, TabStripRemembersTheTabUnderThePointer)
     QTest::mouseMove(&bar, bar.tabRect(0).center());
     EXPECT_EQ(engine.hotTab(), 0);
     EXPECT_EQ(engine.previousHotTab(), 1);
+}
+
+TEST(ThemeEngine, PictureBoxIsFlatAndFollowsItsEnableState)
+{
+    QWidget form;
+    auto *picture = new QFrame(&form);
+    picture->setFrameShape(QFrame::Box);
+    cWinXPCEngine engine;
+    engine.Attach(picture);
+    EXPECT_EQ(picture->frameShape(), QFrame::NoFrame);
+    picture->setEnabled(false);
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateDisabled);
+    picture->setEnabled(true);
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateNormal);
+    form.setEnabled(false);
+    EXPECT_EQ(engine.state(), cWinXPCEngine::StateDisabled) << "a disabled form disables the picture box too";
+    engine.UnloadEngine();
+    EXPECT_EQ(picture->frameShape(), QFrame::Box) << "the border is given back at unload";
+}
+
+TEST(ThemeEngine, TabBackgroundStartsBelowTheTabRowInTheFormsUnit)
+{
+    struct Case
+    {
+        double distance;
+        qint32 scaleMode;
+        int top;
+    };
+    const Case cases[] = {
+        {300, 1, 20}, // twips, 15 to the pixel
+        {-300, 1, 20}, // the distance counts whichever way it is taken
+        {37.5, 1, 2}, // 2.5 pixels: halves go to the even neighbour
+        {52.5, 1, 4}, // 3.5 pixels
+        {15, 2, 20}, // points, 3 to 4 pixels
+        {1.5, 2, 2},
+        {21, 3, 21}, // pixels
+        {20.5, 3, 20},
+        {300, 0, 0}, // a form's own unit: no tab row is known
+        {300, 4, 0}, // characters
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cWinXPCEngine::tabBackgroundTop(c.distance, c.scaleMode), c.top)
+            << c.distance << " in mode " << c.scaleMode;
+}
+
+TEST(ThemeEngine, TabStripsPageAreaIsFilledWhiteBelowTheTabRow)
+{
+    const RgbColor kWhite = rgb(255, 255, 255);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QTabWidget strip;
+    strip.addTab(new QWidget, QStringLiteral("Erster"));
+    strip.addTab(new QWidget, QStringLiteral("Zweiter"));
+    strip.resize(300, 120);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    const int rowBottom = strip.tabBar()->geometry().bottom();
+    const QPoint inPages(150, 80);
+    const QPoint rightOfTabs(290, rowBottom / 2);
+    ASSERT_GT(inPages.y(), rowBottom + 5);
+    ASSERT_GT(rightOfTabs.x(), strip.tabBar()->geometry().right());
+    ASSERT_NE(at(render(strip), inPages.x(), inPages.y()), kWhite) << "the style does not paint pages white itself";
+
+    for (const qint32 mode : {1, 2, 3}) {
+        cWinXPCEngine engine;
+        engine.setActiveScaleMode(mode);
+        engine.Attach(&strip);
+        ASSERT_EQ(engine.window(), strip.tabBar());
+        const QImage themed = render(strip);
+        EXPECT_EQ(at(themed, inPages.x(), inPages.y()), kWhite) << "mode " << mode;
+        EXPECT_EQ(at(themed, 2, rowBottom + 1), kWhite) << "the first row below the tabs, mode " << mode;
+        EXPECT_NE(at(themed, rightOfTabs.x(), rightOfTabs.y()), kWhite) << "the tab row keeps its look, mode " << mode;
+        engine.UnloadEngine();
+    }
+    EXPECT_NE(at(render(strip), inPages.x(), inPages.y()), kWhite) << "an unloaded engine no longer fills";
+
+    cWinXPCEngine ownUnit;
+    ownUnit.setActiveScaleMode(0);
+    ownUnit.Attach(&strip);
+    EXPECT_EQ(at(render(strip), rightOfTabs.x(), rightOfTabs.y()), kWhite)
+        << "without a known unit the whole client area is filled";
 }
 
 // A push button "OK" on a shown form.
