@@ -817,7 +817,7 @@ QWidget *XPText::shownBox() const
 
 void XPText::resizeHandling()
 {
-    // 1. Colours.
+    // Colours.
     const QColor text = isEnabled() ? QColor(Qt::black) : oleToQColor(m_disabledBorderColor);
     const QColor back = oleToQColor(isEnabled() ? m_backColor : m_disabledBackColor);
     for (QWidget *box : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2),
@@ -833,7 +833,7 @@ void XPText::resizeHandling()
         }
     }
 
-    // 2./3. Layout in twips.
+    // The boxes laid out in twips.
     const double w = widthTwips();
     const double h = heightTwips();
     if (!m_multiLine) {
@@ -859,13 +859,13 @@ void XPText::resizeHandling()
         setFocusProxy(shown);
     }
 
-    // 4. The surface takes the background of the box shown.
+    // The surface takes the background of the box shown.
     setSurfaceColor(isEnabled() ? m_backColor : m_disabledBackColor);
 
-    // 5.
+    // The host hears of the new size before the border is drawn.
     emit Resize();
 
-    // 6. The border on the outermost ring of pixels.
+    // The border on the outermost ring of pixels.
     {
         GdiPainter dc(surface());
         const RgbColor border = TranslateColor(isEnabled() ? m_borderColor : m_disabledBorderColor);
@@ -876,7 +876,7 @@ void XPText::resizeHandling()
         dc.fillRect(GdiRect{0, 0, 1, bottom + 1}, border);
         dc.fillRect(GdiRect{right, 0, right + 1, bottom + 1}, border);
     }
-    // 7.
+    // What was drawn shows.
     present();
 }
 

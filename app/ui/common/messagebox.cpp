@@ -315,45 +315,45 @@ void frmMsg::splitButtons()
 
 void frmMsg::Init()
 {
-    // 1. The text.
+    // The text.
     m_label1->setText(plainLines(m_prompt));
     m_label1->adjustSize();
     m_label1->move(labelLeft(), labelTop());
 
-    // 2. The icon.
+    // The icon.
     splitButtons();
     if (m_iconCode != 0) {
         m_picture2[m_iconCode / 16 - 1]->show();
         m_label1->move(labelLeft() + iconSize() + scaled(8), m_label1->y());
     }
 
-    // 3. The sound.
+    // The sound.
     QApplication::beep();
 
-    // 4. Frame and start width; the inner area is white.
+    // Frame and start width; the inner area is white.
     m_frameWidth = frameGeometry().width() - geometry().width();
     m_frameHeight = frameGeometry().height() - geometry().height();
     setFixedSize(initialOuterWidth() - m_frameWidth, height());
 
-    // 5. Room for the text.
+    // Room for the text.
     const int needed = m_label1->x() + m_label1->width() + scaled(16);
     if (needed > innerWidth())
         setInnerWidth(needed);
 
-    // 6. The button bar below text and icon.
+    // The button bar below text and icon.
     const int barTop = 2 * labelTop() + qMax(iconSize(), m_label1->height());
     m_barTop = barTop;
     m_picture1->setGeometry(0, barTop, innerWidth(), barHeight());
     setFixedSize(innerWidth(), barTop + barHeight());
 
-    // 7. A short text shares its middle with the icon.
+    // A short text shares its middle with the icon.
     if (m_iconCode != 0 && m_label1->height() < iconSize())
         m_label1->move(m_label1->x(), m_label1->y() + (iconSize() - m_label1->height()) / 2);
 
-    // 8. The buttons.
+    // The buttons.
     createButtons();
 
-    // 9. The focus goes to the default button once the window is shown.
+    // The focus goes to the default button once the window is shown.
     m_timer1->start();
 }
 

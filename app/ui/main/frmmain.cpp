@@ -309,15 +309,15 @@ void frmMain::applyLanguageTexts()
 
 void frmMain::load()
 {
-    // 2. The engine: the run controller made it with the header template.
+    // The engine: the run controller made it; it takes the header template.
     Hash()->setFileHeader(m_state.texts.checkFileHeader());
-    // 3.-4. Texts and the controls whose place follows them.
+    // Texts and the controls whose place follows them.
     applyLanguageTexts();
-    // 5. Backgrounds.
+    // Backgrounds.
     // (The tab strip has its colour since it was built.)
     setFixedBackground(this, QColor(0xF0, 0xF0, 0xF0));
     cmdHelp->setBackColor(0xF0F0F0);
-    // 6. White panels, page 1 shown (the pages made later get their
+    // White panels, page 1 shown (the pages made later get their
     // background when they are made).
     QWidget *first = m_pages->made(1);
     MainPages::stowWhitePanel(first);
@@ -325,19 +325,19 @@ void frmMain::load()
     first->show();
     setTabStops(1);
     m_page = 1;
-    // 7.-8. The file list.
+    // The file list.
     singleFilePage()->setUpGrid();
-    // 10. The report-age list: when the settings page is made.
-    // 11. The settings; a start with "-s" whose option is off ends here.
+    // The report-age list is filled when the settings page is made.
+    // The settings; a start with "-s" whose option is off ends here.
     if (!m_options->load()) {
         exitProgram(true);
         return;
     }
     m_lists->setSettingsRead();
-    // 12. The tab strip: drawn anew, with the captions the texts gave it,
+    // The tab strip: drawn anew, with the captions the texts gave it,
     // when the window is first shown or drawn (its size is pending until
     // then), not here as well.
-    // 13.-14. The lists when they are first needed, or now for a page made
+    // The lists when they are first needed, or now for a page made
     // already (their grids are set up when their pages are made).
     if (m_pages->made(4) || m_pages->made(5))
         m_lists->readTaskList();
@@ -351,22 +351,22 @@ void frmMain::load()
                               "Temporäre Dateien werden stattdessen in \u201E%2\u201C angelegt.")
                    .arg(missingTemp, sw::platform::tempFolder()),
                msgOKOnly | msgInformation);
-    // 15. The scheduler's state.
+    // The scheduler's state.
     m_scheduler->reset();
-    // 16. The popup's colours.
+    // The popup's colours.
     m_tray->trayIcon()->setMessageStyle(tessellink::Noticlet::enOffice2003Silver);
-    // 17. Started with "-s" but without a tray icon: the window must be reachable.
+    // Started with "-s" but without a tray icon: the window must be reachable.
     if (m_state.settings.autoStarted() && !m_tray->trayIconShown())
         show();
-    // 18. The create page's type list, on all files: when the page is made.
-    // 19. The theming engine.
+    // The create page's type list starts on all files when the page is made.
+    // The theming engine.
     SEngine->InitSubClassing();
     m_themed = true;
     // The steps above for the pages made so far; the others take them when
     // they are made.
     m_pages->setLoaded();
-    // 20. The settings page's tasks frame: when the page is made.
-    // 21. A command given on the command line.
+    // The settings page's tasks frame is set up when the page is made.
+    // A command given on the command line.
     tmrCommand->start();
     // A window that is not shown now makes the rest of its pages from the
     // event loop; a shown one after its first frame.
@@ -502,12 +502,14 @@ void frmMain::exitProgram(bool unloadWindow)
     if (m_ended)
         return;
     m_ended = true;
-    // 1. The recent-reports list.
+    // What the program holds is given up in this order; the main window
+    // goes last.
+    // The recent-reports list.
     m_state.reports.clearRecentReports();
-    // 2. The task editor, for good.
+    // The task editor, for good.
     unloadTaskEditor();
     unloadTaskWizard();
-    // 3. The lists, in the order their grids show, each only when it was
+    // The lists, in the order their grids show, each only when it was
     // read well: a list is read when first needed, so a program that ended
     // before it needed a list, or a list file that could not be read, leaves
     // the file as it is.
@@ -515,20 +517,20 @@ void frmMain::exitProgram(bool unloadWindow)
         saveTaskList(tasks());
     if (m_lists->reportState() == MainLists::State::read)
         saveReportList(reportList());
-    // 4. The theming engine.
+    // The theming engine.
     if (m_themed)
         SEngine->EndWinXPCSubClassing();
-    // 5. The settings, when they were read.
+    // The settings, when they were read.
     if (m_options->loaded())
         saveSettings();
-    // 6. The core's clean-up.
+    // The core's clean-up.
     shutdownCleanup();
     unloadProgress();
     unloadInfo();
-    // 7. The engine.
+    // The engine.
     m_runs->releaseEngine();
     m_tray->close();
-    // 8. The window.
+    // The window.
     if (unloadWindow) {
         m_exiting = true;
         close();

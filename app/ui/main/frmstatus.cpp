@@ -139,7 +139,7 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     setFont(tessellink::followDesktopFont(small));
     setFixedWidth(across(this, 6840));
 
-    // 1. Icon and background of the main window.
+    // Icon and background of the main window.
     const QColor background = mainWindow ? mainWindow->palette().color(QPalette::Window) : QColor(0xF0, 0xF0, 0xF0);
     if (mainWindow)
         setWindowIcon(mainWindow->windowIcon());
@@ -152,15 +152,15 @@ frmStatus::frmStatus(QWidget *mainWindow, RunController &runs, std::function<voi
     buildButtons(backOle);
     nameControls();
 
-    // 4.-5. The details as the setting says.
+    // The details as the setting says.
     chkHideDetails->setValue(m_runs.detailsVisible() ? 0 : 1);
     arrangeDetails(m_runs.detailsVisible());
-    // 6. The main window waits while this window is loaded.
+    // The main window waits while this window is loaded.
     if (mainWindow)
         mainWindow->setEnabled(false);
-    // 7.-9. Everything starts from nothing.
+    // The bars, counters and captions start from nothing.
     clearProgress();
-    // 10.-11. Texts.
+    // Texts.
     applyTexts();
 }
 
