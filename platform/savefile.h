@@ -97,7 +97,6 @@ public:
 
     // The system's error number of the first failure (0: none).
     int systemError() const { return m_errno; }
-    QByteArray targetBytes() const { return m_target; }
 
 protected:
     qint64 writeData(const char *data, qint64 length) override;

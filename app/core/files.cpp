@@ -1,14 +1,11 @@
 #include "app/core/files.h"
 
-#include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "platform/errortext.h"
-#include "platform/specialfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,24 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool is64BitWindows()
-{
-    return false;
-}
-
-QString getSpecialFolder(qint32 csidl)
-{
-    return sw::platform::SpecialFolders::instance().path(csidl);
-}
-
 PathKind pathKind(const QString &path)
 {
     if (path.isEmpty())
         return PathKind::Nothing;
-    qint32 state = beginFileAccess();
     struct stat st;
     const bool found = ::stat(encodeFileName(path).constData(), &st) == 0;
-    endFileAccess(state);
     if (!found)
         return PathKind::Nothing;
     return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
@@ -113,10 +98,8 @@ bool copyFile(const QString &source, const QString &target, QString &reason)
 
 bool copyFileFailed(const QString &source, const QString &target, QString *reason)
 {
-    qint32 state = beginFileAccess();
     QString why;
     const bool ok = copyFile(source, target, why);
-    endFileAccess(state);
     if (reason)
         *reason = ok ? QString() : why;
     return !ok;
@@ -165,24 +148,6 @@ QString getLongPath(const QString &path)
         return {};
     // By the bytes of the name: one that is not valid UTF-8 stays that file.
     return absoluteFileName(path);
-}
-
-QString utf8ToString(const QByteArray &bytes)
-{
-    // The decoder keeps a leading byte-order mark as a character.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
-QString readUtf8File(const QString &path, bool *ok)
-{
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    const bool read = opened && file.error() == QFileDevice::NoError;
-    if (ok)
-        *ok = read;
-    return read ? utf8ToString(bytes) : QString();
 }
 
 bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode)
@@ -236,14 +201,12 @@ QString absoluteFileName(const QString &path)
 
 SaveFile::SaveFile(const QString &path)
     : sw::platform::SaveFile(encodeFileName(path))
-    , m_targetName(path)
 {
     setFileName(path);
 }
 
 SaveFile::SaveFile(std::shared_ptr<const sw::platform::SaveFolder> folder, const QString &name, const QString &path)
     : sw::platform::SaveFile(std::move(folder), encodeFileName(name))
-    , m_targetName(path)
 {
     setFileName(path);
 }

@@ -5,7 +5,7 @@
 // failing: false, an empty text or an empty list. Paths use "/"; a folder
 // path has no trailing "/" unless a routine says so (the root stays "/").
 // The routines that need the desktop (folder browser, file icons, opening a
-// file) are in app/ui/common/files_ui.h.
+// file) are in app/ui/common/filedialog.h, imagelist.h and shellopen.h.
 
 #include "platform/savefile.h"
 
@@ -13,14 +13,6 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
-// Always false: there is no 32-bit subsystem folder to look for here.
-bool is64BitWindows();
-
-// The special folder of the number (sw::platform::SpecialFolders::Id: 5
-// documents, 26 application data, 36 the system's own folder, 37 its
-// programs) without trailing "/"; an empty text when unknown.
-QString getSpecialFolder(qint32 csidl);
 
 // What a path leads to, found with one look: a folder, anything else that
 // exists (a file), or nothing that can be read (also for the empty text).
@@ -63,14 +55,6 @@ QStringList splitMultiSelection(const QString &answer);
 // does not exist.
 QString getLongPath(const QString &path);
 
-// The text that the bytes encode in UTF-8; a byte-order mark at the start
-// stays in the text.
-QString utf8ToString(const QByteArray &bytes);
-
-// The whole file decoded as UTF-8. `ok` (when given) becomes false when the
-// file cannot be read; the result is then empty.
-QString readUtf8File(const QString &path, bool *ok = nullptr);
-
 // Opens the file of a path that may name a file by bytes that are not valid
 // UTF-8 (see decodeFileName): such a path is opened by its own bytes and the
 // descriptor handed to `file`; any other path as QFile opens it. Qt would
@@ -93,8 +77,4 @@ public:
     explicit SaveFile(const QString &path);
     // The file `name` in a folder opened before; `path` is its whole name.
     SaveFile(std::shared_ptr<const sw::platform::SaveFolder> folder, const QString &name, const QString &path);
-    QString targetName() const { return m_targetName; }
-
-private:
-    QString m_targetName;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Two small helpers shared by every layer; no state lives here. The folders
+// A small helper shared by every layer; no state lives here. The folders
 // and settings, the language and shared texts and the recent reports are
 // owned by the program state (app/core/programstate.h), the run state by the
 // main window's run controller (app/ui/main/runcontroller.h), the message
@@ -16,8 +16,3 @@ bool hasValue(const std::optional<T> &value)
 {
     return value.has_value();
 }
-
-// Hooks around every access to the file system; they do nothing, leave the
-// state value as it is and return 0.
-qint32 beginFileAccess(qint32 state = 0);
-qint32 endFileAccess(qint32 state = 0);

@@ -2,7 +2,6 @@
 
 #include "app/core/checkfileformat.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
@@ -575,24 +574,18 @@ void cFiles::dropIndex()
 
 void cFiles::killFile(const QString &path)
 {
-    beginFileAccess(m_fileAccess);
     if (m_index && m_index->file == path)
         dropIndex();
-    if (fileExists(path) && ::unlink(encodeFileName(path).constData()) != 0) {
-        endFileAccess(m_fileAccess);
+    if (fileExists(path) && ::unlink(encodeFileName(path).constData()) != 0)
         fail(kErrPathAccess, path);
-    }
-    endFileAccess(m_fileAccess);
 }
 
 bool cFiles::fileExists(const QString &Filename) const
 {
     if (Filename.isEmpty())
         return false;
-    beginFileAccess(m_fileAccess);
     struct stat st;
     const bool result = ::stat(encodeFileName(Filename).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
-    endFileAccess(m_fileAccess);
     return result;
 }
 
@@ -689,12 +682,10 @@ qint32 cFiles::walkLocation(Walk &walk, const QString &location)
 qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
 {
     engineYield();
-    beginFileAccess(m_fileAccess);
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
         const int error = errno;
         ::close(fd);
-        endFileAccess(m_fileAccess);
         if (!walk.mark)
             recordUnreadable(walk.folder, error);
         return 0;
@@ -747,11 +738,9 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
     } catch (...) {
         walk.folder.truncate(folderLength);
         ::closedir(dir);
-        endFileAccess(m_fileAccess);
         throw;
     }
     ::closedir(dir);
-    endFileAccess(m_fileAccess);
     return count;
 }
 
@@ -979,9 +968,7 @@ qint32 cFiles::fileLineCount(const QString &file, qint32 bufferSize)
 {
     qint32 count = 0;
     QFile f;
-    beginFileAccess(m_fileAccess);
     const bool opened = openFileByName(f, file, QIODevice::ReadOnly);
-    endFileAccess(m_fileAccess);
     if (!opened)
         return 0;
     const qint64 chunk = bufferSize > 0 ? bufferSize : 16384;
@@ -1011,9 +998,7 @@ QString cFiles::findRootTag(const QString &path)
 {
     m_cancel = false;
     QFile f;
-    beginFileAccess(m_fileAccess);
     const bool opened = openFileByName(f, path, QIODevice::ReadOnly);
-    endFileAccess(m_fileAccess);
     if (!opened)
         return QString();
     while (!f.atEnd() && !m_cancel) {

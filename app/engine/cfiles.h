@@ -93,7 +93,6 @@ public:
 
     // The cancel request; each operation that tests it clears it when it starts.
     void setCancel(bool value) { m_cancel = value; }
-    bool cancelRequested() const { return m_cancel; }
 
     // Deletes the file when it exists. Throws cFilesError when that fails.
     void killFile(const QString &path);
@@ -220,7 +219,6 @@ private:
     void recordUnreadable(const QByteArray &folder, int error);
 
     std::atomic<bool> m_cancel{false}; // set from the windows' thread while a walk runs on another
-    qint32 m_fileAccess = 0;
     QList<SkippedEntry> m_skipped;
     std::unique_ptr<LineIndex> m_index;
 };

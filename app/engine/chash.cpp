@@ -1,6 +1,5 @@
 #include "app/engine/chash.h"
 
-#include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/virtualfs.h"
@@ -116,28 +115,21 @@ bool cHash::fileDigest(qint32 type, uchar *out)
 
     if (relayDigest(type, out))
         return true;
-    m_fileAccess = 0;
-    beginFileAccess(m_fileAccess);
     if (m_os.hasWideApi) {
         if (!m_fileW[type])
             m_fileW[type] = reinterpret_cast<FileWFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgW"));
-        if (!m_fileW[type]) {
-            endFileAccess(m_fileAccess);
+        if (!m_fileW[type])
             return false;
-        }
         // QString's data is NUL-terminated UTF-16.
         m_lastStatus = m_fileW[type](m_currentFile.utf16(), out, &cHash::trampoline, this, kProgressFlags);
     } else {
         if (!m_fileA[type])
             m_fileA[type] = reinterpret_cast<FileAFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgA"));
-        if (!m_fileA[type]) {
-            endFileAccess(m_fileAccess);
+        if (!m_fileA[type])
             return false;
-        }
         const QByteArray local = encodeFileName(m_currentFile);
         m_lastStatus = m_fileA[type](local.constData(), out, &cHash::trampoline, this, kProgressFlags);
     }
-    endFileAccess(m_fileAccess);
     return true;
 }
 
@@ -198,8 +190,6 @@ bool cHash::relayDigest(qint32 type, uchar *out)
         m_pool->release(job);
         return false;
     }
-    m_fileAccess = 0;
-    beginFileAccess(m_fileAccess);
     // The library's progress calls of the digest, in their order, as the
     // worker records them; a cancel seen in one of them ends the digest there.
     int seen = 0;
@@ -230,7 +220,6 @@ bool cHash::relayDigest(qint32 type, uchar *out)
             std::copy_n(job->digest(), digestLength(type), out);
     }
     m_pool->release(job);
-    endFileAccess(m_fileAccess);
     return true;
 }
 

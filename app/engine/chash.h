@@ -120,7 +120,6 @@ private:
     QFunctionPointer resolve(const QByteArray &name);
 
     qint16 m_percent = 0;
-    qint32 m_fileAccess = 0;
     bool m_ready = false;
     OsVersionRecord m_os;
     qint32 m_ioBlock = 0;

@@ -245,12 +245,6 @@ inline const QString &pathAhead(const ListedFile &file)
     return file.listable ? file.path : none;
 }
 
-// Bytes of a line for the text decoders, without a copy.
-inline QByteArray rawBytes(QByteArrayView line)
-{
-    return QByteArray::fromRawData(line.data(), line.size());
-}
-
 // Reads items ahead of the one the caller works on: the next one is always
 // known (its file is named to the library, which may read it meanwhile), and
 // further ones are read on demand when their files are handed to the hashing

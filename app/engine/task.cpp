@@ -2,7 +2,6 @@
 
 #include "app/core/checkfileformat.h"
 #include "app/core/files.h"
-#include "app/core/globals.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
@@ -147,9 +146,7 @@ class LineReader
 public:
     explicit LineReader(const QString &path)
     {
-        beginFileAccess();
         const bool opened = openFileByName(m_file, path, QIODevice::ReadOnly);
-        endFileAccess();
         if (!opened)
             fail(pathExists(path) ? errFileAccess : errFileNotFound);
     }

@@ -1,9 +1,9 @@
 #include "app/ui/common/filedialog.h"
 
-#include "app/core/globals.h"
 #include "app/core/programstate.h"
 #include "platform/ui/dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -44,10 +44,8 @@ QString showFileDialog(QWidget *owner, const QString &kind, const QString &title
         start = named.absolutePath();
     else if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
         start = startFolder;
-    const qint32 state = beginFileAccess();
     const QString answer =
         sw::platform::FileDialogs::instance().fileDialog(owner, save, title, fileName, filter, int(flags), start);
-    endFileAccess(state);
     // Several files come as the folder, then the names, separated by NUL.
     const qsizetype nul = answer.indexOf(QChar(0));
     if (nul >= 0)
@@ -55,4 +53,13 @@ QString showFileDialog(QWidget *owner, const QString &kind, const QString &title
     else if (!answer.isEmpty())
         rememberDialogFolder(QFileInfo(answer).absolutePath());
     return answer;
+}
+
+QString browseFolder(const QString &title, const QString &startFolder)
+{
+    const QString start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : dialogStartFolder();
+    const QString folder =
+        sw::platform::FileDialogs::instance().chooseFolder(QApplication::activeWindow(), title, start);
+    rememberDialogFolder(folder);
+    return folder;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The open and save dialogs of the program. The dialogs are shown in this
+// The open and save dialogs and the folder browser of the program. The dialogs are shown in this
 // process through the platform's dialog service (platform/ui/dialogs.h), so
 // that tests answer them with a fake.
 
@@ -33,6 +33,12 @@ enum FileDialogFlags : qint32 {
 // answer's folder becomes the last used one.
 QString showFileDialog(QWidget *owner, const QString &kind, const QString &title, const QString &fileName,
                        const QString &filter, qint32 &flags, const QString &startFolder = QString());
+
+// The folder browser, owned by the program's active window, with the title;
+// it opens in `startFolder` when that is a folder, else where the last
+// dialog was (dialogStartFolder below). The chosen folder's path (which
+// becomes the last used one), or an empty text when cancelled.
+QString browseFolder(const QString &title, const QString &startFolder = QString());
 
 // The folder last used in a file or folder dialog (empty before the first;
 // the program's state keeps it, AppSettings::lastDialogFolder), and where a

@@ -5,7 +5,6 @@
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/ui/common/filedialog.h"
-#include "app/ui/common/files_ui.h"
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/redrawguard.h"
 #include "platform/specialfolders.h"

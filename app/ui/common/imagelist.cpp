@@ -1,5 +1,8 @@
 #include "app/ui/common/imagelist.h"
 
+#include <QFileIconProvider>
+#include <QFileInfo>
+
 ImageList::ImageList(QObject *parent)
     : QObject(parent)
 {
@@ -51,4 +54,16 @@ QString ImageList::imageKey(int index) const
 void ImageList::Clear()
 {
     m_images.clear();
+}
+
+QIcon getFileIcon(quint32 flags, const QString &path)
+{
+    Q_UNUSED(flags);
+    QIcon icon;
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.exists()) {
+        static QFileIconProvider provider;
+        icon = provider.icon(info);
+    }
+    return icon;
 }

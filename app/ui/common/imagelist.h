@@ -4,6 +4,7 @@
 // added, each under an optional key. The grid shows a row's picture by
 // number or by key and asks the list by name for "ImageWidth",
 // "ImageHeight", imageIndex(key), imageKey(number) and image(number).
+// The icons the desktop shows for files come from getFileIcon below.
 
 #include <QIcon>
 #include <QList>
@@ -54,3 +55,8 @@ private:
     qint32 m_width = 16;
     qint32 m_height = 16;
 };
+
+// The icon the desktop shows for the file or folder; a null icon when the
+// path does not exist. Callers pass the flags 257 (an icon, small size); a
+// QIcon carries every size, so the flags change nothing.
+QIcon getFileIcon(quint32 flags, const QString &path);

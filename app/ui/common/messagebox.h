@@ -116,7 +116,6 @@ public:
     int buttonCount() const { return m_buttonCount; }
     // Button `index`, 0 being the rightmost.
     tessellink::VistaButton *button(int index) const { return m_vistaButton1.at(index); }
-    bool closeRefused() const { return m_closeRefused; }
     // Closes the box with the answer that refuses (see dismissModalDialogs).
     void dismiss();
 

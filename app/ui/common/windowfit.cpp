@@ -189,6 +189,13 @@ QColor textColourOn(const QColor &background)
     return background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+void fitIntoBorder(QWidget *control, const QWidget *border)
+{
+    // 15 twips are one pixel at 96 dots per inch.
+    constexpr int inset = 1;
+    control->setGeometry(inset, inset, border->width() - 2 * inset, border->height() - 2 * inset);
+}
+
 void setFixedBackground(QWidget *widget, const QColor &background)
 {
     QPalette palette = widget->palette();

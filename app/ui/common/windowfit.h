@@ -23,6 +23,10 @@ void setFixedBackground(QWidget *widget, const QColor &background);
 // The text colour setFixedBackground pairs with `background`.
 QColor textColourOn(const QColor &background);
 
+// Places the control inside its border box: 15 twips (1 pixel) from its left
+// and top edges, the border's width and height less twice that.
+void fitIntoBorder(QWidget *control, const QWidget *border);
+
 // Makes `window` belong to `owner`'s window (the window system keeps it above
 // its owner and knows whom it serves) and centres it on that window, inside
 // the owner's screen (sw::platform::placeOverOwner). Without an owner, the window the user works in (the

@@ -15,7 +15,8 @@
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
 #include "app/ui/common/filedialog.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/shellopen.h"
+#include "app/ui/common/typecombo.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
@@ -262,16 +263,10 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
     m_view.closeStatusForm();
 }
 
-// ---- helpers ----------------------------------------------------------------
-
-// ---- the engine's events: progress only ---------------------------------------
-//
-// The handlers below show a run's progress and nothing else: they open no
-// window, replace no file and end nothing. What a run leads to is decided
-// after the engine has returned, from its result (finishVerification,
-// finishCreate and the task editor's commit).
-
 // ---- after the engine has returned ------------------------------------------------
+//
+// What a run leads to is decided here, from the engine's result, once it has
+// returned; its events only showed the progress (RunView).
 
 void CheckRuns::endInvalidRun(const cFileHash::RunResult &result)
 {

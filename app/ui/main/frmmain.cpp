@@ -12,7 +12,7 @@
 #include "app/core/reportlist.h"
 #include "app/core/startup.h"
 #include "app/ui/common/columnfit.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/shellopen.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/listgrids.h"

@@ -5,7 +5,6 @@
 #include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 #include "app/core/startup.h"
-#include "app/ui/common/files_ui.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/page_create.h"
 #include "app/ui/main/page_settings.h"

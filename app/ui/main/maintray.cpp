@@ -6,7 +6,7 @@
 #include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "app/engine/tasklist.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/shellopen.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frminfo.h"

@@ -5,7 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/sharedtexts.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/filedialog.h"
 #include "app/ui/main/formhelpers.h"
 
 #include <tessellink/check.h>

@@ -6,7 +6,7 @@
 #include "app/core/language.h"
 #include "app/core/reportlist.h"
 #include "app/ui/common/columnfit.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/shellopen.h"
 #include "app/ui/common/gridkeys.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"

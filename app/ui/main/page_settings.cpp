@@ -1,7 +1,7 @@
 #include "app/ui/main/page_settings.h"
 
 #include "app/core/appsettings.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/filedialog.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/runcontroller.h"
 

@@ -13,7 +13,6 @@
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/gridkeys.h"
-#include "app/ui/common/files_ui.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"

@@ -44,7 +44,6 @@ public:
     // The file last chosen in the page's open dialog or in the single-file
     // page's save dialog: where the open dialog starts when the path field
     // holds no file.
-    QString lastChosenFile() const { return m_lastChosenFile; }
     void setLastChosenFile(const QString &path) { m_lastChosenFile = path; }
 
     // The file holds a task block; any failure reads as no.

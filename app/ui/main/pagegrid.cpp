@@ -1,6 +1,6 @@
 #include "app/ui/main/pagegrid.h"
 
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/windowfit.h"
 #include "app/ui/main/formhelpers.h"
 
 #include <tessellink/grid.h>

@@ -1,7 +1,7 @@
 #include "app/ui/main/runview.h"
 
 #include "app/core/programstate.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/filedialog.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"

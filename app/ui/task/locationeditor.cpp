@@ -8,7 +8,7 @@
 #include "app/ui/common/gridkeys.h"
 #include "app/ui/common/buttonpicture.h"
 #include "app/ui/common/columnfit.h"
-#include "app/ui/common/files_ui.h"
+#include "app/ui/common/typecombo.h"
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"

@@ -1,6 +1,7 @@
 #include "app/core/files.h"
 
 #include "fakes.h"
+#include "platform/specialfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The special folder of the number as the service in place gives it.
+QString specialFolder(int id)
+{
+    return sw::platform::SpecialFolders::instance().path(id);
+}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -175,47 +182,23 @@ TEST_F(FilesTest, LongPathResolvesDotsAndRelativePaths)
     QDir::setCurrent(cwd);
 }
 
-TEST_F(FilesTest, Utf8ReadingKeepsTheByteOrderMarkAndFailsOnNonFiles)
-{
-    EXPECT_EQ(utf8ToString(QByteArray("Gr\xC3\xBC\xC3\x9F"
-                                      "e")),
-              QStringLiteral("Grüße"));
-    // A byte-order mark stays in the text.
-    EXPECT_EQ(utf8ToString(QByteArray("\xEF\xBB\xBF"
-                                      "abc")),
-              QStringLiteral("\uFEFFabc"));
-    EXPECT_EQ(utf8ToString(QByteArray()), QString());
-
-    const QString path = m_root + QStringLiteral("/utf8.txt");
-    ASSERT_TRUE(writeFile(path, "\xEF\xBB\xBF"
-                                "Zeile 1\r\n\xE2\x82\xAC"));
-    bool ok = false;
-    EXPECT_EQ(readUtf8File(path, &ok), QStringLiteral("\uFEFFZeile 1\r\n€"));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(readUtf8File(m_root + QStringLiteral("/missing"), &ok), QString());
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(readUtf8File(m_root + QStringLiteral("/sub"), &ok), QString());
-    EXPECT_FALSE(ok);
-}
-
 TEST(SpecialFolders, MapOntoThePlatformFolders)
 {
     sw::test::FakeSpecialFolders folders;
     folders.set(5, QStringLiteral("/home/u/Dokumente"));
     folders.set(26, QStringLiteral("/home/u/.local/share"));
-    EXPECT_EQ(getSpecialFolder(5), QStringLiteral("/home/u/Dokumente"));
-    EXPECT_EQ(getSpecialFolder(26), QStringLiteral("/home/u/.local/share"));
+    EXPECT_EQ(specialFolder(5), QStringLiteral("/home/u/Dokumente"));
+    EXPECT_EQ(specialFolder(26), QStringLiteral("/home/u/.local/share"));
     folders.set(36, QString()); // the system cannot resolve it
-    EXPECT_EQ(getSpecialFolder(36), QString());
+    EXPECT_EQ(specialFolder(36), QString());
 }
 
 TEST(SpecialFolders, KnownIdsGiveThisSystemsFolders)
 {
-    EXPECT_EQ(getSpecialFolder(36), QStringLiteral("/usr"));
-    EXPECT_EQ(getSpecialFolder(37), QStringLiteral("/usr/bin"));
-    EXPECT_EQ(getSpecialFolder(99), QString());
-    EXPECT_FALSE(getSpecialFolder(26).endsWith(QLatin1Char('/')));
-    EXPECT_FALSE(is64BitWindows());
+    EXPECT_EQ(specialFolder(36), QStringLiteral("/usr"));
+    EXPECT_EQ(specialFolder(37), QStringLiteral("/usr/bin"));
+    EXPECT_EQ(specialFolder(99), QString());
+    EXPECT_FALSE(specialFolder(26).endsWith(QLatin1Char('/')));
 }
 
 namespace {

@@ -1,4 +1,3 @@
-#include "app/core/globals.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "platform/paths.h"
@@ -185,11 +184,4 @@ TEST_F(ProgramStateTest, FirstStartMakesTheDataFolderAndItsSubfolders)
     EXPECT_TRUE(secondStart.initDataFolder());
     EXPECT_FALSE(secondStart.firstRun());
     EXPECT_TRUE(QFileInfo(state.settings.logFolder()).isDir());
-}
-
-TEST_F(ProgramStateTest, FileAccessHooksDoNothing)
-{
-    EXPECT_EQ(beginFileAccess(7), 0);
-    EXPECT_EQ(endFileAccess(7), 0);
-    EXPECT_EQ(beginFileAccess(), 0);
 }

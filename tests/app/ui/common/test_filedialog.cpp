@@ -1,6 +1,5 @@
 #include "app/core/files.h"
 #include "app/ui/common/filedialog.h"
-#include "app/ui/common/files_ui.h"
 
 #include "environment.h"
 #include "fakes.h"
@@ -126,4 +125,16 @@ TEST(FileDialog, FolderBrowserOpensInTheGivenFolderElseTheLastUsed)
     // A cancelled browser changes nothing; a missing folder gives the last one.
     EXPECT_EQ(dialogs.calls()[2].startFolder, chosen);
     forgetDialogFolder();
+}
+
+TEST(FileDialog, BrowseFolderAnswersAndCancels)
+{
+    sw::test::FakeFileDialogs dialogs;
+    dialogs.answerFolder(QStringLiteral("/home/u/Bilder"));
+    dialogs.answerFolder(QString());
+    EXPECT_EQ(browseFolder(QStringLiteral("Wählen Sie ein Verzeichnis aus:")), QStringLiteral("/home/u/Bilder"));
+    EXPECT_EQ(browseFolder(QStringLiteral("Titel")), QString());
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_TRUE(dialogs.calls()[0].folder);
+    EXPECT_EQ(dialogs.calls()[0].title, QStringLiteral("Wählen Sie ein Verzeichnis aus:"));
 }

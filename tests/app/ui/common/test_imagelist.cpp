@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QVariant>
 
 namespace {
@@ -47,4 +49,17 @@ TEST(ImageList, PicturesByNumberAndKey)
     EXPECT_EQ(found, 1);
     images.Clear();
     EXPECT_EQ(images.Count(), 0);
+}
+
+TEST(FileIcon, ExistingFilesAndFoldersGetAnIcon)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(getFileIcon(257, file).isNull());
+    EXPECT_FALSE(getFileIcon(257, dir.path()).isNull());
+    EXPECT_TRUE(getFileIcon(257, dir.filePath(QStringLiteral("missing.txt"))).isNull());
+    EXPECT_TRUE(getFileIcon(257, QString()).isNull());
 }
