@@ -35,6 +35,7 @@ set(SW_LAYER_FOLDERS
     ui_task app/ui/task/
     ui_main app/ui/main/
     program app/
+    test_fixtures tests/support/fixtures/
     test_support tests/support/)
 
 # What each layer may include of ours. A file always may include its own layer.
@@ -50,6 +51,7 @@ set(SW_ALLOW_ui_task core ui_common engine platform platform_ui tessellink_api)
 set(SW_ALLOW_ui_main ui_task core ui_common engine platform platform_ui tessellink_api)
 set(SW_ALLOW_program ui_main ui_task core ui_common engine platform platform_ui tessellink_api)
 set(SW_ALLOW_test_support platform platform_ui)
+set(SW_ALLOW_test_fixtures test_support ui_main ui_task core ui_common engine platform platform_ui tessellink_api)
 
 # Layers whose header-only files (a header without a .cpp beside it) a layer
 # may include as well: the hashing library links nothing of ours.

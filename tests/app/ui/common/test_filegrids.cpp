@@ -3,6 +3,7 @@
 #include "app/ui/common/filegrids.h"
 #include "app/ui/common/imagelist.h"
 #include "environment.h"
+#include "fixtures/programstate.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,7 @@ class FileGrids : public ::testing::Test
 protected:
     void SetUp() override
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
-        programState().texts.initSharedTexts();
+        sw::test::defaultTexts();
         root = sw::test::sandboxRoot() + QStringLiteral("/filegrids");
         QDir(root).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sub")));

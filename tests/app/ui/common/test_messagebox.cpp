@@ -4,6 +4,7 @@
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
 #include "fakes.h"
+#include "fixtures/programstate.h"
 #include "tessellink/vistabutton.h"
 
 #include <gtest/gtest.h>
@@ -398,8 +399,7 @@ TEST(MessageBoxState, CaptionsComeFromTheLanguageTexts)
     programState().texts.languageTexts().insert(QStringLiteral("MSGBOX.YES"), QStringLiteral("Yes"));
     programState().texts.languageTexts().insert(QStringLiteral("MSGBOX.NO"), QStringLiteral("No"));
     auto box = showBox(4);
-    programState().texts.languageTexts().clear();
-    programState().texts.setLanguageLoaded(false);
+    sw::test::forgetLanguage();
     EXPECT_EQ(box->button(0)->Caption(), QStringLiteral("No"));
     EXPECT_EQ(box->button(1)->Caption(), QStringLiteral("Yes"));
     // The letters still answer.

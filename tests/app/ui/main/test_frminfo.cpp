@@ -1,6 +1,7 @@
 #include "app/core/programstate.h"
 #include "app/ui/main/frminfo.h"
 #include "fakes.h"
+#include "fixtures/programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,11 @@ class AboutWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
+        sw::test::forgetLanguage();
     }
     void TearDown() override
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
+        sw::test::forgetLanguage();
     }
 };
 

@@ -28,6 +28,7 @@
 #include "platform/savefile.h"
 #include "platform/termination.h"
 #include "test_window_support.h"
+#include "fixtures/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -107,29 +108,6 @@ protected:
     sw::test::FakeTrayFactory trays;
 };
 
-// Every value away from its default; start with the session off, so that the
-// tray option may be off too.
-MainSettings changedSettings()
-{
-    MainSettings s;
-    s.chkNewFiles = 0;
-    s.chkDeletedFiles = 0;
-    s.chkSubFolders = 0;
-    s.chkHidden = 0;
-    s.chkWindowsStart = 0;
-    s.chkTraySymbol = 0;
-    s.chkCPU = 0;
-    s.chkNoMessage = 1;
-    s.chkReport = 0;
-    s.cboDays = 6;
-    s.SaveTasks = QStringLiteral("/srv/prüfungen");
-    s.StandardTask = QStringLiteral("/srv/prüfungen/täglich.md5");
-    s.chkCustomFolder = 1;
-    s.chkCustomOutput = 1;
-    s.detailsVisible = false;
-    return s;
-}
-
 } // namespace
 
 TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
@@ -157,7 +135,7 @@ TEST_F(MainWindowLoad, FirstStartWritesTheAutostartEntryAndTheSettings)
 
 TEST_F(MainWindowLoad, ReloadRestoresAllFifteenValues)
 {
-    const MainSettings changed = changedSettings();
+    const MainSettings changed = sw::test::changedSettings();
     ASSERT_TRUE(writeSettingsFile(settingsPath(), changed, programState().settings.defaultTasksFolder()));
     {
         frmMain window(programState());
@@ -184,7 +162,7 @@ TEST_F(MainWindowLoad, RewritesTheSettingsFileOnlyWhenItsBytesChange)
 {
     const QString tasks = programState().settings.defaultTasksFolder();
     // The day list's default is not stored: the bag gets the one key of it.
-    MainSettings expectedOutOfRange = changedSettings();
+    MainSettings expectedOutOfRange = sw::test::changedSettings();
     expectedOutOfRange.cboDays = defaultSettings(tasks).cboDays;
     tessellink::PropertyBag outOfRange = settingsToBag(expectedOutOfRange, tasks);
     outOfRange.append(QStringLiteral("cboDays"), QVariant::fromValue(qint16(500)));
@@ -196,7 +174,7 @@ TEST_F(MainWindowLoad, RewritesTheSettingsFileOnlyWhenItsBytesChange)
         MainSettings after;
     };
     const Case cases[] = {
-        {"exact", settingsFileBytes(changedSettings(), tasks), false, changedSettings()},
+        {"exact", settingsFileBytes(sw::test::changedSettings(), tasks), false, sw::test::changedSettings()},
         {"out of range", serializeBag(outOfRange), true, expectedOutOfRange},
     };
     for (const Case &c : cases) {
@@ -1059,8 +1037,7 @@ TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
     window.runs().replaceEngine();
     EXPECT_EQ(window.Hash()->logTextTask(), QStringLiteral("Task"));
     window.exitProgram(true);
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
 }
 
 TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
@@ -1109,8 +1086,7 @@ TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
     EXPECT_GT(field->x(), designFolderLeft);
     EXPECT_EQ(field->x() + field->width() + 16, child<QWidget>(window, "cmdChooseFolder")->x());
     window.exitProgram(true);
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
 }
 
 // ---- the pages the first frame does not show ---------------------------------

@@ -359,8 +359,7 @@ TEST_F(ReportsPageTest, LanguageFileGivesTheTextsOfBothPages)
               QStringLiteral("Compare"));
     EXPECT_EQ(child<tessellink::VistaButton>("cmdChooseFiles")->Caption(), QStringLiteral("Choose files"));
     EXPECT_EQ(child<tessellink::VistaButton>("cmdShowReport")->toolTip(), QStringLiteral("Show report"));
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
 }
 
 } // namespace

@@ -1224,8 +1224,7 @@ TEST(WaitingWords, TheRowSaysTheLineWithoutTheQuotedName)
         EXPECT_EQ(waitingWords({QStringLiteral("Sicherung"), QStringLiteral("/t/a.md5"), c.reason}),
                   QString::fromUtf8(c.expected));
     }
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
 }
 
 TEST_F(SchedulerDecision, APauseIsNoClockChange)

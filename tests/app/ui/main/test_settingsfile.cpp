@@ -1,5 +1,6 @@
 #include "app/ui/main/settingsfile.h"
 #include "environment.h"
+#include "fixtures/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,6 @@
 namespace {
 
 const QString defaultTasks = QStringLiteral("/home/u/.local/share/Sumwright/Tasks");
-
-// Every value away from its default.
-MainSettings changedSettings()
-{
-    MainSettings s;
-    s.chkNewFiles = 0;
-    s.chkDeletedFiles = 0;
-    s.chkSubFolders = 0;
-    s.chkHidden = 0;
-    s.chkWindowsStart = 0;
-    s.chkTraySymbol = 0;
-    s.chkCPU = 0;
-    s.chkNoMessage = 1;
-    s.chkReport = 0;
-    s.cboDays = 0;
-    s.SaveTasks = QStringLiteral("/srv/prüfungen");
-    s.StandardTask = QStringLiteral("/srv/prüfungen/täglich.md5");
-    s.chkCustomFolder = 1;
-    s.chkCustomOutput = 1;
-    s.detailsVisible = false;
-    return s;
-}
 
 class SettingsFile : public ::testing::Test
 {
@@ -56,7 +35,7 @@ protected:
 
 TEST_F(SettingsFile, AllFifteenValuesRoundTrip)
 {
-    const MainSettings changed = changedSettings();
+    const MainSettings changed = sw::test::changedSettings();
     ASSERT_TRUE(writeSettingsFile(path, changed, defaultTasks));
     MainSettings read;
     EXPECT_EQ(readSettingsFile(path, defaultTasks, read), SettingsRead::Read);
@@ -85,11 +64,11 @@ TEST_F(SettingsFile, DefaultsAreNotStoredAndMissingKeysReadAsDefaults)
 
 TEST_F(SettingsFile, MissingAndUnreadableFilesGiveTheDefaults)
 {
-    MainSettings read = changedSettings();
+    MainSettings read = sw::test::changedSettings();
     EXPECT_EQ(readSettingsFile(path, defaultTasks, read), SettingsRead::Missing);
     EXPECT_EQ(read, defaultSettings(defaultTasks));
 
-    const QByteArray good = serializeBag(settingsToBag(changedSettings(), defaultTasks));
+    const QByteArray good = serializeBag(settingsToBag(sw::test::changedSettings(), defaultTasks));
     const QByteArray bad[] = {
         QByteArray("chkCPU=0\r\n"),
         good.left(good.size() - 3), // cut short
@@ -98,7 +77,7 @@ TEST_F(SettingsFile, MissingAndUnreadableFilesGiveTheDefaults)
     };
     for (const QByteArray &bytes : bad) {
         writeBytes(bytes);
-        read = changedSettings();
+        read = sw::test::changedSettings();
         EXPECT_EQ(readSettingsFile(path, defaultTasks, read), SettingsRead::Unreadable) << bytes.size();
         EXPECT_EQ(read, defaultSettings(defaultTasks));
     }
@@ -127,7 +106,7 @@ TEST_F(SettingsFile, ValuesOfTheWrongTypeOrOutOfRangeReadAsDefaults)
 
 TEST_F(SettingsFile, FailedWriteKeepsTheOldFile)
 {
-    ASSERT_TRUE(writeSettingsFile(path, changedSettings(), defaultTasks));
+    ASSERT_TRUE(writeSettingsFile(path, sw::test::changedSettings(), defaultTasks));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();

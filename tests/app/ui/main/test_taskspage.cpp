@@ -821,6 +821,5 @@ TEST_F(TasksPageTest, WithALanguageFileToolTipsAndMenuTextsComeFromIt)
     emit button("cmdAddTask")->Click();
     EXPECT_EQ(window->taskWizard()->windowTitle(), QStringLiteral("Add a task"));
     window->taskWizard()->close();
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
 }

@@ -456,8 +456,7 @@ TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)
     window.reset();
     window = std::make_unique<frmMain>(programState());
     window->load();
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
     programState().reports.setStandardTask(taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily")));
     auto times = std::make_shared<cTaskTime>();
     times->setName(QStringLiteral("Daily"));
@@ -470,7 +469,6 @@ TEST_F(Tray, ALanguageFileGivesTheMenuItsCaptions)
     programState().texts.setLanguageLoaded(true);
     programState().texts.languageTexts().insert(QStringLiteral("MAINCAPTIONS.MNUSTANDARDTASK"), QStringLiteral("Run \"%1\" now (%1)"));
     openMenu();
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
     EXPECT_EQ(action("mnuStandardTask")->text(), QStringLiteral("Run \"Daily\" now (Daily)"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the main-window tests share: the program state each starts from, a
-// small tree below the sandbox, files read and written in one call, check
+// What the main-window tests share (the program state each starts from is
+// in fixtures/programstate.h): a small tree below the sandbox, files read and written in one call, check
 // files made by the engine, and the events a closed window leaves behind.
 
 #include "filebytes.h"
@@ -14,6 +14,7 @@
 #include "app/ui/main/frmmain.h"
 #include "environment.h"
 #include "fakes.h"
+#include "fixtures/programstate.h"
 #include "platform/autostart.h"
 
 #include <tessellink/dataobject.h>
@@ -56,20 +57,6 @@ inline void runPostedEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The program state as a fresh start has it: no language loaded, not
-// autostarted, details shown, no pending command, no recent reports, the
-// shared texts in place. (Each main window brings its own empty task list.)
-inline void resetProgramState()
-{
-    ProgramState &state = programState();
-    state.texts.setLanguageLoaded(false);
-    state.texts.languageTexts().clear();
-    state.settings.setAutoStarted(false);
-    state.settings.setPendingCommand(QString());
-    state.reports.clearRecentReports();
-    state.texts.initSharedTexts();
 }
 
 // An empty data folder; false when it cannot be made.

@@ -8,6 +8,7 @@
 #include "app/ui/task/taskname.h"
 #include "environment.h"
 #include "fakes.h"
+#include "fixtures/wizard.h"
 
 #include <gtest/gtest.h>
 
@@ -33,26 +34,18 @@ const QString wrongChars =
     QStringLiteral("Der Name darf keines der folgenden\r\nZeichen enthalten: \\ / : * ? \" < > |");
 const QString nameExists = QStringLiteral("Der Name existiert bereits!\r\nBitte wählen Sie einen anderen Namen aus.");
 
-class TaskWizard : public ::testing::Test
+class TaskWizard : public sw::test::WizardTest
 {
 protected:
     void SetUp() override
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
-        programState().texts.initSharedTexts();
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
-        wizard = std::make_unique<frmTask>(programState());
-        wizard->setTaskNames([this] { return taskNames; });
-        wizard->setWindowTitle(QStringLiteral("Auftrag anlegen"));
+        WizardTest::SetUp();
+        makeWizard(QStringLiteral("Auftrag anlegen"));
     }
     void TearDown() override
     {
         wizard.reset();
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
+        sw::test::forgetLanguage();
     }
     void addTask(const QString &name)
     {
@@ -66,11 +59,6 @@ protected:
         return found;
     }
     QString title() { return child<QLabel>("lblTitle")->text(); }
-
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeSpecialFolders folders;
-    QStringList taskNames;
-    std::unique_ptr<frmTask> wizard;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
 #include "environment.h"
+#include "fixtures/programstate.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,7 @@ class LocationEditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
-        programState().texts.initSharedTexts();
+        sw::test::defaultTexts();
         root = sw::test::sandboxRoot() + QStringLiteral("/locations");
         QDir().mkpath(root + QStringLiteral("/Data/Foo"));
         QFile file(root + QStringLiteral("/Data/a.txt"));

@@ -1,6 +1,7 @@
 #include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "app/ui/task/scheduletext.h"
+#include "fixtures/programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ TEST(ScheduleText, StripLeadingZeroRemovesOneZero)
 
 TEST(ScheduleText, EachScheduleKindIsDescribedInWords)
 {
-    programState().texts.setLanguageLoaded(false);
-    programState().texts.languageTexts().clear();
+    sw::test::forgetLanguage();
     programState().settings.setClockUsesAmPm(false);
     const WeekdayOrder mondayFirst = buildWeekdayOrder(Qt::Monday);
 

@@ -12,6 +12,7 @@
 #include "app/ui/task/schedulepage.h"
 #include "environment.h"
 #include "fakes.h"
+#include "fixtures/wizard.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,12 @@ QString withoutChangedStamp(const QString &block)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-class TaskToForm : public ::testing::Test
+class TaskToForm : public sw::test::WizardTest
 {
 protected:
     void SetUp() override
     {
-        programState().texts.setLanguageLoaded(false);
-        programState().texts.languageTexts().clear();
-        programState().texts.initSharedTexts();
-        folders.set(5, sw::test::sandboxRoot() + QStringLiteral("/docs"));
-        folders.set(36, QStringLiteral("/usr"));
-        folders.set(37, QStringLiteral("/usr/bin"));
+        WizardTest::SetUp();
         dir = sw::test::sandboxRoot() + QStringLiteral("/tasktoform");
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
@@ -60,13 +56,7 @@ protected:
         QDir(dir).removeRecursively();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
-    void makeWizard()
-    {
-        wizard.reset();
-        wizard = std::make_unique<frmTask>(programState());
-        wizard->setTaskNames([this] { return taskNames; });
-        wizard->setWindowTitle(QStringLiteral("Auftrag bearbeiten"));
-    }
+    void makeWizard() { WizardTest::makeWizard(QStringLiteral("Auftrag bearbeiten")); }
     // A task of the folder /usr (all files), named Backup, with one exception.
     static std::unique_ptr<cTask> sampleTask()
     {
@@ -111,12 +101,8 @@ protected:
         return QString::number(check->Value()) + (check->isEnabled() ? QLatin1Char('e') : QLatin1Char('d'));
     }
 
-    sw::test::FakeMessageBox messages;
-    sw::test::FakeSpecialFolders folders;
     sw::test::FakeClock clock;
-    QStringList taskNames;
     QString dir;
-    std::unique_ptr<frmTask> wizard;
 };
 
 } // namespace
