@@ -9,6 +9,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/shell.h"
 
+#include "waits.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -344,7 +346,7 @@ TEST(Paths, WorkFolderOfAnExitedProcessIsRemovedAndOursStays)
     ASSERT_GE(child, 0);
     if (child == 0)
         ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_TRUE(sw::test::waitForChild(child, nullptr, 30000)) << "the child that exits at once did not end within 30 s";
 
     const QString exited = temp.path() + QStringLiteral("/sumwright-%1-AbCdEf").arg(child);
     const QString ours = temp.path() + QStringLiteral("/sumwright-%1-AbCdEf").arg(::getpid());

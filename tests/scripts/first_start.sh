@@ -16,6 +16,7 @@ wait_for "[ -s '$data/settings.dat' ] && [ -f '$entry' ]" 15 || fail "no setting
 grep -qxF "Exec=\"$prog\" -s" "$entry" || fail "the autostart entry does not start this program with -s: $(cat "$entry")"
 kill -0 "$first" 2>/dev/null || fail "the program ended after its first start"
 kill "$first"
+wait_for "! kill -0 $first 2>/dev/null" 10 || fail "the program did not end within 10 s of SIGTERM"
 wait "$first" 2>/dev/null
 
 # 2. A start with "-s" while the option is on keeps running.

@@ -12,11 +12,15 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <ftw.h>
 #include <unistd.h>
@@ -56,6 +60,72 @@ class PinLocale : public ::testing::EmptyTestEventListener
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
+};
+
+// The bound of every test as a whole, behind the bounds of its own waits: a
+// test still running after it (a wait left without a bound of its own, a
+// modal box nobody answers) ends the program with a line naming the test,
+// instead of hanging until the suite's time limit.
+class TestDeadline : public ::testing::EmptyTestEventListener
+{
+public:
+    static constexpr int kSeconds = 180;
+
+    TestDeadline()
+        : m_watch([this] { watch(); })
+    {
+    }
+    ~TestDeadline() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_watch.join();
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo &test) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_test = std::string(test.test_suite_name()) + "." + test.name();
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
+        m_running = true;
+        m_changed.notify_all();
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        m_changed.notify_all();
+    }
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_quit) {
+            if (!m_running) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const auto deadline = m_deadline;
+            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_running && !m_quit
+                && m_deadline == deadline) {
+                std::fprintf(stderr, "FAILED: the test %s did not end within %d s (a wait without a bound of its own)\n",
+                             m_test.c_str(), kSeconds);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_test;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_running = false;
+    bool m_quit = false;
+    std::thread m_watch;
 };
 
 void setEnv(const char *name, const QString &value)
@@ -161,6 +231,7 @@ int main(int argc, char **argv)
         QApplication::setApplicationName(QStringLiteral("Sumwright"));
         ::testing::InitGoogleTest(&argc, argv);
         ::testing::UnitTest::GetInstance()->listeners().Append(new PinLocale);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TestDeadline);
         status = RUN_ALL_TESTS();
     }
 

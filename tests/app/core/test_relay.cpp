@@ -6,6 +6,8 @@
 #include "serving.h"
 #include "platform/savefile.h"
 
+#include "waits.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -292,7 +294,7 @@ TEST_F(Relay, ALockAndSocketLeftByAKilledInstanceAreTakenOver)
         _exit(lock.tryLock(0) ? 0 : 1);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sw::test::waitForChild(child, &status, 30000)) << "the child that takes the lock did not end within 30 s";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(lockPath));
 

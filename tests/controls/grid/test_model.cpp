@@ -108,8 +108,10 @@ TEST(GridModel, RowTableGrowsByTheCacheIncrement)
 
     model.setCacheIncrement(0);
     const int before = model.slotCount();
-    while (model.itemCount() < before)
+    for (int added = 0; model.itemCount() < before; ++added) {
+        ASSERT_LE(added, before) << "the model takes no more rows";
         add(model, QStringLiteral("e"));
+    }
     add(model, QStringLiteral("f"));
     EXPECT_EQ(model.slotCount(), before + 1);
 }
@@ -252,8 +254,10 @@ TEST(GridModel, RemovingRowsGivesBackPairsAndRenumbersTheOrder)
         EXPECT_LT(model.slotAt(p), model.itemCount());
     EXPECT_EQ(errorOf([&] { model.removeAt(4); }), ErrSubscript);
     EXPECT_EQ(errorOf([&] { model.removeAt(-1); }), ErrSubscript);
-    while (model.itemCount() > 0)
+    for (int removed = 0; model.itemCount() > 0; ++removed) {
+        ASSERT_LT(removed, 8) << "the model keeps its rows";
         model.removeAt(0);
+    }
     EXPECT_EQ(model.slotCount(), 1);
     EXPECT_EQ(model.colorPairs().size(), 1u);
 }

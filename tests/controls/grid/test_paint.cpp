@@ -519,7 +519,7 @@ TEST(GridPaint, KeyboardFocusShowsTheFocusMarkAndLosingItRemovesIt)
     grid->setFocusRectColor(0x00FFFF); // yellow
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "window: not active within 5 s";
     const int t = rowTop(*grid, 1);
     const RgbColor yellow = rgb(255, 255, 0);
 

@@ -554,7 +554,7 @@ TEST(IsMouseOver, OnlyTheWidgetDirectlyUnderThePointer)
     QWidget child(&window);
     child.setGeometry(10, 10, 50, 50);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
 
     QCursor::setPos(window.mapToGlobal(QPoint(150, 50)));
     if (QCursor::pos() != window.mapToGlobal(QPoint(150, 50)))

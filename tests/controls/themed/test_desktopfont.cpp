@@ -143,7 +143,7 @@ struct ShownCalendar
         picker = createControl<VistaDatePicker>(&window, Ambient{});
         picker->setGeometry(10, 10, 140, 21);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
         QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         EXPECT_TRUE(picker->isPopupOpen());
     }

@@ -79,6 +79,22 @@ struct Fixture
     }
 };
 
+// Fires `timer` for as long as it runs (a fade steps until it is done), at
+// most `most` times; how often it fired. A fade that never ends fails here.
+int fireWhileRunning(ControlTimer *timer, const char *what, int most = 256)
+{
+    int fired = 0;
+    while (timer->isRunning()) {
+        if (fired == most) {
+            ADD_FAILURE() << what << " still runs after " << most << " steps";
+            break;
+        }
+        timer->fire();
+        ++fired;
+    }
+    return fired;
+}
+
 // The popup of a control with the program's settings, shown.
 struct PopupFixture : Fixture
 {
@@ -92,8 +108,7 @@ struct PopupFixture : Fixture
     QWidget *popup() { return n().messageWindow(); }
     void fadeInFully()
     {
-        while (n().Timer3()->isRunning())
-            n().Timer3()->fire();
+        fireWhileRunning(n().Timer3(), "the fade in");
     }
     // The pointer onto the popup: where it stands and the move the popup gets.
     void move(const QPoint &pos)
@@ -368,11 +383,7 @@ TEST(Noticlet, AutoHideFadesOutLingersAndHidesOnce)
     f.fadeInFully();
     EXPECT_TRUE(f.n().Timer4()->isRunning());
     f.n().Timer4()->fire();
-    int ticks = 0;
-    while (f.n().Timer3()->isRunning()) {
-        f.n().Timer3()->fire();
-        ++ticks;
-    }
+    const int ticks = fireWhileRunning(f.n().Timer3(), "the fade out");
     EXPECT_EQ(ticks, 24);
     EXPECT_NEAR(f.popup()->windowOpacity(), 5 / 255.0, 0.01);
     // Lingering: still there for the 500 ms of Timer6.
@@ -393,8 +404,7 @@ TEST(Noticlet, AutoHideDelayZeroKeepsThePopupUp)
     Fixture f;
     f.n().setMessageAutoHideDelay(0);
     f.n().ShowMessage(QStringLiteral("A"), QStringLiteral("B"), 0);
-    while (f.n().Timer3()->isRunning())
-        f.n().Timer3()->fire();
+    fireWhileRunning(f.n().Timer3(), "the fade");
     EXPECT_FALSE(f.n().Timer4()->isRunning());
     f.n().Timer4()->fire();
     EXPECT_TRUE(f.n().messageWindow()->isVisible());
@@ -411,11 +421,9 @@ TEST(Noticlet, CloseMessageFadesOutWithoutLingeringAndDoesNothingWhileHidden)
 
     f.n().initProperties();
     f.n().ShowMessage(QStringLiteral("A"), QStringLiteral("B"), 0);
-    while (f.n().Timer3()->isRunning())
-        f.n().Timer3()->fire();
+    fireWhileRunning(f.n().Timer3(), "the fade");
     f.n().CloseMessage();
-    while (f.n().Timer3()->isRunning())
-        f.n().Timer3()->fire();
+    fireWhileRunning(f.n().Timer3(), "the fade");
     EXPECT_FALSE(f.n().messageWindow()->isVisible());
     EXPECT_FALSE(f.n().Timer6()->isRunning());
     EXPECT_EQ(f.takeEvents(), QStringList{"MessageBoxHide"});
@@ -519,8 +527,7 @@ TEST(Noticlet, CloseButtonShowsOverItsAreaAndClosesForGood)
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(7, 7));
     EXPECT_EQ(f.takeEvents(), QStringList{"MessageCloseButtonClick"});
     EXPECT_TRUE(f.n().messageClosing());
-    while (f.n().Timer3()->isRunning())
-        f.n().Timer3()->fire();
+    fireWhileRunning(f.n().Timer3(), "the fade");
     EXPECT_FALSE(f.popup()->isVisible());
     EXPECT_EQ(f.takeEvents(), QStringList{"MessageBoxHide"});
 }

@@ -63,7 +63,7 @@ struct Form
         second->setGeometry(5, 5, 100, 22);
         engine = dynamic_cast<SEngine *>(createObject(SEngine::staticClassInfo().classId, &window));
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
         QCursor::setPos(parking());
         pointerMoves = QCursor::pos() == parking();
     }
@@ -164,7 +164,7 @@ TEST(SEngine, AFocusedListShowsADottedFrameRoundItsText)
     Form f;
     f.engine->InitSubClassing();
     f.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window)) << "f.window: not active within 5 s";
     f.second->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     const QImage unfocused = render(*f.first);
@@ -321,7 +321,7 @@ TEST(ThemeEngine, HeaderTracksTheHotItem)
     tree.header()->resizeSection(0, 80);
     tree.resize(200, 100);
     tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree)) << "tree: not shown within 5 s";
     cWinXPCEngine engine;
     engine.Attach(&tree);
     QWidget *viewport = tree.header()->viewport();
@@ -349,7 +349,7 @@ TEST(ThemeEngine, SliderHotOnlyOverTheThumb)
     slider.setValue(0);
     slider.resize(200, 24);
     slider.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider)) << "slider: not shown within 5 s";
     cWinXPCEngine engine;
     engine.Attach(&slider);
     const QPoint thumb = slider.mapToGlobal(QPoint(4, 12));
@@ -369,7 +369,7 @@ TEST(ThemeEngine, TabStripRemembersTheTabUnderThePointer)
     bar.addTab(QStringLiteral("Erster"));
     bar.addTab(QStringLiteral("Zweiter"));
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar)) << "bar: not shown within 5 s";
     cWinXPCEngine engine;
     engine.Attach(&bar);
     QTest::mouseMove(&bar, bar.tabRect(1).center());
@@ -470,7 +470,7 @@ struct ShownCommandButton
         form.resize(200, 60);
         button->setGeometry(10, 10, 80, 26);
         form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form)) << "form: not shown within 5 s";
     }
 };
 

@@ -181,7 +181,7 @@ TEST(ToolTip, TrackingToolsShowOnlyWhereTheHostPutsThem)
 {
     TipForm f;
     f.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window)) << "f.window: not shown within 5 s";
     f.tips.Create(&f.window, clsToolTip::ttfAlwaysTip);
     f.tips.AddTool(f.ok, clsToolTip::tfTrack, QStringLiteral("Spur"));
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), f.ok->mapToGlobal(QPoint(5, 5)));
@@ -200,7 +200,7 @@ TEST(ToolTip, DisabledTipsStayHidden)
 {
     TipForm f;
     f.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window)) << "f.window: not shown within 5 s";
     f.tips.Create(&f.window, clsToolTip::ttfAlwaysTip);
     f.tips.AddTool(f.ok, 0, QStringLiteral("<i>kein Markup</i>"));
     f.tips.setEnabled(false);

@@ -50,7 +50,7 @@ struct ShownPicker
         picker = createControl<VistaDatePicker>(&window, Ambient{}, bag);
         picker->setGeometry(10, 10, 140, 21);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
     }
     void open() { QTest::mousePress(picker->dropDownButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }
     void key(Qt::Key k) { QTest::keyClick(picker->dropDownButton(), k); }
@@ -438,13 +438,13 @@ TEST(VistaDatePicker, AnotherWindowTakingTheFocusCloses)
     QWidget elsewhere;
     elsewhere.setGeometry(500, 400, 100, 100);
     elsewhere.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere)) << "elsewhere: not shown within 5 s";
     s.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window)) << "s.window: not active within 5 s";
     s.open();
     ASSERT_TRUE(s.picker->isPopupOpen());
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere)) << "elsewhere: not active within 5 s";
     EXPECT_FALSE(s.picker->isPopupOpen());
     EXPECT_EQ(s.picker->DateSelected(), day(2024, 5, 15));
 }

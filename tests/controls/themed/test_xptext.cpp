@@ -57,7 +57,7 @@ struct ShownText
         text = newText(&window, bag);
         text->move(10, 10);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
         text->setFocus();
         QApplication::processEvents();
     }

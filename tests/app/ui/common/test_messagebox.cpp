@@ -421,11 +421,13 @@ TEST(Foreground, RestoresAMinimisedWindowAndActivatesIt)
     window.showMinimized();
     QWidget *child = new QWidget(&window);
     other.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000))
+        << "waited 1000 ms for: other.isActiveWindow()";
 
     forceForeground(child); // the child's window is meant
     EXPECT_FALSE(window.isMinimized());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 1000))
+        << "waited 1000 ms for: window.isActiveWindow()";
 }
 
 } // namespace

@@ -199,7 +199,8 @@ TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
         QWidget other;
         other.show();
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 1000))
+            << "waited 1000 ms for: other.isActiveWindow()";
 
         secondStart(QStringLiteral("-v"));
         ASSERT_TRUE(window->commandPending());
@@ -208,7 +209,8 @@ TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
         // No message box was scripted: a run or a message would fail the test.
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->isMinimized());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 1000))
+            << "waited 1000 ms for: window->isActiveWindow()";
         EXPECT_EQ(window->currentPage(), 1);
         EXPECT_TRUE(verifyPath().isEmpty());
         EXPECT_FALSE(QFile::exists(commandFile()));

@@ -60,7 +60,8 @@ TEST(FirstPaint, OneLineAfterTheFirstPaintThenTheDescriptorIsClosed)
             seen += drain(fds[0]);
             return seen.endsWith("<eof>");
         },
-        5000));
+        5000))
+        << "the first paint's mark and the pipe's end did not come within 5 s";
     EXPECT_EQ(seen, QByteArray("painted\n<eof>"));
     // Later paints write nothing more.
     window.repaint();

@@ -807,7 +807,8 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         } else {
             ASSERT_EQ(raise(SIGTERM), 0);
             EXPECT_FALSE(window.hasEnded()) << "only the event loop delivers the request";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded(); }, 2000))
+                << "waited 2000 ms for: window.hasEnded()";
         }
         EXPECT_TRUE(window.hasEnded());
         EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat")),
@@ -903,7 +904,8 @@ TEST_F(MainWindowLoad, TerminationSignalWhileASaveFailureBoxIsOpenEndsWithoutWai
     std::optional<OpenBoxLimit> limit(std::in_place);
     // The setting is saved at once: the disk is full, the box opens.
     click(child<tessellink::Check>(window, "chkReport"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded() || limit->reached(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.hasEnded() || limit->reached(); }, 30000))
+        << "waited 30000 ms for: window.hasEnded() || limit->reached()";
     const bool waited = limit->reached();
     limit.reset();
     sw::platform::clearSaveFileFaults();
@@ -1201,9 +1203,10 @@ TEST_F(LaterPages, AreMadeAfterTheFirstFrameAndShowTheListsTheLoadRead)
     EXPECT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdReport")), nullptr);
 
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
     // Made from the event loop after the first frame, without being asked for.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000))
+        << "waited 5000 ms for: window->allPagesBuilt()";
     const auto *tasks = window->findChild<tessellink::Grid *>(QStringLiteral("grdTask"));
     const auto *reports = window->findChild<tessellink::Grid *>(QStringLiteral("grdReport"));
     ASSERT_TRUE(tasks);
@@ -1242,7 +1245,8 @@ TEST_F(LaterPages, TheListFilesAreOpenedOnlyAfterTheFirstPaint)
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return painted; }, 5000)) << "the window was never painted";
     EXPECT_EQ(openedBeforeThePaint, "") << "a list was read before the first paint";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000))
+        << "waited 5000 ms for: window->allPagesBuilt()";
     EXPECT_EQ(watch.takeOpened(), "log.dat, tasks.dat") << "the lists were not read after the first paint";
 }
 
@@ -1430,7 +1434,7 @@ TEST_F(LaterPages, StandBeforeTheHelpAndCloseButtonsInTheFocusOrder)
 {
     auto window = shownMain();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << "window: not active within 5 s";
     // Asked for out of order before the event loop made any of them.
     ASSERT_FALSE(window->allPagesBuilt());
     window->tasksPage();

@@ -127,7 +127,7 @@ TEST_F(ReportsPageTest, DeleteRemovesExactlyTheSelectedRowsAndTheirFiles)
         // when grabbed).
         window->show();
         window->TabClicked(5);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
         ASSERT_TRUE(grid->isVisible());
         const QImage before = grid->grab().toImage();
         window->reportsPage()->deleteReports();
@@ -242,12 +242,12 @@ TEST_F(ReportsPageTest, TheBoxNamingAReportTheDesktopCannotOpenBelongsToTheMainW
 {
     sw::test::FakeShell shell;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
     QWidget other;
     other.resize(120, 80);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "other: not active within 5 s";
     select({1});
     grid->setRow(1);
     shell.expectOpen(false);
@@ -418,7 +418,8 @@ protected:
         window->load();
         ASSERT_FALSE(window->hasEnded());
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->allPagesBuilt(); }, 5000))
+            << "waited 5000 ms for: window->allPagesBuilt()";
     }
     QStringList listedFiles() const
     {

@@ -190,7 +190,7 @@ TEST_F(TasksPageTest, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounce
 {
     window->show();
     window->TabClicked(4);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
     QTest::mouseClick(button("cmdAddTask"), Qt::LeftButton);
 
     frmTask *wizard = window->taskWizard();
@@ -414,7 +414,7 @@ TEST_F(TasksPageTest, DeleteKeyInTheGridDeletesTheChosenTasks)
 {
     window->show();
     window->TabClicked(4);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
     const QStringList files{taskFile(0), taskFile(1), taskFile(2)};
     grid->setFocus(Qt::TabFocusReason);
     select({});
@@ -629,8 +629,10 @@ TEST_F(TasksPageTest, ExportAllTasks)
         SetUp();
         for (qint32 row = 3; row < c.rows; ++row)
             addTask(QString(QChar('A' + row)), true);
-        while (grid->ItemCount() > c.rows)
+        for (int removed = 0; grid->ItemCount() > c.rows; ++removed) {
+            ASSERT_LT(removed, 8) << "the task list keeps its rows: " << grid->ItemCount() << " left";
             window->tasks().removeTask(taskFile(grid->ItemCount() - 1));
+        }
         const QString folder = c.prepare(*this);
         dialogs.answerFolder(folder);
         for (const Question &q : c.questions)
@@ -682,8 +684,10 @@ TEST_F(TasksPageTest, ExportAllIntoTheTasksOwnFolderLeavesEveryTaskFileAsItIs)
     for (const Case &c : cases) {
         TearDown();
         SetUp();
-        while (grid->ItemCount() > c.rows)
+        for (int removed = 0; grid->ItemCount() > c.rows; ++removed) {
+            ASSERT_LT(removed, 8) << "the task list keeps its rows: " << grid->ItemCount() << " left";
             window->tasks().removeTask(taskFile(grid->ItemCount() - 1));
+        }
         for (int row : c.elsewhere) {
             const QString moved = out + QStringLiteral("/elsewhere/") + QFileInfo(taskFile(row)).fileName();
             QDir().mkpath(out + QStringLiteral("/elsewhere"));
@@ -729,11 +733,13 @@ TEST_F(TasksPageTest, ButtonsAndContextMenuFollowTheSelection)
         {"an empty list", 0, {}, false, false},
     };
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
     window->TabClicked(4);
     for (const Case &c : cases) {
-        while (grid->ItemCount() > c.rows)
+        for (int removed = 0; grid->ItemCount() > c.rows; ++removed) {
+            ASSERT_LT(removed, 8) << "the task list keeps its rows: " << grid->ItemCount() << " left";
             window->tasks().removeTask(taskFile(grid->ItemCount() - 1));
+        }
         select(c.selected);
         for (const char *name : {"cmdEditTask", "cmdDeleteTask", "cmdStartTask"})
             EXPECT_EQ(button(name)->isEnabled(), c.selectionEntries) << c.label << " " << name;

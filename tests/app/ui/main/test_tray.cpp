@@ -295,9 +295,9 @@ TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindow
         QWidget other;
         other.show();
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "other: not active within 5 s";
         tray->activate(how);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(info.data()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(info.data())) << "info: not active within 5 s";
         EXPECT_TRUE(window->isVisible()) << "the double click does not hide the held window";
         EXPECT_FALSE(window->tray().trayMenu()->isVisible());
         window->unloadInfo();
@@ -311,7 +311,7 @@ TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindow
         [&](frmMsg &box) {
             tray->activate(TrayBackend::DoubleClick);
             stayed = window->isVisible() && QApplication::activeModalWidget() == &box;
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box)) << "box: not active within 5 s";
         }));
     EXPECT_TRUE(stayed);
 }

@@ -185,7 +185,7 @@ protected:
     std::unique_ptr<frmMain> shownMain()
     {
         auto window = ShownMainTest::shownMain();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
         return window;
     }
 };
@@ -285,7 +285,7 @@ TEST_F(OwnedOnX, TheCalendarDropDownBelongsToTheWizardAndHasNoTaskbarButton)
     auto main = shownMain();
     main->tasksPage()->newTask();
     frmTask *wizard = main->taskWizard();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard)) << "wizard: not shown within 5 s";
     auto *picker = wizard->findChild<tessellink::VistaDatePicker *>(QStringLiteral("dprDate"));
     ASSERT_TRUE(picker);
     auto *field = picker->findChild<QLineEdit *>();
@@ -293,7 +293,7 @@ TEST_F(OwnedOnX, TheCalendarDropDownBelongsToTheWizardAndHasNoTaskbarButton)
     QTest::keyClick(field, Qt::Key_Down); // opens the calendar
     QWidget *calendar = picker->calendarPanel();
     ASSERT_TRUE(calendar->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar)) << "calendar: not shown within 5 s";
 
     const SeenByWindowManager x = seen(calendar);
     EXPECT_EQ(x.transientFor, xcb_window_t(wizard->winId()));
@@ -382,7 +382,7 @@ TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
                 ownWindow(other, main.get());
             other->resize(40, 30);
             other->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(other)) << "other: not shown within 5 s";
             if (i % 2 == 0)
                 other->hide();
         }
@@ -390,7 +390,7 @@ TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
         ASSERT_TRUE(holder && QTest::qWaitForWindowExposed(holder));
         // As a window manager gives the keyboard to a new window.
         holder->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(holder));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(holder)) << "holder: not active within 5 s";
         ASSERT_FALSE(main->isEnabled());
 
         // What a click on the main window's title bar makes the window manager do.
@@ -403,7 +403,8 @@ TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
             << "active: " << QApplication::activeWindow();
 
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : holder, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return h.gone(*main); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return h.gone(*main); }, 10000))
+            << "waited 10000 ms for: h.gone(*main)";
         main->exitProgram(true);
     }
 }
