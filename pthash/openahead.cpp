@@ -272,6 +272,15 @@ void readFileClock(struct timespec *now)
         now->tv_sec += currentSeams().clockAhead;
 }
 
+void beforeOpenSeam(const char *path)
+{
+    if (!g_seamsSet.load(std::memory_order_acquire))
+        return;
+    const PTHashSeams seams = currentSeams();
+    if (seams.beforeOpen)
+        seams.beforeOpen(path, seams.beforeOpenContext);
+}
+
 void OpenAhead::RingDeleter::operator()(io_uring *ring) const
 {
     ::io_uring_queue_exit(ring);
@@ -473,6 +482,7 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
         if (folder.fd >= 0 && folder.device == device && folder.inode == inode && folder.path == path)
             return i;
     }
+    beforeOpenSeam(path.c_str());
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -572,7 +582,8 @@ void OpenAhead::complete(unsigned queued, unsigned operation)
     unsigned inflight = 0;
     int submits = 0;
     int retries = 0;
-    while (pending > 0 || inflight > 0) {
+    bool givenUp = false;
+    while (!givenUp && (pending > 0 || inflight > 0)) {
         if (pending > 0 && m_state == State::Ready) {
             int r;
             if (seams.ringSubmitTakes > 0 && submits == 0 && pending > unsigned(seams.ringSubmitTakes))
@@ -590,14 +601,18 @@ void OpenAhead::complete(unsigned queued, unsigned operation)
             }
         } else if (inflight > 0) {
             io_uring_cqe *cqe = nullptr;
-            const int r = ::io_uring_wait_cqe(m_ring.get(), &cqe);
+            const int r = seams.ringWaitError > 0 ? -seams.ringWaitError : ::io_uring_wait_cqe(m_ring.get(), &cqe);
             if (r < 0 && (r != -EINTR || ++retries > kRetries)) {
+                // What completed meanwhile is still collected: an open that
+                // completed holds a descriptor.
                 m_state = State::Broken;
-                break;
+                givenUp = true;
             }
         } else {
             break; // the rest was never submitted
         }
+        if (seams.ringWaitError > 0 && !givenUp)
+            continue;
         unsigned head;
         unsigned seen = 0;
         io_uring_cqe *cqe;
@@ -611,14 +626,16 @@ void OpenAhead::complete(unsigned queued, unsigned operation)
         ::io_uring_cq_advance(m_ring.get(), seen);
         inflight -= std::min(inflight, seen);
     }
-    if (!(seams.ringFailing & operation))
+    if (!((seams.ringFailing | seams.ringUnsupported) & operation))
         return;
+    // An operation the probe was told to deny fails as on a kernel without it.
+    const int error = seams.ringFailing & operation ? seams.ringOperationError : EINVAL;
     for (int i = 0; i < kMost; ++i) {
         if (m_phase[i] == kNoResult)
             continue;
         if (operation == PTHASH_RING_OPENAT && m_phase[i] >= 0)
             ::close(m_phase[i]);
-        m_phase[i] = -seams.ringOperationError;
+        m_phase[i] = -error;
     }
 }
 

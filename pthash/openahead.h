@@ -133,3 +133,5 @@ void setOpenAheadSeams(const PTHashSeams *seams);
 // The clock file times are compared with: the coarse real-time clock (file
 // times have its resolution), ahead by the seam's seconds.
 void readFileClock(struct timespec *now);
+// Calls the seam's beforeOpen with `path`, where a test set one.
+void beforeOpenSeam(const char *path);

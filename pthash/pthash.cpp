@@ -869,6 +869,7 @@ int openRegularFile(const char *path)
         errno = ENXIO;
         return -1;
     }
+    beforeOpenSeam(path);
     return ::open(path, kOpenFlags);
 }
 

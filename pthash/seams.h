@@ -20,7 +20,8 @@ struct PTHashSeams
     // A ring without the array of slot numbers cannot be set up: the setup
     // gives this errno (0: as it is).
     int32_t ringIndexArrayError = 0;
-    // Operations the ring's probe reports as not supported.
+    // Operations the ring's probe reports as not supported (submitted
+    // anyway, they fail with EINVAL).
     uint32_t ringUnsupported = 0;
     // Operations that end with -ringOperationError instead of their result
     // (an open that did open is closed again).
@@ -30,6 +31,10 @@ struct PTHashSeams
     // entries, and every submission after it fails with ringSubmitError.
     int32_t ringSubmitTakes = 0;
     int32_t ringSubmitError = 0;
+    // > 0: the completions of a submission are not collected with it, and
+    // every wait for one fails with this errno (what completed is collected
+    // once the batch gives up).
+    int32_t ringWaitError = 0;
     // The type every file's file system gives (statfs f_type; 0: as it is).
     int64_t fileSystemType = 0;
     // Seconds the clock that file times are compared with is read ahead:
@@ -39,6 +44,12 @@ struct PTHashSeams
     // > 0: a folder's listing is read once this many of its names were
     // opened ahead, whatever the folder's size (0: as it is).
     int32_t listFoldersAt = 0;
+    // Called with the path about to be opened, right after it was looked at:
+    // a file to digest after its type was found regular, a folder held for
+    // its listed names after its path was found to lead to the folder listed.
+    // A test can put something else in its place at that moment.
+    void (*beforeOpen)(const char *path, void *context) = nullptr;
+    void *beforeOpenContext = nullptr;
 };
 
 // Sets the seams for every thread (null: none). Only while no digest runs.

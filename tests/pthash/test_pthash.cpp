@@ -130,6 +130,25 @@ protected:
     int32_t block = 0;
 };
 
+// Runs `body` on a thread of its own and ends the test program with a message
+// when it has not returned within `seconds`: a loop in the library must not
+// hang the suite.
+void finishesWithin(int seconds, const std::string &what, const std::function<void()> &body)
+{
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread runner([&] {
+        body();
+        done.set_value();
+    });
+    if (ended.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what.c_str(), seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    runner.join();
+}
+
 TEST_F(PTHashTest, VersionTextInTwoCalls)
 {
     auto desc = bind<DescFn>("PTHashDescA");
@@ -286,8 +305,10 @@ TEST_F(PTHashTest, LargeFilesReadAtOnceKeepTheirProgressAndDigests)
             statuses[i] = md5W(reinterpret_cast<const uint16_t *>(paths[i].utf16()), digests[i].data(),
                                &Recorder::callback, &recorders[i], 75);
         });
-    for (std::thread &t : threads)
-        t.join();
+    finishesWithin(60, "the digests of large files on threads of their own", [&] {
+        for (std::thread &t : threads)
+            t.join();
+    });
     for (int i = 0; i < files; ++i) {
         EXPECT_EQ(statuses[i], PTHASH_OK) << i;
         const auto &calls = recorders[size_t(i)].calls;
@@ -663,7 +684,7 @@ bool onThreadWithOwnTable(const std::function<void()> &body)
         if (ownTable)
             body();
     });
-    worker.join();
+    finishesWithin(60, "the work of a thread with its own descriptor table", [&] { worker.join(); });
     return ownTable;
 }
 
@@ -878,7 +899,7 @@ TEST_F(PTHashTest, DeferredClosingEndsWithTheThread)
         }
         openWhileDeferring = threadFilesIn(folder);
     });
-    worker.join();
+    finishesWithin(30, "the digests of a thread that ends while deferring", [&] { worker.join(); });
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(openWhileDeferring, 3);
     EXPECT_EQ(threadFilesIn(folder), 0) << "the ended thread's files are closed";
@@ -907,24 +928,6 @@ private:
     void (*m_set)(const PTHashSeams *);
 };
 
-// Runs `body` on a thread of its own and ends the test program with a message
-// when it has not returned within `seconds`: a loop in the library must not
-// hang the suite.
-void finishesWithin(int seconds, const std::string &what, const std::function<void()> &body)
-{
-    std::promise<void> done;
-    std::future<void> ended = done.get_future();
-    std::thread runner([&] {
-        body();
-        done.set_value();
-    });
-    if (ended.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
-        std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what.c_str(), seconds);
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    runner.join();
-}
 
 // Makes the kernel refuse the calling thread (and only it) a submission ring,
 // as a sandbox's system call filter does. False where no filter can be set.
@@ -990,6 +993,9 @@ TEST_F(PTHashTest, FilesAreOpenedTheUsualWayWhereverTheRingGivesNoResult)
         {"submission fails after a partial one: EBADF", {.ringSubmitTakes = 3, .ringSubmitError = EBADF}},
         {"submission fails after a partial one: EINVAL", {.ringSubmitTakes = 3, .ringSubmitError = EINVAL}},
         {"submission asks to be repeated after a partial one", {.ringSubmitTakes = 3, .ringSubmitError = EAGAIN}},
+        {"every wait for a completion is interrupted", {.ringWaitError = EINTR}},
+        {"every wait for a completion fails: EBADF", {.ringWaitError = EBADF}},
+        {"every wait for an open fails", {.ringUnsupported = PTHASH_RING_STATX, .ringWaitError = EBADF}},
         {"the ring as it is", {}},
     };
     for (const Row &row : rows) {
@@ -1076,7 +1082,7 @@ TEST_F(PTHashTest, ARingIsSetUpWhereTheKernelWantsItsSlotNumbers)
             for (const QString &file : files)
                 digests << viaW(md5W, file, 16);
         });
-        worker.join();
+        finishesWithin(30, "the digests through a ring", [&] { worker.join(); });
         if (rings == 0 && row.ringIndexArrayError == 0)
             GTEST_SKIP() << "no submission ring here";
         EXPECT_EQ(rings, 1) << "index array refused: " << row.ringIndexArrayError;
@@ -1395,7 +1401,7 @@ TEST_F(PTHashTest, NoListingOutlivesTheWorkOfItsThreads)
             if (deferring)
                 defer(0);
         });
-        worker.join();
+        finishesWithin(30, "the digests of a listed folder", [&] { worker.join(); });
     };
     digestOn(files, true); // lists the folder
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
@@ -1498,7 +1504,7 @@ TEST_F(PTHashTest, ASmallFileOnlyPartlyInMemoryIsReadWhole)
             }
             got = viaW(md5W, path, 16, &status);
         });
-        worker.join();
+        finishesWithin(30, "the digest of a small file partly in memory", [&] { worker.join(); });
         EXPECT_EQ(status, PTHASH_OK) << (named ? "named ahead" : "named");
         EXPECT_EQ(got, want) << (named ? "named ahead" : "named");
     }
@@ -1527,7 +1533,7 @@ TEST_F(PTHashTest, BytesReadWithTheOpenAreJudgedByTheTimeOfTheirRead)
         const SeamsSet later({.clockAhead = 3600});
         got = viaW(md5W, path, 16, &status);
     });
-    worker.join();
+    finishesWithin(30, "the digest of a file rewritten after it was read ahead", [&] { worker.join(); });
     EXPECT_EQ(status, PTHASH_OK);
     EXPECT_EQ(got, expected(path, QCryptographicHash::Md5)) << "the content as it is now";
 }
@@ -1652,4 +1658,173 @@ TEST_F(PTHashTest, ReadAheadNeverChangesADigest)
     settle();
     ASSERT_EQ(::rename(QFile::encodeName(b).constData(), QFile::encodeName(target).constData()), 0);
     EXPECT_EQ(viaW(md5W, target, 16), bDigest);
+}
+
+// Files are opened ahead only where the ring can both open and read them: a
+// ring without reads is not kept (every file opened the usual way), one
+// without statx still opens them ahead, each type found by a stat. An
+// operation left out of the probe fails if it is submitted all the same.
+TEST_F(PTHashTest, FilesAreOpenedAheadOnlyWhereTheRingCanOpenAndReadThem)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << writeFile(QStringLiteral("probe%1.bin").arg(i), 20 + 700 * i);
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const struct
+    {
+        const char *what;
+        PTHashSeams seams;
+        int rings; // the thread's rings once the batch is named
+        int ahead; // files the thread holds open before the first digest
+    } rows[] = {
+        {"the ring as it is", {}, 1, 6},
+        {"no statx in the ring", {.ringUnsupported = PTHASH_RING_STATX}, 1, 6},
+        {"no read in the ring", {.ringUnsupported = PTHASH_RING_READ}, 0, 0},
+        {"no open in the ring", {.ringUnsupported = PTHASH_RING_OPENAT}, 0, 0},
+    };
+    for (const auto &row : rows) {
+        const SeamsSet seams(row.seams);
+        ASSERT_TRUE(seams.ok());
+        int rings = -1, opened = -1, afterEnd = -1;
+        QList<QByteArray> digests;
+        bool ownTable = false;
+        finishesWithin(20, row.what, [&] {
+            ownTable = onThreadWithOwnTable([&] {
+                const std::vector<const uint16_t *> wide = wideNames(files);
+                ahead(wide.data(), int32_t(wide.size()));
+                rings = threadRings();
+                opened = threadFilesIn(folder);
+                for (const QString &file : std::as_const(files))
+                    digests << viaW(md5W, file, 16);
+                afterEnd = threadFilesIn(folder);
+            });
+        });
+        if (!ownTable)
+            GTEST_SKIP() << "no descriptor table of its own for a thread here";
+        if (rings == 0 && row.rings == 1 && row.seams.ringUnsupported == 0)
+            GTEST_SKIP() << "no submission ring here";
+        EXPECT_EQ(rings, row.rings) << row.what;
+        EXPECT_EQ(opened, row.ahead) << row.what << ": files opened ahead";
+        EXPECT_EQ(afterEnd, 0) << row.what;
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(digests[i], expected(files[i], QCryptographicHash::Md5)) << row.what << ": " << i;
+    }
+}
+
+namespace {
+
+// What a seam's beforeOpen does to the path it is called with.
+struct SwapAtOpen
+{
+    QByteArray path; // the path whose open is awaited
+    std::function<void()> swap; // done the first time that path is opened
+    int swaps = 0;
+
+    static void call(const char *path, void *context)
+    {
+        auto *self = static_cast<SwapAtOpen *>(context);
+        if (self->path == path && self->swaps++ == 0)
+            self->swap();
+    }
+    PTHashSeams seams(PTHashSeams seams = {})
+    {
+        seams.beforeOpen = &SwapAtOpen::call;
+        seams.beforeOpenContext = this;
+        return seams;
+    }
+};
+
+} // namespace
+
+// A FIFO put in a regular file's place between the look at its type and its
+// open is opened without waiting for a writer and refused unread. Should the
+// open wait, the test opens the FIFO's other end after five seconds to free
+// it and fails.
+TEST_F(PTHashTest, AFifoPutInAFilesPlaceBeforeItsOpenIsNotWaitedFor)
+{
+    auto md5W = bind<FileW>("PTMD5FileProgW");
+    ASSERT_NE(md5W, nullptr);
+    const QString file = writeFile(QStringLiteral("file.bin"), 500);
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    SwapAtOpen swap{QFile::encodeName(file), [&] {
+                        ASSERT_EQ(::rename(fifo.constData(), QFile::encodeName(file).constData()), 0);
+                    }};
+    const SeamsSet seams(swap.seams());
+    ASSERT_TRUE(seams.ok());
+    uint32_t status = 0;
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread digest([&] {
+        viaW(md5W, file, 16, &status);
+        done.set_value();
+    });
+    const bool waited = ended.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (waited) {
+        const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    digest.join();
+    EXPECT_EQ(swap.swaps, 1) << "the moment between the type's look and the open was reached";
+    EXPECT_FALSE(waited) << "the open of the FIFO put in the file's place waited for a writer";
+    EXPECT_EQ(status, PTHASH_OPEN_FAILED);
+}
+
+// The listed folder is moved away and another put in its place, holding a
+// device node (a FIFO where no node may be made) under each listed name,
+// between the check that the folder's path leads to the folder listed and
+// the open of the folder held for its names: the folder opened is found to
+// be another one, and none of the nodes is opened.
+TEST_F(PTHashTest, AFolderPutInTheListedFoldersPlaceBeforeItIsHeldIsNotTrusted)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const QString listed = dir.filePath(QStringLiteral("listed"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("listed")));
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        files << writeFile(QStringLiteral("listed/f%1.bin").arg(i), 40 + 100 * i);
+        makeOld(files.back());
+    }
+    const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notify, 0);
+    bool devices = true;
+    SwapAtOpen swap{QFile::encodeName(listed), [&] {
+                        ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("listed"), QStringLiteral("old")));
+                        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("listed")));
+                        for (const QString &file : std::as_const(files)) {
+                            const QByteArray node = QFile::encodeName(file);
+                            if (::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                                devices = false;
+                                ASSERT_EQ(mkfifo(node.constData(), 0600), 0);
+                            }
+                            ASSERT_GE(::inotify_add_watch(notify, node.constData(), IN_OPEN | IN_ACCESS), 0);
+                        }
+                    }};
+    const SeamsSet seams(swap.seams({.listFoldersAt = 1}));
+    ASSERT_TRUE(seams.ok());
+    std::vector<uint32_t> statuses(size_t(files.size()), 0);
+    finishesWithin(20, "the digests of a folder swapped before it was held", [&] {
+        std::thread worker([&] {
+            const std::vector<const uint16_t *> wide = wideNames(files);
+            ahead(wide.data(), int32_t(wide.size()));
+            for (int i = 0; i < files.size(); ++i)
+                viaW(md5W, files[i], 16, &statuses[size_t(i)]);
+        });
+        worker.join();
+    });
+    alignas(struct inotify_event) char events[1024];
+    const ssize_t got = ::read(notify, events, sizeof events);
+    ::close(notify);
+    if (swap.swaps == 0)
+        GTEST_SKIP() << "no submission ring here: nothing is opened ahead, no folder listed";
+    EXPECT_EQ(swap.swaps, 1);
+    EXPECT_EQ(got, -1) << (devices ? "a device node" : "a FIFO") << " in the place of a listed file was opened";
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(statuses[size_t(i)], PTHASH_OPEN_FAILED) << "f" << i;
+    if (!devices)
+        std::fprintf(stderr, "note: device nodes could not be made here; FIFOs took the files' places\n");
 }
