@@ -34,9 +34,12 @@ SaveFileFaults faults;
 bool faultsSet = false;
 std::atomic<long> userForTests{-1};
 std::function<void(SaveFileMoment, const QByteArray &)> hookForTests;
+std::atomic<bool> hookSet{false};
 
 void runHook(SaveFileMoment moment, const QByteArray &target)
 {
+    if (!hookSet.load(std::memory_order_acquire))
+        return;
     std::function<void(SaveFileMoment, const QByteArray &)> hook;
     {
         const std::lock_guard lock(faultsMutex);
@@ -165,6 +168,7 @@ int openFolderStepByStep(const QByteArray &path, uid_t user, QByteArray &planted
             rest = target.split('/') + rest;
             continue;
         }
+        runHook(SaveFileMoment::FolderLookedAt, named);
         // O_NOFOLLOW: a link put in the name's place since the look fails
         // here instead of being followed unchecked.
         const int next = ::openat(current, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -410,6 +414,7 @@ void setSaveFileUserForTests(long user)
 void setSaveFileHookForTests(std::function<void(SaveFileMoment, const QByteArray &)> hook)
 {
     const std::lock_guard lock(faultsMutex);
+    hookSet.store(bool(hook), std::memory_order_release);
     hookForTests = std::move(hook);
 }
 

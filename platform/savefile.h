@@ -174,8 +174,10 @@ void clearSaveFileFaults();
 // The user whose links are followed (tests run as root); -1: the running user.
 void setSaveFileUserForTests(long user);
 // Called with the target's path right after a save file opened its folder and
-// right before its rename (null: none): a test can move folders at those moments.
-enum class SaveFileMoment { Opened, BeforeRename };
+// right before its rename, and with the path of each folder on the way to it
+// after the look at whether it is a link and before its open (null: none): a
+// test can move folders or put links in their place at those moments.
+enum class SaveFileMoment { Opened, BeforeRename, FolderLookedAt };
 void setSaveFileHookForTests(std::function<void(SaveFileMoment, const QByteArray &)> hook);
 
 } // namespace sw::platform

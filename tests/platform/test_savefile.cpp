@@ -3,6 +3,8 @@
 #include "environment.h"
 #include "smallfs.h"
 
+#include "waits.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -480,7 +482,7 @@ TEST_F(SaveFileTest, AFailedFlushOfTheNewFileKeepsTheOldOne)
             ::_exit(file->systemError() == EIO ? 0 : 4);
         }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(sw::test::waitForChild(child, &status, 30000)) << "the saving child did not end within 30 s";
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 2)
             GTEST_SKIP() << "no system call filter here";
@@ -512,11 +514,12 @@ void killWhileWriting(const QString &target, bool named)
     }
     ::close(ready[1]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const ssize_t got = sw::test::readWithin(ready[0], &byte, 1, 30000);
     ::close(ready[0]);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ::kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sw::test::waitForChild(child, &status, 30000)) << "the killed writer was not reaped within 30 s";
+    ASSERT_EQ(got, 1) << "the writing child did not say within 30 s that its bytes are on disk";
     ASSERT_TRUE(WIFSIGNALED(status));
 }
 
@@ -645,7 +648,7 @@ TEST_F(SaveFileTest, KillBetweenNamingAndRenameLeavesOneMarkedCopy)
         ::_exit(4);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sw::test::waitForChild(child, &status, 30000)) << "the child killed before its rename did not end within 30 s";
     ASSERT_TRUE(WIFSIGNALED(status));
     const QStringList left = temporaries(dir.path());
     ASSERT_EQ(left.size(), 1);
@@ -737,6 +740,75 @@ TEST_F(SaveFileTest, SaveIntoAnOpenedFolder)
     EXPECT_LT(::getxattr(QFile::encodeName(path(QStringLiteral("list.dat"))).constData(), "user.sumwright.save", value,
                          sizeof(value)),
               0);
+}
+
+} // namespace
+
+namespace {
+
+// Another user's link put in place of a folder on the way to the target in
+// the moment between the look at that folder and its open: the open does not
+// follow it, nothing reaches the folder it leads to, and the save says it
+// failed. As root the link belongs to another user; the seam row stands the
+// running user in for another one (an ordinary user's run of it).
+TEST_F(SaveFileTest, ALinkPutInAFoldersPlaceAfterItsLookIsNotFollowed)
+{
+    const uid_t self = ::geteuid();
+    const struct
+    {
+        const char *name;
+        bool byRoot; // the link given to another user with lchown
+    } table[] = {
+        {"another user's link", true},
+        {"a link of the user the seam stands in for another one", false},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        if (row.byRoot && self != 0) {
+            std::printf("skipped without root: %s\n", row.name);
+            continue;
+        }
+        const QString shared = path(QStringLiteral("shared"));
+        const QString out = shared + QStringLiteral("/out");
+        const QString moved = shared + QStringLiteral("/moved");
+        const QString victim = path(QStringLiteral("victim"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(QDir().mkpath(victim));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        writePlain(victim + QStringLiteral("/list.md5"), "victim's");
+        if (!row.byRoot)
+            sw::platform::setSaveFileUserForTests(long(self) + 4242);
+        int swaps = 0;
+        sw::platform::setSaveFileHookForTests([&](sw::platform::SaveFileMoment moment, const QByteArray &named) {
+            if (moment != sw::platform::SaveFileMoment::FolderLookedAt || named != QFile::encodeName(out))
+                return;
+            ++swaps;
+            ASSERT_TRUE(QDir().rename(out, moved));
+            const QByteArray link = QFile::encodeName(out);
+            ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
+            if (row.byRoot) {
+                ASSERT_EQ(::lchown(link.constData(), 65534, 65534), 0);
+            }
+        });
+        {
+            SaveFile file(out + QStringLiteral("/list.md5"));
+            const bool opened = file.open(QIODevice::WriteOnly);
+            if (opened) {
+                file.write("new");
+                EXPECT_FALSE(file.commit()) << "saved through the link";
+            }
+            EXPECT_FALSE(opened) << "opened through the link";
+            EXPECT_FALSE(file.errorString().isEmpty());
+        }
+        sw::platform::setSaveFileHookForTests(nullptr);
+        sw::platform::setSaveFileUserForTests(-1);
+        EXPECT_EQ(swaps, 1) << "the moment after the folder's look was reached";
+        EXPECT_EQ(readAll(victim + QStringLiteral("/list.md5")), "victim's");
+        EXPECT_EQ(entries(victim), QStringList{QStringLiteral("list.md5")});
+        EXPECT_TRUE(entries(moved).isEmpty());
+        ASSERT_TRUE(QDir(shared).removeRecursively());
+        ASSERT_TRUE(QDir(victim).removeRecursively());
+    }
 }
 
 } // namespace
