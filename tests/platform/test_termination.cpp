@@ -59,7 +59,7 @@ TEST(Termination, EachRequestToEndArrivesAsTheQtSignal)
         // Nothing is emitted from inside the handler: only the event loop
         // delivers the request.
         EXPECT_EQ(spy.count(), 0);
-        ASSERT_TRUE(spy.wait(2000));
+        ASSERT_TRUE(spy.wait(2000)) << "no request to end arrived within 2 s";
         EXPECT_EQ(spy.count(), 1);
         EXPECT_EQ(spy.at(0).at(0).toInt(), signalNumber);
     }
@@ -72,14 +72,30 @@ TEST(Termination, RequestsBeforeTheLoopTurnsGiveOneEmission)
     QSignalSpy spy(&termination, &Termination::requested);
     ASSERT_EQ(raise(SIGTERM), 0);
     ASSERT_EQ(raise(SIGINT), 0);
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(2000)) << "no request to end arrived within 2 s";
     QCoreApplication::processEvents();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
     // The pipe is drained: a later request is seen again.
     ASSERT_EQ(raise(SIGHUP), 0);
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(2000)) << "no request to end arrived within 2 s";
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGHUP);
+}
+
+// More requests than one read of the pipe takes: the first one is the one
+// reported.
+TEST(Termination, TheFirstOfManyRequestsIsReported)
+{
+    Termination termination;
+    ASSERT_TRUE(termination.isInstalled());
+    QSignalSpy spy(&termination, &Termination::requested);
+    ASSERT_EQ(raise(SIGHUP), 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(raise(i % 2 ? SIGTERM : SIGINT), 0);
+    ASSERT_TRUE(spy.wait(2000)) << "no request arrived within 2 s";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), SIGHUP);
 }
 
 TEST(Termination, AnIgnoredSignalStaysIgnored)
@@ -104,7 +120,7 @@ TEST(Termination, TheEndPutsThePreviousHandlersBack)
         ASSERT_TRUE(termination.isInstalled());
         QSignalSpy spy(&termination, &Termination::requested);
         ASSERT_EQ(raise(SIGTERM), 0);
-        ASSERT_TRUE(spy.wait(2000));
+        ASSERT_TRUE(spy.wait(2000)) << "no request to end arrived within 2 s";
         EXPECT_EQ(g_ownHandlerCalls, 0);
     }
     ASSERT_EQ(raise(SIGTERM), 0);
@@ -139,14 +155,19 @@ TEST(Termination, ARequestWhileTheObjectEndsWritesIntoNoClosedDescriptor)
             ASSERT_TRUE(termination.isInstalled());
             termination.endWithin(60000, nullptr);
         }
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+        // As many pipes as the object and its watch had descriptors: the
+        // numbers of every pipe end it closed are given out again.
+        int fds[3][2];
+        for (auto &pipe : fds)
+            ASSERT_EQ(::pipe2(pipe, O_CLOEXEC | O_NONBLOCK), 0);
         std::this_thread::yield();
-        char byte = 0;
-        if (::read(fds[0], &byte, 1) == 1)
-            ++written;
-        ::close(fds[0]);
-        ::close(fds[1]);
+        for (auto &pipe : fds) {
+            char byte = 0;
+            if (::read(pipe[0], &byte, 1) == 1)
+                ++written;
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+        }
     }
     stop.store(true);
     sender.join();
@@ -164,7 +185,7 @@ TEST(Termination, OnlyOneObjectInstallsAtATime)
     // The second one left the first one's handlers and pipe alone.
     QSignalSpy spy(first.get(), &Termination::requested);
     ASSERT_EQ(raise(SIGTERM), 0);
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(2000)) << "no request to end arrived within 2 s";
 
     first.reset();
     Termination next;
