@@ -37,6 +37,7 @@ TEST_F(HashList, OnlyRowsWithADigestAreExported)
         {digestA.left(31), QStringLiteral("/d/short.txt")},
         // A name with a line break cannot stand on one line.
         {digestA, QStringLiteral("/d/two\nlines.txt")},
+        {digestA, QStringLiteral("/d/carriage\rreturn.txt")},
         {digestB, QStringLiteral("/d/tab\there.txt")},
     };
     EXPECT_EQ(hashListText(rows),

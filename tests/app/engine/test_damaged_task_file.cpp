@@ -122,4 +122,42 @@ TEST_F(DamagedTaskFile, WithoutALocationOrCutShortItIsRefusedByEveryRun)
     EXPECT_EQ(readAll(taskFile), cut);
 }
 
+// One task object that read a damaged file and then, under the same name, a
+// sound task file or a plain check file: the later run is judged by what it
+// reads now, never refused with the damage read before.
+TEST_F(DamagedTaskFile, ATaskThatReadADamagedFileJudgesTheNextFileAfresh)
+{
+    const QString plain = createCheckFile(root);
+    const QByteArray plainBytes = readAll(plain);
+    const struct
+    {
+        const char *name;
+        QByteArray sound;
+        cFileHash::Modus modus;
+    } rows[] = {
+        {"a sound task file", whole, cFileHash::modusVerifyTask},
+        {"a plain check file", plainBytes, cFileHash::modusVerifyCheckFile},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto task = std::make_shared<cTask>();
+        task->setFilename(taskFile);
+        writeFile(taskFile, whole.left(at("location=(")));
+        hash->setTask(task);
+        clearRecords();
+        hash->checkFile();
+        ASSERT_EQ(hash->lastResult().outcome, cFileHash::Outcome::InvalidFile);
+        ASSERT_EQ(hash->lastResult().invalidReason, kCut);
+
+        writeFile(taskFile, row.sound);
+        hash->setTask(task);
+        clearRecords();
+        hash->checkFile();
+        EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::Done);
+        EXPECT_EQ(hash->lastResult().invalidReason, QString());
+        EXPECT_EQ(task->damage(), cTask::Damage::none);
+        EXPECT_EQ(hash->lastResult().modus, row.modus);
+    }
+}
+
 } // namespace

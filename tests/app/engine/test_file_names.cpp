@@ -336,6 +336,12 @@ TEST(ReportText, ControlCharactersAreShownEscaped)
          "31mb",
          "a\\xC2\\x9B31mb"},
         {"the characters around the C1 controls", "\xc2\xa0\xc2\x7f", "\xc2\xa0\xc2\\x7F"},
+        {"the first and last C1 controls in UTF-8",
+         "a\xc2\x80"
+         "b\xc2\x9f"
+         "c",
+         "a\\xC2\\x80b\\xC2\\x9Fc"},
+        {"the characters just outside the control ranges", " ~\xc2\xa0", " ~\xc2\xa0"},
         {"bytes that are not UTF-8", "caf\xe9\xff\xfe\x9b", "caf\xe9\xff\xfe\x9b"},
         {"a lone lead byte at the end", "a\xc2", "a\xc2"},
         {"a backslash stays", "a\\x1B", "a\\x1B"},
@@ -352,13 +358,16 @@ TEST(ReportText, ControlCharactersAreShownEscaped)
 // the task's own texts too; the task file keeps the names' bytes.
 TEST_F(HostileNames, TheReportShowsControlCharactersInNamesEscaped)
 {
-    const QByteArrayList names{"esc\x1b[2J.txt", "tab\tname.txt", "del\x7f.txt", "bell\x07.txt"};
+    const QByteArrayList names{"esc\x1b[2J.txt", "tab\tname.txt", "del\x7f.txt", "bell\x07.txt", "us\x1f.txt",
+                               "c1first\xc2\x80.txt", "c1last\xc2\x9f.txt"};
     for (const QByteArray &name : names)
         writeRaw(base + name, "content of " + name);
     const QString side = dir.path() + QStringLiteral("/side3/");
     const QString report = side + QStringLiteral("report.txt");
     auto task = folderTask(side + QStringLiteral("task.md5"), root);
     task->setName(QStringLiteral("Sicherung\x1b[31m"));
+    task->setDescription(QStringLiteral("Dokumente\x1f\u0080 prüfen\x7f\u009f"));
+    task->setCreated(QStringLiteral("01.12.26\x1b[8m 08:00 [20261201080000]"));
     const QString file = createTaskFile(task);
     ASSERT_FALSE(file.isEmpty());
     for (const QByteArray &name : names)
@@ -370,8 +379,12 @@ TEST_F(HostileNames, TheReportShowsControlCharactersInNamesEscaped)
     for (const QByteArray &name : names)
         EXPECT_TRUE(text.contains("\r\n" + runfiles::visibleControls(base + name) + "\r\n")) << name.toStdString();
     EXPECT_TRUE(text.contains("Sicherung\\x1B[31m\r\n")) << text.toStdString();
-    for (const char control : {'\x1b', '\t', '\x7f', '\x07'})
+    EXPECT_TRUE(text.contains(": Dokumente\\x1F\\xC2\\x80 pr\xc3\xbc" "fen\\x7F\\xC2\\x9F\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(": 01.12.26\\x1B[8m 08:00 [20261201080000]\r\n")) << text.toStdString();
+    for (const char control : {'\x1b', '\t', '\x7f', '\x07', '\x1f'})
         EXPECT_FALSE(text.contains(control)) << int(control);
+    for (const char *c1 : {"\xc2\x80", "\xc2\x9f"})
+        EXPECT_FALSE(text.contains(c1)) << "a C1 control";
     const QByteArrayList rewritten = rawLines(encodeFileName(hash->tempHash()));
     for (const QByteArray &name : names)
         EXPECT_TRUE(rewritten.contains(entryOf(name, base))) << name.toStdString();

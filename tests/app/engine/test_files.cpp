@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +19,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -156,9 +159,28 @@ TEST_F(FolderWalk, WhatTheWalkLeavesOutIsNamedWithWhy)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("pipe.txt"), root + QStringLiteral("pipelink.txt")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), root + QStringLiteral("null.txt")));
     ASSERT_TRUE(makeSocket(root + QStringLiteral("sock.txt")));
+    // A link whose target runs through a file leads nowhere too.
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("a.txt/below.txt"), root + QStringLiteral("through.txt")));
+    // A link to a block device: a node made beside the tree (as root), else
+    // one of the system's.
+    QString block = dir.path() + QStringLiteral("/disk");
+    if (::mknod(QFile::encodeName(block).constData(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
+        block.clear();
+        for (const QFileInfo &node : QDir(QStringLiteral("/dev")).entryInfoList(QDir::System)) {
+            struct stat st;
+            if (::stat(QFile::encodeName(node.filePath()).constData(), &st) == 0 && S_ISBLK(st.st_mode)) {
+                block = node.filePath();
+                break;
+            }
+        }
+    }
+    if (!block.isEmpty())
+        ASSERT_TRUE(QFile::link(block, root + QStringLiteral("disklink.txt")));
+    else
+        std::printf("note: no block device to link to here; that row is left out\n");
     const QString folderLink = QStringLiteral("L Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt");
     const QString loop = QStringLiteral("L Schleife aus Verknüpfungen");
-    const std::map<QString, QString> flat = {
+    std::map<QString, QString> flat = {
         {QStringLiteral("loopA"), loop},
         {QStringLiteral("loopB"), loop},
         {QStringLiteral("dangling.txt"), QStringLiteral("L Verknüpfung ohne Ziel")},
@@ -166,7 +188,10 @@ TEST_F(FolderWalk, WhatTheWalkLeavesOutIsNamedWithWhy)
         {QStringLiteral("pipelink.txt"), QStringLiteral("F FIFO")},
         {QStringLiteral("sock.txt"), QStringLiteral("F Socket")},
         {QStringLiteral("null.txt"), QStringLiteral("F Gerät")},
+        {QStringLiteral("through.txt"), QStringLiteral("L Verknüpfung ohne Ziel")},
     };
+    if (!block.isEmpty())
+        flat[QStringLiteral("disklink.txt")] = QStringLiteral("F Gerät");
     std::map<QString, QString> deep = flat;
     deep[QStringLiteral("sub/loop")] = folderLink;
     const struct

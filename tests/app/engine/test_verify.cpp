@@ -1,6 +1,8 @@
 // Verifying check files and task files.
 
 #include "app/core/files.h"
+#include "app/core/hashlist.h"
+#include "app/core/programstate.h"
 #include "test_verify_support.h"
 
 #include <QCryptographicHash>
@@ -262,21 +264,24 @@ TEST_F(Verification, UnreadableNewFileIsReported)
     EXPECT_FALSE(readAll(hash->tempHash()).contains("new.txt"));
 }
 
-// A check file that lists itself: its entry gets the fresh digest, and it is
-// never reported as changed, deleted or new.
+// A check file that lists itself, by its bare name or as "./name": its entry
+// gets the fresh digest, and it is never reported as changed, deleted or new.
 TEST_F(Verification, CheckFileListingItself)
 {
-    const QString file = createCheckFile(root);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(QByteArray(32, '0') + "\tchecksum.md5\r\n");
-    f.close();
-    const QString digestWhenVerified = md5OfFile(file);
-    verify(file);
+    for (const char *entry : {"checksum.md5", "./checksum.md5"}) {
+        SCOPED_TRACE(entry);
+        const QString file = createCheckFile(root);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(32, '0') + '\t' + entry + "\r\n");
+        f.close();
+        const QString digestWhenVerified = md5OfFile(file);
+        verify(file);
 
-    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
-    EXPECT_TRUE(changedEvents.empty());
-    EXPECT_TRUE(textLines(hash->tempHash()).contains(digestWhenVerified + QStringLiteral("\tchecksum.md5")));
+        EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+        EXPECT_TRUE(changedEvents.empty());
+        EXPECT_TRUE(textLines(hash->tempHash()).contains(digestWhenVerified + QLatin1Char('\t') + QLatin1String(entry)));
+    }
 }
 
 // A check file made on Windows: its folders are separated by backslashes, and
@@ -363,6 +368,68 @@ TEST_F(Verification, FullPathListWhoseLastFileIsGone)
 
     EXPECT_EQ(changedPaths(cFileHash::whichDeleted), paths({"b.txt"}, root));
     EXPECT_EQ(hash->changedFiles() + hash->newFiles() + hash->errors(), 0);
+}
+
+// The exported list of full paths, verified with the search for new files on
+// in a folder that holds a file it does not list: the list names no folder,
+// so nothing is new and nothing lies outside.
+TEST_F(Verification, AnExportedListOfFullPathsFindsNothingNewBesideIt)
+{
+    const QString lists = dir.path() + QStringLiteral("/lists/");
+    writeFile(lists + QStringLiteral("unlisted.txt"), "not in the list");
+    QList<HashListRow> rows;
+    for (const char *name : {"a.txt", "b.txt", "sub/c.txt"})
+        rows << HashListRow{md5OfFile(root + QLatin1String(name)), root + QLatin1String(name)};
+    const QString file = lists + QStringLiteral("export.md5");
+    ProgramState state; // the export's header, as the program gives it
+    state.texts.setCheckFileHeader(kHeader);
+    ASSERT_TRUE(writeHashListFile(file, rows, QDateTime(QDate(2026, 12, 1), QTime(8, 0))));
+    verify(file, true, true);
+
+    const cFileHash::RunResult &result = hash->lastResult();
+    ASSERT_EQ(result.outcome, cFileHash::Outcome::Done) << readAll(file).constData();
+    EXPECT_TRUE(result.added.isEmpty()) << result.added.value(0).path.toStdString();
+    EXPECT_EQ(result.outside, QStringList());
+    EXPECT_EQ(result.findingCount(), 0);
+    EXPECT_EQ(result.errorCount(), 0);
+    EXPECT_EQ(hash->fileCount(), 3);
+}
+
+// An entry made on Windows (backslashes between its folders) in a task file
+// or beside full paths is read beside the file, not in the working folder;
+// a folder whose own name is the entry's text, backslashes and all, does not
+// stop it being read so.
+TEST_F(Verification, ABackslashEntryIsReadBesideTheFile)
+{
+    const QString side = dir.path() + QStringLiteral("/side/");
+    writeFile(side + QStringLiteral("here/beside.txt"), "beside the file");
+    writeFile(side + QStringLiteral("there/f.txt"), "under a folder of a look-alike name");
+    ASSERT_TRUE(QDir().mkpath(side + QStringLiteral("there\\f.txt")));
+    const QByteArray entries = (md5OfFile(side + QStringLiteral("here/beside.txt")) + QStringLiteral("\there\\beside.txt\r\n")
+                                + md5OfFile(side + QStringLiteral("there/f.txt")) + QStringLiteral("\tthere\\f.txt\r\n"))
+                                   .toUtf8();
+    for (const Kind kind : {Kind::TaskFile, Kind::FullPaths}) {
+        SCOPED_TRACE(kind == Kind::TaskFile ? "task file" : "list of full paths");
+        QString file;
+        if (kind == Kind::TaskFile) {
+            file = createTaskFile(folderTask(side + QStringLiteral("task.md5"), root));
+            ASSERT_FALSE(file.isEmpty());
+        } else {
+            const QString a = root + QStringLiteral("a.txt");
+            file = writeFile(side + QStringLiteral("full.md5"),
+                             "; Hash-Liste\r\n\r\n" + (md5OfFile(a) + QLatin1Char('\t') + a).toUtf8() + "\r\n");
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(entries);
+        f.close();
+        verify(file, false, true);
+
+        EXPECT_EQ(hash->changedFiles(), 0);
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        EXPECT_EQ(hash->errors(), 0);
+        EXPECT_EQ(hash->lastResult().skipped.size(), 0);
+    }
 }
 
 // Runs that end early leave the engine ready for the next run.
