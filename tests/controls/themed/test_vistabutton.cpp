@@ -606,6 +606,71 @@ TEST(VistaButton, APictureOfTwiceThePixelsKeepsItsThinLines)
     }
 }
 
+// A button shown on a device of twice the pixels whose picture is taken
+// away shows the bare face there, as in units.
+TEST(VistaButton, APictureTakenAwayLeavesNothingOnAScaledDevice)
+{
+    auto b = newButton();
+    b->resize(22, 22);
+    b->setCaption(QString());
+    b->setNoBackground(true);
+    b->setBackColor(0x00FFFFFF);
+    b->setPicture(twoThinLines());
+    auto onDevice = [&] {
+        QImage device(44, 44, QImage::Format_RGB32);
+        device.setDevicePixelRatio(2.0);
+        device.fill(Qt::magenta);
+        b->render(&device);
+        return device;
+    };
+    const RgbColor line = rgb(0x20, 0x30, 0x40);
+    ASSERT_EQ(at(onDevice(), 6 + 8, 6 + 9), line) << "the picture is shown before it is taken away";
+    b->setPicture(QPixmap());
+    const QImage device = onDevice();
+    const QImage units = render(*b);
+    for (int y = 6; y < 38; ++y) {
+        for (int x = 6; x < 38; ++x)
+            ASSERT_EQ(at(device, x, y), rgb(255, 255, 255)) << x << "," << y;
+    }
+    for (int y = 3; y < 19; ++y) {
+        for (int x = 3; x < 19; ++x)
+            ASSERT_EQ(at(units, x, y), rgb(255, 255, 255)) << x << "," << y;
+    }
+}
+
+// A picture made for twice the scale that is one unit wide, or one pixel
+// (half a unit), is shrunk to its size in units as any other: its column
+// shows at its height in units, not twice as tall.
+TEST(VistaButton, APictureOneUnitOrOnePixelWideIsShrunkLikeAnyOther)
+{
+    for (const int width : {2, 1}) {
+        SCOPED_TRACE(width);
+        QImage doubled(width, 20, QImage::Format_RGB32);
+        doubled.fill(QColor(0xC0, 0x10, 0x10));
+        doubled.setDevicePixelRatio(2.0);
+        auto b = newButton();
+        b->resize(22, 22);
+        b->setCaption(QString());
+        b->setNoBackground(true);
+        b->setBackColor(0x00FFFFFF);
+        b->setPictures(1);
+        b->setPicture(QPixmap::fromImage(doubled));
+        const QImage img = render(*b);
+        // The picture stands centred: one column of ten rows in units.
+        int column = -1;
+        for (int x = 0; x < 22 && column < 0; ++x) {
+            if (at(img, x, 11) == rgb(0xC0, 0x10, 0x10))
+                column = x;
+        }
+        ASSERT_GE(column, 0) << "the picture is shown";
+        int rows = 0;
+        for (int y = 0; y < 22; ++y)
+            rows += at(img, column, y) == rgb(0xC0, 0x10, 0x10);
+        EXPECT_EQ(rows, 10);
+        EXPECT_NE(at(img, column + 1, 11), rgb(0xC0, 0x10, 0x10)) << "one column wide";
+    }
+}
+
 TEST(VistaButton, PictureMovesByItsOffsetWhilePressed)
 {
     ShownButton s;

@@ -10,6 +10,7 @@
 #include "app/ui/common/listgrids.h"
 #include "environment.h"
 #include "fakes.h"
+#include "waits.h"
 #include "platform/savefile.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,7 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     } table[] = {
         {"tasks.dat in UTF-16", true, utf16(taskLine + taskLine), 2, {}},
         {"tasks.dat with a cut line", true, taskLine + "1\tB\tT\xc3\xa4glich\t" + task.toUtf8().left(10), 1, {"A"}},
+        {"tasks.dat whose only line is cut", true, "1\tB\tT\xc3\xa4glich\t" + task.toUtf8().left(10), 1, {}},
         {"a task file replaced by a folder",
          true,
          taskLine + "1\tB\tTäglich\t" + folderTask.toUtf8() + "\t20261203091500\t\r\n",
@@ -365,8 +367,15 @@ TEST_F(ListGrids, ADamagedListWithoutACopyIsNotToBeSaved)
         ReportList reports;
         EXPECT_FALSE(tasks ? loadTaskList(taskList) : loadReportList(reports, {}));
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_TRUE(boxes.calls()[0].prompt.contains(QStringLiteral("in dieser Sitzung nicht gespeichert")))
-            << boxes.calls()[0].prompt.toStdString();
+        const QString prompt = boxes.calls()[0].prompt;
+        EXPECT_TRUE(prompt.contains(QStringLiteral("in dieser Sitzung nicht gespeichert"))) << prompt.toStdString();
+        // Why the copy failed stands in its parentheses, what is not saved
+        // after it.
+        EXPECT_TRUE(prompt.contains(QStringLiteral("Eine Kopie der Datei konnte nicht angelegt werden (%1).")
+                                        .arg(sw::platform::writeErrorText(ENOSPC))))
+            << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("geht, wird die Liste in dieser Sitzung nicht gespeichert.")))
+            << prompt.toStdString();
     }
     EXPECT_TRUE(QDir(programState().settings.dataFolder()).entryList({QStringLiteral("*.besch*")}).isEmpty());
 }
@@ -399,8 +408,9 @@ TEST_F(ListGrids, AnOldReportWhoseFileCannotBeDeletedStaysListed)
         ::_exit(removed * 10 + reports.count());
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool ended = sw::test::waitForChild(child, &status, 30000);
     ASSERT_EQ(::chmod(logFolder.constData(), 0755), 0);
+    ASSERT_TRUE(ended) << "the child that prunes the reports did not end within 30 s";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2) << "removed * 10 + rows left";
     EXPECT_TRUE(QFile::exists(older));

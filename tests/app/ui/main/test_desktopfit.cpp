@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <tessellink/check.h>
+#include <tessellink/control.h>
 #include <tessellink/framexp.h>
 #include <tessellink/grid.h>
 #include <tessellink/tab.h>
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -360,7 +362,7 @@ TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
 {
     auto main = shownMain();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
     auto *types = sw::test::allPages(*main).findChild<QComboBox *>(QStringLiteral("cmbTypen"));
     ASSERT_TRUE(types);
     int typeIndex = types->currentIndex();
@@ -405,7 +407,7 @@ TEST_F(DesktopFit, WizardTabStopsStayOnItsPageAndAClosedPlaceListAddsNothing)
     auto main = shownMain();
     frmTask *wizard = shownWizard(*main);
     wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard)) << "wizard: not active within 5 s";
     const QStringList ring{QStringLiteral("cmdPrevious"), QStringLiteral("cmdNext"), QStringLiteral("cmdCancel")};
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -511,7 +513,7 @@ TEST_F(DesktopFit, EachWindowBelongsToTheWindowItServesAndOpensCentredOnIt)
 {
     auto main = shownMain();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
     const auto expectCentredOn = [](QWidget *window, QWidget *owner, const char *what) {
         ASSERT_TRUE(window) << what;
         EXPECT_EQ(windowOwner(window), owner) << what;
@@ -538,7 +540,7 @@ TEST_F(DesktopFit, EachWindowBelongsToTheWindowItServesAndOpensCentredOnIt)
 
     // A message box without a named owner belongs to the active window.
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
     EXPECT_TRUE(sw::test::withRealBox(
         [] { EXPECT_EQ(msgBox(QStringLiteral("Hallo"), msgOKOnly), msgResultOK); },
         [&](frmMsg &box) { expectCentredOn(&box, main.get(), "message box"); }));
@@ -626,6 +628,44 @@ TEST(FormScale, TheFontIsMadeAsLargeAsTheFormsGrewWhereTheScreenStopsThem)
         fitFormsTo(c.free);
         EXPECT_NEAR(formScale(), c.scale, 1e-9);
         EXPECT_NEAR(QApplication::font().pointSizeF(), c.fontPoints, 1e-6);
+    }
+}
+
+// A desktop font given in pixels grows the forms and the controls' captions
+// as the same size given in points does.
+TEST(FormScale, AFontGivenInPixelsGrowsTheFormsAsOneInPoints)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const double dpi = screen->logicalDotsPerInchY();
+    const QFont saved = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(saved);
+        resetFormScale();
+    });
+    for (const int pixels : {16, 19}) {
+        SCOPED_TRACE(pixels);
+        const double points = pixels * 72.0 / dpi;
+        struct Grown
+        {
+            double forms, controls, caption;
+        };
+        const auto grownBy = [](const QFont &font) {
+            QApplication::setFont(font);
+            fitFormsTo(QSize(3840, 2160));
+            return Grown{formScale(), tessellink::desktopFontRatio(),
+                         tessellink::followDesktopFont(QFont(QStringLiteral("Arial"), 8)).pointSizeF()};
+        };
+        QFont byPoints = saved;
+        byPoints.setPointSizeF(points);
+        QFont byPixels = saved;
+        byPixels.setPixelSize(pixels);
+        const Grown inPoints = grownBy(byPoints);
+        const Grown inPixels = grownBy(byPixels);
+        EXPECT_GT(inPoints.forms, 1.2);
+        EXPECT_NEAR(inPixels.forms, inPoints.forms, 1e-9);
+        EXPECT_NEAR(inPixels.controls, inPoints.controls, 1e-9);
+        EXPECT_NEAR(inPixels.caption, inPoints.caption, 1e-6);
     }
 }
 
@@ -763,7 +803,7 @@ TEST_F(DesktopFit, ComboBoxesShowTheFocusTheyGetByTab)
     auto main = shownMain();
     frmTask *wizard = shownWizard(*main);
     wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard)) << "wizard: not active within 5 s";
     showWizardPage(*wizard, 1);
     expectTabFocusShows(wizard->locationEditor()->specialPlaces(), wizard);
     showWizardPage(*wizard, 2);
@@ -790,7 +830,7 @@ TEST_F(DesktopFit, ControlTabAndControlPageKeysSwitchPagesRound)
 {
     auto main = shownMain();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
     struct Step
     {
         Qt::Key key;
@@ -864,7 +904,7 @@ TEST_F(DesktopFit, SpaceTicksTheFocusedOptionAndTheSettingFollows)
 {
     auto main = shownMain();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
     main->TabClicked(2);
     auto *hidden = sw::test::allPages(*main).findChild<tessellink::Check *>(QStringLiteral("chkHidden"));
     hidden->setFocus(Qt::TabFocusReason);
@@ -1044,7 +1084,7 @@ TEST_F(DesktopFit, AfterADialogClosesTheFocusIsBackOnTheControlThatOpenedIt)
 {
     auto main = shownMain();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
 
     main->TabClicked(4);
     auto *newTask = sw::test::allPages(*main).findChild<tessellink::VistaButton *>(QStringLiteral("cmdAddTask"));
@@ -1126,7 +1166,7 @@ TEST_F(DesktopFit, F1DeleteAndTheLinkKeysDoWhatTheirButtonsDo)
 {
     auto main = shownMain();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
     for (const qint16 page : {qint16(1), qint16(4), qint16(6)}) {
         shell.expectOpen(true);
         main->TabClicked(page);

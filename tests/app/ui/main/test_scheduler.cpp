@@ -1257,6 +1257,12 @@ TEST_F(SchedulerDecision, APauseIsNoClockChange)
          pause(5 * 3600), 24 * 3600,
          {when(kDay.addDays(1), 9, 59, 40)},
          {when(kDay, 14, 58, 40), when(kDay.addDays(1), 10, 0, 40)}},
+        // Standing still from 23:48:40 for two hours: yesterday's 23:50
+        // passed unlived, and the new day's start is that day's own.
+        {"paused over a daily start before midnight", atTime(cTimeType::scheduleDaily, 23, 50, false),
+         when(kDay, 23, 40), 490, pause(2 * 3600), 24 * 3600,
+         {when(kDay.addDays(1), 23, 49, 40)},
+         {when(kDay.addDays(1), 1, 48, 40), when(kDay.addDays(1), 23, 50, 40)}},
         {"suspended over a daily start", atTime(cTimeType::scheduleDaily, 10, 0, false), when(kDay, 9, 50), 490,
          suspend(5 * 3600), 24 * 3600,
          {when(kDay.addDays(1), 9, 59, 40)},
