@@ -4,12 +4,14 @@
 #include "app/engine/chash.h"
 #include "app/engine/task.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace checkfile {
 class Writer;
@@ -377,7 +379,10 @@ private:
     // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
-    void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath);
+    // `outside`: whether the file lies outside where the entries belong, when
+    // that was judged already for `fullPath`.
+    void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath,
+                     std::optional<bool> outside);
     // An entry whose full path is longer than any file's: refused as invalid, kept.
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     // An entry whose file is not there: deleted, or waiting for its location.
@@ -396,8 +401,9 @@ private:
     // True when the path lies in a location of the task that is gone.
     static bool inMissingLocation(const VerifyRun &run, const QString &path);
     // True when the entry's file lies outside where the check file's entries
-    // belong: its root, or the task's locations.
-    static bool leavesHome(VerifyRun &run, const QString &path);
+    // belong: its root, or the task's locations. `folderOutside` keeps the
+    // verdict for each folder asked about.
+    static bool leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOutside, const QString &path);
     // What the walk found and no entry named: hashed and appended as new.
     void verifyNewFiles(VerifyRun &run);
     // The walk's files that no entry named, in the walk's order.

@@ -423,11 +423,15 @@ void cFileHash::verifyEntries(VerifyRun &run)
         bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
         bool namedAhead = false; // its file is named ahead to the library by `path`
+        // For a file named ahead: whether it lies outside where the entries belong.
+        bool outside = false;
     };
     LineReader reader(in);
     // Entries are looked up where verifyEntry looks for them.
     EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
     bool failureSeen = false;
+    // The reading's own verdicts by folder (the run's are the caller's).
+    QHash<QString, bool> folderOutside;
     // The lines are read, decoded and their paths built on a thread of their
     // own, ahead of the entries' turns; nothing else touches the reader.
     LookAhead<Line> lines(
@@ -444,6 +448,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 // comes, unread: neither is named ahead.
                 line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
                                   && !line.path.contains(QLatin1Char('\\')) && !checkfile::isPathTooLong(line.path);
+                if (line.namedAhead)
+                    line.outside = leavesHome(run, folderOutside, line.path);
                 return true;
             }
             if (!reader.failed() || failureSeen)
@@ -480,7 +486,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
         if (entry.hasTab) { // lines without a TAB among the entries are skipped
             nameFilesAhead(*hashOBJ, lines, entryPath);
             ++run.examined;
-            verifyEntry(run, entry.digest, entry.path, std::move(current.path));
+            verifyEntry(run, entry.digest, entry.path, std::move(current.path),
+                        current.namedAhead ? std::optional<bool>(current.outside) : std::nullopt);
         }
         engineYield();
     }
@@ -512,7 +519,8 @@ QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
     return checkfile::entryPath(run.entryBase(), pathText);
 }
 
-void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath)
+void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath,
+                            std::optional<bool> outside)
 {
     if (checkfile::isPathTooLong(fullPath)) {
         refuseLongEntry(run, stored, pathText, fullPath);
@@ -521,6 +529,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
         fullPath = entryFullPath(run, pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/')));
+        outside.reset();
     }
     // Whatever the entry's outcome, its file is dealt with here: the search
     // for new files does not take it up again (a file deleted during the run
@@ -542,7 +551,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         entryGone(run, stored, pathText, fullPath);
         return;
     }
-    if (!m_cancel && leavesHome(run, fullPath)) {
+    if (!m_cancel && (outside ? *outside : leavesHome(run, run.folderOutside, fullPath))) {
         logFinding(run.eventLog, "OUT", fullPath);
         m_result.outside.append(fullPath);
     }
@@ -659,7 +668,7 @@ bool cFileHash::inMissingLocation(const VerifyRun &run, const QString &path)
     return false;
 }
 
-bool cFileHash::leavesHome(VerifyRun &run, const QString &path)
+bool cFileHash::leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOutside, const QString &path)
 {
     if (run.homes.isEmpty())
         return false;
@@ -671,12 +680,12 @@ bool cFileHash::leavesHome(VerifyRun &run, const QString &path)
     if (slash <= 0 || run.canonicalHomes.isEmpty())
         return false;
     const QString folder = path.left(slash);
-    const auto known = run.folderOutside.constFind(folder);
-    if (known != run.folderOutside.constEnd())
+    const auto known = folderOutside.constFind(folder);
+    if (known != folderOutside.constEnd())
         return known.value();
     const QString real = canonicalPath(folder);
     const bool outside = !real.isEmpty() && !insideHomes(withSlash(real), run.canonicalHomes);
-    run.folderOutside.insert(folder, outside);
+    folderOutside.insert(folder, outside);
     return outside;
 }
 
