@@ -88,12 +88,17 @@ void cTaskTime::setTaskTime(const std::shared_ptr<cTimeType> &value)
     // A new schedule: what the old one waited for or last looked at no
     // longer applies.
     m_waiting = false;
-    forgetLooks();
+    watchFromNow();
     checkActive();
 }
 
 void cTaskTime::setLastRun(const QString &value)
 {
+    // A stamp from outside (a run started by hand, the list's load) starts
+    // what a later runCutShort takes back; the stamp of the run the due
+    // test let start keeps what the due test saw.
+    if (!m_runStarting)
+        m_beforeRun = beforeRun();
     m_lastRun = value;
     // The stamp of the run the due test has just let start keeps the day
     // that run answered; any other run counts for the day of its key.
@@ -114,7 +119,7 @@ void cTaskTime::setActive(bool value)
     if (!value)
         m_waiting = false;
     else if (!m_active)
-        forgetLooks();
+        watchFromNow();
     m_active = value;
 }
 
@@ -154,12 +159,13 @@ cTaskTime::Moment cTaskTime::currentMoment() const
     return {local, floorDiv(nowOnLine, kMsPerMinute), nowOnLine, wallMs};
 }
 
-void cTaskTime::forgetLooks()
+// Counts as a look of the due test now, which answers nothing: starts that
+// passed before are not made up by it, and a start the wall clock jumps over
+// before the first due test (a clock set forward in the program's first
+// minute) is known as jumped over.
+void cTaskTime::watchFromNow()
 {
-    m_lastLookWallMinute.reset();
-    m_lastLookElapsedMinute.reset();
-    m_lastLookWallMs.reset();
-    m_lastLookElapsedMs.reset();
+    lookedAt(currentMoment());
 }
 
 // A local date-and-time key placed on the elapsed time line: the key of the
@@ -215,10 +221,16 @@ bool cTaskTime::wallClockJumped(const Moment &now) const
 
 // A start passed between the last look and now by a jump of the wall clock:
 // nobody lived through it, so it runs once, also without catch-up. A start
-// that passed while time really went by runs only with catch-up.
+// that passed while time really went by runs only with catch-up. The start
+// counts as passed by the jump while its window (up to a minute after it)
+// was still open at the last look: a look in the window that let it run
+// has its run, and the look made when the task was armed answered nothing.
 bool cTaskTime::passedByJump(const QDate &day, const QString &startHhmm, const Moment &now) const
 {
-    return wallClockJumped(now) && passedSinceLastLook(day, startHhmm, now.local);
+    if (!wallClockJumped(now) || !m_lastLookWallMinute)
+        return false;
+    const auto start = startWallMinute(day, startHhmm);
+    return start && *start + 1 >= *m_lastLookWallMinute && wallClockMinute(now.local) >= *start;
 }
 
 // Whether the start of `day` has had its run: the day the last scheduled run
@@ -489,6 +501,7 @@ qint32 cTaskTime::checkState()
     if (!due.due)
         return stateNotDue;
 
+    m_beforeRun = beforeRun();
     m_waiting = false;
     m_lastRun = dateTimeKey(now.local);
     m_lastRunElapsedMs = now.elapsedMinute * kMsPerMinute;
@@ -500,6 +513,25 @@ qint32 cTaskTime::checkState()
         // A start held over from an earlier day leaves today's start to come.
         m_state = m_servedDay < now.local.date() ? stateForToday(now.local) : stateDone;
     return stateDue;
+}
+
+cTaskTime::BeforeRun cTaskTime::beforeRun() const
+{
+    return {m_lastRun, m_lastRunElapsedMs, m_servedDay, m_state, m_waiting, m_waitingDay};
+}
+
+void cTaskTime::runCutShort()
+{
+    if (!m_beforeRun)
+        return;
+    const BeforeRun before = *std::exchange(m_beforeRun, std::nullopt);
+    m_lastRun = before.lastRun;
+    m_lastRunElapsedMs = before.lastRunElapsedMs;
+    m_servedDay = before.servedDay;
+    m_state = before.state;
+    m_waiting = before.waiting;
+    m_waitingDay = before.waitingDay;
+    m_runStarting = false;
 }
 
 QString cTaskTime::toString() const

@@ -89,6 +89,11 @@ public:
     // The run that checkState let start has started or was refused; a later
     // lastRun stamp is a run of its own.
     void scheduledStartEnded() { m_runStarting = false; }
+    // The run stamped last never finished because the program ended during
+    // it: it is no run. The task is put back as it was before that run's
+    // start (its last run, and the start it answered, which is owed again);
+    // nothing when no run was stamped since.
+    void runCutShort();
     Q_INVOKABLE void mark() { m_state = stateDone; }
     // A summary for diagnosis.
     Q_INVOKABLE QString toString() const;
@@ -134,7 +139,7 @@ private:
     void dueOnDays(const QString &startHhmm, const Moment &moment, Due &result) const;
     bool intervalDue(const Moment &moment) const;
     void lookedAt(const Moment &now);
-    void forgetLooks();
+    void watchFromNow();
 
     QString m_name;
     QString m_lastRun;
@@ -161,6 +166,19 @@ private:
     // lastRun was set from outside (then the day of lastRun counts).
     QDate m_servedDay;
     bool m_runStarting = false;
+    // What the last run's start changed, kept so that a run the program's
+    // end cut short can be taken back.
+    struct BeforeRun
+    {
+        QString lastRun;
+        std::optional<qint64> lastRunElapsedMs;
+        QDate servedDay;
+        qint32 state = 0;
+        bool waiting = false;
+        QDate waitingDay;
+    };
+    std::optional<BeforeRun> m_beforeRun;
+    BeforeRun beforeRun() const;
     // When the due test last looked: the wall-clock minute (counted without
     // time-zone shifts) and the minute on the elapsed time line, and both in
     // milliseconds. Starts that fall between two looks have passed while the

@@ -111,6 +111,7 @@ void CheckRuns::checkHashfile(RunRequest request)
         task->saveEvents()->setNewFiles(m_window.verifyPage()->chkNewFiles->Value() == 1);
         task->saveEvents()->setDeletedFiles(m_window.verifyPage()->chkDeletedFiles->Value() == 1);
     }
+    m_stampedTask.clear();
     m_runs.run(
         request,
         [this, task, taskFile, damaged, &request](cFileHash &engine) {
@@ -136,8 +137,10 @@ void CheckRuns::prepareTaskRun(cTask &task)
     // goes on with caption and report like any other.
     const QDateTime now = currentDateTime();
     m_lists.readTaskList();
-    if (const auto times = m_lists.tasks().item(task.Filename()))
+    if (const auto times = m_lists.tasks().item(task.Filename())) {
         times->setLastRun(dateTimeKey(now));
+        m_stampedTask = task.Filename();
+    }
     QString folder = m_state.settings.tasksFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -150,6 +153,15 @@ void CheckRuns::prepareTaskRun(cTask &task)
         return;
     }
     task.setLogFile(reportFilePath(folder, now, task.Name(), m_window.reportsPage()->reportCount()));
+}
+
+void CheckRuns::takeBackStamp()
+{
+    if (m_stampedTask.isEmpty())
+        return;
+    if (const auto times = m_lists.tasks().item(m_stampedTask))
+        times->runCutShort();
+    m_stampedTask.clear();
 }
 
 void CheckRuns::createHashfile()
@@ -305,6 +317,8 @@ void CheckRuns::finishVerification(const RunRequest &request, const cFileHash::R
         endInvalidRun(result);
         return;
     case cFileHash::Outcome::Cancelled:
+        if (m_runs.isShuttingDown())
+            takeBackStamp();
         endCancelledRun(m_window.verifyPage()->txtCheckHashfile, request, result);
         return;
     case cFileHash::Outcome::Done:

@@ -49,6 +49,9 @@ public:
 private:
     // Before a verification: a task run's schedule stamp and report file.
     void prepareTaskRun(cTask &task);
+    // A task run that the program's end cancelled is no run: its schedule
+    // stamp is taken back, so the task's start is still owed.
+    void takeBackStamp();
     // After the engine has returned.
     void finishVerification(const RunRequest &request, const cFileHash::RunResult &result);
     // The steps of finishVerification: the progress window and the page
@@ -74,4 +77,6 @@ private:
     RunView &m_view;
     MainLists &m_lists;
     MainOptions &m_options;
+    // The task file whose schedule object the run in progress stamped.
+    QString m_stampedTask;
 };

@@ -21,6 +21,7 @@
 #include "app/ui/main/taskscheduler.h"
 #include "environment.h"
 #include "fakes.h"
+#include "filebytes.h"
 #include "platform/autostart.h"
 #include "test_window_support.h"
 
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -402,12 +404,13 @@ protected:
 
 } // namespace
 
-TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
+namespace {
+
+// The task file of `root` with a daily start at 7:00 that catches up a
+// missed start, the list file that lists it as last run on the day before
+// at 9:00, and stored options that do not wait for a calm CPU.
+void storeDailyTask(const QString &root, const QString &taskFile)
 {
-    // The task file with a daily start at 7:00 that catches up a missed
-    // start, and the list file that lists it; the clock stands at 8:00.
-    window.reset();
-    sw::test::runPostedEvents();
     cFileHash engine;
     engine.setFileHeader(programState().texts.checkFileHeader());
     auto task = std::make_shared<cTask>();
@@ -424,13 +427,21 @@ TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
                                               dateTimeKey(at(kDay.addDays(-1), 9, 0)), QString()})
                           + QStringLiteral("\r\n"))
                              .toUtf8());
-
-    // The stored options do not wait for a calm CPU; the tick comes before
-    // the settings page is made, so it can only know them from the file.
     const QString tasksFolder = programState().settings.defaultTasksFolder();
     MainSettings stored = defaultSettings(tasksFolder);
     stored.chkCPU = 0;
     ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
+}
+
+} // namespace
+
+TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
+{
+    // The clock stands at 8:00. The tick comes before the settings page is
+    // made, so it can only know the options from the file.
+    window.reset();
+    sw::test::runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(storeDailyTask(root, taskFile));
     window = std::make_unique<frmMain>(programState());
     window->load();
     ASSERT_FALSE(window->allPagesBuilt());
@@ -444,6 +455,46 @@ TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
     EXPECT_TRUE(sw::test::readText(taskListFile()).contains(listed->lastRun()));
     ASSERT_EQ(window->taskGrid()->ItemCount(), 1);
     EXPECT_EQ(window->taskGrid()->ItemTag(0), taskFile);
+}
+
+TEST_F(WindowScheduler, ARunTheSessionsEndCutShortIsNotTheDaysRun)
+{
+    // The 7:00 start is caught up at 8:00, and the session ends while its
+    // run goes on: the run is cancelled and leaves no report, and the list
+    // file keeps the run of the day before, so the next start runs the task.
+    window.reset();
+    sw::test::runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(storeDailyTask(root, taskFile));
+    const QByteArray yesterday = dateTimeKey(at(kDay.addDays(-1), 9, 0)).toUtf8();
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    bool cutShort = false;
+    QObject::connect(window->runs().engine().get(), &cFileHash::Status, window.get(), [&] {
+        if (!std::exchange(cutShort, true))
+            window->endSession();
+    });
+    window->tmrTask_Timer();
+    ASSERT_TRUE(cutShort) << "the run never reported a step";
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Cancelled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasEnded(); }, 5000)) << "the program's end never came";
+    const QByteArray listed = sw::test::readBytes(taskListFile());
+    EXPECT_TRUE(listed.contains(yesterday)) << listed.constData();
+    EXPECT_FALSE(listed.contains(dateKey(kDay).toUtf8())) << listed.constData();
+    EXPECT_TRUE(QDir(programState().settings.tasksFolder() + QStringLiteral("/Log")).entryList(QDir::Files).isEmpty());
+
+    // The next start, a minute later.
+    window.reset();
+    sw::test::runPostedEvents();
+    setMessagesUnattended(false);
+    clock.advanceSeconds(60);
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->tmrTask_Timer();
+    const auto listedTask = window->tasks().item(taskFile);
+    ASSERT_TRUE(listedTask);
+    EXPECT_EQ(listedTask->lastRun(), dateTimeKey(at(kDay, 8, 1)));
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Done);
+    expectAtRest();
 }
 
 TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
@@ -735,8 +786,9 @@ TEST_F(WindowScheduler, ATaskThatWaitsNoMoreLeavesTheTrayToolTip)
 
 TEST_F(WindowScheduler, NoTaskStartsAfterTheEndWasAskedForDuringARun)
 {
-    // Two due tasks; the tray's end is chosen during the first run. The
-    // second is neither started nor recorded as run, and the program ends.
+    // Two due tasks; the tray's end is chosen during the first run, which
+    // the end cuts short: neither is recorded as run (the first's start is
+    // still owed), the second is not started, and the program ends.
     const auto first = addTask(taskFile);
     const QString secondFile = root + QStringLiteral("/second.md5");
     ASSERT_EQ(sw::test::engineCheckFile(root, secondFile), secondFile);
@@ -752,7 +804,8 @@ TEST_F(WindowScheduler, NoTaskStartsAfterTheEndWasAskedForDuringARun)
     window->tmrTask_Timer();
     QObject::disconnect(connection);
     ASSERT_TRUE(asked);
-    EXPECT_FALSE(first->lastRun().isEmpty());
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Cancelled);
+    EXPECT_TRUE(first->lastRun().isEmpty());
     EXPECT_TRUE(second->lastRun().isEmpty());
     sw::test::runPostedEvents();
     EXPECT_TRUE(window->hasEnded());
@@ -997,10 +1050,13 @@ namespace {
 class Timeline
 {
 public:
-    Timeline(sw::test::FakeClock &clock, TaskScheduler &scheduler, int runSeconds)
+    // The first tick comes `firstTickAfter` seconds after the start, as the
+    // program's comes a minute after it started.
+    Timeline(sw::test::FakeClock &clock, TaskScheduler &scheduler, int runSeconds, qint64 firstTickAfter = 0)
         : m_clock(clock)
         , m_scheduler(scheduler)
         , m_runSeconds(runSeconds)
+        , m_nextTick(firstTickAfter)
     {
         scheduler.holdReason = [this] {
             if (m_running)
@@ -1063,7 +1119,7 @@ private:
     TaskScheduler &m_scheduler;
     const int m_runSeconds;
     qint64 m_real = 0;
-    qint64 m_nextTick = 0;
+    qint64 m_nextTick;
     qint64 m_end = 0;
     bool m_running = false;
 };
@@ -1311,6 +1367,46 @@ TEST_F(SchedulerDecision, APauseIsNoClockChange)
             for (const QDateTime &moment : repeat ? c.withCatchUp : c.withoutCatchUp)
                 expected << moment.toString(QStringLiteral("dd.MM. HH:mm:ss"));
             EXPECT_EQ(ran, expected);
+        }
+    }
+}
+
+TEST_F(SchedulerDecision, AClockSetForwardOverADailyStartRunsItOnce)
+{
+    // A daily 10:00 start and the wall clock set forward by hand, the
+    // program started 1 to 120 s before (its first tick a minute after its
+    // start, so up to one tick before the jump, at every second of the
+    // minute): whatever the jump's size and moment, before the start's
+    // window, inside it or over it, the day's start runs exactly once (runs
+    // of 10 s), with catch-up and without.
+    const qint64 jumpsBeforeStart[] = {185, 66, 6, 1, -30, -90};
+    const qint64 jumpSizes[] = {60, 90, 660, 5 * 3600};
+    const QDateTime start(kDay, QTime(10, 0));
+    for (const bool repeat : {false, true}) {
+        for (const qint64 before : jumpsBeforeStart) {
+            for (const qint64 size : jumpSizes) {
+                for (qint64 lead = 1; lead <= 120; ++lead) {
+                    const QDateTime jumpAt = start.addSecs(-before);
+                    const QDateTime begin = jumpAt.addSecs(-lead);
+                    const std::string label = (repeat ? "with catch-up, started " : "without catch-up, started ")
+                                              + begin.toString(QStringLiteral("HH:mm:ss")).toStdString() + ", "
+                                              + jumpAt.toString(QStringLiteral("HH:mm:ss")).toStdString() + " set "
+                                              + std::to_string(size) + " s forward";
+                    tasks.clear();
+                    clock.set(begin);
+                    const QString file = QStringLiteral("/t/daily.md5");
+                    add(scheduled(file, atTime(cTimeType::scheduleDaily, 10, 0, repeat), QString(),
+                                  dateTimeKey(start.addDays(-1))));
+                    scheduler.reset();
+                    Timeline timeline(clock, scheduler, 10, 60);
+                    timeline.pass(lead);
+                    timeline.setClock(size);
+                    timeline.pass(2 * 3600);
+                    const std::vector<QDateTime> &runs = timeline.runs[file];
+                    ASSERT_EQ(runs.size(), 1u) << label;
+                    EXPECT_EQ(runs.front().date(), kDay) << label;
+                }
+            }
         }
     }
 }
