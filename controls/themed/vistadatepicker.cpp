@@ -424,6 +424,13 @@ void VistaDatePicker::setDateSelected(const QDateTime &value)
     SetDate(QDateTime(value.date(), QTime(0, 0)), true);
 }
 
+std::optional<QDateTime> VistaDatePicker::shownDate() const
+{
+    if (m_txtDate->text() == selectedText())
+        return m_dateSelected;
+    return datepicker::parseDate(m_txtDate->text(), today());
+}
+
 void VistaDatePicker::setShortDayNames(bool value)
 {
     m_shortDayNames = value;
@@ -529,11 +536,16 @@ void VistaDatePicker::layoutField()
     m_picDropDown->raise();
 }
 
+QString VistaDatePicker::selectedText() const
+{
+    const int firstDay = m_effectiveFirstDay != 0 ? m_effectiveFirstDay : datepicker::systemFirstDay();
+    return datepicker::formatDate(m_dateSelected, m_descriptionFormat, firstDay);
+}
+
 void VistaDatePicker::SetDate(const QDateTime &date, bool raise)
 {
     m_dateSelected = date;
-    const int firstDay = m_effectiveFirstDay != 0 ? m_effectiveFirstDay : datepicker::systemFirstDay();
-    m_txtDate->setText(datepicker::formatDate(date, m_descriptionFormat, firstDay));
+    m_txtDate->setText(selectedText());
     if (raise)
         emit DateChanged();
 }
@@ -925,6 +937,11 @@ bool VistaDatePicker::calendarKey(QKeyEvent *event, bool down)
     case Qt::Key_Escape:
         ClosePopup();
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // The calendar keeps the keyboard until it is closed: the focus
+        // does not wander to the controls behind it.
+        return true;
     case Qt::Key_Space:
         m_hoverCol = m_grid->selCol;
         m_hoverRow = m_grid->selRow;
@@ -1023,6 +1040,12 @@ void VistaDatePicker::ShowPopup()
             if (!m_ownerWindow || focus != m_ownerWindow->windowHandle())
                 ClosePopup();
         });
+        // The keyboard's focus leaving the control closes the calendar, so
+        // that no key meant for it reaches the window behind it.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (m_popupOpen && now && !isOwnWidget(now))
+                ClosePopup();
+        });
         m_watchingApplication = true;
     }
     m_tmrFocus->setEnabled(true);
@@ -1033,6 +1056,7 @@ void VistaDatePicker::ClosePopup()
     if (m_watchingApplication) {
         qApp->removeEventFilter(this);
         disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
         m_watchingApplication = false;
     }
     if (m_popupOpen) {

@@ -465,6 +465,8 @@ void frmMain::showInfo()
 {
     if (!m_info) {
         m_info = new frmInfo(this);
+        // F1 asks for the help there too.
+        connect(new QShortcut(QKeySequence(Qt::Key_F1), m_info), &QShortcut::activated, this, &frmMain::showHelp);
         m_info->adjustSize();
         ownWindow(m_info, this);
     }

@@ -191,6 +191,7 @@ void connectTaskWizard(frmMain &main, frmTask &wizard)
     new WizardHoldsMainWindow(wizard, main);
     QObject::connect(&wizard, &frmTask::editingStarted, &main, [&main] { main.setEnabled(false); });
     QObject::connect(&wizard, &frmTask::editingEnded, &main, [&main] { main.setEnabled(true); });
+    QObject::connect(&wizard, &frmTask::helpRequested, &main, &frmMain::showHelp);
     QObject::connect(&wizard, &frmTask::finishRequested, &main, [&main, &wizard] {
         if (wizard.Changed())
             commitEditedTask(main, wizard);

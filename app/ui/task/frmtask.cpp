@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -137,6 +138,8 @@ frmTask::frmTask(ProgramState &state, QWidget *parent)
     connect(m_tmrFocus, &QTimer::timeout, this, &frmTask::focusName);
 
     m_engine = new tessellink::SEngine(this);
+    // F1 asks for the help, as in the main window.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &frmTask::helpRequested);
 
     connect(m_cmdNext, &tessellink::VistaButton::Click, this, &frmTask::nextPage);
     connect(m_cmdPrevious, &tessellink::VistaButton::Click, this, &frmTask::previousPage);
@@ -384,6 +387,8 @@ void frmTask::nextPage()
         m_page = left;
         if (left == 0)
             focusName();
+        else if (left == 2)
+            m_schedule->focusRefusedField();
         return;
     }
     changePage();

@@ -107,6 +107,8 @@ signals:
     void editingEnded();
     // Next on the last page: the task is to be made from the pages.
     void finishRequested();
+    // F1: the program's help is asked for.
+    void helpRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -138,6 +138,7 @@ void LocationEditor::buildGrid()
 
     m_grid = newControl<tessellink::Grid>(m_picFilesBorder);
     m_grid->setObjectName(QStringLiteral("grdFiles"));
+    m_grid->installEventFilter(this);
 }
 
 void LocationEditor::buildBoxes()
@@ -491,12 +492,61 @@ void LocationEditor::gridMouseDown(qint16 button, float y)
     const bool belowHeader = y > float(m_grid->RowHeightMin()) / 15.0f;
     const qint32 row = m_grid->row();
     const qint32 col = m_grid->Col();
-    if (!belowHeader || row < 0 || row >= m_grid->ItemCount() || m_grid->ItemTag(row) == fileTag)
+    if (!belowHeader || !onFolderRow(row))
         return;
     if (col == 2)
         openTypeBox();
     if (col == 3 || col == 4)
-        m_grid->setCellText(row, col, m_grid->CellText(row, col) == trueText ? falseText : trueText);
+        flipCheckCell(row, col);
+}
+
+bool LocationEditor::onFolderRow(qint32 row) const
+{
+    return row >= 0 && row < m_grid->ItemCount() && m_grid->ItemTag(row) != fileTag;
+}
+
+void LocationEditor::flipCheckCell(qint32 row, qint32 col)
+{
+    m_grid->setCellText(row, col, m_grid->CellText(row, col) == trueText ? falseText : trueText);
+}
+
+bool LocationEditor::gridKey(const QKeyEvent &key)
+{
+    const qint32 row = m_grid->row();
+    const qint32 col = m_grid->Col();
+    if (!onFolderRow(row))
+        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool space = key.key() == Qt::Key_Space && plain;
+    if (col == 3 || col == 4) {
+        if (!space)
+            return false;
+        flipCheckCell(row, col);
+        return true;
+    }
+    if (col != 2)
+        return false;
+    const bool listKey =
+        (key.key() == Qt::Key_F4 && plain) || (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+    if (!space && !(key.key() == Qt::Key_F2 && plain) && !listKey)
+        return false;
+    openTypeBox();
+    if (listKey)
+        m_cmbTypen->showPopup();
+    return true;
+}
+
+void LocationEditor::closeTypeBoxToGrid(bool keepText)
+{
+    if (!keepText) {
+        m_cmbTypen->setEditText(m_previousTypeText);
+        restTypeBox();
+        m_grid->Refresh();
+    } else if (!leaveCheck()) {
+        return;
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void LocationEditor::gridMouseUp(qint16 button, const QPoint &at)
@@ -599,10 +649,18 @@ bool LocationEditor::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                leaveCheck();
+                // Taken: the keyboard goes back to the grid.
+                closeTypeBoxToGrid(true);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape && m_typeBoxOpen) {
+                // Dropped: the cell keeps the types it had.
+                closeTypeBoxToGrid(false);
                 return true;
             }
         }
     }
+    if (watched == m_grid && event->type() == QEvent::KeyPress && gridKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -16,6 +16,7 @@
 class ImageList;
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QMenu;
 class QTimer;
 class cTask;
@@ -121,6 +122,16 @@ private:
     void addSpecialPlace(int entry);
     void addPlaceRow(const QString &name, const QString &folder, const QString &filter, int image, const QString &tag);
     void openTypeBox();
+    bool onFolderRow(qint32 row) const;
+    void flipCheckCell(qint32 row, qint32 col);
+    // A key on the grid's current cell of a folder row: Space flips a check
+    // cell or opens the type box, as a click does; F2 opens the type box, F4
+    // and Alt+Down open it with its list. True when the key was used.
+    bool gridKey(const QKeyEvent &key);
+    // Enter or Escape in the open type box: its text taken (when the leave
+    // check accepts it) or dropped for the cell's old one; the keyboard goes
+    // back to the grid.
+    void closeTypeBoxToGrid(bool keepText);
     void restTypeBox();
     void typeTextChanged(const QString &text);
     void typePicked(int index);

@@ -107,6 +107,14 @@ void scheduleToForm(const cTimeType &schedule, const WeekdayOrder &order, Schedu
 
 QString scheduleCheckMessage(const ScheduleForm &form)
 {
+    if (form.kind == cTimeType::scheduleOnce && !form.dateRead) {
+        if (form.dateText.trimmed().isEmpty())
+            return getText(QStringLiteral("Messages.NoDate"), QStringLiteral("Bitte geben Sie ein Datum ein."));
+        return getText(QStringLiteral("Messages.InvalidDate"),
+                       QStringLiteral("Das Datum \"%1\" kann nicht gelesen werden.\r\nBitte geben Sie ein gültiges "
+                                      "Datum ein."))
+            .replace(QStringLiteral("%1"), form.dateText);
+    }
     if (form.kind == cTimeType::scheduleWeekly
         && std::none_of(form.dayBoxes.begin(), form.dayBoxes.end(), [](bool ticked) { return ticked; }))
         return getText(QStringLiteral("Messages.NoWeekDay"), QStringLiteral("Bitte wählen Sie einen Wochentag aus."));

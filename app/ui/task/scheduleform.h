@@ -18,6 +18,8 @@ struct ScheduleForm
 {
     qint32 kind = 0; // 0 once, 1 at each start, 2 daily, 3 weekly, 4 interval
     QDate date; // once
+    bool dateRead = true; // false: the field's text is no date
+    QString dateText; // the field's text when it is no date
     int hour = 0; // once, 0..23
     int minute = 0;
     int hourDaily = 0;

@@ -10,6 +10,7 @@
 #include <tessellink/vistadatepicker.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 
@@ -235,6 +236,9 @@ void SchedulePage::setDefaults(const QDateTime &now)
 {
     m_cmbIntervalType->setCurrentIndex(0);
     kindChanged(0);
+    // Each new task starts on the day it is made, whatever an earlier
+    // opening left in the field.
+    m_dprDate->setDateSelected(QDateTime(now.date(), QTime(0, 0)));
     const int hour = now.time().hour();
     const int minute = now.time().minute();
     for (QComboBox *list : {m_cmbHours, m_cmbHoursDaily, m_cmbHoursWeekly})
@@ -253,7 +257,13 @@ ScheduleForm SchedulePage::form() const
 {
     ScheduleForm f;
     f.kind = m_cmbIntervalType->currentIndex();
-    f.date = m_dprDate->DateSelected().date();
+    // What the field shows, typed or picked, whether or not it was confirmed.
+    if (const auto shown = m_dprDate->shownDate()) {
+        f.date = shown->date();
+    } else {
+        f.dateRead = false;
+        f.dateText = m_dprDate->textBox()->text();
+    }
     f.hour = m_cmbHours->currentIndex();
     f.minute = m_cmbMinutes->currentIndex();
     f.hourDaily = m_cmbHoursDaily->currentIndex();
@@ -287,6 +297,14 @@ void SchedulePage::setForm(const ScheduleForm &f)
     m_cmbHoursInterval->setCurrentIndex(f.intervalHours);
     m_cmbMinutesInterval->setCurrentIndex(f.intervalMinutes);
     m_chkRetry->setValue(f.retry ? 1 : 0);
+}
+
+void SchedulePage::focusRefusedField()
+{
+    if (m_cmbIntervalType->currentIndex() != 0 || m_dprDate->shownDate())
+        return;
+    m_dprDate->textBox()->setFocus(Qt::OtherFocusReason);
+    m_dprDate->textBox()->selectAll();
 }
 
 void SchedulePage::fromSchedule(const cTimeType &schedule)

@@ -39,6 +39,9 @@ public:
     void toSchedule(cTimeType &schedule) const { formToSchedule(form(), m_weekdayOrder, schedule); }
     void fromSchedule(const cTimeType &schedule);
     QString checkMessage() const { return scheduleCheckMessage(form()); }
+    // After checkMessage refused the page: a date that could not be read
+    // gets the focus, its text selected, to be typed again.
+    void focusRefusedField();
 
     const WeekdayOrder &weekdayOrder() const { return m_weekdayOrder; }
     void setBackColor(const QColor &colour);
@@ -47,6 +50,7 @@ public:
     void applyLanguage();
 
     QComboBox *kindList() const { return m_cmbIntervalType; }
+    tessellink::VistaDatePicker *dateField() const { return m_dprDate; }
     QWidget *panel(int kind) const { return m_picI.at(size_t(kind)); }
     tessellink::Check *dayBox(int box) const { return m_chkDay.at(size_t(box)); }
     tessellink::Check *retryBox() const { return m_chkRetry; }

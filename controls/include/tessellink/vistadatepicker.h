@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -82,6 +83,11 @@ public:
     bool ShowToolTips() const { return m_showToolTips; }
     void setShowToolTips(bool value);
     QDateTime DateSelected() const { return m_dateSelected; }
+    // The date the field shows, however it got there: the selected date
+    // while the text is still its own, else the text as typed, read as a
+    // date (time of day included when one was typed). Nothing when the
+    // text is no date. Reading it commits nothing.
+    std::optional<QDateTime> shownDate() const;
     // Commits the date part of `value` and raises DateChanged.
     void setDateSelected(const QDateTime &value);
     bool ShortDayNames() const { return m_shortDayNames; }
@@ -132,6 +138,8 @@ private:
     void buildCalendarLabels();
     void layoutField();
     void SetDate(const QDateTime &date, bool raise);
+    // DateSelected in DescriptionFormat, as the field shows it.
+    QString selectedText() const;
     void SetDropDownState(qint32 state, bool watch);
     void PaintDropDown();
     bool IsMouseOverWatched() const;

@@ -449,6 +449,24 @@ TEST(VistaDatePicker, AnotherWindowTakingTheFocusCloses)
     EXPECT_EQ(s.picker->DateSelected(), day(2024, 5, 15));
 }
 
+// The keyboard moving to another control of the window closes the calendar
+// without a pick: no key meant for it goes behind it. Tab does not move it.
+TEST(VistaDatePicker, TheKeyboardLeavingTheControlCloses)
+{
+    ShownPicker s;
+    s.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    s.open();
+    s.picker->dropDownButton()->setFocus();
+    s.key(Qt::Key_Right);
+    s.key(Qt::Key_Tab);
+    EXPECT_TRUE(s.picker->isPopupOpen());
+    EXPECT_EQ(QApplication::focusWidget(), s.picker->dropDownButton());
+    s.other->setFocus();
+    EXPECT_FALSE(s.picker->isPopupOpen());
+    EXPECT_EQ(s.picker->DateSelected(), day(2024, 5, 15));
+}
+
 TEST(VistaDatePicker, LeaveWatchesOfTheButtonAndTheSelector)
 {
     ShownPicker s;

@@ -1159,9 +1159,10 @@ TEST_F(DesktopFit, AtTwelveAndFourteenPointsTheFixedWindowsShowEveryCaptionWhole
     }
 }
 
-// The usual keys of the commands the windows have: F1 is "?", Delete in the
-// wizard's location grid is its remove button, and the about window's link
-// is reached by Tab and opened by Enter or Space without closing the window.
+// The usual keys of the commands the windows have: F1 is "?" (in the wizard
+// and the about window too), Delete in the wizard's location grid is its
+// remove button, and the about window's link is reached by Tab and opened by
+// Enter or Space without closing the window.
 TEST_F(DesktopFit, F1DeleteAndTheLinkKeysDoWhatTheirButtonsDo)
 {
     auto main = shownMain();
@@ -1195,6 +1196,12 @@ TEST_F(DesktopFit, F1DeleteAndTheLinkKeysDoWhatTheirButtonsDo)
     ASSERT_EQ(places->ItemCount(), 2);
     EXPECT_EQ(places->ItemTag(0), kept0);
     EXPECT_EQ(places->ItemTag(1), kept2);
+    // F1 is the help key in the wizard too.
+    QApplication::setActiveWindow(wizard);
+    shell.expectOpen(true);
+    QTest::keyClick(places, Qt::Key_F1);
+    ASSERT_EQ(shell.opened().size(), 4) << "F1 in the wizard opened no help";
+    EXPECT_EQ(shell.opened().last(), frmMain::helpFilePath());
     wizard->close();
     runPostedEvents();
 
@@ -1226,6 +1233,13 @@ TEST_F(DesktopFit, F1DeleteAndTheLinkKeysDoWhatTheirButtonsDo)
               (QStringList{QStringLiteral("https://www.sumwright.example"), QStringLiteral("https://www.sumwright.example")}));
     QTest::keyClick(link, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), ok);
+    // And in the about window.
+    shell.expectOpen(true);
+    QTest::keyClick(ok, Qt::Key_F1);
+    ASSERT_EQ(shell.opened().size(), before + 3) << "F1 in the about window opened no help";
+    EXPECT_EQ(shell.opened().last(), frmMain::helpFilePath());
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isVisible());
     main->unloadInfo();
     main->exitProgram(true);
 }

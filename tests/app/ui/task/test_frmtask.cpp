@@ -1,6 +1,8 @@
+#include "app/core/datekeys.h"
 #include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "app/engine/task.h"
+#include "app/engine/timetype.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
@@ -14,12 +16,15 @@
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
+#include <tessellink/vistadatepicker.h>
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -402,4 +407,178 @@ TEST_F(TaskWizard, LanguageFileCaptionsAndEmptyDefaults)
     EXPECT_EQ(list->specialPlaceEntries().value(0), QStringLiteral("Add special place..."));
     EXPECT_EQ(list->deleteAction()->text(), QStringLiteral("Element löschen"));
     wizard->exceptionsDialog()->close();
+}
+
+namespace {
+
+// The wizard on its schedule page with the one-time kind, shown and active,
+// the date field's text box holding the keyboard.
+tessellink::VistaDatePicker *toDateField(frmTask &wizard)
+{
+    wizard.show2();
+    QApplication::setActiveWindow(&wizard);
+    // The name takes the keyboard first, a moment after the wizard shows.
+    auto *nameFocus = wizard.findChild<QTimer *>(QStringLiteral("tmrFocus"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !nameFocus->isActive(); }, 2000)) << "the name never got the keyboard";
+    wizard.nextPage();
+    wizard.nextPage();
+    EXPECT_EQ(wizard.currentPage(), 2);
+    wizard.schedulePage()->kindList()->setCurrentIndex(0);
+    tessellink::VistaDatePicker *field = wizard.schedulePage()->dateField();
+    field->textBox()->setFocus();
+    return field;
+}
+
+// A key where the keyboard is, as the user presses it.
+void press(Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "nothing holds the keyboard";
+    QTest::keyClick(focus, key);
+}
+
+// Opens the calendar from the field with the Down key and waits for the
+// keyboard to move to it. The panel never takes the activation from the
+// wizard on an X server; the offscreen platform gives it every window it
+// shows, so the wizard gets it back here as the X server would keep it.
+void openCalendar(tessellink::VistaDatePicker &field)
+{
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+    ASSERT_TRUE(field.isPopupOpen()) << "Down did not open the calendar";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (QApplication::activeWindow() != field.window())
+                QApplication::setActiveWindow(field.window());
+            return QApplication::focusWidget() == field.dropDownButton();
+        },
+        2000))
+        << "the keyboard never moved to the calendar";
+    ASSERT_TRUE(field.isPopupOpen()) << "the calendar closed on its own";
+}
+
+// The start date the schedule object of the task got, as its key.
+QString savedDateKey(frmTask &wizard)
+{
+    wizard.formToTask();
+    return extractKey(wizard.task()->startTime()->startDate());
+}
+
+} // namespace
+
+// A one-time task is saved with the date the field shows, however it got
+// there: typed and left as it is, typed and confirmed, picked in the
+// calendar with the arrow keys and Enter or Space. A text that is no date is
+// refused on "Weiter >" with words, and the field gets the keyboard back.
+TEST_F(TaskWizard, TheDateSavedIsTheDateTheFieldShows)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(23, 40)));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    wizard->setClock([&] { return clock.now(); });
+    struct Case
+    {
+        const char *label;
+        std::function<void(tessellink::VistaDatePicker &)> enter;
+        const char *savedKey; // null: refused
+        const char *refusal;
+    };
+    const auto type = [](const char *text, bool confirm) {
+        return [=](tessellink::VistaDatePicker &field) {
+            field.textBox()->selectAll();
+            QTest::keyClick(field.textBox(), Qt::Key_Backspace);
+            QTest::keyClicks(field.textBox(), QString::fromUtf8(text));
+            if (confirm)
+                press(Qt::Key_Return);
+        };
+    };
+    const Case cases[] = {
+        {"typed, not confirmed", type("20.12.26", false), "20261220", nullptr},
+        {"typed with a four-digit year and confirmed", type("3.1.2027", true), "20270103", nullptr},
+        {"picked with the arrow keys and Enter",
+         [](tessellink::VistaDatePicker &field) {
+             ASSERT_NO_FATAL_FAILURE(openCalendar(field));
+             press(Qt::Key_Right);
+             press(Qt::Key_Down);
+             press(Qt::Key_Return);
+         },
+         "20261223", nullptr},
+        {"picked with the arrow keys and Space",
+         [](tessellink::VistaDatePicker &field) {
+             ASSERT_NO_FATAL_FAILURE(openCalendar(field));
+             press(Qt::Key_Left);
+             press(Qt::Key_Space);
+         },
+         "20261214", nullptr},
+        {"typed over a picked date", [&](tessellink::VistaDatePicker &field) {
+             field.setDateSelected(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+             type("1.2.27", false)(field);
+         },
+         "20270201", nullptr},
+        {"no date", type("31.02.26", false), nullptr,
+         "Das Datum \"31.02.26\" kann nicht gelesen werden.\r\nBitte geben Sie ein gültiges Datum ein."},
+        {"nothing", type("", false), nullptr, "Bitte geben Sie ein Datum ein."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        tessellink::VistaDatePicker *field = toDateField(*wizard);
+        ASSERT_NO_FATAL_FAILURE(c.enter(*field));
+        const size_t boxes = messages.calls().size();
+        if (!c.savedKey)
+            messages.answerNext(1);
+        QTest::mouseClick(child<tessellink::VistaButton>("cmdNext"), Qt::LeftButton);
+        if (c.savedKey) {
+            EXPECT_EQ(messages.calls().size(), boxes);
+            EXPECT_EQ(wizard->currentPage(), 3);
+            EXPECT_EQ(savedDateKey(*wizard), QLatin1String(c.savedKey));
+        } else {
+            ASSERT_EQ(messages.calls().size(), boxes + 1);
+            EXPECT_EQ(messages.calls().back().prompt, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(wizard->currentPage(), 2);
+            EXPECT_EQ(QApplication::focusWidget(), field->textBox());
+            EXPECT_EQ(field->textBox()->selectedText(), field->textBox()->text());
+        }
+        wizard->close();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// Each new wizard starts on the day it is opened, not on a date an earlier,
+// cancelled one showed.
+TEST_F(TaskWizard, ANewWizardStartsOnToday)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    wizard->setClock([&] { return clock.now(); });
+    tessellink::VistaDatePicker *field = toDateField(*wizard);
+    field->setDateSelected(QDateTime(QDate(2027, 3, 1), QTime(0, 0)));
+    QTest::mouseClick(child<tessellink::VistaButton>("cmdCancel"), Qt::LeftButton);
+    ASSERT_FALSE(wizard->isVisible());
+
+    clock.advanceSeconds(24 * 3600);
+    field = toDateField(*wizard);
+    EXPECT_EQ(field->textBox()->text(), QStringLiteral("16.12.26"));
+    EXPECT_EQ(savedDateKey(*wizard), QStringLiteral("20261216"));
+    wizard->close();
+    QLocale::setDefault(QLocale::c());
+}
+
+// While the calendar is open the keys are its own: Tab keeps the keyboard in
+// it, Escape closes it without a pick and leaves the wizard open.
+TEST_F(TaskWizard, TabAndEscapeActOnTheOpenCalendar)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    tessellink::VistaDatePicker *field = toDateField(*wizard);
+    const QDateTime before = field->DateSelected();
+    ASSERT_NO_FATAL_FAILURE(openCalendar(*field));
+    press(Qt::Key_Right);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(field->isPopupOpen());
+    EXPECT_EQ(QApplication::focusWidget(), field->dropDownButton());
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), field->dropDownButton());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(field->isPopupOpen());
+    EXPECT_TRUE(wizard->isVisible()) << "Escape closed the wizard";
+    EXPECT_EQ(wizard->currentPage(), 2);
+    EXPECT_EQ(field->DateSelected(), before);
+    wizard->close();
 }

@@ -294,6 +294,77 @@ TEST_F(LocationEditorTest, PickingFromTheOpenListWithTheMouseAppliesTheType)
     EXPECT_TRUE(messages.calls().empty());
 }
 
+// The keyboard on the grid's current cell does what a click there does:
+// Space flips a folder row's check cell (a file row's stays empty) and opens
+// its type box, as F2 does; F4 and Alt+Down open the box with its list.
+// Enter in the box takes the types, Escape drops them; either way the
+// keyboard goes back to the grid and the wizard stays open.
+TEST_F(LocationEditorTest, TheKeyboardActsOnTheCurrentCellAsAClickDoes)
+{
+    editor->dropFiles({root + QStringLiteral("/Data/a.txt")});
+    editor->selectSpecialPlace(2);
+    QApplication::setActiveWindow(wizard.get());
+    wizard->nextPage();
+    ASSERT_EQ(wizard->currentPage(), 1);
+    grid->setFocus();
+    grid->setRow(1);
+    grid->setCol(2);
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_EQ(grid->Col(), 3) << "Right did not reach the check column";
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->CellText(1, 3), QStringLiteral("<TRUE>"));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->CellText(1, 4), QStringLiteral("<FALSE>"));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->CellText(1, 4), QStringLiteral("<TRUE>"));
+    grid->setRow(0);
+    grid->setCol(3);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_TRUE(grid->CellText(0, 3).isEmpty()) << "a file row has no switches";
+
+    QComboBox *box = editor->typeBox();
+    struct Case
+    {
+        const char *label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool withList;
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier, false, "txt"},
+        {"F2", Qt::Key_F2, Qt::NoModifier, false, "doc"},
+        {"F4", Qt::Key_F4, Qt::NoModifier, true, "exe"},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true, "dll"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        grid->setRow(1);
+        grid->setCol(2);
+        grid->setFocus();
+        QTest::keyClick(grid, c.key, c.modifiers);
+        ASSERT_TRUE(editor->typeBoxOpen());
+        EXPECT_TRUE(box->lineEdit()->hasFocus() || box->view()->hasFocus());
+        EXPECT_EQ(box->view()->isVisible(), c.withList);
+        box->hidePopup();
+        box->lineEdit()->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_FALSE(editor->typeBoxOpen());
+        EXPECT_EQ(grid->CellText(1, 2), QString::fromUtf8(c.typed));
+        EXPECT_TRUE(grid->hasFocus());
+    }
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_TRUE(editor->typeBoxOpen());
+    box->lineEdit()->setText(QStringLiteral("mp3"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->typeBoxOpen());
+    EXPECT_EQ(grid->CellText(1, 2), QStringLiteral("dll")) << "Escape keeps the types the cell had";
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(wizard->isVisible()) << "Escape in the box closed the wizard";
+    EXPECT_TRUE(messages.calls().empty());
+}
+
 TEST_F(LocationEditorTest, PictureButtonsDrawTheirPictureOnTheButtonFace)
 {
     editor->removeButton()->setEnabled(true);
