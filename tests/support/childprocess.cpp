@@ -1,6 +1,9 @@
 #include "childprocess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <vector>
@@ -81,6 +84,27 @@ ProgramRun runProgram(const QStringList &argv, const QString &folder, int timeou
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+bool ranAsOrdinaryUser()
+{
+    if (::geteuid() != 0)
+        return false;
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                               .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    const ProgramRun run = runProgram(
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
+         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), filter});
+    EXPECT_TRUE(run.started) << "setpriv could not be started";
+    EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+    const QByteArray &output = run.output;
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return true;
 }
 
 } // namespace sw::test

@@ -28,4 +28,11 @@ struct ProgramRun
 // ordinary hand-overs are reported as races.
 ProgramRun runProgram(const QStringList &argv, const QString &folder = QString(), int timeoutMs = 60000);
 
+// For rows that need an ordinary user (root reads and writes every file and
+// folder). When this process is root: runs the current test again as the
+// user "nobody" (in a sandbox of its own: the environment is not passed on)
+// and expects it to pass; true then (the caller's body must not run as
+// root). False when the body is to run here.
+bool ranAsOrdinaryUser();
+
 } // namespace sw::test

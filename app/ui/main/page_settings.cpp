@@ -1,7 +1,9 @@
 #include "app/ui/main/page_settings.h"
 
 #include "app/core/appsettings.h"
+#include "app/core/files.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/runcontroller.h"
 
@@ -11,10 +13,17 @@
 #include <tessellink/xptext.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 using namespace formhelpers;
 
@@ -37,6 +46,14 @@ SettingsPage::SettingsPage(AppSettings &settings, const RunController &runs, QWi
     connect(chkWindowsStart, &tessellink::Check::Click, this, &SettingsPage::startOptionClicked);
     connect(cmdSaveTasks, &tessellink::VistaButton::Click, this, &SettingsPage::onSaveTasksClicked);
     connect(txtSaveTasks, &tessellink::XPText::DblClick, this, &SettingsPage::onSaveTasksClicked);
+    connect(
+        txtSaveTasks, &tessellink::XPText::KeyDown, this,
+        [this](qint16 &keyCode, qint16 &) {
+            if (keyCode == 13)
+                takeTypedFolder();
+        },
+        Qt::DirectConnection);
+    txtSaveTasks->text1()->installEventFilter(this);
     connect(cmdInfo, &tessellink::VistaButton::Click, this, &SettingsPage::infoClicked);
 }
 
@@ -172,9 +189,71 @@ void SettingsPage::onSaveTasksClicked()
     const QString folder =
         browseFolder(getText(QStringLiteral("Main.ChooseFolder"), QStringLiteral("Wählen Sie ein Verzeichnis aus:")),
                      txtSaveTasks->Text());
-    if (!folder.isEmpty()) {
-        txtSaveTasks->setText(folder);
-        m_settings.setTasksFolder(folder);
+    if (!folder.isEmpty())
+        useTasksFolder(folder);
+    emit settingsChanged();
+}
+
+namespace {
+
+// Why `folder` cannot take new tasks, or "" when it can.
+QString tasksFolderProblem(const QString &folder)
+{
+    if (folder.isEmpty())
+        return text("Messages.FolderDoesntExist", "Bitte wählen Sie ein Verzeichnis aus!");
+    if (QDir::isRelativePath(folder))
+        return text("Messages.FolderNotAbsolute",
+                    "\"%1\" ist kein vollständiger Pfad.\r\nBitte geben Sie das Verzeichnis mit seinem ganzen Pfad an.")
+            .replace(QStringLiteral("%1"), folder);
+    if (!isExistingFolder(folder))
+        return QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(folder);
+    // New check files and the reports' folder are written there.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return text("Messages.FolderNotWritable", "In das Verzeichnis \"%1\" kann nicht geschrieben werden.")
+            .replace(QStringLiteral("%1"), folder);
+    return {};
+}
+
+} // namespace
+
+bool SettingsPage::useTasksFolder(const QString &folder)
+{
+    const QString problem = tasksFolderProblem(folder);
+    if (!problem.isEmpty()) {
+        msgBox(problem, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
+        return false;
+    }
+    txtSaveTasks->setText(folder);
+    txtSaveTasks->setSelStart(qint32(folder.size()));
+    m_settings.setTasksFolder(folder);
+    return true;
+}
+
+void SettingsPage::takeTypedFolder()
+{
+    const QString typed = txtSaveTasks->Text();
+    if (m_takingFolder || typed == m_settings.tasksFolder())
+        return;
+    const QScopedValueRollback taking(m_takingFolder, true);
+    bool taken = false;
+    if (m_runs.isActive())
+        msgBox(text("Messages.FolderWhileRunning",
+                    "Der Ordner für die Aufträge kann nicht geändert werden, während ein Vorgang läuft."),
+               msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
+    else
+        taken = useTasksFolder(typed);
+    if (!taken) {
+        // The field never shows a folder that is not the one in use.
+        txtSaveTasks->setText(m_settings.tasksFolder());
+        txtSaveTasks->text1()->selectAll();
+        return;
     }
     emit settingsChanged();
+}
+
+bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtSaveTasks->text1() && event->type() == QEvent::FocusOut)
+        takeTypedFolder();
+    return QWidget::eventFilter(watched, event);
 }

@@ -78,7 +78,15 @@ private:
     void buildTasksFrame();
     void onReportOptionClicked();
     void onSaveTasksClicked();
+    // A folder typed into the field, confirmed with Enter or left: taken as a
+    // chosen one, or refused with words and the folder in use shown again.
+    void takeTypedFolder();
+    // The folder in the field and in the settings, when it can be used;
+    // otherwise the user is told why, and false.
+    bool useTasksFolder(const QString &folder);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     AppSettings &m_settings;
     const RunController &m_runs;
+    bool m_takingFolder = false;
 };

@@ -14,31 +14,6 @@ using namespace verifytest;
 
 namespace {
 
-// When this process is root: runs the current test again as the user
-// "nobody" (in a sandbox of its own: the environment is not passed on) and
-// expects it to pass; true then (the caller's body must not
-// run as root). False when the body is to run here.
-bool ranAsOrdinaryUser()
-{
-    if (::geteuid() != 0)
-        return false;
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                               .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
-    const sw::test::ProgramRun run = sw::test::runProgram(
-        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
-         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), filter});
-    EXPECT_TRUE(run.started) << "setpriv could not be started";
-    EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
-    const QByteArray &output = run.output;
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    return true;
-}
-
 class Refusals : public EngineWorld
 {
 protected:
@@ -62,7 +37,7 @@ protected:
 // none deleted; a file that is gone is deleted, never called refused.
 TEST_F(Refusals, RefusedEntriesAreErrorsWithWhyAndGoneOnesAreDeleted)
 {
-    if (ranAsOrdinaryUser())
+    if (sw::test::ranAsOrdinaryUser())
         return;
     writeFile(root + QStringLiteral("sub/deep/more/f.txt"), "f");
     writeFile(root + QStringLiteral("gone.txt"), "gone");
@@ -99,7 +74,7 @@ TEST_F(Refusals, RefusedEntriesAreErrorsWithWhyAndGoneOnesAreDeleted)
 // are named with why; the check file holds the rest.
 TEST_F(Refusals, CreatingNamesRefusedEntriesWithWhy)
 {
-    if (ranAsOrdinaryUser())
+    if (sw::test::ranAsOrdinaryUser())
         return;
     lock(root + QStringLiteral("b.txt"));
     lock(root + QStringLiteral("sub/deep"));
@@ -120,7 +95,7 @@ TEST_F(Refusals, CreatingNamesRefusedEntriesWithWhy)
 // files; neither is passed over.
 TEST_F(Refusals, LinksWhoseTargetsCannotBeExaminedAreNamedWithWhy)
 {
-    if (ranAsOrdinaryUser())
+    if (sw::test::ranAsOrdinaryUser())
         return;
     const QString blocked = dir.path() + QStringLiteral("/blocked");
     writeFile(blocked + QStringLiteral("/t.txt"), "t");
