@@ -1,9 +1,12 @@
 #include "childprocess.h"
+#include "waits.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <vector>
@@ -77,10 +80,11 @@ ProgramRun runProgram(const QStringList &argv, const QString &folder, int timeou
     ::close(pipeFds[0]);
     if (!ended)
         ::kill(pid, SIGKILL);
+    // A child that closed its output may still run: it is given what is left
+    // of the time, then killed.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.finished = ended;
+    const bool reaped = waitForChild(pid, &status, int(std::max<qint64>(deadline.remainingTime(), 1000)));
+    run.finished = ended && reaped;
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
     return run;
