@@ -335,7 +335,7 @@ T *child(frmMain &window, const char *name)
 {
     // The pages the first frame does not show are made when asked for.
     for (qint16 tab = 1; tab <= 6; ++tab)
-        window.pagePanel(tab);
+        window.pagePanel(*pageOfTab(tab));
     T *found = window.findChild<T *>(QLatin1String(name));
     if (!found) {
         std::fprintf(stderr, "the main window has no %s\n", name);

@@ -449,7 +449,7 @@ void CheckRuns::updateCheckFile(const RunRequest &request, const cFileHash::RunR
 
 void CheckRuns::showReportsPage()
 {
-    m_window.TabClicked(5);
+    m_window.showPage(MainPage::Reports);
 }
 
 bool CheckRuns::keepReport(const RunRequest &request, const cFileHash::RunResult &result)

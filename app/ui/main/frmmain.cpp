@@ -187,11 +187,11 @@ void frmMain::buildPages()
     connect(cmdClose, &tessellink::VistaButton::Click, this, &QWidget::close);
     connect(cmdHelp, &tessellink::VistaButton::Click, this, &frmMain::showHelp);
     m_pages->keepLastInFocus(cmdHelp, cmdClose);
-    m_pages->pageMade = [this](qint16 tab) { connectPage(tab); };
+    m_pages->pageMade = [this](MainPage page) { connectPage(page); };
     // The load's steps for a page made after it.
-    m_pages->optionsStep = [this](qint16 tab) {
+    m_pages->optionsStep = [this](MainPage page) {
         setTabStops(m_page);
-        m_options->showOnPage(tab);
+        m_options->showOnPage(page);
     };
     m_pages->themeStep = [this] {
         if (m_themed)
@@ -203,18 +203,18 @@ void frmMain::buildPages()
     SEngine = new tessellink::SEngine(this);
 }
 
-void frmMain::connectPage(qint16 tab)
+void frmMain::connectPage(MainPage made)
 {
     m_options->setPages(m_pages->madeCreatePage(), m_pages->madeVerifyPage(), m_pages->madeSettingsPage());
-    if (CreatePage *page = m_pages->madeCreatePage(); tab == 2) {
+    if (CreatePage *page = m_pages->madeCreatePage(); made == MainPage::Create) {
         connect(page, &CreatePage::settingsChanged, this, &frmMain::saveSettings);
         connect(page, &CreatePage::createRequested, this, [this] { m_checks->createHashfile(); });
     }
-    if (VerifyPage *page = m_pages->madeVerifyPage(); tab == 3) {
+    if (VerifyPage *page = m_pages->madeVerifyPage(); made == MainPage::Verify) {
         connect(page, &VerifyPage::settingsChanged, this, &frmMain::saveSettings);
         connect(page, &VerifyPage::checkRequested, this, [this] { m_checks->verifyPageRun(); });
     }
-    if (SettingsPage *page = m_pages->madeSettingsPage(); tab == 6) {
+    if (SettingsPage *page = m_pages->madeSettingsPage(); made == MainPage::Settings) {
         connect(page, &SettingsPage::settingsChanged, this, &frmMain::saveSettings);
         connect(page, &SettingsPage::trayOptionClicked, this, [this] { m_options->trayOptionClicked(); });
         connect(page, &SettingsPage::startOptionClicked, this, [this] { m_options->startOptionClicked(); });
@@ -222,9 +222,9 @@ void frmMain::connectPage(qint16 tab)
     }
 }
 
-QWidget *frmMain::pagePanel(qint16 tab) const
+QWidget *frmMain::pagePanel(MainPage page) const
 {
-    return m_pages->panel(tab);
+    return m_pages->panel(page);
 }
 
 bool frmMain::allPagesBuilt() const
@@ -264,25 +264,21 @@ SettingsPage *frmMain::settingsPage() const
 
 TaskList &frmMain::tasks()
 {
-    pagePanel(4);
     return m_lists->tasks();
 }
 
 const TaskList &frmMain::tasks() const
 {
-    pagePanel(4);
     return m_lists->tasks();
 }
 
 ReportList &frmMain::reportList()
 {
-    pagePanel(5);
     return m_lists->reports();
 }
 
 const ReportList &frmMain::reportList() const
 {
-    pagePanel(5);
     return m_lists->reports();
 }
 
@@ -319,12 +315,12 @@ void frmMain::load()
     cmdHelp->setBackColor(0xF0F0F0);
     // White panels, page 1 shown (the pages made later get their
     // background when they are made).
-    QWidget *first = m_pages->made(1);
+    QWidget *first = m_pages->made(MainPage::SingleFile);
     MainPages::stowWhitePanel(first);
     first->move(px(panelLeft), px(480));
     first->show();
-    setTabStops(1);
-    m_page = 1;
+    setTabStops(MainPage::SingleFile);
+    m_page = MainPage::SingleFile;
     // The file list.
     singleFilePage()->setUpGrid();
     // The report-age list is filled when the settings page is made.
@@ -339,9 +335,9 @@ void frmMain::load()
     // then), not here as well.
     // The lists when they are first needed, or now for a page made
     // already (their grids are set up when their pages are made).
-    if (m_pages->made(4) || m_pages->made(5))
+    if (m_pages->made(MainPage::Tasks) || m_pages->made(MainPage::Reports))
         m_lists->readTaskList();
-    if (m_pages->made(5))
+    if (m_pages->made(MainPage::Reports))
         m_lists->readReportList();
     // The temporary folder named by TMPDIR does not exist: said once; the
     // standard one serves instead.
@@ -387,32 +383,40 @@ void frmMain::saveSettings()
 
 void frmMain::TabClicked(qint16 tab)
 {
-    pagePanel(tab);
-    if (tab >= 1 && tab <= 6 && tabMain->CurrentTab() != tab)
+    const std::optional<MainPage> page = pageOfTab(tab);
+    if (page)
+        pagePanel(*page);
+    if (page && tabMain->CurrentTab() != tab)
         tabMain->setCurrentTab(tab);
-    setTabStops(tab);
+    setTabStops(page);
     // A page out of sight is hidden too: its controls take neither the focus
     // nor keys.
-    for (qint16 i = 1; i <= 6; ++i) {
-        if (QWidget *panel = m_pages->made(i)) {
-            panel->move(px(tab == i ? panelLeft : panelAway), px(480));
-            panel->setVisible(tab == i);
+    for (const MainPage each : kMainPages) {
+        if (QWidget *panel = m_pages->made(each)) {
+            panel->move(px(page == each ? panelLeft : panelAway), px(480));
+            panel->setVisible(page == each);
         }
     }
-    if (tab >= 1 && tab <= 6)
-        m_page = tab;
-    if (tab == 4)
+    if (page)
+        m_page = *page;
+    if (page == MainPage::Tasks)
         tasksPage()->showing();
+}
+
+void frmMain::showPage(MainPage page)
+{
+    TabClicked(tabOf(page));
 }
 
 void frmMain::switchPage(int step)
 {
     if (!isEnabled())
         return;
-    const int count = 6;
-    const int page = ((m_page - 1 + step) % count + count) % count + 1;
-    TabClicked(qint16(page));
-    QWidget *panel = m_pages->made(qint16(page));
+    const int count = int(kMainPages.size());
+    const int index = int(std::find(kMainPages.begin(), kMainPages.end(), m_page) - kMainPages.begin());
+    const MainPage page = kMainPages[size_t(((index + step) % count + count) % count)];
+    showPage(page);
+    QWidget *panel = m_pages->made(page);
     // The focus chain runs through the whole window in the order the
     // controls were made: the first of this page's stops on it.
     for (QWidget *w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain()) {
@@ -423,7 +427,7 @@ void frmMain::switchPage(int step)
     }
 }
 
-void frmMain::setTabStops(qint16 page)
+void frmMain::setTabStops(std::optional<MainPage> page)
 {
     m_pages->setTabStops(page);
 }

@@ -2,6 +2,7 @@
 
 #include "app/engine/cfilehash.h"
 #include "app/ui/common/listgrids.h"
+#include "app/ui/main/mainpage.h"
 #include "app/ui/main/page_tasks.h"
 #include "app/ui/main/runrequest.h"
 #include "app/ui/main/settingsfile.h"
@@ -78,8 +79,8 @@ class XPText;
 // the shutdown. Closing the window hides it while the tray option is on (and
 // a tray exists); otherwise it ends the program, after asking when a run is in
 // progress, and then only once the run has returned. A page asked for
-// through its accessor (also tasks() and reportList(), whose order the grids
-// keep: the shutdown asks for them to save the lists) is made then.
+// through its accessor (createPage(), pagePanel(), ...) is made then; the
+// lists are read when first needed and make no page.
 class frmMain : public QWidget, public TasksPageHost
 {
     Q_OBJECT
@@ -123,16 +124,19 @@ public:
     // pages are made.
     MainOptions &options() { return *m_options; }
 
-    // Shows page 1 to 6, as a click on its tab does.
+    // The tab strip's click on the tab with the number (counted from 1):
+    // shows that page; another number shows none.
     void TabClicked(qint16 tab);
-    // Tab stops only on the controls of one page (1 to 6; any other number:
-    // on none of them).
-    void setTabStops(qint16 page);
+    // Shows the page, as a click on its tab does.
+    void showPage(MainPage page);
+    // Tab stops only on the controls of one page (without a page: on none
+    // of them).
+    void setTabStops(std::optional<MainPage> page);
     // Shows the page `step` pages on (or back), round from the last to the
     // first; the focus goes to the new page's first control
     // (Ctrl+Tab / Ctrl+PageDown forward, Ctrl+Shift+Tab / Ctrl+PageUp back).
     void switchPage(int step);
-    qint16 currentPage() const { return m_page; }
+    MainPage currentPage() const { return m_page; }
 
     // The progress window of a run (loaded on demand) and its unloading.
     frmStatus *showProgress(const QString &caption);
@@ -147,13 +151,13 @@ public:
     void showHelp();
     static QString helpFilePath();
 
-    // The single-file page (page 1), the reports page (page 5) and the
-    // settings page (page 6); the last two are made when first asked for.
+    // The single-file page, the reports page and the settings page; the
+    // last two are made when first asked for.
     SingleFilePage *singleFilePage() const;
     ReportsPage *reportsPage() const;
     SettingsPage *settingsPage() const;
-    // The panel of page 1 to 6 (made when first asked for).
-    QWidget *pagePanel(qint16 tab) const;
+    // The panel of the page (made when first asked for).
+    QWidget *pagePanel(MainPage page) const;
     // Every page is made (the window has made them all by now).
     bool allPagesBuilt() const;
 
@@ -171,9 +175,9 @@ public:
     // ---- the lists and the runs (CheckRuns, RunView)
 
     // The task list: the listed tasks and their schedule objects. The window
-    // owns it; the task grid shows it and the scheduler visits it.
-    // Its rows stand in the order the grid shows them: asking for the list
-    // makes the tasks page.
+    // owns it; the task grid shows it (its rows stand in the order the grid
+    // shows them) and the scheduler visits it. It holds what was read so
+    // far: nothing before the list is first needed.
     TaskList &tasks();
     const TaskList &tasks() const;
     // The tasks page's grid (columns as app/ui/common/listgrids.h describes
@@ -182,7 +186,7 @@ public:
     // The names of the listed tasks.
     QStringList taskNames() const;
     // The report list: the kept reports of task runs. The window owns it;
-    // the report grid shows it (asking for the list makes the reports page).
+    // the report grid shows it. It holds what was read so far.
     ReportList &reportList();
     const ReportList &reportList() const;
 
@@ -239,7 +243,7 @@ private:
     // hooks.
     void buildPages();
     // Connects a page made after the first frame to the window.
-    void connectPage(qint16 tab);
+    void connectPage(MainPage page);
     void applyLanguageTexts();
     void setUpCommandTimer();
     void setUpScheduler();
@@ -273,7 +277,7 @@ private:
     tessellink::CPU *CPU = nullptr;
     std::unique_ptr<TaskScheduler> m_scheduler;
     QPointer<QWidget> m_taskWizard;
-    qint16 m_page = 1;
+    MainPage m_page = MainPage::SingleFile;
     bool m_exiting = false;
     bool m_ended = false;
     bool m_themed = false;

@@ -64,8 +64,7 @@ void frmMain::tmrCommand_Timer()
     if (m_state.settings.pendingCommand() == QLatin1String("-v"))
         return;
     verifyPage()->txtFile->setText(m_state.settings.pendingCommand());
-    tabMain->setCurrentTab(3);
-    TabClicked(3);
+    showPage(MainPage::Verify);
     qCDebug(lcCommand).noquote() << "verifying" << m_state.settings.pendingCommand();
     // As the verify page's button starts it.
     checkHashfile(RunRequest::from(RunRequest::Origin::command, verifyPage()->txtFile->Text()));

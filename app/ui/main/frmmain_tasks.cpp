@@ -45,5 +45,6 @@ tessellink::Grid *frmMain::taskGrid() const
 
 QStringList frmMain::taskNames() const
 {
-    return tasks().names();
+    m_lists->readTaskList();
+    return m_lists->tasks().names();
 }

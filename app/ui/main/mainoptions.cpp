@@ -35,20 +35,20 @@ void MainOptions::setPages(CreatePage *create, VerifyPage *verify, SettingsPage 
     m_settingsPage = settings;
 }
 
-void MainOptions::showOnPage(int tab) const
+void MainOptions::showOnPage(MainPage page) const
 {
     const MainSettings &s = m_kept;
-    if (tab == 2 && m_createPage) {
+    if (page == MainPage::Create && m_createPage) {
         m_createPage->chkSubFolders->setValue(s.chkSubFolders);
         m_createPage->chkHidden->setValue(s.chkHidden);
         m_createPage->chkCustomOutput->setValue(s.chkCustomOutput);
     }
-    if (tab == 3 && m_verifyPage) {
+    if (page == MainPage::Verify && m_verifyPage) {
         m_verifyPage->chkNewFiles->setValue(s.chkNewFiles);
         m_verifyPage->chkDeletedFiles->setValue(s.chkDeletedFiles);
         m_verifyPage->chkCustomFolder->setValue(s.chkCustomFolder);
     }
-    if (tab == 6 && m_settingsPage) {
+    if (page == MainPage::Settings && m_settingsPage) {
         m_settingsPage->fillDayList();
         m_settingsPage->applySettings(s);
         m_settingsPage->showLoadedSettings();
@@ -104,8 +104,8 @@ bool MainOptions::load()
 void MainOptions::apply(const MainSettings &s)
 {
     m_kept = s;
-    showOnPage(3);
-    showOnPage(2);
+    showOnPage(MainPage::Verify);
+    showOnPage(MainPage::Create);
     if (m_settingsPage)
         m_settingsPage->applySettings(s);
     m_state.settings.setTasksFolder(s.SaveTasks);

@@ -12,6 +12,7 @@
 // The tray and start options hold each other up: a program that starts
 // with the session but has no tray icon would be out of reach.
 
+#include "app/ui/main/mainpage.h"
 #include "app/ui/main/settingsfile.h"
 
 #include <functional>
@@ -34,9 +35,9 @@ public:
 
     // The pages, once made: their boxes hold their options from then on.
     void setPages(CreatePage *create, VerifyPage *verify, SettingsPage *settings);
-    // A page's boxes get the options kept for it (create 2, verify 3,
-    // settings 6; nothing for a page not made).
-    void showOnPage(int tab) const;
+    // A page's boxes get the options kept for it (the create, verify and
+    // settings pages; nothing for a page not made).
+    void showOnPage(MainPage page) const;
 
     // The load's step: reads "settings.dat" (a missing file is the first
     // start: the program starts with the session from now on; an unreadable

@@ -37,7 +37,7 @@ MainPages::MainPages(QWidget &window, ProgramState &state, RunController &runs, 
 SingleFilePage *MainPages::makeFirstPage()
 {
     m_single = new SingleFilePage(m_runs, &m_window);
-    place(m_single, 1);
+    place(m_single, MainPage::SingleFile);
     return m_single;
 }
 
@@ -47,12 +47,12 @@ void MainPages::keepLastInFocus(QWidget *help, QWidget *close)
     m_close = close;
 }
 
-void MainPages::place(QWidget *panel, qint16 tab)
+void MainPages::place(QWidget *panel, MainPage page)
 {
-    panel->setObjectName(QStringLiteral("picTab%1").arg(tab - 1));
+    panel->setObjectName(QStringLiteral("picTab%1").arg(tabOf(page) - 1));
     panel->setAutoFillBackground(true);
     panel->setGeometry(px(panelAway), px(480), px(9360), px(5760));
-    picTab[size_t(tab - 1)] = panel;
+    slot(page) = panel;
 }
 
 void MainPages::stowWhitePanel(QWidget *panel)
@@ -62,20 +62,23 @@ void MainPages::stowWhitePanel(QWidget *panel)
     panel->hide();
 }
 
-QWidget *MainPages::make(qint16 tab)
+QWidget *MainPages::make(MainPage page)
 {
-    switch (tab) {
-    case 2:
+    switch (page) {
+    case MainPage::Create:
         return m_create = new CreatePage(m_state.texts, m_active, &m_window);
-    case 3:
+    case MainPage::Verify:
         return m_verify = new VerifyPage(m_active, &m_window);
-    case 4:
+    case MainPage::Tasks:
         return m_tasks = new TasksPage(m_lists.tasks(), m_state.reports, m_runs, m_host, &m_window);
-    case 5:
+    case MainPage::Reports:
         return m_reports = new ReportsPage(m_runs, m_lists.reports(), &m_window);
-    default:
+    case MainPage::Settings:
         return m_settings = new SettingsPage(m_state.settings, m_runs, &m_window);
+    case MainPage::SingleFile: // made with the window
+        break;
     }
+    return m_single;
 }
 
 void MainPages::buildNext()
@@ -85,17 +88,17 @@ void MainPages::buildNext()
     // The tasks and reports pages show their lists from the start; the
     // task list is read first, as the load read them. Reading may ask the
     // user (a damaged list), and a page asked for meanwhile is made then.
-    if (const qint16 next = laterPages[m_built]; next == 4 || next == 5) {
+    if (const MainPage next = laterPages[m_built]; next == MainPage::Tasks || next == MainPage::Reports) {
         m_lists.readTaskList();
-        if (next == 5)
+        if (next == MainPage::Reports)
             m_lists.readReportList();
     }
     if (allBuilt())
         return;
-    const qint16 tab = laterPages[m_built++];
-    QWidget *page = make(tab);
-    pageMade(tab);
-    place(page, tab);
+    const MainPage page = laterPages[m_built++];
+    QWidget *panel = make(page);
+    pageMade(page);
+    place(panel, page);
     // A widget made now stands last in the window's focus order: the help
     // and close buttons go behind it again, where they stand when every page
     // is made with the window.
@@ -106,50 +109,48 @@ void MainPages::buildNext()
     QWidget::setTabOrder(m_help, m_close);
     last->setFocusPolicy(policy);
     if (m_loaded)
-        ready(tab);
+        ready(page);
 }
 
-QWidget *MainPages::panel(qint16 tab)
+QWidget *MainPages::panel(MainPage page)
 {
-    if (tab < 1 || tab > 6)
-        return nullptr;
-    while (!picTab[size_t(tab - 1)] && !allBuilt())
+    while (!slot(page) && !allBuilt())
         buildNext();
-    return picTab[size_t(tab - 1)];
+    return slot(page);
 }
 
-QWidget *MainPages::made(qint16 tab) const
+QWidget *MainPages::made(MainPage page) const
 {
-    return tab < 1 || tab > 6 ? nullptr : picTab[size_t(tab - 1)];
+    return slot(page);
 }
 
 CreatePage *MainPages::createPage()
 {
-    panel(2);
+    panel(MainPage::Create);
     return m_create;
 }
 
 VerifyPage *MainPages::verifyPage()
 {
-    panel(3);
+    panel(MainPage::Verify);
     return m_verify;
 }
 
 TasksPage *MainPages::tasksPage()
 {
-    panel(4);
+    panel(MainPage::Tasks);
     return m_tasks;
 }
 
 ReportsPage *MainPages::reportsPage()
 {
-    panel(5);
+    panel(MainPage::Reports);
     return m_reports;
 }
 
 SettingsPage *MainPages::settingsPage()
 {
-    panel(6);
+    panel(MainPage::Settings);
     return m_settings;
 }
 
@@ -171,57 +172,57 @@ void MainPages::buildRestStep()
 void MainPages::setLoaded()
 {
     m_loaded = true;
-    for (const qint16 tab : laterPages) {
-        if (picTab[size_t(tab - 1)])
-            ready(tab);
+    for (const MainPage page : laterPages) {
+        if (slot(page))
+            ready(page);
     }
 }
 
-void MainPages::ready(qint16 tab)
+void MainPages::ready(MainPage page)
 {
     const bool texts = m_state.texts.languageLoaded();
     // The load's order: texts, the places that follow them, background and
     // tab stops, options, grid and list, the type list, the theming.
-    if (tab == 6 && texts)
+    if (page == MainPage::Settings && texts)
         m_settings->applyTexts();
-    if (tab == 2 && texts)
+    if (page == MainPage::Create && texts)
         m_create->applyTexts();
-    if (tab == 3 && texts)
+    if (page == MainPage::Verify && texts)
         m_verify->applyTexts();
-    if (tab == 4 && texts)
+    if (page == MainPage::Tasks && texts)
         m_tasks->applyTexts();
-    if (tab == 5 && texts)
+    if (page == MainPage::Reports && texts)
         m_reports->applyTexts();
-    if (tab == 2)
+    if (page == MainPage::Create)
         m_create->layoutCaptions();
-    if (tab == 3)
+    if (page == MainPage::Verify)
         m_verify->layoutCaptions();
-    if (tab == 6)
+    if (page == MainPage::Settings)
         m_settings->layoutCaptions();
-    stowWhitePanel(picTab[size_t(tab - 1)]);
-    optionsStep(tab);
-    if (tab == 4)
+    stowWhitePanel(slot(page));
+    optionsStep(page);
+    if (page == MainPage::Tasks)
         m_tasks->setUpGrid();
-    if (tab == 5)
+    if (page == MainPage::Reports)
         m_reports->setUpGrid();
-    if (tab == 2)
+    if (page == MainPage::Create)
         m_create->fillTypeList();
-    if (tab == 6)
+    if (page == MainPage::Settings)
         m_settings->fraTasks->move(m_settings->fraTasks->x(), px(1440));
     themeStep();
 }
 
-void MainPages::setTabStops(qint16 page) const
+void MainPages::setTabStops(std::optional<MainPage> page) const
 {
-    m_single->setTabStops(page == 1);
+    m_single->setTabStops(page == MainPage::SingleFile);
     if (m_reports)
-        m_reports->setTabStops(page == 5);
+        m_reports->setTabStops(page == MainPage::Reports);
     if (m_settings)
-        m_settings->setTabStops(page == 6);
+        m_settings->setTabStops(page == MainPage::Settings);
     if (m_create)
-        m_create->setTabStops(page == 2);
+        m_create->setTabStops(page == MainPage::Create);
     if (m_verify)
-        m_verify->setTabStops(page == 3);
+        m_verify->setTabStops(page == MainPage::Verify);
     if (m_tasks)
-        m_tasks->setTabStops(page == 4);
+        m_tasks->setTabStops(page == MainPage::Tasks);
 }

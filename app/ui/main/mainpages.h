@@ -10,10 +10,13 @@
 // A page made after the load takes the load's steps as it is made; either
 // way a page is the same as if it had been made with the window.
 
+#include "app/ui/main/mainpage.h"
+
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class CreatePage;
 class MainLists;
@@ -38,21 +41,22 @@ public:
     // of the load's steps for a page made after the load: the tab stops and
     // options (`optionsStep`), then, after its grid and lists, the theming
     // (`themeStep`).
-    std::function<void(qint16 tab)> pageMade;
-    std::function<void(qint16 tab)> optionsStep;
+    std::function<void(MainPage page)> pageMade;
+    std::function<void(MainPage page)> optionsStep;
     std::function<void()> themeStep;
 
-    // Makes page 1, with the window.
+    // Makes the single-file page, with the window.
     SingleFilePage *makeFirstPage();
     // The help and close buttons, which stay last in the window's focus order.
     void keepLastInFocus(QWidget *help, QWidget *close);
 
     // The pages made after the first frame, in this order.
-    static constexpr std::array<qint16, 5> laterPages{6, 5, 2, 3, 4};
-    // The panel of page 1 to 6, made when first asked for (null for any
-    // other number); `made` gives it only when it is made already.
-    QWidget *panel(qint16 tab);
-    QWidget *made(qint16 tab) const;
+    static constexpr std::array<MainPage, 5> laterPages{MainPage::Settings, MainPage::Reports, MainPage::Create,
+                                                        MainPage::Verify, MainPage::Tasks};
+    // The panel of the page, made when first asked for; `made` gives it only
+    // when it is made already.
+    QWidget *panel(MainPage page);
+    QWidget *made(MainPage page) const;
     SingleFilePage *singleFilePage() const { return m_single; }
     CreatePage *createPage();
     VerifyPage *verifyPage();
@@ -73,15 +77,17 @@ public:
     void setLoaded();
     // Makes the rest from the event loop, one page a step (once).
     void buildRestSoon();
-    // Tab stops only on the controls of `page` (1 to 6; none for another).
-    void setTabStops(qint16 page) const;
+    // Tab stops only on the controls of `page` (none without a page).
+    void setTabStops(std::optional<MainPage> page) const;
 
 private:
-    void place(QWidget *panel, qint16 tab);
-    QWidget *make(qint16 tab);
+    void place(QWidget *panel, MainPage page);
+    QWidget *make(MainPage page);
     void buildNext();
     void buildRestStep();
-    void ready(qint16 tab);
+    void ready(MainPage page);
+    QWidget *&slot(MainPage page) { return picTab[size_t(tabOf(page) - 1)]; }
+    QWidget *slot(MainPage page) const { return picTab[size_t(tabOf(page) - 1)]; }
 
     QWidget &m_window;
     ProgramState &m_state;
@@ -91,7 +97,8 @@ private:
     std::function<bool()> m_active;
     QWidget *m_help = nullptr;
     QWidget *m_close = nullptr;
-    // The panels of pages 1 to 6 (null while a page is not made).
+    // The panels of the pages in the order of their tabs (null while a page
+    // is not made).
     std::array<QWidget *, 6> picTab{};
     SingleFilePage *m_single = nullptr;
     CreatePage *m_create = nullptr;

@@ -30,6 +30,9 @@ namespace {
 // The row, the schedule object and the list file of a written task.
 void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, const QString &schedule)
 {
+    // The tasks page shows the list (read first) and the list keeps the
+    // grid's order, the newest task at the top.
+    main.pagePanel(MainPage::Tasks);
     TaskList &tasks = main.tasks();
     const QDateTime now = currentDateTime();
     // The grid shows it ticked, the newest task at the top.
@@ -58,6 +61,7 @@ void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, cons
 // The row, the schedule object and the list file of an edited task.
 void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString &taskFile, const QString &schedule)
 {
+    main.pagePanel(MainPage::Tasks);
     TaskList &tasks = main.tasks();
     const bool listed = row >= 0 && row < tasks.count();
     if (listed)

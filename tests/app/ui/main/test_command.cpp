@@ -113,7 +113,7 @@ TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFro
     EXPECT_FALSE(QFile::exists(commandFile()));
     EXPECT_EQ(programState().settings.pendingCommand(), checkFile);
     ASSERT_TRUE(window->commandPending());
-    EXPECT_EQ(window->currentPage(), 1);
+    EXPECT_EQ(window->currentPage(), MainPage::SingleFile);
 
     messages.answerNext(msgNo);
     window->tmrCommand_Timer();
@@ -121,7 +121,7 @@ TEST_F(SecondStart, ACheckFileIsVerifiedOnTheVerifyPageAndTheWindowComesToTheFro
     // (The progress window takes the focus from here on; the "-v" case shows
     // the window coming to the front.)
     EXPECT_FALSE(window->isMinimized());
-    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(window->currentPage(), MainPage::Verify);
     EXPECT_EQ(verifyPath(), checkFile);
     const QStringList lines = resultLines();
     ASSERT_GE(lines.size(), 3);
@@ -153,7 +153,7 @@ TEST_F(SecondStart, ACheckFileWhoseNameIsNotValidUtf8IsVerified)
     messages.answerNext(msgNo);
     window->tmrCommand_Timer();
 
-    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(window->currentPage(), MainPage::Verify);
     EXPECT_EQ(encodeFileName(verifyPath()), encodeFileName(checkFile));
     // Two files checked, the changed one found.
     const QStringList lines = resultLines();
@@ -211,7 +211,7 @@ TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
         EXPECT_FALSE(window->isMinimized());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 1000))
             << "waited 1000 ms for: window->isActiveWindow()";
-        EXPECT_EQ(window->currentPage(), 1);
+        EXPECT_EQ(window->currentPage(), MainPage::SingleFile);
         EXPECT_TRUE(verifyPath().isEmpty());
         EXPECT_FALSE(QFile::exists(commandFile()));
         window.reset();
@@ -265,7 +265,7 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
 
         // Dropped, not retried: no page change, no run, no message.
         EXPECT_FALSE(window->commandPending());
-        EXPECT_EQ(window->currentPage(), 1);
+        EXPECT_EQ(window->currentPage(), MainPage::SingleFile);
         EXPECT_TRUE(verifyPath().isEmpty());
         EXPECT_TRUE(messages.calls().empty());
         window->setTaskWizard(nullptr);
@@ -299,7 +299,7 @@ TEST_F(SecondStart, ASignalDuringARunShowsTheWindowButDropsTheCommand)
     ASSERT_TRUE(signalled);
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].title, QStringLiteral("Checkfile erstellen"));
-    EXPECT_EQ(window->currentPage(), 2);
+    EXPECT_EQ(window->currentPage(), MainPage::Create);
     EXPECT_TRUE(verifyPath().isEmpty());
     EXPECT_FALSE(window->commandPending());
 }
@@ -315,7 +315,7 @@ TEST_F(SecondStart, ACheckFileOnTheCommandLineIsVerifiedRightAfterTheLoad)
     messages.answerNext(msgOK);
     window->tmrCommand_Timer();
 
-    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(window->currentPage(), MainPage::Verify);
     EXPECT_EQ(verifyPath(), checkFile);
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].buttons, 64);
@@ -352,7 +352,7 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
         ASSERT_EQ(messages.calls().size(), before + 1);
         EXPECT_EQ(messages.calls().back().prompt, c.message);
         EXPECT_EQ(messages.calls().back().buttons, c.buttons);
-        EXPECT_EQ(window->currentPage(), 3);
+        EXPECT_EQ(window->currentPage(), MainPage::Verify);
         runPostedEvents();
         EXPECT_FALSE(window->Active());
         EXPECT_TRUE(window->isEnabled());

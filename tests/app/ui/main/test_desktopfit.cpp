@@ -849,7 +849,7 @@ TEST_F(DesktopFit, ControlTabAndControlPageKeysSwitchPagesRound)
     for (const Step &s : steps) {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : main.get();
         QTest::keyClick(target, s.key, s.modifiers);
-        EXPECT_EQ(main->currentPage(), s.page) << int(s.key);
+        EXPECT_EQ(tabOf(main->currentPage()), s.page) << int(s.key);
         QWidget *shown = sw::test::allPages(*main).findChild<QWidget *>(QStringLiteral("picTab%1").arg(s.page - 1));
         EXPECT_TRUE(shown->isVisible());
         ASSERT_TRUE(QApplication::focusWidget());

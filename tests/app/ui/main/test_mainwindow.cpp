@@ -432,7 +432,7 @@ TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
     const auto shown = [&](int page) {
         return child<QWidget>(window, qPrintable(QStringLiteral("picTab%1").arg(page)))->x() >= 0;
     };
-    EXPECT_EQ(window.currentPage(), 1);
+    EXPECT_EQ(window.currentPage(), MainPage::SingleFile);
     EXPECT_TRUE(shown(0));
     EXPECT_FALSE(shown(5));
     EXPECT_EQ(tasks->focusPolicy(), Qt::NoFocus);
@@ -444,7 +444,7 @@ TEST_F(MainWindowLoad, PagesTabStopsAndGermanTexts)
     EXPECT_NE(child<QWidget>(window, "chkCPU")->focusPolicy(), Qt::NoFocus);
     EXPECT_NE(child<QWidget>(window, "cboDays")->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(child<QWidget>(window, "grdFileHash")->focusPolicy(), Qt::NoFocus);
-    window.setTabStops(0);
+    window.setTabStops(std::nullopt);
     EXPECT_EQ(child<QWidget>(window, "chkCPU")->focusPolicy(), Qt::NoFocus);
 
     // The tasks page selects its first row when none is selected.
@@ -1219,11 +1219,32 @@ TEST_F(LaterPages, AreMadeAfterTheFirstFrameAndShowTheListsTheLoadRead)
     EXPECT_EQ(window->reportList().row(0).name, QStringLiteral("Bericht 14"));
     // Out of sight until their tab is clicked; the first page stays shown.
     for (qint16 tab = 2; tab <= 5; ++tab)
-        EXPECT_FALSE(window->pagePanel(tab)->isVisible()) << tab;
-    EXPECT_TRUE(window->pagePanel(1)->isVisible());
+        EXPECT_FALSE(window->pagePanel(*pageOfTab(tab))->isVisible()) << tab;
+    EXPECT_TRUE(window->pagePanel(MainPage::SingleFile)->isVisible());
     window->TabClicked(5);
-    EXPECT_TRUE(window->pagePanel(5)->isVisible());
+    EXPECT_TRUE(window->pagePanel(MainPage::Reports)->isVisible());
     EXPECT_TRUE(reports->isVisible());
+}
+
+// Asking for a list gives it as read so far and makes no page; a page is
+// made only when it is asked for by name.
+TEST_F(LaterPages, AskingForTheListsMakesNoPage)
+{
+    writeLists();
+    auto window = std::make_unique<frmMain>(programState());
+    window->load();
+    ASSERT_FALSE(window->hasEnded());
+    const frmMain &constWindow = *window;
+    EXPECT_EQ(window->tasks().count(), 0);
+    EXPECT_EQ(constWindow.tasks().count(), 0);
+    EXPECT_EQ(window->reportList().count(), 0);
+    EXPECT_EQ(constWindow.reportList().count(), 0);
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("picTab3")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("picTab4")), nullptr);
+    // Asked for by name, the tasks page is made and shows the list it read.
+    EXPECT_NE(window->pagePanel(MainPage::Tasks), nullptr);
+    EXPECT_NE(window->findChild<tessellink::Grid *>(QStringLiteral("grdTask")), nullptr);
+    EXPECT_EQ(window->tasks().count(), 2);
 }
 
 // The task and report lists are read after the window's first frame, not
@@ -1448,7 +1469,7 @@ TEST_F(LaterPages, StandBeforeTheHelpAndCloseButtonsInTheFocusOrder)
         chain << w;
     EXPECT_EQ(chain.indexOf(close), chain.indexOf(help) + 1);
     for (qint16 tab = 1; tab <= 6; ++tab) {
-        QWidget *panel = window->pagePanel(tab);
+        QWidget *panel = window->pagePanel(*pageOfTab(tab));
         for (QWidget *w : std::as_const(chain)) {
             if (panel->isAncestorOf(w)) {
                 EXPECT_LT(chain.indexOf(w), chain.indexOf(help)) << tab << " " << qPrintable(w->objectName());
@@ -1461,7 +1482,7 @@ TEST_F(LaterPages, StandBeforeTheHelpAndCloseButtonsInTheFocusOrder)
     window->TabClicked(5);
     QWidget *last = nullptr;
     for (QWidget *w : std::as_const(chain)) {
-        if (window->pagePanel(5)->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window.get())
+        if (window->pagePanel(MainPage::Reports)->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window.get())
             && w->isEnabled())
             last = w;
     }

@@ -825,7 +825,7 @@ TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_TRUE(messages.calls()[0].prompt.endsWith(QStringLiteral("Möchten Sie den Bericht ansehen?")));
     EXPECT_EQ(shell.opened(), QStringList{report});
-    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_EQ(window->currentPage(), MainPage::Reports);
     EXPECT_TRUE(
         entries(taskFile).contains(opensslMd5("ALPHA") + QStringLiteral("\t") + root + QStringLiteral("/a.txt")));
     expectAtRest();
@@ -845,7 +845,7 @@ TEST_F(Runs, AScheduledRunWithFindingsKeepsItsReportAndSelectsTheReportsPage)
     ASSERT_EQ(grid->ItemCount(), 1);
     EXPECT_EQ(grid->CellText(0, 1), QStringLiteral("Untersucht: 3, Gelöscht: 1"));
     EXPECT_TRUE(QFile::exists(grid->ItemTag(0)));
-    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_EQ(window->currentPage(), MainPage::Reports);
     expectAtRest();
 }
 

@@ -90,6 +90,18 @@ protected:
         for (int page = 0; page < 5; ++page)
             wizard->nextPage();
     }
+    // "tasks.dat" listing the task "Old" of the file old.md5, whose path it
+    // returns; nothing has read the list yet.
+    QString listOldTask() const
+    {
+        const QString file = programState().settings.defaultTasksFolder() + QStringLiteral("/old.md5");
+        writeBytes(file, "; old\r\n");
+        writeBytes(taskListFile(), (formatTaskListLine({true, QStringLiteral("Old"), QStringLiteral("Täglich um 08:00"),
+                                                        file, QStringLiteral("20250101080000"), QString()})
+                                    + QStringLiteral("\r\n"))
+                                       .toUtf8());
+        return file;
+    }
     QStringList taskFiles() const { return QDir(programState().settings.defaultTasksFolder()).entryList({QStringLiteral("*.md5")}, QDir::Files); }
 
     sw::test::FakeSpecialFolders folders;
@@ -171,6 +183,38 @@ TEST_F(TaskCommit, NewTaskIsWrittenListedScheduledAndAnnounced)
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_FALSE(wizard->hasTask());
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The task list is read when first needed: a task finished before anything
+// read it joins the tasks listed in "tasks.dat", which keeps them all.
+TEST_F(TaskCommit, ATaskFinishedBeforeTheListWasReadJoinsTheListedTasks)
+{
+    const QString olderFile = listOldTask();
+    ASSERT_EQ(window->findChild<tessellink::Grid *>(QStringLiteral("grdTask")), nullptr) << "no page read the list";
+
+    finish(QStringLiteral("Daily"), QStringLiteral("txt"));
+
+    const QStringList lines = readText(taskListFile()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join(QStringLiteral(" | ")));
+    EXPECT_EQ(parseTaskListLine(lines[0])->name, QStringLiteral("Daily"));
+    EXPECT_EQ(parseTaskListLine(lines[1])->name, QStringLiteral("Old"));
+    EXPECT_EQ(parseTaskListLine(lines[1])->taskFile, olderFile);
+}
+
+// The wizard's name check reads the task list first: a name listed in
+// "tasks.dat" is refused before anything else read the list.
+TEST_F(TaskCommit, ANameListedBeforeTheListWasReadIsRefused)
+{
+    listOldTask();
+    wizard->show2();
+    wizard->findChild<tessellink::XPText *>(QStringLiteral("txtName"))->setText(QStringLiteral("old"));
+    messages.answerNext(1);
+    wizard->nextPage();
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt,
+              QStringLiteral("Der Name existiert bereits!\r\nBitte wählen Sie einen anderen Namen aus."));
+    EXPECT_EQ(wizard->currentPage(), 0);
+    wizard->close();
 }
 
 TEST_F(TaskCommit, TaskMatchingNoFileIsNotAdded)

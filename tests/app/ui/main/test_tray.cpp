@@ -119,6 +119,9 @@ TEST_F(Tray, TheIconReachesTheTrayWithTheMenuAndTheProductName)
 
 TEST_F(Tray, TheMenuListsTheRecentReportsAndTheStandardTaskAsItOpens)
 {
+    // The lists are read (with the pages that show them) before the menu
+    // is filled from them.
+    window->pagePanel(MainPage::Tasks);
     const QString scheduled = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daten & Bilder"));
     auto times = std::make_shared<cTaskTime>();
     times->setName(QStringLiteral("Daten & Bilder"));
@@ -365,7 +368,7 @@ TEST_F(Tray, AScheduledRunWithFindingsAnnouncesItselfInThePopup)
     const QString summary = runwording::getSummary(window->runs().lastResult());
     EXPECT_TRUE(summary.contains(QStringLiteral("Geänderte Dateien: 1")));
     EXPECT_EQ(icon->messageText(1), QStringLiteral("Vorgang abgeschlossen!\r\n\r\n") + summary);
-    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_EQ(window->currentPage(), MainPage::Reports);
     EXPECT_TRUE(messages.calls().empty());
     EXPECT_EQ(window->tray().popupReport(), programState().settings.tasksFolder() + QStringLiteral("/Log/2026-12-14_09-05-07_Daily_0.txt"));
 }
@@ -402,14 +405,14 @@ TEST_F(Tray, NoPopupWhenMessagesAreOffOrTheRunFoundNothing)
     // Found nothing: no popup, no report.
     runScheduled(file, true);
     EXPECT_FALSE(window->tray().trayIcon()->messageWindow()->isVisible());
-    EXPECT_EQ(window->currentPage(), 1);
+    EXPECT_EQ(window->currentPage(), MainPage::SingleFile);
 
     writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
     sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkNoMessage"))->setValue(1);
     runScheduled(file, true);
     EXPECT_FALSE(window->tray().trayIcon()->messageWindow()->isVisible());
     EXPECT_TRUE(window->tray().popupReport().isEmpty());
-    EXPECT_EQ(window->currentPage(), 5);
+    EXPECT_EQ(window->currentPage(), MainPage::Reports);
     EXPECT_TRUE(messages.calls().empty());
 }
 

@@ -152,7 +152,7 @@ TEST_F(VerifyPageTest, TabStopsOnlyWhileThePageIsShown)
                                     page->cmdChooseHashfile};
     const Qt::FocusPolicy clipboardDesign = page->cmdClipboard->focusPolicy();
     for (const qint16 shown : {qint16(1), qint16(3), qint16(2), qint16(3), qint16(0)}) {
-        window->setTabStops(shown);
+        window->setTabStops(pageOfTab(shown));
         for (QWidget *control : stops)
             EXPECT_EQ(control->focusPolicy(), shown == 3 ? Qt::StrongFocus : Qt::NoFocus)
                 << qPrintable(control->objectName()) << " page " << shown;
@@ -165,7 +165,7 @@ TEST_F(VerifyPageTest, TabStopsOnlyWhileThePageIsShown)
     window->show();
     window->TabClicked(2);
     window->switchPage(1);
-    EXPECT_EQ(window->currentPage(), 3);
+    EXPECT_EQ(window->currentPage(), MainPage::Verify);
     EXPECT_EQ(window->focusWidget(), page->chkNewFiles);
 }
 

@@ -47,7 +47,7 @@ inline QString readText(const QString &path)
 inline const frmMain &allPages(const frmMain &window)
 {
     for (qint16 tab = 1; tab <= 6; ++tab)
-        window.pagePanel(tab);
+        window.pagePanel(*pageOfTab(tab));
     return window;
 }
 

@@ -48,7 +48,7 @@ TEST_F(MainListStates, AListWhoseReadingFailedIsNeverWritten)
     // Each damaged list is told in a box with an OK button.
     messages.answerNext(1);
     messages.answerNext(1);
-    window->reportList();
+    window->pagePanel(MainPage::Reports); // the reports page reads both lists
     ASSERT_EQ(messages.calls().size(), 2u);
     EXPECT_TRUE(messages.calls()[0].prompt.contains(QStringLiteral("Eine Kopie der Datei konnte nicht angelegt werden")));
     EXPECT_TRUE(messages.calls()[1].prompt.contains(QStringLiteral("aufbewahrt")));
