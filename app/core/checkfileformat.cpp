@@ -230,6 +230,11 @@ EntryLine splitEntry(QStringView line)
     return entry;
 }
 
+bool sameDigest(QStringView stored, QStringView fresh)
+{
+    return stored.compare(fresh, Qt::CaseInsensitive) == 0;
+}
+
 QString entryPath(const QString &base, QStringView pathText)
 {
     if (isFullPath(pathText))

@@ -144,6 +144,10 @@ struct EntryLine
 };
 EntryLine splitEntry(QStringView line);
 
+// Whether a stored digest names the same content as a fresh one: hex digits
+// are read in either case, as other tools write them in capitals.
+bool sameDigest(QStringView stored, QStringView fresh);
+
 // Where an entry's path points: a full path as it stands, any other below
 // `base` (a folder ending with "/").
 QString entryPath(const QString &base, QStringView pathText);

@@ -559,12 +559,17 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         if (!m_cancel)
             keepUnreadEntry(run, stored, pathText, fullPath, state);
     } else {
-        if (digest != stored && !samePath(run.checkPath, fullPath)) {
+        const bool unchanged = checkfile::sameDigest(stored, digest);
+        if (!unchanged && !samePath(run.checkPath, fullPath)) {
             logFinding(run.eventLog, "CHA", fullPath);
             ++m_changedFiles;
             addFinding(whichChanged, digest, fullPath, !run.isTask);
         }
-        run.putEntry(digest, pathText);
+        // An unchanged entry keeps its digest as it was written.
+        if (unchanged)
+            run.putEntry(stored, pathText);
+        else
+            run.putEntry(digest, pathText);
         ++run.written;
     }
 }

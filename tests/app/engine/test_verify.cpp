@@ -285,7 +285,7 @@ TEST_F(Verification, CheckFileListingItself)
 }
 
 // A check file made on Windows: its folders are separated by backslashes, and
-// a digest in capitals differs from the fresh one.
+// a digest may be written in capitals.
 TEST_F(Verification, CheckFileMadeOnWindows)
 {
     QByteArray text = "; MD5 checksums\r\n; 01.12.2026 08:00:00\r\n\r\n";
@@ -297,11 +297,70 @@ TEST_F(Verification, CheckFileMadeOnWindows)
     const QString file = writeFile(root + QStringLiteral("win.md5"), text);
     verify(file);
 
-    EXPECT_EQ(changedPaths(cFileHash::whichChanged), paths({"a.txt"}, root));
+    EXPECT_EQ(hash->changedFiles(), 0);
+    EXPECT_TRUE(changedEvents.empty());
     EXPECT_EQ(hash->deletedFiles(), 0);
     EXPECT_EQ(hash->newFiles(), 0);
     // The rewritten file keeps the entries as they were written.
     EXPECT_TRUE(readAll(hash->tempHash()).contains("\tsub\\deep\\e.bin\r\n"));
+}
+
+// Digests written in capitals (or mixed) name the same content as the fresh
+// lower-case ones: only a file whose content changed is reported, and the
+// rewritten copy keeps each unchanged entry's digest as it was written, the
+// changed one getting its fresh digest. A task file reads them the same way.
+TEST_F(Verification, DigestsAreReadInEitherCase)
+{
+    const QStringList names{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("sub/c.txt")};
+    const auto spelled = [](const QString &digest, int i) {
+        if (i == 0)
+            return digest.toUpper();
+        QString mixed = digest;
+        for (qsizetype k = 0; k < mixed.size(); k += 2)
+            mixed[k] = mixed[k].toUpper();
+        return i == 1 ? mixed : digest;
+    };
+    for (const bool task : {false, true}) {
+        SCOPED_TRACE(task ? "task file" : "check file");
+        const QString base = dir.path() + (task ? QStringLiteral("/upper-task/") : QStringLiteral("/upper/"));
+        makeTree(base);
+        QString file = task ? createTaskFile(folderTask(dir.path() + QStringLiteral("/upper-task.md5"), base))
+                            : createCheckFile(base);
+        ASSERT_FALSE(file.isEmpty());
+        // Rewritten with the stored digests in capitals, one mixed.
+        QByteArray bytes = readAll(file);
+        QStringList spellings;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString digest = md5OfFile(base + names[i]);
+            const QByteArray line = (digest + QLatin1Char('\t')).toLatin1();
+            spellings << spelled(digest, i);
+            ASSERT_TRUE(bytes.contains(line)) << names[i].toStdString();
+            bytes.replace(line, (spellings.last() + QLatin1Char('\t')).toLatin1());
+        }
+        writeFile(file, bytes);
+        // b.txt changes; its capitals name the old content.
+        writeFile(base + QStringLiteral("b.txt"), "new content of b");
+
+        verify(file);
+
+        EXPECT_EQ(hash->changedFiles(), 1);
+        EXPECT_EQ(hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+        if (!task) {
+            EXPECT_EQ(eventLog()[QStringLiteral("CHA")], paths({"b.txt"}, base));
+            EXPECT_EQ(changedPaths(cFileHash::whichChanged), paths({"b.txt"}, base));
+        }
+        const QByteArray copy = readAll(hash->tempHash());
+        const QString entryOf = task ? base : QString();
+        EXPECT_TRUE(copy.contains((spellings[0] + QLatin1Char('\t') + entryOf + names[0] + QStringLiteral("\r\n")).toUtf8()))
+            << copy.toStdString();
+        EXPECT_TRUE(copy.contains((spellings[2] + QLatin1Char('\t') + entryOf + names[2] + QStringLiteral("\r\n")).toUtf8()))
+            << copy.toStdString();
+        EXPECT_TRUE(copy.contains((md5OfFile(base + names[1]) + QLatin1Char('\t') + entryOf + names[1]
+                                   + QStringLiteral("\r\n"))
+                                      .toUtf8()))
+            << copy.toStdString();
+        EXPECT_FALSE(copy.contains((spellings[1] + QLatin1Char('\t')).toUtf8()));
+    }
 }
 
 // A folder chosen for the run takes the place of the check file's own.
