@@ -63,3 +63,12 @@ QString browseFolder(const QString &title, const QString &startFolder)
     rememberDialogFolder(folder);
     return folder;
 }
+
+QString withDefaultExtension(const QString &path, const QString &extension)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot > nameStart && dot + 1 < path.size())
+        return path;
+    return path + extension;
+}

@@ -40,6 +40,12 @@ QString showFileDialog(QWidget *owner, const QString &kind, const QString &title
 // becomes the last used one), or an empty text when cancelled.
 QString browseFolder(const QString &title, const QString &startFolder = QString());
 
+// A file name chosen in a save dialog with `extension` (".txt") added when its
+// last part has none of its own; a name typed with its own ("list.md5") is
+// kept as typed. A dot that only begins the name (".list") or ends it
+// ("list.") is no extension.
+QString withDefaultExtension(const QString &path, const QString &extension);
+
 // The folder last used in a file or folder dialog (empty before the first;
 // the program's state keeps it, AppSettings::lastDialogFolder), and where a
 // dialog opens when its caller names no folder: that one, else the home

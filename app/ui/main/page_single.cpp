@@ -249,8 +249,7 @@ void SingleFilePage::saveFileHashList()
     if (target.isEmpty())
         return;
     emit fileChosen(target);
-    if (target.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
-        target += QStringLiteral(".txt");
+    target = withDefaultExtension(target, QStringLiteral(".txt"));
     // The list replaces an existing file in one step, so a failed write
     // leaves the old file as it was.
     QString error;

@@ -201,9 +201,14 @@ TEST_F(SingleFilePageTest, SaveNamesTheFileAndWritesOnlyDigestRows)
     const Case cases[] = {
         {"x", "x.txt"},
         {"x.TXT", "x.TXT"},
-        {"liste.md5", "liste.md5.txt"},
-        {"a.txt.bak", "a.txt.bak.txt"},
+        // A name typed with its own extension is kept as typed.
+        {"liste.md5", "liste.md5"},
+        {"a.txt.bak", "a.txt.bak"},
+        // A dot of a folder or a leading dot is no extension.
+        {"v1.2/liste", "v1.2/liste.txt"},
+        {".liste", ".liste.txt"},
     };
+    ASSERT_TRUE(QDir().mkpath(files.filePath(QStringLiteral("v1.2"))));
     for (const Case &c : cases) {
         sw::test::FakeFileDialogs dialogs;
         const QString chosen = files.filePath(QLatin1String(c.chosen));
