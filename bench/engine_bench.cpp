@@ -59,6 +59,11 @@
 //        (thread_busy.h), e.g. `engine_bench threads engine_bench create DIR`
 //
 // --threads N: the number of hashing threads (0, the default: as many as cores).
+//
+// Every name is printed as reports write it: a control byte (C0, DEL, a C1
+// control, a byte 0x80..0x9F outside a UTF-8 character) as "\xHH", so that a
+// name does nothing to the terminal. A name holding CR or LF cannot stand in
+// a check file: create names it as left out, "(Zeilenumbruch im Namen)".
 
 #include "app/core/files.h"
 #include "app/core/programstate.h"
@@ -182,7 +187,7 @@ QString targetFolder(const Options &o)
     const QString folder = absoluteFileName(o.target);
     if (QFileInfo(folder).isDir())
         return folder;
-    std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+    std::fprintf(stderr, "not a folder: %s\n", verifymodes::shown(folder).constData());
     return QString();
 }
 
@@ -190,7 +195,7 @@ int createCommand(const Options &o)
 {
     const QString folder = absoluteFileName(o.target);
     if (!isExistingFolder(folder)) {
-        std::fprintf(stderr, "not a folder: %s\n", encodeFileName(folder).constData());
+        std::fprintf(stderr, "not a folder: %s\n", verifymodes::shown(folder).constData());
         return 2;
     }
     programState().texts.initSharedTexts();
@@ -228,13 +233,13 @@ int createCommand(const Options &o)
     if (!refusedFolder.isEmpty()) {
         std::fprintf(stderr, "the folder cannot take the check file: %s: %s (no other folder is chosen on the "
                              "command line)\n",
-                     encodeFileName(refusedFolder).constData(),
+                     verifymodes::shown(refusedFolder).constData(),
                      qPrintable(verifymodes::reasonText(engine.outputFolderError())));
         return 2;
     }
     if (result.outcome == cFileHash::Outcome::Failed) {
         // The folder itself could not be listed.
-        std::fprintf(stderr, "the folder cannot be read: %s: %s\n", encodeFileName(folder).constData(),
+        std::fprintf(stderr, "the folder cannot be read: %s: %s\n", verifymodes::shown(folder).constData(),
                      qPrintable(verifymodes::reasonText(verifymodes::folderReadError(folder))));
         return 2;
     }
@@ -245,7 +250,8 @@ int createCommand(const Options &o)
     // Every entry left out is named once, whether or not it raised an error.
     verifymodes::addSkipped(leftOut, result);
     verifymodes::printLeftOut("unreadable: ", leftOut, verifymodes::skippedReasons(result));
-    std::printf("check file %s\nfiles %d  seconds %.3f\n", qPrintable(result.output), engine.fileCount(), seconds);
+    std::printf("check file %s\nfiles %d  seconds %.3f\n", verifymodes::shown(result.output).constData(),
+                engine.fileCount(), seconds);
     return leftOut.isEmpty() ? 0 : 1;
 }
 
@@ -265,7 +271,7 @@ int walkCommand(const Options &o)
         count = files.addFiles(scratch.filePath(QStringLiteral("files.lst")), folder, QStringLiteral("*"), true, true,
                                false);
     } catch (const cFilesError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.description));
+        std::fprintf(stderr, "%s\n", verifymodes::shown(error.description).constData());
         return 1;
     }
     std::printf("files %d  seconds %.3f\n", count, double(timer.nsecsElapsed()) / 1e9);
@@ -442,7 +448,8 @@ int compareCommand(const Options &o)
         std::fprintf(stderr, "round %d of %d done\n", r + 1, o.rounds);
     }
 
-    std::printf("folder %s: %lld files; %d rounds, medians (lowest - highest); %d cores\n", qPrintable(folder),
+    std::printf("folder %s: %lld files; %d rounds, medians (lowest - highest); %d cores\n",
+                verifymodes::shown(folder).constData(),
                 (long long)ours.size(), o.rounds, QThread::idealThreadCount());
     std::printf("load average before: %s; after: %s\n", loadBefore.constData(), loadAverage().constData());
     QList<const processruns::Series *> createRows{&sCreate};
@@ -588,7 +595,7 @@ int limitCommand(const Options &o)
     const processruns::Summary runOnly = processruns::summarize(runRates);
     const processruns::Summary runRatio = processruns::summarize(runRatios);
     std::printf("folder %s: %lld files, %.1f MiB; %d rounds, medians (lowest - highest); %d cores\n",
-                qPrintable(folder), (long long)files, double(bytes) / 1048576.0, o.rounds, cores);
+                verifymodes::shown(folder).constData(), (long long)files, double(bytes) / 1048576.0, o.rounds, cores);
     std::printf("load average before: %s; after: %s\n", loadBefore.constData(), loadAverage().constData());
     std::printf("engine create            %8.1f MB/s (%.1f - %.1f)\n", engine.median / 1e6, engine.low / 1e6,
                 engine.high / 1e6);

@@ -19,7 +19,9 @@
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "app/core/language.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/runfiles.h"
 #include "app/engine/task.h"
 
 #include <QElapsedTimer>
@@ -60,6 +62,14 @@ public:
     FailureRecord &operator=(const FailureRecord &) = delete;
 };
 
+// A name or text as it is printed: by the bytes of the name, every control
+// byte shown as "\xHH" (as reports show them), so that a name holding an
+// escape sequence does nothing to the terminal it is printed to.
+inline QByteArray shown(const QString &text)
+{
+    return runfiles::visibleControls(encodeFileName(text));
+}
+
 // The system's reason for an error number, as the C library words it.
 inline QString reasonText(int error)
 {
@@ -99,7 +109,8 @@ inline int folderReadError(const QString &path)
 inline bool printFailures(const QStringList &failures)
 {
     for (QString text : failures)
-        std::fprintf(stderr, "the run failed: %s\n", qPrintable(text.replace(QStringLiteral("\r\n"), QStringLiteral(" - "))));
+        std::fprintf(stderr, "the run failed: %s\n",
+                     shown(text.replace(QStringLiteral("\r\n"), QStringLiteral(" - "))).constData());
     return !failures.isEmpty();
 }
 
@@ -118,7 +129,14 @@ inline QHash<QString, QString> skippedReasons(const cFileHash::RunResult &result
 {
     QHash<QString, QString> reasons;
     for (const SkippedEntry &entry : std::as_const(result.skipped)) {
-        if (!entry.detail.isEmpty() && !reasons.contains(entry.path))
+        if (reasons.contains(entry.path))
+            continue;
+        // A name that cannot stand on a line of the check file: said as the
+        // task wizard says it.
+        if (entry.reason == SkippedEntry::LineBreakInName)
+            reasons.insert(entry.path, getText(QStringLiteral("Reason.LineBreakInName"),
+                                               QStringLiteral("Zeilenumbruch im Namen")));
+        else if (!entry.detail.isEmpty())
             reasons.insert(entry.path, entry.detail);
     }
     return reasons;
@@ -131,9 +149,9 @@ inline void printLeftOut(const char *prefix, const QStringList &paths, const QHa
     for (const QString &path : paths) {
         const QString reason = reasons.value(path);
         if (reason.isEmpty())
-            std::fprintf(stderr, "%s%s\n", prefix, encodeFileName(path).constData());
+            std::fprintf(stderr, "%s%s\n", prefix, shown(path).constData());
         else
-            std::fprintf(stderr, "%s%s (%s)\n", prefix, encodeFileName(path).constData(), reason.toUtf8().constData());
+            std::fprintf(stderr, "%s%s (%s)\n", prefix, shown(path).constData(), shown(reason).constData());
     }
 }
 
@@ -177,11 +195,11 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
 inline int verifyCommand(const QString &file, bool searchNew, int workers)
 {
     if (!isExistingFile(file)) {
-        std::fprintf(stderr, "not a file: %s\n", encodeFileName(file).constData());
+        std::fprintf(stderr, "not a file: %s\n", shown(file).constData());
         return 2;
     }
     if (const int error = fileReadError(file)) {
-        std::fprintf(stderr, "cannot read the file: %s: %s\n", encodeFileName(file).constData(),
+        std::fprintf(stderr, "cannot read the file: %s: %s\n", shown(file).constData(),
                      qPrintable(reasonText(error)));
         return 2;
     }
@@ -190,23 +208,23 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     const Findings f = verifyOnce(engine, file, searchNew);
     if (f.invalid) {
         if (f.invalidReason.isEmpty())
-            std::fprintf(stderr, "neither a check file nor a task file: %s\n", encodeFileName(file).constData());
+            std::fprintf(stderr, "neither a check file nor a task file: %s\n", shown(file).constData());
         else
-            std::fprintf(stderr, "a damaged task file: %s: %s\n", encodeFileName(file).constData(),
-                         f.invalidReason.toUtf8().constData());
+            std::fprintf(stderr, "a damaged task file: %s: %s\n", shown(file).constData(),
+                         shown(f.invalidReason).constData());
         return 2;
     }
     if (printFailures(f.failures))
         return 2;
     for (const QString &p : f.changed)
-        std::printf("changed\t%s\n", encodeFileName(p).constData());
+        std::printf("changed\t%s\n", shown(p).constData());
     for (const QString &p : f.deleted)
-        std::printf("deleted\t%s\n", encodeFileName(p).constData());
+        std::printf("deleted\t%s\n", shown(p).constData());
     for (const QString &p : f.added)
-        std::printf("new\t%s\n", encodeFileName(p).constData());
+        std::printf("new\t%s\n", shown(p).constData());
     printLeftOut("unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)
-        std::fprintf(stderr, "location not found\t%s\n", encodeFileName(p).constData());
+        std::fprintf(stderr, "location not found\t%s\n", shown(p).constData());
     std::printf("files %d  changed %d  deleted %d  new %d  errors %d  seconds %.3f\n", engine.fileCount(),
                 engine.changedFiles(), engine.deletedFiles(), engine.newFiles(), engine.errors(), f.seconds);
     return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errors.isEmpty()

@@ -636,6 +636,8 @@ bool SaveFile::commit()
         // The file goes where the folder's name leads now, or nowhere.
         if (!m_folder->stillNamed())
             ok = failFolderReplaced();
+        else if (!targetStillExpected())
+            ok = failSaying(ESTALE, m_expectedWords);
     }
     if (!ok || ::renameat(m_folder->fd(), m_temp.constData(), m_folder->fd(), m_finalName.constData()) != 0) {
         if (ok)
@@ -662,6 +664,33 @@ bool SaveFile::commit()
 void SaveFile::cancelWriting()
 {
     m_cancelled = true;
+}
+
+void SaveFile::replaceOnlyVersion(const FileVersion &version, const QString &words)
+{
+    m_expected = version;
+    m_expectedWords = words;
+}
+
+bool SaveFile::targetStillExpected() const
+{
+    if (!m_expected.known())
+        return true;
+    const int fd = ::openat(m_folder->fd(), m_finalName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const FileVersion now = fileVersionOf(fd);
+    ::close(fd);
+    return now == m_expected;
+}
+
+FileVersion fileVersionOf(int fd)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 void SaveFile::discard()

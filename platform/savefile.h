@@ -71,6 +71,23 @@ private:
     QByteArray m_path;
 };
 
+// One state of a file: the file itself (device and inode), its size and the
+// times of its last change of content and of status. Another program's write,
+// append or replacement of the file gives another version.
+struct FileVersion
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1; // -1: not known
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool known() const { return size >= 0; }
+    bool operator==(const FileVersion &) const = default;
+};
+// The version of an open file (an unknown one when it cannot be asked).
+FileVersion fileVersionOf(int fd);
+
 class SaveFile : public QFile
 {
 public:
@@ -93,6 +110,11 @@ public:
     bool commit();
     // Makes commit() fail: the target stays as it was.
     void cancelWriting();
+    // The target is replaced only while it is still at `version` (the state
+    // in which the caller read it): checked just before the rename, so that
+    // what another program wrote meanwhile is never overwritten. Otherwise
+    // commit() fails with `words` and the target stays as that program left it.
+    void replaceOnlyVersion(const FileVersion &version, const QString &words);
     bool seek(qint64 offset) override;
 
     // The system's error number of the first failure (0: none).
@@ -115,6 +137,9 @@ private:
     // Fails with the error number and the words the user is shown.
     bool failSaying(int error, const QString &words);
     bool failFolderReplaced();
+    // False when the caller named the target's version to replace and the
+    // target is another now (written, replaced or removed meanwhile).
+    bool targetStillExpected() const;
     void discard();
 
     QByteArray m_target;
@@ -124,6 +149,8 @@ private:
     QByteArray m_temp; // the temporary's name in m_folder while it has one
     QByteArray m_buffer;
     QString m_message; // what failed, in words for the user
+    FileVersion m_expected; // the target's version to replace (unknown: any)
+    QString m_expectedWords;
     int m_fd = -1;
     int m_errno = 0;
     qint64 m_written = 0;

@@ -43,7 +43,8 @@ bool isFolder(const QString &path)
 
 namespace {
 
-bool copyFile(const QString &source, const QString &target, QString &reason)
+bool copyFile(const QString &source, const QString &target, QString &reason,
+              const sw::platform::FileVersion &version = {}, const QString &changedWords = {})
 {
     using sw::platform::systemErrorText;
     if (source.isEmpty() || !isExistingFile(source)) {
@@ -69,6 +70,7 @@ bool copyFile(const QString &source, const QString &target, QString &reason)
         return false;
     }
     SaveFile out(target);
+    out.replaceOnlyVersion(version, changedWords);
     if (!out.open(QIODevice::WriteOnly)) {
         reason = out.errorString();
         return false;
@@ -98,8 +100,14 @@ bool copyFile(const QString &source, const QString &target, QString &reason)
 
 bool copyFileFailed(const QString &source, const QString &target, QString *reason)
 {
+    return copyFileFailed(source, target, reason, {}, {});
+}
+
+bool copyFileFailed(const QString &source, const QString &target, QString *reason,
+                    const sw::platform::FileVersion &version, const QString &words)
+{
     QString why;
-    const bool ok = copyFile(source, target, why);
+    const bool ok = copyFile(source, target, why, version, words);
     if (reason)
         *reason = ok ? QString() : why;
     return !ok;

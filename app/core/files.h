@@ -36,6 +36,11 @@ bool isFolder(const QString &path);
 // On failure `reason`, when given, gets why in the user's words (German): the
 // target is read-only, the disk is full, the system's reason for the rest.
 bool copyFileFailed(const QString &source, const QString &target, QString *reason = nullptr);
+// The same, but the target is replaced only while it is still at `version`,
+// the state in which it was read; when another program changed it meanwhile
+// nothing is written and `reason` gets `words`.
+bool copyFileFailed(const QString &source, const QString &target, QString *reason,
+                    const sw::platform::FileVersion &version, const QString &words);
 
 // The last "/"-separated part of the path (empty when the path ends with "/");
 // the whole path when it holds no "/", and then `parent` is not touched.

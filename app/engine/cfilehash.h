@@ -3,6 +3,7 @@
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
 #include "app/engine/task.h"
+#include "platform/savefile.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -145,8 +146,15 @@ public:
         QString invalidReason;
         // The entries a create run wrote into its check file.
         qint32 written = 0;
-        // The verification's rewritten copy of the check file (tempHash).
+        // A task file was written whole: every entry made anew from its file
+        // as it is now (a new task, or an edit that rebuilt its entries), so
+        // a change since the task's last run is in it unreported.
+        bool entriesMadeAnew = false;
+        // The verification's rewritten copy of the check file (tempHash), and
+        // the state of the check file as the run read it: the copy may take
+        // its place only while it is still in that state.
         QString tempCheckFile;
+        sw::platform::FileVersion checkFileVersion;
         // The run report the verification of a task file wrote ("" for none).
         QString reportPath;
         // Duration, "hh:mm:ss".

@@ -413,6 +413,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
 {
     QFile in;
     openOrFail(in, run.checkPath, QIODevice::ReadOnly);
+    // Any later write to the file, by whatever program, shows as another version.
+    m_result.checkFileVersion = sw::platform::fileVersionOf(in.handle());
     openOrFail(run.out, QIODevice::WriteOnly | QIODevice::Append);
 
     // A line that could not be read fails the run only when its turn comes.

@@ -11,6 +11,7 @@
 #include "app/core/reportlist.h"
 #include "app/core/textcodec.h"
 #include "app/engine/reportname.h"
+#include "app/engine/runfiles.h"
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
@@ -421,7 +422,8 @@ bool appendReportLine(const QString &reportPath, const QString &line)
     in.close();
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += "\r\n";
-    bytes += encodeFileName(line) + "\r\n";
+    // A name in it is shown as the report shows names: no control byte acts.
+    bytes += runfiles::visibleControls(encodeFileName(line)) + "\r\n";
     SaveFile out(reportPath);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
@@ -431,7 +433,14 @@ bool appendReportLine(const QString &reportPath, const QString &line)
 void CheckRuns::updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result)
 {
     QString reason;
-    if (result.task && !copyFileFailed(result.tempCheckFile, result.task->Filename(), &reason))
+    // What another program wrote to the file since the run read it is never
+    // overwritten: the file stays as that program left it.
+    const QString changedMeanwhile =
+        text("Messages.UpdateFileChanged", "Die Datei wurde seit der Prüfung von einem anderen Programm geändert "
+                                           "und bleibt, wie sie ist. Bitte prüfen Sie sie erneut.");
+    if (result.task
+        && !copyFileFailed(result.tempCheckFile, result.task->Filename(), &reason, result.checkFileVersion,
+                           changedMeanwhile))
         return;
     // The file stays as it was: the user learns which one and why, in the
     // box, in the page's log and in the task's report.

@@ -342,8 +342,16 @@ TEST(ReportText, ControlCharactersAreShownEscaped)
          "c",
          "a\\xC2\\x80b\\xC2\\x9Fc"},
         {"the characters just outside the control ranges", " ~\xc2\xa0", " ~\xc2\xa0"},
-        {"bytes that are not UTF-8", "caf\xe9\xff\xfe\x9b", "caf\xe9\xff\xfe\x9b"},
+        // A byte 0x80..0x9F outside a valid UTF-8 character is a C1 control
+        // to a terminal that reads bytes; other bytes that are not UTF-8 stay.
+        {"bytes that are not UTF-8", "caf\xe9\xff\xfe\x9b", "caf\xe9\xff\xfe\\x9B"},
         {"a lone lead byte at the end", "a\xc2", "a\xc2"},
+        {"a stray continuation byte among UTF-8", "\xc3\xbc\x85\xc3\xbc", "\xc3\xbc\\x85\xc3\xbc"},
+        {"characters whose later bytes lie in 0x80..0x9F", "\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\x80",
+         "\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\x80"},
+        {"an overlong CSI", "\xe0\x82\x9b", "\xe0\\x82\\x9B"},
+        {"a character cut short", "\xe2\x82", "\xe2\\x82"},
+        {"a surrogate", "\xed\xa0\x80", "\xed\xa0\\x80"},
         {"a backslash stays", "a\\x1B", "a\\x1B"},
     };
     for (const auto &row : table) {

@@ -1305,11 +1305,15 @@ TEST_F(Runs, AnInvalidFileIsToldAfterTheEngineReturned)
 }
 
 // The closing steps of a verification that can fail tell the user which file
-// they could not change; the run still ends.
+// they could not change; the run still ends. Lines another program appended
+// to the file after the run read it are never overwritten: the update writes
+// nothing and says why.
 TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
 {
     QDir().mkpath(programState().settings.tasksFolder());
-    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    // The task file's name holds an escape sequence: the report shows it as
+    // "\x1B", so that it does nothing in a terminal.
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup\x1b[31m.md5");
     ASSERT_EQ(writeTaskFile(root, taskFile, true), taskFile);
     struct Case
     {
@@ -1317,28 +1321,54 @@ TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
         bool task; // a task with its update switch; else the verify page with Yes
         bool full; // the disk is full; else the file is read-only
         QString reason;
+        bool appended = false; // another program appends instead (the file stays writable)
     };
     const QString readOnly = QStringLiteral("Die Datei ist schreibgeschützt.");
     const QString full = QStringLiteral("Auf dem Datenträger ist nicht genug Platz, um die Datei zu speichern.");
+    const QString appended = QStringLiteral("Die Datei wurde seit der Prüfung von einem anderen Programm geändert und "
+                                            "bleibt, wie sie ist. Bitte prüfen Sie sie erneut.");
     const Case cases[] = {
         {"verify page, Yes, read-only", false, false, readOnly},
         {"task that updates itself, read-only", true, false, readOnly},
         {"verify page, Yes, disk full", false, true, full},
+        {"verify page, appended while the question is open", false, false, appended, true},
+        {"task that updates itself, appended during its run", true, false, appended, true},
     };
+    // What the other program appends: two lines of its own.
+    const QByteArray foreign = QByteArray(32, 'f') + "\tforeign-1.txt\r\n" + QByteArray(32, 'e') + "\tforeign-2.txt\r\n";
     GuardRestorer restore;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString checkFile = c.task ? taskFile : createCheckFile();
-        writeBytes(root + QStringLiteral("/a.txt"), c.task ? "ALPHA" : "changed again");
-        const QByteArray before = readBytes(checkFile);
-        if (!c.full) {
+        // Each row's own content: every verify-page row finds a change.
+        writeBytes(root + QStringLiteral("/a.txt"), c.task ? QByteArray("ALPHA") : QByteArray("changed: ") + c.name);
+        QByteArray before = readBytes(checkFile);
+        if (!c.full && !c.appended) {
             ASSERT_TRUE(QFile::setPermissions(checkFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
+        const auto append = [&] {
+            QFile file(checkFile);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            ASSERT_EQ(file.write(foreign), foreign.size());
+        };
+        // A task's own update follows its run at once: the other program
+        // writes as the run ends.
+        cFileHash *engine = window->Hash().get();
+        const auto atEnd = QObject::connect(engine, &cFileHash::Status, engine, [&](qint32, qint32 step, qint16) {
+            if (c.appended && c.task && step == cFileHash::stepDone && !before.endsWith(foreign)) {
+                append();
+                before += foreign;
+            }
+        });
         // The disk is full from the update question to the failure's box:
         // only the replacement of the check file meets it.
         int boxes = 0;
         sw::test::setModalGuard([&]() -> QString {
             ++boxes;
+            if (c.appended && !c.task && boxes == 1) {
+                append();
+                before += foreign;
+            }
             if (c.full && boxes == 1)
                 sw::platform::setSaveFileFaults({0, ENOSPC, 0, 0, false});
             else
@@ -1357,6 +1387,10 @@ TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
         }
         sw::platform::clearSaveFileFaults();
         sw::test::setModalGuard(engineSignalGuard);
+        QObject::disconnect(atEnd);
+        if (c.appended) {
+            ASSERT_TRUE(before.endsWith(foreign));
+        }
         ASSERT_EQ(messages.calls().size(), calls + 2);
         const auto &failure = messages.calls()[calls + (c.task ? 0 : 1)];
         // The Parts' words, the file, and why.
@@ -1370,8 +1404,10 @@ TEST_F(Runs, ACheckFileThatCannotBeReplacedIsNamedInAMessage)
             // The task's report keeps it.
             const QString report = window->runs().lastResult().reportPath;
             ASSERT_FALSE(report.isEmpty());
-            EXPECT_TRUE(QString::fromUtf8(readBytes(report)).contains(QStringLiteral("Fehler: ") + line))
+            const QString shown = QString(line).replace(QLatin1Char('\x1b'), QStringLiteral("\\x1B"));
+            EXPECT_TRUE(QString::fromUtf8(readBytes(report)).contains(QStringLiteral("Fehler: ") + shown))
                 << readBytes(report).toStdString();
+            EXPECT_FALSE(readBytes(report).contains('\x1b'));
         } else {
             // The page's log keeps it.
             EXPECT_TRUE(child<tessellink::XPText>("txtCheckHashfile")->Text().contains(line))
