@@ -300,6 +300,8 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     }
     if (!out.commit())
         runfiles::failSave(out, output);
+    // A task file written whole holds the files as they are now.
+    m_result.entriesMadeAnew = process == modusTask;
     raiseStatus(process, stepDone, 100);
     return output;
 }

@@ -151,18 +151,25 @@ QString leftOutText(const cFileHash::RunResult &result)
 // listed and the user told, and the wizard closes; a run that named its file
 // but wrote none says so (`done` is "angelegt" or "geändert") and gives the
 // task back to the wizard, which stays open on its locations with what was
-// entered. The progress window closes.
-void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &result, bool written, const QString &done,
-               const std::function<void()> &listTask, const std::shared_ptr<cTask> &task)
+// entered (`edited`: an existing task was changed). The progress window closes.
+void endCommit(frmMain &main, frmTask &wizard, const cFileHash::RunResult &result, bool written, bool edited,
+               const QString &done, const std::function<void()> &listTask, const std::shared_ptr<cTask> &task)
 {
     bool nothingFound = false;
     const QString title = text("Messages.TaskProcessCompletedTitle", "Checkfile erstellen");
     frmStatus *status = main.progressWindow();
     if (written) {
         listTask();
-        const QString message =
+        QString message =
             text("Messages.TaskProcessCompleted", "Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich %1.")
                 .replace(QStringLiteral("%1"), done);
+        // An edit whose entries were made anew took in whatever changed since
+        // the task's last run: the user learns that it will not be reported.
+        if (edited && result.entriesMadeAnew)
+            message += QStringLiteral("\r\n\r\n")
+                       + text("Messages.TaskEntriesMadeAnew",
+                              "Die Einträge des Auftrags wurden aus den Dateien, wie sie jetzt sind, neu "
+                              "erstellt.\r\nÄnderungen seit der letzten Durchführung werden daher nicht gemeldet.");
         if (result.skipped.isEmpty())
             msgBox(message, msgOKOnly | msgInformation, title, status);
         else
@@ -226,7 +233,7 @@ bool commitNewTask(frmMain &main, frmTask &wizard)
         [&](const cFileHash::RunResult &result) {
             const bool written = !result.output.isEmpty() && isExistingFile(result.output);
             endCommit(
-                main, wizard, result, written, text("Messages.TaskProcessCompletedAdded", "angelegt"),
+                main, wizard, result, written, false, text("Messages.TaskProcessCompletedAdded", "angelegt"),
                 [&] { listNewTask(main, *task, result.output, schedule); }, task);
         });
 }
@@ -270,7 +277,7 @@ bool commitEditedTask(frmMain &main, frmTask &wizard)
             const bool written =
                 result.outcome == cFileHash::Outcome::Done && !result.output.isEmpty() && isExistingFile(result.output);
             endCommit(
-                main, wizard, result, written, text("Messages.TaskProcessCompletedChanged", "geändert"),
+                main, wizard, result, written, true, text("Messages.TaskProcessCompletedChanged", "geändert"),
                 [&] { listEditedTask(main, *task, row, result.output, schedule); }, task);
         });
 }

@@ -58,6 +58,11 @@ QString blockWithoutChangedStamp(const QString &taskFile)
 }
 
 const QString changed = QStringLiteral("Vorgang abgeschlossen!\r\nDer Auftrag wurde erfolgreich geändert.");
+// An edit whose entries were made anew from the files says so.
+const QString changedAnew =
+    changed
+    + QStringLiteral("\r\n\r\nDie Einträge des Auftrags wurden aus den Dateien, wie sie jetzt sind, neu "
+                     "erstellt.\r\nÄnderungen seit der letzten Durchführung werden daher nicht gemeldet.");
 const QString notChanged =
     QStringLiteral("Da keine Datei gefunden wurde, konnte\r\nder Auftrag nicht geändert werden.");
 const QString created = QStringLiteral("20261214090507");
@@ -198,7 +203,7 @@ TEST_F(TaskEdit, OnlyTheChangesKeepsEntriesARebuildHashesAnew)
         EXPECT_EQ(extractKey(written.Created()), created);
         EXPECT_EQ(written.fileCount(), 2);
         ASSERT_EQ(shown().size(), 1u);
-        EXPECT_EQ(shown()[0].prompt, changed);
+        EXPECT_EQ(shown()[0].prompt, changesOnly ? changed : changedAnew);
         EXPECT_EQ(shown()[0].buttons, 64);
         EXPECT_FALSE(window->Active());
         EXPECT_FALSE(wizard->isVisible());
@@ -206,6 +211,53 @@ TEST_F(TaskEdit, OnlyTheChangesKeepsEntriesARebuildHashesAnew)
         // No work file is left beside the task file.
         EXPECT_EQ(QDir(programState().settings.defaultTasksFolder()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(taskFile).fileName()});
+    }
+}
+
+// An edit that makes the task's entries anew from the files (a rebuild, or
+// "only the changes" with a folder location changed) takes in what changed
+// since the last run: its message says that such changes will not be
+// reported. An edit that keeps the entries says only that it succeeded.
+TEST_F(TaskEdit, AnEditThatMakesTheEntriesAnewSaysChangesGoUnreported)
+{
+    struct Case
+    {
+        const char *name;
+        bool changesOnly;
+        bool hiddenFiles; // the folder location's hidden-file switch turned over
+        bool anew;
+    };
+    const Case cases[] = {
+        {"only the changes, name only", true, false, false},
+        {"only the changes, folder location changed", true, true, true},
+        {"rebuild", false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(root + QStringLiteral("/a.txt"), "alpha");
+        QFile::remove(root + QStringLiteral("/new.txt"));
+        const QString taskFile = freshTask();
+        // Since the task's last run a file changed and one joined.
+        writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+        writeBytes(root + QStringLiteral("/new.txt"), "newcomer");
+
+        editTask(c.changesOnly, [this, &c] {
+            rename(QStringLiteral("Nightly"));
+            if (c.hiddenFiles) {
+                tessellink::Grid *grid = wizard->locationEditor()->grid();
+                grid->setCellText(0, 4, grid->CellText(0, 4) == QStringLiteral("<TRUE>") ? QStringLiteral("<FALSE>")
+                                                                                          : QStringLiteral("<TRUE>"));
+            }
+        });
+
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].prompt, c.anew ? changedAnew : changed);
+        EXPECT_EQ(shown()[0].buttons, 64);
+        // What the message says is what the file holds.
+        const QString body = QString::fromUtf8(readBytes(taskFile));
+        EXPECT_EQ(body.contains(digestOf("ALPHA")), c.anew);
+        EXPECT_EQ(body.contains(digestOf("newcomer")), c.anew);
+        markMessages();
     }
 }
 
