@@ -160,14 +160,16 @@ HashPool *cHash::pool()
     HashPool::Library library;
     library.digestLength = digestLength(m_hashType);
     library.flags = kProgressFlags;
+    // The workers hand names to the library as the bytes they are on disk
+    // (the bytes form takes them as they stand); the wide form stays for a
+    // name that has no bytes, which it refuses as the caller's digest would.
+    library.bytes =
+        reinterpret_cast<HashPool::FileAFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgA"));
+    library.openAheadA = reinterpret_cast<HashPool::OpenAheadAFn>(resolve("PTHashOpenAheadA"));
     if (m_os.hasWideApi) {
         library.wide =
             reinterpret_cast<HashPool::FileWFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgW"));
         library.openAheadW = reinterpret_cast<HashPool::OpenAheadWFn>(resolve("PTHashOpenAheadW"));
-    } else {
-        library.bytes =
-            reinterpret_cast<HashPool::FileAFn>(resolve(QByteArray("PT") + kTypeShort[m_hashType] + "FileProgA"));
-        library.openAheadA = reinterpret_cast<HashPool::OpenAheadAFn>(resolve("PTHashOpenAheadA"));
     }
     if (!library.wide && !library.bytes)
         return nullptr;
@@ -244,11 +246,11 @@ int cHash::aheadRoom()
     return p ? p->room() : 0;
 }
 
-void cHash::queueAhead(const QString &file)
+void cHash::queueAhead(const QString &file, const QByteArray &bytes)
 {
     HashPool *p = pool();
     if (p && !m_aheadCheck.onVirtualFileSystem(file))
-        p->queue(file);
+        p->queue(file, bytes);
 }
 
 void cHash::dropAhead()

@@ -73,7 +73,9 @@ public:
     int aheadRoom();
     // True when files named ahead are hashed by worker threads.
     bool hashesAhead() { return pool() != nullptr; }
-    void queueAhead(const QString &file);
+    // `bytes`: the name's bytes as read from a listing, when the caller has
+    // them (else they are made from `file`).
+    void queueAhead(const QString &file, const QByteArray &bytes = QByteArray());
     // Forgets every named file (at the end of a run).
     void dropAhead();
 

@@ -61,6 +61,25 @@ bool useOwnDescriptorTable()
     return true;
 }
 
+// True when the name holds a UTF-16 surrogate that stands for no character
+// and for no byte of a name that is not valid UTF-8: such a name has no bytes.
+bool hasStraySurrogate(const QString &name)
+{
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = name[i].unicode();
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(name[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (c < 0xDC80 || c > 0xDCFF)
+            return true;
+    }
+    return false;
+}
+
 int64_t packCall(int32_t count, int32_t total)
 {
     return int64_t(uint64_t(uint32_t(total)) << 32 | uint32_t(count));
@@ -130,17 +149,15 @@ int HashPool::freeSlots() const
     return int(m_jobs.size() - named);
 }
 
-bool HashPool::queue(const QString &path)
+bool HashPool::queue(const QString &path, const QByteArray &bytes)
 {
     if (freeSlots() <= 0)
         return false;
     const uint64_t index = m_published.load(std::memory_order_relaxed);
     Job &job = m_jobs[index % m_jobs.size()];
     job.m_path = path;
-    if (m_library.wide)
-        job.m_path.utf16(); // NUL-terminated before a worker reads it
-    else
-        job.m_local = encodeFileName(path);
+    job.m_path.utf16(); // NUL-terminated before a worker reads it
+    job.m_local = bytes;
     job.m_generation = m_generation.load(std::memory_order_relaxed);
     job.m_cancel.store(false, std::memory_order_relaxed);
     job.m_calls.store(0, std::memory_order_relaxed);
@@ -240,9 +257,22 @@ void HashPool::run(int worker)
     }
 }
 
+bool HashPool::byBytes(Job &job) const
+{
+    if (!m_library.bytes)
+        return false;
+    if (!job.m_local.isEmpty())
+        return true;
+    if (m_library.wide && hasStraySurrogate(job.m_path))
+        return false;
+    job.m_local = encodeFileName(job.m_path);
+    return true;
+}
+
 void HashPool::openAhead(uint64_t first, uint64_t count)
 {
-    const bool can = m_library.wide ? m_library.openAheadW != nullptr : m_library.openAheadA != nullptr;
+    const bool byteForm = m_library.bytes != nullptr;
+    const bool can = byteForm ? m_library.openAheadA != nullptr : m_library.openAheadW != nullptr;
     if (count < 2 || !can)
         return;
     // A job's name is read only while the job is this worker's (running for
@@ -259,19 +289,20 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
         // fields the caller writes.
         if (!job.m_state.compare_exchange_strong(expected, Job::word(i, Job::Running), std::memory_order_acquire))
             continue;
-        if (givenUp(job)) {
+        // A name the byte form cannot take is left to its own open.
+        if (givenUp(job) || (byteForm && !byBytes(job))) {
             job.m_state.store(Job::word(i, Job::Queued), std::memory_order_release);
             continue;
         }
-        names[n] = m_library.wide ? static_cast<const void *>(job.m_path.utf16())
-                                  : static_cast<const void *>(job.m_local.constData());
+        names[n] = byteForm ? static_cast<const void *>(job.m_local.constData())
+                            : static_cast<const void *>(job.m_path.utf16());
         indexes[n++] = i;
     }
     if (n > 1) {
-        if (m_library.wide)
-            m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
-        else
+        if (byteForm)
             m_library.openAheadA(reinterpret_cast<const char *const *>(names), n);
+        else
+            m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
     }
     for (int32_t k = 0; k < n; ++k)
         m_jobs[indexes[k] % m_jobs.size()].m_state.store(Job::word(indexes[k], Job::Queued), std::memory_order_release);
@@ -287,10 +318,10 @@ bool HashPool::compute(Job &job, uint64_t index)
     uint32_t status = 0x80000009u; // cancelled
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
-        if (m_library.wide)
-            status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
-        else
+        if (byBytes(job))
             status = m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+        else
+            status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
     }
     // Of one block at most: as its progress calls count (a file not read made none).
     const int calls = job.m_calls.load(std::memory_order_relaxed);

@@ -33,7 +33,10 @@ public:
     using OpenAheadWFn = void (*)(const ushort *const *, int32_t);
     using OpenAheadAFn = void (*)(const char *const *, int32_t);
 
-    // The library's file digest: the wide form when given, else the byte form.
+    // The library's file digest: the byte form when given (names are handed
+    // over as the bytes of the system's file-name encoding), else the wide
+    // form. A name that has no bytes of its own (a stray UTF-16 surrogate)
+    // goes to the wide form, which refuses it, when there is one.
     struct Library
     {
         FileWFn wide = nullptr;
@@ -102,8 +105,9 @@ public:
     // How many more files may be named now: 0 while enough are named and
     // fewer than a batch could be added.
     int room() const;
-    // Names the next file; false when no slot is free.
-    bool queue(const QString &path);
+    // Names the next file; false when no slot is free. `bytes` are the
+    // name's bytes when the caller has them (else a worker makes them).
+    bool queue(const QString &path, const QByteArray &bytes = QByteArray());
 
     // The job of `path` when it is among the named files: the files named
     // before it are dropped (their caller skipped them). Null when `path` was
@@ -135,6 +139,9 @@ private:
     void run(int worker);
     // True when the file was of one block at most (or not read).
     bool compute(Job &job, uint64_t index);
+    // True when the job's name goes to the library's byte form; makes its
+    // bytes when the caller gave none. Only by the worker that holds the job.
+    bool byBytes(Job &job) const;
     // Has the library open the files of a batch taken in one go.
     void openAhead(uint64_t first, uint64_t count);
     // Done without a digest, unless a worker has begun it.

@@ -259,6 +259,7 @@ struct ListedFile
 {
     QString path;
     bool listable = true;
+    QByteArray bytes; // the path's bytes as the list holds them (a listable file's)
 };
 
 // The next file of the file list (read past its count line), empty lines
@@ -270,6 +271,9 @@ inline bool nextListedFile(LineReader &lines, ListedFile &file)
         if (raw.isEmpty())
             continue;
         file.path = cFiles::pathOfListLine(decodeFileName(raw), &file.listable);
+        // The name's bytes stay as they are for the library: the path decoded
+        // from them gives them back unchanged.
+        file.bytes = file.listable ? raw.toByteArray() : QByteArray();
         return true;
     }
     return false;
@@ -480,6 +484,17 @@ private:
     std::thread m_helper;
 };
 
+// The bytes of an item's name as read, when the item keeps them.
+inline const QByteArray &bytesAhead(const ListedFile &file)
+{
+    return file.bytes;
+}
+template<typename Item>
+QByteArray bytesAhead(const Item &)
+{
+    return QByteArray();
+}
+
 // Names the files of the items after the one in work: as many as the hashing
 // threads have room for, or, without threads, the next one to the library's
 // read-ahead. `pathOf` gives an item's full path (or a reference to the one
@@ -492,7 +507,7 @@ void nameFilesAhead(cHash &hash, LookAhead<Item> &items, PathOf pathOf)
             // A path the item holds is not copied to be handed on.
             decltype(auto) path = pathOf(item);
             if (!path.isEmpty())
-                hash.queueAhead(path);
+                hash.queueAhead(path, bytesAhead(item));
         });
     } else if (const Item *next = items.peek()) {
         decltype(auto) path = pathOf(*next);

@@ -1,6 +1,7 @@
 // Digests computed ahead by worker threads: the caller sees the same results,
 // progress events and cancel behaviour as with every digest on its own thread.
 
+#include "app/core/textcodec.h"
 #include "app/engine/chash.h"
 #include "app/engine/hashpool.h"
 #include "test_engine_support.h"
@@ -226,4 +227,70 @@ TEST(HashPoolTables, AFileTheProgramClosesIsNotKeptOpenByTheWorkers)
     ASSERT_GE(again, 0);
     EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0) << "a worker still holds the file closed above";
     ::close(again);
+}
+
+namespace {
+
+// The digests of `files` in order, each file after the first named ahead
+// (with `withBytes`, together with its bytes where it has bytes, as a listing
+// gives them), with `workers` hashing threads.
+QStringList digestsOf(const QStringList &files, int workers, bool withBytes)
+{
+    cHash hash;
+    hash.setWorkerCount(workers);
+    QStringList digests;
+    qsizetype named = 1;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        named = std::max(named, i + 1);
+        while (named < files.size() && hash.aheadRoom() > 0) {
+            const QString &next = files[named++];
+            const QByteArray bytes = encodeFileName(next);
+            hash.queueAhead(next, withBytes && decodeFileName(bytes) == next ? bytes : QByteArray());
+        }
+        digests << hash.getFileHash(files[i]);
+    }
+    hash.dropAhead();
+    return digests;
+}
+
+} // namespace
+
+// Names reach the library as the bytes they are on disk, also where they are
+// not valid UTF-8; a name that stands for no bytes (a stray UTF-16 surrogate)
+// is refused by the workers as by the caller's own digest, and never taken
+// for the file whose name holds the replacement character in its place.
+TEST(HashWorkerNames, NamesReachTheLibraryAsTheirBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    auto make = [&](const QByteArray &name, const QByteArray &data) {
+        const QByteArray path = folder + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0) << name.constData();
+        EXPECT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+        ::close(fd);
+        return decodeFileName(path);
+    };
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << make("plain" + QByteArray::number(i), content(100 + i, quint32(i)));
+    const QString latin1 = make("caf\xe9 \xff.bin", "not UTF-8");
+    const QString replaced = make("x\xef\xbf\xbd.bin", "the replacement character");
+    const QString stray = dir.path() + QStringLiteral("/x") + QChar(char16_t(0xD800)) + QStringLiteral(".bin");
+    files << latin1 << stray << replaced;
+
+    const QStringList one = digestsOf(files, 1, false);
+    ASSERT_EQ(one.size(), files.size());
+    EXPECT_EQ(one[20], md5Of(QByteArray("not UTF-8")));
+    EXPECT_EQ(one[21], QString()) << "a name without bytes";
+    EXPECT_EQ(one[22], md5Of(QByteArray("the replacement character")));
+    for (const bool withBytes : {false, true}) {
+        for (const int workers : {2, 8}) {
+            const QStringList many = digestsOf(files, workers, withBytes);
+            ASSERT_EQ(many.size(), one.size());
+            for (qsizetype i = 0; i < one.size(); ++i)
+                EXPECT_EQ(many[i], one[i]) << "file " << i << ", " << workers << " workers, bytes given " << withBytes;
+        }
+    }
 }
