@@ -3,6 +3,7 @@
 #include "environment.h"
 #include "smallfs.h"
 
+#include "childprocess.h"
 #include "waits.h"
 
 #include <gtest/gtest.h>
@@ -809,6 +810,8 @@ TEST_F(SaveFileTest, ALinkPutInAFoldersPlaceAfterItsLookIsNotFollowed)
         ASSERT_TRUE(QDir(shared).removeRecursively());
         ASSERT_TRUE(QDir(victim).removeRecursively());
     }
+    // Run as root, the test runs once more as an ordinary user.
+    sw::test::ranAsOrdinaryUser();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The hashing library, loaded at run time exactly as the program loads it.
 
+#include "childprocess.h"
 #include "environment.h"
 #include "platform/paths.h"
 #include "pthash/pthash.h"
@@ -1771,6 +1772,8 @@ TEST_F(PTHashTest, AFifoPutInAFilesPlaceBeforeItsOpenIsNotWaitedFor)
     EXPECT_EQ(swap.swaps, 1) << "the moment between the type's look and the open was reached";
     EXPECT_FALSE(waited) << "the open of the FIFO put in the file's place waited for a writer";
     EXPECT_EQ(status, PTHASH_OPEN_FAILED);
+    // Run as root, the test runs once more as an ordinary user.
+    sw::test::ranAsOrdinaryUser();
 }
 
 // The listed folder is moved away and another put in its place, holding a
@@ -1827,4 +1830,7 @@ TEST_F(PTHashTest, AFolderPutInTheListedFoldersPlaceBeforeItIsHeldIsNotTrusted)
         EXPECT_EQ(statuses[size_t(i)], PTHASH_OPEN_FAILED) << "f" << i;
     if (!devices)
         std::fprintf(stderr, "note: device nodes could not be made here; FIFOs took the files' places\n");
+    // Run as root, the test runs once more as an ordinary user, who may make
+    // FIFOs only.
+    sw::test::ranAsOrdinaryUser();
 }
