@@ -262,6 +262,9 @@ void LocationEditor::setupGrid()
     g.setThemeStyle(tessellink::Grid::gdTSWindowsVista);
     g.setAllowUserResizing(tessellink::Grid::gdResizeCol);
     g.setFocusRectStyle(tessellink::Grid::gdFRLight);
+    // The keyboard acts on a cell (Space flips a switch, opens the types):
+    // the focus frame shows which.
+    g.setFocusRectMode(qint32(tessellink::Grid::gdFocusRectModeEnum::gdCol));
     g.setMultiSelect(true);
     g.setColumnSort(true);
     g.AddColumn(getText(QStringLiteral("Task.FilesColumn1"), QStringLiteral("Name")), 2100,

@@ -365,6 +365,38 @@ TEST_F(LocationEditorTest, TheKeyboardActsOnTheCurrentCellAsAClickDoes)
     EXPECT_TRUE(messages.calls().empty());
 }
 
+// The keyboard's cell is shown: moving it from one check cell of a row to the
+// next changes the look of those two cells and of no other.
+TEST_F(LocationEditorTest, TheCurrentCellIsMarked)
+{
+    editor->selectSpecialPlace(2);
+    QApplication::setActiveWindow(wizard.get());
+    // The name takes the keyboard first, a moment after the wizard shows.
+    auto *nameFocus = wizard->findChild<QTimer *>(QStringLiteral("tmrFocus"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !nameFocus->isActive(); }, 2000)) << "the name never got the keyboard";
+    wizard->nextPage();
+    grid->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(grid->hasFocus());
+    grid->setRow(0);
+    grid->setCol(2);
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_EQ(grid->Col(), 3);
+    const auto cell = [&](qint32 col, const QImage &image) {
+        const QRect box(grid->ColLeft(col), grid->RowTop(0), grid->scaleToPixelsX(grid->ColWidth(col)),
+                        grid->scaleToPixelsY(grid->RowHeightMin()));
+        return image.copy(box);
+    };
+    QCoreApplication::processEvents();
+    const QImage onThree = grid->grab().toImage();
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_EQ(grid->Col(), 4);
+    QCoreApplication::processEvents();
+    const QImage onFour = grid->grab().toImage();
+    EXPECT_NE(cell(3, onThree), cell(3, onFour)) << "the cell left looks as while it was current";
+    EXPECT_NE(cell(4, onThree), cell(4, onFour)) << "the new current cell looks as before";
+    EXPECT_EQ(cell(1, onThree), cell(1, onFour)) << "another cell of the row changed";
+}
+
 TEST_F(LocationEditorTest, PictureButtonsDrawTheirPictureOnTheButtonFace)
 {
     editor->removeButton()->setEnabled(true);
