@@ -17,7 +17,6 @@
 #include "app/engine/tasktime.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/shellopen.h"
-#include "app/ui/common/typecombo.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
@@ -57,7 +56,7 @@ CheckRuns::CheckRuns(frmMain &window, ProgramState &state, RunController &runs, 
 
 void CheckRuns::verifyPageRun()
 {
-    checkHashfile(RunRequest::from(RunRequest::Origin::page, m_window.verifyPage()->txtFile->Text()));
+    checkHashfile(m_window.verifyPage()->request());
 }
 
 void CheckRuns::checkHashfile(RunRequest request)
@@ -96,7 +95,10 @@ void CheckRuns::checkHashfile(RunRequest request)
     // A damaged task file goes to the run as it is, which refuses it.
     const bool damaged = task->damage() != cTask::Damage::none;
     taskFile = taskFile && !damaged;
-    if (m_window.verifyPage()->chkCustomFolder->Value() == 1 && !taskFile && !damaged) {
+    // The verify page's options, also for a verification another starter
+    // asked for.
+    const MainSettings options = m_options.current();
+    if (options.chkCustomFolder == 1 && !taskFile && !damaged) {
         const QString folder =
             browseFolder(text("Main.ChooseFolder", "Wählen Sie ein Verzeichnis aus:"), QFileInfo(path).absolutePath());
         if (folder.isEmpty())
@@ -109,8 +111,8 @@ void CheckRuns::checkHashfile(RunRequest request)
         task->setFilename(path);
     }
     if (!scheduled && !taskFile) {
-        task->saveEvents()->setNewFiles(m_window.verifyPage()->chkNewFiles->Value() == 1);
-        task->saveEvents()->setDeletedFiles(m_window.verifyPage()->chkDeletedFiles->Value() == 1);
+        task->saveEvents()->setNewFiles(options.chkNewFiles == 1);
+        task->saveEvents()->setDeletedFiles(options.chkDeletedFiles == 1);
     }
     m_stampedTask.clear();
     m_runs.run(
@@ -167,9 +169,14 @@ void CheckRuns::takeBackStamp()
 
 void CheckRuns::createHashfile()
 {
+    createHashfile(m_window.createPage()->request());
+}
+
+void CheckRuns::createHashfile(RunRequest request)
+{
     if (m_runs.isActive())
         return;
-    const QString folder = m_window.createPage()->txtFolder->Text();
+    const QString folder = request.path;
     if (folder.isEmpty() || !isExistingFolder(folder)) {
         // A typed folder that is not there is named, not asked for again.
         const QString message = folder.isEmpty()
@@ -178,15 +185,14 @@ void CheckRuns::createHashfile()
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
-    if (!isValidTypePattern(m_window.createPage()->cmbTypen, m_window.createPage()->typePattern())) {
+    if (!m_window.createPage()->hasValidTypePattern()) {
         msgBox(text("Main.InvalidDataType", "Der von Ihnen gewählte Datentyp ist ungültig!\r\nEine gültige Eingabe "
                                             "lautet beispielsweise \"exe, dll\"."),
                msgOKOnly | msgExclamation, m_window.windowTitle());
-        m_window.createPage()->cmbTypen->setFocus();
+        m_window.createPage()->focusTypes();
         return;
     }
-    RunRequest request = RunRequest::from(RunRequest::Origin::page, folder);
-    if (m_window.createPage()->chkCustomOutput->Value() == 1) {
+    if (request.chooseOutput) {
         qint32 flags = 0;
         QString output =
             showFileDialog(&m_window, QStringLiteral("save"), text("Main.CustomOutputTitle", "Ausgabedatei auswählen"),
@@ -211,8 +217,8 @@ void CheckRuns::createHashfile()
             status->show();
 
             auto task = std::make_shared<cTask>();
-            task->addElement(cTask::elementLocation, request.path, 0, m_window.createPage()->typePattern(), m_window.createPage()->chkSubFolders->Value() == 1,
-                             m_window.createPage()->chkHidden->Value() == 1);
+            task->addElement(cTask::elementLocation, request.path, 0, request.typePattern, request.subfolders,
+                             request.hidden);
             return engine.createFile(cFileHash::modusFolder, task, request.customOutput);
         },
         [this, &request](const cFileHash::RunResult &result) { finishCreate(request, result); });
@@ -222,7 +228,7 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
 {
     m_view.log().flush();
     if (result.outcome == cFileHash::Outcome::Cancelled) {
-        endCancelledRun(m_window.createPage()->txtCreateHashfile, request, result);
+        endCancelledRun(m_view.pageLog(false), request, result);
         return;
     }
     frmStatus *status = m_view.statusForm();
@@ -239,7 +245,7 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
     // Links to folders and link loops raise no error of their own: named here.
     for (const SkippedEntry &entry : result.skipped) {
         if (entry.reason == SkippedEntry::LinkNotFollowed)
-            RunLog::appendLine(m_window.createPage()->txtCreateHashfile,
+            RunLog::appendLine(m_view.pageLog(false),
                        text("Messages.LinkNotFollowed", "Ausgelassen: \"%1\" (%2).")
                            .replace(QStringLiteral("%1"), visibleLineBreaks(entry.path))
                            .replace(QStringLiteral("%2"), entry.detail),
@@ -250,18 +256,18 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
                                             "Protokoll genannt).")
                          .replace(QStringLiteral("%1"), QString::number(result.written))
                          .replace(QStringLiteral("%2"), QString::number(skipped));
-        RunLog::appendLine(m_window.createPage()->txtCreateHashfile, RunLog::resultLine(unreadable), false);
+        RunLog::appendLine(m_view.pageLog(false), RunLog::resultLine(unreadable), false);
     }
     const QString unreadablePart = skipped > 0 ? QStringLiteral("\r\n\r\n") + unreadable : QString();
     if (nothingMatched) {
         const QString nothing =
             text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
-        RunLog::appendLine(m_window.createPage()->txtCreateHashfile, RunLog::resultLine(nothing), false);
+        RunLog::appendLine(m_view.pageLog(false), RunLog::resultLine(nothing), false);
         msgBox(nothing + unreadablePart, msgOKOnly | msgExclamation, caption, status);
     } else if (!written.isEmpty()) {
         const QString line = text("log.FileCreated", "Die MD5 Checkfile wurde unter \"%1\" gespeichert.")
                                  .replace(QStringLiteral("%1"), written);
-        RunLog::appendLine(m_window.createPage()->txtCreateHashfile, QStringLiteral("\r\n") + line, false);
+        RunLog::appendLine(m_view.pageLog(false), QStringLiteral("\r\n") + line, false);
         msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
                    + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
                    + QStringLiteral("\r\n\r\n") + line + unreadablePart,
@@ -320,7 +326,7 @@ void CheckRuns::finishVerification(const RunRequest &request, const cFileHash::R
     case cFileHash::Outcome::Cancelled:
         if (m_runs.isShuttingDown())
             takeBackStamp();
-        endCancelledRun(m_window.verifyPage()->txtCheckHashfile, request, result);
+        endCancelledRun(m_view.pageLog(true), request, result);
         return;
     case cFileHash::Outcome::Done:
         break;
@@ -362,7 +368,7 @@ void CheckRuns::showVerificationDone(const RunRequest &request, const cFileHash:
     status->setChanged(result.changedCount());
     status->setDeleted(result.deletedCount());
     if (request.isPageRun())
-        RunLog::appendLine(m_window.verifyPage()->txtCheckHashfile, RunLog::resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
+        RunLog::appendLine(m_view.pageLog(true), RunLog::resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
                    false);
     m_view.stopAnimation();
 }
@@ -449,7 +455,7 @@ void CheckRuns::updateCheckFile(const RunRequest &request, const cFileHash::RunR
     const QString line = what + (file.isEmpty() ? QString() : QStringLiteral(" \"") + file + QLatin1Char('"'))
                          + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     if (request.isPageRun())
-        RunLog::appendLine(m_window.verifyPage()->txtCheckHashfile, RunLog::resultLine(line), false);
+        RunLog::appendLine(m_view.pageLog(true), RunLog::resultLine(line), false);
     if (!result.reportPath.isEmpty() && isExistingFile(result.reportPath))
         appendReportLine(result.reportPath, text("Log.Errors", "Fehler") + QStringLiteral(": ") + line);
     msgBox(what + (file.isEmpty() ? QString() : crLf + file) + (reason.isEmpty() ? QString() : crLf + reason),

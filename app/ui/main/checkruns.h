@@ -38,7 +38,9 @@ public:
     std::function<void(const QString &summary, const QString &report, bool warning)> showPopup;
 
     // The create page's button and the verify page's check button.
+    // The create page's run, as the page asks for it.
     void createHashfile();
+    void createHashfile(RunRequest request);
     void verifyPageRun();
     // Verifies the file `request.path` (refused while a run is active).
     void checkHashfile(RunRequest request);

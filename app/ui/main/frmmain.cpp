@@ -124,6 +124,11 @@ frmMain::frmMain(ProgramState &state, QWidget *parent)
     };
     m_options->showTrayIcon = [this](bool shown) { m_tray->showIcon(shown); };
     m_view->stopAnimation = [this] { m_tray->stopAnimation(); };
+    m_view->pageLog = [this](bool verifying) {
+        return verifying ? verifyPage()->txtCheckHashfile : createPage()->txtCreateHashfile;
+    };
+    m_view->verifyRunStarted = [this] { verifyPage()->clearResult(); };
+    m_view->showFileProgress = [this](qint16 percent) { singleFilePage()->showFileProgress(percent); };
     m_view->connectEngine(Hash().get());
     // A fresh engine (after an invalid file) gets the report captions too.
     connect(m_runs.get(), &RunController::engineReplaced, this, [this](cFileHash *engine) {

@@ -6,6 +6,7 @@
 #include "app/core/language.h"
 #include "app/core/sharedtexts.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/typecombo.h"
 #include "app/ui/main/formhelpers.h"
 
 #include <tessellink/check.h>
@@ -148,4 +149,24 @@ void CreatePage::folderDropped(tessellink::DataObject *dropped)
     const QStringList files = dropped->Files();
     if (!files.isEmpty() && isExistingFolder(files.first()))
         txtFolder->setText(files.first());
+}
+
+RunRequest CreatePage::request() const
+{
+    RunRequest request = RunRequest::from(RunRequest::Origin::page, txtFolder->Text());
+    request.typePattern = m_typePattern;
+    request.subfolders = chkSubFolders->Value() == 1;
+    request.hidden = chkHidden->Value() == 1;
+    request.chooseOutput = chkCustomOutput->Value() == 1;
+    return request;
+}
+
+bool CreatePage::hasValidTypePattern() const
+{
+    return isValidTypePattern(cmbTypen, m_typePattern);
+}
+
+void CreatePage::focusTypes()
+{
+    cmbTypen->setFocus();
 }

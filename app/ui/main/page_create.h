@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/main/runrequest.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +43,11 @@ public:
     void setTabStops(bool on);
     // The extension filter: picked from the list or typed.
     QString typePattern() const { return m_typePattern; }
+    // The run the page asks for: its folder, types and options.
+    RunRequest request() const;
+    // The type pattern is a valid one; the focus goes to the type list.
+    bool hasValidTypePattern() const;
+    void focusTypes();
 
     tessellink::Check *chkSubFolders = nullptr;
     tessellink::Check *chkHidden = nullptr;

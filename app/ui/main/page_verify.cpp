@@ -273,3 +273,8 @@ QString VerifyPage::clipboardText() const
     copied.chop(2);
     return copied;
 }
+
+RunRequest VerifyPage::request() const
+{
+    return RunRequest::from(RunRequest::Origin::page, txtFile->Text());
+}

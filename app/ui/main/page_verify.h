@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/cfilehash.h"
+#include "app/ui/main/runrequest.h"
 
 #include <QList>
 #include <QString>
@@ -45,6 +46,9 @@ public:
     // page's save dialog: where the open dialog starts when the path field
     // holds no file.
     void setLastChosenFile(const QString &path) { m_lastChosenFile = path; }
+
+    // The run the page asks for: the check file in its path field.
+    RunRequest request() const;
 
     // The file holds a task block; any failure reads as no.
     static bool isTaskFile(const QString &path);

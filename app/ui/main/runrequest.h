@@ -31,6 +31,13 @@ struct RunRequest
     QString customFolder;
     // The check file a folder run writes instead of "checksum.md5" in the folder.
     QString customOutput;
+    // A folder run (the create page's): the extension filter, and whether
+    // subfolders and hidden files count; whether the user picks the check
+    // file to write (customOutput) before the run.
+    QString typePattern = QStringLiteral("*");
+    bool subfolders = false;
+    bool hidden = false;
+    bool chooseOutput = false;
 
     static RunRequest from(Origin origin, const QString &path, bool showMessage = false)
     {

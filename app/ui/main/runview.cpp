@@ -6,9 +6,6 @@
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/frmstatus.h"
-#include "app/ui/main/page_create.h"
-#include "app/ui/main/page_single.h"
-#include "app/ui/main/page_verify.h"
 #include "app/ui/main/runcontroller.h"
 #include "platform/errortext.h"
 
@@ -113,7 +110,7 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     // A check file to be made of no file has made no progress.
     if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
         percent = 0;
-    tessellink::XPText *box = verifying ? m_window.verifyPage()->txtCheckHashfile : m_window.createPage()->txtCreateHashfile;
+    tessellink::XPText *box = pageLog(verifying);
     frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {
         m_log.flushIfDue();
@@ -148,12 +145,10 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         }
         m_log.start(request.isPageRun() ? box : nullptr,
                     RunLog::resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")));
-        if (request.isPageRun()) {
-            if (verifying) {
-                // The box no longer lists the last run's findings: neither
-                // are they copied nor held any longer.
-                m_window.verifyPage()->clearResult();
-            }
+        if (request.isPageRun() && verifying) {
+            // The box no longer lists the last run's findings: neither are
+            // they copied nor held any longer.
+            verifyRunStarted();
         }
         break;
     case cFileHash::stepCancelled:
@@ -180,7 +175,7 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
 void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
 {
     if (modus == cFileHash::modusSingleFile) {
-        m_window.singleFilePage()->showFileProgress(percent);
+        showFileProgress(percent);
         return;
     }
     if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && m_runs.detailsVisible()) {
@@ -213,15 +208,15 @@ void RunView::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
     // A line break of a name is shown as what it is.
     file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {
-        // Inside the page's folder the name is shown relative to it.
-        QString folder = m_window.createPage()->txtFolder->Text();
+        // Inside the run's folder the name is shown relative to it.
+        QString folder = m_runs.request().path;
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         if (folder != QLatin1String("/") && file.startsWith(folder))
             file = file.mid(folder.size());
-        m_log.queue(m_window.createPage()->txtCreateHashfile, QString(message).replace(QStringLiteral("%1"), file));
+        m_log.queue(pageLog(false), QString(message).replace(QStringLiteral("%1"), file));
     } else if (modus == cFileHash::modusVerifyCheckFile) {
-        m_log.queue(m_window.verifyPage()->txtCheckHashfile, QString(message).replace(QStringLiteral("%1"), file));
+        m_log.queue(pageLog(true), QString(message).replace(QStringLiteral("%1"), file));
     }
 }
 

@@ -8,9 +8,10 @@
 //
 // The engine's events (hash_Status and its siblings) show the progress of a
 // run and nothing else: they open no window, replace no file and end
-// nothing. They read only what the event carries and the run's request.
+// nothing. They read only what the event carries and the run's request, and
+// touch no page: the window hands over the page logs and the page steps.
 // What a run leads to is decided after the engine has returned, from its
-// result (RunClosing, and the task editor's commit).
+// result (CheckRuns, and the task editor's commit).
 
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/runlog.h"
@@ -25,6 +26,10 @@ class frmMain;
 class frmStatus;
 class RunController;
 
+namespace tessellink {
+class XPText;
+} // namespace tessellink
+
 class RunView : public QObject
 {
     Q_OBJECT
@@ -36,6 +41,14 @@ public:
     // is done or cancelled.
     std::function<void()> startAnimation;
     std::function<void()> stopAnimation;
+    // The log box of the page whose run it is: the verify page's for a
+    // verification, the create page's for a folder run.
+    std::function<tessellink::XPText *(bool verifying)> pageLog;
+    // A verification started from a page begins: the verify page drops the
+    // last run's findings.
+    std::function<void()> verifyRunStarted;
+    // The single-file page's bar for the file being hashed.
+    std::function<void(qint16 percent)> showFileProgress;
 
     // The page log of the run and its batches.
     RunLog &log() { return m_log; }

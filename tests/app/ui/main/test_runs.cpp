@@ -176,6 +176,34 @@ protected:
 
 } // namespace
 
+// The create page's options reach the run: without subfolders only the
+// folder's own files, without hidden files none whose name starts with ".".
+TEST_F(Runs, TheCreatePagesOptionsDecideWhichFilesTheCheckFileLists)
+{
+    struct Case
+    {
+        int subfolders;
+        int hidden;
+        QStringList listed;
+    };
+    const QString hidden = opensslMd5("hidden") + QStringLiteral("\t.hidden");
+    const QString a = opensslMd5("alpha") + QStringLiteral("\ta.txt");
+    const QString b = opensslMd5("beta") + QStringLiteral("\tsub/b.txt");
+    const Case cases[] = {
+        {1, 1, sorted({hidden, a, b})},
+        {0, 1, sorted({hidden, a})},
+        {1, 0, sorted({a, b})},
+        {0, 0, {a}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("subfolders %1, hidden %2").arg(c.subfolders).arg(c.hidden).toStdString());
+        child<tessellink::Check>("chkSubFolders")->setValue(c.subfolders);
+        child<tessellink::Check>("chkHidden")->setValue(c.hidden);
+        EXPECT_EQ(entries(createCheckFile()), c.listed);
+        expectAtRest();
+    }
+}
+
 TEST_F(Runs, CreatePageWritesTheDigestsOfEveryFileAndReportsTheResult)
 {
     const QString checkFile = createCheckFile();
@@ -411,6 +439,10 @@ TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
          "Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 1\r\nGelöschte Dateien: 1\r\n"
          "Neue Dateien: 1",
          "Untersucht: 3, Geändert: 1, Gelöscht: 1, Neu: 1"},
+        {1, 0, "Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 1\r\nNeue Dateien: 1",
+         "Untersucht: 3, Geändert: 1, Neu: 1"},
+        {0, 1, "Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 1\r\nGelöschte Dateien: 1",
+         "Untersucht: 3, Geändert: 1, Gelöscht: 1"},
         {0, 0, "Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 1",
          "Untersucht: 3, Geändert: 1"},
     };
@@ -1782,7 +1814,8 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
     tessellink::XPText *verifyBox = window->verifyPage()->txtCheckHashfile;
     createBox->setText(QString());
     verifyBox->setText(QString());
-    window->createPage()->txtFolder->setText(root);
+    // The folder run's request names the folder the names are shown in.
+    ASSERT_TRUE(window->runs().prepare(RunRequest::from(RunRequest::Origin::page, root)));
 
     view.hash_Error(cFileHash::modusFolder, cFileHash::errorDigestFailed, root + QStringLiteral("/sub/b.txt"), 0, QString());
     view.hash_Error(cFileHash::modusVerifyCheckFile, cFileHash::errorFolderUnreadable, QStringLiteral("/x/locked"), 0, QString());
@@ -1802,4 +1835,5 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
               QStringLiteral("Fehler: Das Verzeichnis \"/x/locked\" konnte nicht gelesen werden.\r\n"));
     EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
     view.closeStatusForm();
+    window->runs().dropPrepared();
 }
