@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,14 @@ constexpr qsizetype longestLine = 64;
 // How long the server gives an answer to leave before it closes the
 // connection anyway.
 constexpr int answerWriteMs = 1000;
+
+// The most connections served at a time. A request is one short line sent
+// right after connecting, so a few are plenty; each open connection holds a
+// descriptor of the program, which its own work needs.
+constexpr int mostConnections = 8;
+
+// How long a connection may stay open without having sent a whole line.
+constexpr int lineWaitMs = 2000;
 
 // The socket address of `path`; false when the path is empty or too long
 // for a local socket.
@@ -250,7 +259,23 @@ void LineServer::acceptPending()
             ::close(fd);
             continue;
         }
+        makeRoom();
         serve(fd);
+    }
+}
+
+void LineServer::makeRoom()
+{
+    std::erase_if(m_connections, [](const std::weak_ptr<LineConnection> &open) {
+        const std::shared_ptr<LineConnection> connection = open.lock();
+        return !connection || connection->fd < 0;
+    });
+    // The connections are kept in the order they came: the oldest has waited
+    // longest for its line, and a request that is on its way is the newest.
+    while (m_connections.size() >= size_t(mostConnections)) {
+        if (const std::shared_ptr<LineConnection> oldest = m_connections.front().lock())
+            oldest->close();
+        m_connections.erase(m_connections.begin());
     }
 }
 
@@ -259,8 +284,12 @@ void LineServer::serve(int fd)
     auto connection = std::make_shared<LineConnection>();
     connection->fd = fd;
     connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    std::erase_if(m_connections, [](const std::weak_ptr<LineConnection> &open) { return open.expired(); });
     m_connections.push_back(connection);
+    // A connection that has not sent its line in time is closed.
+    QTimer::singleShot(lineWaitMs, connection->notifier, [weak = std::weak_ptr<LineConnection>(connection)] {
+        if (const std::shared_ptr<LineConnection> late = weak.lock())
+            late->close();
+    });
     connect(connection->notifier, &QSocketNotifier::activated, this, [this, connection] {
         char chunk[longestLine];
         const ssize_t n = ::recv(connection->fd, chunk, sizeof chunk, 0);

@@ -25,8 +25,12 @@ struct LineConnection;
 // gets it, '\n' included, and returns the answer to send back, or nothing to
 // send none. The connection is closed after the answer, and at once when its
 // first line is longer, when it comes from another user or when the other
-// side goes away. Connections are served from the event loop of the thread
-// that made the server.
+// side goes away. A few connections are served at a time: one that has sent
+// no whole line within two seconds is closed, and when a new one comes while
+// all places are taken, the oldest open one is closed for it, so that idle
+// connections never hold more than a few of the program's descriptors.
+// Connections are served from the event loop of the thread that made the
+// server.
 class LineServer : public QObject
 {
 public:
@@ -46,6 +50,8 @@ public:
 
 private:
     void acceptPending();
+    // Closes the oldest connections until a new one fits.
+    void makeRoom();
     void serve(int fd);
 
     Handler m_handler;

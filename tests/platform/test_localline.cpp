@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,3 +162,76 @@ TEST(LocalLine, ClosingTheServerFromItsHandlerEndsTheConnectionWithoutAnAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// The descriptors this process has open.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// A connection to `path` that sends nothing; -1 when the server's queue took
+// no more.
+int idleConnection(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// True once the server has closed the connection (end of stream).
+bool closedByServer(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+} // namespace
+
+// Idle connections by the hundred take a few of the server's descriptors at
+// most: a request that comes later is answered all the same, and every idle
+// connection is closed by the server within its wait for a line.
+TEST(LocalLine, IdleConnectionsHoldFewDescriptorsAndARequestIsStillAnswered)
+{
+    QTemporaryDir base;
+    const QString path = base.path() + QStringLiteral("/so");
+    LineServer server(shout);
+    ASSERT_TRUE(server.listen(path));
+    const int before = openDescriptors();
+
+    std::vector<int> idle;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            const int fd = idleConnection(path);
+            if (fd >= 0)
+                idle.push_back(fd);
+        }
+        // The server takes what waits in its queue.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_GT(idle.size(), 100u) << "too few idle connections were made";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // What this process holds beyond the idle clients' ends is the server's.
+    EXPECT_LE(openDescriptors() - before - int(idle.size()), 8) << "descriptors the server holds for idle connections";
+
+    EXPECT_EQ(whileServing([&] { return askLine(path, "noch da\n", 3000); }), QByteArray("NOCH DA\n"));
+
+    // Each idle connection is closed by the server, the last within about
+    // two seconds of its coming.
+    const QDeadlineTimer bound(10000);
+    auto open = [&] { return std::count_if(idle.begin(), idle.end(), [](int fd) { return !closedByServer(fd); }); };
+    while (open() > 0 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(open(), 0) << "idle connections the server still held open after 10 s";
+    for (const int fd : idle)
+        ::close(fd);
+    EXPECT_LE(openDescriptors(), before) << "descriptors left after every connection ended";
+}
