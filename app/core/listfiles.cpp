@@ -112,9 +112,9 @@ QStringList readListFile(const QString &path, bool *ok, bool *lastLineCut)
     return lines;
 }
 
-bool writeListFile(const QString &path, const QStringList &lines, QString *error)
+bool writeListFile(const QString &path, const QStringList &lines, QString *error, bool keepEmptyFile)
 {
-    if (lines.isEmpty()) {
+    if (lines.isEmpty() && !(keepEmptyFile && QFile::exists(path))) {
         QFile file(path);
         if (!file.exists() || file.remove())
             return true;
@@ -163,6 +163,38 @@ QString damagedListText(const QString &path, int passedOver, const QString &copy
                                       : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
                                             .arg(passedOver));
     return text + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
+}
+
+QString listLossText(const QString &path, int passedOver, const QStringList &missing, const QString &entries,
+                     const QString &copy, const QString &copyError)
+{
+    if (missing.isEmpty())
+        return damagedListText(path, passedOver, copy, copyError);
+    constexpr qsizetype namedAtMost = 10;
+    QString text;
+    if (passedOver > 0) {
+        text = QStringLiteral("Die Liste \u201E%1\u201C ist beschädigt: ").arg(path)
+               + (passedOver == 1 ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
+                                  : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
+                                        .arg(passedOver))
+               + QStringLiteral("\n\nDie Dateien folgender %1 fehlen; sie werden nicht mehr aufgeführt:").arg(entries);
+    } else {
+        text = QStringLiteral("In der Liste \u201E%1\u201C fehlen die Dateien folgender %2; sie werden nicht mehr "
+                              "aufgeführt:")
+                   .arg(path, entries);
+    }
+    for (qsizetype i = 0; i < missing.size() && i < namedAtMost; ++i)
+        text += QStringLiteral("\n\u201E%1\u201C").arg(missing.at(i));
+    if (missing.size() > namedAtMost)
+        text += QStringLiteral("\nund %1 weitere").arg(missing.size() - namedAtMost);
+    return text + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
+}
+
+QString unreadableListText(const QString &path, const QString &reason, const QString &copy,
+                           const QString &copyError)
+{
+    return QStringLiteral("Die Liste \u201E%1\u201C konnte nicht gelesen werden: %2").arg(path, reason)
+           + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
 }
 
 QString damagedCopyText(const QString &copy, const QString &copyError, const QString &notSaved)

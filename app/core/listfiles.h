@@ -61,9 +61,11 @@ QStringList readListFile(const QString &path, bool *ok = nullptr, bool *lastLine
 
 // Replaces the list file by the lines, each ended by CR LF, in one step: a
 // failure leaves the old file as it was and returns false. No lines remove
-// the file (true when no file is left). `error` (when given) receives the
+// the file (true when no file is left), unless `keepEmptyFile`: an existing
+// file is then replaced by an empty one. `error` (when given) receives the
 // reason of a failure.
-bool writeListFile(const QString &path, const QStringList &lines, QString *error = nullptr);
+bool writeListFile(const QString &path, const QStringList &lines, QString *error = nullptr,
+                   bool keepEmptyFile = false);
 
 // A data file that could not be read whole (a list with lines in another
 // encoding, cut lines or a task file that became a folder; settings that are
@@ -77,6 +79,20 @@ QString keepDamagedFileCopy(const QString &path, QString *error = nullptr);
 // The words that tell the user once which list was damaged, how many entries
 // were passed over and where the copy lies (or why there is none).
 QString damagedListText(const QString &path, int passedOver, const QString &copy, const QString &copyError);
+
+// The words for a list read at start that lost entries: those that could not
+// be read (`passedOver`, as damagedListText says them) and those whose file
+// (a task file, a report) is gone, named by their files, at most ten of them
+// and how many more; then where the copy of the list lies (or why there is
+// none). `entries` names what the list holds ("Aufträge", "Berichte").
+QString listLossText(const QString &path, int passedOver, const QStringList &missing, const QString &entries,
+                     const QString &copy, const QString &copyError);
+
+// The words for a list file that exists but cannot be read at all (a folder
+// in its place, no right to read it), with `reason`, and what became of the
+// copy.
+QString unreadableListText(const QString &path, const QString &reason, const QString &copy,
+                           const QString &copyError);
 
 // The paragraph that says where the copy of a damaged file lies, or why there
 // is none and that `notSaved` (what is not saved, with its verb: "wird die

@@ -45,6 +45,13 @@ public:
     void setOrder(const QList<int> &order);
     // Drops every row (listReset).
     void clear();
+    // The list's file held entries when it was read, and none of them could
+    // be kept (their files were gone): the list saved empty then leaves an
+    // empty file in its place instead of removing it. (Lines that could not
+    // be read at all are no entries: a list of nothing else is removed once
+    // its copy is kept.)
+    bool readEmptyFromLines() const { return m_readEmptyFromLines; }
+    void setReadEmptyFromLines(bool value) { m_readEmptyFromLines = value; }
 
 signals:
     // Every row changed (the list was filled anew or cleared).
@@ -55,4 +62,5 @@ signals:
 
 private:
     QList<ReportListRow> m_rows;
+    bool m_readEmptyFromLines = false;
 };

@@ -63,6 +63,14 @@ public:
     // Drops every row and schedule object (listReset, schedulesChanged).
     void clear();
 
+    // The list's file held entries when it was read, and none of them could
+    // be kept (their files were gone): the list saved empty then leaves an
+    // empty file in its place instead of removing it. (Lines that could not
+    // be read at all are no entries: a list of nothing else is removed once
+    // its copy is kept.)
+    bool readEmptyFromLines() const { return m_readEmptyFromLines; }
+    void setReadEmptyFromLines(bool value) { m_readEmptyFromLines = value; }
+
     // ---- schedule objects, by task file, in the order they were added --------
     std::shared_ptr<cTaskTime> item(const QString &taskFile) const { return m_schedules.item(taskFile); }
     bool contains(const QString &taskFile) const { return m_schedules.contains(taskFile); }
@@ -87,5 +95,6 @@ signals:
 
 private:
     QList<TaskListRow> m_rows;
+    bool m_readEmptyFromLines = false;
     TaskTimeCollection m_schedules;
 };

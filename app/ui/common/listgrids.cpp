@@ -16,6 +16,8 @@
 
 #include <tessellink/grid.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -48,11 +50,12 @@ int pruneOldReportsBy(ReportRunTimes &runTimes, ReportList &reports, const Repor
                       const QStringList &reportFolders);
 void rebuildRecentReportsBy(ReportRunTimes &runTimes, const ReportList &reports);
 
-// Writes the list file; a failure is told to the user.
-bool writeListOrSay(const QString &path, const QStringList &lines)
+// Writes the list file; a failure is told to the user. `keepEmptyFile`: no
+// lines leave an empty file instead of none.
+bool writeListOrSay(const QString &path, const QStringList &lines, bool keepEmptyFile)
 {
     QString error;
-    if (writeListFile(path, lines, &error))
+    if (writeListFile(path, lines, &error, keepEmptyFile))
         return true;
     showSaveFailure(path, error);
     return false;
@@ -104,17 +107,36 @@ ListedFile listedFile(const QString &path)
     return ListedFile::Gone;
 }
 
-// Lines passed over as unreadable are kept in a copy of the file before a
-// save can drop them, and the user is told once. False when no copy could be
-// made: the list must then not be saved over.
-bool keepDamagedList(const QString &path, int passedOver)
+// Lines passed over as unreadable, and lines whose file is gone, are kept in
+// a copy of the file before a save can drop them, and the user is told once,
+// the gone files by name. False when no copy could be made: the list must
+// then not be saved over.
+bool keepDamagedList(const QString &path, int passedOver, const QStringList &missing, const QString &entries)
 {
-    if (passedOver == 0)
+    if (passedOver == 0 && missing.isEmpty())
         return true;
     QString error;
     const QString copy = keepDamagedFileCopy(path, &error);
-    msgBox(damagedListText(path, passedOver, copy, error), msgOKOnly | msgExclamation);
+    msgBox(listLossText(path, passedOver, missing, entries, copy, error), msgOKOnly | msgExclamation);
     return !copy.isEmpty();
+}
+
+// A list file that is there but cannot be read at all (a folder in its place,
+// no right to read it) is said, as the settings are; it is not saved over in
+// this session.
+void sayUnreadableList(const QString &path)
+{
+    QString reason;
+    if (QFileInfo(path).isDir()) {
+        reason = QStringLiteral("An ihrer Stelle steht ein Ordner.");
+    } else {
+        QFile file(path);
+        reason = file.open(QIODevice::ReadOnly) ? QStringLiteral("Die Datei kann nicht gelesen werden.")
+                                                : file.errorString();
+    }
+    QString copyError;
+    const QString copy = keepDamagedFileCopy(path, &copyError);
+    msgBox(unreadableListText(path, reason, copy, copyError), msgOKOnly | msgExclamation);
 }
 
 // A blank line is no entry (NULs count as blank: the end of a line in
@@ -240,13 +262,16 @@ bool loadTaskList(TaskList &tasks)
     bool readable = true;
     bool cut = false;
     const QStringList lines = readListFile(taskListFile(), &readable, &cut);
-    if (!readable)
+    if (!readable) {
+        sayUnreadableList(taskListFile());
         return false;
+    }
     if (lines.isEmpty() && !cut)
         return true;
 
     QList<TaskListRow> rows;
     QSet<QString> listed;
+    QStringList missing;
     // A cut last line is damage like any line that cannot be read.
     int passedOver = cut ? 1 : 0;
     for (const QString &text : lines) {
@@ -257,9 +282,13 @@ bool loadTaskList(TaskList &tasks)
                 ++passedOver;
             continue;
         }
-        if (listed.contains(line->taskFile) || file != ListedFile::Present)
+        if (listed.contains(line->taskFile))
             continue;
         listed.insert(line->taskFile);
+        if (file != ListedFile::Present) {
+            missing.append(line->taskFile);
+            continue;
+        }
         rows.append(TaskListRow{line->taskFile, line->name, line->createdKey, line->schedule, line->active});
 
         cTask task;
@@ -271,8 +300,9 @@ bool loadTaskList(TaskList &tasks)
             continue;
         tasks.addSchedule(line->taskFile, makeTaskTime(task, *line));
     }
+    tasks.setReadEmptyFromLines(rows.isEmpty() && !missing.isEmpty());
     tasks.setRows(std::move(rows));
-    return keepDamagedList(taskListFile(), passedOver);
+    return keepDamagedList(taskListFile(), passedOver, missing, QStringLiteral("Aufträge"));
 }
 
 bool saveTaskList(const TaskList &tasks)
@@ -292,7 +322,7 @@ bool saveTaskList(const TaskList &tasks)
             line.lastRun = taskTime->lastRun();
         lines.append(formatTaskListLine(line));
     }
-    return writeListOrSay(taskListFile(), lines);
+    return writeListOrSay(taskListFile(), lines, tasks.readEmptyFromLines());
 }
 
 ReportGridView::ReportGridView(tessellink::Grid &grid, ReportList &reports)
@@ -379,10 +409,14 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     bool readable = true;
     bool cut = false;
     const QStringList lines = readListFile(reportListFile(), &readable, &cut);
-    if (!readable)
+    if (!readable) {
+        sayUnreadableList(reportListFile());
         return false;
+    }
     ReportRunTimes runTimes;
     QList<ReportListRow> rows;
+    QSet<QString> missing;
+    QStringList missingInOrder;
     // A cut last line is damage like any line that cannot be read.
     int passedOver = cut ? 1 : 0;
     for (const QString &text : lines) {
@@ -393,14 +427,21 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
                 ++passedOver;
             continue;
         }
-        if (file != ListedFile::Present)
+        if (file != ListedFile::Present) {
+            // Two rows may name one report: it is named once.
+            if (!missing.contains(line->reportFile)) {
+                missing.insert(line->reportFile);
+                missingInOrder.append(line->reportFile);
+            }
             continue;
+        }
         rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey});
     }
+    reports.setReadEmptyFromLines(rows.isEmpty() && !missingInOrder.isEmpty());
     reports.setRows(std::move(rows));
     pruneOldReportsBy(runTimes, reports, filter, reportFolders);
     rebuildRecentReportsBy(runTimes, reports);
-    return keepDamagedList(reportListFile(), passedOver);
+    return keepDamagedList(reportListFile(), passedOver, missingInOrder, QStringLiteral("Berichte"));
 }
 
 int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
@@ -465,7 +506,7 @@ bool saveReportList(const ReportList &reports)
     QStringList text;
     for (const ReportListLine &line : lines)
         text.append(formatReportListLine(line));
-    return writeListOrSay(reportListFile(), text);
+    return writeListOrSay(reportListFile(), text, reports.readEmptyFromLines());
 }
 
 void rebuildRecentReports(const ReportList &reports)

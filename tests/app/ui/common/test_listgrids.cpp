@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <linux/capability.h>
@@ -507,7 +508,14 @@ TEST_F(ListGrids, ReportListAgeFilterAndOrder)
     Grid grid;
     setUpReportGrid(grid);
     new ReportGridView(grid, reportList);
+    // The gone report is named once.
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(1);
+    boxes.answerNext(1);
     ASSERT_TRUE(loadReportList(reportList, ReportAgeFilter{true, 1}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.contains(root + QStringLiteral("/log/gone.txt")))
+        << boxes.calls()[0].prompt.toStdString();
     // Newest first on screen; the report of the day before yesterday is no
     // longer listed, but its file stays.
     EXPECT_EQ(column(grid, 0), (QStringList{"Heute", "Gestern"}));
@@ -721,4 +729,114 @@ TEST_F(ListGrids, TaskFilesAndTaskListOfTheCurrentFormatLoadAndCountIntervalsInE
     QByteArray expected = list;
     expected.replace("20261214094000", "20261214091000");
     EXPECT_EQ(readBytes(tasksDat()), expected);
+}
+
+// A line whose task file or report is gone is no longer listed: one box
+// names it, the list as it was is kept in a copy before it is saved without
+// it, and a list that lost every line is saved as an empty file, never
+// removed. A 0xFF byte in a name turns the whole file into Windows-1252, so
+// that a name with an umlaut no longer leads to its file.
+TEST_F(ListGrids, LinesWhoseFileIsGoneAreNamedKeptInACopyAndNeverEmptyTheFileAway)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString task = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString umlautTask = taskFile(QStringLiteral("prüfung"), cTimeType::scheduleDaily);
+    const QString goneTask = root + QStringLiteral("/tasks/weg.md5");
+    const QString report = reportFile(QStringLiteral("r"));
+    const QString goneReport = root + QStringLiteral("/log/weg.txt");
+    const QByteArray taskLine = "1\tA\tTäglich\t" + task.toUtf8() + "\t20261203091500\t\r\n";
+    const QByteArray goneTaskLine = "1\tWeg\tTäglich\t" + goneTask.toUtf8() + "\t20261203091500\t\r\n";
+    const QByteArray reportLine = "R\tok\t" + report.toUtf8() + "\t20261214093000\r\n";
+    const struct
+    {
+        const char *name;
+        bool tasks; // tasks.dat, else log.dat
+        QByteArray bytes;
+        QStringList named; // the gone files the box names
+        QStringList shown;
+        QByteArray saved; // the list file after the save
+    } table[] = {
+        {"a task whose file is gone", true, taskLine + goneTaskLine, {goneTask}, {"A"}, taskLine},
+        {"two rows of one gone report",
+         false,
+         "W\tok\t" + goneReport.toUtf8() + "\t20261214080000\r\n" + reportLine + "W2\tok\t" + goneReport.toUtf8()
+             + "\t20261214090000\r\n",
+         {goneReport},
+         {"R"},
+         reportLine},
+        {"a 0xFF byte that makes the only task's name lead nowhere",
+         true,
+         "1\tPr\xff\tTäglich\t" + umlautTask.toUtf8() + "\t20261203091500\t\r\n",
+         // "ü" read byte by byte as Windows-1252.
+         {QString(umlautTask).replace(QStringLiteral("\u00FC"), QStringLiteral("\u00C3\u00BC"))},
+         {},
+         ""},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        QDir(programState().settings.dataFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(programState().settings.dataFolder()));
+        const QString list = row.tasks ? tasksDat() : logDat();
+        writeBytes(list, row.bytes);
+        taskList.clear();
+        taskList.setReadEmptyFromLines(false);
+        ReportList reports;
+        Grid grid;
+        {
+            sw::test::FakeMessageBox boxes;
+            boxes.answerNext(1);
+            if (row.tasks) {
+                setUpTaskGrid(grid);
+                new TaskGridView(grid, taskList);
+                ASSERT_TRUE(loadTaskList(taskList));
+            } else {
+                setUpReportGrid(grid);
+                new ReportGridView(grid, reports);
+                ASSERT_TRUE(loadReportList(reports, {}));
+            }
+            EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
+            const QString copy = list + QStringLiteral(".beschädigt-20261214-100000");
+            EXPECT_EQ(readBytes(copy), row.bytes);
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            const QString prompt = boxes.calls()[0].prompt;
+            EXPECT_TRUE(prompt.contains(list)) << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains(copy)) << prompt.toStdString();
+            for (const QString &gone : row.named) {
+                EXPECT_EQ(prompt.count(QStringLiteral("\u201E%1\u201C").arg(gone)), 1) << prompt.toStdString();
+            }
+
+            ASSERT_TRUE(row.tasks ? saveTaskList(taskList) : saveReportList(reports));
+            ASSERT_TRUE(QFile::exists(list)) << "the list file was removed";
+            EXPECT_EQ(readBytes(list), row.saved);
+            EXPECT_EQ(boxes.calls().size(), 1u);
+        }
+        // The next start lists what is left and says nothing.
+        sw::test::FakeMessageBox again;
+        taskList.clear();
+        ReportList reread;
+        EXPECT_TRUE(row.tasks ? loadTaskList(taskList) : loadReportList(reread, {}));
+        EXPECT_TRUE(again.calls().empty()) << again.calls()[0].prompt.toStdString();
+    }
+}
+
+// "tasks.dat" or "log.dat" replaced by a folder is said as "settings.dat"
+// is: one box naming the list, why, and that it is not saved in this
+// session; the folder stays as it is.
+TEST_F(ListGrids, AListFileReplacedByAFolderIsSaidAndNotSavedOver)
+{
+    for (const bool tasks : {true, false}) {
+        SCOPED_TRACE(tasks ? "tasks.dat" : "log.dat");
+        const QString list = tasks ? tasksDat() : logDat();
+        ASSERT_TRUE(QDir().mkpath(list + QStringLiteral("/inside")));
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        ReportList reports;
+        EXPECT_FALSE(tasks ? loadTaskList(taskList) : loadReportList(reports, {}));
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const QString prompt = boxes.calls()[0].prompt;
+        EXPECT_TRUE(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(list))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("Ordner"))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("in dieser Sitzung nicht gespeichert"))) << prompt.toStdString();
+        EXPECT_TRUE(QFileInfo(list + QStringLiteral("/inside")).isDir());
+    }
 }

@@ -772,6 +772,20 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
         writeBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat"), log);
         writeBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat"), "1\tA\tTäglich\t/nirgends/a.md5\t20261203091500\t\r\n");
 
+        // The lists name the entries whose files are gone in a box each, when
+        // their pages are made; the user closes them.
+        QStringList listBoxes;
+        QTimer listBoxCloser;
+        listBoxCloser.setInterval(5);
+        QObject::connect(&listBoxCloser, &QTimer::timeout, [&listBoxes] {
+            auto *box = qobject_cast<frmMsg *>(QApplication::activeModalWidget());
+            if (box && box->Label1()->text().contains(QStringLiteral("fehlen die Dateien"))) {
+                listBoxes << box->Label1()->text();
+                box->dismiss();
+            }
+        });
+        listBoxCloser.start();
+
         frmMain window(programState());
         window.load();
         ASSERT_FALSE(window.hasEnded());
@@ -811,6 +825,7 @@ TEST_F(MainWindowLoad, TerminationSignalEndsWithListsAndSettingsSaved)
                 << "waited 2000 ms for: window.hasEnded()";
         }
         EXPECT_TRUE(window.hasEnded());
+        listBoxCloser.stop();
         EXPECT_EQ(readBytes(programState().settings.dataFolder() + QStringLiteral("/log.dat")),
                   "R\tok\t" + report.toUtf8() + "\t20261213000100\r\n");
         EXPECT_FALSE(readBytes(programState().settings.dataFolder() + QStringLiteral("/tasks.dat")).contains("/nirgends/a.md5"));
