@@ -12,11 +12,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -75,6 +79,51 @@ const ButtonSpec retryButton{"MsgBox.Retry", "Wiederholen", msgResultRetry};
 const ButtonSpec ignoreButton{"MsgBox.Ignore", "Ignorieren", msgResultIgnore};
 const ButtonSpec yesButton{"MsgBox.Yes", "Ja", msgResultYes};
 const ButtonSpec noButton{"MsgBox.No", "Nein", msgResultNo};
+
+// Where a line may break best: after a blank, or after a mark that parts
+// the names of a path or the words of a sentence.
+bool breaksAfter(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('-')
+           || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(';');
+}
+
+// The text with each line wider than `width` pixels broken into lines that
+// fit: at the last good place in the second half of what fits, or else where
+// the width is reached. No character is dropped or added but the line ends.
+QString wrappedToWidth(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (width <= 0)
+        return text;
+    QStringList lines;
+    for (QString rest : text.split(QLatin1Char('\n'))) {
+        while (rest.size() > 1 && metrics.horizontalAdvance(rest) > width) {
+            // The longest start of the rest that fits, at least one character.
+            qsizetype low = 1;
+            qsizetype high = rest.size() - 1;
+            while (low < high) {
+                const qsizetype middle = (low + high + 1) / 2;
+                if (metrics.horizontalAdvance(rest.left(middle)) <= width)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            qsizetype cut = low;
+            if (rest.at(cut).isLowSurrogate() && cut > 1)
+                --cut;
+            for (qsizetype i = cut; i > cut / 2; --i) {
+                if (breaksAfter(rest.at(i - 1))) {
+                    cut = i;
+                    break;
+                }
+            }
+            lines << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+        lines << rest;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString plainLines(const QString &text)
 {
@@ -313,11 +362,32 @@ void frmMsg::splitButtons()
         m_iconCode = 0;
 }
 
+int frmMsg::widestInnerWidth() const
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        shownOn = QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return std::numeric_limits<int>::max();
+    // Before the box is shown its frame is not known: a margin stands in for
+    // it on either side.
+    return shownOn->availableGeometry().width() - qMax(m_frameWidth, 2 * scaled(12));
+}
+
+void frmMsg::setFittingText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+    const int room = widestInnerWidth() - label->x() - scaled(16);
+    if (label->width() > room) {
+        label->setText(wrappedToWidth(text, label->fontMetrics(), room));
+        label->adjustSize();
+    }
+}
+
 void frmMsg::Init()
 {
-    // The text.
-    m_label1->setText(plainLines(m_prompt));
-    m_label1->adjustSize();
+    // The text's place.
     m_label1->move(labelLeft(), labelTop());
 
     // The icon.
@@ -326,6 +396,9 @@ void frmMsg::Init()
         m_picture2[m_iconCode / 16 - 1]->show();
         m_label1->move(labelLeft() + iconSize() + scaled(8), m_label1->y());
     }
+    // The text, its long lines broken where the box would pass the screen's
+    // width (a long path).
+    setFittingText(m_label1, plainLines(m_prompt));
 
     // The sound.
     QApplication::beep();
@@ -377,9 +450,8 @@ void frmMsg::setNote(const QString &note)
         setFixedSize(innerWidth(), m_barTop + barHeight());
         return;
     }
-    m_note->setText(plainLines(note));
-    m_note->adjustSize();
     m_note->move(labelLeft(), m_barTop - labelTop() / 2);
+    setFittingText(m_note, plainLines(note));
     m_note->show();
     const int needed = m_note->x() + m_note->width() + scaled(16);
     if (needed > innerWidth()) {

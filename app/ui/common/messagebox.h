@@ -153,6 +153,12 @@ private:
     void unload();
     int innerWidth() const { return width(); }
     void setInnerWidth(int w);
+    // The widest the box's inside may become: the free width of its screen,
+    // less its frame and a margin.
+    int widestInnerWidth() const;
+    // Puts `text` into `label`, each line too wide for a box that fits the
+    // screen broken into lines that fit.
+    void setFittingText(QLabel *label, const QString &text);
 
     QLabel *m_label1 = nullptr;
     QLabel *m_note = nullptr;
