@@ -5,6 +5,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/common/foreground.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
@@ -48,11 +49,22 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
     readCommandLine(commandLineText(arguments));
 
     // A second start hands its command to the running instance and ends
-    // without loading a window.
-    if (handOverToRunningInstance(relay, exeName, &handOverFailure))
+    // without loading a window. One that cannot reach the instance working
+    // on its data folder says so in a box.
+    bool sayInBox = false;
+    if (handOverToRunningInstance(relay, exeName, &handOverFailure, &sayInBox)) {
+        if (sayInBox) {
+            prepareSharedState();
+            msgBox(handOverFailure, msgOKOnly | msgCritical);
+        }
         return false;
+    }
 
     prepareSharedState();
+    // A data folder reached through another user's link was not used: said
+    // before anything is shown.
+    if (!state.settings.dataFolderRefusal().isEmpty())
+        msgBox(state.settings.dataFolderRefusal(), msgOKOnly | msgExclamation);
 
     // The main window; it makes the task editor when it is first opened.
     // Unexpected failures inside the engine are shown in a message box with
@@ -77,7 +89,10 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
     reportFirstPaint(mainWindow);
     setShutdownWindows({[mainWindow] { mainWindow->unloadTaskWizard(); }, [mainWindow] { mainWindow->unloadInfo(); },
                         [mainWindow] { mainWindow->tasks().clearSchedules(); }});
-    QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, &frmMain::instanceSignal);
+    QObject::connect(&relay, &InstanceRelay::signalled, mainWindow, [&relay, mainWindow] {
+        if (!mainWindow->instanceSignal())
+            relay.dropCommand();
+    });
     // SIGTERM, SIGINT and SIGHUP end the program as the end of the desktop
     // session does.
     QObject::disconnect(early);

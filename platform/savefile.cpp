@@ -116,8 +116,10 @@ bool isPlantedLink(const struct stat &link, const struct stat &folder, uid_t use
 
 // Opens the folder `path` one name at a time, each relative to the folder
 // opened before, following links as the system would, except a planted one
-// (its path goes to `planted`, errno EPERM). -1 and errno on failure.
-int openFolderStepByStep(const QByteArray &path, uid_t user, QByteArray &planted)
+// (its path goes to `planted`, errno EPERM). With `create`, a folder on the
+// way that does not exist is made in the folder opened before. -1 and errno
+// on failure.
+int openFolderStepByStep(const QByteArray &path, uid_t user, QByteArray &planted, bool create = false)
 {
     planted.clear();
     const bool absolute = path.startsWith('/');
@@ -171,7 +173,12 @@ int openFolderStepByStep(const QByteArray &path, uid_t user, QByteArray &planted
         runHook(SaveFileMoment::FolderLookedAt, named);
         // O_NOFOLLOW: a link put in the name's place since the look fails
         // here instead of being followed unchecked.
-        const int next = ::openat(current, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = ::openat(current, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create && part != "..") {
+            if (::mkdirat(current, part.constData(), 0777) != 0 && errno != EEXIST)
+                return failWith(errno);
+            next = ::openat(current, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         if (next < 0)
             return failWith(errno);
         ::close(current);
@@ -252,8 +259,19 @@ bool hasMark(int fd)
 
 std::shared_ptr<SaveFolder> SaveFolder::open(const QByteArray &path, QByteArray *plantedLink)
 {
+    return openOrMake(path, plantedLink, false);
+}
+
+std::shared_ptr<SaveFolder> SaveFolder::make(const QByteArray &path, QByteArray *plantedLink)
+{
+    return openOrMake(path, plantedLink, true);
+}
+
+std::shared_ptr<SaveFolder> SaveFolder::openOrMake(const QByteArray &path, QByteArray *plantedLink, bool create)
+{
     QByteArray planted;
-    const int fd = openFolderStepByStep(path.isEmpty() ? QByteArrayLiteral(".") : path, followedUser(), planted);
+    const int fd =
+        openFolderStepByStep(path.isEmpty() ? QByteArrayLiteral(".") : path, followedUser(), planted, create);
     if (plantedLink)
         *plantedLink = planted;
     if (fd < 0)

@@ -54,6 +54,10 @@ public:
     // folder link on the way (see above) is not followed: null, errno EPERM
     // and `plantedLink` (when given) gets the link's path.
     static std::shared_ptr<SaveFolder> open(const QByteArray &path, QByteArray *plantedLink = nullptr);
+    // The same walk, making each folder on the way that does not exist yet
+    // inside the folder opened before it (a planted link is refused before
+    // anything is made behind it).
+    static std::shared_ptr<SaveFolder> make(const QByteArray &path, QByteArray *plantedLink = nullptr);
     ~SaveFolder();
     SaveFolder(const SaveFolder &) = delete;
     SaveFolder &operator=(const SaveFolder &) = delete;
@@ -67,6 +71,7 @@ public:
 
 private:
     SaveFolder(int fd, const QByteArray &path);
+    static std::shared_ptr<SaveFolder> openOrMake(const QByteArray &path, QByteArray *plantedLink, bool create);
     int m_fd;
     QByteArray m_path;
 };

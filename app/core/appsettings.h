@@ -12,8 +12,14 @@ public:
     // the "Log" and "Tasks" folders below it, and creates the three folders;
     // firstRun becomes true when the data folder had to be created. When the
     // data folder cannot be made, the subfolder paths stay as they were and
-    // false is returned.
+    // false is returned. The way to it is walked as a save walks the way to
+    // its folder: where a link that another user planted in a folder every
+    // user may write leads, nothing is made or read; the session's data then
+    // lives in a private folder of the program's instead, and
+    // dataFolderRefusal() says so, naming the link.
     bool initDataFolder(const QString &root = QString());
+    // The words that say why the data folder was not used (empty when it was).
+    const QString &dataFolderRefusal() const { return m_dataFolderRefusal; }
     // Sets the data folder and the folders below it without creating them.
     void setDataFolder(const QString &root);
 
@@ -63,4 +69,5 @@ private:
     QString m_pendingCommand;
     bool m_clockUsesAmPm = false;
     QString m_lastDialogFolder;
+    QString m_dataFolderRefusal;
 };

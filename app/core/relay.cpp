@@ -3,6 +3,7 @@
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "platform/errortext.h"
 #include "platform/localline.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
@@ -11,12 +12,20 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcRelay, "sumwright.relay", QtWarningMsg)
 
 namespace {
 
 const QByteArray signalLine = QByteArrayLiteral("SIGNAL\n");
 const QByteArray doneLine = QByteArrayLiteral("DONE\n");
+// The running instance read the command but dropped it: it is busy.
+const QByteArray busyLine = QByteArrayLiteral("BUSY\n");
 
 // The name under which lock and socket are kept: the executable's name,
 // trimmed and in lower case, with characters that cannot stand in a file name
@@ -91,12 +100,22 @@ void deleteCommandFile()
     QFile::remove(commandFilePath());
 }
 
-bool signalRunningInstances(const QString &exeName, int timeoutMs, const std::function<void()> &whenConnected)
+bool signalRunningInstances(const QString &exeName, int timeoutMs, const std::function<void()> &whenConnected,
+                            bool *busy)
 {
+    if (busy)
+        *busy = false;
     const QString path = InstanceRelay::socketPath(exeName);
     if (path.isEmpty())
         return false;
-    if (sw::platform::askLine(path, signalLine, timeoutMs, whenConnected) != doneLine) {
+    const QByteArray answer = sw::platform::askLine(path, signalLine, timeoutMs, whenConnected);
+    if (answer == busyLine) {
+        qCDebug(lcRelay) << "the running instance is busy and dropped the command";
+        if (busy)
+            *busy = true;
+        return true;
+    }
+    if (answer != doneLine) {
         qCDebug(lcRelay) << "no running instance confirmed the signal";
         return false;
     }
@@ -115,6 +134,38 @@ InstanceRelay::~InstanceRelay()
         m_server->close();
     if (m_lock)
         m_lock->unlock();
+    if (m_folderLock >= 0)
+        ::close(m_folderLock);
+}
+
+InstanceRelay::FolderLock InstanceRelay::holdDataFolder(const QString &folder)
+{
+    if (m_folderLock >= 0)
+        return FolderLock::held;
+    if (folder.isEmpty())
+        return FolderLock::unavailable;
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/.lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCWarning(lcRelay).noquote() << "cannot create" << QFile::decodeName(path) << ":"
+                                     << sw::platform::systemErrorText(errno);
+        return FolderLock::unavailable;
+    }
+    int locked;
+    do
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        m_folderLock = fd;
+        return FolderLock::held;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK)
+        return FolderLock::heldElsewhere;
+    qCWarning(lcRelay).noquote() << "cannot lock" << QFile::decodeName(path) << ":"
+                                 << sw::platform::systemErrorText(error);
+    return FolderLock::unavailable;
 }
 
 QString InstanceRelay::lockPath(const QString &exeName)
@@ -174,8 +225,9 @@ bool InstanceRelay::listen()
             if (line != signalLine)
                 return QByteArray();
             qCDebug(lcRelay) << "instance signal received";
+            m_dropped = false;
             emit signalled();
-            return doneLine;
+            return m_dropped ? busyLine : doneLine;
         },
         this);
     if (!m_server->listen(path)) {

@@ -43,9 +43,10 @@ void deleteCommandFile();
 // did not answer within `timeoutMs`. `whenConnected` runs once the running
 // instance has taken the connection, before the signal is sent (the second
 // start writes "command.dat" there, so the running instance has already
-// cleared an old one).
+// cleared an old one). `busy` (when given) becomes true when the running
+// instance answered that it was busy and dropped the command it read.
 bool signalRunningInstances(const QString &exeName, int timeoutMs = relayTimeoutMs,
-                            const std::function<void()> &whenConnected = {});
+                            const std::function<void()> &whenConnected = {}, bool *busy = nullptr);
 
 // The first instance's side of the relay.
 class InstanceRelay : public QObject
@@ -66,11 +67,22 @@ public:
     // replaced. Only after a successful claim().
     bool listen();
 
+    // Holds the lock of the data folder ("<folder>/.lock", an flock the
+    // system releases when the process ends) for as long as this object
+    // lives, so that two instances never work on one data folder, even where
+    // the per-user lock cannot be shared (another runtime folder, or none).
+    enum class FolderLock { held, heldElsewhere, unavailable };
+    FolderLock holdDataFolder(const QString &folder);
+
     bool isListening() const;
 
     // The paths of the lock and the socket for a program name.
     static QString lockPath(const QString &exeName);
     static QString socketPath(const QString &exeName);
+
+    // Called by a receiver of signalled() while it runs: the command was
+    // read but dropped, as the program is busy. The second start is told so.
+    void dropCommand() { m_dropped = true; }
 
 signals:
     // A second start sent the instance signal. Receivers act on it at once;
@@ -82,4 +94,6 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     sw::platform::LineServer *m_server = nullptr;
     bool m_claimed = false;
+    bool m_dropped = false;
+    int m_folderLock = -1;
 };

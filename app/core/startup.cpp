@@ -54,23 +54,48 @@ void readCommandLine(const QString &argumentText)
         programState().settings.setPendingCommand(getLongPath(path));
 }
 
-bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure)
+bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure, bool *sayInBox)
 {
+    if (failure)
+        failure->clear();
+    if (sayInBox)
+        *sayInBox = false;
     if (relay.claim()) {
+        // Another instance works on this data folder but could not be
+        // reached through the relay: this start ends before it touches the
+        // folder.
+        const QString folder = programState().settings.dataFolder();
+        if (relay.holdDataFolder(folder) == InstanceRelay::FolderLock::heldElsewhere) {
+            if (failure)
+                *failure = QStringLiteral("Das Programm läuft bereits mit dem Datenordner \u201E%1\u201C, ist aber "
+                                          "nicht zu erreichen. Damit nicht zwei Programme dieselben Listen "
+                                          "schreiben, wird dieser Start beendet.")
+                               .arg(folder);
+            if (sayInBox)
+                *sayInBox = true;
+            return true;
+        }
         // Removed before anyone can connect: a second start writes its
         // command only once it is connected.
         deleteCommandFile();
         relay.listen();
         return false;
     }
-    if (failure)
-        failure->clear();
     if (programState().settings.pendingCommand().isEmpty())
         programState().settings.setPendingCommand(QStringLiteral("-v"));
     const QString command = programState().settings.pendingCommand();
     bool written = false;
+    bool busy = false;
     int error = 0;
-    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(command, &error); });
+    signalRunningInstances(exeName, relayTimeoutMs, [&] { written = writeCommandFile(command, &error); }, &busy);
+    // The running instance read the file but could not take it now.
+    if (busy) {
+        if (failure)
+            *failure = QStringLiteral("Das laufende Programm ist beschäftigt (eine Prüfung läuft oder ein Fenster "
+                                      "wartet auf eine Antwort); die Datei \"%1\" wurde nicht übernommen.")
+                           .arg(command);
+        return true;
+    }
     // Without an answer the command still waits in the file for the running
     // instance's next signal.
     if (!written)

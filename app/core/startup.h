@@ -32,10 +32,15 @@ void readCommandLine(const QString &argumentText);
 // returns true: the program must end at once. Otherwise this process claims
 // the relay, removes a "command.dat" left from earlier, listens for second
 // starts and returns false. A file to be verified that could not be
-// handed over (its "command.dat" could not be written: a full disk) puts the
-// words that say so, naming the file and the reason, into `failure`; it is
-// emptied otherwise.
-bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure = nullptr);
+// handed over (its "command.dat" could not be written: a full disk), or
+// that the running instance dropped because it was busy, puts the words that
+// say so, naming the file and the reason, into `failure`; it is emptied
+// otherwise. A start that claims the relay but finds the data folder's lock
+// held by another instance (one it cannot reach: another runtime folder, or
+// none) ends too, with the words in `failure` and `sayInBox` set: they are
+// shown in a box.
+bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure = nullptr,
+                               bool *sayInBox = nullptr);
 
 // Prepares what the windows share: the language texts from "language.lng" in
 // the program folder, the program's locale with the toolkit's translation

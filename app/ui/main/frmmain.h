@@ -206,6 +206,9 @@ public:
     // wizard is open, and a dropped command is not retried.
     void tmrCommand_Timer();
     bool commandPending() const;
+    // A run goes on, or the window is held (disabled, the task wizard or a
+    // modal window open): a second start's command would be dropped.
+    bool busyForCommands() const;
 
     // ---- the tasks page (page_tasks.cpp; the wizard in frmmain_tasks.cpp)
 
@@ -223,8 +226,9 @@ public:
 public slots:
     // A second start sent the instance signal: the window shows itself if it
     // is hidden, and a command waiting in "command.dat" is read (the file is
-    // deleted) and acted on by the command timer.
-    void instanceSignal();
+    // deleted) and acted on by the command timer. False when the command
+    // named a file that the busy window dropped (the second start says so).
+    bool instanceSignal();
     // The desktop session ends, or the program is asked to end from outside:
     // the program shuts down, during a run once the cancelled run has
     // returned. Open questions close with their refusing answer, also those

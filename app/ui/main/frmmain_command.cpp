@@ -33,7 +33,16 @@ bool frmMain::commandPending() const
     return tmrCommand->isActive();
 }
 
-void frmMain::instanceSignal()
+bool frmMain::busyForCommands() const
+{
+    // A run in progress, or the window held by the task wizard or by a modal
+    // window (a message box, a dialog, the about window).
+    const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
+    const bool modalOpen = msgBoxOpen() || QApplication::activeModalWidget();
+    return !isEnabled() || wizardOpen || modalOpen || Active();
+}
+
+bool frmMain::instanceSignal()
 {
     // The signal arrives over the relay's socket only, so a right click of
     // the user never reaches this point. The tray menu's show command shows
@@ -41,18 +50,24 @@ void frmMain::instanceSignal()
     if (isHidden())
         m_tray->showMainWindow();
     // The file is read and deleted even when the command will be dropped.
-    if (readCommandFile())
-        tmrCommand->start();
+    if (!readCommandFile())
+        return true;
+    const QString command = m_state.settings.pendingCommand();
+    if (busyForCommands() && !command.isEmpty() && command != QLatin1String("-v")) {
+        // A file cannot be taken now: the second start says so.
+        qCDebug(lcCommand).noquote() << "command dropped, busy:" << command;
+        m_state.settings.setPendingCommand(QString());
+        return false;
+    }
+    tmrCommand->start();
+    return true;
 }
 
 void frmMain::tmrCommand_Timer()
 {
     tmrCommand->stop();
-    // A run in progress, or the window held by the task wizard or by a modal
-    // window (a message box, a dialog): the command is dropped, not retried.
-    const bool wizardOpen = m_taskWizard && m_taskWizard->isVisible();
-    const bool modalOpen = msgBoxOpen() || QApplication::activeModalWidget();
-    if (!isEnabled() || wizardOpen || modalOpen || Active()) {
+    // Busy: the command is dropped, not retried.
+    if (busyForCommands()) {
         qCDebug(lcCommand).noquote() << "command dropped:" << m_state.settings.pendingCommand();
         return;
     }

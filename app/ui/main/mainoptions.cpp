@@ -13,6 +13,9 @@
 
 #include <tessellink/check.h>
 
+#include "platform/savefile.h"
+
+#include <QFile>
 #include <QScopedValueRollback>
 
 namespace {
@@ -77,6 +80,7 @@ bool MainOptions::load()
         break;
     }
     case SettingsRead::Read:
+        refusePlantedTasksFolder(settings);
         break;
     }
     apply(settings);
@@ -99,6 +103,23 @@ bool MainOptions::load()
     if (stored.isEmpty() || settingsFileBytes(current(), m_state.settings.defaultTasksFolder()) != stored)
         save();
     return true;
+}
+
+void MainOptions::refusePlantedTasksFolder(MainSettings &settings) const
+{
+    const QString &standard = m_state.settings.defaultTasksFolder();
+    if (settings.SaveTasks.isEmpty() || settings.SaveTasks == standard)
+        return;
+    // Walked as a save walks to its folder, before anything is read or made
+    // there.
+    QByteArray planted;
+    if (sw::platform::SaveFolder::open(QFile::encodeName(settings.SaveTasks), &planted) || planted.isEmpty())
+        return;
+    msgBox(QStringLiteral("Der Ordner für neue Aufträge \u201E%1\u201C wird nicht verwendet: %2\n\nNeue Aufträge "
+                          "werden in \u201E%3\u201C gespeichert.")
+               .arg(settings.SaveTasks, sw::platform::plantedFolderLinkText(planted), standard),
+           msgOKOnly | msgExclamation, kProgramName);
+    settings.SaveTasks = standard;
 }
 
 void MainOptions::apply(const MainSettings &s)

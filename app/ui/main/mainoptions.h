@@ -71,6 +71,10 @@ public:
 
 private:
     void apply(const MainSettings &settings);
+    // A tasks folder of the settings reached through a link that another user
+    // planted in a folder everyone may write is said and replaced by the
+    // standard one.
+    void refusePlantedTasksFolder(MainSettings &settings) const;
 
     ProgramState &m_state;
     RunController &m_runs;

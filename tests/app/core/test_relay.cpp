@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <thread>
 
@@ -352,3 +353,89 @@ TEST_F(Relay, AnythingButTheSignalIsIgnored)
 }
 
 } // namespace
+
+namespace {
+
+// A running instance that reads each command and drops those naming a file,
+// as a busy window does.
+class BusyInstance
+{
+public:
+    BusyInstance(InstanceRelay &relay)
+    {
+        QObject::connect(&relay, &InstanceRelay::signalled, [this, &relay] {
+            if (!readCommandFile())
+                return;
+            received << programState().settings.pendingCommand();
+            if (programState().settings.pendingCommand() != QLatin1String("-v"))
+                relay.dropCommand();
+        });
+    }
+    QStringList received;
+};
+
+} // namespace
+
+// A busy running instance drops a file it read: the second start is told so
+// and says which file was not taken; showing the window is no file and says
+// nothing.
+TEST_F(Relay, ASecondStartWhoseFileTheBusyInstanceDroppedSaysSo)
+{
+    InstanceRelay first(name);
+    ASSERT_FALSE(handOverToRunningInstance(first, name));
+    BusyInstance busy(first);
+    const struct
+    {
+        QString command;
+        bool said;
+    } cases[] = {{QStringLiteral("/daten/prüfung/checksum.md5"), true}, {QString(), false}};
+    for (const auto &c : cases) {
+        programState().settings.setPendingCommand(c.command);
+        InstanceRelay second(name);
+        QString failure = QStringLiteral("stale");
+        EXPECT_TRUE(asSecondStart([&] { return handOverToRunningInstance(second, name, &failure); })) << "must end";
+        if (c.said) {
+            EXPECT_TRUE(failure.contains(QStringLiteral("beschäftigt"))) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QLatin1Char('"') + c.command + QStringLiteral("\" wurde nicht übernommen")))
+                << failure.toStdString();
+        } else {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
+        // The dropped command does not wait in the file for a later signal.
+        EXPECT_FALSE(QFile::exists(commandFile()));
+    }
+    EXPECT_EQ(busy.received, (QStringList{QStringLiteral("/daten/prüfung/checksum.md5"), QStringLiteral("-v")}));
+}
+
+// Two instances that cannot reach each other through the relay (each has a
+// socket and lock of its own, as with another runtime folder) still never
+// work on one data folder: the later start ends, touching nothing there,
+// with words for a box; once the first is gone a start runs again.
+TEST_F(Relay, AStartThatCannotReachTheInstanceOnItsDataFolderEnds)
+{
+    auto first = std::make_unique<InstanceRelay>(name + QStringLiteral("-a"));
+    ASSERT_FALSE(handOverToRunningInstance(*first, name + QStringLiteral("-a")));
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("/wartet.md5")));
+
+    {
+        InstanceRelay other(name + QStringLiteral("-b"));
+        QString failure;
+        bool sayInBox = false;
+        EXPECT_TRUE(handOverToRunningInstance(other, name + QStringLiteral("-b"), &failure, &sayInBox))
+            << "must end";
+        EXPECT_TRUE(sayInBox);
+        EXPECT_TRUE(failure.contains(programState().settings.dataFolder())) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("nicht zu erreichen"))) << failure.toStdString();
+        EXPECT_FALSE(other.isListening());
+        EXPECT_EQ(readAll(commandFile()), QByteArray("/wartet.md5\r\n")) << "the data folder was touched";
+    }
+
+    first.reset();
+    InstanceRelay next(name + QStringLiteral("-b"));
+    QString failure;
+    bool sayInBox = true;
+    EXPECT_FALSE(handOverToRunningInstance(next, name + QStringLiteral("-b"), &failure, &sayInBox));
+    EXPECT_FALSE(sayInBox);
+    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_TRUE(next.isListening());
+}

@@ -360,3 +360,54 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
         runPostedEvents();
     }
 }
+
+// A second start's file that a busy window drops is refused at once, so that
+// the second start can say it was not taken: the signal's answer is false for
+// a file, true for showing the window and for a window that is free. The
+// about window holds the window like the other modal ones.
+TEST_F(SecondStart, AFileTheBusyWindowDropsIsRefusedToTheSecondStart)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(frmMain &, QWidget &wizard)> block;
+        std::function<void(frmMain &, QWidget &wizard)> unblock;
+    };
+    std::optional<OpenBoxScope> openBox;
+    const Case cases[] = {
+        {"free", [](frmMain &, QWidget &) {}, [](frmMain &, QWidget &) {}},
+        {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
+         [](frmMain &, QWidget &wizard) { wizard.hide(); }},
+        {"about window open", [](frmMain &w, QWidget &) { w.showInfo(); }, [](frmMain &w, QWidget &) { w.unloadInfo(); }},
+        {"message box open", [&](frmMain &, QWidget &) { openBox.emplace(); },
+         [&](frmMain &, QWidget &) { openBox.reset(); }},
+        {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
+         [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
+    };
+    const QString checkFile = engineCheckFile(root);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool free = std::string(c.name) == "free";
+        programState().settings.setPendingCommand(QString());
+        loadWindow();
+        QWidget wizard;
+        window->setTaskWizard(&wizard);
+        c.block(*window, wizard);
+
+        writeBytes(commandFile(), "-v\r\n");
+        EXPECT_TRUE(window->instanceSignal()) << "showing the window";
+        window->tmrCommand_Timer();
+        writeBytes(commandFile(), checkFile.toUtf8() + "\r\n");
+        EXPECT_EQ(window->instanceSignal(), free) << "a file";
+        EXPECT_FALSE(QFile::exists(commandFile()));
+        EXPECT_EQ(window->commandPending(), free);
+        if (!free) {
+            EXPECT_TRUE(programState().settings.pendingCommand().isEmpty());
+        }
+        c.unblock(*window, wizard);
+        runPostedEvents();
+        window->setTaskWizard(nullptr);
+        window.reset();
+        runPostedEvents();
+    }
+}

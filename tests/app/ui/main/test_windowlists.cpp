@@ -4,6 +4,7 @@
 #include "app/core/programstate.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/settingsfile.h"
 #include "environment.h"
 #include "fakes.h"
 #include "test_window_support.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,4 +61,56 @@ TEST_F(MainListStates, AListWhoseReadingFailedIsNeverWritten)
     // The report list was read whole (its damage kept in a copy): written
     // without the damaged line, and an empty list leaves no file.
     EXPECT_FALSE(QFile::exists(reportList));
+}
+
+// A tasks folder of the settings reached through a link that another user
+// put in a folder everyone may write is not used: one box names the link
+// and the folder that is used instead, and no task or report folder is made
+// behind the link. The user's own link there is used as chosen.
+TEST_F(MainListStates, ATasksFolderBehindAnotherUsersLinkIsSaidAndNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user can only be made by root";
+    const QString shared = sw::test::sandboxRoot() + QStringLiteral("/geteilt");
+    const QString theirs = sw::test::sandboxRoot() + QStringLiteral("/fremd");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const struct
+    {
+        const char *name;
+        uid_t linkOwner;
+        bool used;
+    } table[] = {{"another user's link", 4711, false}, {"the user's own link", ::geteuid(), true}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString link = shared + QStringLiteral("/auftraege");
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(theirs).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), row.linkOwner, row.linkOwner), 0);
+        MainSettings s = defaultSettings(programState().settings.defaultTasksFolder());
+        s.SaveTasks = link;
+        ASSERT_TRUE(writeSettingsFile(settingsFile(), s, programState().settings.defaultTasksFolder()));
+        programState().settings.setTasksFolder(programState().settings.defaultTasksFolder());
+        if (!row.used)
+            messages.answerNext(1);
+        const size_t before = messages.calls().size();
+
+        auto window = shownMain();
+        if (row.used) {
+            EXPECT_EQ(messages.calls().size(), before);
+            EXPECT_EQ(programState().settings.tasksFolder(), link);
+        } else {
+            ASSERT_EQ(messages.calls().size(), before + 1);
+            const QString prompt = messages.calls()[before].prompt;
+            EXPECT_TRUE(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(link))) << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains(QStringLiteral("Verknüpfung eines anderen Benutzers"))) << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains(programState().settings.defaultTasksFolder())) << prompt.toStdString();
+            EXPECT_EQ(programState().settings.tasksFolder(), programState().settings.defaultTasksFolder());
+            window->reportList();
+            EXPECT_TRUE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        }
+        window->exitProgram(true);
+        window.reset();
+    }
 }

@@ -1,0 +1,144 @@
+// The data folder is reached as a save reaches its folder: a link that
+// another user put in a folder everyone may write is not followed, and
+// nothing is made or read behind it. The case needs two users: as root this
+// test plants the link as the other user and runs itself again as "nobody".
+
+#include "app/core/appsettings.h"
+#include "app/core/listfiles.h"
+#include "app/core/programstate.h"
+
+#include "childprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kPlantedBaseVariable = "SW_PLANTED_BASE";
+
+// Every entry below `folder`, relative to it, sorted.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+void writePlanted(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The other user's side, as root: a folder everyone may write (sticky, as
+// /tmp, and root's), a folder of the other user's that everyone may write too with a list planted
+// in it, and their link to it in the shared folder. Runs this test as
+// "nobody" against it, then checks that nothing was made in their folder.
+void plantAndRunAsOrdinaryUser()
+{
+    QByteArray base = QByteArrayLiteral("/tmp/sw-planted-XXXXXX");
+    ASSERT_TRUE(::mkdtemp(base.data()));
+    const QString root = QFile::decodeName(base);
+    ASSERT_EQ(::chmod(base.constData(), 0755), 0);
+    const QString shared = root + QStringLiteral("/shared");
+    const QString theirs = root + QStringLiteral("/theirs");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(theirs + QStringLiteral("/Sumwright")));
+    writePlanted(theirs + QStringLiteral("/Sumwright/tasks.dat"),
+              "1\tFremd\tTäglich\t" + QFile::encodeName(theirs) + "/fremd.md5\t20261203091500\t\r\n");
+    writePlanted(theirs + QStringLiteral("/fremd.md5"), "planted\r\n");
+    for (const QString &path : {theirs, theirs + QStringLiteral("/Sumwright")})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(theirs).constData(), QFile::encodeName(shared + "/data").constData()), 0);
+    // The other user is neither the victim ("nobody") nor the shared folder's
+    // owner (root, as of /tmp).
+    const uid_t other = 4711;
+    ASSERT_EQ(::lchown(QFile::encodeName(shared + "/data").constData(), other, other), 0);
+    for (const QString &path : {theirs, theirs + QStringLiteral("/Sumwright"), theirs + QStringLiteral("/fremd.md5"),
+                                theirs + QStringLiteral("/Sumwright/tasks.dat")})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other, other), 0);
+    const QStringList before = entriesBelow(theirs);
+
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    const sw::test::ProgramRun run = sw::test::runProgram(
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
+         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+         QStringLiteral("%1=%2").arg(QLatin1String(kPlantedBaseVariable), root),
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
+    EXPECT_TRUE(run.started) << "setpriv could not be started";
+    EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    // Nothing was made in the other user's folder, and their list is as it was.
+    EXPECT_EQ(entriesBelow(theirs), before);
+    QDir(root).removeRecursively();
+}
+
+} // namespace
+
+TEST(DataFolder, AnotherUsersLinkOnTheWayIsRefusedAndNothingIsMadeOrReadBehindIt)
+{
+    if (::geteuid() == 0) {
+        plantAndRunAsOrdinaryUser();
+        return;
+    }
+    const QString root = qEnvironmentVariable(kPlantedBaseVariable);
+    if (root.isEmpty())
+        GTEST_SKIP() << "the other user's link can only be planted by root";
+
+    const QString link = root + QStringLiteral("/shared/data");
+    const struct
+    {
+        const char *name;
+        QString folder;
+        bool refused;
+    } table[] = {
+        {"another user's link in a folder everyone may write", link + QStringLiteral("/Sumwright"), true},
+        {"the user's own link there", root + QStringLiteral("/shared/mine/Sumwright"), false},
+    };
+    const QString own = QDir::homePath() + QStringLiteral("/own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::symlink(QFile::encodeName(own).constData(),
+                        QFile::encodeName(root + QStringLiteral("/shared/mine")).constData()),
+              0);
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        ProgramState state;
+        state.settings.initDataFolder(row.folder);
+        const QString refusal = state.settings.dataFolderRefusal();
+        if (!row.refused) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(state.settings.dataFolder(), row.folder);
+            EXPECT_EQ(entriesBelow(own), (QStringList{"Sumwright", "Sumwright/Log", "Sumwright/Tasks"}));
+            continue;
+        }
+        // Said with the link's name.
+        EXPECT_TRUE(refusal.contains(QStringLiteral("\u201E%1\u201C").arg(link))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("Verknüpfung eines anderen Benutzers"))) << refusal.toStdString();
+        // The session's data lives elsewhere, in a folder that is there, and
+        // the planted list is not read.
+        EXPECT_FALSE(state.settings.dataFolder().startsWith(root)) << state.settings.dataFolder().toStdString();
+        EXPECT_FALSE(state.settings.logFolder().startsWith(root));
+        EXPECT_FALSE(state.settings.tasksFolder().startsWith(root));
+        EXPECT_TRUE(QFileInfo(state.settings.tasksFolder()).isDir());
+        EXPECT_TRUE(refusal.contains(state.settings.dataFolder())) << refusal.toStdString();
+        EXPECT_FALSE(taskListFile().startsWith(root));
+        EXPECT_TRUE(readListFile(taskListFile()).isEmpty());
+    }
+}
