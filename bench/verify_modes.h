@@ -225,8 +225,11 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     printLeftOut("unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)
         std::fprintf(stderr, "location not found\t%s\n", shown(p).constData());
+    // The errors counted are those named above: what could not be read or
+    // was left out, and the locations not found.
     std::printf("files %d  changed %d  deleted %d  new %d  errors %d  seconds %.3f\n", engine.fileCount(),
-                engine.changedFiles(), engine.deletedFiles(), engine.newFiles(), engine.errors(), f.seconds);
+                engine.changedFiles(), engine.deletedFiles(), engine.newFiles(),
+                int(f.errors.size() + f.missingLocations.size()), f.seconds);
     return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errors.isEmpty()
                    && f.missingLocations.isEmpty()
                ? 0

@@ -327,6 +327,22 @@ bool FolderOptionsReader::take(QStringView line)
     return !m_done;
 }
 
+// A line that begins with a key of the task block after its count: the key
+// (blanks removed, any case) and "=".
+static bool isBlockKeyLine(QByteArrayView line)
+{
+    if (line.contains('\t'))
+        return false;
+    QByteArray key = line.first(qMin<qsizetype>(line.size(), 32)).toByteArray();
+    const qsizetype equals = key.indexOf('=');
+    if (equals < 0)
+        return false;
+    key = key.left(equals).replace(' ', QByteArray()).toUpper();
+    static const char *const kKeys[] = {"CREATED",  "CHANGED",     "NAME",     "DESCRIPTION", "UPDATE",
+                                        "START_TIME", "SAVE_EVENTS", "MESSAGES", "LOCATION",    "EXCEPTION"};
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&key](const char *k) { return key == k; });
+}
+
 TaskBlockReader::Step TaskBlockReader::take(QByteArrayView line)
 {
     if (m_first && !m_checkFileShape && !isHeaderStart(line))
@@ -360,7 +376,10 @@ TaskBlockReader::Step TaskBlockReader::take(QByteArrayView line)
         return More;
     }
     // The entries have begun without a block: a plain check file.
-    return isEntryBytes(line) ? NotTaskFile : More;
+    if (isEntryBytes(line))
+        return NotTaskFile;
+    m_strayBlockLine = m_strayBlockLine || isBlockKeyLine(line);
+    return More;
 }
 
 bool TaskBlockReader::found() const

@@ -238,6 +238,10 @@ public:
     bool closed() const { return m_blockEnded; }
     // The block's lines, without line breaks.
     const QList<QByteArray> &blockLines() const { return m_block; }
+    // No block was found, but a line after the header begins with a key of
+    // one (such as name= or location=): a task file whose first block line
+    // was damaged, never a plain check file.
+    bool strayBlockLine() const { return m_strayBlockLine; }
 
 private:
     bool m_checkFileShape;
@@ -246,6 +250,7 @@ private:
     bool m_headerEnded = false;
     bool m_inBlock = false;
     bool m_blockEnded = false;
+    bool m_strayBlockLine = false;
     QList<QByteArray> m_block;
 };
 

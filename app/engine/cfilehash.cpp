@@ -75,6 +75,9 @@ cFileHash::Progress cFileHash::progressNow() const
 
 QString cFileHash::digestFailureDetail(const QString &path) const
 {
+    if (hashOBJ->lastOnVirtualFileSystem())
+        return getText(QStringLiteral("Reason.VirtualFileSystem"),
+                       QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen"));
     return digestFailure() == SkippedEntry::FileUnreadable ? cFiles::unreadableReason(path) : QString();
 }
 
@@ -175,10 +178,7 @@ void cFileHash::raiseSelectNewFolder(const QString &folder)
 
 void cFileHash::refuseDamagedTask(const cTask &task)
 {
-    m_result.invalidReason =
-        task.damage() == cTask::Damage::noLocation
-            ? getText(QStringLiteral("Reason.TaskWithoutLocation"), QStringLiteral("Der Auftrag nennt keinen Ort."))
-            : getText(QStringLiteral("Reason.TaskBlockCut"), QStringLiteral("Die Datei endet mitten im Auftragsblock."));
+    m_result.invalidReason = task.damageText();
     raiseError(m_currentModus, errorInvalidFile);
 }
 

@@ -393,6 +393,8 @@ private:
                      std::optional<bool> outside);
     // An entry whose full path is longer than any file's: refused as invalid, kept.
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
+    void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
+    void nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes);
     // An entry whose file is not there: deleted, or waiting for its location.
     void entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     // An entry whose file could not be examined or read: an error, kept.

@@ -232,6 +232,16 @@ cFileHash::RunResult cFileHash::updateTask()
         update.stored = std::make_shared<cTask>();
         update.stored->setFilename(update.task->Filename());
         const bool loaded = update.stored->loadFromFile();
+        if (loaded && update.stored->damage() == cTask::Damage::none) {
+            // Entries lost from the file (or added to it) are damage too.
+            try {
+                update.stored->checkEntryCount(entryCensus(update.stored->Filename()).entries());
+            } catch (const cFilesError &error) {
+                reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
+                guard.end();
+                return endResult();
+            }
+        }
         if (!loaded || update.stored->damage() != cTask::Damage::none) {
             if (loaded)
                 refuseDamagedTask(*update.stored);

@@ -73,6 +73,14 @@ QString canonicalPath(const QString &path)
     return decodeFileName(QByteArrayView(resolved, qsizetype(std::strlen(resolved))));
 }
 
+// A link that leads nowhere.
+bool isDanglingLink(const QString &path)
+{
+    struct stat st;
+    const QByteArray bytes = encodeFileName(path);
+    return ::lstat(bytes.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(bytes.constData(), &st) != 0;
+}
+
 // True when `path` is one of the homes (folders ending with "/") or lies below one of them.
 bool insideHomes(const QString &path, const QStringList &homes)
 {
@@ -228,6 +236,14 @@ struct cFileHash::VerifyRun
     qint64 written = 0;
     QString countText;
     CountPatch countPatch;
+    // A check file of the program's own that was cut short: its last line,
+    // which lost its line end, is named and judged by nothing, and stands
+    // as it is at the end of the copy.
+    bool holdCutLine = false;
+    QByteArray cutLine;
+    // What is left of the cut line's path: a file it may have named is not
+    // called new either.
+    QString cutPrefix;
 
     QFile eventLog;
     QFile out;
@@ -304,9 +320,14 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     if (isTask) {
         run.isTask = true;
         m_currentModus = modusVerifyTask;
-    } else if (m_files.isGoodFile(run.checkPath)) {
+    } else if (const runfiles::FileEnds ends = fileEnds(run.checkPath);
+               m_files.isGoodFile(run.checkPath)
+               || (ends.cut && madeByThisProgram(ends) && entryCensus(run.checkPath).entries() > 0)) {
+        // Cut inside its last digest, a check file of the program's is no
+        // less one: its whole lines are verified.
         m_currentModus = modusVerifyCheckFile;
         task->loadFolderSettings();
+        run.holdCutLine = ends.cut && madeByThisProgram(ends);
     } else {
         raiseError(m_currentModus, errorInvalidFile);
         return false;
@@ -317,6 +338,15 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     const checkfile::EntryCensus census = entryCensus(run.checkPath);
     run.total = census.linesFromFirstEntry();
     run.entryCount = census.entries();
+    if (run.isTask) {
+        // Entries lost from a task file (or added to it) would come back as
+        // new files, or be stored anew: the file is refused as damaged.
+        task->checkEntryCount(census.entries());
+        if (task->damage() != cTask::Damage::none) {
+            refuseDamagedTask(*task);
+            return false;
+        }
+    }
 
     if (run.isTask) {
         task->resolveRelativeNames(run.checkFolder);
@@ -386,12 +416,15 @@ void cFileHash::prepareVerification(VerifyRun &run)
             const QString name = sw::platform::locationFolder(run.task->locationList(i)->Filename());
             if (name.isEmpty())
                 continue;
-            const FileState state = cFiles::examine(name);
+            FileState state = cFiles::examine(name);
+            // A name longer than the system allows names nothing that exists.
+            if (state.kind == FileState::Unexamined && state.error == ENAMETOOLONG)
+                state.kind = FileState::Missing;
             if (state.kind == FileState::Missing) {
                 run.missingLocations << QDir::cleanPath(name);
-                m_result.missingLocations << name;
+                m_result.missingLocations << checkfile::shownPath(name);
                 logFinding(run.eventLog, "ERR",
-                           name + QStringLiteral(" (")
+                           checkfile::shownPath(name) + QStringLiteral(" (")
                                + getText(QStringLiteral("Reason.LocationMissing"),
                                          QStringLiteral("Ort nicht gefunden, umbenannt oder gelöscht; seine "
                                                         "Einträge bleiben im Auftrag erhalten"))
@@ -427,6 +460,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
         bool namedAhead = false; // its file is named ahead to the library by `path`
         // For a file named ahead: whether it lies outside where the entries belong.
         bool outside = false;
+        bool cut = false; // the file's last line, without its line end
+        QByteArray cutBytes; // that line's bytes as they stand
     };
     LineReader reader(in);
     // Entries are looked up where verifyEntry looks for them.
@@ -440,6 +475,9 @@ void cFileHash::verifyEntries(VerifyRun &run)
         [&](Line &line) {
             QByteArrayView raw;
             if (reader.next(raw)) {
+                line.cut = reader.cutOff();
+                if (line.cut)
+                    line.cutBytes = reader.cutBytes();
                 line.entry = checkfile::isEntryBytes(raw);
                 line.text = readings.lineText(raw);
                 // The full path is made once, for the naming ahead and the entry's turn.
@@ -471,6 +509,10 @@ void cFileHash::verifyEntries(VerifyRun &run)
     while (!m_cancel && lines.take(current)) {
         if (current.failed)
             throw fileFailure(57, run.checkPath);
+        if (current.cut && run.holdCutLine) {
+            nameCutLine(run, current.text, current.cutBytes);
+            continue;
+        }
         const checkfile::EntryLine entry = checkfile::splitEntry(current.text);
         ++run.lineIndex;
         if (!run.entries) {
@@ -542,6 +584,10 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     m_currentFile = fullPath;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
 
+    if (samePath(run.checkPath, fullPath)) {
+        nameSelfEntry(run, stored, pathText, fullPath);
+        return;
+    }
     // The digest of a missing file fails at once; whether the file is there
     // is asked only then (one system call less for every entry).
     const QString digest = hashOBJ->getFileHash(fullPath);
@@ -576,6 +622,24 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     }
 }
 
+void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes)
+{
+    // What is left of the line names no file the check file was made
+    // with (a shorter path may well exist): it is named, not verified.
+    const checkfile::EntryLine entry = checkfile::splitEntry(text);
+    const QString shown = checkfile::shownPath(entry.hasTab ? entryFullPath(run, entry.path) : text);
+    const QString reason =
+        getText(QStringLiteral("Reason.CutLine"),
+                QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde nicht geprüft"));
+    logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    ++m_errors;
+    addFailed(shown);
+    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
+    run.cutLine = bytes;
+    if (entry.hasTab && !entry.path.isEmpty())
+        run.cutPrefix = entryFullPath(run, entry.path);
+}
+
 void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
 {
     // No file can have such a name: the line is refused as invalid, named
@@ -593,11 +657,39 @@ void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView 
     ++run.written;
 }
 
+void cFileHash::nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
+{
+    // The check file names itself: its digest changes with every rewrite,
+    // so it is not judged, but said. Its line gets the digest it has now.
+    --run.examined;
+    const QString digest = hashOBJ->getFileHash(fullPath);
+    const QString reason = getText(QStringLiteral("Reason.CheckFileItself"),
+                                   QStringLiteral("die Checkfile selbst: ihre Prüfsumme ändert sich mit jedem "
+                                                  "Speichern, sie wurde nicht geprüft"));
+    logFinding(run.eventLog, "ERR", run.checkPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    ++m_errors;
+    addFailed(run.checkPath);
+    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, run.checkPath, reason});
+    run.putEntry(digest.isEmpty() ? stored : QStringView(digest), pathText);
+    ++run.written;
+}
+
 void cFileHash::entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
 {
     if (inMissingLocation(run, fullPath)) {
         // Its location is gone as a whole (renamed, a drive not there):
-        // the run names the location, and the entry waits for it.
+        // the run names the location, and the entry waits for it, unexamined.
+        --run.examined;
+        run.putEntry(stored, pathText);
+        ++run.written;
+    } else if (isDanglingLink(fullPath)) {
+        // A link whose target is gone: named once, as the walk names such a
+        // link, and kept, so that it is verified again once its target is back.
+        const SkippedEntry named{SkippedEntry::LinkNotFollowed, fullPath, danglingLinkText()};
+        if (!m_result.skipped.contains(named)) {
+            logFinding(run.eventLog, "SKP", fullPath + QStringLiteral(" (") + named.detail + QLatin1Char(')'));
+            m_result.skipped.append(named);
+        }
         run.putEntry(stored, pathText);
         ++run.written;
     } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
@@ -774,6 +866,8 @@ QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
             --it.value();
             continue;
         }
+        if (!run.cutPrefix.isEmpty() && path.startsWith(run.cutPrefix))
+            continue;
         fresh << path;
     }
     list.close();
@@ -806,6 +900,9 @@ void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
     // The run's count is what it examined.
     m_fileCount = qint32(run.examined);
     run.flushEntries();
+    // The cut line stays the last, as it was, without a line end.
+    if (!run.cutLine.isEmpty())
+        put(run.out, run.cutLine, run.out.fileName());
     run.out.close();
     if (run.out.error() != QFileDevice::NoError)
         throw fileFailure(57, tempHash());

@@ -194,11 +194,6 @@ WalkEntry walkEntryKind(int fd, const dirent *entry)
     }
 }
 
-// Why a link that leads nowhere was left out.
-QString danglingLinkText()
-{
-    return getText(QStringLiteral("Reason.DanglingLink"), QStringLiteral("Verknüpfung ohne Ziel"));
-}
 
 // Why an entry of that kind is no file the walk takes ("" for a regular file).
 QString kindReason(WalkEntry kind)
@@ -218,6 +213,11 @@ QString kindReason(WalkEntry kind)
 }
 
 } // namespace
+
+QString danglingLinkText()
+{
+    return getText(QStringLiteral("Reason.DanglingLink"), QStringLiteral("Verknüpfung ohne Ziel"));
+}
 
 // One walk of addFiles: where the entries go and which files pass.
 struct cFiles::Walk

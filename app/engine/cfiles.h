@@ -61,6 +61,8 @@ struct SkippedEntry
 QString systemReason(int error);
 // Why a link to a folder was left out.
 QString linkToFolderText();
+// Why a link that leads nowhere was left out.
+QString danglingLinkText();
 
 // Whether a file named by a check file can be found: there, gone (the system
 // says it does not exist), or not examinable (any other refusal, such as a

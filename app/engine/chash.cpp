@@ -280,6 +280,7 @@ QString cHash::getFileHash(const QString &file)
     uchar digest[64] = {};
     bool called = false;
     m_currentFile = file;
+    m_lastVirtual = false;
     if (readProbe() && !readProbe()(file)) {
         m_lastStatus = kStatusOpenFailed;
     } else if (m_hashType < hashMD5 || m_hashType > hashSHA512) {
@@ -288,6 +289,7 @@ QString cHash::getFileHash(const QString &file)
         // Made up by the kernel as it is read, and maybe without end: not read.
         m_cancel = false;
         m_lastStatus = kStatusOpenFailed;
+        m_lastVirtual = true;
     } else {
         called = fileDigest(m_hashType, digest);
     }

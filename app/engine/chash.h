@@ -84,6 +84,9 @@ public:
     // True when the last digest failed because the file changed while it was read.
     bool lastChangedWhileRead() const { return m_lastStatus == kStatusChangedWhileRead; }
     static constexpr qint64 kStatusChangedWhileRead = 0x8000000ALL;
+    // True when the last file was not read because it lies on a virtual file
+    // system (its content is made up by the kernel as it is read).
+    bool lastOnVirtualFileSystem() const { return m_lastVirtual; }
     // The library's version text, or why it could not be loaded.
     QString versionText();
     bool libraryPresent();
@@ -131,6 +134,7 @@ private:
     bool m_libraryPresent = false;
     QString m_versionText;
     qint64 m_lastStatus = 0;
+    bool m_lastVirtual = false;
     bool m_cancel = false;
     qint32 m_hashType = hashMD5;
     QLibrary m_library;

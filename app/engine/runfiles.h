@@ -208,6 +208,9 @@ public:
                     return false;
                 line = QByteArrayView(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
                 m_pos = m_buffer.size();
+                // The file ends inside this line: it was cut short there.
+                m_cutOff = m_end;
+                m_cutBytes = line.toByteArray();
                 break;
             }
             m_buffer.remove(0, m_pos);
@@ -227,6 +230,10 @@ public:
     }
 
     bool failed() const { return m_failed; }
+    // The line last given is the file's last and lost its line end (the file
+    // was cut short inside it); cutBytes() are its bytes as they stand.
+    bool cutOff() const { return m_cutOff; }
+    const QByteArray &cutBytes() const { return m_cutBytes; }
 
 private:
     static constexpr qint64 kChunk = 64 * 1024;
@@ -235,7 +242,41 @@ private:
     qsizetype m_pos = 0;
     bool m_end = false;
     bool m_failed = false;
+    bool m_cutOff = false;
+    QByteArray m_cutBytes;
 };
+
+// How a file begins and ends: its first line (at most its first kilobyte,
+// without the line end), and whether its last line lost its line end. Every
+// line the program writes ends with one: a file of the program's that does
+// not was cut short.
+struct FileEnds
+{
+    QByteArray firstLine;
+    bool cut = false;
+};
+
+inline FileEnds fileEnds(const QString &path)
+{
+    FileEnds ends;
+    QFile file;
+    if (!openFileByName(file, path, QIODevice::ReadOnly))
+        return ends;
+    const qint64 size = file.size();
+    if (size <= 0)
+        return ends;
+    ends.firstLine = chopLineEnd(file.readLine(1024));
+    char byte = 0;
+    ends.cut = file.seek(size - 1) && file.getChar(&byte) && byte != '\n';
+    return ends;
+}
+
+// A check file's first line says the program made it: a header line that
+// names the program.
+inline bool madeByThisProgram(const FileEnds &ends)
+{
+    return checkfile::isHeaderStart(ends.firstLine) && ends.firstLine.contains("Sumwright");
+}
 
 // What a check file's or task file's entries are, read in one pass, or the
 // engine's file error.

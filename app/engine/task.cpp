@@ -2,6 +2,7 @@
 
 #include "app/core/checkfileformat.h"
 #include "app/core/files.h"
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
@@ -438,12 +439,17 @@ bool cTask::loadFromFile()
 {
     Clear(false);
     m_damage = Damage::none;
+    m_blockDamage.clear();
     try {
         if (!isRegularFile(m_filename))
             return false;
         // A task file whose run found no file has a header and a block but no
-        // entries, which the check-file probe alone would refuse.
-        const bool checkFile = cFiles().isGoodFile(m_filename);
+        // entries, which the check-file probe alone would refuse. One cut
+        // short after its block may end inside an entry's digest: it is
+        // still read for its block, and refused as cut.
+        const runfiles::FileEnds ends = runfiles::fileEnds(m_filename);
+        const bool checkFile =
+            (ends.cut && checkfile::isHeaderStart(ends.firstLine)) || cFiles().isGoodFile(m_filename);
 
         LineReader reader(m_filename);
         QByteArray line;
@@ -451,11 +457,20 @@ bool cTask::loadFromFile()
         checkfile::TaskBlockReader::Step step = checkfile::TaskBlockReader::More;
         while (step == checkfile::TaskBlockReader::More && reader.next(line))
             step = blockReader.take(line);
-        if (step == checkfile::TaskBlockReader::NotTaskFile || !blockReader.found())
-            return false;
+        if (step == checkfile::TaskBlockReader::NotTaskFile || !blockReader.found()) {
+            if (!blockReader.strayBlockLine())
+                return false;
+            // The lines of a block without its first: the block was damaged.
+            m_blockDamage = taskblock::blockDamage({});
+            m_damage = Damage::blockValue;
+            return true;
+        }
         QString text;
-        for (const QByteArray &blockLine : blockReader.blockLines())
-            text += blockLineText(blockLine) + kCrLf;
+        QList<QString> lines;
+        for (const QByteArray &blockLine : blockReader.blockLines()) {
+            lines << blockLineText(blockLine);
+            text += lines.last() + kCrLf;
+        }
         const bool cut = !blockReader.closed();
         try {
             readBlock(text, kCrLf, 0, QString());
@@ -465,12 +480,50 @@ bool cTask::loadFromFile()
             if (!cut)
                 throw;
         }
-        m_damage = cut ? Damage::blockCut : m_locations.isEmpty() ? Damage::noLocation : Damage::none;
+        if (cut)
+            m_damage = Damage::blockCut;
+        else if (ends.cut)
+            m_damage = Damage::lastLineCut;
+        else if (!(m_blockDamage = taskblock::blockDamage(lines)).isEmpty())
+            m_damage = Damage::blockValue;
+        else if (m_locations.isEmpty())
+            m_damage = Damage::noLocation;
         return true;
     } catch (const cTaskError &error) {
         reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFromFile()"));
         return false;
     }
+}
+
+QString cTask::damageText() const
+{
+    switch (m_damage) {
+    case Damage::none:
+        break;
+    case Damage::blockCut:
+        return getText(QStringLiteral("Reason.TaskBlockCut"), QStringLiteral("Die Datei endet mitten im Auftragsblock."));
+    case Damage::lastLineCut:
+        return getText(QStringLiteral("Reason.TaskLastLineCut"),
+                       QStringLiteral("Die letzte Zeile der Datei hat kein Zeilenende: die Datei wurde abgeschnitten."));
+    case Damage::blockValue:
+        return m_blockDamage;
+    case Damage::noLocation:
+        return getText(QStringLiteral("Reason.TaskWithoutLocation"), QStringLiteral("Der Auftrag nennt keinen Ort."));
+    case Damage::countMismatch:
+        return getText(QStringLiteral("Reason.TaskCountMismatch"),
+                       QStringLiteral("Der Auftragsblock nennt %1 Einträge, die Datei enthält %2."))
+            .arg(m_fileCount)
+            .arg(m_entriesFound);
+    }
+    return QString();
+}
+
+void cTask::checkEntryCount(qint64 entries)
+{
+    if (m_damage != Damage::none || entries == m_fileCount)
+        return;
+    m_entriesFound = entries;
+    m_damage = Damage::countMismatch;
 }
 
 QString cTask::blockLineText(const QByteArray &line) const

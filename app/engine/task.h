@@ -121,10 +121,18 @@ public:
     bool loadFromFile();
 
     // Why the task file the last loadFromFile read cannot be run: its block
-    // breaks off before its end (the file was cut short), or it names no
-    // location. A damaged task file is refused, never verified or updated.
-    enum class Damage { none, blockCut, noLocation };
+    // breaks off before its end (the file was cut short), its last line lost
+    // its line end (cut short after the block), a key of its block is missing
+    // or holds a value no task is written with, it names no location, or
+    // (told by checkEntryCount) its entries are not as many as its block
+    // states. A damaged task file is refused, never verified or updated.
+    enum class Damage { none, blockCut, lastLineCut, blockValue, noLocation, countMismatch };
     Damage damage() const { return m_damage; }
+    // The damage in words, "" for none.
+    QString damageText() const;
+    // Compares the entries the task file holds with the count its block
+    // states: another number is damage, unless the file is damaged already.
+    void checkEntryCount(qint64 entries);
 
     // Puts `folder` (ending in "/") before every relative location and
     // exception name: a task file's relative names mean places beside it.
@@ -172,6 +180,8 @@ private:
 
     bool m_update = false;
     Damage m_damage = Damage::none;
+    QString m_blockDamage; // what is wrong with the block's values
+    qint64 m_entriesFound = 0; // for countMismatch
     QString m_logFile;
     qint32 m_fileCount = 0;
     QString m_filename;

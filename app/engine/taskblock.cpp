@@ -1,6 +1,10 @@
 #include "app/engine/taskblock.h"
 
+#include "app/core/language.h"
+#include "app/core/textcodec.h"
 #include "app/engine/task.h"
+
+#include <initializer_list>
 
 namespace taskblock {
 
@@ -169,6 +173,282 @@ QString writeLine(const QString &key, const QString &value)
     const bool plain = !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'))
                        && !value.contains(QLatin1Char('\t')) && decodeValue(value) == value;
     return key + QStringLiteral("=\"") + (plain ? value : escapeValue(value, Escape::Lines)) + QLatin1Char('"');
+}
+
+namespace {
+
+// The kinds of value the block is written with.
+enum class Kind {
+    Text, // any text in double quotes
+    Name, // a text in double quotes that is not empty
+    YesNo, // "yes" or "no"
+    Number, // a whole number, a minus sign allowed
+    Count, // the count of entries: digits (what an update writes over a longer count may follow)
+    Schedule, // the schedule group
+    Switches, // a group of the three switches
+    Element, // a location or exception group
+    Days, // the weekdays of a weekly schedule
+};
+
+struct Rule
+{
+    const char *tag;
+    Kind kind;
+};
+
+// One item of a line or group as it stands.
+struct Item
+{
+    QString tag; // upper-cased, blanks removed
+    QString raw; // the value as written, blanks trimmed
+    QString value; // the value without its enclosing characters
+    bool isGroup = false;
+};
+
+QString damageMissing(const QString &key)
+{
+    return getText(QStringLiteral("Reason.TaskBlockMissing"), QStringLiteral("Im Auftragsblock fehlt \"%1\"."))
+        .arg(key);
+}
+
+QString damageValue(const QString &key, const QString &value)
+{
+    return getText(QStringLiteral("Reason.TaskBlockValue"),
+                   QStringLiteral("Im Auftragsblock hat \"%1\" den ungültigen Wert %2."))
+        .arg(key, value);
+}
+
+QString damageUnexpected(const QString &key)
+{
+    return getText(QStringLiteral("Reason.TaskBlockUnexpected"),
+                   QStringLiteral("Im Auftragsblock steht der unerwartete Eintrag \"%1\"."))
+        .arg(key);
+}
+
+QString damageTwice(const QString &key)
+{
+    return getText(QStringLiteral("Reason.TaskBlockTwice"), QStringLiteral("Im Auftragsblock steht \"%1\" zweimal."))
+        .arg(key);
+}
+
+// A key as the message names it: in lower case, after the group it is in.
+QString keyName(const QString &where, const QString &tag)
+{
+    const QString key = tag.isEmpty() ? QStringLiteral("?") : tag.toLower();
+    return where.isEmpty() ? key : where + QStringLiteral(": ") + key;
+}
+
+// A text as short as a message can show it.
+QString shortText(const QString &text)
+{
+    constexpr qsizetype kShown = 80;
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+}
+
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool quoted(const QString &raw)
+{
+    return raw.size() >= 2 && raw.startsWith(QLatin1Char('"')) && raw.endsWith(QLatin1Char('"'));
+}
+
+bool valueFits(const Item &item, Kind kind)
+{
+    switch (kind) {
+    case Kind::Schedule:
+    case Kind::Switches:
+    case Kind::Element:
+    case Kind::Days:
+        return item.isGroup;
+    case Kind::Text:
+        return quoted(item.raw);
+    case Kind::Name:
+        return quoted(item.raw) && !decodeValue(item.value).isEmpty();
+    case Kind::YesNo: {
+        const QString upper = item.value.toUpper();
+        return quoted(item.raw) && (upper == QLatin1String("YES") || upper == QLatin1String("NO"));
+    }
+    case Kind::Number: {
+        const QStringView digits = QStringView(item.value).mid(item.value.startsWith(QLatin1Char('-')) ? 1 : 0);
+        return quoted(item.raw) && isDigits(digits);
+    }
+    case Kind::Count: {
+        qsizetype digits = 0;
+        while (digits < item.value.size() && isDigits(QStringView(item.value).mid(digits, 1)))
+            ++digits;
+        const QStringView rest = QStringView(item.value).mid(digits);
+        return quoted(item.raw) && digits > 0
+               && std::all_of(rest.begin(), rest.end(), [](QChar c) {
+                      return c == QLatin1Char('"') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+                  });
+    }
+    }
+    return false;
+}
+
+class BlockCheck
+{
+public:
+    QString damage;
+
+    // The items of a line list or a group's text, each key at most once
+    // unless `repeated` names it.
+    bool readItems(const QStringList &pieces, const QString &where, QList<Item> &items,
+                   std::initializer_list<const char *> repeated = {})
+    {
+        for (const QString &piece : pieces) {
+            const qsizetype equals = piece.indexOf(QLatin1Char('='));
+            if (equals < 0)
+                return fail(damageUnexpected(keyName(where, shortText(piece.trimmed()))));
+            const cTask::ParsedElement e = cTask::parseElement(piece);
+            Item item{e.tag, trimBlanks(piece.mid(equals + 1)), e.value, e.isGroup};
+            const bool mayRepeat =
+                std::any_of(repeated.begin(), repeated.end(), [&](const char *tag) { return item.tag == QLatin1String(tag); });
+            if (!mayRepeat && std::any_of(items.cbegin(), items.cend(), [&](const Item &seen) { return seen.tag == item.tag; }))
+                return fail(damageTwice(keyName(where, item.tag)));
+            items << item;
+        }
+        return true;
+    }
+
+    // Every rule's key is there with its kind of value, and no other key.
+    bool matches(const QList<Item> &items, const QString &where, std::initializer_list<Rule> rules,
+                 bool required = true)
+    {
+        for (const Item &item : items) {
+            const auto rule = std::find_if(rules.begin(), rules.end(),
+                                           [&](const Rule &r) { return item.tag == QLatin1String(r.tag); });
+            if (rule == rules.end())
+                return fail(damageUnexpected(keyName(where, item.tag)));
+            if (!valueFits(item, rule->kind))
+                return fail(damageValue(keyName(where, item.tag), shortText(item.raw)));
+            if (!inner(item, where, rule->kind))
+                return false;
+        }
+        for (const Rule &rule : rules) {
+            if (!required || rule.kind == Kind::Days || rule.kind == Kind::Element)
+                continue; // weekdays are written when set, locations are counted apart
+            if (!std::any_of(items.cbegin(), items.cend(), [&](const Item &i) { return i.tag == QLatin1String(rule.tag); }))
+                return fail(damageMissing(keyName(where, QString::fromLatin1(rule.tag))));
+        }
+        return true;
+    }
+
+    bool block(const QList<QString> &lines)
+    {
+        QList<Item> items;
+        if (!readItems(lines, QString(), items, {"LOCATION", "EXCEPTION"}))
+            return false;
+        return matches(items, QString(),
+                       {{"FILES", Kind::Count},
+                        {"CREATED", Kind::Text},
+                        {"CHANGED", Kind::Text},
+                        {"NAME", Kind::Text},
+                        {"DESCRIPTION", Kind::Text},
+                        {"UPDATE", Kind::YesNo},
+                        {"START_TIME", Kind::Schedule},
+                        {"SAVE_EVENTS", Kind::Switches},
+                        {"MESSAGES", Kind::Switches},
+                        {"LOCATION", Kind::Element},
+                        {"EXCEPTION", Kind::Element}});
+    }
+
+private:
+    bool fail(const QString &text)
+    {
+        damage = text;
+        return false;
+    }
+
+    // The items of a group, checked by what the group is.
+    bool inner(const Item &group, const QString &where, Kind kind)
+    {
+        if (kind != Kind::Schedule && kind != Kind::Switches && kind != Kind::Element && kind != Kind::Days)
+            return true;
+        const QString name = keyName(where, group.tag);
+        const QString separator = kind == Kind::Days ? QStringLiteral("<%,%>") : QStringLiteral(", ");
+        QList<Item> items;
+        if (!readItems(group.value.isEmpty() ? QStringList() : group.value.split(separator), name, items))
+            return false;
+        const auto find = [&items](const char *tag) -> const Item * {
+            for (const Item &item : items) {
+                if (item.tag == QLatin1String(tag))
+                    return &item;
+            }
+            return nullptr;
+        };
+        switch (kind) {
+        case Kind::Switches:
+            return matches(items, name,
+                           {{"NEW_FILES", Kind::YesNo}, {"CHANGED_FILES", Kind::YesNo}, {"DELETED_FILES", Kind::YesNo}});
+        case Kind::Days:
+            return matches(items, name,
+                           {{"MON", Kind::YesNo},
+                            {"TUE", Kind::YesNo},
+                            {"WED", Kind::YesNo},
+                            {"THU", Kind::YesNo},
+                            {"FRI", Kind::YesNo},
+                            {"SAT", Kind::YesNo},
+                            {"SUN", Kind::YesNo}},
+                           false);
+        case Kind::Element: {
+            const Item *type = find("TYPE");
+            if (!type)
+                return fail(damageMissing(keyName(name, QStringLiteral("TYPE"))));
+            const QString kindName = type->value.toUpper();
+            if (kindName == QLatin1String("FILE") && quoted(type->raw))
+                return matches(items, name, {{"NAME", Kind::Name}, {"TYPE", Kind::Text}});
+            if (kindName != QLatin1String("FOLDER") || !quoted(type->raw))
+                return fail(damageValue(keyName(name, type->tag), shortText(type->raw)));
+            return matches(items, name,
+                           {{"NAME", Kind::Name},
+                            {"TYPE", Kind::Text},
+                            {"FILES", Kind::Text},
+                            {"SUBFOLDERS", Kind::YesNo},
+                            {"HIDDEN", Kind::YesNo}});
+        }
+        case Kind::Schedule: {
+            const Item *type = find("TYPE");
+            if (!type)
+                return fail(damageMissing(keyName(name, QStringLiteral("TYPE"))));
+            const QString kindName = quoted(type->raw) ? type->value.toUpper() : QString();
+            if (kindName == QLatin1String("ONCE"))
+                return matches(items, name,
+                               {{"TYPE", Kind::Text}, {"DATE", Kind::Text}, {"TIME", Kind::Text}, {"REPEAT", Kind::YesNo}});
+            if (kindName == QLatin1String("SYSTEM_START"))
+                return matches(items, name, {{"TYPE", Kind::Text}});
+            if (kindName == QLatin1String("DAILY"))
+                return matches(items, name, {{"TYPE", Kind::Text}, {"TIME", Kind::Text}, {"REPEAT", Kind::YesNo}});
+            if (kindName == QLatin1String("WEEKLY"))
+                return matches(
+                    items, name,
+                    {{"TYPE", Kind::Text}, {"TIME", Kind::Text}, {"DAYS", Kind::Days}, {"REPEAT", Kind::YesNo}});
+            if (kindName == QLatin1String("INTERVAL"))
+                return matches(items, name,
+                               {{"TYPE", Kind::Text},
+                                {"INTERVAL_DAYS", Kind::Number},
+                                {"HOURS", Kind::Number},
+                                {"MINUTES", Kind::Number},
+                                {"REPEAT", Kind::YesNo}});
+            return fail(damageValue(keyName(name, type->tag), shortText(type->raw)));
+        }
+        default:
+            return true;
+        }
+    }
+};
+
+} // namespace
+
+QString blockDamage(const QList<QString> &lines)
+{
+    BlockCheck check;
+    check.block(lines);
+    return check.damage;
 }
 
 } // namespace taskblock

@@ -46,4 +46,15 @@ QString writeGroup(const QList<Item> &items, const QString &tail = QString(), in
 // needed.
 QString writeLine(const QString &key, const QString &value);
 
+// What is wrong with the lines of a task block read from a task file, in
+// words; "" when the block is whole: every key the block is written with is
+// there once, and each holds a value of the kind written for it (a count of
+// digits, yes or no, a schedule kind with the items of that kind, three
+// switches, a location or exception with its name and type and, for a
+// folder, its file types and switches). Keys are matched as the reader
+// matches them (blanks removed, any case); a free text (a name, a
+// description, file types) may hold anything. Throws what the element
+// parser throws.
+QString blockDamage(const QList<QString> &lines);
+
 } // namespace taskblock

@@ -144,6 +144,12 @@ expect "verify, a file is missing" 1 "" "$bench" verify "$check"
 grep -q "^deleted	$data/sub/b.txt" "$sandbox/out.log" || fail "the missing file is not named"
 mv "$sandbox/b.txt" "$data/sub/b.txt"
 
+# A link to a folder is not followed: named, and counted in the summary.
+ln -s "$data/sub" "$data/sublink"
+expect "verify, a folder link not followed" 1 "unreadable	$data/sublink" "$bench" verify "$check"
+grep -q "errors 1 " "$sandbox/out.log" || fail "the summary does not count the link it names: $(cat "$sandbox/out.log")"
+rm "$data/sublink"
+
 echo zeta >"$data/new.txt"
 expect "verify, a new file" 1 "" "$bench" verify "$check"
 grep -q "^new	$data/new.txt" "$sandbox/out.log" || fail "the new file is not named"
@@ -177,8 +183,11 @@ task_file() { # <file> <location> <entry lines...>
     shift 2
     {
         printf '; MD5 checksums\r\n; 14.12.26 09:05:07\r\n\r\n'
-        printf 'files="%s"         \r\nname="Backup"\r\nupdate="no"\r\n' "$#"
+        printf 'files="%s"         \r\ncreated="14.12.26 09:05:07 [20261214090507]"\r\n' "$#"
+        printf 'changed="14.12.26 09:05:07 [20261214090507]"\r\nname="Backup"\r\ndescription=""\r\nupdate="no"\r\n'
+        printf 'start_time=(type="daily", time="09:05 [090500]", repeat="yes")\r\n'
         printf 'save_events=(new_files="yes", changed_files="yes", deleted_files="yes")\r\n'
+        printf 'messages=(new_files="no", changed_files="no", deleted_files="no")\r\n'
         printf 'location=(name="%s", type="folder", files="*", subfolders="yes", hidden="yes")\r\n\r\n' "$location"
         for entry in "$@"; do printf '%s\r\n' "$entry"; done
     } >"$file"
@@ -199,6 +208,29 @@ cmp -s "$tasks/cut.md5" "$tasks/cut.before" || fail "the damaged task file was c
 grep -v '^location=' "$tasks/backup.md5" >"$tasks/nowhere.md5"
 expect "verify, a task file without a location" 2 "a damaged task file: $tasks/nowhere.md5: Der Auftrag nennt keinen Ort." \
     "$bench" verify "$tasks/nowhere.md5"
+
+# A task file that lost entries or a byte of its block: refused as damaged
+# with what is wrong, and left as it is.
+echo kappa >"$watched/j.txt"
+task_file "$tasks/two.md5" "$watched/" "$(digest "$watched/i.txt")	$watched/i.txt" \
+    "$(digest "$watched/j.txt")	$watched/j.txt"
+expect "verify, a task file of two entries" 0 "" "$bench" verify "$tasks/two.md5"
+head -n -1 "$tasks/two.md5" >"$tasks/short.md5"
+head -c -5 "$tasks/two.md5" >"$tasks/midpath.md5"
+sed 's/subfolders="yes"/subfolders="xes"/' "$tasks/two.md5" >"$tasks/xes.md5"
+for damaged in short midpath xes; do cp "$tasks/$damaged.md5" "$tasks/$damaged.before"; done
+expect "verify, a task file cut at a line end among its entries" 2 \
+    "a damaged task file: $tasks/short.md5: Der Auftragsblock nennt 2 Einträge, die Datei enthält 1." \
+    "$bench" verify "$tasks/short.md5"
+expect "verify, a task file cut inside a path" 2 \
+    "a damaged task file: $tasks/midpath.md5: Die letzte Zeile der Datei hat kein Zeilenende" \
+    "$bench" verify "$tasks/midpath.md5"
+expect "verify, a task file with a value no task is written with" 2 \
+    "a damaged task file: $tasks/xes.md5: Im Auftragsblock hat \"location: subfolders\" den ungültigen Wert \"xes\"." \
+    "$bench" verify "$tasks/xes.md5"
+for damaged in short midpath xes; do
+    cmp -s "$tasks/$damaged.md5" "$tasks/$damaged.before" || fail "the damaged task file $damaged.md5 was changed"
+done
 
 # ---- a full disk: the work folder, and the target folder ----
 full="$sandbox/full"

@@ -132,28 +132,26 @@ TEST_F(ChangeTask, FileCountIsKnownWhenHashingBegins)
     }
 }
 
-// The count shown is that of the entries the file holds, never the count it
-// states (edited by hand, or left from an older state).
-TEST_F(ChangeTask, TheCountShownIsThatOfTheEntries)
+// A count other than that of the entries the file holds (edited by hand, or
+// left from an older state) is damage: every kind of update refuses the
+// file and leaves it as it was.
+TEST_F(ChangeTask, ACountOtherThanTheEntriesIsRefused)
 {
     const std::vector<CountCase> cases = countCases();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(createTaskFile(folderTask(taskFile, root)), taskFile);
-        writeFile(taskFile, readAll(taskFile).replace("files=\"5\"  ", "files=\"-1\" "));
-        auto edited = loaded();
-        ASSERT_EQ(edited->fileCount(), -1);
-        c.edit(*edited);
-        std::vector<qint32> counts;
-        onStatus = [&](qint32, qint32 value, qint16) {
-            if (value == cFileHash::stepHashing)
-                counts.push_back(hash->fileCount());
-        };
-        EXPECT_EQ(change(edited), taskFile);
-        onStatus = nullptr;
-        EXPECT_EQ(counts, std::vector<qint32>{c.count});
-        EXPECT_EQ(hash->fileCount(), c.count);
-        EXPECT_EQ(loaded()->fileCount(), c.count);
+        for (const char *stated : {"files=\"-1\" ", "files=\"6\"  "}) {
+            SCOPED_TRACE(stated);
+            ASSERT_EQ(createTaskFile(folderTask(taskFile, root)), taskFile);
+            const QByteArray damaged = readAll(taskFile).replace("files=\"5\"  ", stated);
+            writeFile(taskFile, damaged);
+            auto edited = loaded();
+            c.edit(*edited);
+            EXPECT_EQ(change(edited), QString());
+            EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::InvalidFile);
+            EXPECT_FALSE(hash->lastResult().invalidReason.isEmpty());
+            EXPECT_EQ(readAll(taskFile), damaged);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
-// A task file cut short or without a location is refused, never verified as
-// clean; cut anywhere else it is verified by what it holds.
+// A task file cut short, damaged inside its block or without a location is
+// refused with its damage, never verified as clean: nothing is written.
 
 #include "test_verify_support.h"
+
+#include <QRegularExpression>
 
 using namespace verifytest;
 
@@ -35,11 +37,19 @@ protected:
 
 const QString kCut = QStringLiteral("Die Datei endet mitten im Auftragsblock.");
 const QString kNoLocation = QStringLiteral("Der Auftrag nennt keinen Ort.");
+const QString kLastLineCut =
+    QStringLiteral("Die letzte Zeile der Datei hat kein Zeilenende: die Datei wurde abgeschnitten.");
+
+// The damage of a file of four entries that holds `entries`.
+QString countOf(int entries)
+{
+    return QStringLiteral("Der Auftragsblock nennt 4 Einträge, die Datei enthält %1.").arg(entries);
+}
 
 // The file cut at points from its header to its last entry: cut inside its
-// block it is refused with its damage and nothing is written; cut before its
-// first line ended it is no task file at all; cut after its block it is
-// verified by the entries it holds, and counted by them.
+// block or among its entries it is refused with its damage and nothing is
+// written; cut before its first line ended it is no task file at all. Only
+// the whole file is verified.
 TEST_F(DamagedTaskFile, CutAtAnyPointIsRefusedOrVerifiedByWhatItHolds)
 {
     const qsizetype blockEnd = at("\r\n\r\n", 0); // the header's end
@@ -65,10 +75,11 @@ TEST_F(DamagedTaskFile, CutAtAnyPointIsRefusedOrVerifiedByWhatItHolds)
         {"inside the location", at("location=(", 12), cFileHash::Outcome::InvalidFile, kCut, 0},
         {"before the exception", at("exception=("), cFileHash::Outcome::InvalidFile, kCut, 0},
         {"after the block's last line", entriesStart - 2, cFileHash::Outcome::InvalidFile, kCut, 0},
-        {"after the block", entriesStart, cFileHash::Outcome::Done, QString(), 0},
-        {"inside the first digest", entriesStart + 10, cFileHash::Outcome::Done, QString(), 0},
-        {"inside the last entry's path", whole.size() - 4, cFileHash::Outcome::Done, QString(), 4},
-        {"before the last entry", lastEntry, cFileHash::Outcome::Done, QString(), 3},
+        {"after the block", entriesStart, cFileHash::Outcome::InvalidFile, countOf(0), 0},
+        {"inside the first digest", entriesStart + 10, cFileHash::Outcome::InvalidFile, kLastLineCut, 0},
+        {"inside the last entry's path", whole.size() - 4, cFileHash::Outcome::InvalidFile, kLastLineCut, 0},
+        {"before the last entry", lastEntry, cFileHash::Outcome::InvalidFile, countOf(3), 0},
+        {"between CR and LF of the last entry", whole.size() - 1, cFileHash::Outcome::InvalidFile, kLastLineCut, 0},
         {"nothing cut", whole.size(), cFileHash::Outcome::Done, QString(), 4},
     };
     for (const auto &c : cases) {
@@ -91,6 +102,152 @@ TEST_F(DamagedTaskFile, CutAtAnyPointIsRefusedOrVerifiedByWhatItHolds)
         // Never a count the file states: the entries the run examined.
         EXPECT_EQ(result.fileCount, c.examined);
         EXPECT_EQ(hash->fileCount(), c.examined);
+    }
+}
+
+// Copies of the task file, each with one key or value of its block changed,
+// or cut among its entries, inside a path or inside a digest: each damaged
+// copy is refused with what is wrong, left as it was and reported nowhere;
+// a value the user chooses freely (a name, a text, a file-type pattern)
+// gives another valid task, which is verified.
+TEST_F(DamagedTaskFile, EveryCutOrChangedCopyIsRefusedWithItsDamage)
+{
+    const qsizetype blockStart = at("files=\"");
+    const qsizetype blockEnd = whole.indexOf("\r\n\r\n", blockStart) + 2;
+    struct Copy
+    {
+        QString label;
+        QByteArray bytes;
+        QString reason; // "" for a valid task
+    };
+    std::vector<Copy> copies;
+    const auto changedAt = [this](qsizetype offset) {
+        QByteArray bytes = whole;
+        bytes[offset] = bytes[offset] == 'x' ? 'y' : 'x';
+        return bytes;
+    };
+
+    // Each key and each value of the block.
+    const QSet<QString> freeTexts = {QStringLiteral("created"), QStringLiteral("changed"), QStringLiteral("name"),
+                                     QStringLiteral("description"), QStringLiteral("start_time: date"),
+                                     QStringLiteral("start_time: time"), QStringLiteral("location: name"),
+                                     QStringLiteral("location: files"), QStringLiteral("exception: name"),
+                                     QStringLiteral("exception: files")};
+    const QRegularExpression item(QStringLiteral("(\\w+)=(\"[^\"]*\"|\\()"));
+    for (qsizetype lineStart = blockStart; lineStart < blockEnd;) {
+        const qsizetype lineEnd = whole.indexOf("\r\n", lineStart);
+        const QString line = QString::fromUtf8(whole.mid(lineStart, lineEnd - lineStart));
+        const QString lineKey = line.left(line.indexOf(QLatin1Char('=')));
+        for (auto m = item.globalMatch(line); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            const QString key = match.captured(1);
+            const QString where = match.capturedStart() == 0 ? QString() : lineKey + QStringLiteral(": ");
+            const qsizetype keyAt = lineStart + QStringView(line).left(match.capturedStart()).toUtf8().size();
+            QString keyReason;
+            if (where.isEmpty() && key == QLatin1String("files"))
+                keyReason = QStringLiteral("Im Auftragsblock fehlt \"files\".");
+            else if (!where.isEmpty() && key == QLatin1String("type"))
+                keyReason = QStringLiteral("Im Auftragsblock fehlt \"%1type\".").arg(where);
+            else
+                keyReason = QStringLiteral("Im Auftragsblock steht der unerwartete Eintrag \"%1x%2\".")
+                                .arg(where, key.mid(1));
+            copies.push_back({QStringLiteral("key ") + where + key, changedAt(keyAt), keyReason});
+            const QString value = match.captured(2);
+            if (value == QLatin1String("(") || value.size() < 3)
+                continue;
+            const qsizetype valueAt = keyAt + key.toUtf8().size() + 2;
+            QString changed = value;
+            changed[1] = changed.at(1) == QLatin1Char('x') ? QLatin1Char('y') : QLatin1Char('x');
+            copies.push_back({QStringLiteral("value of ") + where + key, changedAt(valueAt),
+                              freeTexts.contains(where + key)
+                                  ? QString()
+                                  : QStringLiteral("Im Auftragsblock hat \"%1%2\" den ungültigen Wert %3.")
+                                        .arg(where, key, changed)});
+        }
+        lineStart = lineEnd + 2;
+    }
+    EXPECT_GE(copies.size(), 30u);
+
+    // The entries: cut at each line end, inside each path and each digest,
+    // and one entry more than the block states.
+    const qsizetype entriesStart = blockEnd + 2;
+    int held = 0;
+    for (qsizetype lineStart = entriesStart; lineStart < whole.size(); ++held) {
+        const qsizetype lineEnd = whole.indexOf("\r\n", lineStart);
+        const qsizetype tab = whole.indexOf('\t', lineStart);
+        copies.push_back({QStringLiteral("cut before entry %1").arg(held + 1), whole.left(lineStart), countOf(held)});
+        copies.push_back({QStringLiteral("cut inside digest %1").arg(held + 1), whole.left(lineStart + 16), kLastLineCut});
+        copies.push_back(
+            {QStringLiteral("cut inside path %1").arg(held + 1), whole.left((tab + lineEnd) / 2), kLastLineCut});
+        lineStart = lineEnd + 2;
+    }
+    ASSERT_EQ(held, 4);
+    const qsizetype firstEntryEnd = whole.indexOf("\r\n", entriesStart) + 2;
+    copies.push_back({QStringLiteral("an entry more"), whole + whole.mid(entriesStart, firstEntryEnd - entriesStart),
+                      QStringLiteral("Der Auftragsblock nennt 4 Einträge, die Datei enthält 5.")});
+
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    for (const Copy &copy : copies) {
+        SCOPED_TRACE(copy.label.toStdString());
+        writeFile(taskFile, copy.bytes);
+        QFile::remove(report);
+        verify(taskFile, true, true, QString(), report);
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(readAll(taskFile), copy.bytes);
+        if (copy.reason.isEmpty()) {
+            EXPECT_EQ(result.outcome, cFileHash::Outcome::Done);
+            EXPECT_TRUE(result.invalidReason.isEmpty()) << result.invalidReason.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.outcome, cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(result.invalidReason, copy.reason);
+        EXPECT_FALSE(QFile::exists(report));
+        EXPECT_EQ(events.size(), 1u);
+    }
+}
+
+// Values as a damaged byte leaves them: read as "no", as another kind, or a
+// location without its name; a changed file-type pattern is a task of its own.
+TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray from, to;
+        QString reason;
+    } cases[] = {
+        {"subfolders xes", "subfolders=\"yes\"", "subfolders=\"xes\"",
+         QStringLiteral("Im Auftragsblock hat \"location: subfolders\" den ungültigen Wert \"xes\".")},
+        {"hidden xes", "hidden=\"yes\"", "hidden=\"xes\"",
+         QStringLiteral("Im Auftragsblock hat \"location: hidden\" den ungültigen Wert \"xes\".")},
+        {"the location's name key", "location=(name=", "location=(nbme=",
+         QStringLiteral("Im Auftragsblock steht der unerwartete Eintrag \"location: nbme\".")},
+        {"a count below the entries", "files=\"4\"", "files=\"3\"",
+         QStringLiteral("Der Auftragsblock nennt 3 Einträge, die Datei enthält 4.")},
+        {"a count not written by a run", "files=\"4\"", "files=\"-4\"",
+         QStringLiteral("Im Auftragsblock hat \"files\" den ungültigen Wert \"-4\".")},
+        {"a schedule kind", "type=\"once\"", "type=\"oncx\"",
+         QStringLiteral("Im Auftragsblock hat \"start_time: type\" den ungültigen Wert \"oncx\".")},
+        {"a switch", "new_files=\"yes\"", "new_files=\"ye\"",
+         QStringLiteral("Im Auftragsblock hat \"save_events: new_files\" den ungültigen Wert \"ye\".")},
+        {"a key twice", "update=\"no\"", "update=\"no\"\r\nupdate=\"no\"",
+         QStringLiteral("Im Auftragsblock steht \"update\" zweimal.")},
+        {"a text without its closing quote", "name=\"Sicherung\"", "name=\"Sicherung",
+         QStringLiteral("Im Auftragsblock hat \"name\" den ungültigen Wert \"Sicherung.")},
+        {"a location without its name", "location=(name=\"" + root.toUtf8() + "\"", "location=(name=\"\"",
+         QStringLiteral("Im Auftragsblock hat \"location: name\" den ungültigen Wert \"\".")},
+        {"a type pattern", "files=\"*\", subfolders", "files=\"+\", subfolders", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(whole.contains(c.from));
+        const QByteArray bytes = QByteArray(whole).replace(whole.indexOf(c.from), c.from.size(), c.to);
+        writeFile(taskFile, bytes);
+        verify(taskFile);
+        EXPECT_EQ(hash->lastResult().invalidReason, c.reason);
+        EXPECT_EQ(hash->lastResult().outcome,
+                  c.reason.isEmpty() ? cFileHash::Outcome::Done : cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(readAll(taskFile), bytes);
     }
 }
 
@@ -120,6 +277,15 @@ TEST_F(DamagedTaskFile, WithoutALocationOrCutShortItIsRefusedByEveryRun)
     EXPECT_EQ(result.outcome, cFileHash::Outcome::InvalidFile);
     EXPECT_EQ(result.invalidReason, kCut);
     EXPECT_EQ(readAll(taskFile), cut);
+
+    // Cut among its entries since it was loaded: the update refuses it too.
+    const QByteArray short3 = whole.left(whole.lastIndexOf("\r\n", whole.size() - 3) + 2);
+    writeFile(taskFile, short3);
+    hash->setTask(edited);
+    const cFileHash::RunResult shortResult = hash->updateTask();
+    EXPECT_EQ(shortResult.outcome, cFileHash::Outcome::InvalidFile);
+    EXPECT_EQ(shortResult.invalidReason, countOf(3));
+    EXPECT_EQ(readAll(taskFile), short3);
 }
 
 // One task object that read a damaged file and then, under the same name, a

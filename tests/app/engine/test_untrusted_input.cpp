@@ -7,6 +7,13 @@ using namespace verifytest;
 
 namespace {
 
+// The keys of a task block between its count and its switches, as every
+// task file has them.
+const QByteArray kBlockKeys = "created=\"01.12.26 08:00 [20261201080000]\"\r\n"
+                              "changed=\"01.12.26 08:00 [20261201080000]\"\r\n"
+                              "name=\"t\"\r\ndescription=\"\"\r\nupdate=\"no\"\r\n"
+                              "start_time=(type=\"daily\", time=\"08:00 [080000]\", repeat=\"yes\")\r\n";
+
 // Runs the test's body in another working folder and returns to the old one.
 class WorkingFolder
 {
@@ -101,9 +108,9 @@ TEST_F(RelativePaths, OfATaskFileAreResolvedAgainstIt)
 
     const QString taskFile = writeFile(
         tasks + QStringLiteral("task.md5"),
-        "; h\r\n\r\nfiles=\"2\"          \r\nname=\"t\"\r\nsave_events=(changed_files=\"yes\", deleted_files=\"yes\", "
-        "new_files=\"yes\")\r\nlocation=(name=\"watched\", type=\"folder\", files=\"*\", subfolders=\"yes\", "
-        "hidden=\"yes\")\r\n\r\n"
+        "; h\r\n\r\nfiles=\"2\"          \r\n" + kBlockKeys + "save_events=(changed_files=\"yes\", deleted_files=\"yes\", "
+        "new_files=\"yes\")\r\nmessages=(new_files=\"yes\", changed_files=\"yes\", deleted_files=\"yes\")\r\n"
+        "location=(name=\"watched\", type=\"folder\", files=\"*\", subfolders=\"yes\", hidden=\"yes\")\r\n\r\n"
             + (entry(tasks + "watched/w.txt", "watched/w.txt") + "\r\n" + entry(tasks + "one.txt", "one.txt") + "\r\n")
                   .toUtf8());
     {
@@ -136,7 +143,10 @@ TEST_F(VirtualFileSystems, EntriesOnOneAreFailedFiles)
     ASSERT_EQ(events.back(), (Event{'S', 3, cFileHash::stepDone, 100}));
     const auto found = eventLog();
     EXPECT_EQ(found.count(QStringLiteral("ERR")) ? found.at(QStringLiteral("ERR")) : QSet<QString>(),
-              paths({"sub/c.txt", "sub/d.txt", "sub/deep/e.bin"}, root));
+              paths({"sub/c.txt (virtuelles Dateisystem, sein Inhalt wird nicht gelesen)",
+                     "sub/d.txt (virtuelles Dateisystem, sein Inhalt wird nicht gelesen)",
+                     "sub/deep/e.bin (virtuelles Dateisystem, sein Inhalt wird nicht gelesen)"},
+                    root));
     EXPECT_EQ(hash->errors(), 3);
     EXPECT_EQ(hash->deletedFiles(), 0);
     EXPECT_EQ(hash->changedFiles(), 0);
@@ -216,9 +226,13 @@ TEST_F(OverlongLines, AreRefusedAndNamedShortened)
     const QByteArray entries = before + "\r\n" + giantLine + "\r\n" + after + "\r\n";
     const QString plain = writeFile(root + QStringLiteral("list.md5"), "; h\r\n\r\n" + entries);
     const QString task = writeFile(root + QStringLiteral("task.md5"),
-                                   "; h\r\n\r\nfiles=\"3\"          \r\nname=\"t\"\r\nsave_events=(changed_files=\"yes\", "
-                                   "deleted_files=\"yes\", new_files=\"no\")\r\nmessages=(new_files=\"no\")\r\nlocation=(name=\""
-                                       + root.toUtf8() + "\", type=\"folder\")\r\n\r\n" + entries);
+                                   "; h\r\n\r\nfiles=\"3\"          \r\n" + kBlockKeys
+                                       + "save_events=(changed_files=\"yes\", deleted_files=\"yes\", new_files=\"no\")\r\n"
+                                         "messages=(new_files=\"no\", changed_files=\"yes\", deleted_files=\"yes\")\r\n"
+                                         "location=(name=\""
+                                       + root.toUtf8()
+                                       + "\", type=\"folder\", files=\"*\", subfolders=\"yes\", hidden=\"yes\")\r\n\r\n"
+                                       + entries);
     const struct
     {
         const char *name;

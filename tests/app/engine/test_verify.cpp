@@ -265,7 +265,8 @@ TEST_F(Verification, UnreadableNewFileIsReported)
 }
 
 // A check file that lists itself, by its bare name or as "./name": its entry
-// gets the fresh digest, and it is never reported as changed, deleted or new.
+// gets the fresh digest, and it is never reported as changed, deleted or new,
+// only named as not checked.
 TEST_F(Verification, CheckFileListingItself)
 {
     for (const char *entry : {"checksum.md5", "./checksum.md5"}) {
@@ -278,7 +279,14 @@ TEST_F(Verification, CheckFileListingItself)
         const QString digestWhenVerified = md5OfFile(file);
         verify(file);
 
-        EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+        EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles(), 0);
+        EXPECT_EQ(hash->errors(), 1);
+        EXPECT_EQ(hash->lastResult().failed, QStringList{file});
+        ASSERT_EQ(hash->lastResult().skipped.size(), 1);
+        EXPECT_EQ(hash->lastResult().skipped.first().detail,
+                  QStringLiteral("die Checkfile selbst: ihre Prüfsumme ändert sich mit jedem Speichern, sie wurde "
+                                 "nicht geprüft"));
+        EXPECT_EQ(hash->fileCount(), 5) << "examined by nobody";
         EXPECT_TRUE(changedEvents.empty());
         EXPECT_TRUE(textLines(hash->tempHash()).contains(digestWhenVerified + QLatin1Char('\t') + QLatin1String(entry)));
     }
@@ -963,8 +971,9 @@ TEST_F(Verification, AFileDeletedDuringTheRunIsDeletedOnce)
     }
 }
 
-// The count a task file states is never shown: the run counts what it
-// examined, in its result and in its report.
+// A count a task file states that is not that of its entries is damage: the
+// file is refused before anything is examined. The count shown is what the
+// run examined, in its result and in its report.
 TEST_F(Verification, TheCountShownIsWhatTheRunExamined)
 {
     const QString taskFile = createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root));
@@ -972,28 +981,35 @@ TEST_F(Verification, TheCountShownIsWhatTheRunExamined)
     QByteArray bytes = readAll(taskFile);
     ASSERT_TRUE(bytes.contains("files=\"5\"         "));
     const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    int shownDuringTheRun = -2;
+    onStatus = [&](qint32, qint32 value, qint16) {
+        if (value == cFileHash::stepHashing)
+            shownDuringTheRun = hash->fileCount();
+    };
     for (const QByteArray &stated : {QByteArray("files=\"-1\"        "), QByteArray("files=\"9999\"      ")}) {
         SCOPED_TRACE(stated.constData());
         writeFile(taskFile, QByteArray(bytes).replace("files=\"5\"         ", stated));
         QFile::remove(report);
-        int shownDuringTheRun = -2;
-        onStatus = [&](qint32, qint32 value, qint16) {
-            if (value == cFileHash::stepHashing)
-                shownDuringTheRun = hash->fileCount();
-        };
         verify(taskFile, true, true, QString(), report);
-        onStatus = nullptr;
-        EXPECT_EQ(shownDuringTheRun, 5);
-        EXPECT_EQ(hash->fileCount(), 5);
-        EXPECT_EQ(hash->lastResult().fileCount, 5);
-        EXPECT_TRUE(textLines(report).contains(QStringLiteral("Untersuchte Dateien: 5")))
-            << textLines(report).join(QLatin1Char('|')).toStdString();
-        // The rewritten copy states the count it holds.
-        cTask reread;
-        reread.setFilename(hash->tempHash());
-        ASSERT_TRUE(reread.loadFromFile());
-        EXPECT_EQ(reread.fileCount(), 5);
+        EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(shownDuringTheRun, -2);
+        EXPECT_FALSE(QFile::exists(report));
     }
+    writeFile(taskFile, bytes);
+    QFile::remove(report);
+    verify(taskFile, true, true, QString(), report);
+    onStatus = nullptr;
+    EXPECT_EQ(shownDuringTheRun, 5);
+    EXPECT_EQ(hash->fileCount(), 5);
+    EXPECT_EQ(hash->lastResult().fileCount, 5);
+    EXPECT_TRUE(textLines(report).contains(QStringLiteral("Untersuchte Dateien: 5")))
+        << textLines(report).join(QLatin1Char('|')).toStdString();
+    // The rewritten copy states the count it holds.
+    cTask reread;
+    reread.setFilename(hash->tempHash());
+    ASSERT_TRUE(reread.loadFromFile());
+    EXPECT_EQ(reread.fileCount(), 5);
+    EXPECT_EQ(reread.damage(), cTask::Damage::none);
 
     // Cancelled at the second entry: two were examined.
     onStatus = [&](qint32, qint32 value, qint16) {

@@ -1,0 +1,144 @@
+// Entries a verification leaves unjudged are named with why, once, and their
+// lines stay as they are: the cut last line of a check file, a link whose
+// target is gone, a file of a virtual file system, a task location that
+// cannot exist. (The check file listed in itself: test_verify.cpp.)
+
+#include "test_verify_support.h"
+
+#include "app/core/checkfileformat.h"
+
+using namespace verifytest;
+
+namespace {
+
+class NamedEntries : public EngineWorld
+{
+protected:
+    // Why the last run left `path` out, "" when it did not.
+    QString skippedReason(const QString &path) const
+    {
+        for (const SkippedEntry &entry : hash->lastResult().skipped) {
+            if (entry.path == path)
+                return entry.detail;
+        }
+        return QString();
+    }
+    int timesSkipped(const QString &path) const
+    {
+        int times = 0;
+        for (const SkippedEntry &entry : hash->lastResult().skipped)
+            times += entry.path == path;
+        return times;
+    }
+};
+
+const QString kCutReason =
+    QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde nicht geprüft");
+
+// A check file of the program's whose last line lost its line end: the line
+// is named and judged by nothing (an existing folder its cut path names is
+// not deleted, a file its path may have named is not new), and the
+// rewritten copy ends with it as it stood. Cut inside its digest, the line
+// names no file: the file it listed is found as new.
+TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
+{
+    QByteArray whole = "; MD5 Prüfsummen erstellt von Sumwright\r\n; 14.12.26 09:05:07\r\n\r\n";
+    for (const char *name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt", "sub/deep/e.bin"})
+        whole += md5OfFile(root + QLatin1String(name)).toLatin1() + '\t' + name + "\r\n";
+    const QString checkFile = root + QStringLiteral("checksum.md5");
+    const qsizetype lastLine = whole.lastIndexOf("\r\n", whole.size() - 3) + 2;
+    const struct
+    {
+        const char *name;
+        qsizetype cut;
+        QString named; // the cut line as it is named
+        int added;
+    } cases[] = {
+        {"at an existing folder", whole.size() - qsizetype(qstrlen("/e.bin\r\n")), root + QStringLiteral("sub/deep"), 0},
+        {"inside the name", whole.size() - 4, root + QStringLiteral("sub/deep/e.b"), 0},
+        {"between CR and LF", whole.size() - 1, root + QStringLiteral("sub/deep/e.bin"), 0},
+        {"inside the digest", lastLine + 10, QString::fromLatin1(whole.mid(lastLine, 10)), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray cut = whole.left(c.cut);
+        writeFile(checkFile, cut);
+        verify(checkFile);
+        const cFileHash::RunResult &result = hash->lastResult();
+        ASSERT_EQ(result.outcome, cFileHash::Outcome::Done);
+        EXPECT_EQ(result.deletedCount() + result.changedCount(), 0) << "deleted " << result.deletedCount();
+        EXPECT_EQ(result.newCount(), c.added);
+        EXPECT_EQ(result.failed, QStringList{c.named}) << result.failed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(skippedReason(c.named), kCutReason);
+        EXPECT_EQ(hash->errors(), 1);
+        EXPECT_EQ(hash->fileCount(), 4) << "the cut line is not examined";
+        const QByteArray rewritten = readAll(hash->tempHash());
+        EXPECT_TRUE(rewritten.endsWith("\r\n" + cut.mid(lastLine))) << rewritten.right(80).toStdString();
+        EXPECT_EQ(readAll(checkFile), cut);
+    }
+}
+
+// A listed link whose target is gone has one outcome: a link left out, named
+// once (also where the walk for new files meets it), never deleted; its line
+// stays for when the target is back.
+TEST_F(NamedEntries, ALinkWithoutTargetHasOneOutcome)
+{
+    const QString target = root + QStringLiteral("target.txt");
+    writeFile(target, "target");
+    const QString link = root + QStringLiteral("link.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString checkFile = createCheckFile(root);
+    const QStringList line = textLines(checkFile).filter(QStringLiteral("\tlink.txt"));
+    ASSERT_EQ(line.size(), 1);
+    ASSERT_TRUE(QFile::remove(target));
+    for (const bool newFiles : {true, false}) {
+        SCOPED_TRACE(newFiles ? "with the search for new files" : "without it");
+        verify(checkFile, newFiles, true);
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(result.deletedCount(), 1) << "only the target";
+        EXPECT_EQ(result.deleted.first().path, target);
+        EXPECT_EQ(timesSkipped(link), 1);
+        EXPECT_EQ(skippedReason(link), QStringLiteral("Verknüpfung ohne Ziel"));
+        EXPECT_TRUE(textLines(hash->tempHash()).contains(line.first()));
+    }
+}
+
+// A file the kernel makes up as it is read is named with why it was not read.
+TEST_F(NamedEntries, AFileOfAVirtualFileSystemIsNamedWithWhy)
+{
+    if (!procMounted())
+        GTEST_SKIP() << "no process file system here";
+    const QString checkFile = writeFile(dir.path() + QStringLiteral("/p/checksum.md5"),
+                                        "; h\r\n\r\n00000000000000000000000000000000\t/proc/self/status\r\n");
+    verify(checkFile);
+    EXPECT_EQ(hash->lastResult().failed, QStringList{QStringLiteral("/proc/self/status")});
+    EXPECT_EQ(skippedReason(QStringLiteral("/proc/self/status")),
+              QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen"));
+}
+
+// Task locations that are not there, one with a name longer than the system
+// allows: each is named (the long one shortened); none of their entries
+// counts as examined.
+TEST_F(NamedEntries, LocationsThatAreNotThereAreNamedAndNothingOfThemExamined)
+{
+    const QString other = dir.path() + QStringLiteral("/other/");
+    makeTree(other);
+    auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), other);
+    const QString overlong = dir.path() + QLatin1Char('/') + QString(20000, QLatin1Char('x'));
+    task->addElement(cTask::elementLocation, overlong, cFileType::typeFolder, QStringLiteral("*"), true, true);
+    const QString taskFile = createTaskFile(task);
+    ASSERT_FALSE(taskFile.isEmpty());
+    ASSERT_TRUE(QDir(other).removeRecursively());
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    verify(taskFile, true, true, QString(), report);
+    const cFileHash::RunResult &result = hash->lastResult();
+    ASSERT_EQ(result.outcome, cFileHash::Outcome::Done);
+    EXPECT_EQ(result.missingLocations, (QStringList{other, checkfile::shownPath(overlong)}));
+    EXPECT_EQ(result.errorCount(), 2);
+    EXPECT_EQ(result.deletedCount(), 0);
+    EXPECT_EQ(hash->fileCount(), 0);
+    EXPECT_TRUE(textLines(report).contains(QStringLiteral("Untersuchte Dateien: 0")))
+        << textLines(report).join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
