@@ -30,9 +30,17 @@ void RunController::replaceEngine()
     emit engineReplaced(m_engine.get());
 }
 
+void RunController::setPhase(Phase phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged(phase);
+}
+
 bool RunController::prepare(const RunRequest &request)
 {
-    if (m_running || m_active)
+    if (m_phase != Phase::idle)
         return false;
     m_request = request;
     return true;
@@ -40,28 +48,27 @@ bool RunController::prepare(const RunRequest &request)
 
 void RunController::dropPrepared()
 {
-    if (!m_running && !m_active)
+    if (m_phase == Phase::idle)
         m_request = RunRequest{};
 }
 
 bool RunController::run(const RunRequest &request, const std::function<void(cFileHash &engine)> &body)
 {
-    if (m_running || m_active || m_shutdownAsked || !m_engine || m_engine->Active())
+    if (m_phase != Phase::idle || m_shutdownAsked || !m_engine || m_engine->Active())
         return false;
     m_request = request;
     m_lastRequest = request;
     // The call's own reference: the engine lives until the call returns,
     // whatever the handlers do meanwhile.
     const std::shared_ptr<cFileHash> engine = m_engine;
-    m_running = true;
-    m_active = true;
     m_epilogueDone = false;
+    setPhase(Phase::running);
     m_lastFailures.clear();
     // What the engine reports during the run is told once the call that
     // reported it has returned, not from inside the engine.
     EngineFailures failures;
     const auto finish = [this] {
-        m_running = false;
+        setPhase(Phase::idle);
         epilogue();
         deferShutdown();
     };
@@ -93,11 +100,11 @@ bool RunController::run(const RunRequest &request,
             try {
                 m_lastResult = engineCall(engine);
             } catch (...) {
-                m_active = false;
+                setPhase(Phase::closing);
                 showFailures(failures);
                 throw;
             }
-            m_active = false;
+            setPhase(Phase::closing);
             showFailures(failures);
         }
         if (decide)
@@ -137,13 +144,15 @@ void RunController::epilogue()
     if (m_epilogueDone)
         return;
     m_epilogueDone = true;
-    m_active = false;
+    // Inside run() the run closes; run() ends it.
+    if (m_phase != Phase::idle)
+        setPhase(Phase::closing);
     if (m_unloadProgress)
         m_unloadProgress();
     if (m_stopTrayAnimation)
         m_stopTrayAnimation();
     m_request = RunRequest{};
-    if (m_engine && m_engine->Active() && !m_running)
+    if (m_engine && m_engine->Active() && m_phase == Phase::idle)
         replaceEngine();
 }
 
@@ -153,7 +162,7 @@ bool RunController::requestShutdown(std::function<void()> shutdown)
         return false;
     m_shutdownAsked = true;
     m_shutdown = std::move(shutdown);
-    if (m_running) {
+    if (m_phase != Phase::idle) {
         cancelRun();
         return false;
     }
@@ -165,12 +174,13 @@ void RunController::cancelRun()
 {
     if (m_engine)
         m_engine->setCancel(true);
-    m_active = false;
+    if (m_phase == Phase::running)
+        setPhase(Phase::closing);
 }
 
 void RunController::finishShutdown()
 {
-    if (!m_shutdownAsked || m_shutdownDone || m_running)
+    if (!m_shutdownAsked || m_shutdownDone || m_phase != Phase::idle)
         return;
     m_shutdownDone = true;
     if (auto shutdown = std::move(m_shutdown))

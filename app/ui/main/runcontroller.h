@@ -36,16 +36,20 @@ public:
     // old one until it returns); engineReplaced follows.
     void replaceEngine();
 
-    // A run is in progress (the main window's Active). Only the controller
-    // changes it: run() sets it and clears it once the engine has returned,
-    // cancelRun() and the epilogue clear it.
-    bool isActive() const { return m_active; }
-    // Inside run(): from the start of the body to the end of its failure
-    // step (the epilogue comes after).
-    bool inRun() const { return m_running; }
-    // Holds the controller busy without a run (or lets it go): no run starts
-    // while it is held. For tests of the starters.
-    void setActive(bool active) { m_active = active; }
+    // Where a run stands: idle between runs; running while the engine
+    // works; closing once the engine has returned or the run was given up
+    // (cancelRun, an early epilogue), until run() has ended it. Only the
+    // controller moves it on; phaseChanged tells each change.
+    enum class Phase { idle, running, closing };
+    Q_ENUM(Phase)
+    Phase phase() const { return m_phase; }
+    // A run is in progress (the main window's Active): the engine works.
+    bool isActive() const { return m_phase == Phase::running; }
+    // A run has not ended yet (running or closing).
+    bool inRun() const { return m_phase != Phase::idle; }
+    // Holds the controller running without a run (or lets it go back to
+    // idle): no run starts while it is held. For tests of the starters.
+    void holdBusy(bool busy) { setPhase(busy ? Phase::running : Phase::idle); }
     // The user gives the run up (progress window's stop, close box): the
     // engine is cancelled and the run no longer counts as active; the running
     // call returns at its next check.
@@ -125,6 +129,8 @@ public:
 signals:
     // A new engine took the old one's place: its events must be connected.
     void engineReplaced(cFileHash *engine);
+    // The run's phase changed.
+    void phaseChanged(RunController::Phase phase);
 
 private:
     // An engine that writes the check-file header of the texts.
@@ -133,11 +139,11 @@ private:
     void finishShutdown();
     // Hands the failures collected so far to the failure step.
     void showFailures(EngineFailures &failures);
+    void setPhase(Phase phase);
 
     const SharedTexts &m_texts;
     std::shared_ptr<cFileHash> m_engine;
-    bool m_active = false;
-    bool m_running = false; // inside run()
+    Phase m_phase = Phase::idle;
     RunRequest m_request;
     RunRequest m_lastRequest;
     bool m_detailsVisible = true;

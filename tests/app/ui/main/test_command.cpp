@@ -244,8 +244,8 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
          [](frmMain &w, QWidget &) { w.setEnabled(true); }},
         {"message box open", [&](frmMain &, QWidget &) { openBox.emplace(); },
          [&](frmMain &, QWidget &) { openBox.reset(); }},
-        {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
-         [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
+        {"run active", [](frmMain &w, QWidget &) { w.runs().holdBusy(true); },
+         [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }},
     };
     const QString checkFile = engineCheckFile(root);
     for (const Case &c : cases) {
@@ -381,8 +381,8 @@ TEST_F(SecondStart, AFileTheBusyWindowDropsIsRefusedToTheSecondStart)
         {"about window open", [](frmMain &w, QWidget &) { w.showInfo(); }, [](frmMain &w, QWidget &) { w.unloadInfo(); }},
         {"message box open", [&](frmMain &, QWidget &) { openBox.emplace(); },
          [&](frmMain &, QWidget &) { openBox.reset(); }},
-        {"run active", [](frmMain &w, QWidget &) { w.runs().setActive(true); },
-         [](frmMain &w, QWidget &) { w.runs().setActive(false); }},
+        {"run active", [](frmMain &w, QWidget &) { w.runs().holdBusy(true); },
+         [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }},
     };
     const QString checkFile = engineCheckFile(root);
     for (const Case &c : cases) {

@@ -262,9 +262,9 @@ TEST_F(ReportsPageTest, DeleteAllAsksFirstAndKeepsReportsThatCannotGo)
     {
         // During a run: no question, nothing changes.
         sw::test::FakeMessageBox boxes;
-        window->runs().setActive(true);
+        window->runs().holdBusy(true);
         window->reportsPage()->deleteAllReports();
-        window->runs().setActive(false);
+        window->runs().holdBusy(false);
         EXPECT_EQ(grid->ItemCount(), 4);
     }
     {

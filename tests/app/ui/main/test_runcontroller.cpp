@@ -40,9 +40,9 @@ TEST(RunController, RunsRefuseWhileARunIsActive)
     EXPECT_FALSE(runs.isActive());
 
     // A starter that marked the run itself is refused as well.
-    runs.setActive(true);
+    runs.holdBusy(true);
     EXPECT_FALSE(runs.run(RunRequest{}, [&](cFileHash &) { ++calls; }));
-    runs.setActive(false);
+    runs.holdBusy(false);
     EXPECT_TRUE(runs.run(RunRequest{}, [&](cFileHash &) { ++calls; }));
     EXPECT_EQ(calls, 2);
 }
@@ -62,6 +62,52 @@ TEST(RunController, EngineReplacedDuringARunLivesUntilTheRunReturns)
     }));
     EXPECT_TRUE(old.expired());
     EXPECT_EQ(replaced, runs.engine().get());
+}
+
+// The run's phase is one value, told on each change: running while the
+// engine works, closing once it has returned or the run was given up, idle
+// when run() has ended it; a refused run changes nothing.
+TEST(RunController, ThePhaseRunsFromRunningThroughClosingToIdle)
+{
+    using Phase = RunController::Phase;
+    RunController runs(texts);
+    QList<Phase> seen;
+    QObject::connect(&runs, &RunController::phaseChanged, [&](Phase phase) { seen << phase; });
+    QList<std::pair<bool, bool>> views; // isActive, inRun
+    ASSERT_TRUE(runs.run(
+        RunRequest{},
+        [&](cFileHash &) {
+            views << std::pair{runs.isActive(), runs.inRun()};
+            EXPECT_FALSE(runs.run(RunRequest{}, [](cFileHash &) {})) << "a second run is refused";
+            EXPECT_FALSE(runs.prepare(RunRequest{}));
+            return cFileHash::RunResult{};
+        },
+        [&](const cFileHash::RunResult &) {
+            views << std::pair{runs.isActive(), runs.inRun()};
+            EXPECT_FALSE(runs.prepare(RunRequest{})) << "nothing starts while the run closes";
+        }));
+    EXPECT_EQ(seen, (QList<Phase>{Phase::running, Phase::closing, Phase::idle}));
+    EXPECT_EQ(views, (QList<std::pair<bool, bool>>{{true, true}, {false, true}}));
+    EXPECT_EQ(runs.phase(), Phase::idle);
+    EXPECT_FALSE(runs.isActive());
+    EXPECT_FALSE(runs.inRun());
+
+    // Given up while the engine works: closing at once, idle after run().
+    seen.clear();
+    ASSERT_TRUE(runs.run(RunRequest{}, [&](cFileHash &) {
+        runs.cancelRun();
+        EXPECT_EQ(runs.phase(), Phase::closing);
+        EXPECT_FALSE(runs.isActive());
+    }));
+    EXPECT_EQ(seen, (QList<Phase>{Phase::running, Phase::closing, Phase::idle}));
+
+    // Held busy, no run starts and no phase is told for it.
+    runs.holdBusy(true);
+    seen.clear();
+    EXPECT_FALSE(runs.run(RunRequest{}, [](cFileHash &) {}));
+    EXPECT_TRUE(seen.isEmpty());
+    runs.holdBusy(false);
+    EXPECT_EQ(runs.phase(), Phase::idle);
 }
 
 TEST(RunController, EpilogueRunsOnceAndResetsTheRunState)

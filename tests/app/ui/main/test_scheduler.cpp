@@ -507,7 +507,7 @@ TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
         std::function<void(bool)> hold;
     };
     const Case cases[] = {
-        {"a run is active", [&](bool on) { window->runs().setActive(on); }},
+        {"a run is active", [&](bool on) { window->runs().holdBusy(on); }},
         {"a scheduled run is being prepared",
          [&](bool on) {
              on ? void(window->runs().prepare(RunRequest::from(RunRequest::Origin::scheduler, taskFile)))

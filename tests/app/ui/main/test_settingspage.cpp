@@ -164,10 +164,10 @@ TEST_F(SettingsPageAlone, ATypedTasksFolderIsTakenOrRefusedWithWords)
     ASSERT_NO_FATAL_FAILURE(typeFolder(state.settings.tasksFolder(), Qt::Key_Return));
     EXPECT_EQ(changed.count(), changes);
     const QString inUse = state.settings.tasksFolder();
-    runs.setActive(true);
+    runs.holdBusy(true);
     messages.answerNext(1);
     ASSERT_NO_FATAL_FAILURE(typeFolder(oldFolder(), Qt::Key_Return));
-    runs.setActive(false);
+    runs.holdBusy(false);
     ASSERT_FALSE(messages.calls().empty());
     EXPECT_EQ(messages.calls().back().prompt,
               QStringLiteral("Der Ordner für die Aufträge kann nicht geändert werden, während ein Vorgang läuft."));
@@ -199,10 +199,10 @@ TEST_F(SettingsPageAlone, AFolderThatCannotBeWrittenIsRefused)
 
 TEST_F(SettingsPageAlone, NoTasksFolderIsChosenDuringARun)
 {
-    runs.setActive(true);
+    runs.holdBusy(true);
     // The fake fails the test if a dialog is asked for: it has no answer.
     QTest::mouseClick(page.cmdSaveTasks, Qt::LeftButton);
-    runs.setActive(false);
+    runs.holdBusy(false);
     EXPECT_TRUE(dialogs.calls().empty());
     EXPECT_EQ(state.settings.tasksFolder(), oldFolder());
     EXPECT_EQ(changed.count(), 0);

@@ -166,11 +166,11 @@ TEST_F(SingleFilePageTest, DropTakesOnlyAFileList)
 
 TEST_F(SingleFilePageTest, NothingIsAddedWhileAnotherRunHoldsTheEngine)
 {
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     window->singleFilePage()->addSingleFiles({abc});
     sw::test::FakeFileDialogs dialogs; // a dialog would fail the test
     window->singleFilePage()->chooseFilesClicked();
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
     EXPECT_EQ(grid->ItemCount(), 0);
     EXPECT_TRUE(status().isEmpty());
 }

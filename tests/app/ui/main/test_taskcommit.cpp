@@ -308,9 +308,9 @@ TEST_F(TaskCommit, MissingTasksFolderFallsBackToTheDefault)
 TEST_F(TaskCommit, RefusedWhileARunHoldsTheEngine)
 {
     wizard->show2();
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     EXPECT_FALSE(commitNewTask(*window, *wizard));
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
     EXPECT_TRUE(taskFiles().isEmpty());
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_TRUE(messages.calls().empty());

@@ -404,9 +404,9 @@ TEST_F(TaskEdit, RefusedWhileARunHoldsTheEngine)
     wizard->show2();
     rename(QStringLiteral("Other"));
 
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     EXPECT_FALSE(commitEditedTask(*window, *wizard));
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
 
     EXPECT_EQ(readBytes(taskFile), before);
     EXPECT_EQ(window->taskGrid()->CellText(0, 1), QStringLiteral("Daily"));

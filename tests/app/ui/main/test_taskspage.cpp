@@ -237,7 +237,7 @@ TEST_F(TasksPageTest, NewTaskThroughTheButtonIsWrittenListedScheduledAndAnnounce
 TEST_F(TasksPageTest, NewAndEditDoNothingWhileARunHoldsTheEngine)
 {
     select({1});
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     const std::pair<const char *, std::function<void()>> triggers[] = {
         {"cmdAddTask", [&] { emit button("cmdAddTask")->Click(); }},
         {"mnuNewTask", [&] { menuEntry("mnuNewTask")->trigger(); }},
@@ -250,7 +250,7 @@ TEST_F(TasksPageTest, NewAndEditDoNothingWhileARunHoldsTheEngine)
         EXPECT_FALSE(window->taskWizard()->isVisible()) << label;
         EXPECT_TRUE(window->isEnabled()) << label;
     }
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
 }
 
 TEST_F(TasksPageTest, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASelection)
@@ -362,7 +362,7 @@ TEST_F(TasksPageTest, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
              auto running = std::make_shared<cTask>();
              running->setFilename(t.taskFile(2));
              t.window->Hash()->setTask(running);
-             t.window->runs().setActive(true);
+             t.window->runs().holdBusy(true);
              t.messages.answerNext(msgOK);
          },
          {"C"}},
@@ -376,7 +376,7 @@ TEST_F(TasksPageTest, DeleteRemovesTheSelectedTasksFilesRowsAndScheduleObjects)
             c.before(*this);
 
         window->tasksPage()->deleteTasks();
-        window->runs().setActive(false);
+        window->runs().holdBusy(false);
 
         EXPECT_EQ(names(), c.left) << c.label;
         const auto lines = taskListLines();
@@ -549,11 +549,11 @@ TEST_F(TasksPageTest, ExportOneTask)
     TearDown();
     SetUp();
     select({1});
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     menuEntry("mnuExportTask")->trigger();
     menuEntry("mnuExportTasks")->trigger();
     EXPECT_TRUE(dialogCalls().empty());
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
 }
 
 TEST_F(TasksPageTest, ExportAllTasks)

@@ -94,9 +94,9 @@ TEST_F(VerifyPageTest, DropTakesTheFirstFileWhenItExists)
 
     // While a run holds the engine nothing is taken.
     page->txtFile->setText(before);
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     dropOn(page->txtFile, {QUrl::fromLocalFile(first)});
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
     EXPECT_EQ(page->txtFile->Text(), before);
 }
 
@@ -139,9 +139,9 @@ TEST_F(VerifyPageTest, OpenDialogStartsOnTheLastChosenFileUnlessAFileIsTyped)
     dialogs.answerFileDialog(QString());
     emit page->txtFile->DblClick();
     EXPECT_EQ(dialogs.calls().size(), 6u);
-    window->runs().setActive(true);
+    window->runs().holdBusy(true);
     emit page->cmdChooseHashfile->Click();
-    window->runs().setActive(false);
+    window->runs().holdBusy(false);
     EXPECT_EQ(dialogs.calls().size(), 6u);
 }
 
