@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -815,3 +816,86 @@ TEST_F(SaveFileTest, ALinkPutInAFoldersPlaceAfterItsLookIsNotFollowed)
 }
 
 } // namespace
+
+// ---- a file replaced only while it is the version it was read as ----------------
+
+namespace {
+
+sw::platform::FileVersion versionOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const sw::platform::FileVersion version = sw::platform::fileVersionOf(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return version;
+}
+
+// Sets the file's access and modification times to `seconds` (nanoseconds 0).
+void setTimes(const QString &path, time_t seconds)
+{
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// What another program did to the file after it was read is never written
+// over: the commit fails with the words it was given and the file stays as
+// that program left it. A file nobody touched is replaced.
+TEST_F(SaveFileTest, ReplacesOnlyTheVersionItWasToldOf)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> change; // what another program does meanwhile
+        QByteArray left; // the file's bytes afterwards
+    };
+    const QByteArray read = "0123456789abcdef\tread.txt\r\n";
+    const QByteArray other = "fedcba9876543210\tread.txt\r\n"; // the same size
+    const Case cases[] = {
+        {"untouched", [](const QString &) {}, "new"},
+        {"appended to", [&](const QString &p) { writePlain(p, read + "more\r\n"); }, read + "more\r\n"},
+        // Rewritten in place with as many bytes, its time of change set back.
+        {"rewritten with as many bytes, times set back",
+         [&](const QString &p) {
+             writePlain(p, other);
+             setTimes(p, 1000000000);
+         },
+         other},
+        // Another file of the same size and times put in its place.
+        {"replaced by another file",
+         [&](const QString &p) {
+             const QString next = p + QStringLiteral(".next");
+             writePlain(next, other);
+             setTimes(next, 1000000000);
+             ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         other},
+        {"deleted", [](const QString &p) { ASSERT_TRUE(QFile::remove(p)); }, "<missing>"},
+    };
+    const QString words = QStringLiteral("Die Datei wurde geändert.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QStringLiteral("list.md5"));
+        QFile::remove(target);
+        writePlain(target, read);
+        setTimes(target, 1000000000);
+        const sw::platform::FileVersion version = versionOf(target);
+        ASSERT_TRUE(version.known());
+        SaveFile file(target);
+        file.replaceOnlyVersion(version, words);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("new"), 3);
+        c.change(target);
+        const bool untouched = QByteArray(c.name) == "untouched";
+        EXPECT_EQ(file.commit(), untouched);
+        if (!untouched) {
+            EXPECT_EQ(file.errorString(), words);
+            EXPECT_EQ(file.systemError(), ESTALE);
+        }
+        EXPECT_EQ(readAll(target), c.left);
+        EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(u' ').toStdString();
+    }
+}
