@@ -497,6 +497,37 @@ TEST_F(WindowScheduler, ARunTheSessionsEndCutShortIsNotTheDaysRun)
     expectAtRest();
 }
 
+// Only the program's end takes a run back: a scheduled run the user stops
+// is the day's run, and the next tick does not start the task again.
+TEST_F(WindowScheduler, ARunTheUserStopsIsTheDaysRun)
+{
+    window.reset();
+    sw::test::runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(storeDailyTask(root, taskFile));
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    // The stop button's effect, at the run's first step.
+    bool stopped = false;
+    const auto stop = QObject::connect(window->runs().engine().get(), &cFileHash::Status, window.get(), [&] {
+        if (!std::exchange(stopped, true))
+            window->Hash()->setCancel(true);
+    });
+    window->tmrTask_Timer();
+    QObject::disconnect(stop);
+    ASSERT_TRUE(stopped) << "the run never reported a step";
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Cancelled);
+    const auto listed = window->tasks().item(taskFile);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->lastRun(), dateTimeKey(at(kDay, 8, 0)));
+
+    // The next tick, a minute later, starts nothing.
+    clock.advanceSeconds(60);
+    window->tmrTask_Timer();
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Cancelled);
+    EXPECT_EQ(listed->lastRun(), dateTimeKey(at(kDay, 8, 0)));
+    expectAtRest();
+}
+
 TEST_F(WindowScheduler, EachGuardKeepsTheDueTaskUnasked)
 {
     QWidget wizard;
