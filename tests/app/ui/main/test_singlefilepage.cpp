@@ -207,6 +207,8 @@ TEST_F(SingleFilePageTest, SaveNamesTheFileAndWritesOnlyDigestRows)
         // A dot of a folder or a leading dot is no extension.
         {"v1.2/liste", "v1.2/liste.txt"},
         {".liste", ".liste.txt"},
+        // A dot that ends the name begins no extension.
+        {"liste.", "liste..txt"},
     };
     ASSERT_TRUE(QDir().mkpath(files.filePath(QStringLiteral("v1.2"))));
     for (const Case &c : cases) {
