@@ -10,8 +10,9 @@
 //                              findings, unreadable entries or a task's
 //                              locations that are gone (each named on
 //                              stderr), 2: not verified: the file cannot be
-//                              read (with the system's reason), is not a
-//                              check file, is a damaged task file (with what
+//                              read (with the system's reason), is no regular
+//                              file (a FIFO, a device, a socket: refused
+//                              unopened, with what it is), is not a check file, is a damaged task file (with what
 //                              is wrong with it), or the run could not run
 //                              (the reason goes to stderr).
 //   engine_bench verify --listed-only FILE   the same without the search for
@@ -45,6 +46,7 @@ struct Findings
     QHash<QString, QString> reasons; // the system's words for why an entry was left out
     bool invalid = false;
     QString invalidReason; // what is wrong with a damaged task file
+    QString givenFileKind; // what the file is when it is no regular file
     QStringList failures; // what kept the run from running (the engine's error reports)
     double seconds = 0;
 };
@@ -76,11 +78,11 @@ inline QString reasonText(int error)
     return error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown reason");
 }
 
-// Why the file cannot be read (0: it can): opened and its first bytes read,
-// as the verification will.
+// Why the file cannot be read (0: it can): opened without waiting and its
+// first bytes read, as the verification will.
 inline int fileReadError(const QString &path)
 {
-    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno;
     char buffer[512];
@@ -177,6 +179,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
 
     f.invalid = result.outcome == cFileHash::Outcome::InvalidFile;
     f.invalidReason = result.invalidReason;
+    f.givenFileKind = result.givenFileKind;
     f.missingLocations = result.missingLocations;
     for (const cFileHash::Finding &finding : std::as_const(result.changed))
         f.changed << finding.path;
@@ -198,6 +201,10 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         std::fprintf(stderr, "not a file: %s\n", shown(file).constData());
         return 2;
     }
+    if (const QString kind = notRegularFileKind(file); !kind.isEmpty()) {
+        std::fprintf(stderr, "not a regular file: %s (%s)\n", shown(file).constData(), kind.toUtf8().constData());
+        return 2;
+    }
     if (const int error = fileReadError(file)) {
         std::fprintf(stderr, "cannot read the file: %s: %s\n", shown(file).constData(),
                      qPrintable(reasonText(error)));
@@ -207,7 +214,10 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     engine.setWorkerCount(workers);
     const Findings f = verifyOnce(engine, file, searchNew);
     if (f.invalid) {
-        if (f.invalidReason.isEmpty())
+        if (!f.givenFileKind.isEmpty())
+            std::fprintf(stderr, "not a regular file: %s (%s)\n", shown(file).constData(),
+                         f.givenFileKind.toUtf8().constData());
+        else if (f.invalidReason.isEmpty())
             std::fprintf(stderr, "neither a check file nor a task file: %s\n", shown(file).constData());
         else
             std::fprintf(stderr, "a damaged task file: %s: %s\n", shown(file).constData(),

@@ -174,6 +174,12 @@ private:
     qint64 m_relative = 0;
 };
 
+// No line of a check file or task file is longer than this many bytes (the
+// longest the program writes is an entry of the longest path, some 4 KiB): a
+// file with a longer line is none of either kind, and is refused as soon as
+// that line is met, without holding it whole.
+inline constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+
 // No path on this system is longer than this many bytes: an entry naming a
 // longer one is refused as invalid before anything else looks at it.
 inline constexpr qsizetype kMaxPathBytes = 4096;

@@ -1,5 +1,6 @@
 #include "app/core/files.h"
 
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "platform/errortext.h"
 
@@ -185,6 +186,69 @@ bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode)
     if (fd < 0)
         return false;
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The words for a kind of entry that is no regular file, as the walk names it.
+QString kindWords(mode_t mode)
+{
+    if (S_ISREG(mode) || S_ISDIR(mode))
+        return QString();
+    if (S_ISFIFO(mode))
+        return getText(QStringLiteral("Reason.Fifo"), QStringLiteral("FIFO"));
+    if (S_ISSOCK(mode))
+        return getText(QStringLiteral("Reason.Socket"), QStringLiteral("Socket"));
+    return getText(QStringLiteral("Reason.Device"), QStringLiteral("Gerät"));
+}
+
+} // namespace
+
+QString notRegularFileKind(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(encodeFileName(path).constData(), &st) != 0)
+        return QString();
+    return kindWords(st.st_mode);
+}
+
+bool openRegularFile(QFile &file, const QString &path, QString *kind)
+{
+    if (kind)
+        kind->clear();
+    const QString before = notRegularFileKind(path);
+    if (!before.isEmpty()) {
+        if (kind)
+            *kind = before;
+        errno = EINVAL;
+        return false;
+    }
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (kind)
+            *kind = kindWords(st.st_mode);
+        return false;
+    }
+    // A regular file reads alike either way; the flag goes all the same.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }

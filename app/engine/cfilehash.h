@@ -144,6 +144,10 @@ public:
         // can be said than that it is neither kind of file: what is wrong with
         // a damaged task file. "" otherwise.
         QString invalidReason;
+        // What the file given to verify is when it is no regular file
+        // ("FIFO", "Gerät", "Socket"): the run refused it unopened
+        // (Outcome::InvalidFile). "" otherwise.
+        QString givenFileKind;
         // The entries a create run wrote into its check file.
         qint32 written = 0;
         // A task file was written whole: every entry made anew from its file

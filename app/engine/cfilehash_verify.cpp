@@ -307,6 +307,14 @@ cFileHash::RunResult cFileHash::checkFile()
 bool cFileHash::classifyCheckFile(VerifyRun &run)
 {
     const std::shared_ptr<cTask> &task = run.task;
+    // Anything but a regular file is refused before it is opened: a FIFO
+    // would hold the run until someone writes to it.
+    const QString kind = notRegularFileKind(run.checkPath);
+    if (!kind.isEmpty()) {
+        m_result.givenFileKind = kind;
+        raiseError(m_currentModus, errorInvalidFile);
+        return false;
+    }
     // The kind of file: a task file carries its own definition (read once:
     // the caller may have read it just now).
     const bool isTask = m_taskRead == TaskRead::notRead ? task->loadFromFile() : m_taskRead == TaskRead::taskFile;
@@ -335,7 +343,11 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     run.modus = m_currentModus;
     // What is counted and shown comes from the entries themselves, never
     // from a count the file states.
-    const checkfile::EntryCensus census = entryCensus(run.checkPath);
+    checkfile::EntryCensus census;
+    if (!givenFileCensus(run.checkPath, m_cancel, census)) {
+        raiseError(m_currentModus, errorInvalidFile);
+        return false;
+    }
     run.total = census.linesFromFirstEntry();
     run.entryCount = census.entries();
     if (run.isTask) {
@@ -445,7 +457,7 @@ void cFileHash::prepareVerification(VerifyRun &run)
 void cFileHash::verifyEntries(VerifyRun &run)
 {
     QFile in;
-    openOrFail(in, run.checkPath, QIODevice::ReadOnly);
+    openGivenOrFail(in, run.checkPath);
     // Any later write to the file, by whatever program, shows as another version.
     m_result.checkFileVersion = sw::platform::fileVersionOf(in.handle());
     openOrFail(run.out, QIODevice::WriteOnly | QIODevice::Append);
@@ -463,7 +475,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
         bool cut = false; // the file's last line, without its line end
         QByteArray cutBytes; // that line's bytes as they stand
     };
-    LineReader reader(in);
+    LineReader reader(in, checkfile::kMaxLineBytes);
     // Entries are looked up where verifyEntry looks for them.
     EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
     bool failureSeen = false;
@@ -492,7 +504,9 @@ void cFileHash::verifyEntries(VerifyRun &run)
                     line.outside = leavesHome(run, folderOutside, line.path);
                 return true;
             }
-            if (!reader.failed() || failureSeen)
+            // A line too long for a check file came in since the census:
+            // the file changed under the run.
+            if ((!reader.failed() && !reader.tooLong()) || failureSeen)
                 return false;
             failureSeen = true;
             line.failed = true;

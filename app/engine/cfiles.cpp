@@ -950,14 +950,19 @@ bool cFiles::isGoodFile(const QString &path)
     try {
         if (!fileExists(path))
             return false;
+        // The first bytes refuse most files that are none, before the end
+        // of a file of any size is looked for.
+        QFile f;
+        if (!openRegularFile(f, path))
+            fail(kErrPathAccess, path);
+        const QByteArray first = f.readLine(4);
+        if (!checkfile::isHeaderStart(first))
+            return false;
         qint32 nth = 0;
         const QString last = readLastLine(path, true, nth);
         if (!checkfile::isEntryLine(last))
             return false;
-        QFile f;
-        if (!openFileByName(f, path, QIODevice::ReadOnly))
-            fail(kErrPathAccess, path);
-        return checkfile::looksLikeCheckFile(f.readLine(4), last);
+        return checkfile::looksLikeCheckFile(first, last);
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
         return false;
@@ -998,11 +1003,13 @@ QString cFiles::findRootTag(const QString &path)
 {
     m_cancel = false;
     QFile f;
-    const bool opened = openFileByName(f, path, QIODevice::ReadOnly);
+    const bool opened = openRegularFile(f, path);
     if (!opened)
         return QString();
-    while (!f.atEnd() && !m_cancel) {
-        const QByteArray bytes = runfiles::chopLineEnd(f.readLine());
+    runfiles::LineReader lines(f, checkfile::kMaxLineBytes);
+    QByteArrayView raw;
+    while (!m_cancel && lines.next(raw)) {
+        const QByteArray bytes = raw.toByteArray();
         const QString line = decodeAnsiText(bytes);
         if (checkfile::isEntryLine(line))
             break; // the entries have begun
@@ -1029,27 +1036,39 @@ QString cFiles::findRootTag(const QString &path)
 QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine)
 {
     QFile f;
-    if (!openFileByName(f, path, QIODevice::ReadOnly))
+    if (!openRegularFile(f, path))
         return QString();
     const qint64 length = f.size();
     if (length <= 0)
         return QString();
 
+    // No line of a check file is longer than checkfile::kMaxLineBytes: the
+    // scan looks back no further than such lines (with their line ends, and
+    // a few blank lines after them) could reach, however large the file.
+    const qint64 reach = (qint64(qMax(nthLastLine, 0)) + 1) * (checkfile::kMaxLineBytes + 2) + 64 * 1024;
+    const qint64 floor = qMax<qint64>(0, length - reach);
+
     // The position of the last LF before `end`, found by reading backwards
-    // a chunk at a time; -1 when there is none.
+    // a chunk at a time (the chunk read last is kept: blank lines at the end
+    // are found in it); -1 when there is none after `floor`.
     constexpr qint64 kChunk = 64 * 1024;
-    auto lineFeedBefore = [&f](qint64 end) -> qint64 {
-        while (end > 0) {
-            const qint64 start = qMax<qint64>(0, end - kChunk);
-            if (!f.seek(start))
-                return -1;
-            const QByteArray chunk = f.read(end - start);
-            if (chunk.size() != end - start)
-                return -1;
-            const qsizetype at = chunk.lastIndexOf('\n');
+    QByteArray chunk;
+    qint64 chunkStart = length;
+    auto lineFeedBefore = [&](qint64 end) -> qint64 {
+        while (end > floor) {
+            if (end <= chunkStart || end > chunkStart + chunk.size()) {
+                const qint64 start = qMax<qint64>(floor, end - kChunk);
+                if (!f.seek(start))
+                    return -1;
+                chunk = f.read(end - start);
+                if (chunk.size() != end - start)
+                    return -1;
+                chunkStart = start;
+            }
+            const qsizetype at = chunk.lastIndexOf('\n', end - chunkStart - 1);
             if (at >= 0)
-                return start + at;
-            end = start;
+                return chunkStart + at;
+            end = chunkStart;
         }
         return -1;
     };

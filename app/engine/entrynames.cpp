@@ -3,6 +3,7 @@
 #include "app/core/checkfileformat.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
 
 #include <QFile>
@@ -73,11 +74,14 @@ QString EntryReadings::lineText(QByteArrayView line)
 EntryReadings::Reading EntryReadings::searchFile()
 {
     QFile file;
-    if (!openFileByName(file, m_file, QIODevice::ReadOnly))
+    if (!openRegularFile(file, m_file))
         return Windows;
-    runfiles::LineReader reader(file);
+    runfiles::LineReader reader(file, checkfile::kMaxLineBytes);
     QByteArrayView line;
-    while (reader.next(line)) {
+    for (quint32 n = 1; reader.next(line); ++n) {
+        // A long file is searched with the windows' events running.
+        if (n % 4096 == 0)
+            engineYield();
         if (!checkfile::isEntryBytes(line) || isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
             continue;
         const Readings readings = readingsOf(line);

@@ -8,6 +8,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
+#include "app/engine/engineyield.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -187,15 +188,21 @@ inline QString visibleControlsText(const QString &text)
 class LineReader
 {
 public:
-    explicit LineReader(QIODevice &in)
+    // `maxLine`: the longest line taken (bytes without its line end; 0: no
+    // limit). A longer one is not read whole: the reading ends there (tooLong()).
+    explicit LineReader(QIODevice &in, qsizetype maxLine = 0)
         : m_in(in)
+        , m_maxLine(maxLine)
     {
     }
 
     // The next line without its LF or CR LF, valid until the next call; false
-    // at the end, and when the device could not be read (failed()).
+    // at the end, when the device could not be read (failed()) and at a line
+    // longer than the limit (tooLong()).
     bool next(QByteArrayView &line)
     {
+        if (m_tooLong)
+            return false;
         for (;;) {
             const qsizetype end = m_buffer.indexOf('\n', m_pos);
             if (end >= 0) {
@@ -213,6 +220,12 @@ public:
                 m_cutBytes = line.toByteArray();
                 break;
             }
+            // CR LF: one byte more than the line may stand before its LF.
+            if (m_maxLine > 0 && m_buffer.size() - m_pos > m_maxLine + 1) {
+                m_tooLong = true;
+                m_buffer = QByteArray();
+                return false;
+            }
             m_buffer.remove(0, m_pos);
             m_pos = 0;
             const qsizetype kept = m_buffer.size();
@@ -226,6 +239,10 @@ public:
         }
         if (line.endsWith('\r'))
             line.chop(1);
+        if (m_maxLine > 0 && line.size() > m_maxLine) {
+            m_tooLong = true;
+            return false;
+        }
         return true;
     }
 
@@ -234,16 +251,20 @@ public:
     // was cut short inside it); cutBytes() are its bytes as they stand.
     bool cutOff() const { return m_cutOff; }
     const QByteArray &cutBytes() const { return m_cutBytes; }
+    // The reading ended at a line longer than the limit.
+    bool tooLong() const { return m_tooLong; }
 
 private:
     static constexpr qint64 kChunk = 64 * 1024;
     QIODevice &m_in;
+    qsizetype m_maxLine = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_end = false;
     bool m_failed = false;
     bool m_cutOff = false;
     QByteArray m_cutBytes;
+    bool m_tooLong = false;
 };
 
 // How a file begins and ends: its first line (at most its first kilobyte,
@@ -260,7 +281,7 @@ inline FileEnds fileEnds(const QString &path)
 {
     FileEnds ends;
     QFile file;
-    if (!openFileByName(file, path, QIODevice::ReadOnly))
+    if (!openRegularFile(file, path))
         return ends;
     const qint64 size = file.size();
     if (size <= 0)
@@ -278,6 +299,15 @@ inline bool madeByThisProgram(const FileEnds &ends)
     return checkfile::isHeaderStart(ends.firstLine) && ends.firstLine.contains("Sumwright");
 }
 
+// Opens the check file or task file given to verify as openRegularFile does
+// (nothing but a regular file, opened without waiting), or throws the
+// engine's file error.
+inline void openGivenOrFail(QFile &file, const QString &path)
+{
+    if (!openRegularFile(file, path))
+        throw fileFailure(75, path);
+}
+
 // What a check file's or task file's entries are, read in one pass, or the
 // engine's file error.
 inline checkfile::EntryCensus entryCensus(const QString &path)
@@ -292,6 +322,26 @@ inline checkfile::EntryCensus entryCensus(const QString &path)
     if (reader.failed())
         throw fileFailure(57, path);
     return census;
+}
+
+// The census of the file given to verify, taken as the run goes: the
+// windows' events run meanwhile and `cancel` stops it (the run then ends
+// cancelled, the census left partial). False, the file read no further, at
+// a line longer than any of a check file: the file is none.
+inline bool givenFileCensus(const QString &path, const bool &cancel, checkfile::EntryCensus &census)
+{
+    QFile in;
+    openGivenOrFail(in, path);
+    LineReader reader(in, checkfile::kMaxLineBytes);
+    QByteArrayView line;
+    for (quint32 n = 1; !cancel && reader.next(line); ++n) {
+        census.take(line);
+        if (n % 4096 == 0)
+            engineYield();
+    }
+    if (reader.failed())
+        throw fileFailure(57, path);
+    return !reader.tooLong();
 }
 
 // A file of the file list as the hashing takes it: its path, and whether the

@@ -140,30 +140,32 @@ bool isRegularFile(const QString &path)
     return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Reads a text file line by line; CR LF and LF both end a line. Lines come
-// as bytes: the caller decodes what it keeps.
+// Reads a task file or check file line by line; CR LF and LF both end a
+// line. Lines come as bytes: the caller decodes what it keeps. Nothing but a
+// regular file is opened, without waiting, and no line longer than any of a
+// check file is held: the reading ends there (tooLong()).
 class LineReader
 {
 public:
     explicit LineReader(const QString &path)
     {
-        const bool opened = openFileByName(m_file, path, QIODevice::ReadOnly);
+        const bool opened = openRegularFile(m_file, path);
         if (!opened)
             fail(pathExists(path) ? errFileAccess : errFileNotFound);
     }
-    bool next(QByteArray &line)
+    bool next(QByteArrayView &line)
     {
-        if (m_file.atEnd())
-            return false;
-        line = m_file.readLine();
-        if (line.isEmpty() && m_file.error() != QFileDevice::NoError)
+        if (m_lines.next(line))
+            return true;
+        if (m_lines.failed())
             fail(errFileAccess);
-        line = runfiles::chopLineEnd(line);
-        return true;
+        return false;
     }
+    bool tooLong() const { return m_lines.tooLong(); }
 
 private:
     QFile m_file;
+    runfiles::LineReader m_lines{m_file, checkfile::kMaxLineBytes};
 };
 
 } // namespace
@@ -452,11 +454,14 @@ bool cTask::loadFromFile()
             (ends.cut && checkfile::isHeaderStart(ends.firstLine)) || cFiles().isGoodFile(m_filename);
 
         LineReader reader(m_filename);
-        QByteArray line;
+        QByteArrayView line;
         checkfile::TaskBlockReader blockReader(checkFile);
         checkfile::TaskBlockReader::Step step = checkfile::TaskBlockReader::More;
         while (step == checkfile::TaskBlockReader::More && reader.next(line))
             step = blockReader.take(line);
+        // A line longer than any of a task file: none.
+        if (reader.tooLong())
+            return false;
         if (step == checkfile::TaskBlockReader::NotTaskFile || !blockReader.found()) {
             if (!blockReader.strayBlockLine())
                 return false;
@@ -566,9 +571,9 @@ void cTask::loadFolderSettings()
     bool hidden = true;
     try {
         LineReader reader(m_filename);
-        QByteArray bytes;
+        QByteArrayView bytes;
         checkfile::FolderOptionsReader options;
-        while (reader.next(bytes) && options.take(decodeAnsiText(bytes))) {
+        while (reader.next(bytes) && options.take(decodeAnsiText(QByteArray::fromRawData(bytes.data(), bytes.size())))) {
         }
         subfolders = options.options().subfolders;
         hidden = options.options().hidden;

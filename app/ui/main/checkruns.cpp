@@ -43,6 +43,17 @@
 using namespace formhelpers;
 using namespace runwording;
 
+namespace {
+
+// Why the file given to verify is not read, as an entry of that kind is named.
+QString notRegularFileText(const QString &path, const QString &kind)
+{
+    // One pass over the text: a "%2" in the path stays as it is.
+    return text("Messages.NotRegularFile", "Die Datei \"%1\" konnte nicht geöffnet werden (%2).").arg(path, kind);
+}
+
+} // namespace
+
 CheckRuns::CheckRuns(frmMain &window, ProgramState &state, RunController &runs, RunView &view, MainLists &lists,
                      MainOptions &options)
     : m_window(window)
@@ -71,6 +82,14 @@ void CheckRuns::checkHashfile(RunRequest request)
                                     ? text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!")
                                     : QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
+        return;
+    }
+    // A FIFO, a device or a socket is refused unopened: a FIFO would hold the
+    // window until someone writes to it.
+    const QString kind = notRegularFileKind(path);
+    if (!kind.isEmpty()) {
+        msgBox(notRegularFileText(path, kind), msgOKOnly | msgExclamation,
+               text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
     // Held while the folder is asked for; gone again when no run follows.
@@ -294,8 +313,11 @@ void CheckRuns::endInvalidRun(const cFileHash::RunResult &result)
     // The running call keeps the old engine until it returns.
     m_runs.replaceEngine();
     QString message = text("Messages.InvalidFile", "Die Datei ist ungültig!");
+    // A file that became a FIFO or the like since the run was asked for.
+    if (!result.givenFileKind.isEmpty() && result.task)
+        message += crLf + crLf + notRegularFileText(result.task->Filename(), result.givenFileKind);
     // A damaged task file is named with what is wrong with it.
-    if (!result.invalidReason.isEmpty() && result.task)
+    else if (!result.invalidReason.isEmpty() && result.task)
         message += crLf + crLf
                    + text("Messages.TaskFileDamaged", "Die Auftragsdatei \"%1\" ist beschädigt: %2")
                          .arg(result.task->Filename(), result.invalidReason);

@@ -17,6 +17,7 @@
 #include "app/ui/main/runcontroller.h"
 #include "environment.h"
 #include "fakes.h"
+#include "fifowatch.h"
 #include "platform/autostart.h"
 #include "test_window_support.h"
 
@@ -185,6 +186,38 @@ TEST_F(SecondStart, ATaskFileIsVerifiedAsATaskRunOfTheVerifyPage)
     EXPECT_TRUE(QFile::exists(reports->ItemTag(0)));
     EXPECT_TRUE(reports->ItemTag(0).startsWith(programState().settings.tasksFolder() + QStringLiteral("/Log/")));
     EXPECT_EQ(reports->CellText(0, 1), QStringLiteral("Untersucht: 2, Gelöscht: 1"));
+}
+
+// A FIFO handed over by a second start is refused in words that name it,
+// without waiting on it: the window stays free, and the next start's check
+// file is verified as ever.
+TEST_F(SecondStart, AFifoIsRefusedInWordsWithoutWaitingOnIt)
+{
+    const QString fifo = QDir::tempPath() + QStringLiteral("/given.md5");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString checkFile = engineCheckFile(root);
+    loadWindow();
+
+    secondStart(fifo);
+    messages.answerNext(msgOK);
+    {
+        sw::test::FifoWatch watch(fifo);
+        window->tmrCommand_Timer();
+        watch.stop();
+        EXPECT_FALSE(watch.released()) << "the window waited on the FIFO for a writer";
+    }
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden (FIFO).").arg(fifo));
+    EXPECT_FALSE(window->Active());
+
+    secondStart(checkFile);
+    messages.answerNext(msgOK);
+    window->tmrCommand_Timer();
+    EXPECT_TRUE(resultLines().contains(QStringLiteral("Untersuchte Dateien: 2"))) << resultLines().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.calls().size(), 2u);
+    runPostedEvents();
+    EXPECT_FALSE(window->Active());
+    QFile::remove(fifo);
 }
 
 TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)

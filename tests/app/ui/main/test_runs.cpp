@@ -26,6 +26,7 @@
 #include "app/ui/main/taskscheduler.h"
 #include "environment.h"
 #include "fakes.h"
+#include "fifowatch.h"
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
@@ -50,11 +51,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -1836,4 +1840,91 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
     EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
     view.closeStatusForm();
     window->runs().dropPrepared();
+}
+
+// A FIFO given to verify, typed, chosen in the dialog or dropped, is
+// refused before anything opens it (a FIFO would hold the window until
+// someone writes to it), in words that name the file and say what it is, as
+// an entry of that kind is named; no run starts.
+TEST_F(Runs, AFifoGivenToVerifyIsRefusedInWordsWithoutWaitingOnIt)
+{
+    const QString fifo = root + QStringLiteral("/given.md5");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        std::function<void()> give;
+    } routes[] = {
+        {"typed", [&] { child<tessellink::XPText>("txtFile")->setText(fifo); }},
+        {"chosen",
+         [&] {
+             dialogs.answerFileDialog(fifo);
+             click("cmdChooseHashfile");
+         }},
+        {"dropped",
+         [&] {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(fifo)});
+             sw::test::emitDrop(*child<tessellink::XPText>("txtFile"), mime);
+         }},
+    };
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.name);
+        child<tessellink::XPText>("txtFile")->setText(QString());
+        route.give();
+        ASSERT_EQ(child<tessellink::XPText>("txtFile")->Text(), fifo);
+        const size_t before = messages.calls().size();
+        messages.answerNext(msgOK);
+        {
+            sw::test::FifoWatch watch(fifo);
+            click("cmdCheckHashfile");
+            watch.stop();
+            EXPECT_FALSE(watch.released()) << "the window waited on the FIFO for a writer";
+        }
+        ASSERT_EQ(messages.calls().size(), before + 1);
+        EXPECT_EQ(messages.calls().back().prompt,
+                  QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden (FIFO).").arg(fifo));
+        EXPECT_EQ(messages.calls().back().buttons, msgOKOnly | msgExclamation);
+        EXPECT_EQ(child<tessellink::XPText>("txtCheckHashfile")->Text(), QString()) << "a run started";
+        expectAtRest();
+    }
+}
+
+// A file that turns into a FIFO while the window asks for the folder to
+// verify against is refused by the run in the same words, after the box
+// that says the file is invalid.
+TEST_F(Runs, AFileThatBecomesAFifoBeforeTheRunIsRefusedByTheRunInWords)
+{
+    const QString checkFile = createCheckFile();
+    class Swap : public sw::test::FakeFileDialogs
+    {
+    public:
+        explicit Swap(QString file)
+            : m_file(std::move(file))
+        {
+        }
+        QString chooseFolder(QWidget *, const QString &, const QString &startFolder) override
+        {
+            QFile::remove(m_file);
+            EXPECT_EQ(::mkfifo(QFile::encodeName(m_file).constData(), 0600), 0);
+            return startFolder;
+        }
+
+    private:
+        QString m_file;
+    } swap(checkFile);
+    child<tessellink::Check>("chkCustomFolder")->setValue(1);
+    const size_t before = messages.calls().size();
+    messages.answerNext(msgOK);
+    {
+        sw::test::FifoWatch watch(checkFile);
+        verify(checkFile);
+        watch.stop();
+        EXPECT_FALSE(watch.released()) << "the run waited on the FIFO for a writer";
+    }
+    ASSERT_EQ(messages.calls().size(), before + 1);
+    EXPECT_EQ(messages.calls().back().prompt,
+              QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" konnte nicht geöffnet werden (FIFO).")
+                  .arg(checkFile));
+    expectAtRest();
 }
