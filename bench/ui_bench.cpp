@@ -64,6 +64,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/ui/main/frmmain.h"
 #include "bench/verify_modes.h"
+#include "bench/window_bench.h"
 #include "platform/ui/messageboxhook.h"
 
 #include <tessellink/check.h>
@@ -93,6 +94,9 @@
 
 namespace {
 
+using windowbench::resetPeak;
+using windowbench::statusMiB;
+
 // ---- measuring --------------------------------------------------------------
 
 double cpuSeconds(clockid_t clock)
@@ -100,31 +104,6 @@ double cpuSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// A value of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
-double statusMiB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Resets the peak resident memory to the present one (Linux 4.0 and later).
-bool resetPeak()
-{
-    const int fd = open("/proc/self/clear_refs", O_WRONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = write(fd, "5", 1) == 1;
-    close(fd);
-    return ok;
 }
 
 struct Measure
@@ -561,11 +540,6 @@ void runErrorNames(const QString &base, int count)
     QDir(folder).removeRecursively();
 }
 
-void setEnv(const char *name, const QString &value)
-{
-    setenv(name, value.toLocal8Bit().constData(), 1);
-}
-
 int usage()
 {
     std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--error-names N] [--rounds N] [--folder DIR] [--keep DIR]\n");
@@ -615,17 +589,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString root = sandbox.path();
-    for (const char *sub : {"/home/.local/share", "/home/.config", "/home/.cache", "/tmp", "/run", "/data"})
-        QDir().mkpath(root + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setEnv("HOME", root + QStringLiteral("/home"));
-    setEnv("XDG_DATA_HOME", root + QStringLiteral("/home/.local/share"));
-    setEnv("XDG_CONFIG_HOME", root + QStringLiteral("/home/.config"));
-    setEnv("XDG_CACHE_HOME", root + QStringLiteral("/home/.cache"));
-    setEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/run"));
-    setEnv("TMPDIR", root + QStringLiteral("/tmp"));
-    if (!getenv("QT_QPA_PLATFORM"))
-        setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    windowbench::usePrivateHome(root);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwright"));
