@@ -75,6 +75,8 @@ mkfifo "$special/fifo"
 expect "create, a FIFO is named with why" 1 "unreadable: $special/fifo (FIFO)" "$bench" create "$special"
 printf '%s\t/dev/zero\r\n' "$(digest "$special/d.txt")" >>"$special/checksum.md5"
 expect "verify, a device is named with why" 1 "unreadable	/dev/zero (Gerät)" "$bench" verify "$special/checksum.md5"
+# The file given to verify is never waited on: a FIFO is refused unopened.
+expect "verify, the file given is a FIFO" 2 "not a regular file: $special/fifo (FIFO)" "$bench" verify "$special/fifo"
 
 echo plain >"$sandbox/file.txt"
 expect "create, the target is a file" 2 "not a folder" "$bench" create "$sandbox/file.txt"
