@@ -329,8 +329,11 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         run.isTask = true;
         m_currentModus = modusVerifyTask;
     } else if (const runfiles::FileEnds ends = fileEnds(run.checkPath);
-               m_files.isGoodFile(run.checkPath)
-               || (ends.cut && madeByThisProgram(ends) && entryCensus(run.checkPath).entries() > 0)) {
+               m_files.isGoodFile(run.checkPath) || (ends.cut && madeByThisProgram(ends) && [&] {
+                   // Counted as the run counts: no line longer than a check file's is held.
+                   checkfile::EntryCensus probe;
+                   return givenFileCensus(run.checkPath, m_cancel, probe) && probe.entries() > 0;
+               }())) {
         // Cut inside its last digest, a check file of the program's is no
         // less one: its whole lines are verified.
         m_currentModus = modusVerifyCheckFile;
