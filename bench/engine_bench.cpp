@@ -163,11 +163,13 @@ QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
     return sums;
 }
 
-// The engine's check file as a list for md5sum -c, in the same order.
-bool writeMd5sumList(const QString &checkFile, const QString &sums)
+// Writes each entry line of the engine's check file, in its order, as
+// `format` makes it of the digest and the name.
+template <typename Format>
+bool writeEntries(const QString &checkFile, const QString &target, Format format)
 {
     QFile in(checkFile);
-    QFile out(sums);
+    QFile out(target);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {
@@ -175,9 +177,17 @@ bool writeMd5sumList(const QString &checkFile, const QString &sums)
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (line.indexOf('\t') == 32)
-            out.write(line.left(32) + "  " + line.mid(33) + "\n");
+            out.write(format(line.left(32), line.mid(33)));
     }
     return true;
+}
+
+// The engine's check file as a list for md5sum -c, in the same order.
+bool writeMd5sumList(const QString &checkFile, const QString &sums)
+{
+    return writeEntries(checkFile, sums, [](const QByteArray &digest, const QByteArray &name) -> QByteArray {
+        return digest + "  " + name + "\n";
+    });
 }
 
 // The command's folder, made absolute; empty, after saying so, when it is
@@ -311,18 +321,9 @@ int bareCommand(const Options &o)
 // relative to its folder, for the bare loop.
 bool writeNameList(const QString &checkFile, const QString &names)
 {
-    QFile in(checkFile);
-    QFile out(names);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (line.indexOf('\t') == 32)
-            out.write(line.mid(33) + '\0');
-    }
-    return true;
+    return writeEntries(checkFile, names, [](const QByteArray &, const QByteArray &name) -> QByteArray {
+        return name + '\0';
+    });
 }
 
 QByteArray loadAverage()

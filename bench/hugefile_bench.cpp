@@ -210,13 +210,8 @@ int main(int argc, char **argv)
     windowbench::usePrivateHome(root);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sumwright"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    programState().texts.initSharedTexts();
-    if (!programState().settings.initDataFolder()) {
-        std::fprintf(stderr, "no data folder\n");
+    if (!windowbench::setUpProgram())
         return 2;
-    }
     if (!resetPeak())
         std::printf("the peak memory cannot be reset here: the process's peak so far is shown\n");
 

@@ -592,13 +592,8 @@ int main(int argc, char **argv)
     windowbench::usePrivateHome(root);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sumwright"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    programState().texts.initSharedTexts();
-    if (!programState().settings.initDataFolder()) {
-        std::fprintf(stderr, "no data folder\n");
+    if (!windowbench::setUpProgram())
         return 2;
-    }
     std::printf("peak memory per run: %s\n",
                 resetPeak() ? "measured" : "not resettable here (the process's peak so far is shown)");
     for (const int n : sizes)

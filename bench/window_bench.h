@@ -4,11 +4,15 @@
 // resident memory and its peak, and a private home for the window's settings,
 // lists and work files.
 
+#include "app/core/programstate.h"
+
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -62,6 +66,21 @@ inline void usePrivateHome(const QString &root)
     setEnv("TMPDIR", root + QStringLiteral("/tmp"));
     if (!getenv("QT_QPA_PLATFORM"))
         setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+}
+
+// The program's name, texts and data folder as the program sets them up at
+// start, once the application object is made; false, said on stderr, when the
+// data folder cannot be made.
+inline bool setUpProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Sumwright"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    programState().texts.initSharedTexts();
+    if (!programState().settings.initDataFolder()) {
+        std::fprintf(stderr, "no data folder\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace windowbench

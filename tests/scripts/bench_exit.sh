@@ -14,15 +14,10 @@
 set -u
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
-bench="$(dirname "$prog")/engine_bench"
-[ -x "$bench" ] || fail "engine_bench is not built beside the program"
+source "$(dirname "$0")/lib/bench.bash"
 
-# Runs engine_bench with a time limit; $rc, $sandbox/out.log and err.log hold
-# what it did. A run that does not end in time counts as a hang (124).
-run_bench() {
-    timeout 60 "$@" >"$sandbox/out.log" 2>"$sandbox/err.log"
-    rc=$?
-}
+# A run that does not end in time counts as a hang (124).
+run_bench() { run_bench_within_limit "$@"; }
 
 # expect <name> <code> <stderr pattern or ""> <command...>
 expect() {

@@ -10,14 +10,11 @@
 set -u
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
-bench="$(dirname "$prog")/engine_bench"
-[ -x "$bench" ] || fail "engine_bench is not built beside the program"
+source "$(dirname "$0")/lib/bench.bash"
 
-# Runs engine_bench with a time limit into $sandbox/out.log and err.log; $rc
-# holds its exit code. A run that does not end in time counts as a hang.
+# A run that does not end in time counts as a hang.
 run_bench() {
-    timeout 60 "$@" >"$sandbox/out.log" 2>"$sandbox/err.log"
-    rc=$?
+    run_bench_within_limit "$@"
     [ $rc -ne 124 ] || fail "engine_bench did not end within 60 s: $*"
 }
 
