@@ -124,6 +124,20 @@ protected:
     QString tasksDat() const { return programState().settings.dataFolder() + QStringLiteral("/tasks.dat"); }
     QString logDat() const { return programState().settings.dataFolder() + QStringLiteral("/log.dat"); }
 
+    // Shows the task list or the report list in a grid as the window does,
+    // reading its file; what the reading answered.
+    bool showList(bool tasks, Grid &grid, ReportList &reports)
+    {
+        if (tasks) {
+            setUpTaskGrid(grid);
+            new TaskGridView(grid, taskList);
+            return loadTaskList(taskList);
+        }
+        setUpReportGrid(grid);
+        new ReportGridView(grid, reports);
+        return loadReportList(reports, {});
+    }
+
     QString root;
     QString previousData;
     // The lists the grids show.
@@ -301,15 +315,7 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
         Grid grid;
         sw::test::FakeMessageBox boxes;
         boxes.answerNext(1);
-        if (row.tasks) {
-            setUpTaskGrid(grid);
-            new TaskGridView(grid, taskList);
-            ASSERT_TRUE(loadTaskList(taskList));
-        } else {
-            setUpReportGrid(grid);
-            new ReportGridView(grid, reports);
-            ASSERT_TRUE(loadReportList(reports, {}));
-        }
+        ASSERT_TRUE(showList(row.tasks, grid, reports));
         EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
         const QString copy = list + QStringLiteral(".beschädigt-20261214-100000");
         EXPECT_EQ(readBytes(copy), row.bytes);
@@ -785,15 +791,7 @@ TEST_F(ListGrids, LinesWhoseFileIsGoneAreNamedKeptInACopyAndNeverEmptyTheFileAwa
         {
             sw::test::FakeMessageBox boxes;
             boxes.answerNext(1);
-            if (row.tasks) {
-                setUpTaskGrid(grid);
-                new TaskGridView(grid, taskList);
-                ASSERT_TRUE(loadTaskList(taskList));
-            } else {
-                setUpReportGrid(grid);
-                new ReportGridView(grid, reports);
-                ASSERT_TRUE(loadReportList(reports, {}));
-            }
+            ASSERT_TRUE(showList(row.tasks, grid, reports));
             EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
             const QString copy = list + QStringLiteral(".beschädigt-20261214-100000");
             EXPECT_EQ(readBytes(copy), row.bytes);
