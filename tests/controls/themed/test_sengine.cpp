@@ -467,6 +467,9 @@ struct ShownCommandButton
     QPushButton *button = new QPushButton(QStringLiteral("OK"), &form);
     ShownCommandButton()
     {
+        // The pointer stays off the form: a test before may have left it
+        // where the button comes up, which would draw the button hot.
+        QCursor::setPos(QPoint(-1000, -1000));
         form.resize(200, 60);
         button->setGeometry(10, 10, 80, 26);
         form.show();
