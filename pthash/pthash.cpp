@@ -789,19 +789,19 @@ uint32_t digestOnceMore(int fd, const struct stat &now, const EVP_MD *md, EVP_MD
     return PTHASH_CHANGED_WHILE_READ;
 }
 
-// One read of up to `size` bytes from the start of whatever `fd` is, of the
-// bytes the system holds in memory already: the bytes read, or -1. Only a
-// read by position that must not wait: a pipe, socket or terminal refuses to
-// be read by position, and devices and the files of virtual file systems
-// (whose reads may do something, or never end) refuse not to wait; so they
-// give nothing up. A file not in memory, or only in part, is read the usual
-// way later on.
-ssize_t readFromStart(int fd, unsigned char *buf, size_t size)
+// One read of up to `size` bytes of whatever `fd` is, from `from` bytes after
+// its start, of the bytes the system holds in memory already: the bytes read,
+// or -1. Only a read by position that must not wait: a pipe, socket or
+// terminal refuses to be read by position, and devices and the files of
+// virtual file systems (whose reads may do something, or never end) refuse
+// not to wait; so they give nothing up. A file not in memory, or only in
+// part, is read the usual way later on.
+ssize_t readInMemory(int fd, unsigned char *buf, size_t size, off_t from = 0)
 {
 #if defined(RWF_NOWAIT)
     struct iovec into = {buf, size};
     for (;;) {
-        const ssize_t n = ::preadv2(fd, &into, 1, 0, RWF_NOWAIT);
+        const ssize_t n = ::preadv2(fd, &into, 1, from, RWF_NOWAIT);
         if (n >= 0 || errno != EINTR)
             return n;
     }
@@ -809,6 +809,7 @@ ssize_t readFromStart(int fd, unsigned char *buf, size_t size)
     (void)fd;
     (void)buf;
     (void)size;
+    (void)from;
     return -1;
 #endif
 }
@@ -827,11 +828,21 @@ struct DigestSource
     // The real-time clock before the file's first read: before its open, or
     // for a file opened ahead and not read with its open, when it is taken.
     struct timespec openedAt = {};
-    // The bytes read from the start before the fstat (-1: none), at
-    // `firstBytes`. Fewer than a block: the whole file, unless its fstat says
-    // otherwise (digestReadFirst).
+    // The bytes read from the start before the fstat (-1: none): the
+    // `headSize` bytes at `head` (those read with the open, when the file's
+    // start filled them), then the rest at `firstBytes`. Fewer than a block:
+    // the whole file, unless its fstat says otherwise (digestReadFirst).
     ssize_t first = -1;
+    const unsigned char *head = nullptr;
+    size_t headSize = 0;
     const unsigned char *firstBytes = nullptr;
+
+    // Digests the bytes read before the fstat, in their order.
+    bool digestFirst(EVP_MD_CTX *ctx) const
+    {
+        return (headSize == 0 || EVP_DigestUpdate(ctx, head, headSize) == 1)
+               && EVP_DigestUpdate(ctx, firstBytes, size_t(first) - headSize) == 1;
+    }
 
     bool readFirstWhole() const { return first >= 0 && first < kBlockSize; }
     // The one-stat shortcut: the file as its fstat shows it was untouched
@@ -898,15 +909,26 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     if (source.fd < 0)
         return PTHASH_OPEN_FAILED;
     // The file is read from its start before its fstat (of what is in
-    // memory, see readFromStart): a small file then needs one stat, not one
+    // memory, see readInMemory): a small file then needs one stat, not one
     // before and one after the read. Read whole with its open already (see
     // OpenAhead): its bytes as read then.
     if (ahead.size >= 0 && ahead.size < OpenAhead::kFirstBytes) {
         source.first = ahead.size;
         source.firstBytes = ahead.bytes;
         source.openedAt = ahead.before;
+    } else if (ahead.size == OpenAhead::kFirstBytes && kit.buffer) {
+        // Its start filled what was read with the open: the rest of its first
+        // block follows those bytes (nothing read twice), and all of them are
+        // judged by the time of that read, the earlier one.
+        constexpr int kHead = OpenAhead::kFirstBytes;
+        const ssize_t rest = readInMemory(source.fd, kit.buffer.get(), size_t(kBlockSize - kHead), kHead);
+        source.head = ahead.bytes;
+        source.headSize = size_t(kHead);
+        source.first = kHead + std::max<ssize_t>(rest, 0);
+        source.firstBytes = kit.buffer.get();
+        source.openedAt = ahead.before;
     } else if (kit.buffer) {
-        source.first = readFromStart(source.fd, kit.buffer.get(), kBlockSize);
+        source.first = readInMemory(source.fd, kit.buffer.get(), kBlockSize);
         source.firstBytes = kit.buffer.get();
     }
     if (source.readFirstWhole())
@@ -942,7 +964,7 @@ uint32_t digestReadFirst(DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx
         return PTHASH_OPEN_FAILED;
     const struct stat &st = source.st;
     if (st.st_size == n && source.settled())
-        return EVP_DigestUpdate(ctx, source.firstBytes, size_t(n)) == 1 ? PTHASH_OK : PTHASH_READ_FAILED;
+        return source.digestFirst(ctx) ? PTHASH_OK : PTHASH_READ_FAILED;
     if (st.st_size > kBlockSize)
         return kStartOver;
     return digestOnceMore(source.fd, st, md, ctx);
@@ -957,7 +979,7 @@ uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX
     int64_t hashed = 0;
     int64_t blocks = 0;
     if (source.first == kBlockSize && source.settled()) {
-        if (EVP_DigestUpdate(ctx, source.firstBytes, size_t(kBlockSize)) != 1)
+        if (!source.digestFirst(ctx))
             return PTHASH_READ_FAILED;
         blocks = 1;
         hashed = kBlockSize;

@@ -1474,7 +1474,8 @@ TEST_F(PTHashTest, FileTimesWithinTwoSecondsOfTheOpenAreNotTrusted)
 // A small file of which only the start is in memory gives a short first read
 // (it takes only what is in memory): that is not the whole file, though the
 // file is settled, whether read first on the digest's thread or ahead with
-// its open.
+// its open; also when what is in memory fills just what is read with the
+// open, and nothing after it is.
 TEST_F(PTHashTest, ASmallFileOnlyPartlyInMemoryIsReadWhole)
 {
     const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
@@ -1482,16 +1483,23 @@ TEST_F(PTHashTest, ASmallFileOnlyPartlyInMemoryIsReadWhole)
     const long page = ::sysconf(_SC_PAGESIZE);
     // The file's times count as settled: the clock is read an hour ahead.
     const SeamsSet seams({.clockAhead = 3600});
-    for (const bool named : {false, true}) {
-        const QString path = writeFile(QStringLiteral("small-partly-%1.bin").arg(int(named)), size);
+    const struct
+    {
+        bool named;
+        size_t inMemory;
+    } rows[] = {{false, 4096}, {true, 4096}, {true, 16 * 1024}};
+    for (const auto &row : rows) {
+        const bool named = row.named;
+        const size_t inMemory = row.inMemory;
+        const QString path = writeFile(QStringLiteral("small-partly-%1-%2.bin").arg(int(named)).arg(inMemory), size);
         const QByteArray want = expected(path, QCryptographicHash::Md5);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::fdatasync(fd), 0);
         ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
         ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM), 0);
-        char start[4096];
-        ASSERT_EQ(::pread(fd, start, sizeof start, 0), ssize_t(sizeof start));
+        std::vector<char> start(inMemory);
+        ASSERT_EQ(::pread(fd, start.data(), inMemory, 0), ssize_t(inMemory));
         ::close(fd);
         const int resident = residentPages(path, size);
         if (resident < 1 || resident * page >= size)
@@ -1506,37 +1514,86 @@ TEST_F(PTHashTest, ASmallFileOnlyPartlyInMemoryIsReadWhole)
             got = viaW(md5W, path, 16, &status);
         });
         finishesWithin(30, "the digest of a small file partly in memory", [&] { worker.join(); });
-        EXPECT_EQ(status, PTHASH_OK) << (named ? "named ahead" : "named");
-        EXPECT_EQ(got, want) << (named ? "named ahead" : "named");
+        EXPECT_EQ(status, PTHASH_OK) << (named ? "named ahead, " : "named, ") << inMemory << " bytes in memory";
+        EXPECT_EQ(got, want) << (named ? "named ahead, " : "named, ") << inMemory << " bytes in memory";
     }
 }
 
 // The bytes read ahead with a file's open are judged by the clock before that
 // open, not by the time the file is asked for: a file rewritten after it was
 // read ahead (its size and modification time kept) and asked for long after
-// (the clock an hour on) gets the digest of what it holds now.
+// (the clock an hour on) gets the digest of what it holds now. So does a
+// file larger than what is read with the open, whose further bytes are read
+// when it is asked for, and a file of several blocks.
 TEST_F(PTHashTest, BytesReadWithTheOpenAreJudgedByTheTimeOfTheirRead)
 {
     const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
     ASSERT_NE(ahead, nullptr);
-    const QString path = writeFile(QStringLiteral("read-with-open.bin"), 3000);
-    makeOld(path);
-    uint32_t status = 1;
-    QByteArray got;
-    std::thread worker([&] {
-        const std::vector<const uint16_t *> wide = wideNames({path});
-        ahead(wide.data(), 1);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-        struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0)
-            Changer::rewriteKeepingTimes(fd, st);
-        ::close(fd);
-        const SeamsSet later({.clockAhead = 3600});
-        got = viaW(md5W, path, 16, &status);
-    });
-    finishesWithin(30, "the digest of a file rewritten after it was read ahead", [&] { worker.join(); });
-    EXPECT_EQ(status, PTHASH_OK);
-    EXPECT_EQ(got, expected(path, QCryptographicHash::Md5)) << "the content as it is now";
+    for (const qint64 size : {qint64(3000), qint64(40000), 2 * qint64(block) + 9}) {
+        const QString path = writeFile(QStringLiteral("read-with-open-%1.bin").arg(size), size);
+        makeOld(path);
+        uint32_t status = 1;
+        QByteArray got;
+        std::thread worker([&] {
+            const std::vector<const uint16_t *> wide = wideNames({path});
+            ahead(wide.data(), 1);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            struct stat st;
+            if (fd >= 0 && ::fstat(fd, &st) == 0)
+                Changer::rewriteKeepingTimes(fd, st);
+            ::close(fd);
+            const SeamsSet later({.clockAhead = 3600});
+            got = viaW(md5W, path, 16, &status);
+        });
+        finishesWithin(30, "the digest of a file rewritten after it was read ahead", [&] { worker.join(); });
+        EXPECT_EQ(status, PTHASH_OK) << size << " bytes";
+        EXPECT_EQ(got, expected(path, QCryptographicHash::Md5)) << size << " bytes: the content as it is now";
+    }
+}
+
+// Files opened ahead of every size about the bytes read with the open and
+// about a block, settled (their times an hour before the clock) or fresh,
+// give their own digests and the same progress calls as files opened when
+// asked for: the bytes read with the open and those read after them make up
+// the file's start in their order.
+TEST_F(PTHashTest, FilesOpenedAheadOfEverySizeKeepTheirDigestsAndProgress)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const qint64 withOpen = 16 * 1024;
+    const qint64 sizes[] = {1,         withOpen - 1, withOpen,  withOpen + 1,  40000,
+                            block - 1, block,        block + 1, 2 * block + 9, 3 * block};
+    QStringList paths;
+    for (const qint64 size : sizes)
+        paths << writeFile(QStringLiteral("every-size-%1.bin").arg(size), size);
+    auto viaCalls = [](FileW md5, const QString &path, Recorder *rec) {
+        uint8_t out[16] = {};
+        const uint32_t status = md5(reinterpret_cast<const uint16_t *>(path.utf16()), out, &Recorder::callback, rec, 75);
+        return status == PTHASH_OK ? QByteArray(reinterpret_cast<char *>(out), 16)
+                                   : "status " + QByteArray::number(status, 16);
+    };
+    for (const int clockAhead : {0, 3600}) {
+        const SeamsSet seams({.clockAhead = clockAhead});
+        std::vector<Recorder> asked(paths.size()), openedAhead(paths.size());
+        QList<QByteArray> got, gotAhead;
+        std::thread worker([&] {
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                got << viaCalls(md5W, paths[i], &asked[size_t(i)]);
+            const std::vector<const uint16_t *> wide = wideNames(paths);
+            ahead(wide.data(), int32_t(wide.size()));
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                gotAhead << viaCalls(md5W, paths[i], &openedAhead[size_t(i)]);
+        });
+        finishesWithin(60, "the digests of files opened ahead", [&] { worker.join(); });
+        ASSERT_EQ(gotAhead.size(), paths.size());
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QByteArray want = expected(paths[i], QCryptographicHash::Md5);
+            EXPECT_EQ(got[i], want) << sizes[i] << " bytes, clock ahead " << clockAhead;
+            EXPECT_EQ(gotAhead[i], want) << sizes[i] << " bytes opened ahead, clock ahead " << clockAhead;
+            EXPECT_EQ(openedAhead[size_t(i)].calls, asked[size_t(i)].calls)
+                << sizes[i] << " bytes: the same progress calls, clock ahead " << clockAhead;
+        }
+    }
 }
 
 // The helper reads ahead only a file settled for a while (one changed just
