@@ -232,6 +232,23 @@ EntryLine splitEntry(QStringView line)
 
 bool sameDigest(QStringView stored, QStringView fresh)
 {
+    // Digests are ASCII hexadecimal digits: compared here with ASCII case
+    // folding; anything else (another character, another length) is left
+    // to the full comparison, which folds every character.
+    if (stored.size() == fresh.size()) {
+        qsizetype i = 0;
+        for (; i < stored.size(); ++i) {
+            const char16_t a = stored[i].unicode();
+            const char16_t b = fresh[i].unicode();
+            if (a >= 0x80 || b >= 0x80)
+                break;
+            const char16_t lower = a | 0x20;
+            if (a != b && (lower != (b | 0x20) || lower < u'a' || lower > u'z'))
+                return false;
+        }
+        if (i == stored.size())
+            return true;
+    }
     return stored.compare(fresh, Qt::CaseInsensitive) == 0;
 }
 

@@ -390,11 +390,18 @@ private:
     // The full path an entry's path text names: a full path as it stands, a
     // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
+    // What was judged of an entry's full path before its turn: whether its
+    // file lies outside where the entries belong, and whether it is the
+    // check file itself.
+    struct Judged
+    {
+        bool outside = false;
+        bool self = false;
+    };
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
-    // `outside`: whether the file lies outside where the entries belong, when
-    // that was judged already for `fullPath`.
+    // `judged`: what was judged already for `fullPath`, when it was.
     void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath,
-                     std::optional<bool> outside);
+                     std::optional<Judged> judged);
     // An entry whose full path is longer than any file's: refused as invalid, kept.
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);

@@ -473,8 +473,10 @@ void cFileHash::verifyEntries(VerifyRun &run)
         bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
         bool namedAhead = false; // its file is named ahead to the library by `path`
-        // For a file named ahead: whether it lies outside where the entries belong.
+        // For a file named ahead: whether it lies outside where the entries
+        // belong, and whether it is the check file itself.
         bool outside = false;
+        bool self = false;
         bool cut = false; // the file's last line, without its line end
         QByteArray cutBytes; // that line's bytes as they stand
     };
@@ -503,8 +505,10 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 // comes, unread: neither is named ahead.
                 line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
                                   && !line.path.contains(QLatin1Char('\\')) && !checkfile::isPathTooLong(line.path);
-                if (line.namedAhead)
+                if (line.namedAhead) {
                     line.outside = leavesHome(run, folderOutside, line.path);
+                    line.self = samePath(run.checkPath, line.path);
+                }
                 return true;
             }
             // A line too long for a check file came in since the census:
@@ -548,7 +552,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
             nameFilesAhead(*hashOBJ, lines, entryPath);
             ++run.examined;
             verifyEntry(run, entry.digest, entry.path, std::move(current.path),
-                        current.namedAhead ? std::optional<bool>(current.outside) : std::nullopt);
+                        current.namedAhead ? std::optional<Judged>(Judged{current.outside, current.self})
+                                           : std::nullopt);
         }
         engineYield();
     }
@@ -581,7 +586,7 @@ QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
 }
 
 void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath,
-                            std::optional<bool> outside)
+                            std::optional<Judged> judged)
 {
     if (checkfile::isPathTooLong(fullPath)) {
         refuseLongEntry(run, stored, pathText, fullPath);
@@ -590,7 +595,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
         fullPath = entryFullPath(run, pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/')));
-        outside.reset();
+        judged.reset();
     }
     // Whatever the entry's outcome, its file is dealt with here: the search
     // for new files does not take it up again (a file deleted during the run
@@ -601,7 +606,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     m_currentFile = fullPath;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
 
-    if (samePath(run.checkPath, fullPath)) {
+    if (judged ? judged->self : samePath(run.checkPath, fullPath)) {
         nameSelfEntry(run, stored, pathText, fullPath);
         return;
     }
@@ -616,7 +621,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         entryGone(run, stored, pathText, fullPath);
         return;
     }
-    if (!m_cancel && (outside ? *outside : leavesHome(run, run.folderOutside, fullPath))) {
+    if (!m_cancel && (judged ? judged->outside : leavesHome(run, run.folderOutside, fullPath))) {
         logFinding(run.eventLog, "OUT", fullPath);
         m_result.outside.append(fullPath);
     }
@@ -624,8 +629,9 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         if (!m_cancel)
             keepUnreadEntry(run, stored, pathText, fullPath, state);
     } else {
+        // The check file itself was dealt with above.
         const bool unchanged = checkfile::sameDigest(stored, digest);
-        if (!unchanged && !samePath(run.checkPath, fullPath)) {
+        if (!unchanged) {
             logFinding(run.eventLog, "CHA", fullPath);
             ++m_changedFiles;
             addFinding(whichChanged, digest, fullPath, !run.isTask);

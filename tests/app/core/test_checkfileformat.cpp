@@ -316,3 +316,41 @@ TEST(CheckFileFormat, EntryCensusCountsEveryEntry)
         EXPECT_EQ(census.fullPathsOnly(), row.fullPathsOnly);
     }
 }
+
+// A stored digest matches a fresh one in either case of its hex digits, and
+// only then: characters that merely share a bit with a letter, other lengths
+// and characters beyond ASCII are told apart as the full comparison tells them.
+TEST(CheckFileFormat, StoredDigestMatchesInEitherCaseOnly)
+{
+    const QString fresh = QStringLiteral("0123456789abcdef0123456789abcdef");
+    struct Case
+    {
+        QString stored;
+        QString fresh;
+        bool same;
+    };
+    const Case cases[] = {
+        {fresh, fresh, true},
+        {fresh.toUpper(), fresh, true},
+        {QStringLiteral("0123456789AbCdEf0123456789aBcDeF"), fresh, true},
+        {QStringLiteral("0123456789abcdef0123456789abcdee"), fresh, false},
+        {QStringLiteral("0123456789abcdef0123456789abcde"), fresh, false},
+        {QStringLiteral("0123456789abcdef0123456789abcdef0"), fresh, false},
+        // '@' and '`', '[' and '{', '0' and DLE differ in the case bit alone.
+        {QStringLiteral("@"), QStringLiteral("`"), false},
+        {QStringLiteral("["), QStringLiteral("{"), false},
+        {QStringLiteral("0"), QString(QChar(0x10)), false},
+        {QStringLiteral("Z"), QStringLiteral("z"), true},
+        // Beyond ASCII: folded as such (the Kelvin sign folds to k).
+        {QString(QChar(0x212A)), QStringLiteral("k"), true},
+        {QStringLiteral("\u00c4bc"), QStringLiteral("\u00e4BC"), true},
+        {QStringLiteral("\u00c4bc"), QStringLiteral("\u00e4BD"), false},
+        {QString(), QString(), true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(checkfile::sameDigest(c.stored, c.fresh), c.same) << c.stored.toStdString() << " / "
+                                                                    << c.fresh.toStdString();
+        EXPECT_EQ(checkfile::sameDigest(c.fresh, c.stored), c.same) << c.fresh.toStdString() << " / "
+                                                                    << c.stored.toStdString();
+    }
+}
