@@ -132,6 +132,16 @@ bool Writer::entry(QStringView digest, QStringView path)
     return put(m_line);
 }
 
+bool Writer::entry(QStringView digest, QByteArrayView pathBytes)
+{
+    m_line.truncate(0);
+    appendFileName(m_line, digest);
+    m_line += '\t';
+    m_line += pathBytes;
+    m_line += kLineEnd;
+    return put(m_line);
+}
+
 bool Writer::lines(const QString &text)
 {
     return put(lineBytes(text));

@@ -88,6 +88,8 @@ public:
     // place of its first line is kept for count().
     bool taskBlock(const QString &block);
     bool entry(QStringView digest, QStringView path);
+    // The same with the path's bytes as encodeFileName gives them.
+    bool entry(QStringView digest, QByteArrayView pathBytes);
     // Lines written as they stand (a copied header line, a report's lines).
     bool lines(const QString &text);
     // Writes the number of entries into the block's first line, in place;

@@ -318,6 +318,11 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
 
     qint32 n = 0;
     qint32 written = 0;
+    // A listed file's path is written as the bytes the list holds for it
+    // (they are what its path encodes to), the hashed folder cut off where
+    // a folder name ends.
+    const qsizetype folderBytes = encodeFileName(folder).size();
+    const bool byBytes = folder.isEmpty() || folder.endsWith(QLatin1Char('/'));
     // The list is read and its paths decoded on a thread of their own, ahead
     // of the files' turns; nothing else touches the list meanwhile.
     runfiles::LookAhead<runfiles::ListedFile> entries(
@@ -338,10 +343,12 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
         if (!digest.isEmpty()) {
             // Relative to the hashed folder; a path outside it stays whole.
-            const QStringView relative = !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size()
-                                             ? QStringView(path).mid(folder.size())
-                                             : QStringView(path);
-            if (!writer.entry(digest, relative))
+            const bool below = !folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size();
+            const bool done = !byBytes || current.bytes.isEmpty()
+                                  ? writer.entry(digest, below ? QStringView(path).mid(folder.size()) : QStringView(path))
+                                  : writer.entry(digest, below ? QByteArrayView(current.bytes).sliced(folderBytes)
+                                                               : QByteArrayView(current.bytes));
+            if (!done)
                 runfiles::failSave(out, output);
             ++written;
         } else if (!m_cancel) {
