@@ -297,13 +297,16 @@ QString cHash::getFileHash(const QString &file)
     // than success never passes for a digest either.
     const int length = called ? digestLength(m_hashType) : 0;
     if (m_lastStatus == 0 && length > 0 && std::any_of(digest, digest + length, [](uchar b) { return b != 0; })) {
+        // Written into the text kept from the last digest: no allocation per
+        // file once the caller has let go of the last one.
         static const char kHex[] = "0123456789abcdef";
-        text.resize(length * 2);
-        QChar *p = text.data();
+        m_digestText.resize(length * 2);
+        QChar *p = m_digestText.data();
         for (int i = 0; i < length; ++i) {
             *p++ = QLatin1Char(kHex[digest[i] >> 4]);
             *p++ = QLatin1Char(kHex[digest[i] & 15]);
         }
+        text = m_digestText;
     }
     emit Status(100);
     return text;

@@ -145,6 +145,7 @@ private:
     PrefetchWFn m_prefetchW = nullptr;
     PrefetchAFn m_prefetchA = nullptr;
     QString m_currentFile;
+    QString m_digestText; // the last digest's hexadecimal digits
     // Files on virtual file systems: those asked for, and those named ahead.
     virtualfs::FileCheck m_fileCheck;
     virtualfs::FileCheck m_aheadCheck;

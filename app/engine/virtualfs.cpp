@@ -43,6 +43,12 @@ bool folderIsVirtual(int fd, const QByteArray &folder, bool otherDevice)
 
 bool FileCheck::onVirtualFileSystem(const QString &file)
 {
+    // A file of the last folder: its path goes on from that folder (which
+    // ends with "/") by a name without "/".
+    if (!m_folder.isEmpty() && file.size() > m_folder.size() && m_probeGeneration == probeGeneration()
+        && QStringView(file).startsWith(m_folder)
+        && !QStringView(file).sliced(m_folder.size()).contains(QLatin1Char('/')))
+        return m_virtual;
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return false;
