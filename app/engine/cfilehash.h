@@ -524,3 +524,8 @@ private:
     cFiles m_files;
     cHash *hashOBJ = nullptr;
 };
+
+// A finding moves as its bytes: a list of millions of them grows in place,
+// without a second copy of the list while it grows.
+Q_DECLARE_TYPEINFO(cFileHash::DigestText, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(cFileHash::Finding, Q_RELOCATABLE_TYPE);

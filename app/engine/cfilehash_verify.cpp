@@ -226,10 +226,8 @@ struct cFileHash::VerifyRun
     QStringList canonicalHomes;
     QHash<QString, bool> folderOutside;
 
-    // The verified files, each as often as it was verified: what the walk
-    // found beyond them are the new files.
-    QHash<QString, qint32> verified;
-    // The same files in the order in which they were verified.
+    // The verified files in the order in which they were verified, each as
+    // often as it was verified: what the walk found beyond them are the new files.
     PathLog verifiedInOrder;
     bool entries = false;
     qint64 lineIndex = 0;
@@ -813,8 +811,7 @@ bool cFileHash::leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOut
 
 void cFileHash::verifyNewFiles(VerifyRun &run)
 {
-    const QStringList fresh = unverifiedListedFiles(run);
-    run.verified.clear();
+    QStringList fresh = unverifiedListedFiles(run);
     run.verifiedInOrder.clear();
 
     const qint64 newCount = fresh.size();
@@ -824,7 +821,8 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
     LookAhead<QString> lines([&](QString &line) {
         if (nextLine >= fresh.size())
             return false;
-        line = fresh.at(nextLine++);
+        // Each path leaves the list as its turn comes: none is held twice.
+        line = std::move(fresh[nextLine++]);
         return true;
     });
     // A name with a line break cannot stand on a line of the file: not hashed.
@@ -857,43 +855,97 @@ QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
         return fresh;
     LineReader listLines(list);
     QByteArrayView raw;
-    listLines.next(raw); // the count line
+    // The count line: how many files the walk listed (-1: not known).
+    qint64 listedCount = -1;
+    if (listLines.next(raw)) {
+        const QByteArrayView count = raw.trimmed();
+        qsizetype digits = 0;
+        while (digits < count.size() && count[digits] >= '0' && count[digits] <= '9')
+            ++digits;
+        bool ok = false;
+        listedCount = count.first(digits).toLongLong(&ok);
+        if (!ok)
+            listedCount = -1;
+    }
     // The walk lists the files mostly in the order of the check file:
     // as long as each listed file is the next verified one, they are
-    // compared as they come; from the first other file on, the files
-    // not yet compared are counted by path.
+    // compared as they come; from the first other file on (left in `raw`),
+    // the files not yet compared are counted by path.
     PathLog::Reader verified(run.verifiedInOrder);
     bool verifiedLeft = verified.next();
     qsizetype inOrder = 0;
-    bool counting = false;
+    bool listedLeft = false;
     while (listLines.next(raw)) {
         if (raw.isEmpty())
             continue;
-        if (!counting) {
-            // A name that is not valid UTF-8 is compared by its bytes.
-            if (verifiedLeft
-                && (QAnyStringView::equal(QUtf8StringView(raw), verified.path())
-                    || decodeFileName(raw) == verified.path())) {
-                verifiedLeft = verified.next();
-                ++inOrder;
-                continue;
-            }
-            counting = true;
-            run.verified.reserve(run.verifiedInOrder.size() - inOrder);
-            for (; verifiedLeft; verifiedLeft = verified.next())
-                ++run.verified[verified.path()];
-        }
-        QString path = decodeFileName(raw);
-        const auto it = run.verified.find(cFiles::pathOfListLine(path));
-        if (it != run.verified.end() && it.value() > 0) {
-            --it.value();
+        // A name that is not valid UTF-8 is compared by its bytes.
+        if (verifiedLeft
+            && (QAnyStringView::equal(QUtf8StringView(raw), verified.path()) || decodeFileName(raw) == verified.path())) {
+            verifiedLeft = verified.next();
+            ++inOrder;
+            engineYield();
             continue;
+        }
+        listedLeft = true;
+        break;
+    }
+    if (!listedLeft)
+        return fresh;
+
+    // How often each path left was verified: a listed file is new only
+    // when no verification of its path is left over for it.
+    QHash<QString, qint32> timesVerified;
+    const auto judge = [&](QString path) {
+        const auto it = timesVerified.find(cFiles::pathOfListLine(path));
+        if (it != timesVerified.end() && it.value() > 0) {
+            --it.value();
+            return;
         }
         if (!run.cutPrefix.isEmpty() && path.startsWith(run.cutPrefix))
-            continue;
-        fresh << path;
+            return;
+        fresh << std::move(path);
+    };
+    // The table is made of the smaller side: a check file of millions of
+    // entries beside a few files holds the few files, not the entries.
+    const qint64 verifiedCount = run.verifiedInOrder.size() - inOrder;
+    if (listedCount >= 0 && listedCount - inOrder < verifiedCount) {
+        QStringList listed;
+        do {
+            if (raw.isEmpty())
+                continue;
+            QString path = decodeFileName(raw);
+            timesVerified.insert(cFiles::pathOfListLine(path), 0);
+            listed << std::move(path);
+            engineYield();
+        } while (listLines.next(raw));
+        for (; verifiedLeft; verifiedLeft = verified.next()) {
+            const auto it = timesVerified.find(verified.path());
+            if (it != timesVerified.end())
+                ++it.value();
+            engineYield();
+        }
+        for (QString &path : listed) {
+            judge(std::move(path));
+            engineYield();
+        }
+    } else {
+        timesVerified.reserve(verifiedCount);
+        for (; verifiedLeft; verifiedLeft = verified.next()) {
+            ++timesVerified[verified.path()];
+            engineYield();
+        }
+        do {
+            if (!raw.isEmpty())
+                judge(decodeFileName(raw));
+            engineYield();
+        } while (listLines.next(raw));
     }
     list.close();
+    // A large table is given back a path at a time, with the window's events running.
+    for (auto it = timesVerified.begin(); it != timesVerified.end();) {
+        it = timesVerified.erase(it);
+        engineYield();
+    }
     return fresh;
 }
 
