@@ -201,6 +201,59 @@ TEST_F(GivenFile, ThatIsLargeAndNoCheckFileIsRefusedFromItsFirstLines)
     }
 }
 
+// A file whose first bytes begin no check file is refused from them: the
+// look for its last line, which could read far back from its end, is never
+// made, even when that last line is an entry.
+TEST_F(GivenFile, WhoseFirstBytesBeginNoCheckFileIsRefusedWithoutReadingItsEnd)
+{
+    constexpr qint64 kSize = qint64(64) << 20;
+    // No line end before it: the last line runs back over all the zeros.
+    const QByteArray entry = md5Of("x").toLatin1() + "\ta.txt\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray head;
+    } cases[] = {
+        {"zeros", QByteArray()},
+        {"an archive's first bytes", QByteArrayLiteral("PK\x03\x04\x14\x00\x00\x00")},
+        {"an entry first, no header", entry},
+        {"a header after a blank line", "\r\n" + kHeader.toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = sparseFile(dir.path() + QStringLiteral("/first.md5"), c.head, kSize, entry);
+        ASSERT_FALSE(path.isEmpty());
+        const qint64 before = bytesRead();
+        EXPECT_FALSE(cFiles().isGoodFile(path));
+        EXPECT_LT(bytesRead() - before, 1 << 20) << "bytes read of a file of " << kSize;
+        QFile::remove(path);
+    }
+}
+
+// A line longer than any of a check file that came into the file after its
+// entries were counted fails the run where it stands, in words that name the
+// file: no entry after it is judged, and the file stays as it is.
+TEST_F(GivenFile, WithALineTooLongSinceItsEntriesWereCountedFailsTheRunInWords)
+{
+    const QString checkFile = createCheckFile(root);
+    ASSERT_FALSE(checkFile.isEmpty());
+    const QByteArray changed = kHeader.toUtf8() + "\r\n" + md5Of("x").toLatin1() + "\ta.txt\r\n"
+                               + QByteArray(checkfile::kMaxLineBytes + 1, 'x') + "\r\n" + md5Of("x").toLatin1()
+                               + "\tgone.txt\r\n";
+    onStatus = [&](qint32, qint32 step, qint16) {
+        if (step == cFileHash::stepStarted)
+            writeFile(checkFile, changed);
+    };
+    ErrorReports reports;
+    verify(checkFile);
+    onStatus = nullptr;
+    EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::Failed);
+    ASSERT_EQ(reports.texts.size(), 1);
+    EXPECT_TRUE(reports.texts[0].contains(checkFile)) << reports.texts[0].toStdString();
+    EXPECT_EQ(hash->deletedFiles(), 0) << "an entry after the long line was judged";
+    EXPECT_TRUE(readAll(checkFile) == changed) << "the check file was written";
+}
+
 // The entries of a long check file are counted with the windows' events
 // running: an event that is due is served before the run has started its
 // entries, and a cancel it brings ends the run there.
