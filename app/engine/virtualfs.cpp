@@ -6,6 +6,8 @@
 
 #include <sys/statfs.h>
 
+#include <algorithm>
+
 namespace virtualfs {
 
 namespace {
@@ -43,26 +45,26 @@ bool folderIsVirtual(int fd, const QByteArray &folder, bool otherDevice)
 
 bool FileCheck::onVirtualFileSystem(const QString &file)
 {
-    // A file of the last folder: its path goes on from that folder (which
-    // ends with "/") by a name without "/".
-    if (!m_folder.isEmpty() && file.size() > m_folder.size() && m_probeGeneration == probeGeneration()
-        && QStringView(file).startsWith(m_folder)
-        && !QStringView(file).sliced(m_folder.size()).contains(QLatin1Char('/')))
-        return m_virtual;
-    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    // The folder: the path up to its last "/", found from the end (a name is
+    // shorter than its folder's path), and compared as it stands.
+    const char16_t *const text = QStringView(file).utf16();
+    qsizetype slash = file.size() - 1;
+    while (slash >= 0 && text[slash] != u'/')
+        --slash;
     if (slash < 0)
         return false;
-    const QStringView folder = QStringView(file).left(slash + 1);
-    if (folder != m_folder || m_probeGeneration != probeGeneration()) {
-        m_folder = folder.toString();
-        m_probeGeneration = probeGeneration();
-        const QByteArray path = encodeFileName(m_folder);
-        struct statfs fs;
-        if (probe())
-            m_virtual = probe()(path);
-        else
-            m_virtual = ::statfs(path.constData(), &fs) == 0 && sw::platform::isVirtualFileSystemType(fs.f_type);
-    }
+    const QStringView folder(text, slash + 1);
+    if (folder.size() == m_folder.size() && m_probeGeneration == probeGeneration()
+        && std::equal(folder.begin(), folder.end(), m_folder.cbegin()))
+        return m_virtual;
+    m_folder = folder.toString();
+    m_probeGeneration = probeGeneration();
+    const QByteArray path = encodeFileName(m_folder);
+    struct statfs fs;
+    if (probe())
+        m_virtual = probe()(path);
+    else
+        m_virtual = ::statfs(path.constData(), &fs) == 0 && sw::platform::isVirtualFileSystemType(fs.f_type);
     return m_virtual;
 }
 
