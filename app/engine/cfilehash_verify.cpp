@@ -468,6 +468,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
     {
         QString text;
         QString path; // a line with a TAB: the full path its path text names
+        qsizetype tab = -1; // where the first TAB stands (-1: none)
         bool entry = false; // the line starts the entries (the rule is asked of its bytes)
         bool failed = false;
         bool namedAhead = false; // its file is named ahead to the library by `path`
@@ -497,6 +498,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 line.text = readings.lineText(raw);
                 // The full path is made once, for the naming ahead and the entry's turn.
                 const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
+                line.tab = entry.hasTab ? entry.digest.size() : -1;
                 line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
                 // A path with a backslash may be read another way when its
                 // turn comes; a path longer than any is refused when its turn
@@ -532,7 +534,13 @@ void cFileHash::verifyEntries(VerifyRun &run)
             nameCutLine(run, current.text, current.cutBytes);
             continue;
         }
-        const checkfile::EntryLine entry = checkfile::splitEntry(current.text);
+        // The line as the reading split it.
+        checkfile::EntryLine entry;
+        if (current.tab >= 0) {
+            entry.hasTab = true;
+            entry.digest = QStringView(current.text).first(current.tab);
+            entry.path = QStringView(current.text).sliced(current.tab + 1);
+        }
         ++run.lineIndex;
         if (!run.entries) {
             if (!entry.hasTab) {
@@ -549,7 +557,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
         if (entry.hasTab) { // lines without a TAB among the entries are skipped
             nameFilesAhead(*hashOBJ, lines, entryPath);
             ++run.examined;
-            verifyEntry(run, entry.digest, entry.path, std::move(current.path),
+            verifyEntry(run, entry.digest, entry.path, current.path,
                         current.namedAhead ? std::optional<Judged>(Judged{current.outside, current.self})
                                            : std::nullopt);
         }
@@ -583,7 +591,7 @@ QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
     return checkfile::entryPath(run.entryBase(), pathText);
 }
 
-void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString fullPath,
+void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
                             std::optional<Judged> judged)
 {
     if (checkfile::isPathTooLong(fullPath)) {

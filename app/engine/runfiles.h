@@ -429,10 +429,14 @@ public:
     }
 
     // Moves the next item into `item`, keeping the one after it known; false at the end.
+    // With the helper, what `item` held goes back to it to be freed there,
+    // where it was made.
     bool take(Item &item)
     {
         if (m_items.empty())
             return false;
+        if (m_viaHelper)
+            m_spent.push_back(std::move(item));
         item = std::move(m_items.front());
         m_items.pop_front();
         if (m_named > 0)
@@ -490,6 +494,8 @@ private:
                     m_filled.wait(lock, [this] { return !m_ready.empty() || m_end || m_stop; });
                     m_waiting = false;
                 }
+                if (m_returned.empty())
+                    m_returned.swap(m_spent);
                 if (!m_ready.empty()) {
                     m_batch = std::move(m_ready.front());
                     m_ready.pop_front();
@@ -514,7 +520,13 @@ private:
     void readBatches()
     {
         size_t size = kFirstBatch;
+        std::vector<Item> spent;
         for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                spent.swap(m_returned);
+            }
+            spent.clear();
             std::vector<Item> batch;
             batch.reserve(size);
             bool more = true;
@@ -568,6 +580,10 @@ private:
     std::condition_variable m_filled; // the caller waits for a batch
     std::condition_variable m_room; // the helper waits for room
     std::deque<std::vector<Item>> m_ready;
+    // Items the caller is done with: gathered by the caller, handed over
+    // with the next batch and freed by the helper.
+    std::vector<Item> m_spent; // the caller's
+    std::vector<Item> m_returned; // under the lock
     bool m_end = false;
     bool m_stop = false;
     bool m_waiting = false;
