@@ -390,13 +390,20 @@ private:
     // The full path an entry's path text names: a full path as it stands, a
     // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
+    // An entry's line as written back, encoded with its line end, and where its TAB stands.
+    struct EntryBytes
+    {
+        QByteArray bytes;
+        qsizetype tab = 0;
+    };
     // What was judged of an entry's full path before its turn: whether its
     // file lies outside where the entries belong, and whether it is the
-    // check file itself.
+    // check file itself; and its line as written back with its digest unchanged.
     struct Judged
     {
         bool outside = false;
         bool self = false;
+        const EntryBytes *written = nullptr;
     };
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
     // `judged`: what was judged already for `fullPath`, when it was. A path

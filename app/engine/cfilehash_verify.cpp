@@ -256,6 +256,23 @@ struct cFileHash::VerifyRun
     void putEntry(QStringView digest, QStringView pathText)
     {
         checkfile::appendEntry(pending, digest, pathText);
+        flushWhenFull();
+    }
+    // The same from an entry's line made already (its bytes with the line end):
+    // as it stands, or with another digest before its TAB.
+    void putEntry(const cFileHash::EntryBytes &line)
+    {
+        pending += line.bytes;
+        flushWhenFull();
+    }
+    void putEntry(QStringView digest, const cFileHash::EntryBytes &line)
+    {
+        appendFileName(pending, digest);
+        pending += QByteArrayView(line.bytes).sliced(line.tab);
+        flushWhenFull();
+    }
+    void flushWhenFull()
+    {
         if (pending.size() >= 64 * 1024)
             flushEntries();
     }
@@ -476,6 +493,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
         // belong, and whether it is the check file itself.
         bool outside = false;
         bool self = false;
+        EntryBytes written; // its line as written back
         bool cut = false; // the file's last line, without its line end
         QByteArray cutBytes; // that line's bytes as they stand
     };
@@ -508,6 +526,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 if (line.namedAhead) {
                     line.outside = leavesHome(run, folderOutside, line.path);
                     line.self = samePath(run.checkPath, line.path);
+                    checkfile::appendEntry(line.written.bytes, entry.digest, entry.path);
+                    line.written.tab = line.written.bytes.indexOf('\t');
                 }
                 return true;
             }
@@ -558,7 +578,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
             nameFilesAhead(*hashOBJ, lines, entryPath);
             ++run.examined;
             verifyEntry(run, entry.digest, entry.path, current.path,
-                        current.namedAhead ? std::optional<Judged>(Judged{current.outside, current.self})
+                        current.namedAhead ? std::optional<Judged>(Judged{current.outside, current.self, &current.written})
                                            : std::nullopt);
         }
         engineYield();
@@ -643,10 +663,12 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
             addFinding(whichChanged, digest, fullPath, !run.isTask);
         }
         // An unchanged entry keeps its digest as it was written.
-        if (unchanged)
-            run.putEntry(stored, pathText);
+        if (!judged)
+            run.putEntry(unchanged ? stored : QStringView(digest), pathText);
+        else if (unchanged)
+            run.putEntry(*judged->written);
         else
-            run.putEntry(digest, pathText);
+            run.putEntry(digest, *judged->written);
         ++run.written;
     }
 }

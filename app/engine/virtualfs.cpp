@@ -6,7 +6,7 @@
 
 #include <sys/statfs.h>
 
-#include <algorithm>
+#include <cstring>
 
 namespace virtualfs {
 
@@ -55,7 +55,7 @@ bool FileCheck::onVirtualFileSystem(const QString &file)
         return false;
     const QStringView folder(text, slash + 1);
     if (folder.size() == m_folder.size() && m_probeGeneration == probeGeneration()
-        && std::equal(folder.begin(), folder.end(), m_folder.cbegin()))
+        && std::memcmp(folder.data(), m_folder.constData(), size_t(folder.size()) * sizeof(QChar)) == 0)
         return m_virtual;
     m_folder = folder.toString();
     m_probeGeneration = probeGeneration();
