@@ -729,8 +729,11 @@ void XPText::dropLines()
 
 qint64 XPText::linesHostLength() const
 {
-    if (m_linesHostLength < 0)
-        m_linesHostLength = linesOffset(*m_lines, m_lines->end());
+    if (m_linesHostLength < 0) {
+        // Lines that know their length are not read one by one for it.
+        const qint64 known = m_lines->lines() ? m_lines->lines()->length() : -1;
+        m_linesHostLength = known >= 0 ? known : linesOffset(*m_lines, m_lines->end());
+    }
     return m_linesHostLength;
 }
 

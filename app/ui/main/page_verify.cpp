@@ -42,9 +42,20 @@ public:
         m_count = m_head.size() + 1;
         for (const auto &findings : std::as_const(m_groups))
             m_count += 2 + findings.size();
+        // Every line but the last ends with CR LF; the empty lines add nothing else.
+        m_length = 2 * (m_count - 1);
+        for (const QString &line : std::as_const(m_head))
+            m_length += line.size();
+        for (const QString &heading : std::as_const(m_headings))
+            m_length += heading.size();
+        for (const auto &findings : std::as_const(m_groups)) {
+            for (const cFileHash::Finding &finding : findings)
+                m_length += finding.path.size();
+        }
     }
 
     qsizetype count() const override { return m_count; }
+    qint64 length() const override { return m_length; }
 
     QString line(qsizetype index) const override
     {
@@ -69,6 +80,7 @@ private:
     QStringList m_headings; // with their colons
     QList<QList<cFileHash::Finding>> m_groups;
     qsizetype m_count = 0;
+    qint64 m_length = 0;
 };
 
 } // namespace
@@ -195,7 +207,12 @@ void VerifyPage::copyResultToClipboard()
 
 void VerifyPage::clearResult()
 {
-    m_resultGroups.clear();
+    // The window goes on while the last run's findings are freed.
+    if (!m_resultGroups.isEmpty()) {
+        if (m_release.joinable())
+            m_release.join();
+        m_release = std::jthread([groups = std::exchange(m_resultGroups, {})]() mutable { groups.clear(); });
+    }
     cmdClipboard->setEnabled(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <thread>
 
 class QLabel;
 
@@ -101,4 +102,7 @@ private:
     std::function<bool()> m_busy;
     QString m_lastChosenFile;
     QList<ResultGroup> m_resultGroups;
+    // Gives back the findings of the run before on a thread of its own
+    // (millions of paths take a while to free); joined before the page goes.
+    std::jthread m_release;
 };

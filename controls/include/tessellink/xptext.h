@@ -27,6 +27,9 @@ public:
     virtual qsizetype count() const = 0;
     // Line `index` (below count()) without its line break.
     virtual QString line(qsizetype index) const = 0;
+    // The length of the whole text, each line break counted as CR LF (two
+    // characters), when it is known without reading every line; -1 otherwise.
+    virtual qint64 length() const { return -1; }
 };
 
 // The flat text box: a text field inside a one-pixel border in BorderColor,

@@ -207,4 +207,29 @@ TEST_F(VerifyPageTest, TaskFileProbeTellsATaskFileFromAPlainCheckFile)
         EXPECT_EQ(VerifyPage::isTaskFile(path), isTask) << path.toStdString();
 }
 
+// The findings listed in the page's box are found where the box's text has
+// them: a selection from any place of the text (but between CR and LF) to its
+// end holds the rest of the text, up to the last character.
+TEST_F(VerifyPageTest, EveryPositionOfTheListedFindingsIsWhereTheTextHasIt)
+{
+    page->chkNewFiles->setValue(1);
+    page->chkDeletedFiles->setValue(1);
+    page->txtCheckHashfile->setText(QStringLiteral("Vorgang gestartet.\r\n"));
+    cFileHash::RunResult result;
+    result.modus = cFileHash::modusVerifyCheckFile;
+    result.changed = {{QStringLiteral("/daten/geändert.txt"), QStringLiteral("0123456789abcdef0123456789abcdef")}};
+    result.deleted = {{QStringLiteral("/daten/a"), QString()}, {QStringLiteral("/daten/unter/b.bin"), QString()}};
+    result.added = {{QStringLiteral("/daten/neu"), QString()}};
+    page->showResult(result, QStringLiteral("Vorgang abgeschlossen."));
+    const QString text = page->txtCheckHashfile->Text();
+    ASSERT_TRUE(text.contains(QStringLiteral("/daten/unter/b.bin"))) << text.toStdString();
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (at > 0 && text.at(at) == QLatin1Char('\n') && text.at(at - 1) == QLatin1Char('\r'))
+            continue;
+        page->txtCheckHashfile->setSelStart(qint32(at));
+        page->txtCheckHashfile->setSelLength(qint32(text.size() - at));
+        ASSERT_EQ(page->txtCheckHashfile->SelText(), text.mid(at)) << "from " << at << " of " << text.size();
+    }
+}
+
 } // namespace
