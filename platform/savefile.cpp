@@ -607,7 +607,7 @@ bool SaveFile::drain()
     if (m_buffer.isEmpty())
         return true;
     const int error = writeFully(m_fd, m_buffer.constData(), m_buffer.size(), m_written, currentFaults(m_target));
-    m_buffer.clear();
+    m_buffer.truncate(0); // its room stays for the next bytes
     return error == 0 || fail(error);
 }
 
