@@ -121,13 +121,13 @@ bool cHash::fileDigest(qint32 type, uchar *out)
         if (!m_fileW[type])
             return false;
         // QString's data is NUL-terminated UTF-16.
-        m_lastStatus = m_fileW[type](m_currentFile.utf16(), out, &cHash::trampoline, this, kProgressFlags);
+        m_lastStatus = m_fileW[type](m_currentFile->utf16(), out, &cHash::trampoline, this, kProgressFlags);
     } else {
         if (!m_fileA[type])
             m_fileA[type] = reinterpret_cast<FileAFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgA"));
         if (!m_fileA[type])
             return false;
-        const QByteArray local = encodeFileName(m_currentFile);
+        const QByteArray local = encodeFileName(*m_currentFile);
         m_lastStatus = m_fileA[type](local.constData(), out, &cHash::trampoline, this, kProgressFlags);
     }
     return true;
@@ -184,7 +184,7 @@ bool cHash::relayDigest(qint32 type, uchar *out)
 {
     if (!m_pool || m_poolType != type)
         return false;
-    HashPool::Job *job = m_pool->claim(m_currentFile);
+    HashPool::Job *job = m_pool->claim(*m_currentFile);
     if (!job)
         return false;
     if (m_pool->steal(job)) {
@@ -279,7 +279,7 @@ QString cHash::getFileHash(const QString &file)
     QString text;
     uchar digest[64] = {};
     bool called = false;
-    m_currentFile = file;
+    m_currentFile = &file;
     m_lastVirtual = false;
     if (readProbe() && !readProbe()(file)) {
         m_lastStatus = kStatusOpenFailed;
@@ -308,6 +308,7 @@ QString cHash::getFileHash(const QString &file)
         }
         text = m_digestText;
     }
+    m_currentFile = nullptr;
     emit Status(100);
     return text;
 }

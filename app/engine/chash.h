@@ -144,7 +144,8 @@ private:
     // Null when the library has no read-ahead.
     PrefetchWFn m_prefetchW = nullptr;
     PrefetchAFn m_prefetchA = nullptr;
-    QString m_currentFile;
+    // The file of the digest in work (the caller's, for the length of getFileHash).
+    const QString *m_currentFile = nullptr;
     QString m_digestText; // the last digest's hexadecimal digits
     // Files on virtual file systems: those asked for, and those named ahead.
     virtualfs::FileCheck m_fileCheck;
