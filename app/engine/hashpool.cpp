@@ -15,13 +15,15 @@ namespace {
 // Files handed to one worker at a time, at most: enough that workers seldom
 // meet at the lock, few enough that the work spreads over all of them.
 constexpr uint64_t kBatch = 16;
-// Named files per worker that may wait for the caller: two batches each, so
-// that a worker finds its next batch named while it digests one.
-constexpr int kJobsPerWorker = 32;
-// A sleeping worker is woken once this many files wait for one; fewer wait
-// only at the end of a list, and the caller wakes a worker for them when it
-// needs one of them.
-constexpr uint64_t kWakeAt = kBatch;
+// Named files per worker that may wait for the caller: four batches each,
+// so that a worker finds its next batch named while it digests one, and the
+// files the caller claims next are done long before it asks for them.
+constexpr int kJobsPerWorker = 64;
+// A sleeping worker is woken once this many files wait for it and for each
+// awake one, up to a quarter of the slots: a worker goes to sleep once fewer
+// than a batch wait, so that one woken has several batches before it, not
+// one. At the end of a list the caller wakes one for what is left.
+constexpr uint64_t kWakeAt = 4 * kBatch;
 
 // Gives the calling worker a descriptor table of its own. Every file a worker
 // reads is opened, read and closed on that worker alone; with a table of its
@@ -133,13 +135,13 @@ int HashPool::room() const
     // caller reads ahead and names files in runs rather than one per file
     // claimed.
     const int free = freeSlots();
-    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head;
+    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head.load(std::memory_order_relaxed);
     return named >= kBatch && free < int(kBatch) ? 0 : free;
 }
 
 int HashPool::freeSlots() const
 {
-    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head;
+    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head.load(std::memory_order_relaxed);
     if (named >= m_jobs.size())
         return 0;
     // The next slot may still be in a worker's hands after a drop.
@@ -165,14 +167,58 @@ bool HashPool::queue(const QString &path, const QByteArray &bytes)
     job.m_status = 0;
     job.m_state.store(Job::word(index, Job::Queued), std::memory_order_release);
     m_published.store(index + 1, std::memory_order_seq_cst);
-    // Waking a worker for every file would cost a hand-off per file; while
-    // workers are awake they take what waits and wake others for it, so the
-    // caller wakes one only when more waits than the awake ones take soon.
+    // Waking a worker costs the caller a system call. While a worker is
+    // awake, it wakes others when it comes back for more and finds more than
+    // it takes; the caller wakes one when the files waiting pile up all the
+    // same, and when none is awake at the end of its list (or while it
+    // waits for more names) already for a batch. Workers that are faster
+    // than the caller are so woken once for several batches each.
     const uint64_t waiting = index + 1 - m_taken.load(std::memory_order_relaxed);
-    const uint64_t awake = m_threads.size() - uint64_t(m_sleepers.load(std::memory_order_relaxed));
-    if (waiting >= kWakeAt * (awake + 1))
+    if (waiting >= pileUp()
+        || (waiting >= kBatch && m_sleepers.load(std::memory_order_seq_cst) == int(m_threads.size())
+            && !callerNamesMore()))
         wakeWorker();
     return true;
+}
+
+bool HashPool::callerNamesMore() const
+{
+    // The caller names files as it claims them while it has more: then as
+    // many are named as the slots allow, less at most the run it names at a
+    // time. Fewer are named at the end of the list, or while the caller
+    // waits for its list to be read.
+    const uint64_t named = m_published.load(std::memory_order_seq_cst) - m_head.load(std::memory_order_seq_cst);
+    return named + 2 * kBatch > m_jobs.size();
+}
+
+bool HashPool::worthTaking(uint64_t available, bool smallFiles) const
+{
+    // Fewer small files than a batch are left for later while the caller is
+    // about to name more: a worker that took them would be done with them at
+    // once and go to sleep, to be woken again for the next few. Left, they
+    // go with the next run the caller names, and the workers that are awake
+    // keep to whole batches. At the end of the list they are taken at once.
+    if (available >= kBatch)
+        return true;
+    return available > 0 && (!smallFiles || !callerNamesMore());
+}
+
+uint64_t HashPool::pileUp() const
+{
+    // Twice what the workers wake one another for: while they are awake, the
+    // caller leaves the waking to them.
+    return m_jobs.size() / 2;
+}
+
+void HashPool::wakeForMore(uint64_t waiting, bool smallFiles)
+{
+    // Each awake worker takes a batch of what waits when it comes back for
+    // more; a sleeping one is woken only for what they leave: of small
+    // files, several batches, of larger ones (which take long each), one.
+    const uint64_t awake = m_threads.size() - uint64_t(m_sleepers.load(std::memory_order_seq_cst));
+    const uint64_t each = smallFiles ? kWakeAt : kBatch;
+    if (waiting >= std::min<uint64_t>(each * (awake + 1), m_jobs.size() / 4))
+        wakeWorker();
 }
 
 void HashPool::wakeWorker()
@@ -186,6 +232,9 @@ void HashPool::wakeWorker()
                 sleeper = m_sleeperOf[size_t(m_sleeping.back())].get();
                 m_sleeping.pop_back();
                 sleeper->woken = true;
+                // Awake from now on: the next look at the sleepers does not
+                // wake another one for the same files.
+                m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
             }
         }
         if (sleeper)
@@ -213,7 +262,7 @@ void HashPool::run(int worker)
     for (;;) {
         uint64_t taken = m_taken.load(std::memory_order_seq_cst);
         const uint64_t available = m_published.load(std::memory_order_seq_cst) - taken;
-        if (available == 0) {
+        if (!worthTaking(available, smallFiles)) {
             // Nothing to do: the files digested are closed before the worker
             // waits, so that none stays open while it sleeps.
             if (m_library.closeDeferred)
@@ -222,16 +271,21 @@ void HashPool::run(int worker)
             if (m_stop)
                 return;
             m_sleepers.fetch_add(1, std::memory_order_seq_cst);
-            // A file named after the look above wakes this worker only once
-            // it holds the lock, and so after this test.
-            if (m_published.load(std::memory_order_seq_cst) == m_taken.load(std::memory_order_seq_cst)) {
+            // A file named (or claimed) after the look above wakes this
+            // worker only once it holds the lock, and so after this test.
+            // The one who wakes it counts it awake again.
+            const uint64_t now = m_published.load(std::memory_order_seq_cst) - m_taken.load(std::memory_order_seq_cst);
+            if (!worthTaking(now, smallFiles)) {
                 sleeper.woken = false;
                 m_sleeping.push_back(worker);
                 sleeper.wake.wait(lock, [&] { return sleeper.woken || m_stop; });
-                if (!sleeper.woken)
-                    std::erase(m_sleeping, worker); // woken by the end
+                if (!sleeper.woken) { // woken by the end
+                    std::erase(m_sleeping, worker);
+                    m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+                }
+            } else {
+                m_sleepers.fetch_sub(1, std::memory_order_relaxed);
             }
-            m_sleepers.fetch_sub(1, std::memory_order_relaxed);
             continue;
         }
         // An even share of what is waiting, within the batch size; the files
@@ -245,8 +299,7 @@ void HashPool::run(int worker)
         if (!m_taken.compare_exchange_weak(taken, taken + batch, std::memory_order_seq_cst))
             continue;
         // Enough is left for another worker.
-        if (available - batch >= kWakeAt)
-            wakeWorker();
+        wakeForMore(available - batch, smallFiles);
         openAhead(taken, batch);
         smallFiles = true;
         for (uint64_t i = taken; i < taken + batch; ++i)
@@ -381,7 +434,8 @@ void HashPool::notifyCaller()
 HashPool::Job *HashPool::claim(const QString &path)
 {
     const uint64_t published = m_published.load(std::memory_order_relaxed);
-    for (uint64_t i = m_head; i < published; ++i) {
+    const uint64_t head = m_head.load(std::memory_order_relaxed);
+    for (uint64_t i = head; i < published; ++i) {
         Job &job = m_jobs[i % m_jobs.size()];
         if (job.m_path != path)
             continue;
@@ -391,9 +445,9 @@ HashPool::Job *HashPool::claim(const QString &path)
             return nullptr;
         }
         // The files named before it were skipped by the caller.
-        for (uint64_t k = m_head; k < i; ++k)
+        for (uint64_t k = head; k < i; ++k)
             giveUp(m_jobs[k % m_jobs.size()]);
-        for (uint64_t k = m_head; k < i; ++k)
+        for (uint64_t k = head; k < i; ++k)
             release(&m_jobs[k % m_jobs.size()]);
         return &job;
     }
@@ -467,8 +521,15 @@ void HashPool::release(Job *job)
     waitDone(*job);
     job->m_path.clear();
     job->m_local.clear();
-    job->m_state.store(Job::word(m_head, Job::Free), std::memory_order_release);
-    ++m_head;
+    const uint64_t head = m_head.load(std::memory_order_relaxed);
+    job->m_state.store(Job::word(head, Job::Free), std::memory_order_release);
+    m_head.store(head + 1, std::memory_order_seq_cst);
+    // Files left waiting for the next run that does not come (the end of
+    // the list): a sleeping worker takes them now, while the caller claims
+    // the ones before them.
+    if (m_sleepers.load(std::memory_order_seq_cst) > 0
+        && m_published.load(std::memory_order_relaxed) != m_taken.load(std::memory_order_relaxed) && !callerNamesMore())
+        wakeWorker();
 }
 
 void HashPool::abort()
@@ -481,8 +542,8 @@ void HashPool::dropAll()
     const uint64_t published = m_published.load(std::memory_order_relaxed);
     // Files no worker has begun are done at once; the others are stopped.
     m_taken.exchange(published, std::memory_order_seq_cst);
-    for (uint64_t i = m_head; i < published; ++i)
+    for (uint64_t i = m_head.load(std::memory_order_relaxed); i < published; ++i)
         giveUp(m_jobs[i % m_jobs.size()]);
-    while (m_head < published)
-        release(&m_jobs[m_head % m_jobs.size()]);
+    for (uint64_t head = m_head.load(std::memory_order_relaxed); head < published; ++head)
+        release(&m_jobs[head % m_jobs.size()]);
 }

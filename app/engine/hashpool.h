@@ -19,7 +19,12 @@
 //
 // Memory stays bounded: at most `capacity()` files are named and not yet
 // claimed. Small files are handed to the workers in batches, so that workers
-// seldom meet at the lock; a worker that has nothing to do sleeps. A caller
+// seldom meet at the lock; a worker that has nothing to do sleeps. While the
+// caller names more as it claims, fewer small files than a batch wait for
+// the next run it names rather than wake a worker each, so that the awake
+// workers go from batch to batch and a sleeping one is woken only when more
+// waits than they take; the last ones of a list are taken once the caller
+// names no more. A caller
 // that waits for a file is woken when the worker's batch is done (or at the
 // next block of a file of several blocks), not for each file. Each
 // worker has a descriptor table of its own (a file is opened, read and closed
@@ -136,6 +141,16 @@ public:
 private:
     // Slots free for naming files (room without the batching).
     int freeSlots() const;
+    // True while the caller names files as fast as it claims them.
+    bool callerNamesMore() const;
+    // True when a worker whose last batch was `smallFiles` takes of the
+    // `available` files rather than sleep.
+    bool worthTaking(uint64_t available, bool smallFiles) const;
+    // Wakes a worker when more files wait than the awake ones take soon
+    // (by a worker whose last batch was `smallFiles`).
+    void wakeForMore(uint64_t waiting, bool smallFiles);
+    // Files waiting that wake a worker however many are awake.
+    uint64_t pileUp() const;
     void run(int worker);
     // True when the file was of one block at most (or not read).
     bool compute(Job &job, uint64_t index);
@@ -183,13 +198,13 @@ private:
     std::vector<std::unique_ptr<Sleeper>> m_sleeperOf; // per worker
     std::vector<int> m_sleeping; // the workers asleep, the last asleep last; under the lock
     std::condition_variable m_changed; // the caller waits for a job
-    std::atomic<int> m_sleepers{0};
+    std::atomic<int> m_sleepers{0}; // asleep and not yet woken
     std::atomic<const Job *> m_callerWaitsFor{nullptr};
     bool m_stop = false; // under the lock
 
-    // The caller's.
+    // The caller's (read by the workers to tell whether it names more).
     alignas(kLine) std::atomic<uint64_t> m_published{0}; // files named
-    uint64_t m_head = 0; // the next file to claim
+    std::atomic<uint64_t> m_head{0}; // the next file to claim
 
     // The workers'.
     alignas(kLine) std::atomic<uint64_t> m_taken{0}; // files handed to workers

@@ -1,0 +1,264 @@
+// The hashing threads' pool on its own, with a stand-in for the library's
+// digest that records which files the workers began: the order of claims,
+// each file begun once at most, the files a caller skipped, took itself or
+// gave up, and the last files of a list, which the workers take without
+// being asked for each.
+
+#include "app/engine/hashpool.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace poolrules {
+
+// What the workers did, for the stand-in digest (a plain function).
+struct Ledger
+{
+    std::mutex mutex;
+    std::map<std::string, int> begun; // by name
+};
+Ledger *g_ledger = nullptr;
+
+constexpr uint32_t kCancelled = 0x80000009u;
+
+// The digest of a name: its first bytes, then the length.
+std::string digestOf(const std::string &name)
+{
+    std::string d = name.substr(0, 15);
+    d.resize(15, '.');
+    d.push_back(char('A' + name.size() % 26));
+    return d;
+}
+
+// One block, with the calls before and after it, as the library makes them
+// for a small file; a cancel seen in the first ends the digest.
+uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progress, void *context, int32_t)
+{
+    {
+        std::lock_guard lock(g_ledger->mutex);
+        ++g_ledger->begun[name];
+    }
+
+    int32_t cancel = 0;
+    progress(context, 1, 1, 0, 1, &cancel);
+    if (cancel != 0)
+        return kCancelled;
+    const std::string d = digestOf(name);
+    std::copy(d.begin(), d.end(), out);
+    progress(context, 1, 1, 1, 1, &cancel);
+    return 0;
+}
+
+class HashPoolRules : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_ledger = &ledger; }
+    void TearDown() override { g_ledger = nullptr; }
+
+    static HashPool::Library library()
+    {
+        HashPool::Library l;
+        l.bytes = &standInDigest;
+        l.digestLength = 16;
+        return l;
+    }
+
+    static QString nameOf(int i) { return QStringLiteral("file%1").arg(i); }
+
+    // A claimed file's digest as the engine takes it: the caller computes a
+    // file no worker has begun itself ("" then); else it waits for the
+    // worker, up to a bound.
+    struct Taken
+    {
+        bool claimed = false;
+        bool byCaller = false;
+        bool finished = false;
+        uint32_t status = 0;
+        std::string digest;
+    };
+    static Taken take(HashPool &pool, const QString &name)
+    {
+        Taken t;
+        HashPool::Job *job = pool.claim(name);
+        if (!job) {
+            t.byCaller = true;
+            t.finished = true;
+            return t;
+        }
+        t.claimed = true;
+        if (pool.steal(job)) {
+            t.byCaller = true;
+            t.finished = true;
+            pool.release(job);
+            return t;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!job->done() && std::chrono::steady_clock::now() < deadline)
+            pool.waitForProgress(job, job->calls(), 20);
+        t.finished = job->done();
+        if (!t.finished)
+            return t; // left to the pool's end, which gives it up
+        t.status = job->status();
+        if (t.status == 0)
+            t.digest.assign(reinterpret_cast<const char *>(job->digest()), 16);
+        pool.release(job);
+        return t;
+    }
+
+    // Names `count` more files from `next` on.
+    static void name(HashPool &pool, int &next, int count)
+    {
+        for (const int end = next + count; next < end; ++next)
+            ASSERT_TRUE(pool.queue(nameOf(next), nameOf(next).toUtf8()));
+    }
+
+    // A run of small files, a whole batch and more, named and claimed: the
+    // worker then holds back from fewer than a batch while more are named.
+    static void nameAndTakeARun(HashPool &pool, int &next)
+    {
+        const int first = next;
+        name(pool, next, 40);
+        for (int i = first; i < next; ++i)
+            ASSERT_TRUE(take(pool, nameOf(i)).finished) << "file " << i << " was not done within 20 s";
+    }
+
+    int begun(const QString &name)
+    {
+        std::lock_guard lock(ledger.mutex);
+        const auto it = ledger.begun.find(name.toStdString());
+        return it == ledger.begun.end() ? 0 : it->second;
+    }
+
+    Ledger ledger;
+};
+
+} // namespace poolrules
+
+using poolrules::HashPoolRules;
+using poolrules::digestOf;
+
+// A caller that names files ahead and claims them in order gets each file's
+// own digest, whether it skips files, gives up the named ones (a cancel
+// request) or takes a file no worker has begun; no file is begun twice, and
+// none the caller took itself is begun by a worker.
+TEST_F(HashPoolRules, ClaimsGetTheirOwnFilesAndNoFileIsBegunTwice)
+{
+    struct Case
+    {
+        int workers;
+        int files;
+        int skipEvery; // every so many files one is not claimed (0: none)
+        int abortEvery; // every so many files the named ones are given up (0: never)
+    };
+    const Case cases[] = {
+        {2, 3000, 0, 0},
+        {8, 3000, 0, 0},
+        {8, 3000, 7, 0},
+        {4, 3000, 0, 333},
+        {8, 3000, 11, 97},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, skip every " << c.skipEvery << ", abort every "
+                                        << c.abortEvery);
+        ledger.begun.clear();
+        std::vector<bool> byCaller(size_t(c.files), false);
+        std::vector<bool> givenUp(size_t(c.files), false);
+        {
+            HashPool pool(c.workers, library());
+            int named = 0;
+            for (int i = 0; i < c.files; ++i) {
+                named = std::max(named, i);
+                for (int room = pool.room(); room > 0 && named < c.files; --room, ++named) {
+                    const QString name = nameOf(named);
+                    ASSERT_TRUE(pool.queue(name, name.toUtf8()));
+                }
+                if (c.skipEvery && i % c.skipEvery == 1)
+                    continue;
+                if (c.abortEvery && i % c.abortEvery == 0) {
+                    // Given up while a worker may have begun them: the
+                    // caller takes them itself from here on.
+                    pool.abort();
+                    for (int k = i; k < named; ++k)
+                        givenUp[size_t(k)] = true;
+                }
+                const Taken t = take(pool, nameOf(i));
+                ASSERT_TRUE(t.finished) << "file " << i << " was not done within 20 s";
+                if (t.byCaller) {
+                    byCaller[size_t(i)] = true;
+                    continue;
+                }
+                EXPECT_EQ(t.status, 0u) << "file " << i;
+                EXPECT_EQ(t.digest, digestOf(nameOf(i).toStdString())) << "file " << i;
+            }
+            pool.dropAll();
+        }
+        int byWorkers = 0;
+        for (int i = 0; i < c.files; ++i) {
+            const int n = begun(nameOf(i));
+            EXPECT_LE(n, 1) << "file " << i << " begun " << n << " times";
+            if (byCaller[size_t(i)] && !givenUp[size_t(i)]) {
+                EXPECT_EQ(n, 0) << "file " << i << " was taken by the caller and begun by a worker too";
+            }
+            byWorkers += n;
+        }
+        EXPECT_GT(byWorkers, 0) << "the workers began no file";
+    }
+}
+
+// The last files of a list, fewer than a batch, are not left to the caller:
+// once it has claimed the ones before them, a worker takes them, whether the
+// caller waits for the first of them or takes that one itself (as it does a
+// file no worker has begun).
+TEST_F(HashPoolRules, TheLastFilesOfAListAreTakenByAWorker)
+{
+    for (const bool callerWaits : {false, true}) {
+        ledger.begun.clear();
+        HashPool pool(1, library());
+        int next = 0;
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", the caller waits " << callerWaits);
+            ASSERT_NO_FATAL_FAILURE(nameAndTakeARun(pool, next));
+            const int tail = next;
+            ASSERT_NO_FATAL_FAILURE(name(pool, next, 5));
+            HashPool::Job *job = pool.claim(nameOf(tail));
+            ASSERT_NE(job, nullptr);
+            if (callerWaits) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!job->done() && std::chrono::steady_clock::now() < deadline)
+                    pool.waitForProgress(job, job->calls(), 20);
+                ASSERT_TRUE(job->done()) << "no worker took the file waited for within 20 s";
+                EXPECT_EQ(std::string(reinterpret_cast<const char *>(job->digest()), 16),
+                          digestOf(nameOf(tail).toStdString()));
+            } else {
+                pool.steal(job);
+            }
+            pool.release(job);
+            // The others are begun without the caller asking for them.
+            bool allBegun = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!allBegun && std::chrono::steady_clock::now() < deadline) {
+                allBegun = true;
+                for (int i = tail + 1; i < next; ++i)
+                    allBegun = allBegun && begun(nameOf(i)) == 1;
+                if (!allBegun)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(allBegun) << "the last four files of the list were not taken by the worker within 20 s";
+            for (int i = tail + 1; i < next; ++i) {
+                const Taken t = take(pool, nameOf(i));
+                ASSERT_TRUE(t.finished) << "file " << i << " was not done within 20 s";
+                EXPECT_FALSE(t.byCaller) << "file " << i;
+                EXPECT_EQ(t.digest, digestOf(nameOf(i).toStdString())) << "file " << i;
+            }
+        }
+    }
+}
