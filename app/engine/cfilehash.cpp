@@ -150,7 +150,10 @@ void cFileHash::addFinding(Which which, const QString &digest, const QString &pa
     QList<Finding> &list = which == whichChanged ? m_result.changed
                            : which == whichDeleted ? m_result.deleted
                                                    : m_result.added;
-    list.append(Finding{path, digest});
+    // The path is held in an allocation of its own, made here: one shared
+    // with the reading of the check file would keep that reading's memory
+    // from going back once a run has found millions of files.
+    list.append(Finding{QString(path.constData(), path.size()), digest});
     if (!raise)
         return;
     const EventScope scope;

@@ -32,32 +32,8 @@ const QString kCheckFileName = QStringLiteral("checksum.md5");
 // Its count, or its error, comes back here.
 qint32 walkOffThread(const std::function<qint32()> &walk)
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
     qint32 count = 0;
-    std::exception_ptr error;
-    std::thread walker([&] {
-        try {
-            count = walk();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(mutex);
-        done = true;
-        ended.notify_one();
-    });
-    for (;;) {
-        {
-            std::unique_lock lock(mutex);
-            if (ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
-                break;
-        }
-        engineYield();
-    }
-    walker.join();
-    if (error)
-        std::rethrow_exception(error);
+    runWithEvents([&] { count = walk(); });
     return count;
 }
 

@@ -423,7 +423,9 @@ void cFileHash::prepareVerification(VerifyRun &run)
     }
 
     m_files.killFile(eventLogPath());
-    m_files.killFile(tempHash());
+    // The last run's copy may be as large as the check file: the system
+    // takes a while to free it, and the window goes on meanwhile.
+    runWithEvents([this] { m_files.killFile(tempHash()); });
     m_result.tempCheckFile = tempHash();
 
     run.eventLog.setFileName(eventLogPath());

@@ -6,6 +6,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 constexpr qint64 kYieldIntervalMs = 20;
@@ -35,4 +40,33 @@ void engineYield()
     if (last >= 0 && sw::platform::coarseClockMs() - last < kYieldIntervalMs)
         return;
     engineYieldNow();
+}
+
+void runWithEvents(const std::function<void()> &work)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_one();
+    });
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            if (ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+                break;
+        }
+        engineYield();
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Lets the event loop run during a long engine run, so that windows repaint
 // and a cancel request can arrive. A yield is skipped when the last one was
 // less than about 20 ms ago: events still run often enough for the user, and
@@ -9,3 +11,7 @@ void engineYield();
 
 // Always runs the event loop once (for waits that depend on the owner's answer).
 void engineYieldNow();
+
+// Runs `work` on a thread of its own while this thread keeps the windows'
+// events running; returns once it is done, with its error thrown here.
+void runWithEvents(const std::function<void()> &work);
