@@ -15,10 +15,12 @@ namespace {
 // Files handed to one worker at a time, at most: enough that workers seldom
 // meet at the lock, few enough that the work spreads over all of them.
 constexpr uint64_t kBatch = 16;
-// Named files per worker that may wait for the caller: four batches each,
+// Named files per worker that may wait for the caller: eight batches each,
 // so that a worker finds its next batch named while it digests one, and the
-// files the caller claims next are done long before it asks for them.
-constexpr int kJobsPerWorker = 64;
+// files the caller claims next are done long before it asks for them, also
+// when a worker is held up for a while (by the system, or by a slow file)
+// with a batch the caller comes to.
+constexpr int kJobsPerWorker = 128;
 // A sleeping worker is woken once this many files wait for it and for each
 // awake one, up to a quarter of the slots: a worker goes to sleep once fewer
 // than a batch wait, so that one woken has several batches before it, not
