@@ -122,7 +122,8 @@ protected:
     }
 
     // A run of small files, a whole batch and more, named and claimed: the
-    // worker then holds back from fewer than a batch while more are named.
+    // worker's last batch then held small files only, and it would hold back
+    // from fewer than a batch while more are named.
     static void nameAndTakeARun(HashPool &pool, int &next)
     {
         const int first = next;
