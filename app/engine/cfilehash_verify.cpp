@@ -415,17 +415,22 @@ void cFileHash::prepareVerification(VerifyRun &run)
     // A task file that lists no files (all were gone when it was last
     // updated) is verified like any other: its folders may have files again.
     raiseStatus(run.modus, stepStarted, 0);
+    // The last run's work files may be as large as the check file (its copy,
+    // its list of findings, the walk's list): the system takes a while to
+    // free them, and the window goes on meanwhile.
     if (run.searchNew) {
-        m_files.killFile(scratchFilePath());
-        m_files.killFile(listFilePath());
+        runWithEvents([this] {
+            m_files.killFile(scratchFilePath());
+            m_files.killFile(listFilePath());
+        });
         collectTaskFiles(run.task, run.isTask ? modusTask : modusFolder, run.modus);
         run.scale = 92;
     }
 
-    m_files.killFile(eventLogPath());
-    // The last run's copy may be as large as the check file: the system
-    // takes a while to free it, and the window goes on meanwhile.
-    runWithEvents([this] { m_files.killFile(tempHash()); });
+    runWithEvents([this] {
+        m_files.killFile(eventLogPath());
+        m_files.killFile(tempHash());
+    });
     m_result.tempCheckFile = tempHash();
 
     run.eventLog.setFileName(eventLogPath());
