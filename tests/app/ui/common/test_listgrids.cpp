@@ -138,6 +138,32 @@ protected:
         return loadReportList(reports, {});
     }
 
+    // A data folder made anew whose task list ("tasks.dat") or report list
+    // ("log.dat") holds `bytes`, with no task in memory; the list's path in `list`.
+    void freshList(bool tasks, const QByteArray &bytes, QString *list)
+    {
+        QDir(programState().settings.dataFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(programState().settings.dataFolder()));
+        *list = tasks ? tasksDat() : logDat();
+        writeBytes(*list, bytes);
+        taskList.clear();
+    }
+
+    // The copy a damaged list is kept as (at the fake clock's 14.12.2026 10:00).
+    static QString copyOf(const QString &list) { return list + QStringLiteral(".beschädigt-20261214-100000"); }
+
+    // The one box said of a damaged list: it names the list and its copy,
+    // which holds the list's bytes as they were; its words in `prompt`.
+    static void expectDamageSaid(const sw::test::FakeMessageBox &boxes, const QString &list, const QByteArray &bytes,
+                                 QString *prompt)
+    {
+        EXPECT_EQ(readBytes(copyOf(list)), bytes);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        *prompt = boxes.calls()[0].prompt;
+        EXPECT_TRUE(prompt->contains(list)) << prompt->toStdString();
+        EXPECT_TRUE(prompt->contains(copyOf(list))) << prompt->toStdString();
+    }
+
     QString root;
     QString previousData;
     // The lists the grids show.
@@ -306,23 +332,17 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
-        QDir(programState().settings.dataFolder()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(programState().settings.dataFolder()));
-        const QString list = row.tasks ? tasksDat() : logDat();
-        writeBytes(list, row.bytes);
-        taskList.clear();
+        QString list;
+        ASSERT_NO_FATAL_FAILURE(freshList(row.tasks, row.bytes, &list));
         ReportList reports;
         Grid grid;
         sw::test::FakeMessageBox boxes;
         boxes.answerNext(1);
         ASSERT_TRUE(showList(row.tasks, grid, reports));
         EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
-        const QString copy = list + QStringLiteral(".beschädigt-20261214-100000");
-        EXPECT_EQ(readBytes(copy), row.bytes);
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        const QString prompt = boxes.calls()[0].prompt;
-        EXPECT_TRUE(prompt.contains(list)) << prompt.toStdString();
-        EXPECT_TRUE(prompt.contains(copy)) << prompt.toStdString();
+        const QString copy = copyOf(list);
+        QString prompt;
+        ASSERT_NO_FATAL_FAILURE(expectDamageSaid(boxes, list, row.bytes, &prompt));
         EXPECT_TRUE(prompt.contains(row.passedOver == 1 ? QStringLiteral("1 Eintrag ")
                                                         : QStringLiteral("%1 Einträge ").arg(row.passedOver)))
             << prompt.toStdString();
@@ -339,7 +359,7 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
 TEST_F(ListGrids, ASecondDamagedLoadInTheSameSecondKeepsTheFirstCopy)
 {
     sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    const QString copy = tasksDat() + QStringLiteral(".beschädigt-20261214-100000");
+    const QString copy = copyOf(tasksDat());
     const QByteArray first = "first damaged line\r\n";
     const QByteArray second = "second damaged line\r\n";
     for (const QByteArray &bytes : {first, second}) {
@@ -780,11 +800,8 @@ TEST_F(ListGrids, LinesWhoseFileIsGoneAreNamedKeptInACopyAndNeverEmptyTheFileAwa
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
-        QDir(programState().settings.dataFolder()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(programState().settings.dataFolder()));
-        const QString list = row.tasks ? tasksDat() : logDat();
-        writeBytes(list, row.bytes);
-        taskList.clear();
+        QString list;
+        ASSERT_NO_FATAL_FAILURE(freshList(row.tasks, row.bytes, &list));
         taskList.setReadEmptyFromLines(false);
         ReportList reports;
         Grid grid;
@@ -793,12 +810,8 @@ TEST_F(ListGrids, LinesWhoseFileIsGoneAreNamedKeptInACopyAndNeverEmptyTheFileAwa
             boxes.answerNext(1);
             ASSERT_TRUE(showList(row.tasks, grid, reports));
             EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
-            const QString copy = list + QStringLiteral(".beschädigt-20261214-100000");
-            EXPECT_EQ(readBytes(copy), row.bytes);
-            ASSERT_EQ(boxes.calls().size(), 1u);
-            const QString prompt = boxes.calls()[0].prompt;
-            EXPECT_TRUE(prompt.contains(list)) << prompt.toStdString();
-            EXPECT_TRUE(prompt.contains(copy)) << prompt.toStdString();
+            QString prompt;
+            ASSERT_NO_FATAL_FAILURE(expectDamageSaid(boxes, list, row.bytes, &prompt));
             for (const QString &gone : row.named) {
                 EXPECT_EQ(prompt.count(QStringLiteral("\u201E%1\u201C").arg(gone)), 1) << prompt.toStdString();
             }
