@@ -25,6 +25,9 @@ struct Ledger
 {
     std::mutex mutex;
     std::map<std::string, int> begun; // by name
+    // A file the worker stays on, once begun, until it is given up (at most
+    // 20 s); set before the pool starts.
+    std::string hold;
 };
 Ledger *g_ledger = nullptr;
 
@@ -50,6 +53,13 @@ uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progre
 
     int32_t cancel = 0;
     progress(context, 1, 1, 0, 1, &cancel);
+    if (!g_ledger->hold.empty() && g_ledger->hold == name) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cancel == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            progress(context, 1, 1, 0, 1, &cancel);
+        }
+    }
     if (cancel != 0)
         return kCancelled;
     const std::string d = digestOf(name);
@@ -213,6 +223,30 @@ TEST_F(HashPoolRules, ClaimsGetTheirOwnFilesAndNoFileIsBegunTwice)
         }
         EXPECT_GT(byWorkers, 0) << "the workers began no file";
     }
+}
+
+// A file the caller skips before the worker that took it in its batch came
+// to it is never begun: the worker, held on the file before it, finds it
+// given up and goes on to the next.
+TEST_F(HashPoolRules, AFileGivenUpBeforeItsWorkerCameToItIsNeverBegun)
+{
+    ledger.hold = nameOf(0).toStdString();
+    HashPool pool(1, library());
+    int next = 0;
+    ASSERT_NO_FATAL_FAILURE(name(pool, next, 20));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (begun(nameOf(0)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(begun(nameOf(0)), 1) << "the worker did not begin file 0 within 20 s";
+    // Skipping to file 2 stops file 0 and gives up file 1, which the worker
+    // holds in its batch unbegun.
+    const Taken t = take(pool, nameOf(2));
+    ASSERT_TRUE(t.finished) << "file 2 was not done within 20 s";
+    if (!t.byCaller) {
+        EXPECT_EQ(t.digest, digestOf(nameOf(2).toStdString()));
+    }
+    EXPECT_EQ(begun(nameOf(1)), 0) << "file 1, given up before its worker came to it, was begun";
+    pool.dropAll();
 }
 
 // The last files of a list, fewer than a batch, are not left to the caller:
