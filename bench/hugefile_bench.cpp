@@ -202,12 +202,9 @@ int main(int argc, char **argv)
         return usage();
 
     QTemporaryDir sandbox(parent + QStringLiteral("/hugefile_bench-XXXXXX"));
-    if (!sandbox.isValid()) {
-        std::fprintf(stderr, "cannot make a temporary folder below %s\n", qPrintable(parent));
+    const QString root = windowbench::enterSandbox(sandbox, parent);
+    if (root.isEmpty())
         return 2;
-    }
-    const QString root = sandbox.path();
-    windowbench::usePrivateHome(root);
 
     QApplication app(argc, argv);
     if (!windowbench::setUpProgram())

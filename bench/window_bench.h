@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,19 @@ inline void usePrivateHome(const QString &root)
     setEnv("TMPDIR", root + QStringLiteral("/tmp"));
     if (!getenv("QT_QPA_PLATFORM"))
         setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+}
+
+// The private home of a benchmark's run in `sandbox` (a temporary folder
+// below `parent`): its path, or "" when the folder could not be made, said on
+// stderr.
+inline QString enterSandbox(const QTemporaryDir &sandbox, const QString &parent)
+{
+    if (!sandbox.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder below %s\n", qPrintable(parent));
+        return QString();
+    }
+    usePrivateHome(sandbox.path());
+    return sandbox.path();
 }
 
 // The program's name, texts and data folder as the program sets them up at

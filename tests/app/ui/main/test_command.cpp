@@ -42,6 +42,14 @@ using sw::test::readBytes;
 using sw::test::runPostedEvents;
 using sw::test::writeBytes;
 
+// A way to keep the window busy, and to free it again.
+struct BusyCase
+{
+    const char *name;
+    std::function<void(frmMain &, QWidget &wizard)> block;
+    std::function<void(frmMain &, QWidget &wizard)> unblock;
+};
+
 class SecondStart : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
@@ -263,14 +271,8 @@ TEST_F(SecondStart, ASignalWithoutCommandFileOnlyShowsTheWindow)
 
 TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(frmMain &, QWidget &wizard)> block;
-        std::function<void(frmMain &, QWidget &wizard)> unblock;
-    };
     std::optional<OpenBoxScope> openBox;
-    const Case cases[] = {
+    const BusyCase cases[] = {
         {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
          [](frmMain &, QWidget &wizard) { wizard.hide(); }},
         {"window disabled", [](frmMain &w, QWidget &) { w.setEnabled(false); },
@@ -281,7 +283,7 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
          [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }},
     };
     const QString checkFile = engineCheckFile(root);
-    for (const Case &c : cases) {
+    for (const BusyCase &c : cases) {
         SCOPED_TRACE(c.name);
         programState().settings.setPendingCommand(QString());
         loadWindow();
@@ -400,14 +402,8 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
 // about window holds the window like the other modal ones.
 TEST_F(SecondStart, AFileTheBusyWindowDropsIsRefusedToTheSecondStart)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(frmMain &, QWidget &wizard)> block;
-        std::function<void(frmMain &, QWidget &wizard)> unblock;
-    };
     std::optional<OpenBoxScope> openBox;
-    const Case cases[] = {
+    const BusyCase cases[] = {
         {"free", [](frmMain &, QWidget &) {}, [](frmMain &, QWidget &) {}},
         {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
          [](frmMain &, QWidget &wizard) { wizard.hide(); }},
@@ -418,7 +414,7 @@ TEST_F(SecondStart, AFileTheBusyWindowDropsIsRefusedToTheSecondStart)
          [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }},
     };
     const QString checkFile = engineCheckFile(root);
-    for (const Case &c : cases) {
+    for (const BusyCase &c : cases) {
         SCOPED_TRACE(c.name);
         const bool free = std::string(c.name) == "free";
         programState().settings.setPendingCommand(QString());
