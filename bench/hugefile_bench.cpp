@@ -56,6 +56,7 @@
 
 namespace {
 
+using windowbench::child;
 using windowbench::resetPeak;
 using windowbench::statusMiB;
 
@@ -83,18 +84,6 @@ struct Measure
     QStringList said;
 };
 
-template<typename T>
-T *child(frmMain &window, const char *name)
-{
-    for (qint16 tab = 1; tab <= 6; ++tab)
-        window.pagePanel(*pageOfTab(tab));
-    T *found = window.findChild<T *>(QLatin1String(name));
-    if (!found) {
-        std::fprintf(stderr, "the main window has no %s\n", name);
-        std::exit(2);
-    }
-    return found;
-}
 
 // One verification of `file` from the verify page's button.
 Measure verifyOnce(frmMain &window, Answers &answers, const QString &file, bool deleted)

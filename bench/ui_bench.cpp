@@ -94,6 +94,7 @@
 
 namespace {
 
+using windowbench::child;
 using windowbench::resetPeak;
 using windowbench::statusMiB;
 
@@ -309,19 +310,6 @@ void fail(const QString &what)
     ++failures;
 }
 
-template<typename T>
-T *child(frmMain &window, const char *name)
-{
-    // The pages the first frame does not show are made when asked for.
-    for (qint16 tab = 1; tab <= 6; ++tab)
-        window.pagePanel(*pageOfTab(tab));
-    T *found = window.findChild<T *>(QLatin1String(name));
-    if (!found) {
-        std::fprintf(stderr, "the main window has no %s\n", name);
-        std::exit(2);
-    }
-    return found;
-}
 
 // The main window loaded and shown, its create page set to write the check
 // file into the folder itself, subfolders and hidden files included.

@@ -5,6 +5,8 @@
 // lists and work files.
 
 #include "app/core/programstate.h"
+#include "app/ui/main/frmmain.h"
+#include "app/ui/main/mainpage.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -80,6 +82,21 @@ inline QString enterSandbox(const QTemporaryDir &sandbox, const QString &parent)
     }
     usePrivateHome(sandbox.path());
     return sandbox.path();
+}
+
+// A control of the main window by its object name; the pages the first frame
+// does not show are made when asked for. Ends the benchmark when there is none.
+template<typename T>
+T *child(frmMain &window, const char *name)
+{
+    for (qint16 tab = 1; tab <= 6; ++tab)
+        window.pagePanel(*pageOfTab(tab));
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found) {
+        std::fprintf(stderr, "the main window has no %s\n", name);
+        std::exit(2);
+    }
+    return found;
 }
 
 // The program's name, texts and data folder as the program sets them up at

@@ -50,6 +50,25 @@ struct BusyCase
     std::function<void(frmMain &, QWidget &wizard)> unblock;
 };
 
+BusyCase wizardOpen()
+{
+    return {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
+            [](frmMain &, QWidget &wizard) { wizard.hide(); }};
+}
+
+// The box is held in `openBox` while it is open.
+BusyCase messageBoxOpen(std::optional<OpenBoxScope> &openBox)
+{
+    return {"message box open", [&openBox](frmMain &, QWidget &) { openBox.emplace(); },
+            [&openBox](frmMain &, QWidget &) { openBox.reset(); }};
+}
+
+BusyCase runActive()
+{
+    return {"run active", [](frmMain &w, QWidget &) { w.runs().holdBusy(true); },
+            [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }};
+}
+
 class SecondStart : public ::testing::Test, public sw::test::WindowFakes
 {
 protected:
@@ -273,14 +292,11 @@ TEST_F(SecondStart, ACommandIsDroppedWhileTheWindowIsBusy)
 {
     std::optional<OpenBoxScope> openBox;
     const BusyCase cases[] = {
-        {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
-         [](frmMain &, QWidget &wizard) { wizard.hide(); }},
+        wizardOpen(),
         {"window disabled", [](frmMain &w, QWidget &) { w.setEnabled(false); },
          [](frmMain &w, QWidget &) { w.setEnabled(true); }},
-        {"message box open", [&](frmMain &, QWidget &) { openBox.emplace(); },
-         [&](frmMain &, QWidget &) { openBox.reset(); }},
-        {"run active", [](frmMain &w, QWidget &) { w.runs().holdBusy(true); },
-         [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }},
+        messageBoxOpen(openBox),
+        runActive(),
     };
     const QString checkFile = engineCheckFile(root);
     for (const BusyCase &c : cases) {
@@ -405,13 +421,10 @@ TEST_F(SecondStart, AFileTheBusyWindowDropsIsRefusedToTheSecondStart)
     std::optional<OpenBoxScope> openBox;
     const BusyCase cases[] = {
         {"free", [](frmMain &, QWidget &) {}, [](frmMain &, QWidget &) {}},
-        {"task wizard open", [](frmMain &, QWidget &wizard) { wizard.show(); },
-         [](frmMain &, QWidget &wizard) { wizard.hide(); }},
+        wizardOpen(),
         {"about window open", [](frmMain &w, QWidget &) { w.showInfo(); }, [](frmMain &w, QWidget &) { w.unloadInfo(); }},
-        {"message box open", [&](frmMain &, QWidget &) { openBox.emplace(); },
-         [&](frmMain &, QWidget &) { openBox.reset(); }},
-        {"run active", [](frmMain &w, QWidget &) { w.runs().holdBusy(true); },
-         [](frmMain &w, QWidget &) { w.runs().holdBusy(false); }},
+        messageBoxOpen(openBox),
+        runActive(),
     };
     const QString checkFile = engineCheckFile(root);
     for (const BusyCase &c : cases) {
