@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace checkfile {
 
@@ -134,12 +135,29 @@ bool Writer::entry(QStringView digest, QStringView path)
 
 bool Writer::entry(QStringView digest, QByteArrayView pathBytes)
 {
-    m_line.truncate(0);
-    appendFileName(m_line, digest);
-    m_line += '\t';
-    m_line += pathBytes;
-    m_line += kLineEnd;
-    return put(m_line);
+    // The line is laid out in place: the digest's digits as bytes (any other
+    // character as a name's would be), the TAB, the path's bytes, CR LF.
+    const qsizetype size = digest.size() + 1 + pathBytes.size() + 2;
+    m_line.resize(size);
+    char *out = m_line.data();
+    qsizetype i = 0;
+    for (; i < digest.size() && digest[i].unicode() < 0x80; ++i)
+        out[i] = char(digest[i].unicode());
+    if (i < digest.size()) {
+        m_line.truncate(0);
+        appendFileName(m_line, digest);
+        m_line += '\t';
+        m_line += pathBytes;
+        m_line += kLineEnd;
+        return put(m_line);
+    }
+    out += i;
+    *out++ = '\t';
+    std::memcpy(out, pathBytes.data(), size_t(pathBytes.size()));
+    out += pathBytes.size();
+    *out++ = '\r';
+    *out = '\n';
+    return m_out.write(m_line.constData(), size) == size;
 }
 
 bool Writer::lines(const QString &text)

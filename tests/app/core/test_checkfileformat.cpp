@@ -195,6 +195,39 @@ TEST(CheckFileFormat, CountIsWrittenIntoTheBlock)
     EXPECT_EQ(plain.data(), "root=\"/d/\"\r\n\r\n");
 }
 
+// An entry written from its path's bytes is the line written from its path's
+// text, whatever the digest's text holds.
+TEST(CheckFileFormat, AnEntryFromAPathsBytesIsTheLineOfItsText)
+{
+    const struct
+    {
+        QString digest;
+        QByteArray line;
+    } rows[] = {
+        {QString::fromLatin1(kDigest), kDigest + "\t/d/\xc3\xa4 b\r\n"},
+        {QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"), "D41D8CD98F00B204E9800998ECF8427E\t/d/\xc3\xa4 b\r\n"},
+        {QStringLiteral("\u00e4bc"), "\xc3\xa4" "bc\t/d/\xc3\xa4 b\r\n"},
+        {QStringLiteral("ab\u00e4"), "ab\xc3\xa4\t/d/\xc3\xa4 b\r\n"},
+        {QString(), "\t/d/\xc3\xa4 b\r\n"},
+    };
+    const QString path = QStringLiteral("/d/\u00e4 b");
+    for (const auto &row : rows) {
+        QBuffer byText;
+        QBuffer byBytes;
+        ASSERT_TRUE(byText.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(byBytes.open(QIODevice::WriteOnly));
+        checkfile::Writer textWriter(byText);
+        checkfile::Writer bytesWriter(byBytes);
+        // Twice: the second line is laid out where the first one was.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(textWriter.entry(row.digest, QStringView(path)));
+            ASSERT_TRUE(bytesWriter.entry(row.digest, QByteArrayView(path.toUtf8())));
+        }
+        EXPECT_EQ(byText.data(), row.line + row.line) << row.line.constData();
+        EXPECT_EQ(byBytes.data(), row.line + row.line) << row.line.constData();
+    }
+}
+
 TEST(CheckFileFormat, PathsLongerThanAnyOnTheSystem)
 {
     const struct
