@@ -12,7 +12,9 @@ cFileHash::cFileHash(QObject *parent)
     : QObject(parent)
 {
     hashOBJ = new cHash(this);
-    connect(hashOBJ, &cHash::Status, this, &cFileHash::hashOBJ_Status);
+    // Each progress call of a digest becomes a `FileStatus`, by a direct call.
+    hashOBJ->setStatusRelay([](void *owner, qint16 percent) { static_cast<cFileHash *>(owner)->hashOBJ_Status(percent); },
+                            this);
     m_cancel = false;
     m_active = false;
     m_tempFolder = m_files.getTmpPath();

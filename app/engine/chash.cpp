@@ -33,6 +33,19 @@ cHash::ReadProbe &readProbe()
 
 } // namespace
 
+void cHash::setStatusRelay(StatusRelay relay, void *owner)
+{
+    m_relay = relay;
+    m_relayOwner = owner;
+}
+
+void cHash::raiseStatus(qint16 percent)
+{
+    if (m_relay)
+        m_relay(m_relayOwner, percent);
+    emit Status(percent);
+}
+
 void cHash::setReadProbe(ReadProbe probe)
 {
     readProbe() = std::move(probe);
@@ -113,8 +126,6 @@ bool cHash::fileDigest(qint32 type, uchar *out)
     if (!m_ready)
         return false; // the library is missing: the call cannot be made
 
-    if (relayDigest(type, out))
-        return true;
     if (m_os.hasWideApi) {
         if (!m_fileW[type])
             m_fileW[type] = reinterpret_cast<FileWFn>(resolve(QByteArray("PT") + kTypeShort[type] + "FileProgW"));
@@ -180,13 +191,14 @@ HashPool *cHash::pool()
     return m_pool.get();
 }
 
-bool cHash::relayDigest(qint32 type, uchar *out)
+HashPool::Job *cHash::claimAhead(const QString &file)
 {
-    if (!m_pool || m_poolType != type)
-        return false;
-    HashPool::Job *job = m_pool->claim(*m_currentFile);
-    if (!job)
-        return false;
+    return m_pool && m_poolType == m_hashType ? m_pool->claim(file) : nullptr;
+}
+
+bool cHash::relayDigest(HashPool::Job *job, qint32 type, uchar *out)
+{
+    m_cancel = false;
     if (m_pool->steal(job)) {
         // No worker has begun it: computed here rather than waited for.
         m_pool->release(job);
@@ -246,11 +258,17 @@ int cHash::aheadRoom()
     return p ? p->room() : 0;
 }
 
-void cHash::queueAhead(const QString &file, const QByteArray &bytes)
+void cHash::queueAhead(const QString &file, const QByteArray &bytes, HashPool::Hand hand)
 {
     HashPool *p = pool();
     if (p && !m_aheadCheck.onVirtualFileSystem(file))
-        p->queue(file, bytes);
+        p->queue(file, bytes, hand);
+}
+
+void cHash::publishAhead()
+{
+    if (m_pool)
+        m_pool->publish();
 }
 
 void cHash::dropAhead()
@@ -285,6 +303,9 @@ QString cHash::getFileHash(const QString &file)
         m_lastStatus = kStatusOpenFailed;
     } else if (m_hashType < hashMD5 || m_hashType > hashSHA512) {
         m_lastStatus = kStatusUnknownAlgorithm;
+    } else if (HashPool::Job *job = claimAhead(file); job && relayDigest(job, m_hashType, digest)) {
+        // Named ahead, and so judged then to lie on no virtual file system.
+        called = true;
     } else if (m_fileCheck.onVirtualFileSystem(file)) {
         // Made up by the kernel as it is read, and maybe without end: not read.
         m_cancel = false;
@@ -309,7 +330,7 @@ QString cHash::getFileHash(const QString &file)
         text = m_digestText;
     }
     m_currentFile = nullptr;
-    emit Status(100);
+    raiseStatus(100);
     return text;
 }
 
@@ -329,7 +350,7 @@ qint32 cHash::HashCallBack(qint32, qint32, qint32 BlockCnt, qint32 BlockTot, qin
             m_percent = 100;
         else
             m_percent = qint16(std::nearbyint(double(BlockCnt) / double(BlockTot) * 100.0));
-        emit Status(m_percent);
+        raiseStatus(m_percent);
         engineYield();
         Cancel = m_cancel ? -1 : 0;
         return 0;

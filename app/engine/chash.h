@@ -75,7 +75,12 @@ public:
     bool hashesAhead() { return pool() != nullptr; }
     // `bytes`: the name's bytes as read from a listing, when the caller has
     // them (else they are made from `file`).
-    void queueAhead(const QString &file, const QByteArray &bytes = QByteArray());
+    // With `HashPool::Hand::withNext` the file goes to the workers with the
+    // ones named after it (a batch, or at publishAhead).
+    void queueAhead(const QString &file, const QByteArray &bytes = QByteArray(),
+                    HashPool::Hand hand = HashPool::Hand::now);
+    // Hands the files named and kept back to the workers.
+    void publishAhead();
     // Forgets every named file (at the end of a run).
     void dropAhead();
 
@@ -94,6 +99,12 @@ public:
     // The text of a status code; -1 asks for the last status.
     QString statusText(qint64 code = -1) const;
     static QString typeName(qint32 type);
+
+    // The owner's hearing of every `Status`, called directly before the
+    // signal's receivers (as the first of them): one call per progress call
+    // rather than a signal relayed by another.
+    using StatusRelay = void (*)(void *owner, qint16 percent);
+    void setStatusRelay(StatusRelay relay, void *owner);
 
     // Replaces nothing but adds a failure: a file for which the probe answers
     // false cannot be opened (tests run as root, where every file is readable).
@@ -115,16 +126,23 @@ private:
     static qint32 trampoline(void *context, qint32 fileCnt, qint32 fileTot, qint32 blockCnt, qint32 blockTot,
                              qint32 *cancel);
     void startUp();
+    // Hands the percent to the relay and to the signal's receivers.
+    void raiseStatus(qint16 percent);
     // The digest into `out` (all zero when it failed); false when the
     // library could not be called.
     bool fileDigest(qint32 type, uchar *out);
-    // The digest of m_currentFile from the workers, when it was named ahead.
-    bool relayDigest(qint32 type, uchar *out);
+    // The job of the file when it was named ahead (see HashPool::claim).
+    HashPool::Job *claimAhead(const QString &file);
+    // The digest of m_currentFile from the worker that took the claimed job;
+    // false when no worker has begun it (the caller computes it then).
+    bool relayDigest(HashPool::Job *job, qint32 type, uchar *out);
     HashPool *pool();
     int digestLength(qint32 type) const;
     QFunctionPointer resolve(const QByteArray &name);
 
     qint16 m_percent = 0;
+    StatusRelay m_relay = nullptr;
+    void *m_relayOwner = nullptr;
     bool m_ready = false;
     OsVersionRecord m_os;
     qint32 m_ioBlock = 0;

@@ -137,27 +137,27 @@ int HashPool::room() const
     // caller reads ahead and names files in runs rather than one per file
     // claimed.
     const int free = freeSlots();
-    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head.load(std::memory_order_relaxed);
+    const uint64_t named = m_named - m_head.load(std::memory_order_relaxed);
     return named >= kBatch && free < int(kBatch) ? 0 : free;
 }
 
 int HashPool::freeSlots() const
 {
-    const uint64_t named = m_published.load(std::memory_order_relaxed) - m_head.load(std::memory_order_relaxed);
+    const uint64_t named = m_named - m_head.load(std::memory_order_relaxed);
     if (named >= m_jobs.size())
         return 0;
     // The next slot may still be in a worker's hands after a drop.
-    const Job &next = m_jobs[m_published.load(std::memory_order_relaxed) % m_jobs.size()];
+    const Job &next = m_jobs[m_named % m_jobs.size()];
     if (next.state() != Job::Free)
         return 0;
     return int(m_jobs.size() - named);
 }
 
-bool HashPool::queue(const QString &path, const QByteArray &bytes)
+bool HashPool::queue(const QString &path, const QByteArray &bytes, Hand hand)
 {
     if (freeSlots() <= 0)
         return false;
-    const uint64_t index = m_published.load(std::memory_order_relaxed);
+    const uint64_t index = m_named;
     Job &job = m_jobs[index % m_jobs.size()];
     job.m_path = path;
     job.m_path.utf16(); // NUL-terminated before a worker reads it
@@ -168,19 +168,31 @@ bool HashPool::queue(const QString &path, const QByteArray &bytes)
     job.m_moreCalls.clear();
     job.m_status = 0;
     job.m_state.store(Job::word(index, Job::Queued), std::memory_order_release);
-    m_published.store(index + 1, std::memory_order_seq_cst);
+    m_named = index + 1;
+    // Files named together reach the workers a batch at a time: one look at
+    // the workers' side for each batch, not for each file.
+    if (hand == Hand::now || m_named - m_published.load(std::memory_order_relaxed) >= kBatch)
+        publish();
+    return true;
+}
+
+void HashPool::publish()
+{
+    const uint64_t named = m_named;
+    if (m_published.load(std::memory_order_relaxed) == named)
+        return;
+    m_published.store(named, std::memory_order_seq_cst);
     // Waking a worker costs the caller a system call. While a worker is
     // awake, it wakes others when it comes back for more and finds more than
     // it takes; the caller wakes one when the files waiting pile up all the
     // same, and when none is awake at the end of its list (or while it
     // waits for more names) already for a batch. Workers that are faster
     // than the caller are so woken once for several batches each.
-    const uint64_t waiting = index + 1 - m_taken.load(std::memory_order_relaxed);
+    const uint64_t waiting = named - m_taken.load(std::memory_order_relaxed);
     if (waiting >= pileUp()
         || (waiting >= kBatch && m_sleepers.load(std::memory_order_seq_cst) == int(m_threads.size())
             && !callerNamesMore()))
         wakeWorker();
-    return true;
 }
 
 bool HashPool::callerNamesMore() const
@@ -435,6 +447,7 @@ void HashPool::notifyCaller()
 
 HashPool::Job *HashPool::claim(const QString &path)
 {
+    publish();
     const uint64_t published = m_published.load(std::memory_order_relaxed);
     const uint64_t head = m_head.load(std::memory_order_relaxed);
     for (uint64_t i = head; i < published; ++i) {
@@ -541,6 +554,7 @@ void HashPool::abort()
 
 void HashPool::dropAll()
 {
+    publish();
     const uint64_t published = m_published.load(std::memory_order_relaxed);
     // Files no worker has begun are done at once; the others are stopped.
     m_taken.exchange(published, std::memory_order_seq_cst);

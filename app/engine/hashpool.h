@@ -112,7 +112,15 @@ public:
     int room() const;
     // Names the next file; false when no slot is free. `bytes` are the
     // name's bytes when the caller has them (else a worker makes them).
-    bool queue(const QString &path, const QByteArray &bytes = QByteArray());
+    // With `Hand::withNext` the file waits for the files named after it and
+    // goes to the workers with them, a batch at a time, or at `publish`.
+    enum class Hand {
+        now,
+        withNext
+    };
+    bool queue(const QString &path, const QByteArray &bytes = QByteArray(), Hand hand = Hand::now);
+    // Hands the files named and kept back to the workers.
+    void publish();
 
     // The job of `path` when it is among the named files: the files named
     // before it are dropped (their caller skipped them). Null when `path` was
@@ -203,7 +211,8 @@ private:
     bool m_stop = false; // under the lock
 
     // The caller's (read by the workers to tell whether it names more).
-    alignas(kLine) std::atomic<uint64_t> m_published{0}; // files named
+    alignas(kLine) std::atomic<uint64_t> m_published{0}; // files handed to the workers
+    uint64_t m_named = 0; // files named, some maybe kept back; the caller's alone
     std::atomic<uint64_t> m_head{0}; // the next file to claim
 
     // The workers'.

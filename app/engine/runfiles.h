@@ -614,8 +614,10 @@ void nameFilesAhead(cHash &hash, LookAhead<Item> &items, PathOf pathOf)
             // A path the item holds is not copied to be handed on.
             decltype(auto) path = pathOf(item);
             if (!path.isEmpty())
-                hash.queueAhead(path, bytesAhead(item));
+                hash.queueAhead(path, bytesAhead(item), HashPool::Hand::withNext);
         });
+        // What was named goes to the workers together.
+        hash.publishAhead();
     } else if (const Item *next = items.peek()) {
         decltype(auto) path = pathOf(*next);
         if (!path.isEmpty())

@@ -297,3 +297,56 @@ TEST_F(HashPoolRules, TheLastFilesOfAListAreTakenByAWorker)
         }
     }
 }
+
+// Files named to go with the ones after them reach the workers a whole batch
+// at a time, or all at once when handed over; a claim finds one still kept
+// back, with its own digest.
+TEST_F(HashPoolRules, FilesNamedTogetherReachTheWorkersByTheBatchOrWhenHandedOver)
+{
+    for (const bool handOver : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "handed over " << handOver);
+        ledger.begun.clear();
+        HashPool pool(2, library());
+        // Two whole batches and eight more.
+        const int files = 40;
+        for (int i = 0; i < files; ++i)
+            ASSERT_TRUE(pool.queue(nameOf(i), nameOf(i).toUtf8(), HashPool::Hand::withNext));
+        if (handOver)
+            pool.publish();
+        const int reached = handOver ? files : 32;
+        bool allBegun = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!allBegun && std::chrono::steady_clock::now() < deadline) {
+            allBegun = true;
+            for (int i = 0; i < reached; ++i)
+                allBegun = allBegun && begun(nameOf(i)) == 1;
+            if (!allBegun)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(allBegun) << "files 0 to " << reached - 1 << " were not begun by the workers within 20 s";
+        for (int i = 0; i < files; ++i) {
+            const Taken t = take(pool, nameOf(i));
+            ASSERT_TRUE(t.claimed) << "file " << i << " named but not found by its claim";
+            ASSERT_TRUE(t.finished) << "file " << i << " was not done within 20 s";
+            if (!t.byCaller) {
+                EXPECT_EQ(t.digest, digestOf(nameOf(i).toStdString())) << "file " << i;
+            }
+        }
+        pool.dropAll();
+    }
+}
+
+// Files kept back for the ones after them and then dropped (the end of a
+// run) are gone: the files named next are begun, those never.
+TEST_F(HashPoolRules, FilesKeptBackAndDroppedAreNeverBegun)
+{
+    HashPool pool(2, library());
+    int next = 0;
+    for (; next < 5; ++next)
+        ASSERT_TRUE(pool.queue(nameOf(next), nameOf(next).toUtf8(), HashPool::Hand::withNext));
+    pool.dropAll();
+    ASSERT_NO_FATAL_FAILURE(nameAndTakeARun(pool, next));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(begun(nameOf(i)), 0) << "file " << i << " was dropped before it reached the workers, but begun";
+    pool.dropAll();
+}
