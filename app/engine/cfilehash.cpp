@@ -103,13 +103,17 @@ void cFileHash::raiseError(qint32 modus, ErrorType type)
 
 cFileHash::DigestText::DigestText(const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    m_form = Form::Text;
-    if (text.size() != 2 * qsizetype(sizeof m_bytes)) {
+    m_form = parse(text, m_bytes);
+    if (m_form == Form::Text)
         m_text = text;
-        return;
-    }
+}
+
+cFileHash::DigestText::Form cFileHash::DigestText::parse(QStringView text, uchar (&bytes)[16])
+{
+    if (text.isEmpty())
+        return Form::Empty;
+    if (text.size() != 2 * qsizetype(sizeof bytes))
+        return Form::Text;
     bool lower = false;
     bool upper = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -124,13 +128,11 @@ cFileHash::DigestText::DigestText(const QString &text)
             value = c - u'A' + 10;
             upper = true;
         }
-        if (value < 0 || (lower && upper)) {
-            m_text = text;
-            return;
-        }
-        m_bytes[i / 2] = uchar(i % 2 ? m_bytes[i / 2] | value : value << 4);
+        if (value < 0 || (lower && upper))
+            return Form::Text;
+        bytes[i / 2] = uchar(i % 2 ? bytes[i / 2] | value : value << 4);
     }
-    m_form = upper ? Form::Upper : Form::Lower;
+    return upper ? Form::Upper : Form::Lower;
 }
 
 QString cFileHash::DigestText::text() const
@@ -149,13 +151,10 @@ QString cFileHash::DigestText::text() const
 
 void cFileHash::addFinding(Which which, const QString &digest, const QString &path, bool raise)
 {
-    QList<Finding> &list = which == whichChanged ? m_result.changed
-                           : which == whichDeleted ? m_result.deleted
-                                                   : m_result.added;
-    // The path is held in an allocation of its own, made here: one shared
-    // with the reading of the check file would keep that reading's memory
-    // from going back once a run has found millions of files.
-    list.append(Finding{QString(path.constData(), path.size()), digest});
+    FindingList &list = which == whichChanged ? m_result.changed
+                        : which == whichDeleted ? m_result.deleted
+                                                : m_result.added;
+    list.append(path, digest);
     if (!raise)
         return;
     const EventScope scope;

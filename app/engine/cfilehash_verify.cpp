@@ -109,87 +109,6 @@ bool samePath(const QString &a, const QString &b)
     return a == b || (!a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b));
 }
 
-// Paths in the order they were added, kept small: each as the number of
-// characters it shares with the path before it and the characters that follow
-// (the files of one folder share most of their path). Every path comes back
-// exactly as it was added, with no allocation of its own for each path and
-// little memory to touch, however many there are.
-class PathLog
-{
-public:
-    void append(QStringView path)
-    {
-        const qsizetype shared =
-            std::mismatch(m_last.cbegin(), m_last.cend(), path.cbegin(), path.cend()).first - m_last.cbegin();
-        putNumber(shared);
-        putNumber(path.size() - shared);
-        m_data.append(path.mid(shared));
-        m_last.truncate(shared);
-        m_last.append(path.mid(shared));
-        ++m_count;
-    }
-    qsizetype size() const { return m_count; }
-    void clear()
-    {
-        m_data.clear();
-        m_last.clear();
-        m_count = 0;
-    }
-
-    // The paths one after another.
-    class Reader
-    {
-    public:
-        explicit Reader(const PathLog &log)
-            : m_data(log.m_data)
-        {
-        }
-        bool next()
-        {
-            if (m_pos >= m_data.size())
-                return false;
-            const qsizetype shared = number();
-            const qsizetype length = number();
-            m_path.truncate(shared);
-            m_path.append(QStringView(m_data).mid(m_pos, length));
-            m_pos += length;
-            return true;
-        }
-        const QString &path() const { return m_path; }
-
-    private:
-        qsizetype number()
-        {
-            qsizetype value = 0;
-            for (int shift = 0;; shift += 15) {
-                const char16_t unit = m_data.at(m_pos++).unicode();
-                value |= qsizetype(unit & 0x7fff) << shift;
-                if (!(unit & 0x8000))
-                    return value;
-            }
-        }
-
-        const QString &m_data;
-        qsizetype m_pos = 0;
-        QString m_path;
-    };
-
-private:
-    // A number as 15-bit groups, lowest first; the top bit says another follows.
-    void putNumber(qsizetype value)
-    {
-        while (value >= 0x8000) {
-            m_data.append(QChar(char16_t(0x8000 | (value & 0x7fff))));
-            value >>= 15;
-        }
-        m_data.append(QChar(char16_t(value)));
-    }
-
-    QString m_data;
-    QString m_last; // the last path added
-    qsizetype m_count = 0;
-};
-
 } // namespace
 
 struct cFileHash::VerifyRun
@@ -227,8 +146,9 @@ struct cFileHash::VerifyRun
     QHash<QString, bool> folderOutside;
 
     // The verified files in the order in which they were verified, each as
-    // often as it was verified: what the walk found beyond them are the new files.
-    PathLog verifiedInOrder;
+    // often as it was verified (without digests): what the walk found beyond
+    // them are the new files.
+    FindingList verifiedInOrder;
     bool entries = false;
     qint64 lineIndex = 0;
     qint64 written = 0;
@@ -634,7 +554,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     // for new files does not take it up again (a file deleted during the run
     // is deleted, not also new and unreadable).
     if (run.searchNew)
-        run.verifiedInOrder.append(fullPath);
+        run.verifiedInOrder.append(fullPath, QStringView());
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = fullPath;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
@@ -908,7 +828,7 @@ QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
     // as long as each listed file is the next verified one, they are
     // compared as they come; from the first other file on (left in `raw`),
     // the files not yet compared are counted by path.
-    PathLog::Reader verified(run.verifiedInOrder);
+    FindingList::Reader verified(run.verifiedInOrder);
     bool verifiedLeft = verified.next();
     qsizetype inOrder = 0;
     bool listedLeft = false;

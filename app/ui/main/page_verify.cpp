@@ -34,7 +34,7 @@ namespace {
 class ResultLines : public tessellink::TextLines
 {
 public:
-    ResultLines(QStringList head, QStringList headings, QList<QList<cFileHash::Finding>> groups)
+    ResultLines(QStringList head, QStringList headings, QList<cFileHash::FindingList> groups)
         : m_head(std::move(head))
         , m_headings(std::move(headings))
         , m_groups(std::move(groups))
@@ -48,10 +48,8 @@ public:
             m_length += line.size();
         for (const QString &heading : std::as_const(m_headings))
             m_length += heading.size();
-        for (const auto &findings : std::as_const(m_groups)) {
-            for (const cFileHash::Finding &finding : findings)
-                m_length += finding.path.size();
-        }
+        for (const auto &findings : std::as_const(m_groups))
+            m_length += findings.pathLength();
     }
 
     qsizetype count() const override { return m_count; }
@@ -78,7 +76,7 @@ public:
 private:
     QStringList m_head;
     QStringList m_headings; // with their colons
-    QList<QList<cFileHash::Finding>> m_groups;
+    QList<cFileHash::FindingList> m_groups;
     qsizetype m_count = 0;
     qint64 m_length = 0;
 };
@@ -218,7 +216,7 @@ void VerifyPage::clearResult()
 
 void VerifyPage::collectGroups(const cFileHash::RunResult &result)
 {
-    const auto add = [this](const QString &heading, const QList<cFileHash::Finding> &findings) {
+    const auto add = [this](const QString &heading, const cFileHash::FindingList &findings) {
         if (!findings.isEmpty())
             m_resultGroups.append({heading, findings});
     };
@@ -229,8 +227,8 @@ void VerifyPage::collectGroups(const cFileHash::RunResult &result)
         add(text("Log.NewFiles", "Neue Dateien"), result.added);
     // The files and folders that could not be read, counted as "Fehler"
     // above, each with the system's reason; the links not followed.
-    QList<cFileHash::Finding> unreadable;
-    QList<cFileHash::Finding> links;
+    cFileHash::FindingList unreadable;
+    cFileHash::FindingList links;
     // A name with a line break is said as such, as the create page says it.
     const QString lineBreak = text("Log.LineBreakInNameReason", "enthält einen Zeilenumbruch (CR oder LF) und kann "
                                                                 "nicht in einer Zeile der Checkfile stehen");
@@ -242,12 +240,12 @@ void VerifyPage::collectGroups(const cFileHash::RunResult &result)
             line += QStringLiteral(" - ") + lineBreak;
         else if (!skipped.detail.isEmpty())
             line += QStringLiteral(" (") + skipped.detail + QLatin1Char(')');
-        (skipped.reason == SkippedEntry::LinkNotFollowed ? links : unreadable).append({line, QString()});
+        (skipped.reason == SkippedEntry::LinkNotFollowed ? links : unreadable).append(line, QStringView());
     }
     add(text("Log.Errors", "Fehler"), unreadable);
-    QList<cFileHash::Finding> outside;
+    cFileHash::FindingList outside;
     for (const QString &path : result.outside)
-        outside.append({path, QString()});
+        outside.append(path, QStringView());
     add(text("Log.OutsideEntriesHeading", "Außerhalb des Ordners der Checkfile"), outside);
     add(text("Log.LinksNotFollowed", "Nicht verfolgte Verknüpfungen"), links);
 }
@@ -265,7 +263,7 @@ void VerifyPage::showResult(const cFileHash::RunResult &result, const QString &s
         txtCheckHashfile->setText(head.join(crLf) + crLf);
     } else {
         QStringList headings;
-        QList<QList<cFileHash::Finding>> groups;
+        QList<cFileHash::FindingList> groups;
         for (const ResultGroup &group : std::as_const(m_resultGroups)) {
             headings << group.heading + QLatin1Char(':');
             groups << group.findings;
@@ -282,9 +280,10 @@ QString VerifyPage::clipboardText() const
     QString copied;
     for (const ResultGroup &group : m_resultGroups) {
         copied += group.heading + QLatin1Char(':') + crLf;
-        for (const cFileHash::Finding &finding : group.findings)
-            copied += (finding.digest.isEmpty() ? QString() : finding.digest.text() + QLatin1Char('\t')) + finding.path
-                      + crLf;
+        for (cFileHash::FindingList::Reader finding(group.findings); finding.next();) {
+            const cFileHash::DigestText digest = finding.digest();
+            copied += (digest.isEmpty() ? QString() : digest.text() + QLatin1Char('\t')) + finding.path() + crLf;
+        }
         copied += crLf;
     }
     copied.chop(2);

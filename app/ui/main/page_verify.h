@@ -91,7 +91,7 @@ private:
     struct ResultGroup
     {
         QString heading;
-        QList<cFileHash::Finding> findings;
+        cFileHash::FindingList findings;
     };
 
     void buildOptions();

@@ -3,6 +3,7 @@
 #include "app/core/files.h"
 #include "app/core/hashlist.h"
 #include "app/core/programstate.h"
+#include "app/core/textcodec.h"
 #include "test_verify_support.h"
 
 #include <QCryptographicHash>
@@ -876,6 +877,102 @@ TEST(FindingDigest, GivesBackTheTextItWasMadeFrom)
         EXPECT_EQ(digest.text(), text);
         EXPECT_EQ(digest.isEmpty(), text.isEmpty()) << text.toStdString();
     }
+}
+
+// A list of findings gives back every path and digest exactly as it was
+// added, wherever it stands among millions: names whose bytes are no UTF-8,
+// surrogates without their partner, characters UTF-8 may treat specially,
+// digests in either case and texts that are no digest; paths that share their
+// beginnings and paths that share nothing, across many blocks; and a copy
+// shares the findings until either side adds to them.
+TEST(FindingList, GivesBackEveryFindingAsItWasAdded)
+{
+    const QString paths[] = {
+        QStringLiteral("/daten/ordner/datei0001.bin"),
+        QStringLiteral("/daten/ordner/datei0002.bin"),
+        QStringLiteral("/daten/ordner/unter/größe ä.txt"),
+        decodeFileName("/daten/roh\xff\xfe-\xc3(.bin"), // bytes that are no UTF-8
+        QStringLiteral("/daten/") + QChar(0xD800), // a high surrogate at the end
+        QChar(0xDC41) + QStringLiteral("/daten/a"), // a low surrogate first
+        QStringLiteral("/daten/") + QChar(0xDC00) + QChar(0xD800) + QStringLiteral("x"), // the wrong way round
+        QStringLiteral("/daten/") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral(".png"), // a whole pair
+        QChar(0xFEFF) + QStringLiteral("/daten/bom"),
+        QString(2, QChar(0xFEFF)) + QStringLiteral("/daten/bom"),
+        QStringLiteral("/daten/") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xFFFD),
+        QStringLiteral("/daten/nul") + QChar(0) + QStringLiteral("mitte"),
+        QString(),
+        QStringLiteral("/"),
+    };
+    const QString digests[] = {
+        QStringLiteral("0123456789abcdef0123456789abcdef"),
+        QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"),
+        QString(),
+        QStringLiteral("d41d8cd98f00b204E9800998ecf8427e"), // mixed case
+        QStringLiteral("d41d8cd98f00b204e9800998ecf8427g"), // not hexadecimal
+        QStringLiteral("d41d8cd98f00b204e9800998ecf8427"), // 31 digits
+        QStringLiteral("ünlesbar ünlesbar ünlesbar ünles"),
+        QStringLiteral("abc") + QChar(0xDC80),
+        QStringLiteral("00000000000000000000000000000000"),
+    };
+    // Enough findings for many blocks; each path in several places of its
+    // group, beside each other path; one path far larger than a block.
+    std::vector<std::pair<QString, QString>> added;
+    for (int i = 0; i < 60000; ++i) {
+        const QString &path = paths[i % std::size(paths)];
+        const QString &digest = digests[(i / 3) % std::size(digests)];
+        added.emplace_back(i % 5 == 4 ? path : path + QString::number(i / 7), digest);
+    }
+    added[777].first = QString(3 << 20, QLatin1Char('x')) + QChar(0xDFFF);
+
+    cFileHash::FindingList list;
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.begin(), list.end());
+    EXPECT_TRUE(list.value(0).path.isNull());
+    qint64 length = 0;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        // Both ways of adding.
+        if (i % 2)
+            list.append(added[i].first, added[i].second);
+        else
+            list.append(cFileHash::Finding{added[i].first, added[i].second});
+        length += added[i].first.size();
+    }
+    ASSERT_EQ(list.size(), qsizetype(added.size()));
+    EXPECT_EQ(list.pathLength(), length);
+
+    const auto same = [&](const cFileHash::Finding &finding, std::size_t i) {
+        return finding.path == added[i].first && finding.digest.text() == added[i].second;
+    };
+    std::size_t i = 0;
+    for (const cFileHash::Finding &finding : list) {
+        ASSERT_LT(i, added.size());
+        ASSERT_TRUE(same(finding, i)) << "in order, finding " << i << ": " << finding.path.left(80).toStdString()
+                                      << " / " << finding.digest.text().toStdString();
+        ++i;
+    }
+    EXPECT_EQ(i, added.size());
+    // Any finding by its place, from the end to the beginning.
+    for (qsizetype k = list.size() - 1; k >= 0; k -= 1 + k % 3)
+        ASSERT_TRUE(same(list.at(k), std::size_t(k))) << "by place, finding " << k;
+    EXPECT_TRUE(same(list.first(), 0));
+    EXPECT_TRUE(list.value(list.size()).path.isNull());
+
+    // A copy shares the findings; adding to either leaves the other as it was.
+    cFileHash::FindingList copy = list;
+    EXPECT_FALSE(list.isDetached());
+    copy.append(QStringLiteral("/daten/nur in der Kopie"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    list.append(QStringLiteral("/daten/nur im Original"), QString());
+    EXPECT_TRUE(list.isDetached());
+    ASSERT_EQ(copy.size(), list.size());
+    EXPECT_EQ(copy.at(copy.size() - 1).path, QStringLiteral("/daten/nur in der Kopie"));
+    EXPECT_EQ(copy.at(copy.size() - 1).digest.text(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_EQ(list.at(list.size() - 1).path, QStringLiteral("/daten/nur im Original"));
+    EXPECT_TRUE(list.at(list.size() - 1).digest.isEmpty());
+    EXPECT_TRUE(same(copy.at(copy.size() - 2), added.size() - 1));
+    EXPECT_TRUE(same(list.at(list.size() - 2), added.size() - 1));
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(copy.size(), qsizetype(added.size() + 1));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ cFileHash::RunResult resultOf(const WordingCase &c)
     result.fileCount = 7;
     result.elapsed = QStringLiteral("00:00:03");
     const auto findings = [](int count, const char *stem) {
-        QList<cFileHash::Finding> list;
+        cFileHash::FindingList list;
         for (int i = 0; i < count; ++i)
             list.append({QStringLiteral("/t/%1%2").arg(QLatin1String(stem)).arg(i), QStringLiteral("0123456789abcdef0123456789abcdef")});
         return list;
