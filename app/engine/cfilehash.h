@@ -501,8 +501,9 @@ private:
         const EntryBytes *written = nullptr;
     };
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
-    // `judged`: what was judged already for `fullPath`, when it was. A path
-    // written with backslashes may be replaced in `fullPath`.
+    // `judged`: what was judged already for `fullPath`, when it was (only
+    // for a path without a backslash). A path written with backslashes may
+    // be replaced in `fullPath`.
     void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
                      std::optional<Judged> judged);
     // An entry whose full path is longer than any file's: refused as invalid, kept.

@@ -545,7 +545,8 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         refuseLongEntry(run, stored, pathText, fullPath);
         return;
     }
-    if (pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
+    // A path judged before its turn holds no backslash.
+    if (!judged && pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
         // Made on Windows: its folders are separated by backslashes.
         fullPath = entryFullPath(run, pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/')));
         judged.reset();

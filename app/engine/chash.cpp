@@ -209,6 +209,9 @@ bool cHash::relayDigest(HashPool::Job *job, qint32 type, uchar *out)
     int seen = 0;
     bool cancelled = false;
     for (;;) {
+        // The event loop runs once for the calls recorded so far, as the
+        // last of them is raised: the ones before it follow one another at
+        // once, as they would in one read.
         const int calls = job->calls();
         while (seen < calls && !cancelled) {
             qint32 count = 0;
@@ -216,7 +219,7 @@ bool cHash::relayDigest(HashPool::Job *job, qint32 type, uchar *out)
             m_pool->call(job, seen, &count, &total);
             ++seen;
             qint32 word = 0;
-            HashCallBack(1, 1, count, total, word);
+            progressCall(count, total, seen == calls, word);
             cancelled = word != 0;
         }
         if (cancelled || (job->done() && seen == job->calls()))
@@ -345,17 +348,23 @@ qint32 cHash::trampoline(void *context, qint32 fileCnt, qint32 fileTot, qint32 b
 
 qint32 cHash::HashCallBack(qint32, qint32, qint32 BlockCnt, qint32 BlockTot, qint32 &Cancel)
 {
+    return progressCall(BlockCnt, BlockTot, true, Cancel);
+}
+
+qint32 cHash::progressCall(qint32 blockCnt, qint32 blockTot, bool yield, qint32 &cancel)
+{
     try {
-        if (BlockTot < 1)
+        if (blockTot < 1)
             m_percent = 100;
         else
-            m_percent = qint16(std::nearbyint(double(BlockCnt) / double(BlockTot) * 100.0));
+            m_percent = qint16(std::nearbyint(double(blockCnt) / double(blockTot) * 100.0));
         raiseStatus(m_percent);
-        engineYield();
-        Cancel = m_cancel ? -1 : 0;
+        if (yield)
+            engineYield();
+        cancel = m_cancel ? -1 : 0;
         return 0;
     } catch (...) {
-        Cancel = m_cancel ? -1 : 0;
+        cancel = m_cancel ? -1 : 0;
         return 1;
     }
 }

@@ -128,6 +128,9 @@ private:
     void startUp();
     // Hands the percent to the relay and to the signal's receivers.
     void raiseStatus(qint16 percent);
+    // One progress call as HashCallBack makes it, the yield to the event
+    // loop only when asked for.
+    qint32 progressCall(qint32 blockCnt, qint32 blockTot, bool yield, qint32 &cancel);
     // The digest into `out` (all zero when it failed); false when the
     // library could not be called.
     bool fileDigest(qint32 type, uchar *out);

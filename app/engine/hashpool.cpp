@@ -394,6 +394,8 @@ bool HashPool::compute(Job &job, uint64_t index)
     const int calls = job.m_calls.load(std::memory_order_relaxed);
     const bool small = calls == 0
                        || (calls <= Job::kInlineCalls && uint64_t(job.m_inlineCalls[calls - 1]) >> 32 <= 1);
+    // The name's bytes made here are freed here too, not by the caller.
+    job.m_local = QByteArray();
     job.m_status = status;
     job.m_state.store(Job::word(index, Job::Done), std::memory_order_seq_cst);
     return small;

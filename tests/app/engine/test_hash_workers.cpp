@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -201,6 +202,35 @@ TEST_F(HashWorkers, NoDigestedFileStaysOpenOnceTheWorkersRest)
             QThread::msleep(20);
     }
     EXPECT_EQ(open, 0) << "descriptors of digested files left open by resting workers";
+}
+
+// A file digested ahead hands its progress calls over at once; a receiver
+// slow to take them does not keep the windows' events from running while
+// they are raised.
+TEST_F(HashWorkers, EventsRunWhileTheProgressOfAFileDigestedAheadIsRaised)
+{
+    const QString big = writeFile(dir.filePath(QStringLiteral("big.bin")), content((8 << 20) + 1, 7));
+    cHash hash;
+    hash.setWorkerCount(2);
+    ASSERT_GT(hash.aheadRoom(), 20);
+    // With a batch's worth of files after it, a worker is woken for them.
+    hash.queueAhead(big);
+    for (int i = 0; i < 20; ++i)
+        hash.queueAhead(files[i]);
+    // Time for the worker to digest it and record every progress call.
+    QThread::msleep(300);
+    int events = 0;
+    QObject::connect(&hash, &cHash::Status, [&](qint16) {
+        ++events;
+        QThread::msleep(5);
+    });
+    QObject context;
+    bool ran = false;
+    QTimer::singleShot(0, &context, [&] { ran = true; });
+    EXPECT_EQ(hash.getFileHash(big), md5OfFile(big));
+    EXPECT_GT(events, 3) << "the file of several blocks raised too few progress events";
+    EXPECT_TRUE(ran) << "no event ran while the progress of the file was raised";
+    hash.dropAhead();
 }
 
 } // namespace
