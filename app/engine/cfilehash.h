@@ -19,6 +19,7 @@
 namespace checkfile {
 class Writer;
 }
+class PathCounts;
 
 // The hashing engine. One object performs one run at a time: the digest of one
 // file, a check file for a folder, a task file, the update of a task file, the
@@ -151,8 +152,9 @@ public:
 
         private:
             friend class FindingList;
-            // The next finding read is the first of group `group`.
-            void startGroup(qsizetype group);
+            friend class ::PathCounts;
+            // Makes the finding at `index` the one read.
+            void readAt(qsizetype index);
 
             const Data *m_data;
             qsizetype m_index = 0; // of the next finding
@@ -531,8 +533,8 @@ private:
     static bool leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOutside, const QString &path);
     // What the walk found and no entry named: hashed and appended as new.
     void verifyNewFiles(VerifyRun &run);
-    // The walk's files that no entry named, in the walk's order.
-    QStringList unverifiedListedFiles(VerifyRun &run);
+    // The walk's files that no entry named, in the walk's order (without digests).
+    FindingList unverifiedListedFiles(VerifyRun &run);
     // Hashes one new file and appends it as new, or names it as an error.
     void addNewFile(VerifyRun &run, const QString &path, bool listable);
     // Closes the work files, writes the count and the report, ends the run.

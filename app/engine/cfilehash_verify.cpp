@@ -8,6 +8,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
+#include "app/engine/pathcounts.h"
 #include "app/engine/runfiles.h"
 #include "platform/specialfolders.h"
 
@@ -769,18 +770,17 @@ bool cFileHash::leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOut
 
 void cFileHash::verifyNewFiles(VerifyRun &run)
 {
-    QStringList fresh = unverifiedListedFiles(run);
+    const FindingList fresh = unverifiedListedFiles(run);
     run.verifiedInOrder.clear();
 
     const qint64 newCount = fresh.size();
     const qint64 base = run.entries ? run.lineIndex : 0;
     qint64 k = 0;
-    qsizetype nextLine = 0;
+    FindingList::Reader next(fresh);
     LookAhead<QString> lines([&](QString &line) {
-        if (nextLine >= fresh.size())
+        if (!next.next())
             return false;
-        // Each path leaves the list as its turn comes: none is held twice.
-        line = std::move(fresh[nextLine++]);
+        line = next.path();
         return true;
     });
     // A name with a line break cannot stand on a line of the file: not hashed.
@@ -805,9 +805,9 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
     }
 }
 
-QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
+cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
 {
-    QStringList fresh;
+    FindingList fresh;
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         return fresh;
@@ -851,43 +851,42 @@ QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
         return fresh;
 
     // How often each path left was verified: a listed file is new only
-    // when no verification of its path is left over for it.
-    QHash<QString, qint32> timesVerified;
-    const auto judge = [&](QString path) {
-        const auto it = timesVerified.find(cFiles::pathOfListLine(path));
-        if (it != timesVerified.end() && it.value() > 0) {
-            --it.value();
+    // when no verification of its path is left over for it. The table is
+    // made of the smaller side: a check file of millions of entries beside
+    // a few files holds the few files, not the entries.
+    const qint64 verifiedCount = run.verifiedInOrder.size() - inOrder;
+    const bool listedSide = listedCount >= 0 && listedCount - inOrder < verifiedCount;
+    PathCounts timesVerified(listedSide ? listedCount - inOrder : verifiedCount);
+    const auto judge = [&](const QString &path) {
+        qint32 *const times = timesVerified.find(cFiles::pathOfListLine(path));
+        if (times && *times > 0) {
+            --*times;
             return;
         }
         if (!run.cutPrefix.isEmpty() && path.startsWith(run.cutPrefix))
             return;
-        fresh << std::move(path);
+        fresh.append(path, QStringView());
     };
-    // The table is made of the smaller side: a check file of millions of
-    // entries beside a few files holds the few files, not the entries.
-    const qint64 verifiedCount = run.verifiedInOrder.size() - inOrder;
-    if (listedCount >= 0 && listedCount - inOrder < verifiedCount) {
-        QStringList listed;
+    if (listedSide) {
+        FindingList listed;
         do {
             if (raw.isEmpty())
                 continue;
-            QString path = decodeFileName(raw);
-            timesVerified.insert(cFiles::pathOfListLine(path), 0);
-            listed << std::move(path);
+            const QString path = decodeFileName(raw);
+            timesVerified[cFiles::pathOfListLine(path)];
+            listed.append(path, QStringView());
             engineYield();
         } while (listLines.next(raw));
         for (; verifiedLeft; verifiedLeft = verified.next()) {
-            const auto it = timesVerified.find(verified.path());
-            if (it != timesVerified.end())
-                ++it.value();
+            if (qint32 *const times = timesVerified.find(verified.path()))
+                ++*times;
             engineYield();
         }
-        for (QString &path : listed) {
-            judge(std::move(path));
+        for (FindingList::Reader path(listed); path.next();) {
+            judge(path.path());
             engineYield();
         }
     } else {
-        timesVerified.reserve(verifiedCount);
         for (; verifiedLeft; verifiedLeft = verified.next()) {
             ++timesVerified[verified.path()];
             engineYield();
@@ -899,11 +898,6 @@ QStringList cFileHash::unverifiedListedFiles(VerifyRun &run)
         } while (listLines.next(raw));
     }
     list.close();
-    // A large table is given back a path at a time, with the window's events running.
-    for (auto it = timesVerified.begin(); it != timesVerified.end();) {
-        it = timesVerified.erase(it);
-        engineYield();
-    }
     return fresh;
 }
 

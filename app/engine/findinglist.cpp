@@ -13,6 +13,7 @@
 // kept, so that any finding is found by reading at most kGroup records.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/pathcounts.h"
 
 #include <QStringDecoder>
 
@@ -124,7 +125,6 @@ struct cFileHash::FindingList::Data
     qsizetype count = 0;
     qint64 pathLength = 0;
     QByteArray last; // the last path as stored
-    bool lastWide = false;
     QByteArray scratch;
     QByteArray text;
 };
@@ -198,11 +198,12 @@ void cFileHash::FindingList::put(QStringView path, DigestText::Form form, const 
     Data &data = own();
     const bool wide = storeText(data.scratch, path);
     const bool groupStart = data.count % kGroup == 0;
+    // Bytes are shared whatever form the paths stand in: each record says its own.
     const qsizetype shared =
-        groupStart || wide != data.lastWide
-            ? 0
-            : std::mismatch(data.last.cbegin(), data.last.cend(), data.scratch.cbegin(), data.scratch.cend()).first
-                  - data.last.cbegin();
+        groupStart ? 0
+                   : std::mismatch(data.last.cbegin(), data.last.cend(), data.scratch.cbegin(), data.scratch.cend())
+                             .first
+                         - data.last.cbegin();
     const qsizetype rest = data.scratch.size() - shared;
     quint8 tag = quint8(form) | (wide ? TagWidePath : 0);
     qsizetype digestSize = 0;
@@ -237,7 +238,6 @@ void cFileHash::FindingList::put(QStringView path, DigestText::Form form, const 
         block.append(data.text);
     }
     std::swap(data.last, data.scratch);
-    data.lastWide = wide;
     ++data.count;
     data.pathLength += path.size();
 }
@@ -246,9 +246,7 @@ cFileHash::Finding cFileHash::FindingList::at(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < size());
     Reader reader(*this);
-    reader.startGroup(index / kGroup);
-    for (qsizetype k = index % kGroup; k >= 0; --k)
-        reader.next();
+    reader.readAt(index);
     return Finding{reader.path(), reader.digest()};
 }
 
@@ -262,12 +260,15 @@ cFileHash::FindingList::Reader::Reader(const FindingList &list)
 {
 }
 
-void cFileHash::FindingList::Reader::startGroup(qsizetype group)
+void cFileHash::FindingList::Reader::readAt(qsizetype index)
 {
-    const Data::Place place = m_data->groups[size_t(group)];
-    m_index = group * kGroup;
+    // From the first finding of its group, which shares nothing with the one before.
+    const Data::Place place = m_data->groups[size_t(index / kGroup)];
+    m_index = index - index % kGroup;
     m_block = place.block;
     m_offset = place.offset;
+    while (m_index <= index)
+        next();
 }
 
 bool cFileHash::FindingList::Reader::next()
@@ -332,11 +333,8 @@ cFileHash::FindingList::const_iterator::const_iterator(const FindingList &list, 
     : m_reader(list)
     , m_at(index)
 {
-    if (index >= list.size())
-        return;
-    m_reader.startGroup(index / kGroup);
-    for (qsizetype k = index % kGroup; k >= 0; --k)
-        m_reader.next();
+    if (index < list.size())
+        m_reader.readAt(index);
 }
 
 cFileHash::FindingList::const_iterator &cFileHash::FindingList::const_iterator::operator++()
@@ -344,4 +342,69 @@ cFileHash::FindingList::const_iterator &cFileHash::FindingList::const_iterator::
     m_reader.next();
     ++m_at;
     return *this;
+}
+
+// ---- PathCounts -------------------------------------------------------------
+
+PathCounts::PathCounts(qsizetype expected)
+{
+    m_hashes.reserve(size_t(expected));
+    m_counts.reserve(size_t(expected));
+    size_t room = 16;
+    while (room < 2 * size_t(expected))
+        room *= 2;
+    m_slots.assign(room, 0);
+}
+
+size_t PathCounts::slotOf(QStringView path, quint32 &hash)
+{
+    const bool wide = storeText(m_stored, path);
+    hash = quint32(qHash(QByteArrayView(m_stored)));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const quint32 held = m_slots[slot];
+        if (!held || (m_hashes[held - 1] == hash && holds(held - 1, wide)))
+            return slot;
+    }
+}
+
+bool PathCounts::holds(quint32 index, bool wide)
+{
+    cFileHash::FindingList::Reader reader(m_paths);
+    reader.readAt(index);
+    return bool(reader.m_tag & TagWidePath) == wide && reader.m_bytes == m_stored;
+}
+
+qint32 &PathCounts::operator[](QStringView path)
+{
+    if (2 * (m_counts.size() + 1) > m_slots.size())
+        grow(2 * m_slots.size());
+    quint32 hash = 0;
+    const size_t slot = slotOf(path, hash);
+    if (!m_slots[slot]) {
+        m_paths.append(path, QStringView());
+        m_hashes.push_back(hash);
+        m_counts.push_back(0);
+        m_slots[slot] = quint32(m_counts.size());
+    }
+    return m_counts[m_slots[slot] - 1];
+}
+
+qint32 *PathCounts::find(QStringView path)
+{
+    quint32 hash = 0;
+    const size_t slot = slotOf(path, hash);
+    return m_slots[slot] ? &m_counts[m_slots[slot] - 1] : nullptr;
+}
+
+void PathCounts::grow(size_t room)
+{
+    m_slots.assign(room, 0);
+    const size_t mask = room - 1;
+    for (size_t index = 0; index < m_hashes.size(); ++index) {
+        size_t slot = m_hashes[index] & mask;
+        while (m_slots[slot])
+            slot = (slot + 1) & mask;
+        m_slots[slot] = quint32(index + 1);
+    }
 }

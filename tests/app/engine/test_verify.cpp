@@ -4,6 +4,7 @@
 #include "app/core/hashlist.h"
 #include "app/core/programstate.h"
 #include "app/core/textcodec.h"
+#include "app/engine/pathcounts.h"
 #include "test_verify_support.h"
 
 #include <QCryptographicHash>
@@ -973,6 +974,48 @@ TEST(FindingList, GivesBackEveryFindingAsItWasAdded)
     list.clear();
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(copy.size(), qsizetype(added.size() + 1));
+}
+
+// The table of how often each path was verified tells paths apart by all
+// their characters, however they are stored: paths that differ only where
+// UTF-8 cannot carry a character, a path stored as UTF-16 units whose bytes
+// are another path's UTF-8, paths that share all but their ends; it keeps
+// each count as it grows from nothing to many thousands of paths.
+TEST(PathCounts, CountsEveryPathApartFromEveryOther)
+{
+    const QString tricky[] = {
+        QStringLiteral("/daten/a"),
+        QStringLiteral("/daten/a") + QChar(0),
+        QStringLiteral("/daten/A"),
+        QStringLiteral("/daten/a/"),
+        decodeFileName("/daten/\xff"), // a byte that is no UTF-8
+        QStringLiteral("/daten/") + QChar(0xFFFD), // what a lossy form makes of it
+        QStringLiteral("/daten/") + QChar(0xDCFE),
+        QChar(0xFEFF) + QStringLiteral("/daten/a"),
+        // The same bytes: UTF-16 units 00 D8 80 00, the UTF-8 of NUL U+0600 NUL.
+        QString(QChar(0xD800)) + QChar(0x0080),
+        QString(QChar(0)) + QChar(0x0600) + QChar(0),
+        QString(),
+    };
+    PathCounts counts;
+    std::vector<std::pair<QString, qint32>> held;
+    for (std::size_t i = 0; i < std::size(tricky); ++i)
+        held.emplace_back(tricky[i], qint32(i % 3 + 1));
+    for (int i = 0; i < 40000; ++i)
+        held.emplace_back(QStringLiteral("/daten/ordner%1/datei%2.bin").arg(i % 7).arg(i), i % 4 + 1);
+    for (const auto &[path, times] : held) {
+        for (qint32 k = 0; k < times; ++k)
+            ++counts[path];
+    }
+    EXPECT_EQ(counts.size(), qsizetype(held.size()));
+    for (const auto &[path, times] : held) {
+        const qint32 *found = counts.find(path);
+        ASSERT_NE(found, nullptr) << path.toStdString();
+        EXPECT_EQ(*found, times) << path.toStdString();
+    }
+    for (const QString &missing : {QStringLiteral("/daten"), QStringLiteral("/daten/ordner1/datei7.bin"),
+                                   QStringLiteral("/daten/ordner0/datei0.bin/"), QStringLiteral("/daten/b")})
+        EXPECT_EQ(counts.find(missing), nullptr) << missing.toStdString();
 }
 
 } // namespace
