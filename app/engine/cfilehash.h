@@ -527,10 +527,19 @@ private:
     void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
     // True when the path lies in a location of the task that is gone.
     static bool inMissingLocation(const VerifyRun &run, const QString &path);
+    // The verdicts of leavesHome for the folders asked about: each folder's
+    // in a table, the last one's also at hand (the entries of a folder
+    // mostly follow one another).
+    struct FolderVerdicts
+    {
+        QHash<QString, bool> byFolder;
+        QString last;
+        bool lastOutside = false;
+    };
     // True when the entry's file lies outside where the check file's entries
     // belong: its root, or the task's locations. `folderOutside` keeps the
     // verdict for each folder asked about.
-    static bool leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOutside, const QString &path);
+    static bool leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path);
     // What the walk found and no entry named: hashed and appended as new.
     void verifyNewFiles(VerifyRun &run);
     // The walk's files that no entry named, in the walk's order (without digests).

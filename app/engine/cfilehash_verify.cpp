@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -105,9 +106,64 @@ void addHome(QStringList &homes, QStringList &canonical, const QString &path, bo
         canonical << withSlash(real);
 }
 
+// The threads that make the lines of the file given to verify into
+// entries, beside the hashing threads: enough that the run's thread need not
+// wait for its entries.
+int readingThreads()
+{
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 3);
+}
+
 bool samePath(const QString &a, const QString &b)
 {
     return a == b || (!a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b));
+}
+
+// A path that cleaning leaves as it is: no "." or ".." to resolve, no
+// doubled "/", none at the end.
+bool isCleanPath(QStringView path)
+{
+    if (path.isEmpty() || path.front() == QLatin1Char('.') || path.back() == QLatin1Char('/'))
+        return false;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+        if (path[i] == QLatin1Char('/') && (path[i + 1] == QLatin1Char('/') || path[i + 1] == QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
+// samePath with one of the paths fixed: its clean form is made once.
+class SamePathAs
+{
+public:
+    explicit SamePathAs(QString path)
+        : m_path(std::move(path))
+        , m_clean(m_path.isEmpty() ? QString() : QDir::cleanPath(m_path))
+    {
+    }
+    bool operator()(const QString &other) const
+    {
+        if (other == m_path)
+            return true;
+        if (other.isEmpty() || m_path.isEmpty())
+            return false;
+        return isCleanPath(other) ? other == m_clean : QDir::cleanPath(other) == m_clean;
+    }
+
+private:
+    QString m_path;
+    QString m_clean;
+};
+
+// Whether the text holds "..".
+bool hasTwoDots(QStringView text)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('.')); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(QLatin1Char('.'), at + 1)) {
+        if (text[at + 1] == QLatin1Char('.'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -144,7 +200,7 @@ struct cFileHash::VerifyRun
     // each folder of an entry met so far whether it lies outside them.
     QStringList homes;
     QStringList canonicalHomes;
-    QHash<QString, bool> folderOutside;
+    FolderVerdicts folderOutside;
 
     // The verified files in the order in which they were verified, each as
     // often as it was verified (without digests): what the walk found beyond
@@ -428,46 +484,93 @@ void cFileHash::verifyEntries(VerifyRun &run)
     LineReader reader(in, checkfile::kMaxLineBytes);
     // Entries are looked up where verifyEntry looks for them.
     EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
-    bool failureSeen = false;
-    // The reading's own verdicts by folder (the run's are the caller's).
-    QHash<QString, bool> folderOutside;
-    // The lines are read, decoded and their paths built on a thread of their
-    // own, ahead of the entries' turns; nothing else touches the reader.
-    LookAhead<Line> lines(
-        [&](Line &line) {
-            QByteArrayView raw;
-            if (reader.next(raw)) {
-                line.cut = reader.cutOff();
-                if (line.cut)
-                    line.cutBytes = reader.cutBytes();
-                line.entry = checkfile::isEntryBytes(raw);
-                line.text = readings.lineText(raw);
-                // The full path is made once, for the naming ahead and the entry's turn.
-                const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
-                line.tab = entry.hasTab ? entry.digest.size() : -1;
-                line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
-                // A path with a backslash may be read another way when its
-                // turn comes; a path longer than any is refused when its turn
-                // comes, unread: neither is named ahead.
-                line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
-                                  && !line.path.contains(QLatin1Char('\\')) && !checkfile::isPathTooLong(line.path);
-                if (line.namedAhead) {
-                    line.outside = leavesHome(run, folderOutside, line.path);
-                    line.self = samePath(run.checkPath, line.path);
-                    checkfile::appendEntry(line.written.bytes, entry.digest, entry.path);
-                    line.written.tab = line.written.bytes.indexOf('\t');
-                }
-                return true;
+    // The lines are cut from the file one stretch after another, and each
+    // stretch is decoded, its paths built and judged on one of a few threads
+    // of their own, ahead of the entries' turns; nothing else touches the
+    // reader. Each thread keeps its own verdicts by folder (the run's are the caller's).
+    const int makers = readingThreads();
+    std::vector<FolderVerdicts> folderOutside(static_cast<size_t>(makers));
+    const SamePathAs isCheckFile(run.checkPath);
+    // One stretch: its lines' bytes one after another, where each ends, and
+    // how the file ended after them.
+    struct Stretch
+    {
+        QByteArray bytes;
+        std::vector<qsizetype> ends;
+        bool cut = false; // its last line is the file's, without its line end
+        QByteArray cutBytes; // that line's bytes as they stand
+        bool failed = false; // the reading failed after its lines
+    };
+    bool readingEnded = false;
+    const auto makeLine = [&](QByteArrayView raw, Line &line, FolderVerdicts &outside) {
+        line.entry = checkfile::isEntryBytes(raw);
+        bool asBytes = false;
+        line.text = readings.lineText(raw, &asBytes);
+        // The full path is made once, for the naming ahead and the entry's turn.
+        const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
+        line.tab = entry.hasTab ? entry.digest.size() : -1;
+        line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
+        // A path with a backslash may be read another way when its turn
+        // comes; a path longer than any is refused when its turn comes,
+        // unread: neither is named ahead.
+        line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
+                          && !line.path.contains(QLatin1Char('\\')) && !checkfile::isPathTooLong(line.path);
+        if (line.namedAhead) {
+            line.outside = leavesHome(run, outside, line.path);
+            line.self = isCheckFile(line.path);
+            if (asBytes) {
+                // The text gives the line's bytes back: they are written as they stand.
+                line.written.bytes.reserve(raw.size() + crLf().size());
+                line.written.bytes.append(raw).append(crLf());
+            } else {
+                checkfile::appendEntry(line.written.bytes, entry.digest, entry.path);
             }
-            // A line too long for a check file came in since the census:
-            // the file changed under the run.
-            if ((!reader.failed() && !reader.tooLong()) || failureSeen)
-                return false;
-            failureSeen = true;
-            line.failed = true;
-            return true;
+            line.written.tab = line.written.bytes.indexOf('\t');
+        }
+    };
+    LookAhead<Line> lines(
+        [&](size_t size) -> LookAhead<Line>::Make {
+            if (readingEnded)
+                return {};
+            Stretch stretch;
+            stretch.ends.reserve(size);
+            stretch.bytes.reserve(qsizetype(size) * 128);
+            QByteArrayView raw;
+            while (stretch.ends.size() < size) {
+                if (!reader.next(raw)) {
+                    readingEnded = true;
+                    // A line too long for a check file came in since the
+                    // census: the file changed under the run.
+                    stretch.failed = reader.failed() || reader.tooLong();
+                    break;
+                }
+                stretch.bytes.append(raw);
+                stretch.ends.push_back(stretch.bytes.size());
+                if (reader.cutOff()) {
+                    stretch.cut = true;
+                    stretch.cutBytes = reader.cutBytes();
+                }
+            }
+            if (stretch.ends.empty() && !stretch.failed)
+                return {};
+            return [&, stretch = std::move(stretch)](std::vector<Line> &made, int thread) {
+                made.resize(stretch.ends.size() + (stretch.failed ? 1 : 0));
+                qsizetype begin = 0;
+                for (size_t i = 0; i < stretch.ends.size(); ++i) {
+                    const qsizetype end = stretch.ends[i];
+                    makeLine(QByteArrayView(stretch.bytes).sliced(begin, end - begin), made[i],
+                             folderOutside[size_t(thread)]);
+                    begin = end;
+                }
+                if (stretch.cut) {
+                    made[stretch.ends.size() - 1].cut = true;
+                    made[stretch.ends.size() - 1].cutBytes = stretch.cutBytes;
+                }
+                if (stretch.failed)
+                    made.back().failed = true;
+            };
         },
-        LookAhead<Line>::Reader::helper);
+        makers);
     // The full path of an entry's file, named ahead to the library.
     auto entryPath = [](const Line &line) -> const QString & {
         static const QString none;
@@ -747,24 +850,31 @@ bool cFileHash::inMissingLocation(const VerifyRun &run, const QString &path)
     return false;
 }
 
-bool cFileHash::leavesHome(const VerifyRun &run, QHash<QString, bool> &folderOutside, const QString &path)
+bool cFileHash::leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path)
 {
     if (run.homes.isEmpty())
         return false;
     // Written with ".." that climbs out of where it belongs.
-    if (path.contains(QLatin1String("..")) && !insideHomes(QDir::cleanPath(path), run.homes))
+    if (hasTwoDots(path) && !insideHomes(QDir::cleanPath(path), run.homes))
         return true;
     // Through a link to a folder elsewhere: asked once for each folder.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash <= 0 || run.canonicalHomes.isEmpty())
         return false;
-    const QString folder = path.left(slash);
-    const auto known = folderOutside.constFind(folder);
-    if (known != folderOutside.constEnd())
-        return known.value();
-    const QString real = canonicalPath(folder);
-    const bool outside = !real.isEmpty() && !insideHomes(withSlash(real), run.canonicalHomes);
-    folderOutside.insert(folder, outside);
+    const QStringView folder = QStringView(path).left(slash);
+    if (folder == folderOutside.last)
+        return folderOutside.lastOutside;
+    QString name = folder.toString();
+    bool outside = false;
+    if (const auto known = folderOutside.byFolder.constFind(name); known != folderOutside.byFolder.constEnd()) {
+        outside = known.value();
+    } else {
+        const QString real = canonicalPath(name);
+        outside = !real.isEmpty() && !insideHomes(withSlash(real), run.canonicalHomes);
+        folderOutside.byFolder.insert(name, outside);
+    }
+    folderOutside.last = std::move(name);
+    folderOutside.lastOutside = outside;
     return outside;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -41,37 +43,53 @@ bool EntryReadings::entryExists(const QString &pathText) const
            && isExistingFile(m_resolve(QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'))));
 }
 
-QString EntryReadings::lineText(QByteArrayView line)
+QString EntryReadings::lineText(QByteArrayView line, bool *asBytes)
 {
+    bool bytes = true;
+    const QString text = textOf(line, bytes);
+    if (asBytes)
+        *asBytes = bytes;
+    return text;
+}
+
+QString EntryReadings::textOf(QByteArrayView line, bool &asBytes)
+{
+    // Most lines are ASCII, which reads the same every way.
+    if (std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(line);
     if (isValidUtf8(QByteArray::fromRawData(line.data(), line.size())))
         return QString::fromUtf8(line);
     if (!checkfile::isEntryBytes(line)) {
         // Kept byte for byte; read as Windows-1252 only where the kept text
         // would look like an entry line, which the bytes are not.
         const QString text = decodeFileName(line);
-        return checkfile::isEntryLine(text) ? fromWindows1252(line.toByteArray()) : text;
+        if (!checkfile::isEntryLine(text))
+            return text;
+        asBytes = false;
+        return fromWindows1252(line.toByteArray());
     }
 
     const QByteArrayView head = line.first(33);
     const Readings readings = readingsOf(line);
     auto bytesText = [&] { return decodeFileName(head) + readings.bytes; };
-    auto windowsText = [&] { return fromWindows1252(head.toByteArray()) + readings.windows; };
-    if (entryExists(readings.bytes)) {
-        if (m_reading == Unknown)
-            m_reading = Bytes;
+    auto windowsText = [&] {
+        asBytes = false;
+        return fromWindows1252(head.toByteArray()) + readings.windows;
+    };
+    if (entryExists(readings.bytes))
         return bytesText();
-    }
-    if (entryExists(readings.windows)) {
-        if (m_reading == Unknown)
-            m_reading = Windows;
+    if (entryExists(readings.windows))
         return windowsText();
-    }
-    if (m_reading == Unknown)
-        m_reading = searchFile();
-    return m_reading == Bytes ? bytesText() : windowsText();
+    return fileReading() == Bytes ? bytesText() : windowsText();
 }
 
-EntryReadings::Reading EntryReadings::searchFile()
+EntryReadings::Reading EntryReadings::fileReading()
+{
+    std::call_once(m_searched, [this] { m_reading = searchFile(); });
+    return m_reading;
+}
+
+EntryReadings::Reading EntryReadings::searchFile() const
 {
     QFile file;
     if (!openRegularFile(file, m_file))

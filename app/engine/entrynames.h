@@ -8,15 +8,19 @@
 // text of a file made on Windows. An entry line ("digest", TAB, path) takes
 // the reading under which its file exists: the bytes first, then
 // Windows-1252. When the file exists under neither (it was deleted), the
-// reading that the file's other entries show holds: the first of them that
-// exists under one of the readings decides for the whole file; when none
-// does, Windows-1252 holds.
+// reading that the file's other entries show holds: the first of them in the
+// file that exists under one of the readings decides for the whole file;
+// when none does, Windows-1252 holds.
+//
+// Lines may be read on several threads at once, in any order: the file's
+// reading is searched once, by whichever thread first needs it.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 class EntryReadings
 {
@@ -27,7 +31,9 @@ public:
 
     // The text of a line: as usual when it is valid UTF-8; an entry line by
     // the rule above; any other line with its bytes kept (decodeFileName).
-    QString lineText(QByteArrayView line);
+    // `asBytes` (when given) tells whether the text is the bytes' own, which
+    // encodeFileName gives back unchanged (not a Windows-1252 reading).
+    QString lineText(QByteArrayView line, bool *asBytes = nullptr);
 
     // True when a file (anything but a folder) exists for the path text: as
     // it stands, or, when it holds "\", with "\" read as "/".
@@ -40,10 +46,13 @@ private:
         Windows
     };
 
+    QString textOf(QByteArrayView line, bool &asBytes);
     // The reading the file's entries show, searched once.
-    Reading searchFile();
+    Reading fileReading();
+    Reading searchFile() const;
 
     QString m_file;
     std::function<QString(const QString &)> m_resolve;
+    std::once_flag m_searched;
     Reading m_reading = Unknown;
 };

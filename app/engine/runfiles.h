@@ -382,14 +382,19 @@ inline const QString &pathAhead(const ListedFile &file)
 // further ones are read on demand when their files are handed to the hashing
 // threads (nameAhead).
 //
-// With `Reader::helper` the items are read on a thread of their own, in
-// batches, ahead of the caller: the reading of lines, their decoding and the
-// building of paths then leave the caller's thread, which takes a whole
-// batch at a time and is woken at most once per batch. The items, their
-// order and a failure of the reading (an exception, raised in the caller at
-// the item where it happened) are the same; `read` must touch nothing the
-// caller uses while the items are read, and the caller ends the reading
-// (`stop`, or the destructor) before it closes what `read` reads from.
+// Items may also be made on threads of their own, in batches, ahead of the
+// caller: the reading of lines, their decoding and the building of paths
+// then leave the caller's thread, which takes a whole batch at a time and
+// is woken at most once per batch. With `Reader::helper` one thread reads
+// the items through `read`. With a cutter (the second constructor) the input
+// is cut into stretches one after another, which is cheap, and the stretches
+// are made into items on several threads side by side; the caller still
+// takes the batches strictly in the input's order. Either way the items,
+// their order and a failure of the reading (an exception, raised in the
+// caller at the item where it happened) are the same as when the caller
+// reads itself; what reads must touch nothing the caller uses while the
+// items are read, and the caller ends the reading (`stop`, or the
+// destructor) before it closes what is read from.
 template<typename Item>
 class LookAhead
 {
@@ -398,44 +403,61 @@ public:
         here,
         helper
     };
+    // Makes the items of one stretch of the input into `items`, on the
+    // making thread numbered `thread` (0 up to the number of threads; for
+    // what a thread keeps for itself between batches). What it throws
+    // reaches the caller after the items it made.
+    using Make = std::function<void(std::vector<Item> &items, int thread)>;
+    // Cuts the next stretch of the input, of at most `size` items, and gives
+    // what makes its items; an empty function at the end of the input.
+    // Called on one thread at a time, in the input's order.
+    using Cut = std::function<Make(size_t size)>;
 
     // `read` fills its argument with the next item; false at the end.
     explicit LookAhead(std::function<bool(Item &)> read, Reader reader = Reader::here)
         : m_read(std::move(read))
-        , m_viaHelper(reader == Reader::helper)
     {
-        if (m_viaHelper)
-            m_helper = std::thread([this] { readBatches(); });
-        readOne();
+        if (reader == Reader::helper)
+            start(readInBatches(), 1);
+        readFirst();
+    }
+
+    // The stretches `cut` gives are made into items on `threads` threads.
+    LookAhead(Cut cut, int threads)
+    {
+        start(std::move(cut), std::max(threads, 1));
+        readFirst();
     }
 
     ~LookAhead() { stop(); }
     LookAhead(const LookAhead &) = delete;
     LookAhead &operator=(const LookAhead &) = delete;
 
-    // Ends the reading on the helper thread and waits for it; the items
-    // already read stay. Nothing is read after it.
+    // Ends the reading on the making threads and waits for them; the items
+    // already made stay. Nothing is read after it.
     void stop()
     {
-        if (!m_helper.joinable())
+        if (m_makers.empty())
             return;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_stopping.store(true, std::memory_order_relaxed);
-        m_room.notify_one();
-        m_helper.join();
+        m_room.notify_all();
+        for (std::thread &maker : m_makers)
+            maker.join();
+        m_makers.clear();
     }
 
     // Moves the next item into `item`, keeping the one after it known; false at the end.
-    // With the helper, what `item` held goes back to it to be freed there,
-    // where it was made.
+    // With making threads, what `item` held goes back to them to be freed
+    // there, where it was made.
     bool take(Item &item)
     {
         if (m_items.empty())
             return false;
-        if (m_viaHelper)
+        if (m_viaMakers)
             m_spent.push_back(std::move(item));
         item = std::move(m_items.front());
         m_items.pop_front();
@@ -463,17 +485,36 @@ public:
     }
 
 private:
-    // The first batch is small, so that the first files reach the hashing
+    // The first batches are small, so that the first files reach the hashing
     // threads at once; later ones are large, so that the caller seldom waits.
     static constexpr size_t kFirstBatch = 64;
     static constexpr size_t kBatch = 1024;
-    // Batches read and not yet taken, at most.
+    // Batches cut and not yet taken, at most (with one making thread; more
+    // threads have two each).
     static constexpr size_t kBatchesAhead = 4;
+
+    // One batch: made (or still being made), its items, and what its making threw.
+    struct Slot
+    {
+        bool made = false;
+        std::vector<Item> items;
+        std::exception_ptr failure;
+    };
+
+    void readFirst()
+    {
+        try {
+            readOne();
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
 
     bool readOne()
     {
-        if (m_viaHelper)
-            return takeFromHelper();
+        if (m_viaMakers)
+            return takeMade();
         Item item{};
         if (!m_read(item))
             return false;
@@ -481,114 +522,196 @@ private:
         return true;
     }
 
-    bool takeFromHelper()
+    // The reading through `read` as stretches: read on the one making
+    // thread, while the stretch is cut; nothing is read after the end or a failure.
+    Cut readInBatches()
     {
-        if (m_next == m_batch.size()) {
+        return [this](size_t size) -> Make {
+            if (m_readEnded)
+                return {};
+            std::vector<Item> items;
+            items.reserve(size);
+            std::exception_ptr failure;
+            try {
+                while (items.size() < size && !m_stopping.load(std::memory_order_relaxed)) {
+                    Item item{};
+                    if (!m_read(item)) {
+                        m_readEnded = true;
+                        break;
+                    }
+                    items.push_back(std::move(item));
+                }
+            } catch (...) {
+                failure = std::current_exception();
+                m_readEnded = true;
+            }
+            if (items.empty() && !failure)
+                return {};
+            return [items = std::move(items), failure](std::vector<Item> &made, int) mutable {
+                made = std::move(items);
+                if (failure)
+                    std::rethrow_exception(failure);
+            };
+        };
+    }
+
+    void start(Cut cut, int threads)
+    {
+        m_cut = std::move(cut);
+        m_viaMakers = true;
+        m_ahead = threads == 1 ? kBatchesAhead : size_t(2 * threads);
+        for (int t = 0; t < threads; ++t)
+            m_makers.emplace_back([this, t] { makeBatches(t); });
+    }
+
+    // The caller's next batch, waited for when it is not made yet.
+    bool takeMade()
+    {
+        while (m_next == m_batch.size()) {
             m_batch.clear();
             m_next = 0;
-            bool failed = false;
-            {
-                std::unique_lock lock(m_mutex);
-                if (m_ready.empty() && !m_end && !m_stop) {
-                    m_waiting = true;
-                    m_filled.wait(lock, [this] { return !m_ready.empty() || m_end || m_stop; });
-                    m_waiting = false;
-                }
-                if (m_returned.empty())
-                    m_returned.swap(m_spent);
-                if (!m_ready.empty()) {
-                    m_batch = std::move(m_ready.front());
-                    m_ready.pop_front();
-                } else {
-                    failed = m_failure != nullptr;
-                }
-            }
-            m_room.notify_one();
-            if (m_batch.empty()) {
+            if (m_failure || m_ended) {
                 // The end: what the reading met is raised here, once.
-                if (m_helper.joinable())
-                    m_helper.join();
-                if (failed)
+                m_ended = true;
+                stop();
+                if (m_failure)
                     std::rethrow_exception(std::exchange(m_failure, nullptr));
                 return false;
             }
+            {
+                std::unique_lock lock(m_mutex);
+                const auto ready = [this] {
+                    return m_taken == m_end || m_stop || (!m_slots.empty() && m_slots.front().made);
+                };
+                if (!ready()) {
+                    m_waiting = true;
+                    m_filled.wait(lock, ready);
+                    m_waiting = false;
+                }
+                m_returned.insert(m_returned.end(), std::make_move_iterator(m_spent.begin()),
+                                  std::make_move_iterator(m_spent.end()));
+                m_spent.clear();
+                if (m_taken == m_end || m_slots.empty() || !m_slots.front().made) {
+                    m_ended = true;
+                } else {
+                    Slot &slot = m_slots.front();
+                    m_batch = std::move(slot.items);
+                    m_failure = std::move(slot.failure);
+                    m_slots.pop_front();
+                    ++m_taken;
+                }
+            }
+            if (!m_ended)
+                m_room.notify_one();
         }
         m_items.push_back(std::move(m_batch[m_next++]));
         return true;
     }
 
-    void readBatches()
+    // A making thread: cuts the next stretch while no other does, and makes
+    // its items while others cut and make theirs.
+    void makeBatches(int thread)
     {
-        size_t size = kFirstBatch;
         std::vector<Item> spent;
         for (;;) {
-            {
-                std::lock_guard lock(m_mutex);
-                spent.swap(m_returned);
-            }
-            spent.clear();
-            std::vector<Item> batch;
-            batch.reserve(size);
-            bool more = true;
-            std::exception_ptr failure;
-            try {
-                while (batch.size() < size && !m_stopping.load(std::memory_order_relaxed)) {
-                    Item item{};
-                    if (!m_read(item)) {
-                        more = false;
-                        break;
-                    }
-                    batch.push_back(std::move(item));
-                }
-            } catch (...) {
-                failure = std::current_exception();
-                more = false;
-            }
-            size = kBatch;
-            bool wake = false;
+            std::unique_lock cutting(m_cutting);
+            size_t seq = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_room.wait(lock, [this] { return m_ready.size() < kBatchesAhead || m_stop; });
-                if (m_stop)
+                m_room.wait(lock, [this] { return m_cutCount - m_taken < m_ahead || m_stop || m_cutEnded; });
+                if (m_stop || m_cutEnded)
                     return;
-                if (!batch.empty())
-                    m_ready.push_back(std::move(batch));
-                if (!more) {
-                    m_end = true;
-                    m_failure = failure;
-                }
-                wake = m_waiting;
+                seq = m_cutCount;
+                spent.swap(m_returned);
             }
+            const size_t size = std::min(kFirstBatch << std::min<size_t>(seq, 8), kBatch);
+            Make make;
+            std::exception_ptr failure;
+            try {
+                make = m_cut(size);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!make && !failure) {
+                // The end of the input: the batches cut so far are all.
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_cutEnded = true;
+                    m_end = std::min(m_end, m_cutCount);
+                }
+                m_room.notify_all();
+                m_filled.notify_one();
+                return;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_cutCount;
+                m_slots.emplace_back();
+                // Nothing is cut after a failure.
+                if (failure)
+                    m_cutEnded = true;
+            }
+            cutting.unlock();
+            spent.clear();
+            std::vector<Item> items;
+            if (make) {
+                try {
+                    make(items, thread);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            bool wake = false;
+            {
+                std::lock_guard lock(m_mutex);
+                Slot &slot = m_slots[seq - m_taken];
+                slot.items = std::move(items);
+                slot.failure = failure;
+                slot.made = true;
+                wake = m_waiting && seq == m_taken;
+                if (failure) {
+                    m_cutEnded = true;
+                    m_end = std::min(m_end, seq + 1);
+                }
+            }
+            if (failure)
+                m_room.notify_all();
             if (wake)
                 m_filled.notify_one();
-            if (!more)
-                return;
         }
     }
 
     std::function<bool(Item &)> m_read;
+    bool m_readEnded = false; // the making thread's
     std::deque<Item> m_items;
     size_t m_named = 0; // items at the front handed to nameAhead
 
-    // Reading on the helper thread: the batch being taken from, and what the
-    // helper has read (under the lock).
-    bool m_viaHelper = false;
+    // Making on threads of their own: the batch being taken from; the
+    // batches cut and not yet taken, in order (under the lock).
+    bool m_viaMakers = false;
+    Cut m_cut;
+    size_t m_ahead = kBatchesAhead;
     std::vector<Item> m_batch;
     size_t m_next = 0;
+    std::exception_ptr m_failure; // raised once the batch before it is taken
+    bool m_ended = false; // the caller has met the end
     std::atomic<bool> m_stopping{false};
+    std::mutex m_cutting; // held by the thread that cuts
     std::mutex m_mutex;
     std::condition_variable m_filled; // the caller waits for a batch
-    std::condition_variable m_room; // the helper waits for room
-    std::deque<std::vector<Item>> m_ready;
-    // Items the caller is done with: gathered by the caller, handed over
-    // with the next batch and freed by the helper.
-    std::vector<Item> m_spent; // the caller's
-    std::vector<Item> m_returned; // under the lock
-    bool m_end = false;
+    std::condition_variable m_room; // the cutting thread waits for room
+    std::deque<Slot> m_slots; // from the batch numbered m_taken on
+    size_t m_cutCount = 0;
+    size_t m_taken = 0;
+    size_t m_end = SIZE_MAX; // the number of batches, once known
+    bool m_cutEnded = false;
     bool m_stop = false;
     bool m_waiting = false;
-    std::exception_ptr m_failure;
-    std::thread m_helper;
+    // Items the caller is done with: gathered by the caller, handed over
+    // when it takes a batch and freed by a making thread.
+    std::vector<Item> m_spent; // the caller's
+    std::vector<Item> m_returned; // under the lock
+    std::vector<std::thread> m_makers;
 };
 
 // The bytes of an item's name as read, when the item keeps them.

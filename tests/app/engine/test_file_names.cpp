@@ -4,13 +4,17 @@
 
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
+#include "app/engine/entrynames.h"
 #include "app/engine/runfiles.h"
 #include "environment.h"
 #include "test_verify_support.h"
 
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -273,6 +277,67 @@ TEST_F(HostileNames, Windows1252EntriesThatAreAllDeletedAreNamedInThatReading)
     EXPECT_EQ(hash->deletedFiles(), 2);
     EXPECT_EQ(changedPaths(cFileHash::whichDeleted),
               (QSet<QString>{folder + QStringLiteral("gelöscht.txt"), folder + QStringLiteral("Übersicht.txt")}));
+}
+
+// The lines of a check file are read on several threads, in any order: an
+// entry whose file exists under neither reading takes the reading of the
+// first entry in the file whose file exists, whichever line was read first.
+TEST_F(HostileNames, AnEntryOfNoFileTakesTheReadingOfTheFileFirstEntryThatExistsInAnyOrderOfReading)
+{
+    const QByteArray folder = encodeFileName(dir.path()) + "/order/";
+    writeRaw(folder + "caf\xe9.txt", "bytes"); // the bytes' reading
+    writeRaw(folder + "na\xc3\xafve.txt", "windows"); // the Windows-1252 reading of "na\xefve.txt"
+    const QByteArray digest(32, '0');
+    const QByteArray bytesLine = digest + "\tcaf\xe9.txt";
+    const QByteArray windowsLine = digest + "\tna\xefve.txt";
+    const QByteArray goneLine = digest + "\tgel\xf6scht.txt";
+    const QString goneAsBytes = decodeFileName(goneLine);
+    const QString goneAsWindows = QString::fromLatin1(digest) + QStringLiteral("\tgelöscht.txt");
+
+    struct Case
+    {
+        QByteArrayList fileOrder;
+        QString gone; // the deleted entry's text
+    };
+    const Case cases[] = {{{bytesLine, windowsLine, goneLine}, goneAsBytes},
+                          {{windowsLine, bytesLine, goneLine}, goneAsWindows},
+                          {{goneLine, windowsLine, bytesLine}, goneAsWindows},
+                          {{goneLine, bytesLine, windowsLine}, goneAsBytes}};
+    for (const Case &c : cases) {
+        const QString file = decodeFileName(folder + "win.md5");
+        writeRaw(folder + "win.md5", c.fileOrder.join("\r\n") + "\r\n");
+        // Every order of reading the three lines.
+        QByteArrayList order{bytesLine, windowsLine, goneLine};
+        std::sort(order.begin(), order.end());
+        do {
+            EntryReadings readings(file, [&](const QString &pathText) { return decodeFileName(folder) + pathText; });
+            for (const QByteArray &line : std::as_const(order)) {
+                bool asBytes = false;
+                const QString text = readings.lineText(line, &asBytes);
+                const QString expected = line == bytesLine ? decodeFileName(bytesLine)
+                                         : line == windowsLine
+                                             ? QString::fromLatin1(digest) + QStringLiteral("\tnaïve.txt")
+                                             : c.gone;
+                // Compared by their bytes, which tell the readings apart in the output too.
+                EXPECT_EQ(encodeFileName(text).toStdString(), encodeFileName(expected).toStdString())
+                    << "file " << c.fileOrder.join(" | ").toStdString() << ", read " << order.join(" | ").toStdString();
+                // Only the bytes' reading gives the line's bytes back.
+                EXPECT_EQ(asBytes, encodeFileName(text) == line) << line.toStdString();
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
+
+        // The first reading of all is asked by several threads at once: each gets the file's.
+        EntryReadings shared(file, [&](const QString &pathText) { return decodeFileName(folder) + pathText; });
+        std::vector<QString> texts(4);
+        std::vector<std::thread> readers;
+        for (QString &text : texts)
+            readers.emplace_back([&] { text = shared.lineText(goneLine); });
+        for (std::thread &reader : readers)
+            reader.join();
+        for (const QString &text : texts)
+            EXPECT_EQ(encodeFileName(text).toStdString(), encodeFileName(c.gone).toStdString())
+                << "read on several threads at once";
+    }
 }
 
 // A root line naming a folder by its bytes leads the verification there.
