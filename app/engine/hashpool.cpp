@@ -137,13 +137,13 @@ int HashPool::room() const
     // caller reads ahead and names files in runs rather than one per file
     // claimed.
     const int free = freeSlots();
-    const uint64_t named = m_named - m_head.load(std::memory_order_relaxed);
+    const uint64_t named = m_named - m_released;
     return named >= kBatch && free < int(kBatch) ? 0 : free;
 }
 
 int HashPool::freeSlots() const
 {
-    const uint64_t named = m_named - m_head.load(std::memory_order_relaxed);
+    const uint64_t named = m_named - m_released;
     if (named >= m_jobs.size())
         return 0;
     // The next slot may still be in a worker's hands after a drop.
@@ -191,17 +191,17 @@ void HashPool::publish()
     const uint64_t waiting = named - m_taken.load(std::memory_order_relaxed);
     if (waiting >= pileUp()
         || (waiting >= kBatch && m_sleepers.load(std::memory_order_seq_cst) == int(m_threads.size())
-            && !callerNamesMore()))
+            && !callerNamesMore(m_released)))
         wakeWorker();
 }
 
-bool HashPool::callerNamesMore() const
+bool HashPool::callerNamesMore(uint64_t head) const
 {
     // The caller names files as it claims them while it has more: then as
     // many are named as the slots allow, less at most the run it names at a
     // time. Fewer are named at the end of the list, or while the caller
     // waits for its list to be read.
-    const uint64_t named = m_published.load(std::memory_order_seq_cst) - m_head.load(std::memory_order_seq_cst);
+    const uint64_t named = m_published.load(std::memory_order_seq_cst) - head;
     return named + 2 * kBatch > m_jobs.size();
 }
 
@@ -214,7 +214,7 @@ bool HashPool::worthTaking(uint64_t available, bool smallFiles) const
     // keep to whole batches. At the end of the list they are taken at once.
     if (available >= kBatch)
         return true;
-    return available > 0 && (!smallFiles || !callerNamesMore());
+    return available > 0 && (!smallFiles || !callerNamesMore(m_head.load(std::memory_order_seq_cst)));
 }
 
 uint64_t HashPool::pileUp() const
@@ -451,7 +451,7 @@ HashPool::Job *HashPool::claim(const QString &path)
 {
     publish();
     const uint64_t published = m_published.load(std::memory_order_relaxed);
-    const uint64_t head = m_head.load(std::memory_order_relaxed);
+    const uint64_t head = m_released;
     for (uint64_t i = head; i < published; ++i) {
         Job &job = m_jobs[i % m_jobs.size()];
         if (job.m_path != path)
@@ -538,15 +538,22 @@ void HashPool::release(Job *job)
     waitDone(*job);
     job->m_path.clear();
     job->m_local.clear();
-    const uint64_t head = m_head.load(std::memory_order_relaxed);
+    const uint64_t head = m_released;
     job->m_state.store(Job::word(head, Job::Free), std::memory_order_release);
-    m_head.store(head + 1, std::memory_order_seq_cst);
+    m_released = head + 1;
     // Files left waiting for the next run that does not come (the end of
     // the list): a sleeping worker takes them now, while the caller claims
-    // the ones before them.
-    if (m_sleepers.load(std::memory_order_seq_cst) > 0
-        && m_published.load(std::memory_order_relaxed) != m_taken.load(std::memory_order_relaxed) && !callerNamesMore())
-        wakeWorker();
+    // the ones before them. The workers see how far the caller has claimed
+    // when that may decide whether one of them takes such files, else a
+    // batch at a time (they judge by it whether the caller names more).
+    if (m_published.load(std::memory_order_relaxed) != m_taken.load(std::memory_order_relaxed)
+        && m_sleepers.load(std::memory_order_seq_cst) > 0) {
+        m_head.store(m_released, std::memory_order_seq_cst);
+        if (!callerNamesMore(m_released))
+            wakeWorker();
+    } else if (m_released - m_head.load(std::memory_order_relaxed) >= kBatch) {
+        m_head.store(m_released, std::memory_order_seq_cst);
+    }
 }
 
 void HashPool::abort()
@@ -560,8 +567,9 @@ void HashPool::dropAll()
     const uint64_t published = m_published.load(std::memory_order_relaxed);
     // Files no worker has begun are done at once; the others are stopped.
     m_taken.exchange(published, std::memory_order_seq_cst);
-    for (uint64_t i = m_head.load(std::memory_order_relaxed); i < published; ++i)
+    for (uint64_t i = m_released; i < published; ++i)
         giveUp(m_jobs[i % m_jobs.size()]);
-    for (uint64_t head = m_head.load(std::memory_order_relaxed); head < published; ++head)
-        release(&m_jobs[head % m_jobs.size()]);
+    while (m_released < published)
+        release(&m_jobs[m_released % m_jobs.size()]);
+    m_head.store(m_released, std::memory_order_seq_cst);
 }

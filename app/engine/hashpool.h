@@ -149,8 +149,9 @@ public:
 private:
     // Slots free for naming files (room without the batching).
     int freeSlots() const;
-    // True while the caller names files as fast as it claims them.
-    bool callerNamesMore() const;
+    // True while the caller names files as fast as it claims them (`head`:
+    // the files claimed, as far as the asking side knows).
+    bool callerNamesMore(uint64_t head) const;
     // True when a worker whose last batch was `smallFiles` takes of the
     // `available` files rather than sleep.
     bool worthTaking(uint64_t available, bool smallFiles) const;
@@ -212,8 +213,11 @@ private:
 
     // The caller's (read by the workers to tell whether it names more).
     alignas(kLine) std::atomic<uint64_t> m_published{0}; // files handed to the workers
-    uint64_t m_named = 0; // files named, some maybe kept back; the caller's alone
-    std::atomic<uint64_t> m_head{0}; // the next file to claim
+    std::atomic<uint64_t> m_head{0}; // the next file to claim, as the workers see it
+
+    // The caller's alone, written for every file.
+    alignas(kLine) uint64_t m_named = 0; // files named, some maybe kept back
+    uint64_t m_released = 0; // the next file to claim
 
     // The workers'.
     alignas(kLine) std::atomic<uint64_t> m_taken{0}; // files handed to workers
