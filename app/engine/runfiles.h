@@ -23,6 +23,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -451,25 +452,32 @@ public:
     }
 
     // Moves the next item into `item`, keeping the one after it known; false at the end.
-    // With making threads, what `item` held goes back to them to be freed
-    // there, where it was made.
+    // What `item` held stays with the items read until their batch is done
+    // with; with making threads it goes back to them to be freed there,
+    // where it was made.
     bool take(Item &item)
     {
-        if (m_items.empty())
+        if (m_count == 0)
             return false;
-        if (m_viaMakers)
-            m_spent.push_back(std::move(item));
-        item = std::move(m_items.front());
-        m_items.pop_front();
+        std::vector<Item> &front = m_held.front();
+        std::swap(item, front[m_front]);
+        ++m_front;
+        --m_count;
         if (m_named > 0)
             --m_named;
-        if (m_items.empty())
+        if (m_front == front.size()) {
+            if (m_viaMakers)
+                m_spent.push_back(std::move(front));
+            m_held.pop_front();
+            m_front = 0;
+        }
+        if (m_count == 0)
             readOne();
         return true;
     }
 
     // The item after the one taken last; null at the end.
-    const Item *peek() const { return m_items.empty() ? nullptr : &m_items.front(); }
+    const Item *peek() const { return m_count == 0 ? nullptr : &m_held.front()[m_front]; }
 
     // Hands up to `count` items after the one taken last to `name`, each item
     // once, in order, reading as many as needed.
@@ -477,9 +485,9 @@ public:
     void nameAhead(int count, Name name)
     {
         for (; count > 0; --count) {
-            if (m_named == m_items.size() && !readOne())
+            if (m_named == m_count && !readOne())
                 return;
-            name(std::as_const(m_items[m_named]));
+            name(std::as_const(heldAt(m_named)));
             ++m_named;
         }
     }
@@ -511,6 +519,7 @@ private:
         }
     }
 
+    // Reads at least one more item; false at the end.
     bool readOne()
     {
         if (m_viaMakers)
@@ -518,8 +527,26 @@ private:
         Item item{};
         if (!m_read(item))
             return false;
-        m_items.push_back(std::move(item));
+        // Read here, items are held in small batches of their own.
+        if (m_held.empty() || m_held.back().size() == kFirstBatch) {
+            m_held.emplace_back();
+            m_held.back().reserve(kFirstBatch);
+        }
+        m_held.back().push_back(std::move(item));
+        ++m_count;
         return true;
+    }
+
+    // The item `n` places after the one taken last.
+    Item &heldAt(size_t n)
+    {
+        n += m_front;
+        for (std::vector<Item> &batch : m_held) {
+            if (n < batch.size())
+                return batch[n];
+            n -= batch.size();
+        }
+        return m_held.back().back(); // not reached: n < m_count
     }
 
     // The reading through `read` as stretches: read on the one making
@@ -564,12 +591,10 @@ private:
             m_makers.emplace_back([this, t] { makeBatches(t); });
     }
 
-    // The caller's next batch, waited for when it is not made yet.
+    // The caller's next batch, waited for when it is not made yet; false at the end.
     bool takeMade()
     {
-        while (m_next == m_batch.size()) {
-            m_batch.clear();
-            m_next = 0;
+        for (;;) {
             if (m_failure || m_ended) {
                 // The end: what the reading met is raised here, once.
                 m_ended = true;
@@ -578,6 +603,7 @@ private:
                     std::rethrow_exception(std::exchange(m_failure, nullptr));
                 return false;
             }
+            std::vector<Item> batch;
             {
                 std::unique_lock lock(m_mutex);
                 const auto ready = [this] {
@@ -588,31 +614,34 @@ private:
                     m_filled.wait(lock, ready);
                     m_waiting = false;
                 }
-                m_returned.insert(m_returned.end(), std::make_move_iterator(m_spent.begin()),
-                                  std::make_move_iterator(m_spent.end()));
+                std::move(m_spent.begin(), m_spent.end(), std::back_inserter(m_returned));
                 m_spent.clear();
                 if (m_taken == m_end || m_slots.empty() || !m_slots.front().made) {
                     m_ended = true;
                 } else {
                     Slot &slot = m_slots.front();
-                    m_batch = std::move(slot.items);
+                    batch = std::move(slot.items);
                     m_failure = std::move(slot.failure);
                     m_slots.pop_front();
                     ++m_taken;
                 }
             }
-            if (!m_ended)
-                m_room.notify_one();
+            if (m_ended)
+                continue;
+            m_room.notify_one();
+            if (!batch.empty()) {
+                m_count += batch.size();
+                m_held.push_back(std::move(batch));
+                return true;
+            }
         }
-        m_items.push_back(std::move(m_batch[m_next++]));
-        return true;
     }
 
     // A making thread: cuts the next stretch while no other does, and makes
     // its items while others cut and make theirs.
     void makeBatches(int thread)
     {
-        std::vector<Item> spent;
+        std::vector<std::vector<Item>> spent;
         for (;;) {
             std::unique_lock cutting(m_cutting);
             size_t seq = 0;
@@ -683,7 +712,10 @@ private:
 
     std::function<bool(Item &)> m_read;
     bool m_readEnded = false; // the making thread's
-    std::deque<Item> m_items;
+    // The items read and not taken: whole batches, the first from m_front on.
+    std::deque<std::vector<Item>> m_held;
+    size_t m_front = 0;
+    size_t m_count = 0;
     size_t m_named = 0; // items at the front handed to nameAhead
 
     // Making on threads of their own: the batch being taken from; the
@@ -691,8 +723,6 @@ private:
     bool m_viaMakers = false;
     Cut m_cut;
     size_t m_ahead = kBatchesAhead;
-    std::vector<Item> m_batch;
-    size_t m_next = 0;
     std::exception_ptr m_failure; // raised once the batch before it is taken
     bool m_ended = false; // the caller has met the end
     std::atomic<bool> m_stopping{false};
@@ -707,10 +737,10 @@ private:
     bool m_cutEnded = false;
     bool m_stop = false;
     bool m_waiting = false;
-    // Items the caller is done with: gathered by the caller, handed over
+    // Batches the caller is done with: gathered by the caller, handed over
     // when it takes a batch and freed by a making thread.
-    std::vector<Item> m_spent; // the caller's
-    std::vector<Item> m_returned; // under the lock
+    std::vector<std::vector<Item>> m_spent; // the caller's
+    std::vector<std::vector<Item>> m_returned; // under the lock
     std::vector<std::thread> m_makers;
 };
 
