@@ -53,7 +53,7 @@ std::vector<std::string> consume(int count, Reader reader, int aheadEvery, int *
 
 TEST(LookAhead, AHelperThreadGivesTheItemsInTheirOrder)
 {
-    // Around the batch sizes (the first batch of 64, then 1,024), with and
+    // Around the batch sizes (64, 128, 256, 512, then 1,024 each), with and
     // without items named ahead in between.
     struct Case
     {
