@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include <sys/stat.h>
@@ -239,14 +240,22 @@ struct cFileHash::VerifyRun
     // as it stands, or with another digest before its TAB.
     void putEntry(const cFileHash::EntryBytes &line)
     {
-        pending += line.bytes;
+        appendPending(line.bytes);
         flushWhenFull();
     }
     void putEntry(QStringView digest, const cFileHash::EntryBytes &line)
     {
         appendFileName(pending, digest);
-        pending += QByteArrayView(line.bytes).sliced(line.tab);
+        appendPending(QByteArrayView(line.bytes).sliced(line.tab));
         flushWhenFull();
+    }
+    // Copies the bytes behind the pending ones, into the room kept from the
+    // last lines written.
+    void appendPending(QByteArrayView bytes)
+    {
+        const qsizetype at = pending.size();
+        pending.resize(at + bytes.size());
+        std::memcpy(pending.data() + at, bytes.data(), size_t(bytes.size()));
     }
     void flushWhenFull()
     {
