@@ -53,6 +53,10 @@
 //        them), opening the file, reading it with read() into one buffer and
 //        computing its MD5, nothing else; prints files, bytes, seconds, and
 //        with --print first every digest as md5sum does ("digest  name")
+//   engine_bench census [--rounds N] FILE
+//        the pass over a check file that verify makes on the run's thread
+//        before any file is hashed (its entries counted, every line read):
+//        prints the entries and each round's milliseconds, then their median
 //   engine_bench threads COMMAND [ARGS...]
 //        runs COMMAND and prints how busy each of its threads was (share of
 //        the wall time on a processor) with its context switches
@@ -70,6 +74,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/runfiles.h"
 #include "bench/bare_loop.h"
 #include "bench/process_runs.h"
 #include "bench/thread_busy.h"
@@ -85,8 +90,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,6 +105,7 @@ int usage()
                          "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n"
                          "       engine_bench limit [--rounds N] [--threads N] DIR\n"
                          "       engine_bench bare [--threads N] [--print] LIST\n"
+                         "       engine_bench census [--rounds N] FILE\n"
                          "       engine_bench threads COMMAND [ARGS...]\n");
     return 2;
 }
@@ -613,6 +621,33 @@ int limitCommand(const Options &o)
 
 } // namespace
 
+int censusCommand(const Options &o)
+{
+    std::vector<double> ms;
+    qint64 entries = 0;
+    for (int round = 0; round < qMax(1, o.rounds); ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool cancel = false;
+        checkfile::EntryCensus census;
+        try {
+            if (!runfiles::givenFileCensus(o.target, cancel, census)) {
+                std::fprintf(stderr, "%s: a line longer than any of a check file\n", qPrintable(o.target));
+                return 2;
+            }
+        } catch (const cFilesError &error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.description));
+            return 2;
+        }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        entries = census.entries();
+        std::printf("round %d: %.1f ms\n", round + 1, ms.back());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("entries %lld  median %.1f ms\n", static_cast<long long>(entries), ms[ms.size() / 2]);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -640,5 +675,7 @@ int main(int argc, char **argv)
         return limitCommand(o);
     if (command == QLatin1String("bare"))
         return bareCommand(o);
+    if (command == QLatin1String("census"))
+        return censusCommand(o);
     return usage();
 }
