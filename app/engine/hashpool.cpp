@@ -15,12 +15,14 @@ namespace {
 // Files handed to one worker at a time, at most: enough that workers seldom
 // meet at the lock, few enough that the work spreads over all of them.
 constexpr uint64_t kBatch = 16;
-// Named files per worker that may wait for the caller: eight batches each,
-// so that a worker finds its next batch named while it digests one, and the
-// files the caller claims next are done long before it asks for them, also
-// when a worker is held up for a while (by the system, or by a slow file)
-// with a batch the caller comes to.
-constexpr int kJobsPerWorker = 128;
+// Named files per worker that may wait for the caller: thirty-two batches
+// each, so that a worker finds its next batch named while it digests one, and
+// the files the caller claims next are done long before it asks for them,
+// also when a worker is held up for a while (by the system, or by a slow
+// file) with a batch the caller comes to: on tiny files the others go on with
+// the files named after it instead of running out of room. A slot is a few
+// hundred bytes, so eight workers hold about a megabyte of them.
+constexpr int kJobsPerWorker = 512;
 // A sleeping worker is woken once this many files wait for it and for each
 // awake one, up to a quarter of the slots: a worker goes to sleep once fewer
 // than a batch wait, so that one woken has several batches before it, not
