@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,7 +43,10 @@ namespace verifymodes {
 
 struct Findings
 {
-    QStringList changed, deleted, added, errors, missingLocations;
+    // The findings as the run returns them (its compact lists: a run over a
+    // check file of millions of entries may find every one).
+    cFileHash::FindingList changed, deleted, added;
+    QStringList errors, missingLocations;
     QHash<QString, QString> reasons; // the system's words for why an entry was left out
     bool invalid = false;
     QString invalidReason; // what is wrong with a damaged task file
@@ -181,12 +185,9 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.invalidReason = result.invalidReason;
     f.givenFileKind = result.givenFileKind;
     f.missingLocations = result.missingLocations;
-    for (const cFileHash::Finding &finding : std::as_const(result.changed))
-        f.changed << finding.path;
-    for (const cFileHash::Finding &finding : std::as_const(result.deleted))
-        f.deleted << finding.path;
-    for (const cFileHash::Finding &finding : std::as_const(result.added))
-        f.added << finding.path;
+    f.changed = std::move(result.changed);
+    f.deleted = std::move(result.deleted);
+    f.added = std::move(result.added);
     f.errors = result.failed;
     // What the run left out unread (a folder, a name that cannot stand on a
     // line) counts as an error too, each named once.
@@ -226,12 +227,13 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     }
     if (printFailures(f.failures))
         return 2;
-    for (const QString &p : f.changed)
-        std::printf("changed\t%s\n", shown(p).constData());
-    for (const QString &p : f.deleted)
-        std::printf("deleted\t%s\n", shown(p).constData());
-    for (const QString &p : f.added)
-        std::printf("new\t%s\n", shown(p).constData());
+    const auto print = [](const char *kind, const cFileHash::FindingList &findings) {
+        for (cFileHash::FindingList::Reader r(findings); r.next();)
+            std::printf("%s\t%s\n", kind, shown(r.path()).constData());
+    };
+    print("changed", f.changed);
+    print("deleted", f.deleted);
+    print("new", f.added);
     printLeftOut("unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)
         std::fprintf(stderr, "location not found\t%s\n", shown(p).constData());
