@@ -115,11 +115,6 @@ int readingThreads()
     return std::clamp(QThread::idealThreadCount() / 4, 1, 3);
 }
 
-bool samePath(const QString &a, const QString &b)
-{
-    return a == b || (!a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b));
-}
-
 // A path that cleaning leaves as it is: no "." or ".." to resolve, no
 // doubled "/", none at the end.
 bool isCleanPath(QStringView path)
@@ -133,7 +128,8 @@ bool isCleanPath(QStringView path)
     return true;
 }
 
-// samePath with one of the paths fixed: its clean form is made once.
+// Whether a path names the same file as the one given, as written: equal,
+// or equal once cleaned. The given path's clean form is made once.
 class SamePathAs
 {
 public:
@@ -155,6 +151,12 @@ private:
     QString m_path;
     QString m_clean;
 };
+
+// The same for two paths that are both asked about once.
+bool samePath(const QString &a, const QString &b)
+{
+    return SamePathAs(a)(b);
+}
 
 // Whether the text holds "..".
 bool hasTwoDots(QStringView text)
