@@ -221,6 +221,8 @@ cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std:
 QString cFileHash::hashIntoTarget(qint32 process, const std::shared_ptr<cTask> &task, const CreateTarget &target)
 {
     raiseStatus(process, stepStarted, 0);
+    // The hashing threads start while the folder is walked.
+    hashOBJ->startWorkers();
     const qint32 count = collectTaskFiles(task, process, -1, target.output);
     m_fileCount = count;
     if (m_cancel)

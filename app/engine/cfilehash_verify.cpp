@@ -292,6 +292,8 @@ cFileHash::RunResult cFileHash::checkFile()
     run.checkFolder = withSlash(QFileInfo(run.checkPath).absolutePath());
 
     try {
+        // The hashing threads start while the check file is read through.
+        hashOBJ->startWorkers();
         if (!classifyCheckFile(run))
             return endResult();
         prepareVerification(run);

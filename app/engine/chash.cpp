@@ -150,25 +150,11 @@ int cHash::digestLength(qint32 type) const
     return std::clamp(m_digestSize[type] + 1, 0, 64);
 }
 
-HashPool *cHash::pool()
+bool cHash::poolPlan(int &workers, HashPool::Library &library)
 {
-    // Workers start once the library is loaded, for the type in use. The
-    // library is loaded here when the first files are named, not at the
-    // first digest: the workers then begin with the run while its first file
-    // is digested here, not after it.
-    if (m_hashType < hashMD5 || m_hashType > hashSHA512)
-        return nullptr;
-    if (!m_ready)
-        startUp();
-    if (!m_ready)
-        return nullptr;
-    if (m_pool && m_poolType == m_hashType)
-        return m_pool.get();
-    m_pool.reset();
-    const int workers = m_workers > 0 ? m_workers : QThread::idealThreadCount();
+    workers = m_workers > 0 ? m_workers : QThread::idealThreadCount();
     if (workers <= 1)
-        return nullptr;
-    HashPool::Library library;
+        return false;
     library.digestLength = digestLength(m_hashType);
     library.flags = kProgressFlags;
     // The workers hand names to the library as the bytes they are on disk
@@ -183,9 +169,61 @@ HashPool *cHash::pool()
         library.openAheadW = reinterpret_cast<HashPool::OpenAheadWFn>(resolve("PTHashOpenAheadW"));
     }
     if (!library.wide && !library.bytes)
-        return nullptr;
+        return false;
     library.deferClose = reinterpret_cast<void (*)(int32_t)>(resolve("PTHashDeferClose"));
     library.closeDeferred = reinterpret_cast<void (*)()>(resolve("PTHashCloseDeferred"));
+    return true;
+}
+
+void cHash::takeStartedPool()
+{
+    if (!m_starting.valid())
+        return;
+    // Started for another type than the one in use now, it is replaced.
+    m_pool = m_starting.get();
+    m_poolType = m_startingType;
+}
+
+void cHash::startWorkers()
+{
+    if (m_hashType < hashMD5 || m_hashType > hashSHA512)
+        return;
+    if (!m_ready)
+        startUp();
+    if (!m_ready || m_starting.valid() || (m_pool && m_poolType == m_hashType))
+        return;
+    int workers = 0;
+    HashPool::Library library;
+    if (!poolPlan(workers, library))
+        return;
+    m_startingType = m_hashType;
+    // Starting eight threads, each with a descriptor table of its own, and
+    // the pool's slots takes milliseconds that the caller spends on its own
+    // work meanwhile.
+    m_starting = std::async(std::launch::async,
+                            [workers, library] { return std::make_unique<HashPool>(workers, library); });
+}
+
+HashPool *cHash::pool()
+{
+    // Workers start once the library is loaded, for the type in use. The
+    // library is loaded here when the first files are named, not at the
+    // first digest: the workers then begin with the run while its first file
+    // is digested here, not after it.
+    if (m_hashType < hashMD5 || m_hashType > hashSHA512)
+        return nullptr;
+    if (!m_ready)
+        startUp();
+    if (!m_ready)
+        return nullptr;
+    takeStartedPool();
+    if (m_pool && m_poolType == m_hashType)
+        return m_pool.get();
+    m_pool.reset();
+    int workers = 0;
+    HashPool::Library library;
+    if (!poolPlan(workers, library))
+        return nullptr;
     m_pool = std::make_unique<HashPool>(workers, library);
     m_poolType = m_hashType;
     return m_pool.get();
@@ -251,6 +289,8 @@ void cHash::setWorkerCount(int count)
 {
     if (count == m_workers)
         return;
+    if (m_starting.valid())
+        m_starting.get();
     m_pool.reset();
     m_workers = count;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 
 // The engine's only gateway to the hashing library "PTHash" (libPTHash.so in
@@ -71,6 +72,11 @@ public:
     // without workers. A named file the caller skips is dropped when it asks
     // for a later one.
     int aheadRoom();
+    // Starts the worker threads on a thread of their own, when there are to
+    // be workers, while the caller goes on (with a walk, or a pass over a
+    // check file): the first files a run names find them ready. Loads the
+    // library here when it is not loaded yet.
+    void startWorkers();
     // True when files named ahead are hashed by worker threads.
     bool hashesAhead() { return pool() != nullptr; }
     // `bytes`: the name's bytes as read from a listing, when the caller has
@@ -140,6 +146,11 @@ private:
     // false when no worker has begun it (the caller computes it then).
     bool relayDigest(HashPool::Job *job, qint32 type, uchar *out);
     HashPool *pool();
+    // What the workers are made with for the type in use; false when the
+    // type has none (no library, one worker, no digest function).
+    bool poolPlan(int &workers, HashPool::Library &library);
+    // The workers started by startWorkers become the pool in use.
+    void takeStartedPool();
     int digestLength(qint32 type) const;
     QFunctionPointer resolve(const QByteArray &name);
 
@@ -174,4 +185,7 @@ private:
     int m_workers = 0;
     std::unique_ptr<HashPool> m_pool;
     qint32 m_poolType = 0;
+    // The workers being started (for m_startingType); valid until taken.
+    std::future<std::unique_ptr<HashPool>> m_starting;
+    qint32 m_startingType = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
@@ -65,11 +67,14 @@ protected:
     // Hashes the files in order, naming files ahead as the engine does. At
     // the Status event number `cancelAt` (counted from 1), the caller cancels;
     // the loop then stops, as the engine's loops do.
-    Outcome run(int workers, int cancelAt = 0)
+    // `before` is done to the adapter first, after the worker count is set.
+    Outcome run(int workers, int cancelAt = 0, const std::function<void(cHash &)> &before = {})
     {
         Outcome out;
         cHash hash;
         hash.setWorkerCount(workers);
+        if (before)
+            before(hash);
         int seen = 0;
         bool cancelled = false;
         QObject::connect(&hash, &cHash::Status, [&](qint16 p) {
@@ -106,6 +111,58 @@ TEST_F(HashWorkers, ResultsAndEventsAreThoseOfOneThread)
     for (int workers : {2, 4, 8}) {
         const Outcome many = run(workers);
         EXPECT_TRUE(many == one) << workers << " workers";
+    }
+}
+
+TEST_F(HashWorkers, WorkersStartedAheadServeTheRunAsItIsSetUpWhenItBegins)
+{
+    // The workers start while a run walks its folder or reads its check
+    // file; what is set after that (the type, the number of workers) is
+    // what the run's digests follow.
+    const Outcome one = run(1);
+    QStringList sha256;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile file(files[i]);
+        const bool readable = i != 100 && i != 120 && file.open(QIODevice::ReadOnly);
+        sha256 << (readable ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+                            : QString());
+    }
+    struct Case
+    {
+        const char *what;
+        int workers;
+        std::function<void(cHash &)> before;
+        bool ahead;
+        const QStringList *digests;
+    };
+    const Case cases[] = {
+        {"started, then used", 4, [](cHash &h) { h.startWorkers(); }, true, &one.digests},
+        {"started twice", 4, [](cHash &h) { h.startWorkers(); h.startWorkers(); }, true, &one.digests},
+        {"type changed after the start", 4,
+         [](cHash &h) {
+             h.startWorkers();
+             h.setHashType(cHash::hashSHA256);
+         },
+         true, &sha256},
+        {"one worker set after the start", 4,
+         [](cHash &h) {
+             h.startWorkers();
+             h.setWorkerCount(1);
+         },
+         false, &one.digests},
+        {"started with one worker", 1, [](cHash &h) { h.startWorkers(); }, false, &one.digests},
+    };
+    for (const Case &c : cases) {
+        bool ahead = !c.ahead;
+        const Outcome got = run(c.workers, 0, [&](cHash &h) {
+            c.before(h);
+            ahead = h.hashesAhead();
+        });
+        EXPECT_EQ(ahead, c.ahead) << c.what;
+        EXPECT_EQ(got.digests, *c.digests) << c.what;
+        if (c.digests == &one.digests) {
+            EXPECT_TRUE(got == one) << c.what;
+        }
     }
 }
 
