@@ -48,11 +48,12 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
 
     // Walks the folder or file `name` with the file types and options of
     // `element` into the list (marking its lines in mark mode); the count the
-    // walk gives.
+    // walk gives. The file being written is never one of its own entries:
+    // the walk leaves it out.
     const auto walk = [&](const QString &name, const auto &element, bool markMode) {
         const qint32 count = walkOffThread([&] {
             return m_files.addFiles(list, name, element->fileFiles(), element->fileSubfolders(),
-                                    element->fileHidden(), markMode);
+                                    element->fileHidden(), markMode, excludePath);
         });
         engineYield();
         return count;
@@ -85,11 +86,6 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     for (qint32 i = 0; i < exceptions && !m_cancel; ++i) {
         const auto ex = task->exceptionList(i);
         marked += walk(ex->Filename(), ex, true);
-    }
-    // The file being written is never one of its own entries.
-    if (!excludePath.isEmpty() && listed > 0 && !m_cancel) {
-        marked += m_files.markLines(list, cFiles::listLine(excludePath), QStringLiteral(">"));
-        engineYield();
     }
     raiseStatus(m, stepCollecting, 3);
 

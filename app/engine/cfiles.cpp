@@ -230,6 +230,8 @@ struct cFiles::Walk
     bool subfolders = false;
     bool hidden = false;
     bool mark = false;
+    // The list line of the file that is not listed ("" for none).
+    QByteArray leaveOut;
     // The path of the folder being read, as the bytes of its name, ending with "/".
     QByteArray folder;
 
@@ -598,7 +600,7 @@ bool cFiles::dirExists(const QString &DirectoryName) const
 }
 
 qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
-                        bool markMode)
+                        bool markMode, const QString &leaveOut)
 {
     m_cancel = false;
     const QString location = sw::platform::locationFolder(Name);
@@ -608,6 +610,8 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     walk.subfolders = subfolders;
     walk.hidden = hidden;
     walk.mark = markMode;
+    if (!markMode && !leaveOut.isEmpty())
+        walk.leaveOut = encodeFileName(listLine(leaveOut));
     if (!markMode)
         walk.pending.reserve(kListChunk + 8192);
     walk.setTypes(files);
@@ -673,7 +677,10 @@ qint32 cFiles::walkLocation(Walk &walk, const QString &location)
         return 0;
     }
     if (!walk.mark) {
-        walk.pending += encodeFileName(listLine(location)) + kCrLf;
+        const QByteArray line = encodeFileName(listLine(location));
+        if (line == walk.leaveOut)
+            return 0;
+        walk.pending += line + kCrLf;
         return 1;
     }
     return markListed(walk, location);
@@ -730,7 +737,13 @@ qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
                 count += markListed(walk, pathText(walk.folder + QByteArray(raw, qsizetype(length))));
                 continue;
             }
+            const qsizetype lineStart = walk.pending.size();
             appendListLine(walk.pending, walk.folder, raw, length);
+            if (!walk.leaveOut.isEmpty()
+                && QByteArrayView(walk.pending).sliced(lineStart).chopped(kCrLf.size()) == walk.leaveOut) {
+                walk.pending.truncate(lineStart);
+                continue;
+            }
             ++count;
             if (walk.pending.size() >= kListChunk)
                 flushWalk(walk);
@@ -862,34 +875,6 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
     marked.insert(std::lower_bound(marked.begin(), marked.end(), offset), offset);
     ::fstat(index->fd.get(), &index->state);
     return true;
-}
-
-qint32 cFiles::markLines(const QString &file, const QString &line, const QString &markSym)
-{
-    const QByteArray local = encodeFileName(file);
-    FileDescriptor fd;
-    fd.reset(::open(local.constData(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0)
-        return 0;
-    if (m_index && m_index->file == file)
-        dropIndex();
-    struct stat state;
-    if (::fstat(fd.get(), &state) != 0)
-        fail(kErrPathAccess, file);
-    QByteArray data;
-    if (!readFrom(fd.get(), qint64(state.st_size), data))
-        fail(kErrDeviceIO, file);
-    const QByteArray needle = encodeFileName(line);
-    const QByteArray sym = markSym.toUtf8();
-    qint32 marked = 0;
-    forEachLine(data, [&](qint64 start, QByteArrayView text) {
-        if (text != needle)
-            return;
-        if (::pwrite(fd.get(), sym.constData(), size_t(sym.size()), start) != sym.size())
-            fail(kErrDeviceIO, file);
-        ++marked;
-    });
-    return marked;
 }
 
 qint32 cFiles::clearFile(const QString &source, const QString &Temp)

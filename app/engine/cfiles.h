@@ -103,9 +103,10 @@ public:
     // filter to the file list and returns the list's new total. Mark mode:
     // marks the listed entries of the location's files and returns how many
     // this call marked. `Name` is a folder, a file or a folder placeholder.
-    // Throws cFilesError when the file list cannot be written.
+    // Throws cFilesError when the file list cannot be written. In list mode
+    // the file `leaveOut` (a run's own output) is not listed, nor counted.
     qint32 addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
-                    bool markMode);
+                    bool markMode, const QString &leaveOut = QString());
 
     bool fileExists(const QString &Filename) const;
     bool dirExists(const QString &DirectoryName) const;
@@ -116,11 +117,6 @@ public:
     // `Buffer` (the chunk size of a plain scan) is accepted for the callers'
     // sake and not needed. A missing file is created empty.
     bool findInFile(const QString &file, const QString &search, qint32 Buffer, bool mark, const QString &markSym);
-    // Writes `markSym` over the start of every line of `file` that reads
-    // `line`, in one pass over its bytes, and returns how many it marked: what
-    // findInFile with a mark does when called until it finds no more, without
-    // building an index for one search. A missing file has none.
-    qint32 markLines(const QString &file, const QString &line, const QString &markSym);
 
     // Rewrites the file list without its marked entries (through the scratch
     // file `Temp`) and returns the new count; 0 after an error, which is reported.

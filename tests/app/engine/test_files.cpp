@@ -281,6 +281,46 @@ TEST_F(FolderWalk, CountLineAcrossLocations)
     EXPECT_TRUE(readAll(list).startsWith("3         \r\n" + (root + QStringLiteral(".hidden.txt\r\n")).toUtf8()));
 }
 
+TEST_F(FolderWalk, TheFileLeftOutIsNeitherListedNorCounted)
+{
+    // A run's own output is left out of its walk: only that path, in the
+    // form the list would hold it (a name with a line break encoded).
+    const QString broken = root + QStringLiteral("sub/two\nlines.txt");
+    writeFile(broken, "x");
+    struct Row
+    {
+        QString location;
+        bool subfolders;
+        QString leaveOut;
+        qint32 count;
+        QSet<QString> absent;
+    };
+    const Row rows[] = {
+        {root, false, root + QStringLiteral("a.txt"), 7, set({"a.txt"})},
+        // The same name in a subfolder is another file.
+        {root, true, root + QStringLiteral("sub/d.txt"), 10, set({"sub/d.txt"})},
+        {root, true, broken, 10, set({"sub/two\nlines.txt"})},
+        {root + QStringLiteral("a.txt"), false, root + QStringLiteral("a.txt"), 0, set({"a.txt"})},
+        // A file not in the walk changes nothing.
+        {root, true, dir.path() + QStringLiteral("/a.txt"), 11, {}},
+    };
+    for (const Row &row : rows) {
+        QFile::remove(list);
+        cFiles files;
+        EXPECT_EQ(files.addFiles(list, row.location, QStringLiteral("*"), row.subfolders, false, false, row.leaveOut),
+                  row.count)
+            << row.leaveOut.toStdString();
+        EXPECT_EQ(entries().size(), row.count) << row.leaveOut.toStdString();
+        const QByteArray data = readAll(list);
+        for (const QString &name : row.absent)
+            EXPECT_FALSE(data.contains("\n" + QFile::encodeName(cFiles::listLine(root + name)) + "\r"))
+                << name.toStdString();
+        QFile::remove(list);
+        const qint32 all = files.addFiles(list, row.location, QStringLiteral("*"), row.subfolders, false, false);
+        EXPECT_EQ(all, row.count + qint32(row.absent.size())) << row.leaveOut.toStdString();
+    }
+}
+
 TEST_F(FolderWalk, PlaceholderNameStandsForItsFolder)
 {
     sw::test::FakeSpecialFolders folders;
