@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <latch>
 
+#include <new>
+
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -92,6 +95,32 @@ int64_t packCall(int32_t count, int32_t total)
 }
 
 } // namespace
+
+namespace {
+
+size_t wholePages(size_t bytes)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+template<typename T>
+T *HashPool::WholeAllocator<T>::allocate(size_t count)
+{
+    void *p = ::mmap(nullptr, wholePages(count * sizeof(T)), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<T *>(p);
+}
+
+template<typename T>
+void HashPool::WholeAllocator<T>::deallocate(T *p, size_t count) noexcept
+{
+    ::munmap(p, wholePages(count * sizeof(T)));
+}
 
 HashPool::HashPool(int workers, const Library &library)
     : m_library(library)

@@ -192,7 +192,23 @@ private:
 
     // Read by all, written seldom.
     Library m_library;
-    std::vector<Job> m_jobs;
+    // The slots sit in memory the system hands over whole, at once: touched
+    // page by page, a megabyte of them costs the start of a run milliseconds
+    // where every page fault is dear (as in some virtual machines).
+    template<typename T>
+    struct WholeAllocator
+    {
+        using value_type = T;
+        WholeAllocator() = default;
+        template<typename U>
+        WholeAllocator(const WholeAllocator<U> &) noexcept
+        {
+        }
+        T *allocate(size_t count);
+        void deallocate(T *p, size_t count) noexcept;
+        bool operator==(const WholeAllocator &) const = default;
+    };
+    std::vector<Job, WholeAllocator<Job>> m_jobs;
     std::vector<std::thread> m_threads;
     std::atomic<uint64_t> m_generation{0}; // raised by abort
 
