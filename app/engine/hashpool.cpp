@@ -132,6 +132,7 @@ HashPool::HashPool(int workers, const Library &library)
     const int count = std::max(1, workers);
     for (int i = 0; i < count; ++i)
         m_sleeperOf.push_back(std::make_unique<Sleeper>());
+    m_held = std::make_unique<Held[]>(size_t(count));
     m_sleeping.reserve(size_t(count));
     std::latch ready(count);
     for (int i = 0; i < count; ++i)
@@ -213,15 +214,22 @@ void HashPool::publish()
     if (m_published.load(std::memory_order_relaxed) == named)
         return;
     m_published.store(named, std::memory_order_seq_cst);
+    wakeForPublished(named);
+}
+
+void HashPool::wakeForPublished(uint64_t named)
+{
     // Waking a worker costs the caller a system call. While a worker is
     // awake, it wakes others when it comes back for more and finds more than
     // it takes; the caller wakes one when the files waiting pile up all the
-    // same, and when none is awake at the end of its list (or while it
-    // waits for more names) already for a batch. Workers that are faster
+    // same, and when none is awake while it names no more for now (at the
+    // end of its list, or while it waits for more names): then a worker
+    // takes what waits however little it is, and a few large files at the
+    // end of a list are not left to the caller. Workers that are faster
     // than the caller are so woken once for several batches each.
     const uint64_t waiting = named - m_taken.load(std::memory_order_relaxed);
     if (waiting >= pileUp()
-        || (waiting >= kBatch && m_sleepers.load(std::memory_order_seq_cst) == int(m_threads.size())
+        || (waiting > 0 && m_sleepers.load(std::memory_order_seq_cst) == int(m_threads.size())
             && !callerNamesMore(m_released)))
         wakeWorker();
 }
@@ -258,11 +266,16 @@ uint64_t HashPool::pileUp() const
 void HashPool::wakeForMore(uint64_t waiting, bool smallFiles)
 {
     // Each awake worker takes a batch of what waits when it comes back for
-    // more; a sleeping one is woken only for what they leave: of small
-    // files, several batches, of larger ones (which take long each), one.
+    // more; a sleeping one is woken only for what they leave, of small
+    // files several batches. A worker on a larger file comes back late: any
+    // file that waits then is one a sleeping worker can begin at once.
+    if (!smallFiles) {
+        if (waiting > 0)
+            wakeWorker();
+        return;
+    }
     const uint64_t awake = m_threads.size() - uint64_t(m_sleepers.load(std::memory_order_seq_cst));
-    const uint64_t each = smallFiles ? kWakeAt : kBatch;
-    if (waiting >= std::min<uint64_t>(each * (awake + 1), m_jobs.size() / 4))
+    if (waiting >= std::min<uint64_t>(kWakeAt * (awake + 1), m_jobs.size() / 4))
         wakeWorker();
 }
 
@@ -299,15 +312,24 @@ bool HashPool::givenUp(const Job &job) const
            || job.m_generation != m_generation.load(std::memory_order_relaxed);
 }
 
+thread_local HashPool::Held *HashPool::t_held = nullptr;
+
 void HashPool::run(int worker)
 {
     Sleeper &sleeper = *m_sleeperOf[size_t(worker)];
+    Held &held = m_held[size_t(worker)];
+    t_held = &held;
     // The worker's last batch held small files only (one block each at most).
     bool smallFiles = false;
     for (;;) {
         uint64_t taken = m_taken.load(std::memory_order_seq_cst);
         const uint64_t available = m_published.load(std::memory_order_seq_cst) - taken;
         if (!worthTaking(available, smallFiles)) {
+            const uint64_t offers = m_heldOffers.load(std::memory_order_seq_cst);
+            if (helpHeldBatch(worker)) {
+                smallFiles = false;
+                continue;
+            }
             // Nothing to do: the files digested are closed before the worker
             // waits, so that none stays open while it sleeps.
             if (m_library.closeDeferred)
@@ -320,7 +342,8 @@ void HashPool::run(int worker)
             // worker only once it holds the lock, and so after this test.
             // The one who wakes it counts it awake again.
             const uint64_t now = m_published.load(std::memory_order_seq_cst) - m_taken.load(std::memory_order_seq_cst);
-            if (!worthTaking(now, smallFiles)) {
+            // So does a batch offered for help after that look.
+            if (!worthTaking(now, smallFiles) && m_heldOffers.load(std::memory_order_seq_cst) == offers) {
                 sleeper.woken = false;
                 m_sleeping.push_back(worker);
                 sleeper.wake.wait(lock, [&] { return sleeper.woken || m_stop; });
@@ -345,10 +368,13 @@ void HashPool::run(int worker)
             continue;
         // Enough is left for another worker.
         wakeForMore(available - batch, smallFiles);
+        held.first.store(taken, std::memory_order_relaxed);
+        held.end.store(taken + batch, std::memory_order_release);
         openAhead(taken, batch);
         smallFiles = true;
         for (uint64_t i = taken; i < taken + batch; ++i)
             smallFiles = compute(m_jobs[i % m_jobs.size()], i) && smallFiles;
+        held.end.store(taken, std::memory_order_relaxed);
         // The caller is woken once for the batch, not for each of its files:
         // it then takes all of them in one go.
         wakeCallerForDone();
@@ -406,13 +432,54 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
         m_jobs[indexes[k] % m_jobs.size()].m_state.store(Job::word(indexes[k], Job::Queued), std::memory_order_release);
 }
 
-bool HashPool::compute(Job &job, uint64_t index)
+bool HashPool::begin(Job &job, uint64_t index)
 {
     // The caller may have taken the job meanwhile (and named another file
-    // in its place): only the job as named is begun, and only once.
+    // in its place), or another worker: only the job as named is begun, and
+    // only once.
     uint64_t expected = Job::word(index, Job::Queued);
-    if (!job.m_state.compare_exchange_strong(expected, Job::word(index, Job::Running), std::memory_order_acquire))
-        return true;
+    return job.m_state.compare_exchange_strong(expected, Job::word(index, Job::Running), std::memory_order_acquire);
+}
+
+bool HashPool::compute(Job &job, uint64_t index)
+{
+    return !begin(job, index) || computeBegun(job, index);
+}
+
+bool HashPool::helpHeldBatch(int worker)
+{
+    if (m_onLarge.load(std::memory_order_seq_cst) == 0)
+        return false;
+    for (size_t w = 0; w < m_threads.size(); ++w) {
+        if (int(w) == worker)
+            continue;
+        const uint64_t end = m_held[w].end.load(std::memory_order_acquire);
+        for (uint64_t i = m_held[w].first.load(std::memory_order_relaxed); i < end; ++i) {
+            Job &job = m_jobs[i % m_jobs.size()];
+            if (job.m_state.load(std::memory_order_relaxed) != Job::word(i, Job::Queued) || !begin(job, i))
+                continue;
+            // What is left of the batch after it goes to one more sleeping
+            // worker, if any.
+            for (uint64_t k = i + 1; k < end; ++k) {
+                if (m_jobs[k % m_jobs.size()].m_state.load(std::memory_order_relaxed) == Job::word(k, Job::Queued)) {
+                    wakeWorker();
+                    break;
+                }
+            }
+            Held &mine = m_held[size_t(worker)];
+            mine.first.store(i, std::memory_order_relaxed);
+            mine.end.store(i + 1, std::memory_order_release);
+            computeBegun(job, i);
+            mine.end.store(i, std::memory_order_relaxed);
+            wakeCallerForDone();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HashPool::computeBegun(Job &job, uint64_t index)
+{
     uint32_t status = 0x80000009u; // cancelled
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
@@ -429,6 +496,10 @@ bool HashPool::compute(Job &job, uint64_t index)
     job.m_local = QByteArray();
     job.m_status = status;
     job.m_state.store(Job::word(index, Job::Done), std::memory_order_seq_cst);
+    if (Held *held = t_held; held && held->onLarge) {
+        held->onLarge = false;
+        m_onLarge.fetch_sub(1, std::memory_order_seq_cst);
+    }
     return small;
 }
 
@@ -444,6 +515,16 @@ int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, in
         job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
     }
     job.m_calls.store(index + 1, std::memory_order_seq_cst);
+    // A file of several blocks holds its worker for a while: the files
+    // after it in the worker's batch are offered to a sleeping worker.
+    if (Held *held = t_held; held && !held->onLarge && blockTot > 1) {
+        held->onLarge = true;
+        pool.m_onLarge.fetch_add(1, std::memory_order_seq_cst);
+        pool.m_heldOffers.fetch_add(1, std::memory_order_seq_cst);
+        const uint64_t next = (job.m_state.load(std::memory_order_relaxed) >> 2) + 1;
+        if (held->end.load(std::memory_order_relaxed) > next)
+            pool.wakeWorker();
+    }
     // The call before the first block and the one after the last are soon
     // followed by the next block or by the end of the file, which wakes the
     // caller; a block in between wakes it now, and so does a file of several
@@ -594,8 +675,9 @@ void HashPool::abort()
 
 void HashPool::dropAll()
 {
-    publish();
-    const uint64_t published = m_published.load(std::memory_order_relaxed);
+    // What was kept back is given up with the rest, without a worker woken for it.
+    const uint64_t published = m_named;
+    m_published.store(published, std::memory_order_seq_cst);
     // Files no worker has begun are done at once; the others are stopped.
     m_taken.exchange(published, std::memory_order_seq_cst);
     for (uint64_t i = m_released; i < published; ++i)

@@ -147,6 +147,8 @@ public:
     void dropAll();
 
 private:
+    // Wakes a worker, when one is wanted, for what waits now that `named` files are handed over.
+    void wakeForPublished(uint64_t named);
     // Slots free for naming files (room without the batching).
     int freeSlots() const;
     // True while the caller names files as fast as it claims them (`head`:
@@ -161,8 +163,16 @@ private:
     // Files waiting that wake a worker however many are awake.
     uint64_t pileUp() const;
     void run(int worker);
+    // A worker with nothing to take helps one that holds a batch while it
+    // digests a file of several blocks: it takes a file of that batch no one
+    // has begun. True when it digested one.
+    bool helpHeldBatch(int worker);
     // True when the file was of one block at most (or not read).
     bool compute(Job &job, uint64_t index);
+    // Makes the job the calling worker's; false when someone else has it.
+    static bool begin(Job &job, uint64_t index);
+    // compute for a job begun.
+    bool computeBegun(Job &job, uint64_t index);
     // True when the job's name goes to the library's byte form; makes its
     // bytes when the caller gave none. Only by the worker that holds the job.
     bool byBytes(Job &job) const;
@@ -237,4 +247,21 @@ private:
 
     // The workers'.
     alignas(kLine) std::atomic<uint64_t> m_taken{0}; // files handed to workers
+    // Workers digesting a file of several blocks now.
+    std::atomic<int> m_onLarge{0};
+    // Raised as a worker begins a file of several blocks: its batch is offered.
+    std::atomic<uint64_t> m_heldOffers{0};
+
+    // The batch a worker holds: its files from `first` up to `end`; written
+    // by that worker, read by the others (who take one of its files only by
+    // making the job theirs).
+    struct alignas(kLine) Held
+    {
+        std::atomic<uint64_t> first{0};
+        std::atomic<uint64_t> end{0};
+        bool onLarge = false; // the worker's own
+    };
+    std::unique_ptr<Held[]> m_held;
+    // The calling worker's batch (null on other threads).
+    static thread_local Held *t_held;
 };

@@ -28,6 +28,9 @@ struct Ledger
     // A file the worker stays on, once begun, until it is given up (at most
     // 20 s); set before the pool starts.
     std::string hold;
+    // Files named "big..." are of four blocks; their worker stays on the
+    // first block until this is set (at most 20 s).
+    std::atomic<bool> bigGo{false};
 };
 Ledger *g_ledger = nullptr;
 
@@ -43,7 +46,8 @@ std::string digestOf(const std::string &name)
 }
 
 // One block, with the calls before and after it, as the library makes them
-// for a small file; a cancel seen in the first ends the digest.
+// for a small file; a cancel seen in the first ends the digest. A file named
+// "big..." has four blocks.
 uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progress, void *context, int32_t)
 {
     {
@@ -52,6 +56,19 @@ uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progre
     }
 
     int32_t cancel = 0;
+    if (std::string(name).rfind("big", 0) == 0) {
+        progress(context, 1, 1, 0, 4, &cancel);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cancel == 0 && !g_ledger->bigGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int32_t block = 1; block <= 4 && cancel == 0; ++block)
+            progress(context, 1, 1, block, 4, &cancel);
+        if (cancel != 0)
+            return kCancelled;
+        const std::string d = digestOf(name);
+        std::copy(d.begin(), d.end(), out);
+        return 0;
+    }
     progress(context, 1, 1, 0, 1, &cancel);
     if (!g_ledger->hold.empty() && g_ledger->hold == name) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -83,6 +100,7 @@ protected:
     }
 
     static QString nameOf(int i) { return QStringLiteral("file%1").arg(i); }
+    static QString bigName(int i) { return QStringLiteral("big%1").arg(i); }
 
     // A claimed file's digest as the engine takes it: the caller computes a
     // file no worker has begun itself ("" then); else it waits for the
@@ -142,6 +160,16 @@ protected:
             ASSERT_TRUE(take(pool, nameOf(i)).finished) << "file " << i << " was not done within 20 s";
     }
 
+    // Files begun by the workers so far.
+    int beganAny()
+    {
+        std::lock_guard lock(ledger.mutex);
+        int n = 0;
+        for (const auto &entry : ledger.begun)
+            n += entry.second;
+        return n;
+    }
+
     int begun(const QString &name)
     {
         std::lock_guard lock(ledger.mutex);
@@ -191,6 +219,14 @@ TEST_F(HashPoolRules, ClaimsGetTheirOwnFilesAndNoFileIsBegunTwice)
                 for (int room = pool.room(); room > 0 && named < c.files; --room, ++named) {
                     const QString name = nameOf(named);
                     ASSERT_TRUE(pool.queue(name, name.toUtf8()));
+                }
+                if (i == 0) {
+                    // The workers get under way before the caller claims:
+                    // else a busy machine may leave every file to the caller.
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (beganAny() == 0 && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    ASSERT_GT(beganAny(), 0) << "the workers began no file within 20 s";
                 }
                 if (c.skipEvery && i % c.skipEvery == 1)
                     continue;
@@ -338,6 +374,55 @@ TEST_F(HashPoolRules, FilesNamedTogetherReachTheWorkersByTheBatchOrWhenHandedOve
 
 // Files kept back for the ones after them and then dropped (the end of a
 // run) are gone: the files named next are begun, those never.
+// A few large files are digested side by side, not one after the other:
+// handed over to sleeping workers, each is woken for a file; taken in one
+// batch by a worker (as after a run of small files), the files it has not
+// begun go to the others while it digests the first.
+TEST_F(HashPoolRules, AFewLargeFilesAreDigestedSideBySide)
+{
+    for (const bool afterSmallFiles : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "after a run of small files " << afterSmallFiles);
+        ledger.begun.clear();
+        ledger.bigGo = false;
+        HashPool pool(4, library());
+        int next = 0;
+        if (afterSmallFiles) {
+            ASSERT_NO_FATAL_FAILURE(nameAndTakeARun(pool, next));
+        }
+        // The workers are asleep by now, with nothing to do.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int first = next;
+        for (int i = 0; i < 4; ++i, ++next)
+            ASSERT_TRUE(pool.queue(bigName(next), bigName(next).toUtf8(), HashPool::Hand::withNext));
+        pool.publish();
+        // Each large file holds its worker: all four begun means four
+        // workers at once.
+        bool allBegun = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!allBegun && std::chrono::steady_clock::now() < deadline) {
+            allBegun = true;
+            for (int i = first; i < next; ++i)
+                allBegun = allBegun && begun(bigName(i)) == 1;
+            if (!allBegun)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::string begunText;
+        for (int i = first; i < next; ++i)
+            begunText += std::to_string(begun(bigName(i)));
+        ledger.bigGo = true;
+        EXPECT_TRUE(allBegun) << "the four large files were not digested side by side within 20 s (begun: "
+                              << begunText << ")";
+        for (int i = first; i < next; ++i) {
+            const Taken t = take(pool, bigName(i));
+            ASSERT_TRUE(t.finished) << "file " << i << " was not done within 20 s";
+            if (!t.byCaller) {
+                EXPECT_EQ(t.digest, digestOf(bigName(i).toStdString())) << "file " << i;
+            }
+        }
+        pool.dropAll();
+    }
+}
+
 TEST_F(HashPoolRules, FilesKeptBackAndDroppedAreNeverBegun)
 {
     HashPool pool(2, library());
