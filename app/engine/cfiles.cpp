@@ -20,7 +20,15 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -55,6 +63,15 @@ const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QByteArray kCountLine = QByteArrayLiteral("          \r\n"); // 10 blanks
 // The walk writes the file list in pieces of about this size.
 constexpr qsizetype kListChunk = 256 * 1024;
+// Lines of the list that wait unwritten beyond this size (behind a folder
+// still being read) let the walk start only the folder the list needs next.
+constexpr qsizetype kWaitingBytes = 32 * 1024 * 1024;
+
+std::atomic<qsizetype> &walkWaitingLimit()
+{
+    static std::atomic<qsizetype> limit{kWaitingBytes};
+    return limit;
+}
 
 // The text of a path given by the bytes of its name, and the reverse: names
 // that are not valid UTF-8 keep their bytes.
@@ -93,6 +110,35 @@ cFiles::FolderProbe &unreadableFolderProbe()
 {
     static cFiles::FolderProbe probe;
     return probe;
+}
+
+// The walk's threads ask the unreadable-folder probe side by side: it is
+// asked, and set, under this lock (one call at a time, as on one thread).
+std::mutex &probeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Whether a probe is set: without one no lock is taken.
+std::atomic<bool> &probeSet()
+{
+    static std::atomic<bool> set{false};
+    return set;
+}
+
+// True when the unreadable-folder probe refuses the folder.
+bool probeRefuses(const QString &folder)
+{
+    if (!probeSet().load(std::memory_order_acquire))
+        return false;
+    const std::lock_guard lock(probeMutex());
+    return unreadableFolderProbe() && unreadableFolderProbe()(folder);
+}
+
+bool walkProbeRefuses(const QByteArray &folder)
+{
+    return probeSet().load(std::memory_order_acquire) && probeRefuses(pathText(folder));
 }
 
 [[noreturn]] void fail(int number, const QString &path)
@@ -212,6 +258,15 @@ QString kindReason(WalkEntry kind)
     }
 }
 
+// A folder the walk could not open or read, as it is named.
+SkippedEntry unreadableFolder(const QByteArray &folder, int error)
+{
+    QString path = pathText(folder);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return SkippedEntry{SkippedEntry::FolderUnreadable, path, systemReason(error)};
+}
+
 } // namespace
 
 QString danglingLinkText()
@@ -219,12 +274,12 @@ QString danglingLinkText()
     return getText(QStringLiteral("Reason.DanglingLink"), QStringLiteral("Verknüpfung ohne Ziel"));
 }
 
-// One walk of addFiles: where the entries go and which files pass.
+// One walk of addFiles: which files pass, and in mark mode the list whose
+// lines are marked. It does not change while the walk runs (in list mode
+// several threads read it).
 struct cFiles::Walk
 {
     QString listFile;
-    QFile *list = nullptr; // list mode
-    QByteArray pending;
     bool matchAll = false;
     QSet<QString> extensions; // upper case
     bool subfolders = false;
@@ -232,8 +287,6 @@ struct cFiles::Walk
     bool mark = false;
     // The list line of the file that is not listed ("" for none).
     QByteArray leaveOut;
-    // The path of the folder being read, as the bytes of its name, ending with "/".
-    QByteArray folder;
 
     // The type filter: elements split at "," and ";", each without its "*.";
     // no element, or "*", stands for every file.
@@ -260,15 +313,161 @@ struct cFiles::Walk
         return extensions.contains(pathText(QByteArrayView(extension, qsizetype(name + length - extension))).toUpper());
     }
 };
-// Writes what the walk has gathered for the file list.
-void cFiles::flushWalk(Walk &walk)
+
+namespace {
+
+// A folder open for reading, shared by the walk's threads: its subfolders
+// are opened through it (by name, never following a link), so it stays open
+// until the last of them is opened.
+struct OpenFolder
 {
-    if (walk.list && !walk.pending.isEmpty()) {
-        if (walk.list->write(walk.pending) != walk.pending.size())
-            fail(kErrDeviceIO, walk.listFile);
-        walk.pending.truncate(0); // the buffer stays for the next lines
+    explicit OpenFolder(DIR *stream)
+        : dir(stream)
+    {}
+    ~OpenFolder() { ::closedir(dir); }
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+    DIR *dir;
+};
+
+} // namespace
+
+// The list walk: the folders of one location are read on several threads,
+// and the file list gets exactly the lines a walk on one thread would give,
+// in the same order (depth first, each folder's entries in the order the
+// system gives them, a subfolder's files at the place its entry was met).
+//
+// Each folder's output is a sequence of segments: the lines and left-out
+// entries met since the last subfolder, and then the placeholder of that
+// subfolder, which the thread that reads it fills. The calling thread writes
+// the segments out in order as soon as they are complete, so that a
+// folder's lines wait in memory only while an earlier folder is still read.
+// Folders are read in the order of the list: a free thread takes the
+// earliest folder waiting, and when much waits unwritten, only the one the
+// writer needs next.
+class cFiles::ListWalk
+{
+public:
+    struct Node;
+    struct Segment
+    {
+        QByteArray lines;
+        QList<SkippedEntry> skipped;
+        qint32 count = 0;
+        // The subfolder met after them (none at a folder's end, or where a
+        // long run of lines was handed on early).
+        std::unique_ptr<Node> child;
+    };
+    // One folder's output.
+    struct Node
+    {
+        std::deque<Segment> segments; // handed on, not yet written
+        bool started = false; // a thread reads it
+        bool done = false; // it was read to its end: no more segments come
+    };
+
+    ListWalk(cFiles &files, const Walk &walk)
+        : m_files(files)
+        , m_walk(walk)
+        , m_waitingLimit(walkWaitingLimit().load())
+    {}
+    ~ListWalk() { stopWorkers(); }
+    ListWalk(const ListWalk &) = delete;
+    ListWalk &operator=(const ListWalk &) = delete;
+
+    // Walks the open folder `dir` (its path `folder`, ending with "/") into
+    // `list` and the run's left-out entries; returns the files listed.
+    // Throws what a thread met (the list not written); every thread has
+    // ended when it returns.
+    qint32 run(DIR *dir, const QByteArray &folder, dev_t device, QFile &list);
+
+    // In a reading thread: hands on what `read` gathered, followed by the
+    // subfolder `name` of its folder, which goes to the folders waiting.
+    void subfolder(FolderRead &read, const char *name, size_t length, dev_t device);
+    // In a reading thread: hands on what `read` gathered so far (a long run
+    // of lines is written without waiting for the folder's end).
+    void handOn(FolderRead &read, bool done);
+
+private:
+    // A folder waiting to be read.
+    struct Job
+    {
+        // Its place in the list: the numbers of the subfolders on the way
+        // from the root (0 for the first subfolder met in a folder).
+        std::vector<quint32> place;
+        // The folder it is read from (its subfolder named by the end of
+        // `folder`), or for the root the folder itself.
+        std::shared_ptr<OpenFolder> parent;
+        bool isRoot = false;
+        QByteArray folder; // its path, ending with "/"
+        dev_t device = 0; // of the parent (of the root itself)
+        Node *node = nullptr;
+    };
+    // The earliest place first.
+    static bool later(const Job &a, const Job &b) { return a.place > b.place; }
+
+    void work();
+    void read(Job &job);
+    void write(Segment &segment);
+    void flush();
+    void stopWorkers();
+
+
+    cFiles &m_files;
+    const Walk &m_walk;
+    QFile *m_list = nullptr;
+    // How much may wait unwritten before only the folder the writer needs
+    // next is started.
+    const qsizetype m_waitingLimit;
+    QByteArray m_pending; // written lines not yet handed to the file
+    qint32 m_count = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workCv; // a folder to read, or the end
+    std::condition_variable m_writerCv; // a segment handed on, or a failure
+    std::vector<Job> m_jobs; // a heap: the earliest place on top
+    qsizetype m_waitingBytes = 0;
+    Node *m_wanted = nullptr; // the folder the writer waits for
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    std::vector<std::thread> m_threads;
+};
+
+// One folder being read, on one thread: its path, and in list mode what it
+// gathered since it last handed its output on.
+struct cFiles::FolderRead
+{
+    // The folder's path as the bytes of its name, ending with "/".
+    QByteArray folder;
+    // List mode: where its output goes, and the folder itself (open for its
+    // subfolders).
+    ListWalk *list = nullptr;
+    ListWalk::Node *node = nullptr;
+    std::vector<quint32> place;
+    quint32 subfolders = 0;
+    std::shared_ptr<OpenFolder> open;
+    QByteArray lines;
+    QList<SkippedEntry> skipped;
+    qint32 count = 0;
+
+    // Names an entry as left out (list mode only).
+    void skip(SkippedEntry::Reason reason, const QString &path, const QString &detail)
+    {
+        if (list)
+            skipped.append(SkippedEntry{reason, path, detail});
     }
-}
+    void skip(SkippedEntry::Reason reason, const char *name, size_t length, const QString &detail)
+    {
+        if (list)
+            skip(reason, pathText(folder + QByteArray(name, qsizetype(length))), detail);
+    }
+    // Names the folder (read.folder) as unreadable.
+    void skipFolder(int error)
+    {
+        if (list)
+            skipped.append(unreadableFolder(folder, error));
+    }
+};
 
 namespace {
 
@@ -330,14 +529,21 @@ void cFiles::setFolderProbe(FolderProbe probe)
     folderProbe() = std::move(probe);
 }
 
+void cFiles::setWalkWaitingLimit(qsizetype bytes)
+{
+    walkWaitingLimit() = bytes > 0 ? bytes : kWaitingBytes;
+}
+
 void cFiles::setUnreadableFolderProbe(FolderProbe probe)
 {
+    const std::lock_guard lock(probeMutex());
+    probeSet().store(bool(probe), std::memory_order_release);
     unreadableFolderProbe() = std::move(probe);
 }
 
 int cFiles::openWalkFolder(int parent, const char *name, const QByteArray &folder)
 {
-    if (unreadableFolderProbe() && unreadableFolderProbe()(pathText(folder))) {
+    if (walkProbeRefuses(folder)) {
         errno = EACCES;
         return -1;
     }
@@ -346,14 +552,6 @@ int cFiles::openWalkFolder(int parent, const char *name, const QByteArray &folde
     // it is for the walk that opens it.
     const int noFollow = parent == AT_FDCWD ? 0 : O_NOFOLLOW;
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC);
-}
-
-void cFiles::recordUnreadable(const QByteArray &folder, int error)
-{
-    QString path = pathText(folder);
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    m_skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, path, systemReason(error)});
 }
 
 QString systemReason(int error)
@@ -502,9 +700,7 @@ FileState cFiles::examine(const QString &path)
         state.error = ENOENT;
         return state;
     }
-    if (unreadableFolderProbe() && anyFolderOn(path, [](const QString &folder) {
-            return unreadableFolderProbe()(folder);
-        })) {
+    if (probeSet().load(std::memory_order_acquire) && anyFolderOn(path, probeRefuses)) {
         state.kind = FileState::Unexamined;
         state.error = EACCES;
         return state;
@@ -524,7 +720,7 @@ QString cFiles::blockedFolderOn(const QString &path)
 {
     QString blocked;
     anyFolderOn(path, [&blocked](const QString &folder) {
-        if ((unreadableFolderProbe() && unreadableFolderProbe()(folder))
+        if (probeRefuses(folder)
             || (::access(pathBytes(folder).constData(), X_OK) != 0 && errno != ENOENT && errno != ENOTDIR)) {
             blocked = folder;
             return true;
@@ -612,26 +808,19 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
     walk.mark = markMode;
     if (!markMode && !leaveOut.isEmpty())
         walk.leaveOut = encodeFileName(listLine(leaveOut));
-    if (!markMode)
-        walk.pending.reserve(kListChunk + 8192);
     walk.setTypes(files);
 
-    qint32 count = 0;
-    QFile list(tmpFile);
-    if (!markMode) {
-        count = openWalkList(list);
-        walk.list = &list;
-    }
-    count += walkLocation(walk, location);
+    if (markMode)
+        return walkLocation(walk, nullptr, location);
 
-    if (!markMode) {
-        flushWalk(walk);
-        // A full disk shows at the latest when the file's buffer is written.
-        if (!list.flush())
-            fail(kErrDeviceIO, tmpFile);
-        list.close();
-        patchCount(tmpFile, count);
-    }
+    QFile list(tmpFile);
+    qint32 count = openWalkList(list);
+    count += walkLocation(walk, &list, location);
+    // A full disk shows at the latest when the file's buffer is written.
+    if (!list.flush())
+        fail(kErrDeviceIO, tmpFile);
+    list.close();
+    patchCount(tmpFile, count);
     return count;
 }
 
@@ -652,20 +841,40 @@ qint32 cFiles::openWalkList(QFile &list)
     return count;
 }
 
-qint32 cFiles::walkLocation(Walk &walk, const QString &location)
+qint32 cFiles::walkLocation(const Walk &walk, QFile *list, const QString &location)
 {
     if (dirExists(location)) {
-        walk.folder = pathBytes(runfiles::withSlash(location));
-        const int fd = openWalkFolder(AT_FDCWD, walk.folder.constData(), walk.folder);
-        if (fd >= 0) {
-            struct stat st;
-            if (::fstat(fd, &st) == 0 && !virtualfs::folderIsVirtual(fd, walk.folder, true))
-                return enumerateFolder(walk, fd, st.st_dev);
-            ::close(fd);
-        } else if (!walk.mark && errno != ENOENT) {
-            recordUnreadable(walk.folder, errno);
+        const QByteArray folder = pathBytes(runfiles::withSlash(location));
+        const int fd = openWalkFolder(AT_FDCWD, folder.constData(), folder);
+        if (fd < 0) {
+            if (!walk.mark && errno != ENOENT)
+                m_skipped.append(unreadableFolder(folder, errno));
+            return 0;
         }
-        return 0;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || virtualfs::folderIsVirtual(fd, folder, true)) {
+            ::close(fd);
+            return 0;
+        }
+        // The events run before the folder is read (a cancel request may come).
+        engineYield();
+        FolderRead read;
+        read.folder = folder;
+        if (walk.mark) {
+            DIR *dir = openFolderStream(read, fd);
+            if (!dir)
+                return 0;
+            const OpenFolder open(dir);
+            return enumerateFolder(walk, read, dir, st.st_dev);
+        }
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            m_skipped.append(unreadableFolder(folder, errno));
+            ::close(fd);
+            return 0;
+        }
+        ListWalk listWalk(*this, walk);
+        return listWalk.run(dir, folder, st.st_dev, *list);
     }
     struct stat st;
     if (location.isEmpty() || ::stat(pathBytes(location).constData(), &st) != 0 || S_ISDIR(st.st_mode))
@@ -680,84 +889,81 @@ qint32 cFiles::walkLocation(Walk &walk, const QString &location)
         const QByteArray line = encodeFileName(listLine(location));
         if (line == walk.leaveOut)
             return 0;
-        walk.pending += line + kCrLf;
+        if (list->write(line + kCrLf) != line.size() + kCrLf.size())
+            fail(kErrDeviceIO, walk.listFile);
         return 1;
     }
     return markListed(walk, location);
 }
 
-qint32 cFiles::enumerateFolder(Walk &walk, int fd, dev_t device)
+DIR *cFiles::openFolderStream(FolderRead &read, int fd)
 {
-    engineYield();
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
-        const int error = errno;
+        read.skipFolder(errno);
         ::close(fd);
-        if (!walk.mark)
-            recordUnreadable(walk.folder, error);
-        return 0;
     }
-    const qsizetype folderLength = walk.folder.size();
-    qint32 count = 0;
-    try {
-        while (const dirent *entry = ::readdir(dir)) {
-            if (m_cancel)
-                break;
-            const char *raw = entry->d_name;
-            if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
-                continue;
-            if (raw[0] == '.' && (!walk.hidden || sw::platform::isSaveFileTemporary(raw, std::strlen(raw))))
-                continue; // hidden files and whole hidden folders; a save file's temporary
+    return dir;
+}
 
-            WalkEntry kind = walkEntryKind(fd, entry);
-            const size_t length = std::strlen(raw);
-            if (kind == WalkEntry::Folder) {
-                if (walk.subfolders)
-                    count += enterSubfolder(walk, fd, raw, length, device);
+qint32 cFiles::enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev_t device)
+{
+    engineYield();
+    const int fd = ::dirfd(dir);
+    qint32 count = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (m_cancel)
+            break;
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        if (raw[0] == '.' && (!walk.hidden || sw::platform::isSaveFileTemporary(raw, std::strlen(raw))))
+            continue; // hidden files and whole hidden folders; a save file's temporary
+
+        WalkEntry kind = walkEntryKind(fd, entry);
+        const size_t length = std::strlen(raw);
+        if (kind == WalkEntry::Folder) {
+            if (!walk.subfolders)
                 continue;
-            }
-            if (kind == WalkEntry::Link)
-                kind = followLink(walk, fd, raw, length);
-            if (kind == WalkEntry::Gone || kind == WalkEntry::Folder || kind == WalkEntry::Link)
-                continue;
-            if (!walk.matchAll && !walk.hasListedType(raw, length))
-                continue;
-            if (kind != WalkEntry::File) {
-                // A device, a FIFO or a socket, or a link to one or to nothing:
-                // named as left out, never opened.
-                if (!walk.mark) {
-                    const bool dangling = kind == WalkEntry::Dangling;
-                    m_skipped.append(SkippedEntry{dangling ? SkippedEntry::LinkNotFollowed : SkippedEntry::FileUnreadable,
-                                                  pathText(walk.folder + QByteArray(raw, qsizetype(length))),
-                                                  dangling ? danglingLinkText() : kindReason(kind)});
-                }
-                continue;
-            }
-            if (walk.mark) {
-                count += markListed(walk, pathText(walk.folder + QByteArray(raw, qsizetype(length))));
-                continue;
-            }
-            const qsizetype lineStart = walk.pending.size();
-            appendListLine(walk.pending, walk.folder, raw, length);
-            if (!walk.leaveOut.isEmpty()
-                && QByteArrayView(walk.pending).sliced(lineStart).chopped(kCrLf.size()) == walk.leaveOut) {
-                walk.pending.truncate(lineStart);
-                continue;
-            }
-            ++count;
-            if (walk.pending.size() >= kListChunk)
-                flushWalk(walk);
+            if (read.list)
+                read.list->subfolder(read, raw, length, device);
+            else
+                count += enterSubfolder(walk, read, fd, raw, length, device);
+            continue;
         }
-    } catch (...) {
-        walk.folder.truncate(folderLength);
-        ::closedir(dir);
-        throw;
+        if (kind == WalkEntry::Link)
+            kind = followLink(walk, read, fd, raw, length);
+        if (kind == WalkEntry::Gone || kind == WalkEntry::Folder || kind == WalkEntry::Link)
+            continue;
+        if (!walk.matchAll && !walk.hasListedType(raw, length))
+            continue;
+        if (kind != WalkEntry::File) {
+            // A device, a FIFO or a socket, or a link to one or to nothing:
+            // named as left out, never opened.
+            const bool dangling = kind == WalkEntry::Dangling;
+            read.skip(dangling ? SkippedEntry::LinkNotFollowed : SkippedEntry::FileUnreadable, raw, length,
+                      dangling ? danglingLinkText() : kindReason(kind));
+            continue;
+        }
+        if (walk.mark) {
+            count += markListed(walk, pathText(read.folder + QByteArray(raw, qsizetype(length))));
+            continue;
+        }
+        const qsizetype lineStart = read.lines.size();
+        appendListLine(read.lines, read.folder, raw, length);
+        if (!walk.leaveOut.isEmpty()
+            && QByteArrayView(read.lines).sliced(lineStart).chopped(kCrLf.size()) == walk.leaveOut) {
+            read.lines.truncate(lineStart);
+            continue;
+        }
+        ++read.count;
+        if (read.lines.size() >= kListChunk)
+            read.list->handOn(read, false);
     }
-    ::closedir(dir);
     return count;
 }
 
-WalkEntry cFiles::followLink(Walk &walk, int fd, const char *name, size_t length)
+WalkEntry cFiles::followLink(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length)
 {
     // A link counts as what it leads to. A link to a folder is not followed
     // (it may loop or leave the tree), nor is a loop of links: both are named
@@ -769,40 +975,264 @@ WalkEntry cFiles::followLink(Walk &walk, int fd, const char *name, size_t length
     const int error = leads ? 0 : errno;
     const bool folderLink = leads && S_ISDIR(st.st_mode) && walk.subfolders;
     const bool dangling = error == ENOENT || error == ENOTDIR;
-    if (!walk.mark && (folderLink || error == ELOOP))
-        m_skipped.append(SkippedEntry{SkippedEntry::LinkNotFollowed,
-                                      pathText(walk.folder + QByteArray(name, qsizetype(length))),
-                                      folderLink ? linkToFolderText() : systemReason(error)});
-    else if (!walk.mark && !leads && !dangling)
-        m_skipped.append(SkippedEntry{SkippedEntry::FileUnreadable,
-                                      pathText(walk.folder + QByteArray(name, qsizetype(length))), systemReason(error)});
+    if (folderLink || error == ELOOP)
+        read.skip(SkippedEntry::LinkNotFollowed, name, length, folderLink ? linkToFolderText() : systemReason(error));
+    else if (!leads && !dangling)
+        read.skip(SkippedEntry::FileUnreadable, name, length, systemReason(error));
     if (!leads)
         return dangling ? WalkEntry::Dangling : WalkEntry::Gone;
     return entryOfMode(st.st_mode);
 }
 
-qint32 cFiles::enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device)
+int cFiles::openSubfolder(FolderRead &read, int parent, const char *name, dev_t parentDevice, dev_t &device)
 {
-    const qsizetype folderLength = walk.folder.size();
-    walk.folder.append(name, qsizetype(length));
-    walk.folder += '/';
-    const int child = openWalkFolder(fd, name, walk.folder);
+    const int child = openWalkFolder(parent, name, read.folder);
     if (child < 0) {
         // A folder that went away meanwhile is no unreadable one.
-        if (!walk.mark && errno != ENOENT)
-            recordUnreadable(walk.folder, errno);
-        walk.folder.truncate(folderLength);
-        return 0;
+        if (errno != ENOENT)
+            read.skipFolder(errno);
+        return -1;
     }
     // A mount point of a virtual file system is not entered.
-    qint32 count = 0;
     struct stat st;
-    if (::fstat(child, &st) == 0 && !virtualfs::folderIsVirtual(child, walk.folder, st.st_dev != device))
-        count = enumerateFolder(walk, child, st.st_dev);
-    else
-        ::close(child);
-    walk.folder.truncate(folderLength);
+    if (::fstat(child, &st) == 0 && !virtualfs::folderIsVirtual(child, read.folder, st.st_dev != parentDevice)) {
+        device = st.st_dev;
+        return child;
+    }
+    ::close(child);
+    return -1;
+}
+
+qint32 cFiles::enterSubfolder(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length,
+                              dev_t device)
+{
+    const qsizetype folderLength = read.folder.size();
+    read.folder.append(name, qsizetype(length));
+    read.folder += '/';
+    qint32 count = 0;
+    dev_t childDevice = 0;
+    const int child = openSubfolder(read, fd, name, device, childDevice);
+    DIR *dir = child >= 0 ? openFolderStream(read, child) : nullptr;
+    if (dir) {
+        const OpenFolder open(dir);
+        try {
+            count = enumerateFolder(walk, read, dir, childDevice);
+        } catch (...) {
+            read.folder.truncate(folderLength);
+            throw;
+        }
+    }
+    read.folder.truncate(folderLength);
     return count;
+}
+
+qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, QFile &list)
+{
+    m_list = &list;
+    m_pending.reserve(kListChunk + 8192);
+    auto root = std::make_unique<Node>();
+    {
+        Job job;
+        job.parent = std::make_shared<OpenFolder>(dir);
+        job.isRoot = true;
+        job.folder = folder;
+        job.device = device;
+        job.node = root.get();
+        m_jobs.push_back(std::move(job));
+    }
+    // A few threads: the walk waits on the system's directory reads, which
+    // run side by side; more threads than half the cores only contend.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::clamp(cores / 2, 1u, 4u);
+    try {
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
+
+    // The writer: the folders from the root down to the one whose output
+    // is written now. However it leaves (done, cancelled, a failure), the
+    // threads have ended before the folders' output goes.
+    std::vector<std::unique_ptr<Node>> path;
+    path.push_back(std::move(root));
+    struct StopWorkers
+    {
+        ListWalk &walk;
+        ~StopWorkers() { walk.stopWorkers(); }
+    } stopOnExit{*this};
+    std::unique_lock lock(m_mutex);
+    while (!path.empty() && !m_error && !m_files.m_cancel) {
+        Node &node = *path.back();
+        if (!node.segments.empty()) {
+            Segment segment = std::move(node.segments.front());
+            node.segments.pop_front();
+            const bool wasFull = m_waitingBytes >= m_waitingLimit;
+            m_waitingBytes -= segment.lines.size();
+            const bool room = wasFull && m_waitingBytes < m_waitingLimit;
+            lock.unlock();
+            if (room)
+                m_workCv.notify_all();
+            write(segment);
+            if (segment.child)
+                path.push_back(std::move(segment.child));
+            // A walk on the windows' thread lets their events run as it goes.
+            engineYield();
+            lock.lock();
+            continue;
+        }
+        if (node.done) {
+            path.pop_back();
+            continue;
+        }
+        if (!node.started && m_wanted != &node) {
+            m_wanted = &node;
+            m_workCv.notify_all();
+        }
+        // Woken when a segment comes; a cancel request is seen within the
+        // wait, and the events run meanwhile (on the windows' thread).
+        if (m_writerCv.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
+            lock.unlock();
+            engineYield();
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    stopWorkers();
+    if (m_error)
+        std::rethrow_exception(m_error);
+    flush();
+    return m_count;
+}
+
+void cFiles::ListWalk::stopWorkers()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_workCv.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+    m_threads.clear();
+    // Folders still waiting are closed here.
+    m_jobs.clear();
+}
+
+void cFiles::ListWalk::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workCv.wait(lock, [this] {
+            return m_stop
+                   || (!m_jobs.empty() && (m_waitingBytes < m_waitingLimit || m_jobs.front().node == m_wanted));
+        });
+        if (m_stop)
+            return;
+        std::pop_heap(m_jobs.begin(), m_jobs.end(), later);
+        Job job = std::move(m_jobs.back());
+        m_jobs.pop_back();
+        job.node->started = true;
+        lock.unlock();
+        try {
+            read(job);
+        } catch (...) {
+            lock.lock();
+            if (!m_error)
+                m_error = std::current_exception();
+            m_stop = true;
+            lock.unlock();
+            m_workCv.notify_all();
+            m_writerCv.notify_one();
+            return;
+        }
+        job = Job{}; // the parent folder closes when its last subfolder is open
+        lock.lock();
+    }
+}
+
+void cFiles::ListWalk::read(Job &job)
+{
+    FolderRead read;
+    read.folder = std::move(job.folder);
+    read.list = this;
+    read.node = job.node;
+    read.place = std::move(job.place);
+    if (job.isRoot) {
+        read.open = std::move(job.parent);
+    } else if (!m_files.m_cancel) {
+        // The subfolder's name: the end of its path.
+        const qsizetype nameEnd = read.folder.size() - 1;
+        const qsizetype nameStart = read.folder.lastIndexOf('/', nameEnd - 1) + 1;
+        const QByteArray name = read.folder.sliced(nameStart, nameEnd - nameStart);
+        dev_t device = 0;
+        const int fd = m_files.openSubfolder(read, ::dirfd(job.parent->dir), name.constData(), job.device, device);
+        job.parent.reset();
+        DIR *dir = fd >= 0 ? openFolderStream(read, fd) : nullptr;
+        if (dir)
+            read.open = std::make_shared<OpenFolder>(dir);
+        job.device = device;
+    }
+    if (read.open && !m_files.m_cancel)
+        m_files.enumerateFolder(m_walk, read, read.open->dir, job.device);
+    read.open.reset();
+    handOn(read, true);
+}
+
+void cFiles::ListWalk::subfolder(FolderRead &read, const char *name, size_t length, dev_t device)
+{
+    auto child = std::make_unique<Node>();
+    Job job;
+    job.place = read.place;
+    job.place.push_back(read.subfolders++);
+    job.parent = read.open;
+    job.folder = read.folder + QByteArray(name, qsizetype(length)) + '/';
+    job.device = device;
+    job.node = child.get();
+    Segment segment{std::exchange(read.lines, {}), std::exchange(read.skipped, {}), std::exchange(read.count, 0),
+                    std::move(child)};
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waitingBytes += segment.lines.size();
+        read.node->segments.push_back(std::move(segment));
+        m_jobs.push_back(std::move(job));
+        std::push_heap(m_jobs.begin(), m_jobs.end(), later);
+    }
+    m_workCv.notify_one();
+    m_writerCv.notify_one();
+}
+
+void cFiles::ListWalk::handOn(FolderRead &read, bool done)
+{
+    Segment segment{std::exchange(read.lines, {}), std::exchange(read.skipped, {}), std::exchange(read.count, 0),
+                    nullptr};
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waitingBytes += segment.lines.size();
+        if (!segment.lines.isEmpty() || !segment.skipped.isEmpty())
+            read.node->segments.push_back(std::move(segment));
+        read.node->done = done;
+    }
+    m_writerCv.notify_one();
+}
+
+void cFiles::ListWalk::write(Segment &segment)
+{
+    m_pending += segment.lines;
+    m_count += segment.count;
+    m_files.m_skipped.append(std::move(segment.skipped));
+    if (m_pending.size() >= kListChunk)
+        flush();
+}
+
+void cFiles::ListWalk::flush()
+{
+    if (m_pending.isEmpty())
+        return;
+    if (m_list->write(m_pending) != m_pending.size())
+        fail(kErrDeviceIO, m_walk.listFile);
+    m_pending.truncate(0); // the buffer stays for the next lines
 }
 
 qint32 cFiles::markListed(const Walk &walk, const QString &path)

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include <dirent.h>
+
 class QFile;
 
 namespace sw::platform {
@@ -182,6 +184,11 @@ public:
     // as root, who can open every folder): true means it cannot.
     static void setUnreadableFolderProbe(FolderProbe probe);
 
+    // Replaces how many bytes of list lines may wait unwritten behind a
+    // folder still being read before the list walk starts only the folder
+    // that the list needs next (tests; 0 gives back the default).
+    static void setWalkWaitingLimit(qsizetype bytes);
+
     // How a path stands on a line of the file list.
     static QString listLine(const QString &path);
     // The path of a list line; `listable` is false for a path that holds CR or LF.
@@ -191,30 +198,42 @@ public:
 
 private:
     struct Walk;
+    struct FolderRead;
+    class ListWalk;
     struct LineIndex;
 
     // Opens the file list to append to it (with its count line when new);
     // returns the count it holds.
     qint32 openWalkList(QFile &list);
-    // Walks a folder, or takes a single file; returns the files taken.
-    qint32 walkLocation(Walk &walk, const QString &location);
-    // Takes the open folder `fd` (its path in walk.folder) and closes it.
-    qint32 enumerateFolder(Walk &walk, int fd, dev_t device);
+    // Walks a folder, or takes a single file; returns the files taken. In
+    // list mode the lines go to `list`.
+    qint32 walkLocation(const Walk &walk, QFile *list, const QString &location);
+    // Reads the open folder `dir` (its path in read.folder, on `device`):
+    // in list mode its files and what it leaves out go to `read`, and each
+    // subfolder is handed to the list walk; in mark mode the listed files
+    // are marked, subfolders walked here. Returns the files taken.
+    qint32 enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev_t device);
     // The steps of enumerateFolder for one entry `name` of the folder `fd`:
     // what a link leads to (one that is not followed is named as left out);
-    // a subfolder walked.
-    WalkEntry followLink(Walk &walk, int fd, const char *name, size_t length);
-    qint32 enterSubfolder(Walk &walk, int fd, const char *name, size_t length, dev_t device);
+    // a subfolder walked (mark mode).
+    static WalkEntry followLink(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length);
+    qint32 enterSubfolder(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length, dev_t device);
+    // Opens the subfolder `name` of the open folder `parent` (its path
+    // already in read.folder) to be read, and gives its device; -1 when it is
+    // not read: it could not be opened (named as unreadable unless it went
+    // away meanwhile), or it is a mount point of a virtual file system.
+    static int openSubfolder(FolderRead &read, int parent, const char *name, dev_t parentDevice, dev_t &device);
+    // The folder stream of an open folder `fd` (closed on failure, which
+    // names the folder as unreadable); null on failure.
+    static DIR *openFolderStream(FolderRead &read, int fd);
     // In mark mode: the list's lines of the file `path` marked (returns how many).
     qint32 markListed(const Walk &walk, const QString &path);
-    static void flushWalk(Walk &walk);
     LineIndex *indexFor(const QString &file);
     void dropIndex();
 
     // Opens a folder of the walk (its path in `folder`, `name` inside `parent`,
     // or the whole path when parent is AT_FDCWD); -1 with errno on failure.
     static int openWalkFolder(int parent, const char *name, const QByteArray &folder);
-    void recordUnreadable(const QByteArray &folder, int error);
 
     std::atomic<bool> m_cancel{false}; // set from the windows' thread while a walk runs on another
     QList<SkippedEntry> m_skipped;

@@ -1,12 +1,15 @@
 // The folder walk, the file list and the check-file probes.
 
+#include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/virtualfs.h"
 #include "platform/errortext.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -14,8 +17,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -549,6 +560,361 @@ TEST_F(FolderWalk, FolderOfAPathIsItsParentOrItself)
     files.killFile(root + QStringLiteral("a.txt"));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("a.txt")));
     files.killFile(root + QStringLiteral("a.txt")); // nothing there: no error
+}
+
+// --- The walk on several threads gives what a walk on one thread gives ---
+
+// A file (with the folders on its way) named by the bytes of its path.
+void putFile(const QByteArray &path)
+{
+    for (qsizetype at = path.indexOf('/', 1); at > 0; at = path.indexOf('/', at + 1))
+        ::mkdir(path.left(at).constData(), 0755);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, path.constData(), size_t(path.size()));
+        ::close(fd);
+    }
+}
+
+// A tree whose list has many places where an order fault shows: 200 sibling
+// folders with files before, between and after them (in the system's
+// order), a few with folders inside, empty folders, a chain forty folders
+// deep, hidden files and folders, links to a file and to a folder, a link
+// to nothing, a loop of links, FIFOs (also beside subfolders), names with
+// line breaks and names that are no UTF-8.
+void buildTrickyTree(const QByteArray &root)
+{
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray folder = root + QByteArray("d") + QByteArray::number(i).rightJustified(3, '0') + '/';
+        putFile(root + "top" + QByteArray::number(i) + ".txt");
+        for (int f = 0; f < 20; ++f)
+            putFile(folder + "f" + QByteArray::number(f) + (f % 3 ? ".txt" : ".dat"));
+        if (i % 10 == 0) {
+            for (int f = 0; f < 5; ++f)
+                putFile(folder + "inner/g" + QByteArray::number(f) + ".txt");
+            ::mkdir((folder + "empty").constData(), 0755);
+            ::mkdir((folder + "inner/empty").constData(), 0755);
+        }
+    }
+    QByteArray deep = root + "deep/";
+    for (int level = 0; level < 40; ++level) {
+        putFile(deep + "x.txt");
+        putFile(deep + "y.dat");
+        if (level % 7 == 0)
+            putFile(deep + "side/s.txt");
+        if (level % 5 == 0)
+            ::symlink((deep + "none").constData(), (deep + "dl.txt").constData());
+        deep += "l" + QByteArray::number(level) + '/';
+    }
+    ::mkdir((root + "emptyTop").constData(), 0755);
+    putFile(root + ".hid.txt");
+    putFile(root + ".hdir/h.txt");
+    putFile(root + "d005/.inner.txt");
+    ::symlink((root + "top0.txt").constData(), (root + "d003/lf.txt").constData());
+    ::symlink((root + "d001").constData(), (root + "d002/ld").constData());
+    ::symlink((root + "gone.txt").constData(), (root + "d004/dang.txt").constData());
+    ::symlink((root + "d006/loopB").constData(), (root + "d006/loopA").constData());
+    ::symlink((root + "d006/loopA").constData(), (root + "d006/loopB").constData());
+    ::mkfifo((root + "d009/p.txt").constData(), 0600);
+    // Left-out entries beside subfolders.
+    ::mkfifo((root + "rootpipe.txt").constData(), 0600);
+    ::symlink((root + "none").constData(), (root + "rootdangling.txt").constData());
+    ::mkfifo((root + "d020/p.txt").constData(), 0600);
+    ::symlink((root + "d020").constData(), (root + "d030/ld").constData());
+    putFile(root + "d007/two\nlines.txt");
+    putFile(root + "odd\rdir/z.txt");
+    putFile(root + "d008/bad\xff.txt");
+    putFile(root + "bad\xfe/q.txt");
+}
+
+// What the walk is to give, found by a plain recursive walk on one thread.
+struct Listing
+{
+    QByteArray lines;
+    qint32 count = 0;
+    QList<SkippedEntry> skipped;
+};
+
+struct WalkOptions
+{
+    QString filter; // "*" or one type
+    bool subfolders;
+    bool hidden;
+    QByteArray unreadable; // a folder the probe refuses ("" for none), ending with "/"
+    QByteArray leaveOut; // a file not listed ("" for none)
+};
+
+void referenceWalk(const QByteArray &folder, const WalkOptions &o, Listing &out)
+{
+    const auto name = [](const QByteArray &path) { return decodeFileName(path); };
+    DIR *dir = folder == o.unreadable ? nullptr : ::opendir(folder.constData());
+    if (!dir) {
+        out.skipped.append({SkippedEntry::FolderUnreadable, name(folder.chopped(1)), QStringLiteral("Zugriff verweigert")});
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        if (entryName == "." || entryName == ".." || (entryName.startsWith('.') && !o.hidden))
+            continue;
+        const QByteArray path = folder + entryName;
+        struct stat own;
+        struct stat target;
+        ::lstat(path.constData(), &own);
+        if (S_ISDIR(own.st_mode)) {
+            if (o.subfolders)
+                referenceWalk(path + '/', o, out);
+            continue;
+        }
+        const bool link = S_ISLNK(own.st_mode);
+        const int error = ::stat(path.constData(), &target) == 0 ? 0 : errno;
+        if (link && error == ELOOP) {
+            out.skipped.append({SkippedEntry::LinkNotFollowed, name(path), QStringLiteral("Schleife aus Verknüpfungen")});
+            continue;
+        }
+        if (link && error == 0 && S_ISDIR(target.st_mode)) {
+            if (o.subfolders)
+                out.skipped.append({SkippedEntry::LinkNotFollowed, name(path),
+                                    QStringLiteral("Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt")});
+            continue;
+        }
+        const qsizetype dot = entryName.lastIndexOf('.');
+        if (o.filter != QLatin1String("*") && (dot < 0 || entryName.mid(dot + 1).toUpper() != o.filter.toUpper().toUtf8()))
+            continue;
+        if (link && error != 0) {
+            out.skipped.append({SkippedEntry::LinkNotFollowed, name(path), QStringLiteral("Verknüpfung ohne Ziel")});
+            continue;
+        }
+        if (S_ISFIFO(target.st_mode)) {
+            out.skipped.append({SkippedEntry::FileUnreadable, name(path), QStringLiteral("FIFO")});
+            continue;
+        }
+        if (path == o.leaveOut)
+            continue;
+        if (path.contains('\r') || path.contains('\n'))
+            out.lines += '\0' + path.toPercentEncoding();
+        else
+            out.lines += path;
+        out.lines += "\r\n";
+        ++out.count;
+    }
+    ::closedir(dir);
+}
+
+// Compares the left-out entries with their reasons' words, in order.
+std::vector<std::string> described(const QList<SkippedEntry> &entries)
+{
+    std::vector<std::string> out;
+    for (const SkippedEntry &entry : entries)
+        out.push_back(std::to_string(int(entry.reason)) + " " + entry.path.toStdString() + " ("
+                      + entry.detail.toStdString() + ")");
+    return out;
+}
+
+// The walk reads folders on several threads; its list (every byte, in
+// order), its count and the entries it leaves out (in order, with why) are
+// what a plain walk on one thread gives, whatever the options.
+TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
+{
+    const QByteArray tree = QFile::encodeName(dir.path()) + "/tricky/";
+    buildTrickyTree(tree);
+    const struct
+    {
+        const char *name;
+        WalkOptions options;
+    } table[] = {
+        {"everything", {QStringLiteral("*"), true, true, {}, {}}},
+        {"no hidden, a folder refused", {QStringLiteral("*"), true, false, tree + "d010/", {}}},
+        {"a type, a deep folder refused, a file left out",
+         {QStringLiteral("txt"), true, true, tree + "deep/l0/l1/l2/", tree + "d100/f7.txt"}},
+        {"a refused folder inside", {QStringLiteral("*"), true, true, tree + "d020/inner/", {}}},
+        {"no subfolders", {QStringLiteral("*"), false, true, {}, {}}},
+    };
+    std::mutex threadsMutex;
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        Listing expected;
+        referenceWalk(tree, row.options, expected);
+        ASSERT_GT(expected.count, row.options.subfolders ? 2000 : 200);
+
+        QSet<Qt::HANDLE> threads; // the threads besides this one that opened folders
+        const Qt::HANDLE self = QThread::currentThreadId();
+        cFiles::setUnreadableFolderProbe([&](const QString &path) {
+            const std::lock_guard lock(threadsMutex);
+            if (QThread::currentThreadId() != self)
+                threads.insert(QThread::currentThreadId());
+            return encodeFileName(path) == row.options.unreadable;
+        });
+        QFile::remove(list);
+        cFiles files;
+        const qint32 count = files.addFiles(list, decodeFileName(tree), row.options.filter, row.options.subfolders,
+                                            row.options.hidden, false, decodeFileName(row.options.leaveOut));
+        cFiles::setUnreadableFolderProbe(nullptr);
+
+        EXPECT_EQ(count, expected.count);
+        const QByteArray got = readAll(list);
+        const QByteArray want = QByteArray::number(expected.count).leftJustified(10, ' ') + "\r\n" + expected.lines;
+        EXPECT_EQ(got.size(), want.size());
+        if (got != want) {
+            // The first line that differs.
+            qsizetype at = 0;
+            while (at < got.size() && at < want.size() && got[at] == want[at])
+                ++at;
+            const qsizetype start = got.lastIndexOf('\n', at - 1) + 1;
+            ADD_FAILURE() << "the list differs at line " << got.left(start).count('\n') + 1 << ": got \""
+                          << got.mid(start, 120).toStdString() << "\", want \"" << want.mid(start, 120).toStdString()
+                          << "\"";
+        }
+        EXPECT_EQ(described(files.takeSkipped()), described(expected.skipped));
+        if (row.options.subfolders && std::thread::hardware_concurrency() >= 4) {
+            EXPECT_GE(threads.size(), 2) << "the folders were read on one thread only";
+        }
+    }
+    // Names that are no UTF-8 are removed by their bytes (the temporary
+    // folder's removal goes by text).
+    ::unlink((tree + "d008/bad\xff.txt").constData());
+    ::unlink((tree + "bad\xfe/q.txt").constData());
+    ::rmdir((tree + "bad\xfe").constData());
+}
+
+// The threads that run in this process now.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// True when no more than `count` threads run, within a second (a thread
+// that was joined may still be listed for a moment while the system ends it).
+bool threadsBackTo(int count)
+{
+    QDeadlineTimer limit(1000);
+    while (threadCount() > count && !limit.hasExpired())
+        QThread::msleep(1);
+    return threadCount() <= count;
+}
+
+// A cancel request from another thread stops the walk: the folders not
+// yet read stay out, the list holds the lines written before it (the first
+// lines of the whole list, counted), and no thread of the walk is left.
+TEST_F(FolderWalk, CancelFromAnotherThreadStopsTheWalkAndItsThreads)
+{
+    const QByteArray tree = QFile::encodeName(dir.path()) + "/many/";
+    for (int i = 0; i < 200; ++i)
+        for (int f = 0; f < 10; ++f)
+            putFile(tree + "d" + QByteArray::number(i) + "/f" + QByteArray::number(f));
+    cFiles files;
+    const QString whole = dir.path() + QStringLiteral("/whole.dat");
+    ASSERT_EQ(files.addFiles(whole, decodeFileName(tree), QStringLiteral("*"), true, false, false), 2000);
+
+    std::atomic<int> opened{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> waitedInVain{false};
+    // The 50th folder opened waits until the cancel request was made.
+    cFiles::setUnreadableFolderProbe([&](const QString &) {
+        if (++opened == 50) {
+            QDeadlineTimer limit(10000);
+            while (!cancelled && !limit.hasExpired())
+                QThread::msleep(1);
+            waitedInVain = !cancelled;
+        }
+        return false;
+    });
+    const int before = threadCount();
+    std::thread canceller([&] {
+        QDeadlineTimer limit(10000);
+        while (opened < 50 && !limit.hasExpired())
+            QThread::msleep(1);
+        files.setCancel(true);
+        cancelled = true;
+    });
+    qint32 count = -1;
+    EXPECT_NO_THROW(count = files.addFiles(list, decodeFileName(tree), QStringLiteral("*"), true, false, false));
+    canceller.join();
+    cFiles::setUnreadableFolderProbe(nullptr);
+    EXPECT_FALSE(waitedInVain) << "the walk did not reach its 50th folder within 10 s";
+    EXPECT_TRUE(threadsBackTo(before)) << "a thread of the walk is left";
+    EXPECT_LT(count, 2000);
+    const QByteArray got = readAll(list);
+    EXPECT_EQ(got.left(12), QByteArray::number(count).leftJustified(10, ' ') + "\r\n");
+    const QByteArray all = readAll(whole);
+    EXPECT_EQ(got.mid(12), all.mid(12, got.size() - 12)) << "the lines written are not the first of the list";
+    EXPECT_EQ(got.count('\n') - 1, count);
+}
+
+// Lines that wait unwritten behind a folder still being read stay few: past
+// the walk's limit only the folder the list needs next is started. Here the
+// first subfolder is held up as it is opened; meanwhile the walk reads only
+// a few of the 299 folders after it, and the list is still the whole one.
+// The folder inside it, met when it is read at last, is started although
+// much waits: the walk goes on.
+TEST_F(FolderWalk, LinesWaitingBehindASlowFolderStayFew)
+{
+    const QByteArray tree = QFile::encodeName(dir.path()) + "/slow/";
+    for (int i = 0; i < 300; ++i) {
+        for (int f = 0; f < 10; ++f)
+            putFile(tree + "d" + QByteArray::number(i) + "/f" + QByteArray::number(f));
+        // Met only once its folder is read: the list needs it next then,
+        // while much waits behind it.
+        putFile(tree + "d" + QByteArray::number(i) + "/sub/g");
+    }
+    cFiles files;
+    const QString whole = dir.path() + QStringLiteral("/whole.dat");
+    ASSERT_EQ(files.addFiles(whole, decodeFileName(tree), QStringLiteral("*"), true, false, false), 3300);
+    // The first subfolder in the system's order.
+    QByteArray first;
+    DIR *top = ::opendir(tree.constData());
+    ASSERT_NE(top, nullptr);
+    while (const dirent *entry = ::readdir(top)) {
+        if (entry->d_name[0] != '.') {
+            first = tree + entry->d_name + '/';
+            break;
+        }
+    }
+    ::closedir(top);
+
+    std::atomic<int> opened{0};
+    int openedWhileHeld = -1;
+    // Asked for each folder as it is opened (whether it lies on a virtual file system).
+    virtualfs::setProbe([&](const QByteArray &folder) {
+        if (folder != first) {
+            ++opened;
+            return false;
+        }
+        QDeadlineTimer limit(300);
+        while (opened < 300 && !limit.hasExpired())
+            QThread::msleep(1);
+        openedWhileHeld = opened;
+        return false;
+    });
+    cFiles::setWalkWaitingLimit(4096); // some six folders' lines
+    const qint32 count = files.addFiles(list, decodeFileName(tree), QStringLiteral("*"), true, false, false);
+    cFiles::setWalkWaitingLimit(0);
+    virtualfs::setProbe({});
+    EXPECT_GE(openedWhileHeld, 0) << "the first folder was not held up";
+    EXPECT_LE(openedWhileHeld, 30) << "folders read while the list waited for the first";
+    EXPECT_EQ(count, 3300);
+    EXPECT_EQ(readAll(list), readAll(whole));
+}
+
+// A list that cannot be written ends the walk with the error, and no
+// thread of the walk is left.
+TEST_F(FolderWalk, AFailingListWriteEndsTheWalkWithItsError)
+{
+    const QByteArray tree = QFile::encodeName(dir.path()) + "/long/";
+    const QByteArray name(100, 'n');
+    for (int i = 0; i < 100; ++i)
+        for (int f = 0; f < 40; ++f)
+            putFile(tree + "d" + QByteArray::number(i) + "/" + name + QByteArray::number(f));
+    const int before = threadCount();
+    cFiles files;
+    bool failed = false;
+    try {
+        files.addFiles(QStringLiteral("/dev/full"), decodeFileName(tree), QStringLiteral("*"), true, false, false);
+    } catch (const cFilesError &error) {
+        failed = true;
+        EXPECT_EQ(error.number, 57);
+    }
+    EXPECT_TRUE(failed) << "no error for a full disk";
+    EXPECT_TRUE(threadsBackTo(before)) << "a thread of the walk is left";
 }
 
 // Every error number a file operation can meet has German words: the short
