@@ -908,7 +908,9 @@ DIR *cFiles::openFolderStream(FolderRead &read, int fd)
 
 qint32 cFiles::enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev_t device)
 {
-    engineYield();
+    // The list walk's threads leave that to its writer.
+    if (!read.list)
+        engineYield();
     const int fd = ::dirfd(dir);
     qint32 count = 0;
     while (const dirent *entry = ::readdir(dir)) {
