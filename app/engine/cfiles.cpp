@@ -339,12 +339,13 @@ struct OpenFolder
 //
 // Each folder's output is a sequence of segments: the lines and left-out
 // entries met since the last subfolder, and then the placeholder of that
-// subfolder, which the thread that reads it fills. The calling thread writes
-// the segments out in order as soon as they are complete, so that a
-// folder's lines wait in memory only while an earlier folder is still read.
-// Folders are read in the order of the list: a free thread takes the
-// earliest folder waiting, and when much waits unwritten, only the one the
-// writer needs next.
+// subfolder, which the thread that reads it fills. The calling thread reads
+// folders too, and writes the segments out in order as soon as they are
+// complete, so that a folder's lines wait in memory only while an earlier
+// folder is still read. Helper threads start as folders wait to be read (a
+// walk of one folder starts none). Folders are read in the order of the
+// list: a free thread takes the earliest folder waiting, and when much waits
+// unwritten, only the one the writer needs next.
 class cFiles::ListWalk
 {
 public:
@@ -407,7 +408,13 @@ private:
     static bool later(const Job &a, const Job &b) { return a.place > b.place; }
 
     void work();
-    void read(Job &job);
+    void read(Job &job, bool writer);
+    // Takes the earliest folder waiting when it may be started (the lock held).
+    bool takeJob(Job &job);
+    // Writes what is complete at the start of the list's rest (entered and
+    // left with the lock held, which it gives up while it writes); marks the
+    // folder it waits for when that is not started.
+    void drain(std::unique_lock<std::mutex> &lock);
     void write(Segment &segment);
     void flush();
     void stopWorkers();
@@ -430,7 +437,12 @@ private:
     Node *m_wanted = nullptr; // the folder the writer waits for
     bool m_stop = false;
     std::exception_ptr m_error;
-    std::vector<std::thread> m_threads;
+    std::vector<std::thread> m_threads; // the helpers
+    size_t m_maxHelpers = 0;
+    int m_idle = 0; // helpers waiting for a folder
+    // The writer: the folders from the root down to the one whose output is
+    // written next (the calling thread's own).
+    std::vector<std::unique_ptr<Node>> m_path;
 };
 
 // One folder being read, on one thread: its path, and in list mode what it
@@ -440,8 +452,9 @@ struct cFiles::FolderRead
     // The folder's path as the bytes of its name, ending with "/".
     QByteArray folder;
     // List mode: where its output goes, and the folder itself (open for its
-    // subfolders).
+    // subfolders); `writer` on the calling thread, which writes the list.
     ListWalk *list = nullptr;
+    bool writer = false;
     ListWalk::Node *node = nullptr;
     std::vector<quint32> place;
     quint32 subfolders = 0;
@@ -908,8 +921,8 @@ DIR *cFiles::openFolderStream(FolderRead &read, int fd)
 
 qint32 cFiles::enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev_t device)
 {
-    // The list walk's threads leave that to its writer.
-    if (!read.list)
+    // The list walk's helper threads leave that to its writer.
+    if (!read.list || read.writer)
         engineYield();
     const int fd = ::dirfd(dir);
     qint32 count = 0;
@@ -1032,6 +1045,10 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
 {
     m_list = &list;
     m_pending.reserve(kListChunk + 8192);
+    // A few readers in all: the walk waits on the system's directory reads,
+    // which run side by side; more threads than half the cores only contend.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    m_maxHelpers = std::clamp(cores / 2, 1u, 4u) - 1;
     auto root = std::make_unique<Node>();
     {
         Job job;
@@ -1042,58 +1059,28 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
         job.node = root.get();
         m_jobs.push_back(std::move(job));
     }
-    // A few threads: the walk waits on the system's directory reads, which
-    // run side by side; more threads than half the cores only contend.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::clamp(cores / 2, 1u, 4u);
-    try {
-        for (unsigned i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
-    } catch (...) {
-        stopWorkers();
-        throw;
-    }
-
-    // The writer: the folders from the root down to the one whose output
-    // is written now. However it leaves (done, cancelled, a failure), the
-    // threads have ended before the folders' output goes.
-    std::vector<std::unique_ptr<Node>> path;
-    path.push_back(std::move(root));
+    m_path.push_back(std::move(root));
+    // However the walk ends (done, cancelled, a failure), the helpers have
+    // ended before the folders' output goes.
     struct StopWorkers
     {
         ListWalk &walk;
         ~StopWorkers() { walk.stopWorkers(); }
     } stopOnExit{*this};
     std::unique_lock lock(m_mutex);
-    while (!path.empty() && !m_error && !m_files.m_cancel) {
-        Node &node = *path.back();
-        if (!node.segments.empty()) {
-            Segment segment = std::move(node.segments.front());
-            node.segments.pop_front();
-            const bool wasFull = m_waitingBytes >= m_waitingLimit;
-            m_waitingBytes -= segment.lines.size();
-            const bool room = wasFull && m_waitingBytes < m_waitingLimit;
+    for (;;) {
+        drain(lock);
+        if (m_path.empty() || m_error || m_files.m_cancel)
+            break;
+        if (Job job; takeJob(job)) {
             lock.unlock();
-            if (room)
-                m_workCv.notify_all();
-            write(segment);
-            if (segment.child)
-                path.push_back(std::move(segment.child));
-            // A walk on the windows' thread lets their events run as it goes.
-            engineYield();
+            read(job, true);
+            job = Job{};
             lock.lock();
             continue;
         }
-        if (node.done) {
-            path.pop_back();
-            continue;
-        }
-        if (!node.started && m_wanted != &node) {
-            m_wanted = &node;
-            m_workCv.notify_all();
-        }
-        // Woken when a segment comes; a cancel request is seen within the
-        // wait, and the events run meanwhile (on the windows' thread).
+        // Woken when a segment or a folder comes; a cancel request is seen
+        // within the wait, and the events run meanwhile (on the windows' thread).
         if (m_writerCv.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
             lock.unlock();
             engineYield();
@@ -1108,6 +1095,53 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
     return m_count;
 }
 
+void cFiles::ListWalk::drain(std::unique_lock<std::mutex> &lock)
+{
+    while (!m_path.empty() && !m_error && !m_files.m_cancel) {
+        Node &node = *m_path.back();
+        if (!node.segments.empty()) {
+            Segment segment = std::move(node.segments.front());
+            node.segments.pop_front();
+            const bool wasFull = m_waitingBytes >= m_waitingLimit;
+            m_waitingBytes -= segment.lines.size();
+            const bool room = wasFull && m_waitingBytes < m_waitingLimit;
+            lock.unlock();
+            if (room)
+                m_workCv.notify_all();
+            try {
+                write(segment);
+            } catch (...) {
+                lock.lock();
+                throw;
+            }
+            if (segment.child)
+                m_path.push_back(std::move(segment.child));
+            lock.lock();
+            continue;
+        }
+        if (node.done) {
+            m_path.pop_back();
+            continue;
+        }
+        if (!node.started && m_wanted != &node) {
+            m_wanted = &node;
+            m_workCv.notify_all();
+        }
+        return;
+    }
+}
+
+bool cFiles::ListWalk::takeJob(Job &job)
+{
+    if (m_stop || m_jobs.empty() || (m_waitingBytes >= m_waitingLimit && m_jobs.front().node != m_wanted))
+        return false;
+    std::pop_heap(m_jobs.begin(), m_jobs.end(), later);
+    job = std::move(m_jobs.back());
+    m_jobs.pop_back();
+    job.node->started = true;
+    return true;
+}
+
 void cFiles::ListWalk::stopWorkers()
 {
     {
@@ -1115,6 +1149,7 @@ void cFiles::ListWalk::stopWorkers()
         m_stop = true;
     }
     m_workCv.notify_all();
+    // No helper starts once the walk stops.
     for (std::thread &thread : m_threads)
         thread.join();
     m_threads.clear();
@@ -1126,19 +1161,15 @@ void cFiles::ListWalk::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_workCv.wait(lock, [this] {
-            return m_stop
-                   || (!m_jobs.empty() && (m_waitingBytes < m_waitingLimit || m_jobs.front().node == m_wanted));
-        });
+        Job job;
+        ++m_idle;
+        m_workCv.wait(lock, [&] { return m_stop || takeJob(job); });
+        --m_idle;
         if (m_stop)
             return;
-        std::pop_heap(m_jobs.begin(), m_jobs.end(), later);
-        Job job = std::move(m_jobs.back());
-        m_jobs.pop_back();
-        job.node->started = true;
         lock.unlock();
         try {
-            read(job);
+            read(job, false);
         } catch (...) {
             lock.lock();
             if (!m_error)
@@ -1154,11 +1185,12 @@ void cFiles::ListWalk::work()
     }
 }
 
-void cFiles::ListWalk::read(Job &job)
+void cFiles::ListWalk::read(Job &job, bool writer)
 {
     FolderRead read;
     read.folder = std::move(job.folder);
     read.list = this;
+    read.writer = writer;
     read.node = job.node;
     read.place = std::move(job.place);
     if (job.isRoot) {
@@ -1200,6 +1232,15 @@ void cFiles::ListWalk::subfolder(FolderRead &read, const char *name, size_t leng
         read.node->segments.push_back(std::move(segment));
         m_jobs.push_back(std::move(job));
         std::push_heap(m_jobs.begin(), m_jobs.end(), later);
+        // A helper starts when none is free (one that cannot start leaves
+        // the folder to the others).
+        if (m_idle == 0 && m_threads.size() < m_maxHelpers && !m_stop) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (...) {
+                m_maxHelpers = m_threads.size();
+            }
+        }
     }
     m_workCv.notify_one();
     m_writerCv.notify_one();
@@ -1209,13 +1250,17 @@ void cFiles::ListWalk::handOn(FolderRead &read, bool done)
 {
     Segment segment{std::exchange(read.lines, {}), std::exchange(read.skipped, {}), std::exchange(read.count, 0),
                     nullptr};
-    {
-        const std::lock_guard lock(m_mutex);
-        m_waitingBytes += segment.lines.size();
-        if (!segment.lines.isEmpty() || !segment.skipped.isEmpty())
-            read.node->segments.push_back(std::move(segment));
-        read.node->done = done;
+    std::unique_lock lock(m_mutex);
+    m_waitingBytes += segment.lines.size();
+    if (!segment.lines.isEmpty() || !segment.skipped.isEmpty())
+        read.node->segments.push_back(std::move(segment));
+    read.node->done = done;
+    if (read.writer && !done) {
+        // The writer's own long folder is written as it is read.
+        drain(lock);
+        return;
     }
+    lock.unlock();
     m_writerCv.notify_one();
 }
 

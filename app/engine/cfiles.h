@@ -106,7 +106,10 @@ public:
     // marks the listed entries of the location's files and returns how many
     // this call marked. `Name` is a folder, a file or a folder placeholder.
     // Throws cFilesError when the file list cannot be written. In list mode
-    // the file `leaveOut` (a run's own output) is not listed, nor counted.
+    // the file `leaveOut` (a run's own output) is not listed, nor counted,
+    // and the subfolders are read on a few threads of the call's own (all
+    // ended when it returns); the list and the entries left out are the
+    // same, in the same order, as a walk on one thread gives.
     qint32 addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
                     bool markMode, const QString &leaveOut = QString());
 
