@@ -1045,6 +1045,9 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
 {
     m_list = &list;
     m_pending.reserve(kListChunk + 8192);
+    // The program's texts (the words for why an entry is left out) are made
+    // on first use: that happens here, before any helper asks for them.
+    (void)danglingLinkText();
     // A few readers in all: the walk waits on the system's directory reads,
     // which run side by side; more threads than half the cores only contend.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
