@@ -419,7 +419,6 @@ private:
     void flush();
     void stopWorkers();
 
-
     cFiles &m_files;
     const Walk &m_walk;
     QFile *m_list = nullptr;

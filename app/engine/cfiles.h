@@ -107,9 +107,9 @@ public:
     // this call marked. `Name` is a folder, a file or a folder placeholder.
     // Throws cFilesError when the file list cannot be written. In list mode
     // the file `leaveOut` (a run's own output) is not listed, nor counted,
-    // and the subfolders are read on a few threads of the call's own (all
-    // ended when it returns); the list and the entries left out are the
-    // same, in the same order, as a walk on one thread gives.
+    // and the subfolders are read on the calling thread and a few helper
+    // threads (all ended when it returns); the list and the entries left
+    // out are the same, in the same order, as a walk on one thread gives.
     qint32 addFiles(const QString &tmpFile, const QString &Name, const QString &files, bool subfolders, bool hidden,
                     bool markMode, const QString &leaveOut = QString());
 
@@ -184,7 +184,8 @@ public:
     using FolderProbe = std::function<bool(const QString &path)>;
     static void setFolderProbe(FolderProbe probe);
     // Replaces the walk's answer to whether a folder can be opened (tests run
-    // as root, who can open every folder): true means it cannot.
+    // as root, who can open every folder): true means it cannot. The walk's
+    // threads ask it one at a time (under a lock that setting it takes too).
     static void setUnreadableFolderProbe(FolderProbe probe);
 
     // Replaces how many bytes of list lines may wait unwritten behind a

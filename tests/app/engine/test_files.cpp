@@ -649,7 +649,8 @@ void referenceWalk(const QByteArray &folder, const WalkOptions &o, Listing &out)
     const auto name = [](const QByteArray &path) { return decodeFileName(path); };
     DIR *dir = folder == o.unreadable ? nullptr : ::opendir(folder.constData());
     if (!dir) {
-        out.skipped.append({SkippedEntry::FolderUnreadable, name(folder.chopped(1)), QStringLiteral("Zugriff verweigert")});
+        out.skipped.append(
+            {SkippedEntry::FolderUnreadable, name(folder.chopped(1)), QStringLiteral("Zugriff verweigert")});
         return;
     }
     while (const dirent *entry = ::readdir(dir)) {
@@ -668,7 +669,8 @@ void referenceWalk(const QByteArray &folder, const WalkOptions &o, Listing &out)
         const bool link = S_ISLNK(own.st_mode);
         const int error = ::stat(path.constData(), &target) == 0 ? 0 : errno;
         if (link && error == ELOOP) {
-            out.skipped.append({SkippedEntry::LinkNotFollowed, name(path), QStringLiteral("Schleife aus Verknüpfungen")});
+            out.skipped.append(
+                {SkippedEntry::LinkNotFollowed, name(path), QStringLiteral("Schleife aus Verknüpfungen")});
             continue;
         }
         if (link && error == 0 && S_ISDIR(target.st_mode)) {
@@ -678,7 +680,8 @@ void referenceWalk(const QByteArray &folder, const WalkOptions &o, Listing &out)
             continue;
         }
         const qsizetype dot = entryName.lastIndexOf('.');
-        if (o.filter != QLatin1String("*") && (dot < 0 || entryName.mid(dot + 1).toUpper() != o.filter.toUpper().toUtf8()))
+        if (o.filter != QLatin1String("*")
+            && (dot < 0 || entryName.mid(dot + 1).toUpper() != o.filter.toUpper().toUtf8()))
             continue;
         if (link && error != 0) {
             out.skipped.append({SkippedEntry::LinkNotFollowed, name(path), QStringLiteral("Verknüpfung ohne Ziel")});
