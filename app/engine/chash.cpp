@@ -184,13 +184,18 @@ void cHash::takeStartedPool()
     m_poolType = m_startingType;
 }
 
-void cHash::startWorkers()
+bool cHash::typeHasWorkers()
 {
     if (m_hashType < hashMD5 || m_hashType > hashSHA512)
-        return;
+        return false;
     if (!m_ready)
         startUp();
-    if (!m_ready || m_starting.valid() || (m_pool && m_poolType == m_hashType))
+    return m_ready;
+}
+
+void cHash::startWorkers()
+{
+    if (!typeHasWorkers() || m_starting.valid() || (m_pool && m_poolType == m_hashType))
         return;
     int workers = 0;
     HashPool::Library library;
@@ -210,11 +215,7 @@ HashPool *cHash::pool()
     // library is loaded here when the first files are named, not at the
     // first digest: the workers then begin with the run while its first file
     // is digested here, not after it.
-    if (m_hashType < hashMD5 || m_hashType > hashSHA512)
-        return nullptr;
-    if (!m_ready)
-        startUp();
-    if (!m_ready)
+    if (!typeHasWorkers())
         return nullptr;
     takeStartedPool();
     if (m_pool && m_poolType == m_hashType)

@@ -146,6 +146,9 @@ private:
     // false when no worker has begun it (the caller computes it then).
     bool relayDigest(HashPool::Job *job, qint32 type, uchar *out);
     HashPool *pool();
+    // True when the type in use can be digested by workers (a digest type
+    // the library has, the library loaded here when it was not yet).
+    bool typeHasWorkers();
     // What the workers are made with for the type in use; false when the
     // type has none (no library, one worker, no digest function).
     bool poolPlan(int &workers, HashPool::Library &library);

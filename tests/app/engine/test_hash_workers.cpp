@@ -166,6 +166,18 @@ TEST_F(HashWorkers, WorkersStartedAheadServeTheRunAsItIsSetUpWhenItBegins)
     }
 }
 
+TEST_F(HashWorkers, ATypeTheLibraryDoesNotHaveGetsNoWorkers)
+{
+    for (const qint32 type : {qint32(cHash::hashLastUsed), 0, 7, 1000}) {
+        cHash hash;
+        hash.setWorkerCount(4);
+        hash.setHashType(type);
+        hash.startWorkers();
+        EXPECT_FALSE(hash.hashesAhead()) << "type " << type;
+        EXPECT_EQ(hash.aheadRoom(), 0) << "type " << type;
+    }
+}
+
 TEST_F(HashWorkers, CancelEndsTheDigestWhereOneThreadWouldEndIt)
 {
     // Events of small files (the first, the last of a file), each event of
