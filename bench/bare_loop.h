@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -53,12 +54,15 @@ inline std::vector<QByteArray> readList(const QString &listFile, bool *ok)
     return names;
 }
 
-// Digests the named files on `threads` threads; `digests` gets one per name
-// (all zero for a file that could not be read).
-inline Result run(const std::vector<QByteArray> &names, int threads, std::vector<std::array<unsigned char, 16>> &digests)
+// Digests the named files on `threads` threads; `digests` gets one per name,
+// `errors` for each name the system's error number when the file could not
+// be opened or read (its digest is then none), 0 otherwise.
+inline Result run(const std::vector<QByteArray> &names, int threads, std::vector<std::array<unsigned char, 16>> &digests,
+                  std::vector<int> &errors)
 {
     constexpr size_t kBuffer = size_t(1) << 20;
     digests.assign(names.size(), {});
+    errors.assign(names.size(), 0);
     std::atomic<size_t> next{0};
     std::atomic<qint64> failed{0};
     std::atomic<qint64> bytes{0};
@@ -76,6 +80,7 @@ inline Result run(const std::vector<QByteArray> &names, int threads, std::vector
                  i = next.fetch_add(1, std::memory_order_relaxed)) {
                 const int fd = ::open(names[i].constData(), O_RDONLY | O_CLOEXEC);
                 if (fd < 0) {
+                    errors[i] = errno;
                     ++myFailed;
                     continue;
                 }
@@ -84,6 +89,7 @@ inline Result run(const std::vector<QByteArray> &names, int threads, std::vector
                 bool readFailed = false;
                 while ((n = ::read(fd, buffer.data(), kBuffer)) != 0) {
                     if (n < 0) {
+                        errors[i] = errno;
                         readFailed = true;
                         break;
                     }

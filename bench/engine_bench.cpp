@@ -2,17 +2,24 @@
 //
 //   engine_bench create [--threads N] [--output FILE] DIR
 //        writes DIR's check file (all files, subfolders and hidden files; into
-//        FILE, with a root line, when given) and prints files, bytes, seconds;
-//        exit code 0 when every file went into the check file, 1 when a file
-//        or subfolder was left out (each named on stderr), 2 when the run
-//        could not run: DIR cannot be read, or the check file cannot be
-//        written there (read-only, full; no other folder is asked for), or a
-//        work file failed (the reason goes to stderr)
+//        FILE, with a root line, when given) and prints files and seconds;
+//        the links it does not follow (to a folder, to nothing, a loop) are
+//        named on stdout with why ("not followed: PATH (why)"), as the
+//        window's list of them has it: left out, no error.
+//        Exit code 0 when every file went into the check file, 1 when a file
+//        or subfolder could not be read (each named on stderr with why), 2
+//        when the run could not run: DIR cannot be read (with the true
+//        reason: a virtual file system such as /proc is not read), or the
+//        check file cannot be written there (read-only, full; no other folder
+//        is asked for), or a work file failed (the reason goes to stderr).
+//        The header's date line is written in the program's date format, as
+//        the window writes it.
 //   engine_bench verify [--threads N] [--listed-only] FILE
 //        verifies a check file or task file (see verify_modes.h)
 //   engine_bench walk DIR
 //        the folder walk of the search for new files alone: lists DIR's files
 //        (subfolders and hidden files) into a file list; prints files, seconds
+//        (exit code 2 when the walk failed, with the reason)
 //   engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR
 //        what a user waits for: whole processes, each started on its own and
 //        timed from start to exit, wall and CPU time (user + system), in
@@ -31,6 +38,10 @@
 //        alternate so that both sides meet the same load, and only the ratios
 //        of one run compare.
 //        --one-thread adds the engine's runs with one thread (no worker pool).
+//        md5sum is given the regular files and the links to regular files
+//        (`find . -xtype f`), which are what the engine hashes; links it does
+//        not follow are left out by both. Exit code 1 when a digest differs
+//        or a timed run failed, 2 when the warm-up runs failed.
 //        A bare loop over the listed files (`engine_bench bare`, below) runs in
 //        the same rounds; the create and verify tables are printed once more
 //        against it, with the wall time per file of each.
@@ -46,23 +57,36 @@
 //        the engine's run alone is printed beside the whole process too: the
 //        seconds `engine_bench create` times around the run (the walk, the
 //        digests and the written check file), without the process's start
-//        (loading the libraries) and end
+//        (loading the libraries) and end. A folder whose run alone takes less
+//        than 0.1 s is too small to give a rate: said so, exit code 2.
 //   engine_bench bare [--threads N] [--print] LIST
 //        the floor (bare_loop.h): N threads (0: as many as cores), each taking
 //        the next name of LIST (NUL-terminated names, as `find -print0` writes
 //        them), opening the file, reading it with read() into one buffer and
 //        computing its MD5, nothing else; prints files, bytes, seconds, and
-//        with --print first every digest as md5sum does ("digest  name")
+//        with --print first every digest as md5sum does ("digest  name", the
+//        name escaped as below); a file that could not be read gets no digest
+//        and is named on stderr with why (exit code 1)
 //   engine_bench census [--rounds N] FILE
 //        the pass over a check file that verify makes on the run's thread
 //        before any file is hashed (its entries counted, every line read):
-//        prints the entries and each round's milliseconds, then their median
+//        prints the entries and each round's milliseconds, then their median;
+//        a file that cannot be read is refused as verify refuses it (exit code 2)
 //   engine_bench threads COMMAND [ARGS...]
 //        runs COMMAND and prints how busy each of its threads was (share of
 //        the wall time on a processor) with its context switches
-//        (thread_busy.h), e.g. `engine_bench threads engine_bench create DIR`
+//        (thread_busy.h), e.g. `engine_bench threads engine_bench create DIR`;
+//        exits with COMMAND's exit code
 //
-// --threads N: the number of hashing threads (0, the default: as many as cores).
+// --threads N: the number of hashing threads, 0 to 256 (0, the default: as
+// many as cores); --rounds N: 1 to 1000 (default 5). Any other value, or an
+// option without its value, is refused with words (exit code 2).
+//
+// Exit codes, for every subcommand: 0 everything matched, 1 findings or files
+// that could not be read (each named), 2 refused: the command, an option or
+// the target was not usable, or the run could not run (the reason on stderr).
+// The tool's own words are English; the reasons the program gives for a file
+// it left out are its own (German by default), as the window shows them.
 //
 // Every name is printed as reports write it: a control byte (C0, DEL, a C1
 // control, a byte 0x80..0x9F outside a UTF-8 character) as "\xHH", so that a
@@ -70,11 +94,13 @@
 // a check file: create names it as left out, "(Zeilenumbruch im Namen)".
 
 #include "app/core/files.h"
+#include "app/core/programlocale.h"
 #include "app/core/programstate.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/virtualfs.h"
 #include "bench/bare_loop.h"
 #include "bench/process_runs.h"
 #include "bench/thread_busy.h"
@@ -97,17 +123,49 @@
 
 namespace {
 
+constexpr int kMaxThreads = 256;
+constexpr int kMaxRounds = 1000;
+
 int usage()
 {
-    std::fprintf(stderr, "usage: engine_bench create [--threads N] [--output FILE] DIR\n"
-                         "       engine_bench verify [--threads N] [--listed-only] FILE\n"
-                         "       engine_bench walk DIR\n"
-                         "       engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR\n"
-                         "       engine_bench limit [--rounds N] [--threads N] DIR\n"
-                         "       engine_bench bare [--threads N] [--print] LIST\n"
-                         "       engine_bench census [--rounds N] FILE\n"
-                         "       engine_bench threads COMMAND [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: engine_bench COMMAND [OPTIONS] TARGET\n"
+        "  create [--threads N] [--output FILE] DIR  write DIR's check file (DIR/checksum.md5, or FILE with a root "
+        "line)\n"
+        "  verify [--threads N] [--listed-only] FILE  verify a check file or task file; print each finding\n"
+        "  walk DIR  list DIR's files as the search for new files does; print files and seconds\n"
+        "  compare [--rounds N] [--threads N] [--one-thread] DIR  time create and verify against md5sum and a bare "
+        "loop\n"
+        "  limit [--rounds N] [--threads N] DIR  the create rate against the MD5 rate of all cores (openssl speed)\n"
+        "  bare [--threads N] [--print] LIST  open, read and MD5 each file of LIST, nothing else\n"
+        "  census [--rounds N] FILE  time the count of a check file's entries made before verifying\n"
+        "  threads COMMAND [ARGS...]  run COMMAND; print how busy each of its threads was\n"
+        "options: --threads 0-256 (0: as many as cores), --rounds 1-1000 (default 5)\n"
+        "findings: \"changed\", \"deleted\", \"new\" TAB path on stdout, \"unreadable\" TAB path (why) on stderr,\n"
+        "  \"not followed\" TAB path (why) on stdout for a link left out (no error); control bytes of names as \\xHH\n"
+        "LIST: file names each ended by a NUL byte, as find -print0 writes them\n"
+        "exit codes: 0 all matched, 1 findings or unread files, 2 refused (the reason on stderr)\n");
     return 2;
+}
+
+// The number an option was given, when it is one within [low, high]; says
+// what the option takes otherwise.
+bool optionNumber(const QString &option, const QStringList &args, int low, int high, int &value)
+{
+    bool ok = false;
+    const QString given = args.isEmpty() ? QString() : args.first();
+    const int number = given.toInt(&ok);
+    if (!args.isEmpty() && ok && number >= low && number <= high) {
+        value = number;
+        return true;
+    }
+    if (args.isEmpty())
+        std::fprintf(stderr, "%s needs a number from %d to %d\n", qPrintable(option), low, high);
+    else
+        std::fprintf(stderr, "%s takes a number from %d to %d, not \"%s\"\n", qPrintable(option), low, high,
+                     verifymodes::shown(given).constData());
+    return false;
 }
 
 struct Options
@@ -121,32 +179,67 @@ struct Options
     QString target;
 };
 
-bool parse(QStringList args, Options &o)
+// False, after saying what is wrong, for an option or a value that is not
+// taken; false without a word for a missing target or a second one.
+bool parse(QStringList args, Options &o, bool &said)
 {
+    said = false;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
-        if (a == QLatin1String("--rounds") && !args.isEmpty())
-            o.rounds = qMax(1, args.takeFirst().toInt());
-        else if (a == QLatin1String("--threads") && !args.isEmpty())
-            o.threads = qMax(0, args.takeFirst().toInt());
-        else if (a == QLatin1String("--output") && !args.isEmpty())
+        if (a == QLatin1String("--rounds") || a == QLatin1String("--threads")) {
+            const bool rounds = a == QLatin1String("--rounds");
+            if (!optionNumber(a, args, rounds ? 1 : 0, rounds ? kMaxRounds : kMaxThreads,
+                              rounds ? o.rounds : o.threads)) {
+                said = true;
+                return false;
+            }
+            args.removeFirst();
+        } else if (a == QLatin1String("--output")) {
+            if (args.isEmpty()) {
+                std::fprintf(stderr, "--output needs a file\n");
+                said = true;
+                return false;
+            }
             o.output = args.takeFirst();
-        else if (a == QLatin1String("--one-thread"))
+        } else if (a == QLatin1String("--one-thread")) {
             o.oneThread = true;
-        else if (a == QLatin1String("--listed-only"))
+        } else if (a == QLatin1String("--listed-only")) {
             o.listedOnly = true;
-        else if (a == QLatin1String("--print"))
+        } else if (a == QLatin1String("--print")) {
             o.print = true;
-        else if (o.target.isEmpty() && !a.startsWith(QLatin1String("--")))
+        } else if (o.target.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             o.target = a;
-        else
+        } else {
+            std::fprintf(stderr, "%s: %s\n", a.startsWith(QLatin1String("--")) ? "unknown option" : "a second target",
+                         verifymodes::shown(a).constData());
+            said = true;
             return false;
+        }
     }
     return !o.target.isEmpty();
 }
 
+// A name of md5sum's output as it is on disk: a line that begins with "\\"
+// has its backslash, LF and CR escaped.
+QByteArray md5sumName(const QByteArray &name, bool escaped)
+{
+    if (!escaped)
+        return name;
+    QByteArray out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 1 < name.size()) {
+            const char next = name[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
 // Digests by path relative to the folder: of the engine's check file (entry
-// lines), or of md5sum's output ("digest  ./path").
+// lines), or of md5sum's output ("digest  ./path", as the bare loop prints it
+// too). The paths are compared as they are printed, control bytes escaped.
 QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
 {
     QHash<QString, QString> sums;
@@ -158,14 +251,18 @@ QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (md5sumFormat) {
+            const bool escaped = line.startsWith('\\');
+            if (escaped)
+                line.remove(0, 1);
             if (line.size() > 34 && line.mid(32, 2) == "  ") {
-                QByteArray path = line.mid(34);
+                QByteArray path = md5sumName(line.mid(34), escaped);
                 if (path.startsWith("./"))
                     path = path.mid(2);
-                sums.insert(QString::fromUtf8(path), QString::fromLatin1(line.left(32)));
+                sums.insert(QString::fromLatin1(runfiles::visibleControls(path)), QString::fromLatin1(line.left(32)));
             }
         } else if (line.indexOf('\t') == 32) {
-            sums.insert(QString::fromUtf8(line.mid(33)), QString::fromLatin1(line.left(32)));
+            sums.insert(QString::fromLatin1(runfiles::visibleControls(line.mid(33))),
+                        QString::fromLatin1(line.left(32)));
         }
     }
     return sums;
@@ -214,6 +311,18 @@ int createCommand(const Options &o)
     const QString folder = absoluteFileName(o.target);
     if (!isExistingFolder(folder)) {
         std::fprintf(stderr, "not a folder: %s\n", verifymodes::shown(folder).constData());
+        return 2;
+    }
+    // The walk does not read a virtual file system (/proc, /sys): said as
+    // the program says it of such a file, never as whatever writing there
+    // would fail with.
+    if (virtualfs::FileCheck().onVirtualFileSystem(folder.endsWith(QLatin1Char('/')) ? folder
+                                                                                      : folder + QLatin1Char('/'))) {
+        std::fprintf(stderr, "the folder cannot be read: %s: %s\n", verifymodes::shown(folder).constData(),
+                     verifymodes::shown(getText(QStringLiteral("Reason.VirtualFileSystem"),
+                                                QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht "
+                                                               "gelesen")))
+                         .constData());
         return 2;
     }
     programState().texts.initSharedTexts();
@@ -265,11 +374,18 @@ int createCommand(const Options &o)
         std::fprintf(stderr, "the run was cancelled\n");
         return 2;
     }
-    // Every entry left out is named once, whether or not it raised an error.
-    verifymodes::addSkipped(leftOut, result);
-    verifymodes::printLeftOut("unreadable: ", leftOut, verifymodes::skippedReasons(result));
-    std::printf("check file %s\nfiles %d  seconds %.3f\n", verifymodes::shown(result.output).constData(),
-                engine.fileCount(), seconds);
+    // Every entry left out is named once, whether or not it raised an error;
+    // a link not followed is no error, as in the window.
+    QStringList notFollowed;
+    verifymodes::addSkipped(leftOut, notFollowed, result);
+    const QHash<QString, QString> reasons = verifymodes::skippedReasons(result);
+    verifymodes::printLeftOut(stdout, "not followed: ", notFollowed, reasons);
+    verifymodes::printLeftOut(stderr, "unreadable: ", leftOut, reasons);
+    if (result.outcome == cFileHash::Outcome::NothingFound)
+        std::printf("no file to hash: no check file was written\n");
+    else
+        std::printf("check file %s\n", verifymodes::shown(result.output).constData());
+    std::printf("files %d  seconds %.3f\n", engine.fileCount(), seconds);
     return leftOut.isEmpty() ? 0 : 1;
 }
 
@@ -289,8 +405,8 @@ int walkCommand(const Options &o)
         count = files.addFiles(scratch.filePath(QStringLiteral("files.lst")), folder, QStringLiteral("*"), true, true,
                                false);
     } catch (const cFilesError &error) {
-        std::fprintf(stderr, "%s\n", verifymodes::shown(error.description).constData());
-        return 1;
+        std::fprintf(stderr, "the run failed: %s\n", verifymodes::shown(error.description).constData());
+        return 2;
     }
     std::printf("files %d  seconds %.3f\n", count, double(timer.nsecsElapsed()) / 1e9);
     return 0;
@@ -305,23 +421,34 @@ int bareCommand(const Options &o)
         return 2;
     }
     std::vector<std::array<unsigned char, 16>> digests;
+    std::vector<int> errors;
     const bareloop::Result r =
-        bareloop::run(names, o.threads > 0 ? o.threads : QThread::idealThreadCount(), digests);
+        bareloop::run(names, o.threads > 0 ? o.threads : QThread::idealThreadCount(), digests, errors);
     if (o.print) {
+        // Names as every other subcommand prints them; no digest for a file
+        // that could not be read.
         static const char kHex[] = "0123456789abcdef";
         QByteArray out;
         for (size_t i = 0; i < names.size(); ++i) {
+            if (errors[i] != 0)
+                continue;
             for (unsigned char b : digests[i]) {
                 out += kHex[b >> 4];
                 out += kHex[b & 15];
             }
-            out += "  " + names[i] + '\n';
+            out += "  " + runfiles::visibleControls(names[i]) + '\n';
         }
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (errors[i] != 0)
+            std::fprintf(stderr, "unreadable: %s (%s)\n", runfiles::visibleControls(names[i]).constData(),
+                         qPrintable(verifymodes::reasonText(errors[i])));
+    }
     std::printf("files %lld  bytes %lld  seconds %.3f\n", (long long)r.files, (long long)r.bytes, r.seconds);
     if (r.failed)
-        std::fprintf(stderr, "%lld files could not be read\n", (long long)r.failed);
+        std::fprintf(stderr, r.failed == 1 ? "%lld file could not be read\n" : "%lld files could not be read\n",
+                     (long long)r.failed);
     return r.failed ? 1 : 0;
 }
 
@@ -367,7 +494,7 @@ int compareCommand(const Options &o)
                                     checkFile,
                                     folder};
     const QStringList md5sum{QStringLiteral("sh"), QStringLiteral("-c"),
-                             QStringLiteral("find . -type f -print0 | xargs -0 md5sum")};
+                             QStringLiteral("find . -xtype f -print0 | xargs -0 -r md5sum")};
     const QStringList engineVerifyListed{self,    QStringLiteral("verify"),        QStringLiteral("--threads"),
                                          threads, QStringLiteral("--listed-only"), checkFile};
     const QStringList engineVerifyListed1{self,
@@ -388,9 +515,15 @@ int compareCommand(const Options &o)
     // outputs of this round are the ones whose digests are compared.
     using processruns::run;
     const QByteArray loadBefore = loadAverage();
-    if (run(engineCreate, folder).exitCode != 0 || run(md5sum, folder, theirOutput).exitCode != 0) {
-        std::fprintf(stderr, "the warm-up runs failed\n");
-        return 1;
+    if (const int code = run(engineCreate, folder).exitCode; code != 0) {
+        std::fprintf(stderr, "the warm-up run of engine_bench create failed (exit code %d): %s\n", code,
+                     verifymodes::shown(folder).constData());
+        return 2;
+    }
+    if (const int code = run(md5sum, folder, theirOutput).exitCode; code != 0) {
+        std::fprintf(stderr, "the warm-up run of md5sum failed (exit code %d): %s\n", code,
+                     verifymodes::shown(folder).constData());
+        return 2;
     }
     const QHash<QString, QString> ours = readDigests(checkFile, false);
     const QHash<QString, QString> theirs = readDigests(theirOutput, true);
@@ -399,12 +532,14 @@ int compareCommand(const Options &o)
         if (theirs.value(it.key()) != it.value())
             ++disagree;
     }
-    if (!writeMd5sumList(checkFile, sums) || !writeNameList(checkFile, names))
-        return 1;
+    if (!writeMd5sumList(checkFile, sums) || !writeNameList(checkFile, names)) {
+        std::fprintf(stderr, "the lists cannot be written: %s\n", verifymodes::shown(scratch.path()).constData());
+        return 2;
+    }
     // The bare loop's digests are held to md5sum's as well.
     if (run(barePrint, folder, bareOutput).exitCode != 0) {
         std::fprintf(stderr, "the bare loop's warm-up run failed\n");
-        return 1;
+        return 2;
     }
     const QHash<QString, QString> bareSums = readDigests(bareOutput, true);
     disagree += bareSums.size() == theirs.size() ? 0 : qAbs(bareSums.size() - theirs.size());
@@ -556,9 +691,19 @@ int limitCommand(const Options &o)
                               QString::number(cores)};
     using processruns::run;
     const QByteArray loadBefore = loadAverage();
-    if (run(engineCreate, folder).exitCode != 0) {
-        std::fprintf(stderr, "the warm-up run failed\n");
-        return 1;
+    if (run(engineCreate, folder, engineOut).exitCode != 0) {
+        std::fprintf(stderr, "the warm-up run failed: engine_bench create %s\n", verifymodes::shown(folder).constData());
+        return 2;
+    }
+    // A run shorter than this gives no rate: the timer's steps and the
+    // run's own start and end outweigh the hashing.
+    constexpr double kShortestRun = 0.1;
+    if (const double warmUp = runSeconds(engineOut); warmUp < kShortestRun) {
+        std::fprintf(stderr,
+                     "the folder is too small to measure: %s: %lld files, %lld bytes, its run took %.3f s; a rate "
+                     "needs a run of %.1f s at least\n",
+                     verifymodes::shown(folder).constData(), (long long)files, (long long)bytes, warmUp, kShortestRun);
+        return 2;
     }
     std::vector<double> engineRates;
     std::vector<double> limitRates;
@@ -588,7 +733,7 @@ int limitCommand(const Options &o)
         }
         if (engineRate <= 0 || runRate <= 0 || limitRate <= 0) {
             std::fprintf(stderr, "round %d failed (engine %.0f, openssl %.0f bytes/s)\n", r + 1, engineRate, limitRate);
-            return 1;
+            return 2;
         }
         engineRates.push_back(engineRate);
         runRates.push_back(runRate);
@@ -623,6 +768,8 @@ int limitCommand(const Options &o)
 
 int censusCommand(const Options &o)
 {
+    if (!verifymodes::givenFileReadable(o.target))
+        return 2;
     std::vector<double> ms;
     qint64 entries = 0;
     for (int round = 0; round < qMax(1, o.rounds); ++round) {
@@ -632,11 +779,15 @@ int censusCommand(const Options &o)
         checkfile::EntryCensus census;
         try {
             if (!runfiles::givenFileCensus(o.target, cancel, census)) {
-                std::fprintf(stderr, "%s: a line longer than any of a check file\n", qPrintable(o.target));
+                std::fprintf(stderr, "%s: a line longer than any of a check file\n",
+                             verifymodes::shown(o.target).constData());
                 return 2;
             }
-        } catch (const cFilesError &error) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.description));
+        } catch (const cFilesError &) {
+            // The engine's own words are the window's; the tool says it in its own.
+            const int error = verifymodes::fileReadError(o.target);
+            std::fprintf(stderr, "cannot read the file: %s: %s\n", verifymodes::shown(o.target).constData(),
+                         qPrintable(error ? verifymodes::reasonText(error) : QStringLiteral("reading failed")));
             return 2;
         }
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -651,6 +802,9 @@ int censusCommand(const Options &o)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Dates (the check file's header) in the program's format, as the window
+    // writes them.
+    QLocale::setDefault(programLocale());
     // Paths are taken by their bytes: a name need not be valid UTF-8.
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -661,8 +815,12 @@ int main(int argc, char **argv)
     if (command == QLatin1String("threads"))
         return args.isEmpty() ? usage() : threadbusy::command(args);
     Options o;
-    if (!parse(args, o))
+    bool said = false;
+    if (!parse(args, o, said)) {
+        if (said)
+            return 2;
         return usage();
+    }
     if (command == QLatin1String("create"))
         return createCommand(o);
     if (command == QLatin1String("verify"))

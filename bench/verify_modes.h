@@ -5,11 +5,17 @@
 //   engine_bench verify FILE   verifies a check file or task file through the
 //                              engine; prints "changed", "deleted" and "new"
 //                              findings (kind, TAB, full path; in that order of
-//                              kinds), then one summary line with the counts
-//                              and the time. Exit code 0: nothing found, 1:
-//                              findings, unreadable entries or a task's
-//                              locations that are gone (each named on
-//                              stderr), 2: not verified: the file cannot be
+//                              kinds) and the links the run did not follow
+//                              ("not followed", TAB, full path and why, as the
+//                              window's list of them has it), then one summary
+//                              line with the counts and the time. "errors" is
+//                              the count the window shows as "Fehler": what
+//                              could not be read, each named on stderr
+//                              ("unreadable", TAB, full path and why), and
+//                              the task's locations that are gone ("location
+//                              not found"); a link not followed is no error.
+//                              Exit code 0: nothing found, 1: findings or
+//                              errors, 2: not verified: the file cannot be
 //                              read (with the system's reason), is no regular
 //                              file (a FIFO, a device, a socket: refused
 //                              unopened, with what it is), is not a check file, is a damaged task file (with what
@@ -46,8 +52,11 @@ struct Findings
     // The findings as the run returns them (its compact lists: a run over a
     // check file of millions of entries may find every one).
     cFileHash::FindingList changed, deleted, added;
-    QStringList errors, missingLocations;
-    QHash<QString, QString> reasons; // the system's words for why an entry was left out
+    // What could not be read or examined (the window's "Fehler"), and the
+    // links the run did not follow (left out, no error).
+    QStringList errors, notFollowed, missingLocations;
+    QHash<QString, QString> reasons; // why each entry was left out, as printed after its path
+    qint32 errorCount = 0; // as the window counts "Fehler"
     bool invalid = false;
     QString invalidReason; // what is wrong with a damaged task file
     QString givenFileKind; // what the file is when it is no regular file
@@ -120,17 +129,19 @@ inline bool printFailures(const QStringList &failures)
     return !failures.isEmpty();
 }
 
-// Adds to `paths` each path `result` left out that is not named there yet.
-inline void addSkipped(QStringList &paths, const cFileHash::RunResult &result)
+// Adds to `unread` each path `result` left out unread and to `notFollowed`
+// each link it did not follow, each path once.
+inline void addSkipped(QStringList &unread, QStringList &notFollowed, const cFileHash::RunResult &result)
 {
     for (const SkippedEntry &entry : std::as_const(result.skipped)) {
+        QStringList &paths = entry.reason == SkippedEntry::LinkNotFollowed ? notFollowed : unread;
         if (!paths.contains(entry.path))
             paths << entry.path;
     }
 }
 
-// Why `result` left each entry out, where the system said why (the words the
-// pages show after the path).
+// Why `result` left each entry out, as the window's lists say it after the
+// path (" (why)"); none where nobody said why.
 inline QHash<QString, QString> skippedReasons(const cFileHash::RunResult &result)
 {
     QHash<QString, QString> reasons;
@@ -140,25 +151,27 @@ inline QHash<QString, QString> skippedReasons(const cFileHash::RunResult &result
         // A name that cannot stand on a line of the check file: said as the
         // task wizard says it.
         if (entry.reason == SkippedEntry::LineBreakInName)
-            reasons.insert(entry.path, getText(QStringLiteral("Reason.LineBreakInName"),
-                                               QStringLiteral("Zeilenumbruch im Namen")));
+            reasons.insert(entry.path, QStringLiteral(" (")
+                                           + getText(QStringLiteral("Reason.LineBreakInName"),
+                                                     QStringLiteral("Zeilenumbruch im Namen"))
+                                           + QLatin1Char(')'));
+        // No digest of it is true: said as the verify page says it.
+        else if (entry.reason == SkippedEntry::FileChangedWhileRead)
+            reasons.insert(entry.path, getText(QStringLiteral("Log.ChangedWhileRead"),
+                                               QStringLiteral(" (während des Lesens verändert, nicht geprüft)")));
         else if (!entry.detail.isEmpty())
-            reasons.insert(entry.path, entry.detail);
+            reasons.insert(entry.path, QStringLiteral(" (") + entry.detail + QLatin1Char(')'));
     }
     return reasons;
 }
 
-// Names each entry left out on standard error after `prefix`, with its reason
-// in brackets where there is one, as the pages name them.
-inline void printLeftOut(const char *prefix, const QStringList &paths, const QHash<QString, QString> &reasons)
+// Names each entry left out on `out` after `prefix`, with why where it is
+// known, as the pages name them.
+inline void printLeftOut(FILE *out, const char *prefix, const QStringList &paths,
+                         const QHash<QString, QString> &reasons)
 {
-    for (const QString &path : paths) {
-        const QString reason = reasons.value(path);
-        if (reason.isEmpty())
-            std::fprintf(stderr, "%s%s\n", prefix, shown(path).constData());
-        else
-            std::fprintf(stderr, "%s%s (%s)\n", prefix, shown(path).constData(), shown(reason).constData());
-    }
+    for (const QString &path : paths)
+        std::fprintf(out, "%s%s%s\n", prefix, shown(path).constData(), shown(reasons.value(path)).constData());
 }
 
 // One verification as the verify page starts it (new and deleted files
@@ -190,27 +203,39 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.added = std::move(result.added);
     f.errors = result.failed;
     // What the run left out unread (a folder, a name that cannot stand on a
-    // line) counts as an error too, each named once.
-    addSkipped(f.errors, result);
+    // line) is named with the errors; a link it did not follow is named
+    // apart, and counts as no error, as in the window.
+    addSkipped(f.errors, f.notFollowed, result);
     f.reasons = skippedReasons(result);
+    f.errorCount = result.errorCount();
     return f;
 }
 
-inline int verifyCommand(const QString &file, bool searchNew, int workers)
+// Whether the file given can be read as a check file; says why not on
+// stderr: missing, no regular file (never opened: a FIFO is not waited on),
+// or the system's reason it cannot be read.
+inline bool givenFileReadable(const QString &file)
 {
     if (!isExistingFile(file)) {
         std::fprintf(stderr, "not a file: %s\n", shown(file).constData());
-        return 2;
+        return false;
     }
     if (const QString kind = notRegularFileKind(file); !kind.isEmpty()) {
         std::fprintf(stderr, "not a regular file: %s (%s)\n", shown(file).constData(), kind.toUtf8().constData());
-        return 2;
+        return false;
     }
     if (const int error = fileReadError(file)) {
         std::fprintf(stderr, "cannot read the file: %s: %s\n", shown(file).constData(),
                      qPrintable(reasonText(error)));
-        return 2;
+        return false;
     }
+    return true;
+}
+
+inline int verifyCommand(const QString &file, bool searchNew, int workers)
+{
+    if (!givenFileReadable(file))
+        return 2;
     cFileHash engine;
     engine.setWorkerCount(workers);
     const Findings f = verifyOnce(engine, file, searchNew);
@@ -234,16 +259,17 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     print("changed", f.changed);
     print("deleted", f.deleted);
     print("new", f.added);
-    printLeftOut("unreadable\t", f.errors, f.reasons);
+    printLeftOut(stdout, "not followed\t", f.notFollowed, f.reasons);
+    printLeftOut(stderr, "unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)
         std::fprintf(stderr, "location not found\t%s\n", shown(p).constData());
-    // The errors counted are those named above: what could not be read or
-    // was left out, and the locations not found.
-    std::printf("files %d  changed %d  deleted %d  new %d  errors %d  seconds %.3f\n", engine.fileCount(),
-                engine.changedFiles(), engine.deletedFiles(), engine.newFiles(),
-                int(f.errors.size() + f.missingLocations.size()), f.seconds);
-    return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errors.isEmpty()
-                   && f.missingLocations.isEmpty()
+    // The errors counted are those named on stderr, counted as the window
+    // counts its "Fehler": what could not be read, and the locations not found.
+    std::printf("files %d  changed %d  deleted %d  new %d  errors %d  not followed %d  seconds %.3f\n",
+                engine.fileCount(), engine.changedFiles(), engine.deletedFiles(), engine.newFiles(), f.errorCount,
+                int(f.notFollowed.size()), f.seconds);
+    return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errorCount == 0
+                   && f.errors.isEmpty()
                ? 0
                : 1;
 }

@@ -1,9 +1,11 @@
 #!/bin/bash
 # engine_bench's exit codes, one row per kind of result: 0 everything matched,
 # 1 a file changed, is missing, is new or could not be read (each named), 2 the
-# run could not run (the reason on stderr). No row may hang: the question the
-# window would ask for another target folder is answered No on the command
-# line.
+# run could not run or was refused (the reason on stderr). A link that is not
+# followed is left out with why, and is no error. No row may hang: the
+# question the window would ask for another target folder is answered No on
+# the command line. Every verification's "errors N" counts the entries it
+# names as unreadable and the locations it names as not found, no more.
 #
 # Rows that need an entry nobody can read use a link to a file under /proc
 # that cannot be read even by root. Rows that need a folder the user cannot
@@ -29,7 +31,19 @@ expect() {
     if [ -n "$pattern" ]; then
         grep -q -- "$pattern" "$sandbox/err.log" || fail "$name: stderr does not say \"$pattern\""
     fi
+    # One count, one meaning: the errors counted are the ones named.
+    local counted named
+    counted=$(sed -n 's/.*  errors \([0-9]*\) .*/\1/p' "$sandbox/out.log")
+    if [ -n "$counted" ]; then
+        named=$(grep -c -E $'^(unreadable|location not found)\t' "$sandbox/err.log")
+        [ "$counted" -eq "$named" ] || fail "$name: counts $counted errors but names $named: $(cat "$sandbox/out.log" "$sandbox/err.log")"
+    fi
     echo "ok: $name ($code)"
+}
+
+# expect_out <name> <text>: the last run's standard output holds the text.
+expect_out() {
+    grep -qF -- "$2" "$sandbox/out.log" || fail "$1: stdout does not say \"$2\": $(cat "$sandbox/out.log")"
 }
 
 digest() { md5sum "$1" | cut -c1-32; }
@@ -72,6 +86,63 @@ printf '%s\t/dev/zero\r\n' "$(digest "$special/d.txt")" >>"$special/checksum.md5
 expect "verify, a device is named with why" 1 "unreadable	/dev/zero (Gerät)" "$bench" verify "$special/checksum.md5"
 # The file given to verify is never waited on: a FIFO is refused unopened.
 expect "verify, the file given is a FIFO" 2 "not a regular file: $special/fifo (FIFO)" "$bench" verify "$special/fifo"
+
+# Links the walk does not follow are left out with why, as the window's list
+# of them has it: no error, the check file is written.
+links="$sandbox/links"
+mkdir -p "$links/sub"
+echo kappa >"$links/k.txt"
+ln -s "$links/sub" "$links/folderlink"
+ln -s "$links/nowhere" "$links/dangling"
+ln -s "$links/k.txt" "$links/filelink"
+expect "create, links to a folder and to nothing" 0 "" "$bench" create "$links"
+expect_out "create, a link to a folder" "not followed: $links/folderlink (Verknüpfung zu einem Verzeichnis"
+expect_out "create, a link to nothing" "not followed: $links/dangling (Verknüpfung ohne Ziel)"
+grep -q "unreadable" "$sandbox/err.log" && fail "a link not followed was called unreadable: $(cat "$sandbox/err.log")"
+grep -qa "	filelink" "$links/checksum.md5" || fail "the link to a file is missing from the check file"
+expect "verify, links to a folder and to nothing" 0 "" "$bench" verify "$links/checksum.md5"
+expect_out "verify, a link to a folder" "not followed	$links/folderlink (Verknüpfung zu einem Verzeichnis"
+expect_out "verify, the links counted apart" "errors 0  not followed 2 "
+
+# A folder the walk does not read is refused with the true reason.
+expect "create, a virtual file system" 2 "the folder cannot be read: /proc/self: virtuelles Dateisystem" \
+    "$bench" create /proc/self
+# A folder without files: nothing is written, and nothing is said to be.
+mkdir -p "$sandbox/empty"
+expect "create, an empty folder" 0 "" "$bench" create "$sandbox/empty"
+expect_out "create, an empty folder" "no check file was written"
+grep -q "^check file" "$sandbox/out.log" && fail "a check file that was not written is named"
+
+# The date line of the header is written in the program's format, as the
+# window writes it (German without a language file), whatever the locale.
+run_bench env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$bench" create "$links"
+sed -n 3p "$links/checksum.md5" | grep -qaE $'^; [0-3][0-9]\.[01][0-9]\.[0-9]{2} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r$' ||
+    fail "the date line is not the program's: $(sed -n 3p "$links/checksum.md5")"
+echo "ok: the date line"
+
+# A file that changes while it is read is named with the window's reason.
+tear="$sandbox/tear"
+mkdir -p "$tear"
+truncate -s 128M "$tear/big.bin"
+(while :; do printf x >>"$tear/big.bin"; sleep 0.005; done) >/dev/null 2>&1 &
+writer=$!
+pids+=($writer)
+expect "create, a file changed while read" 1 \
+    "unreadable: $tear/big.bin (während des Lesens verändert, nicht geprüft)" "$bench" create --threads 1 "$tear"
+kill $writer
+wait $writer 2>/dev/null
+truncate -s 128M "$tear/big.bin"
+printf '; header\r\n\r\n%s\tbig.bin\r\n' "$(digest "$tear/big.bin")" >"$tear/checksum.md5"
+(while :; do printf x >>"$tear/big.bin"; sleep 0.005; done) >/dev/null 2>&1 &
+writer=$!
+pids+=($writer)
+expect "verify, a file changed while read" 1 \
+    "unreadable	$tear/big.bin (während des Lesens verändert, nicht geprüft)" \
+    "$bench" verify --threads 1 --listed-only "$tear/checksum.md5"
+kill $writer
+wait $writer 2>/dev/null
+grep -q "changed 0 " "$sandbox/out.log" || fail "the file changed while read was called changed: $(cat "$sandbox/out.log")"
+rm -f "$tear/big.bin"
 
 echo plain >"$sandbox/file.txt"
 expect "create, the target is a file" 2 "not a folder" "$bench" create "$sandbox/file.txt"
@@ -141,10 +212,13 @@ expect "verify, a file is missing" 1 "" "$bench" verify "$check"
 grep -q "^deleted	$data/sub/b.txt" "$sandbox/out.log" || fail "the missing file is not named"
 mv "$sandbox/b.txt" "$data/sub/b.txt"
 
-# A link to a folder is not followed: named, and counted in the summary.
+# A link to a folder is not followed: named with why, and no error, as in
+# the window.
 ln -s "$data/sub" "$data/sublink"
-expect "verify, a folder link not followed" 1 "unreadable	$data/sublink" "$bench" verify "$check"
-grep -q "errors 1 " "$sandbox/out.log" || fail "the summary does not count the link it names: $(cat "$sandbox/out.log")"
+expect "verify, a folder link not followed" 0 "" "$bench" verify "$check"
+expect_out "verify, a folder link not followed" "not followed	$data/sublink (Verknüpfung zu einem Verzeichnis"
+grep -q "errors 0  not followed 1 " "$sandbox/out.log" ||
+    fail "the summary does not count the link apart: $(cat "$sandbox/out.log")"
 rm "$data/sublink"
 
 echo zeta >"$data/new.txt"
@@ -229,6 +303,65 @@ for damaged in short midpath xes; do
     cmp -s "$tasks/$damaged.md5" "$tasks/$damaged.before" || fail "the damaged task file $damaged.md5 was changed"
 done
 
+# ---- options, and the subcommands that measure ----
+# A value that is not a number in range is refused with words, never taken.
+while IFS='|' read -r name pattern args; do
+    read -r -a argv <<<"$args"
+    expect "$name" 2 "${pattern//DIR/$data}" "$bench" "${argv[@]/#DIR/$data}"
+    [ -s "$sandbox/out.log" ] && fail "$name: the run went on: $(cat "$sandbox/out.log")"
+done <<'ROWS'
+--threads abc|--threads takes a number from 0 to 256, not "abc"|create --threads abc DIR
+--threads -1|--threads takes a number from 0 to 256, not "-1"|create --threads -1 DIR
+--threads 257|--threads takes a number from 0 to 256, not "257"|create --threads 257 DIR
+--threads without its value|--threads needs a number from 0 to 256|create DIR --threads
+--rounds 0|--rounds takes a number from 1 to 1000, not "0"|limit --rounds 0 DIR
+--rounds 2x|--rounds takes a number from 1 to 1000, not "2x"|compare --rounds 2x DIR
+an unknown option|unknown option: --fast|create --fast DIR
+a second target|a second target: DIR|create DIR DIR
+ROWS
+expect "--threads 256 is taken" 0 "" "$bench" create --threads 256 "$data"
+expect "no subcommand: the usage" 2 "exit codes: 0 all matched, 1 findings or unread files, 2 refused" "$bench"
+# The README's table lists the subcommands as the usage text does, each with
+# the same options.
+readme="$(dirname "$0")/../../README.md"
+awk -F'  ' '/^  [a-z]+ /{ print $2 }' "$sandbox/err.log" | sort >"$sandbox/usage.txt"
+sed -n 's/^| `engine_bench \([^`]*\)` |.*/\1/p' "$readme" | sort >"$sandbox/readme.txt"
+[ -s "$sandbox/usage.txt" ] || fail "the usage text lists no subcommand"
+cmp -s "$sandbox/usage.txt" "$sandbox/readme.txt" ||
+    fail "the README's table and the usage text differ: $(diff "$sandbox/usage.txt" "$sandbox/readme.txt")"
+echo "ok: the README's table is the usage text's"
+
+# census speaks the tool's language, as verify does, and refuses what verify refuses.
+expect "census, the file is missing" 2 "not a file: $sandbox/nowhere.md5" "$bench" census "$sandbox/nowhere.md5"
+expect "census, the file is a FIFO" 2 "not a regular file: $special/fifo (FIFO)" "$bench" census "$special/fifo"
+expect "census, the file cannot be read" 2 "cannot read the file: $sandbox/unreadable.md5: Input/output error" \
+    "$bench" census "$sandbox/unreadable.md5"
+expect "census, a check file" 0 "" "$bench" census --rounds 1 "$sandbox/clean.md5"
+expect_out "census, a check file" "entries 2 "
+
+# A folder too small to give a rate is said to be so, never measured at 0.0 MB/s.
+expect "limit, a tiny folder" 2 "the folder is too small to measure: $data: " \
+    "$bench" limit --rounds 1 "$data"
+grep -q "MB/s" "$sandbox/out.log" && fail "limit gave a rate of a tiny folder: $(cat "$sandbox/out.log")"
+
+# The bare loop: no digest for a file it could not read, named with why; a
+# name is printed escaped.
+bare="$sandbox/bare"
+mkdir -p "$bare"
+echo lambda >"$bare/l.txt"
+printf 'mu' >"$bare/"$'esc_\e[2J.txt'
+printf '%s\0' "$bare/l.txt" "$bare/"$'esc_\e[2J.txt' >"$sandbox/bare.lst"
+expect "bare, every file read" 0 "" "$bench" bare --print "$sandbox/bare.lst"
+expect_out "bare, a name with an escape sequence" "$(digest "$bare/"$'esc_\e[2J.txt')  $bare/esc_\x1B[2J.txt"
+grep -qa $'\e' "$sandbox/out.log" && fail "bare printed a raw escape byte"
+printf '%s\0' "$bare/gone.txt" >>"$sandbox/bare.lst"
+expect "bare, one file unreadable" 1 "unreadable: $bare/gone.txt (No such file or directory)" \
+    "$bench" bare --print "$sandbox/bare.lst"
+grep -q "^1 file could not be read$" "$sandbox/err.log" || fail "bare does not say \"1 file\": $(cat "$sandbox/err.log")"
+grep -q "gone.txt" "$sandbox/out.log" && fail "bare printed a digest for a file it could not read"
+printf '%s\0' "$bare/gone2.txt" >>"$sandbox/bare.lst"
+expect "bare, two files unreadable" 1 "^2 files could not be read$" "$bench" bare "$sandbox/bare.lst"
+
 # ---- a full disk: the work folder, and the target folder ----
 full="$sandbox/full"
 mkdir -p "$full"
@@ -239,6 +372,7 @@ if mount -t tmpfs -o size=16k tmpfs "$full" 2>/dev/null; then
     dd if=/dev/zero of="$full/fill" bs=4k >/dev/null 2>&1
     expect "verify, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" verify "$check"
     expect "create, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" create "$data"
+    expect "walk, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" walk "$data"
     expect "create, the target folder is full" 2 "the folder cannot take the check file: $full/target/: No space left" \
         "$bench" create "$full/target"
 else

@@ -796,6 +796,30 @@ TEST_F(Verification, EntriesLeavingTheFolderAreNamed)
     EXPECT_EQ(hash->fileCount(), 6);
 }
 
+// A link to a file elsewhere is an entry where the link lies: its target is
+// not followed to judge whether it lies outside; a file in a folder reached
+// through a link to a folder elsewhere does.
+TEST_F(Verification, ALinkToAFileElsewhereIsNoEntryOutside)
+{
+    const QString outside = dir.path() + QStringLiteral("/outside/");
+    writeFile(outside + QStringLiteral("x.txt"), "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + QStringLiteral("x.txt")).constData(),
+                        QFile::encodeName(root + QStringLiteral("filelink.txt")).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(root + QStringLiteral("linked")).constData()), 0);
+    const QString file = root + QStringLiteral("list.md5");
+    QByteArray text = "; hand-made\r\n\r\n";
+    for (const char *relative : {"a.txt", "filelink.txt", "linked/x.txt"})
+        text += md5OfFile(root + QLatin1String(relative)).toUtf8() + '\t' + relative + "\r\n";
+    writeFile(file, text);
+    verify(file, false, true);
+
+    const cFileHash::RunResult &result = hash->lastResult();
+    EXPECT_EQ(result.outside, QStringList{root + QStringLiteral("linked/x.txt")});
+    EXPECT_EQ(result.findingCount(), 0);
+    EXPECT_EQ(result.errorCount(), 0);
+}
+
 } // namespace
 
 // The new-file search takes the walk's files in the order of the entries as
