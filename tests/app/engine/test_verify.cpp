@@ -815,7 +815,7 @@ TEST_F(Verification, ALinkToAFileElsewhereIsNoEntryOutside)
     verify(file, false, true);
 
     const cFileHash::RunResult &result = hash->lastResult();
-    EXPECT_EQ(result.outside, QStringList{root + QStringLiteral("linked/x.txt")});
+    EXPECT_EQ(result.outside.join(QLatin1Char('\n')).toStdString(), (root + QStringLiteral("linked/x.txt")).toStdString());
     EXPECT_EQ(result.findingCount(), 0);
     EXPECT_EQ(result.errorCount(), 0);
 }

@@ -972,6 +972,30 @@ TEST_F(Runs, TheCreatePageNamesEachEntryLeftOutWithWhy)
     expectAtRest();
 }
 
+// A link the walk does not follow is listed apart and counted as no error:
+// "Fehler" counts the unreadable file alone, as engine_bench's "errors" does.
+TEST_F(Runs, ALinkNotFollowedIsListedApartAndIsNoError)
+{
+    const QString checkFile = createCheckFile();
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/folderlink")));
+    {
+        UnreadableFiles unreadable({root + QStringLiteral("/a.txt")});
+        messages.answerNext(msgOK);
+        verify(checkFile);
+    }
+    const QString text = child<tessellink::XPText>("txtCheckHashfile")->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler: 1\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFehler:\r\n") + root + QStringLiteral("/a.txt\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nicht verfolgte Verknüpfungen:\r\n") + root
+                              + QStringLiteral("/folderlink (Verknüpfung zu einem Verzeichnis")))
+        << text.toStdString();
+    const QString errors = text.mid(text.indexOf(QStringLiteral("\r\nFehler:\r\n")));
+    EXPECT_FALSE(errors.section(QStringLiteral("\r\n\r\n"), 0, 0).contains(QStringLiteral("folderlink")))
+        << text.toStdString();
+    expectAtRest();
+}
+
 TEST_F(Runs, AnUnreadableFileWhileVerifyingIsCountedInTheSummaryAndKeepsItsEntry)
 {
     const QString checkFile = createCheckFile();
