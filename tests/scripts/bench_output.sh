@@ -25,7 +25,7 @@ no_control_bytes() { # <what> <file>
     perl -e '
         local $/;
         my $s = <STDIN>;
-        $s =~ s/^(changed|deleted|new|unreadable|location not found)\t/$1 /mg;
+        $s =~ s/^(changed|deleted|new|unreadable|location not found|not followed)\t/$1 /mg;
         my @bad;
         while ($s =~ /\G(?:([\x00-\x7f])
                           |([\xc2-\xdf][\x80-\xbf]|\xe0[\xa0-\xbf][\x80-\xbf]|[\xe1-\xec\xee\xef][\x80-\xbf]{2}
@@ -57,6 +57,9 @@ for name in "${names[@]}"; do
 done
 printf 'cr' >"$hostile/"$'cr\rname.txt'
 printf 'lf' >"$hostile/"$'lf\nname.txt'
+# A link to a folder, which is named as not followed.
+mkdir -p "$sandbox/elsewhere"
+ln -s "$sandbox/elsewhere" "$hostile/"$'link_\e[2J'
 check="$hostile/checksum.md5"
 
 # ---- create ----
@@ -66,6 +69,7 @@ no_control_bytes "create's output" "$sandbox/out.log"
 no_control_bytes "create's errors" "$sandbox/err.log"
 holds "create's errors" "$sandbox/err.log" "unreadable: $hostile/cr\\\\x0Dname.txt (Zeilenumbruch im Namen)"
 holds "create's errors" "$sandbox/err.log" "unreadable: $hostile/lf\\\\x0Aname.txt (Zeilenumbruch im Namen)"
+holds "create's output" "$sandbox/out.log" "not followed: $hostile/link_\\\\x1B[2J (Verknüpfung zu einem Verzeichnis"
 # The check file keeps every other name by its bytes.
 for name in "${names[@]}"; do
     grep -qaF -- "	$name"$'\r' "$check" || fail "the check file lost the bytes of \"$name\""
@@ -91,7 +95,15 @@ holds "verify's output" "$sandbox/out.log" "changed\t$hostile/plain_ü.txt\n"
 holds "verify's output" "$sandbox/out.log" "deleted\t$hostile/csi_\\\\x1B[2J.txt\n"
 holds "verify's output" "$sandbox/out.log" "new\t$hostile/new_\\\\x1B]0;PWNED\\\\x07\\\\x9B.txt\n"
 holds "verify's errors" "$sandbox/err.log" "unreadable\t$hostile/cr\\\\x0Dname.txt (Zeilenumbruch im Namen)"
+holds "verify's output" "$sandbox/out.log" "not followed\t$hostile/link_\\\\x1B[2J (Verknüpfung zu einem Verzeichnis"
 cmp -s "$check" "$sandbox/clean.md5" || fail "the verification changed the check file"
+# The bare loop prints the names as the other subcommands do.
+find "$hostile" -type f -print0 >"$sandbox/names.lst"
+run_bench "$bench" bare --print "$sandbox/names.lst"
+[ $rc -eq 0 ] || fail "bare ended with $rc"
+no_control_bytes "bare's output" "$sandbox/out.log"
+holds "bare's output" "$sandbox/out.log" "  $hostile/title_\\\\x1B]0;PWNED\\\\x07.txt\n"
+holds "bare's output" "$sandbox/out.log" "  $hostile/cr\\\\x0Dname.txt\n"
 echo "ok: hostile names are printed escaped"
 
 # ---- digests written in capitals ----
