@@ -40,6 +40,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace formhelpers;
 using namespace runwording;
 
@@ -257,7 +259,11 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
     const bool nothingMatched = !written.isEmpty() && result.fileCount == 0;
     if (!nothingMatched && !written.isEmpty() && !isExistingFile(written))
         written.clear();
-    const qsizetype skipped = result.skipped.size();
+    // What could not be read; a link not followed is named below and is no
+    // error, as on the verify page.
+    const qsizetype skipped = std::count_if(result.skipped.cbegin(), result.skipped.cend(), [](const SkippedEntry &entry) {
+        return entry.reason != SkippedEntry::LinkNotFollowed;
+    });
     const QString caption = text("Messages.FileCreatedCaption", "Checkfile erstellen");
     // What could not be read is counted beside what was written.
     QString unreadable;

@@ -954,7 +954,8 @@ TEST_F(Runs, AnUnreadableFileGetsAnErrorLineWhileCreatingAndTheNextRunIsWhole)
 
 // The create page names every entry it leaves out with why: an entry that
 // is no regular file as an error line with what it is, a link to nothing
-// as left out; the closing lines count them.
+// as left out; the closing lines count what could not be read (a link not
+// followed is no error, as on the verify page and in engine_bench).
 TEST_F(Runs, TheCreatePageNamesEachEntryLeftOutWithWhy)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/fifo.txt")).constData(), 0600), 0);
@@ -967,7 +968,8 @@ TEST_F(Runs, TheCreatePageNamesEachEntryLeftOutWithWhy)
     EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"sub/zero.txt\" konnte nicht geöffnet werden (Gerät).")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Ausgelassen: \"") + root
                                + QStringLiteral("/broken.txt\" (Verknüpfung ohne Ziel).")));
-    EXPECT_TRUE(lines.filter(QStringLiteral("Einträge in der Checkfile: 3; nicht lesbar und ausgelassen: 3")).size() == 1);
+    EXPECT_TRUE(lines.filter(QStringLiteral("Einträge in der Checkfile: 3; nicht lesbar und ausgelassen: 2")).size() == 1)
+        << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(entries(checkFile).size(), 3);
     expectAtRest();
 }
@@ -993,6 +995,24 @@ TEST_F(Runs, ALinkNotFollowedIsListedApartAndIsNoError)
     const QString errors = text.mid(text.indexOf(QStringLiteral("\r\nFehler:\r\n")));
     EXPECT_FALSE(errors.section(QStringLiteral("\r\n\r\n"), 0, 0).contains(QStringLiteral("folderlink")))
         << text.toStdString();
+    expectAtRest();
+}
+
+// A create run that left out links alone names them and does not warn of
+// files it could not read.
+TEST_F(Runs, ACreateRunThatFollowedNoLinkReadEveryFile)
+{
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/folderlink")));
+    const QString checkFile = createCheckFile();
+    const QStringList lines = boxLines("txtCreateHashfile");
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ausgelassen: \"") + root
+                               + QStringLiteral("/folderlink\" (Verknüpfung zu einem Verzeichnis; sie wird nicht "
+                                                "verfolgt).")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("nicht lesbar")).isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].buttons, msgOKOnly | msgInformation);
+    EXPECT_EQ(entries(checkFile).size(), 3);
     expectAtRest();
 }
 
