@@ -571,6 +571,29 @@ TEST_F(Runs, ATaskRunByHandWritesItsReportUnderLogAndListsIt)
     expectAtRest();
 }
 
+// Each run of a task writes a report file of its own; none adds to the last one.
+TEST_F(Runs, EachTaskRunWritesANewReportFile)
+{
+    QDir().mkpath(programState().settings.tasksFolder());
+    const QString taskFile = programState().settings.tasksFolder() + QStringLiteral("/backup.md5");
+    ASSERT_EQ(writeTaskFile(root, taskFile), taskFile);
+    writeBytes(root + QStringLiteral("/a.txt"), "ALPHA");
+    for (int run = 0; run < 2; ++run) {
+        messages.answerNext(msgNo); // the report question
+        window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, taskFile));
+    }
+    const QString log = programState().settings.tasksFolder() + QStringLiteral("/Log/");
+    EXPECT_EQ(QDir(log).entryList(QDir::Files),
+              (QStringList{QStringLiteral("2026-12-14_09-05-07_Backup_0.txt"),
+                           QStringLiteral("2026-12-14_09-05-07_Backup_1.txt")}));
+    for (const char *name : {"2026-12-14_09-05-07_Backup_0.txt", "2026-12-14_09-05-07_Backup_1.txt"}) {
+        const QByteArray report = readBytes(log + QLatin1String(name));
+        EXPECT_EQ(report.count(QByteArray(80, '-') + "\r\n"), 2) << name << "\n" << report.toStdString();
+    }
+    EXPECT_EQ(child<tessellink::Grid>("grdReport")->ItemCount(), 2);
+    expectAtRest();
+}
+
 // A task file cut short is refused on the verify page with its name and its
 // damage, even with "other folder" ticked; nothing is asked, listed or written.
 TEST_F(Runs, ADamagedTaskFileIsRefusedWithItsNameAndDamage)
