@@ -143,7 +143,8 @@ int usage()
         "  threads COMMAND [ARGS...]  run COMMAND; print how busy each of its threads was\n"
         "options: --threads 0-256 (0: as many as cores), --rounds 1-1000 (default 5)\n"
         "findings: \"changed\", \"deleted\", \"new\" TAB path on stdout, \"unreadable\" TAB path (why) on stderr,\n"
-        "  \"not followed\" TAB path (why) on stdout for a link left out (no error); control bytes of names as \\xHH\n"
+        "  \"not followed\" TAB path (why) on stdout for a link left out (no error); create writes \": \" for the TAB;\n"
+        "  control bytes of names as \\xHH\n"
         "LIST: file names each ended by a NUL byte, as find -print0 writes them\n"
         "exit codes: 0 all matched, 1 findings or unread files, 2 refused (the reason on stderr)\n");
     return 2;
@@ -835,5 +836,6 @@ int main(int argc, char **argv)
         return bareCommand(o);
     if (command == QLatin1String("census"))
         return censusCommand(o);
+    std::fprintf(stderr, "unknown command: %s\n", verifymodes::shown(command).constData());
     return usage();
 }

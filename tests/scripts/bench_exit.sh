@@ -320,11 +320,12 @@ an unknown option|unknown option: --fast|create --fast DIR
 a second target|a second target: DIR|create DIR DIR
 ROWS
 expect "--threads 256 is taken" 0 "" "$bench" create --threads 256 "$data"
+expect "an unknown command" 2 "unknown command: frob" "$bench" frob "$data"
 expect "no subcommand: the usage" 2 "exit codes: 0 all matched, 1 findings or unread files, 2 refused" "$bench"
 # The README's table lists the subcommands as the usage text does, each with
 # the same options.
 readme="$(dirname "$0")/../../README.md"
-awk -F'  ' '/^  [a-z]+ /{ print $2 }' "$sandbox/err.log" | sort >"$sandbox/usage.txt"
+awk -F'  ' '/^  [a-z]+ / && NF >= 3 { print $2 }' "$sandbox/err.log" | sort >"$sandbox/usage.txt"
 sed -n 's/^| `engine_bench \([^`]*\)` |.*/\1/p' "$readme" | sort >"$sandbox/readme.txt"
 [ -s "$sandbox/usage.txt" ] || fail "the usage text lists no subcommand"
 cmp -s "$sandbox/usage.txt" "$sandbox/readme.txt" ||
