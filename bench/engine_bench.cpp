@@ -12,8 +12,9 @@
 //        reason: a virtual file system such as /proc is not read), or the
 //        check file cannot be written there (read-only, full; no other folder
 //        is asked for), or a work file failed (the reason goes to stderr).
-//        The header's date line is written in the program's date format, as
-//        the window writes it.
+//        A folder without files gets no check file, and the output says so
+//        (exit code 0). The header's date line is written in the program's
+//        date format, as the window writes it.
 //   engine_bench verify [--threads N] [--listed-only] FILE
 //        verifies a check file or task file (see verify_modes.h)
 //   engine_bench walk DIR
