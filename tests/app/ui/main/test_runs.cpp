@@ -407,6 +407,45 @@ TEST_F(Runs, VerifyListsTheChangedDeletedAndNewFilesAndNoLeavesTheCheckFile)
               QStringLiteral("Die Daten wurden erfolgreich in die Zwischenablage kopiert!"));
 }
 
+// Names with control bytes reach the clipboard as the reports show them:
+// each control byte as "\\xHH", none of them raw.
+TEST_F(Runs, TheClipboardGetsNamesWithTheirControlBytesEscaped)
+{
+    const struct
+    {
+        QByteArray name;
+        const char *copied;
+    } names[] = {
+        {"esc\x1b[31mrot.txt", "esc\\x1B[31mrot.txt"},
+        {"bell\x07.txt", "bell\\x07.txt"},
+        {"c1\xc2\x9b.txt", "c1\\xC2\\x9B.txt"},
+        {"del\x7f.txt", "del\\x7F.txt"},
+    };
+    for (const auto &n : names)
+        writeBytes(root + QLatin1Char('/') + QFile::decodeName(n.name), "old");
+    const QString checkFile = createCheckFile();
+    for (const auto &n : names)
+        writeBytes(root + QLatin1Char('/') + QFile::decodeName(n.name), "changed");
+    messages.answerNext(msgNo);
+    verify(checkFile);
+    ASSERT_TRUE(child<tessellink::VistaButton>("cmdClipboard")->isEnabled());
+    messages.answerNext(msgOK);
+    click("cmdClipboard");
+    const QString copied = clipboard.text();
+    for (const auto &n : names) {
+        EXPECT_TRUE(copied.contains(QLatin1Char('\t') + root + QLatin1Char('/') + QString::fromUtf8(n.copied)
+                                    + QStringLiteral("\r\n")))
+            << n.copied << "\n" << copied.toStdString();
+    }
+    for (const QChar c : copied) {
+        const bool control = (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r')
+                              && c != QLatin1Char('\n'))
+                             || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+        EXPECT_FALSE(control) << "raw control character " << int(c.unicode()) << " in the clipboard";
+    }
+    expectAtRest();
+}
+
 TEST_F(Runs, VerifyYesReplacesTheCheckFileWithTheRewrittenOne)
 {
     const QString checkFile = createCheckFile();
