@@ -80,7 +80,8 @@ void CheckRuns::checkHashfile(RunRequest request)
         // A typed check file that is not there is named, not asked for again.
         const QString message = path.isEmpty()
                                     ? text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!")
-                                    : QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path);
+                                    : text("Messages.FileNotThere", "Die Datei \"%1\" existiert nicht.")
+                                          .replace(QStringLiteral("%1"), path);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
@@ -200,7 +201,8 @@ void CheckRuns::createHashfile(RunRequest request)
         // A typed folder that is not there is named, not asked for again.
         const QString message = folder.isEmpty()
                                     ? text("Messages.FolderDoesntExist", "Bitte wählen Sie ein Verzeichnis aus!")
-                                    : QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(folder);
+                                    : text("Messages.FolderNotThere", "Das Verzeichnis \"%1\" existiert nicht.")
+                                          .replace(QStringLiteral("%1"), folder);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }

@@ -536,6 +536,27 @@ TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)
     EXPECT_TRUE(boxLines("txtCheckHashfile").join(QString()).isEmpty());
 }
 
+// A path that is not there is named in the words of the language file, as
+// every other message is.
+TEST_F(Runs, AMissingFileOrFolderIsNamedInTheLanguagesWords)
+{
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.FILENOTTHERE"),
+                                                QStringLiteral("There is no file \"%1\"."));
+    programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.FOLDERNOTTHERE"),
+                                                QStringLiteral("There is no folder \"%1\"."));
+    const auto forget = qScopeGuard([] { sw::test::forgetLanguage(); });
+    messages.answerNext(msgOK);
+    verify(root + QStringLiteral("/missing.md5"));
+    child<tessellink::XPText>("txtFolder")->setText(root + QStringLiteral("/nowhere"));
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("There is no file \"%1/missing.md5\".").arg(root));
+    EXPECT_EQ(messages.calls()[1].prompt, QStringLiteral("There is no folder \"%1/nowhere\".").arg(root));
+    expectAtRest();
+}
+
 TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
 {
     const QString bad = root + QStringLiteral("/bad.md5");
