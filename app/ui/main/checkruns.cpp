@@ -323,6 +323,13 @@ void CheckRuns::endInvalidRun(const cFileHash::RunResult &result)
         message += crLf + crLf
                    + text("Messages.TaskFileDamaged", "Die Auftragsdatei \"%1\" ist beschädigt: %2")
                          .arg(result.task->Filename(), result.invalidReason);
+    // Anything else is named with the line that decided it.
+    else if (result.task)
+        message += crLf + crLf
+                   + text("Messages.InvalidFileNamed",
+                          "Die Datei \"%1\" ist weder eine Checkfile noch eine Auftragsdatei.")
+                         .replace(QStringLiteral("%1"), result.task->Filename())
+                   + (result.notCheckFileReason.isEmpty() ? QString() : crLf + result.notCheckFileReason);
     msgBox(message, msgOKOnly | msgExclamation, m_window.windowTitle());
 }
 

@@ -560,15 +560,45 @@ TEST_F(Runs, AMissingFileOrFolderIsNamedInTheLanguagesWords)
 TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
 {
     const QString bad = root + QStringLiteral("/bad.md5");
-    writeBytes(bad, "this is no check file\r\n");
-    const cFileHash *first = window->Hash().get();
-    messages.answerNext(msgOK);
-    verify(bad);
-    ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Die Datei ist ungültig!"));
-    EXPECT_EQ(messages.calls()[0].buttons, 48);
-    EXPECT_NE(window->Hash().get(), first);
-    expectAtRest();
+    // The message names the file, the line that decided and what was expected.
+    const struct
+    {
+        QByteArray bytes;
+        QString why;
+    } cases[] = {
+        {"this is no check file\r\n",
+         "Zeile 1 (\u201Ethis is no check file\u201C) beginnt nicht mit \";\". Erwartet wird eine Kopfzeile, die "
+         "mit \";\" beginnt."},
+        {"d41d8cd98f00b204e9800998ecf8427e  empty.bin\n900150983cd24fb0d6963f7d28e17f72  abc.bin\n",
+         "Zeile 1 (\u201Ed41d8cd98f00b204e9800998ecf8427e  empty.bin\u201C) trennt Prüfsumme und Name durch "
+         "Leerzeichen. Erwartet werden Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen Prüfsumme, "
+         "einem Tabulator und dem Pfad."},
+        {"", "Die Datei ist leer."},
+        {"; MD5\r\n\r\nkaputt 1\r\nkaputt 2\r\nkaputt 3\r\n\r\n",
+         "Die letzte Zeile (Zeile 5), \u201Ekaputt 3\u201C, ist kein Eintrag. Erwartet werden 32 Zeichen Prüfsumme, "
+         "ein Tabulator und der Pfad."},
+        {"\x1b[2J" + QByteArray(100, 'x') + "\r\n",
+         "Zeile 1 (\u201E\\x1B[2J" + QString(56, QLatin1Char('x')) + "…\u201C) beginnt nicht mit \";\". Erwartet "
+         "wird eine Kopfzeile, die mit \";\" beginnt."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.left(40).toStdString());
+        writeBytes(bad, c.bytes);
+        const cFileHash *first = window->Hash().get();
+        const size_t before = messages.calls().size();
+        messages.answerNext(msgOK);
+        verify(bad);
+        ASSERT_EQ(messages.calls().size(), before + 1);
+        EXPECT_EQ(messages.calls().back().prompt,
+                  QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" ist weder eine Checkfile noch "
+                                 "eine Auftragsdatei.\r\n")
+                          .arg(bad)
+                      + c.why)
+            << messages.calls().back().prompt.toStdString();
+        EXPECT_EQ(messages.calls().back().buttons, 48);
+        EXPECT_NE(window->Hash().get(), first);
+        expectAtRest();
+    }
 
     const QString checkFile = createCheckFile();
     messages.answerNext(msgOK);
@@ -1393,7 +1423,9 @@ TEST_F(Runs, AnInvalidFileIsToldAfterTheEngineReturned)
     messages.answerNext(msgOK);
     verify(bogus);
     ASSERT_EQ(messages.calls().size(), before + 1);
-    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("Die Datei ist ungültig!"));
+    EXPECT_TRUE(messages.calls().back().prompt.startsWith(
+        QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" ist weder").arg(bogus)))
+        << messages.calls().back().prompt.toStdString();
     EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::InvalidFile);
     // A fresh engine takes the refusing one's place.
     EXPECT_NE(window->Hash().get(), first);
