@@ -116,7 +116,9 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         m_log.flushIfDue();
         // Each file's state; the window shows it at display rate.
         RunProgress progress;
-        progress.overall = percent;
+        m_percentBefore = m_percentAfter;
+        m_percentAfter = percent;
+        progress.overall = m_percentBefore;
         if (m_runs.detailsVisible()) {
             progress.file = now.file;
             progress.processed = now.processed;
@@ -132,6 +134,7 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     m_log.flush();
     status->flushProgress();
     status->setOverall(percent);
+    m_percentBefore = m_percentAfter = percent;
     switch (value) {
     case cFileHash::stepStarted:
         startAnimation();
@@ -178,9 +181,11 @@ void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
         showFileProgress(percent);
         return;
     }
-    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && m_runs.detailsVisible()) {
+    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0) {
         RunProgress progress;
-        progress.filePercent = percent;
+        if (m_runs.detailsVisible())
+            progress.filePercent = percent;
+        progress.overall = qint16(m_percentBefore + (m_percentAfter - m_percentBefore) * qMin<int>(percent, 100) / 100);
         statusForm()->report(progress);
     }
 }

@@ -1154,6 +1154,39 @@ TEST_F(Runs, AFileChangedWhileReadIsNamedWithItsReasonAndNeverStored)
     expectAtRest();
 }
 
+// One large file: the progress window's title follows the file as it is
+// read, not the count of files begun.
+TEST_F(Runs, TheProgressTitleFollowsALargeFileAsItIsRead)
+{
+    const QString folder = root + QStringLiteral("/gross");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeBytes(folder + QStringLiteral("/big.bin"), QByteArray(8 * 1024 * 1024, 'g'));
+    window->Hash()->setWorkerCount(1);
+    QList<QPair<int, int>> seen; // the file's percent, the title's
+    QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(), [&](qint32, qint16 percent) {
+        frmStatus *status = window->progressWindow();
+        if (!status || percent <= 0 || percent >= 100)
+            return;
+        status->flushProgress();
+        const QString title = status->windowTitle();
+        const qsizetype dash = title.lastIndexOf(QStringLiteral(" - "));
+        if (dash >= 0 && title.endsWith(QLatin1Char('%')))
+            seen.append({percent, title.mid(dash + 3).chopped(1).toInt()});
+    });
+    child<tessellink::XPText>("txtFolder")->setText(folder);
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    ASSERT_GE(seen.size(), 3) << "the file was read in blocks";
+    int last = 0;
+    for (const auto &[file, title] : std::as_const(seen)) {
+        EXPECT_LT(title, 100) << "the file at " << file << "%";
+        EXPECT_GE(title, last) << "the file at " << file << "%";
+        last = title;
+    }
+    EXPECT_GT(last, 50) << "the title moved with the file";
+    expectAtRest();
+}
+
 // A new file whose name holds a line break cannot go into the check file: the
 // verification lists it under "Fehler" with the reason, as the create page
 // says it.
