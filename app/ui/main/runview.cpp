@@ -147,7 +147,7 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
             status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
         }
         m_log.start(request.isPageRun() ? box : nullptr,
-                    RunLog::resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")));
+                    RunLog::resultLine(text("Log.ProcessStartet", "Vorgang gestartet."), m_log.startMoment()));
         if (request.isPageRun() && verifying) {
             // The box no longer lists the last run's findings: neither are
             // they copied nor held any longer.

@@ -1290,6 +1290,45 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
     QDir(alsoReadOnly).removeRecursively();
 }
 
+// The question for another folder takes its time: the log's first line is
+// stamped no later than the refusal said under it.
+TEST_F(Runs, TheLogsFirstLineIsNoLaterThanTheLinesUnderIt)
+{
+    // A user who answers after a minute and a half.
+    class SlowAnswer : public sw::test::FakeMessageBox
+    {
+    public:
+        explicit SlowAnswer(sw::test::FakeClock &clock)
+            : m_clock(clock)
+        {
+        }
+        int answer(const QString &prompt, int buttons, const QString &title) override
+        {
+            m_clock.advanceSeconds(90);
+            return FakeMessageBox::answer(prompt, buttons, title);
+        }
+
+    private:
+        sw::test::FakeClock &m_clock;
+    };
+    const QDateTime asked = clock.now();
+    {
+        SlowAnswer slow(clock);
+        slow.answerNext(msgNo);
+        ReadOnlyFolders readOnly({root});
+        child<tessellink::XPText>("txtFolder")->setText(root);
+        click("cmdCreateHashfile");
+    }
+    const QStringList lines = boxLines("txtCreateHashfile");
+    ASSERT_GE(lines.size(), 3);
+    const QString stamp = formatDateTime(asked) + QStringLiteral(": ");
+    EXPECT_EQ(lines[0], stamp + QStringLiteral("Vorgang gestartet."));
+    EXPECT_TRUE(lines[1].startsWith(stamp + QStringLiteral("Das Zielverzeichnis ist schreibgeschützt!")))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], formatDateTime(asked.addSecs(90)) + QStringLiteral(": Vorgang abgebrochen."));
+    expectAtRest();
+}
+
 // A folder the check file cannot go into is named with what keeps it out: a
 // full disk is never called write-protected, and any other reason is given
 // as the system gives it.
