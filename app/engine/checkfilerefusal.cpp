@@ -57,12 +57,12 @@ QString checkFileRefusalReason(const QString &path)
     if (!checkfile::isHeaderStart(first)) {
         if (isBlankSeparatedDigestLine(first))
             return getText(QStringLiteral("Reason.CheckFileBlankSeparated"),
-                           QStringLiteral("Zeile 1 (%1) trennt Prüfsumme und Name durch Leerzeichen. Erwartet werden "
+                           QStringLiteral("Zeile 1 (%1) trennt Prüfsumme und Name durch Leerzeichen.\r\nErwartet werden "
                                           "Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen "
                                           "Prüfsumme, einem Tabulator und dem Pfad."))
                 .replace(QStringLiteral("%1"), quotedLine(first));
         return getText(QStringLiteral("Reason.CheckFileFirstLine"),
-                       QStringLiteral("Zeile 1 (%1) beginnt nicht mit \";\". Erwartet wird eine Kopfzeile, die mit "
+                       QStringLiteral("Zeile 1 (%1) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, die mit "
                                       "\";\" beginnt."))
             .replace(QStringLiteral("%1"), quotedLine(first));
     }
@@ -85,7 +85,7 @@ QString checkFileRefusalReason(const QString &path)
                     .replace(QStringLiteral("%1"), QString::number(lines));
     }
     return getText(QStringLiteral("Reason.CheckFileNoEntry"),
-                   QStringLiteral("%1, %2, ist kein Eintrag. Erwartet werden 32 Zeichen Prüfsumme, ein Tabulator "
+                   QStringLiteral("%1, %2, ist kein Eintrag.\r\nErwartet werden 32 Zeichen Prüfsumme, ein Tabulator "
                                   "und der Pfad."))
         .replace(QStringLiteral("%1"), which)
         .replace(QStringLiteral("%2"), quotedLine(last.toUtf8()));

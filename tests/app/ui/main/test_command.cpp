@@ -388,7 +388,7 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
         {"no check file", QByteArray("just some text\r\n"),
          QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"") + root
              + QStringLiteral("/notes.txt\" ist weder eine Checkfile noch eine Auftragsdatei.\r\nZeile 1 "
-                              "(\u201Ejust some text\u201C) beginnt nicht mit \";\". Erwartet wird eine Kopfzeile, "
+                              "(\u201Ejust some text\u201C) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, "
                               "die mit \";\" beginnt."),
          48},
     };

@@ -567,18 +567,18 @@ TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
         QString why;
     } cases[] = {
         {"this is no check file\r\n",
-         "Zeile 1 (\u201Ethis is no check file\u201C) beginnt nicht mit \";\". Erwartet wird eine Kopfzeile, die "
+         "Zeile 1 (\u201Ethis is no check file\u201C) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, die "
          "mit \";\" beginnt."},
         {"d41d8cd98f00b204e9800998ecf8427e  empty.bin\n900150983cd24fb0d6963f7d28e17f72  abc.bin\n",
          "Zeile 1 (\u201Ed41d8cd98f00b204e9800998ecf8427e  empty.bin\u201C) trennt Prüfsumme und Name durch "
-         "Leerzeichen. Erwartet werden Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen Prüfsumme, "
+         "Leerzeichen.\r\nErwartet werden Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen Prüfsumme, "
          "einem Tabulator und dem Pfad."},
         {"", "Die Datei ist leer."},
         {"; MD5\r\n\r\nkaputt 1\r\nkaputt 2\r\nkaputt 3\r\n\r\n",
-         "Die letzte Zeile (Zeile 5), \u201Ekaputt 3\u201C, ist kein Eintrag. Erwartet werden 32 Zeichen Prüfsumme, "
+         "Die letzte Zeile (Zeile 5), \u201Ekaputt 3\u201C, ist kein Eintrag.\r\nErwartet werden 32 Zeichen Prüfsumme, "
          "ein Tabulator und der Pfad."},
         {"\x1b[2J" + QByteArray(100, 'x') + "\r\n",
-         "Zeile 1 (\u201E\\x1B[2J" + QString(56, QLatin1Char('x')) + "…\u201C) beginnt nicht mit \";\". Erwartet "
+         "Zeile 1 (\u201E\\x1B[2J" + QString(56, QLatin1Char('x')) + "…\u201C) beginnt nicht mit \";\".\r\nErwartet "
          "wird eine Kopfzeile, die mit \";\" beginnt."},
     };
     for (const auto &c : cases) {
