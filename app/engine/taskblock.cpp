@@ -469,13 +469,17 @@ QString blockDamage(const QList<QString> &lines)
     int damaged = 0;
     QSet<QString> seen;
     for (const QString &line : lines) {
-        BlockCheck alone;
-        const QString key = BlockCheck::keyOf(line);
-        const bool repeated = !key.isEmpty() && key != QLatin1String("LOCATION") && key != QLatin1String("EXCEPTION")
-                              && seen.contains(key);
-        seen.insert(key);
-        if (repeated || !alone.block({line}, false))
-            ++damaged;
+        try {
+            BlockCheck alone;
+            const QString key = BlockCheck::keyOf(line);
+            const bool repeated = !key.isEmpty() && key != QLatin1String("LOCATION")
+                                  && key != QLatin1String("EXCEPTION") && seen.contains(key);
+            seen.insert(key);
+            if (repeated || !alone.block({line}, false))
+                ++damaged;
+        } catch (const cTaskError &) {
+            ++damaged; // a value too short to be read
+        }
     }
     if (damaged < 2)
         return check.damage;
