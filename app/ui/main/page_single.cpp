@@ -213,7 +213,7 @@ void SingleFilePage::addSingleFiles(const QStringList &files)
         for (qsizetype i = 0; i < files.size() && i < namedAtMost; ++i)
             names += QStringLiteral("\n\u201E") + files.at(i) + QStringLiteral("\u201C");
         if (files.size() > namedAtMost)
-            names += QStringLiteral("\n") + text("Messages.AndMore", "und %1 weitere")
+            names += QStringLiteral("\n") + text("Messages.ListMore", "und %1 weitere")
                                                 .replace(QStringLiteral("%1"), QString::number(files.size() - namedAtMost));
         msgBox(text("Messages.DroppedFolders", "Auf dieser Seite werden nur Dateien geprüft. Ordner werden "
                                                "übergangen:")
