@@ -173,6 +173,11 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
 {
     const QString folder = files.filePath(QStringLiteral("ordner"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve << files.filePath(QStringLiteral("ordner%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(twelve.last()));
+    }
     const QString caption = window->windowTitle();
     struct Case
     {
@@ -187,6 +192,8 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
         {"two folders", {folder, files.path()}, {}, {}, true},
         {"a folder and a file", {folder, abc}, {"abc.bin"}, {md5Abc}, false},
         {"a file and a folder", {empty, folder}, {"empty.bin"}, {md5Empty}, false},
+        // Ten are named, the rest counted.
+        {"twelve folders", twelve, {}, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -221,8 +228,10 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
             const QString prompt = boxes.calls()[0].prompt;
             EXPECT_TRUE(prompt.startsWith(QStringLiteral("Auf dieser Seite werden nur Dateien geprüft.")))
                 << prompt.toStdString();
-            for (const QString &path : c.dropped)
-                EXPECT_TRUE(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(path))) << prompt.toStdString();
+            for (qsizetype i = 0; i < c.dropped.size(); ++i)
+                EXPECT_EQ(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(c.dropped.at(i))), i < 10)
+                    << prompt.toStdString();
+            EXPECT_EQ(prompt.endsWith(QStringLiteral("\nund 2 weitere")), c.dropped.size() == 12) << prompt.toStdString();
             EXPECT_EQ(boxes.calls()[0].buttons, 48);
         }
         EXPECT_EQ(window->windowTitle(), caption);
