@@ -376,6 +376,7 @@ TEST_F(ListGrids, EachLineKeepsItsEncodingAndEveryLineLeftOutIsNamed)
         QStringList shown;
         QByteArray saved;
         QStringList said; // in the box, in this order
+        QString unsaid = {}; // not in the box
     } table[] = {
         {"tasks.dat",
          true,
@@ -405,6 +406,15 @@ TEST_F(ListGrids, EachLineKeepsItsEncodingAndEveryLineLeftOutIsNamed)
           "\nZeile 2: 1 statt 4 durch Tabulatoren getrennte Felder",
           "\nZeile 3: 1 statt 4 durch Tabulatoren getrennte Felder",
           "\nZeile 5: ungültiger Zeitpunkt \u201Ekaputt\u201C"}},
+        // Ten lines are named, the rest counted.
+        {"tasks.dat of twelve bad lines",
+         true,
+         utf8Task + QByteArray("kaputt\r\n").repeated(12),
+         {"Übung"},
+         utf8Task,
+         {"12 Einträge konnten nicht gelesen werden und werden übergangen.\n", "\nZeile 2: ", "\nZeile 11: ",
+          "\nund 2 weitere\n"},
+         "Zeile 12"},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
@@ -423,6 +433,9 @@ TEST_F(ListGrids, EachLineKeepsItsEncodingAndEveryLineLeftOutIsNamed)
             const qsizetype found = prompt.indexOf(words, at);
             EXPECT_GE(found, 0) << words.toStdString() << "\nin:\n" << prompt.toStdString();
             at = found < 0 ? at : found + words.size();
+        }
+        if (!row.unsaid.isEmpty()) {
+            EXPECT_FALSE(prompt.contains(row.unsaid)) << prompt.toStdString();
         }
         ASSERT_TRUE(row.tasks ? saveTaskList(taskList) : saveReportList(reports));
         EXPECT_EQ(readBytes(list), row.saved);
