@@ -176,13 +176,10 @@ void sayUnreadableList(const QString &path)
     msgBox(unreadableListText(path, reason, copy, copyError), msgOKOnly | msgExclamation);
 }
 
-// A blank line is no entry: nothing but blanks and tabs, or the one NUL the
-// end of a line in UTF-16 leaves behind. Any other line that does not parse
-// is damage, a line of NULs (a block zeroed by a crash) too.
+// A blank line is no entry: nothing but blanks and tabs. Any other line that
+// does not parse is damage, a line of NULs (a block zeroed by a crash) too.
 bool isBlankLine(const QString &text)
 {
-    if (text == QChar(0))
-        return true;
     for (const QChar c : text) {
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
             return false;
