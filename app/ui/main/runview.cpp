@@ -305,7 +305,11 @@ void RunView::askForOutputFolder(cFileHash *engine, const QString &folder)
     else
         question = text("Messages.CustomFolderFailed", "Im Zielverzeichnis kann keine Checkfile angelegt werden!\r\n"
                                                        "Möchten Sie ein anderes Verzeichnis auswählen?");
-    QString detail = QLatin1Char('"') + folder + QLatin1Char('"');
+    // The folder as the user named it, without the separator the run adds.
+    QString shownFolder = folder;
+    if (shownFolder.size() > 1 && shownFolder.endsWith(QLatin1Char('/')))
+        shownFolder.chop(1);
+    QString detail = QLatin1Char('"') + shownFolder + QLatin1Char('"');
     if (const QString reason = sw::platform::systemErrorText(error); !reason.isEmpty())
         detail += QStringLiteral(": ") + reason;
     // Asked before the run's log starts: the line follows its first one.

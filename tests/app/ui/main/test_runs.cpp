@@ -1255,8 +1255,9 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
 
         ASSERT_EQ(messages.calls().size(), before + c.answers.size() + (c.written.isEmpty() ? 0 : 1));
         for (size_t i = 0; i < c.answers.size(); ++i) {
-            // The folder asked about and the reason follow the question.
-            const QString asked = i == 0 ? root + QLatin1Char('/') : c.answers[i - 1].folder + QLatin1Char('/');
+            // The folder asked about, as it was named (no separator added at
+            // its end), and the reason follow the question.
+            const QString asked = i == 0 ? root : c.answers[i - 1].folder;
             EXPECT_EQ(messages.calls()[before + i].prompt,
                       question + QStringLiteral("\r\n\r\n\"") + asked
                           + QStringLiteral("\": Zugriff verweigert (keine Berechtigung)."));
@@ -1268,7 +1269,7 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
         ASSERT_GE(lines.size(), 2);
         // The page's log keeps each refusal with its folder and reason.
         EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Das Zielverzeichnis ist schreibgeschützt! \"") + root
-                                      + QStringLiteral("/\": Zugriff verweigert (keine Berechtigung).")))
+                                      + QStringLiteral("\": Zugriff verweigert (keine Berechtigung).")))
             << lines[1].toStdString();
         if (c.written.isEmpty()) {
             ASSERT_GE(lines.size(), 3);
@@ -1359,7 +1360,7 @@ TEST_F(Runs, TheTargetFolderQuestionSaysWhyTheFolderCannotTakeTheCheckFile)
             click("cmdCreateHashfile");
         }
         ASSERT_EQ(messages.calls().size(), before + 1);
-        const QString detail = QLatin1Char('"') + root + QStringLiteral("/\": ") + c.reason;
+        const QString detail = QLatin1Char('"') + root + QStringLiteral("\": ") + c.reason;
         EXPECT_EQ(messages.calls().back().prompt, c.question + QStringLiteral("\r\n\r\n") + detail);
         const QStringList lines = boxLines("txtCreateHashfile");
         ASSERT_GE(lines.size(), 2);
