@@ -2,6 +2,7 @@
 #include "app/core/programstate.h"
 
 #include "app/core/datekeys.h"
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "platform/savefile.h"
 
@@ -78,12 +79,12 @@ QString formatReportListLine(const ReportListLine &line)
         .join(tab);
 }
 
-QStringList readListFile(const QString &path, bool *ok, bool *lastLineCut)
+QList<ListFileLine> readListLines(const QString &path, bool *ok, int *cutLine)
 {
     if (ok)
         *ok = true;
-    if (lastLineCut)
-        *lastLineCut = false;
+    if (cutLine)
+        *cutLine = 0;
     QFile file(path);
     if (!file.exists())
         return {};
@@ -93,26 +94,80 @@ QStringList readListFile(const QString &path, bool *ok, bool *lastLineCut)
         return {};
     }
     QByteArray bytes = file.readAll();
-    if (lastLineCut && !bytes.isEmpty() && !bytes.endsWith('\n')) {
+    const auto lineCount = [&bytes] { return int(std::count(bytes.cbegin(), bytes.cend(), '\n')); };
+    if (cutLine && !bytes.isEmpty() && !bytes.endsWith('\n')) {
         const qsizetype end = bytes.lastIndexOf('\n') + 1;
         // Blanks and NULs (the end of a line in UTF-16) are no line.
-        *lastLineCut = std::any_of(bytes.cbegin() + end, bytes.cend(),
-                                   [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\0'; });
+        if (std::any_of(bytes.cbegin() + end, bytes.cend(),
+                        [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\0'; }))
+            *cutLine = lineCount() + 1;
         bytes.truncate(end);
     }
-    const QString text = decodeAnsiText(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+    QList<ListFileLine> lines;
+    lines.reserve(lineCount() + 1);
+    qsizetype begin = 0;
+    int number = 0;
+    while (begin < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', begin);
+        const bool last = end < 0;
+        if (last)
+            end = bytes.size();
+        QByteArray line = bytes.sliced(begin, end - begin);
+        if (line.endsWith('\r'))
             line.chop(1);
+        ListFileLine read;
+        read.number = ++number;
+        // Each line is decoded on its own: a line that is no UTF-8 garbles
+        // no other line.
+        if (isValidUtf8(line)) {
+            read.text = QString::fromUtf8(line);
+        } else {
+            read.text = fromWindows1252(line);
+            read.encoding = ListEncoding::Windows1252;
+        }
+        lines.append(read);
+        begin = end + 1;
     }
-    // The line end of the last line leaves an empty piece behind it.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     return lines;
 }
 
+QStringList readListFile(const QString &path, bool *ok, bool *lastLineCut)
+{
+    int cut = 0;
+    QStringList texts;
+    for (const ListFileLine &line : readListLines(path, ok, lastLineCut ? &cut : nullptr))
+        texts.append(line.text);
+    if (lastLineCut)
+        *lastLineCut = cut > 0;
+    return texts;
+}
+
+QByteArray encodeListLine(const QString &text, ListEncoding encoding)
+{
+    if (encoding == ListEncoding::Windows1252) {
+        bool all = false;
+        QByteArray bytes = toWindows1252(text, &all);
+        // Read back as written: every character has its byte, and the bytes
+        // are not taken for UTF-8 (only ASCII is both).
+        bool ascii = true;
+        for (const char c : std::as_const(bytes))
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (all && (ascii || !isValidUtf8(bytes)))
+            return bytes;
+    }
+    return text.toUtf8();
+}
+
 bool writeListFile(const QString &path, const QStringList &lines, QString *error, bool keepEmptyFile)
+{
+    QList<ListFileLine> utf8;
+    utf8.reserve(lines.size());
+    for (const QString &line : lines)
+        utf8.append(ListFileLine{line, 0, ListEncoding::Utf8});
+    return writeListLines(path, utf8, error, keepEmptyFile);
+}
+
+bool writeListLines(const QString &path, const QList<ListFileLine> &lines, QString *error, bool keepEmptyFile)
 {
     if (lines.isEmpty() && !(keepEmptyFile && QFile::exists(path))) {
         QFile file(path);
@@ -123,8 +178,8 @@ bool writeListFile(const QString &path, const QStringList &lines, QString *error
         return false;
     }
     QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += line.toUtf8();
+    for (const ListFileLine &line : lines) {
+        bytes += encodeListLine(line.text, line.encoding);
         bytes += "\r\n";
     }
     sw::platform::SaveFile file(path);
@@ -156,37 +211,60 @@ QString keepDamagedFileCopy(const QString &path, QString *error)
     return {};
 }
 
-QString damagedListText(const QString &path, int passedOver, const QString &copy, const QString &copyError)
+QString listLossText(const QString &path, const QList<LeftOutLine> &leftOut, const QStringList &missing,
+                     const QString &entries, const QString &copy, const QString &copyError)
 {
-    QString text = QStringLiteral("Die Liste \u201E%1\u201C ist beschädigt: ").arg(path)
-                   + (passedOver == 1 ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
-                                      : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
-                                            .arg(passedOver));
-    return text + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
-}
-
-QString listLossText(const QString &path, int passedOver, const QStringList &missing, const QString &entries,
-                     const QString &copy, const QString &copyError)
-{
-    if (missing.isEmpty())
-        return damagedListText(path, passedOver, copy, copyError);
     constexpr qsizetype namedAtMost = 10;
+    const auto more = [](qsizetype count) {
+        return QStringLiteral("\n")
+               + getText(QStringLiteral("Messages.ListMore"), QStringLiteral("und %1 weitere"))
+                     .replace(QStringLiteral("%1"), QString::number(count));
+    };
+    qsizetype unreadable = 0;
+    for (const LeftOutLine &line : leftOut)
+        unreadable += line.kind == LeftOutLine::Unreadable ? 1 : 0;
+    const qsizetype repeated = leftOut.size() - unreadable;
     QString text;
-    if (passedOver > 0) {
-        text = QStringLiteral("Die Liste \u201E%1\u201C ist beschädigt: ").arg(path)
-               + (passedOver == 1 ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
-                                  : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
-                                        .arg(passedOver))
-               + QStringLiteral("\n\nDie Dateien folgender %1 fehlen; sie werden nicht mehr aufgeführt:").arg(entries);
-    } else {
-        text = QStringLiteral("In der Liste \u201E%1\u201C fehlen die Dateien folgender %2; sie werden nicht mehr "
-                              "aufgeführt:")
-                   .arg(path, entries);
+    if (!leftOut.isEmpty()) {
+        text = QStringLiteral("Die Liste \u201E%1\u201C ist beschädigt: ").arg(path);
+        if (unreadable > 0)
+            text += unreadable == 1
+                        ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
+                        : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
+                              .arg(unreadable);
+        if (repeated > 0) {
+            if (unreadable > 0)
+                text += QLatin1Char(' ');
+            text += (repeated == 1 ? getText(QStringLiteral("Messages.ListRepeatedLine"),
+                                             QStringLiteral("1 Eintrag nennt eine Datei ein zweites Mal und wird "
+                                                            "übergangen."))
+                                   : getText(QStringLiteral("Messages.ListRepeatedLines"),
+                                             QStringLiteral("%1 Einträge nennen eine Datei ein zweites Mal und werden "
+                                                            "übergangen.")))
+                        .replace(QStringLiteral("%1"), QString::number(repeated));
+        }
+        text += QLatin1Char('\n');
+        const QString linePattern = getText(QStringLiteral("Messages.ListLineLeftOut"), QStringLiteral("Zeile %1: %2"));
+        for (qsizetype i = 0; i < leftOut.size() && i < namedAtMost; ++i) {
+            QString line = linePattern;
+            line.replace(QStringLiteral("%1"), QString::number(leftOut.at(i).number));
+            text += QLatin1Char('\n') + line.replace(QStringLiteral("%2"), leftOut.at(i).reason);
+        }
+        if (leftOut.size() > namedAtMost)
+            text += more(leftOut.size() - namedAtMost);
     }
-    for (qsizetype i = 0; i < missing.size() && i < namedAtMost; ++i)
-        text += QStringLiteral("\n\u201E%1\u201C").arg(missing.at(i));
-    if (missing.size() > namedAtMost)
-        text += QStringLiteral("\nund %1 weitere").arg(missing.size() - namedAtMost);
+    if (!missing.isEmpty()) {
+        if (!leftOut.isEmpty())
+            text += QStringLiteral("\n\nDie Dateien folgender %1 fehlen; sie werden nicht mehr aufgeführt:").arg(entries);
+        else
+            text = QStringLiteral("In der Liste \u201E%1\u201C fehlen die Dateien folgender %2; sie werden nicht "
+                                  "mehr aufgeführt:")
+                       .arg(path, entries);
+        for (qsizetype i = 0; i < missing.size() && i < namedAtMost; ++i)
+            text += QStringLiteral("\n\u201E%1\u201C").arg(missing.at(i));
+        if (missing.size() > namedAtMost)
+            text += QStringLiteral("\nund %1 weitere").arg(missing.size() - namedAtMost);
+    }
     return text + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
 }
 

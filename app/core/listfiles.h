@@ -6,14 +6,43 @@
 // lines into and out of the main window's grids are in app/ui/common/listgrids.h.
 //
 // Both files hold one line per grid row, fields separated by TAB, each line
-// ended by CR LF, no header. They are written as UTF-8 and read as UTF-8, or
-// as Windows-1252 when the bytes are no valid UTF-8 (files made on Windows).
+// ended by CR LF, no header. The encoding is decided line by line: a line
+// that is valid UTF-8 is UTF-8, any other one Windows-1252 (a line of a list
+// made on Windows), so that one damaged line garbles no other. A line is
+// written back in the encoding it was read in; new lines are UTF-8.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// The encoding a list line was read in, and is written back in.
+enum class ListEncoding {
+    Utf8,
+    Windows1252,
+};
+
+// One line of a list file as read: its text without the line end, its
+// number in the file (from 1) and its encoding.
+struct ListFileLine
+{
+    QString text;
+    int number = 0;
+    ListEncoding encoding = ListEncoding::Utf8;
+};
+
+// A line a list's reading left out, by its number in the file, and why.
+struct LeftOutLine
+{
+    enum Kind {
+        Unreadable, // no entry can be read from it
+        Repeated,   // it names a file an earlier line names
+    };
+    int number = 0;
+    QString reason;
+    Kind kind = Unreadable;
+};
 
 // One line of "tasks.dat".
 struct TaskListLine
@@ -58,6 +87,14 @@ QString formatReportListLine(const ReportListLine &line);
 // `lastLineCut` says whether there was one; without it, the line is read as
 // the others.
 QStringList readListFile(const QString &path, bool *ok = nullptr, bool *lastLineCut = nullptr);
+// The same with each line's number and encoding; `cutLine` (when given)
+// becomes the number of a cut last line, left out, or 0.
+QList<ListFileLine> readListLines(const QString &path, bool *ok = nullptr, int *cutLine = nullptr);
+
+// The bytes of a list line, in `encoding` when the text reads back the same
+// from them (every character has its byte in Windows-1252 and the bytes are
+// not taken for UTF-8), else in UTF-8.
+QByteArray encodeListLine(const QString &text, ListEncoding encoding);
 
 // Replaces the list file by the lines, each ended by CR LF, in one step: a
 // failure leaves the old file as it was and returns false. No lines remove
@@ -65,6 +102,9 @@ QStringList readListFile(const QString &path, bool *ok = nullptr, bool *lastLine
 // file is then replaced by an empty one. `error` (when given) receives the
 // reason of a failure.
 bool writeListFile(const QString &path, const QStringList &lines, QString *error = nullptr,
+                   bool keepEmptyFile = false);
+// writeListFile with each line in its own encoding (encodeListLine).
+bool writeListLines(const QString &path, const QList<ListFileLine> &lines, QString *error = nullptr,
                    bool keepEmptyFile = false);
 
 // A data file that could not be read whole (a list with lines in another
@@ -76,17 +116,14 @@ bool writeListFile(const QString &path, const QStringList &lines, QString *error
 // no copy could be made.
 QString keepDamagedFileCopy(const QString &path, QString *error = nullptr);
 
-// The words that tell the user once which list was damaged, how many entries
-// were passed over and where the copy lies (or why there is none).
-QString damagedListText(const QString &path, int passedOver, const QString &copy, const QString &copyError);
-
-// The words for a list read at start that lost entries: those that could not
-// be read (`passedOver`, as damagedListText says them) and those whose file
+// The words for a list read at start that lost entries: how many lines could
+// not be read and how many name a file a second time, then each such line by
+// its number with why (at most ten and how many more); the entries whose file
 // (a task file, a report) is gone, named by their files, at most ten of them
 // and how many more; then where the copy of the list lies (or why there is
 // none). `entries` names what the list holds ("Aufträge", "Berichte").
-QString listLossText(const QString &path, int passedOver, const QStringList &missing, const QString &entries,
-                     const QString &copy, const QString &copyError);
+QString listLossText(const QString &path, const QList<LeftOutLine> &leftOut, const QStringList &missing,
+                     const QString &entries, const QString &copy, const QString &copyError);
 
 // The words for a list file that exists but cannot be read at all (a folder
 // in its place, no right to read it), with `reason`, and what became of the

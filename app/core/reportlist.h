@@ -5,6 +5,8 @@
 // (ReportGridView, app/ui/common/listgrids.h) and "log.dat", the recent
 // reports and the report-age rule are made from it.
 
+#include "app/core/listfiles.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +18,8 @@ struct ReportListRow
     QString result;     // the run's short result
     QString reportFile; // the report file's path (two rows may name one file)
     QString runKey;     // run date-time key (14 digits)
+    // The encoding of its line in "log.dat", which it is written back in.
+    ListEncoding encoding = ListEncoding::Utf8;
     bool operator==(const ReportListRow &) const = default;
 };
 

@@ -241,6 +241,10 @@ public:
         // can be said than that it is neither kind of file: what is wrong with
         // a damaged task file. "" otherwise.
         QString invalidReason;
+        // Why the file is neither a check file nor a task file
+        // (Outcome::InvalidFile): the line that decided it and what was
+        // expected there (checkFileRefusalReason). "" otherwise.
+        QString notCheckFileReason;
         // What the file given to verify is when it is no regular file
         // ("FIFO", "Gerät", "Socket"): the run refused it unopened
         // (Outcome::InvalidFile). "" otherwise.

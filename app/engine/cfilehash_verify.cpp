@@ -6,6 +6,7 @@
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/checkfilerefusal.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
 #include "app/engine/pathcounts.h"
@@ -345,6 +346,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         task->loadFolderSettings();
         run.holdCutLine = ends.cut && madeByThisProgram(ends);
     } else {
+        m_result.notCheckFileReason = checkFileRefusalReason(run.checkPath);
         raiseError(m_currentModus, errorInvalidFile);
         return false;
     }

@@ -4,6 +4,8 @@
 #include "app/core/textcodec.h"
 #include "app/engine/task.h"
 
+#include <QSet>
+
 #include <initializer_list>
 
 namespace taskblock {
@@ -338,7 +340,9 @@ public:
         return true;
     }
 
-    bool block(const QList<QString> &lines)
+    // `required`: every key the block must hold is asked for (a line on its
+    // own holds one key only).
+    bool block(const QList<QString> &lines, bool required = true)
     {
         QList<Item> items;
         if (!readItems(lines, QString(), items, {"LOCATION", "EXCEPTION"}))
@@ -354,7 +358,16 @@ public:
                         {"SAVE_EVENTS", Kind::Switches},
                         {"MESSAGES", Kind::Switches},
                         {"LOCATION", Kind::Element},
-                        {"EXCEPTION", Kind::Element}});
+                        {"EXCEPTION", Kind::Element}},
+                       required);
+    }
+
+    // The key of a block line, as readItems takes it ("" for none).
+    static QString keyOf(const QString &line)
+    {
+        if (!line.contains(QLatin1Char('=')))
+            return QString();
+        return cTask::parseElement(line).tag;
     }
 
 private:
@@ -448,7 +461,32 @@ QString blockDamage(const QList<QString> &lines)
 {
     BlockCheck check;
     check.block(lines);
-    return check.damage;
+    if (check.damage.isEmpty())
+        return check.damage;
+    // The first damage is named; how many lines are damaged is counted:
+    // each line that is damaged on its own, or names a key a line before it
+    // named (locations and exceptions may repeat).
+    int damaged = 0;
+    QSet<QString> seen;
+    for (const QString &line : lines) {
+        try {
+            BlockCheck alone;
+            const QString key = BlockCheck::keyOf(line);
+            const bool repeated = !key.isEmpty() && key != QLatin1String("LOCATION")
+                                  && key != QLatin1String("EXCEPTION") && seen.contains(key);
+            seen.insert(key);
+            if (repeated || !alone.block({line}, false))
+                ++damaged;
+        } catch (const cTaskError &) {
+            ++damaged; // a value too short to be read
+        }
+    }
+    if (damaged < 2)
+        return check.damage;
+    return check.damage + QLatin1Char(' ')
+           + getText(QStringLiteral("Reason.TaskBlockDamagedLines"),
+                     QStringLiteral("Im Auftragsblock sind %1 Zeilen beschädigt."))
+                 .replace(QStringLiteral("%1"), QString::number(damaged));
 }
 
 } // namespace taskblock

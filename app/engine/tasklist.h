@@ -5,6 +5,7 @@
 // main window owns it; the task grid shows its rows and the scheduler visits
 // its schedule objects, both told of changes through its signals.
 
+#include "app/core/listfiles.h"
 #include "app/engine/tasktime.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ struct TaskListRow
     QString createdKey; // creation date-time key (14 digits)
     QString schedule;   // the schedule as text
     bool active = true; // its scheduled runs are switched on
+    // The encoding of its line in "tasks.dat", which it is written back in.
+    ListEncoding encoding = ListEncoding::Utf8;
     bool operator==(const TaskListRow &) const = default;
 };
 

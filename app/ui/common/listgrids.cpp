@@ -3,6 +3,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
+#include "app/core/language.h"
 #include "app/core/listfiles.h"
 #include "app/core/recentreports.h"
 #include "app/core/reportlist.h"
@@ -52,10 +53,10 @@ void rebuildRecentReportsBy(ReportRunTimes &runTimes, const ReportList &reports)
 
 // Writes the list file; a failure is told to the user. `keepEmptyFile`: no
 // lines leave an empty file instead of none.
-bool writeListOrSay(const QString &path, const QStringList &lines, bool keepEmptyFile)
+bool writeListOrSay(const QString &path, const QList<ListFileLine> &lines, bool keepEmptyFile)
 {
     QString error;
-    if (writeListFile(path, lines, &error, keepEmptyFile))
+    if (writeListLines(path, lines, &error, keepEmptyFile))
         return true;
     showSaveFailure(path, error);
     return false;
@@ -111,14 +112,50 @@ ListedFile listedFile(const QString &path)
 // a copy of the file before a save can drop them, and the user is told once,
 // the gone files by name. False when no copy could be made: the list must
 // then not be saved over.
-bool keepDamagedList(const QString &path, int passedOver, const QStringList &missing, const QString &entries)
+bool keepDamagedList(const QString &path, const QList<LeftOutLine> &leftOut, const QStringList &missing,
+                     const QString &entries)
 {
-    if (passedOver == 0 && missing.isEmpty())
+    if (leftOut.isEmpty() && missing.isEmpty())
         return true;
     QString error;
     const QString copy = keepDamagedFileCopy(path, &error);
-    msgBox(listLossText(path, passedOver, missing, entries, copy, error), msgOKOnly | msgExclamation);
+    msgBox(listLossText(path, leftOut, missing, entries, copy, error), msgOKOnly | msgExclamation);
     return !copy.isEmpty();
+}
+
+// Why a list line cannot be read: its fields are too few (`fields` of
+// `wanted`), its file field names no file a list can hold, or its time key is
+// no time. Empty when the line reads.
+QString fieldsReason(qsizetype fields, int wanted)
+{
+    return getText(QStringLiteral("Messages.ListLineFields"),
+                   QStringLiteral("%1 statt %2 durch Tabulatoren getrennte Felder"))
+        .replace(QStringLiteral("%1"), QString::number(fields))
+        .replace(QStringLiteral("%2"), QString::number(wanted));
+}
+
+QString fileFieldReason(const QString &path)
+{
+    if (path.contains(QChar(0)))
+        return getText(QStringLiteral("Messages.ListLineNul"),
+                       QStringLiteral("der Dateiname enthält NUL-Zeichen (eine Datei in UTF-16?)"));
+    return getText(QStringLiteral("Messages.ListLineFolder"), QStringLiteral("\u201E%1\u201C ist ein Ordner, keine Datei"))
+        .replace(QStringLiteral("%1"), path);
+}
+
+QString timeKeyReason(const QString &key)
+{
+    return getText(QStringLiteral("Messages.ListLineTimeKey"),
+                   QStringLiteral("ungültiger Zeitpunkt \u201E%1\u201C (erwartet: 14 Ziffern JJJJMMTThhmmss)"))
+        .replace(QStringLiteral("%1"), key);
+}
+
+LeftOutLine cutLineLeftOut(int number)
+{
+    return LeftOutLine{number,
+                       getText(QStringLiteral("Messages.ListLineCut"),
+                               QStringLiteral("abgeschnitten (die Datei endet mitten in der Zeile)")),
+                       LeftOutLine::Unreadable};
 }
 
 // A list file that is there but cannot be read at all (a folder in its place,
@@ -139,12 +176,12 @@ void sayUnreadableList(const QString &path)
     msgBox(unreadableListText(path, reason, copy, copyError), msgOKOnly | msgExclamation);
 }
 
-// A blank line is no entry (NULs count as blank: the end of a line in
-// UTF-16 leaves one behind); any other line that does not parse is damage.
+// A blank line is no entry: nothing but blanks and tabs. Any other line that
+// does not parse is damage, a line of NULs (a block zeroed by a crash) too.
 bool isBlankLine(const QString &text)
 {
     for (const QChar c : text) {
-        if (!c.isSpace() && c != QChar(0))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
             return false;
     }
     return true;
@@ -260,36 +297,49 @@ void TaskGridView::takeGridOrder()
 bool loadTaskList(TaskList &tasks)
 {
     bool readable = true;
-    bool cut = false;
-    const QStringList lines = readListFile(taskListFile(), &readable, &cut);
+    int cut = 0;
+    const QList<ListFileLine> lines = readListLines(taskListFile(), &readable, &cut);
     if (!readable) {
         sayUnreadableList(taskListFile());
         return false;
     }
-    if (lines.isEmpty() && !cut)
+    if (lines.isEmpty() && cut == 0)
         return true;
 
     QList<TaskListRow> rows;
-    QSet<QString> listed;
+    QHash<QString, int> listed; // task file -> the number of the line that listed it
     QStringList missing;
-    // A cut last line is damage like any line that cannot be read.
-    int passedOver = cut ? 1 : 0;
-    for (const QString &text : lines) {
-        const auto line = parseTaskListLine(text);
-        const ListedFile file = line ? listedFile(line->taskFile) : ListedFile::Unreadable;
-        if (!line || file == ListedFile::Unreadable || !parseDateTimeKey(line->createdKey).isValid()) {
-            if (!isBlankLine(text))
-                ++passedOver;
+    QList<LeftOutLine> leftOut;
+    for (const ListFileLine &text : lines) {
+        const auto line = parseTaskListLine(text.text);
+        QString reason;
+        ListedFile file = ListedFile::Unreadable;
+        if (!line)
+            reason = fieldsReason(text.text.split(QLatin1Char('\t')).size(), 6);
+        else if ((file = listedFile(line->taskFile)) == ListedFile::Unreadable)
+            reason = fileFieldReason(line->taskFile);
+        else if (!parseDateTimeKey(line->createdKey).isValid())
+            reason = timeKeyReason(line->createdKey);
+        if (!reason.isEmpty()) {
+            if (!isBlankLine(text.text))
+                leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});
             continue;
         }
-        if (listed.contains(line->taskFile))
+        if (const auto first = listed.constFind(line->taskFile); first != listed.constEnd()) {
+            leftOut.append(LeftOutLine{text.number,
+                                       getText(QStringLiteral("Messages.ListLineRepeated"),
+                                               QStringLiteral("nennt dieselbe Datei wie Zeile %1"))
+                                           .replace(QStringLiteral("%1"), QString::number(*first)),
+                                       LeftOutLine::Repeated});
             continue;
-        listed.insert(line->taskFile);
+        }
+        listed.insert(line->taskFile, text.number);
         if (file != ListedFile::Present) {
             missing.append(line->taskFile);
             continue;
         }
-        rows.append(TaskListRow{line->taskFile, line->name, line->createdKey, line->schedule, line->active});
+        rows.append(
+            TaskListRow{line->taskFile, line->name, line->createdKey, line->schedule, line->active, text.encoding});
 
         cTask task;
         task.setFilename(line->taskFile);
@@ -300,14 +350,17 @@ bool loadTaskList(TaskList &tasks)
             continue;
         tasks.addSchedule(line->taskFile, makeTaskTime(task, *line));
     }
+    // A cut last line is damage like any line that cannot be read.
+    if (cut > 0)
+        leftOut.append(cutLineLeftOut(cut));
     tasks.setReadEmptyFromLines(rows.isEmpty() && !missing.isEmpty());
     tasks.setRows(std::move(rows));
-    return keepDamagedList(taskListFile(), passedOver, missing, QStringLiteral("Aufträge"));
+    return keepDamagedList(taskListFile(), leftOut, missing, QStringLiteral("Aufträge"));
 }
 
 bool saveTaskList(const TaskList &tasks)
 {
-    QStringList lines;
+    QList<ListFileLine> lines;
     for (int index = 0; index < tasks.count(); ++index) {
         const TaskListRow &row = tasks.row(index);
         if (breaksListLine(row.taskFile))
@@ -320,7 +373,7 @@ bool saveTaskList(const TaskList &tasks)
         line.createdKey = row.createdKey;
         if (const auto taskTime = tasks.item(line.taskFile))
             line.lastRun = taskTime->lastRun();
-        lines.append(formatTaskListLine(line));
+        lines.append(ListFileLine{formatTaskListLine(line), 0, row.encoding});
     }
     return writeListOrSay(taskListFile(), lines, tasks.readEmptyFromLines());
 }
@@ -407,8 +460,8 @@ void ReportGridView::takeGridOrder()
 bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
 {
     bool readable = true;
-    bool cut = false;
-    const QStringList lines = readListFile(reportListFile(), &readable, &cut);
+    int cut = 0;
+    const QList<ListFileLine> lines = readListLines(reportListFile(), &readable, &cut);
     if (!readable) {
         sayUnreadableList(reportListFile());
         return false;
@@ -417,14 +470,20 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     QList<ReportListRow> rows;
     QSet<QString> missing;
     QStringList missingInOrder;
-    // A cut last line is damage like any line that cannot be read.
-    int passedOver = cut ? 1 : 0;
-    for (const QString &text : lines) {
-        const auto line = parseReportListLine(text);
-        const ListedFile file = line ? listedFile(line->reportFile) : ListedFile::Unreadable;
-        if (!line || file == ListedFile::Unreadable || !runTimes.of(line->runKey).isValid()) {
-            if (!isBlankLine(text))
-                ++passedOver;
+    QList<LeftOutLine> leftOut;
+    for (const ListFileLine &text : lines) {
+        const auto line = parseReportListLine(text.text);
+        QString reason;
+        ListedFile file = ListedFile::Unreadable;
+        if (!line)
+            reason = fieldsReason(text.text.split(QLatin1Char('\t')).size(), 4);
+        else if ((file = listedFile(line->reportFile)) == ListedFile::Unreadable)
+            reason = fileFieldReason(line->reportFile);
+        else if (!runTimes.of(line->runKey).isValid())
+            reason = timeKeyReason(line->runKey);
+        if (!reason.isEmpty()) {
+            if (!isBlankLine(text.text))
+                leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});
             continue;
         }
         if (file != ListedFile::Present) {
@@ -435,13 +494,16 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
             }
             continue;
         }
-        rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey});
+        rows.append(ReportListRow{line->name, line->result, line->reportFile, line->runKey, text.encoding});
     }
+    // A cut last line is damage like any line that cannot be read.
+    if (cut > 0)
+        leftOut.append(cutLineLeftOut(cut));
     reports.setReadEmptyFromLines(rows.isEmpty() && !missingInOrder.isEmpty());
     reports.setRows(std::move(rows));
     pruneOldReportsBy(runTimes, reports, filter, reportFolders);
     rebuildRecentReportsBy(runTimes, reports);
-    return keepDamagedList(reportListFile(), passedOver, missingInOrder, QStringLiteral("Berichte"));
+    return keepDamagedList(reportListFile(), leftOut, missingInOrder, QStringLiteral("Berichte"));
 }
 
 int pruneOldReports(ReportList &reports, const ReportAgeFilter &filter, const QStringList &reportFolders)
@@ -494,18 +556,20 @@ void rebuildRecentReportsBy(ReportRunTimes &runTimes, const ReportList &reports)
 
 bool saveReportList(const ReportList &reports)
 {
-    QList<ReportListLine> lines;
+    QList<const ReportListRow *> lines;
     for (const ReportListRow &row : reports.rows()) {
         if (!breaksListLine(row.reportFile))
-            lines.append(ReportListLine{row.name, row.result, row.reportFile, row.runKey});
+            lines.append(&row);
     }
     // Oldest first; reports of one moment keep the list's order.
-    std::stable_sort(lines.begin(), lines.end(), [](const ReportListLine &a, const ReportListLine &b) {
-        return QString::compare(a.runKey, b.runKey, Qt::CaseSensitive) < 0;
+    std::stable_sort(lines.begin(), lines.end(), [](const ReportListRow *a, const ReportListRow *b) {
+        return QString::compare(a->runKey, b->runKey, Qt::CaseSensitive) < 0;
     });
-    QStringList text;
-    for (const ReportListLine &line : lines)
-        text.append(formatReportListLine(line));
+    QList<ListFileLine> text;
+    for (const ReportListRow *row : std::as_const(lines))
+        text.append(ListFileLine{
+            formatReportListLine(ReportListLine{row->name, row->result, row->reportFile, row->runKey}), 0,
+            row->encoding});
     return writeListOrSay(reportListFile(), text, reports.readEmptyFromLines());
 }
 

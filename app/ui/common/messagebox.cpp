@@ -412,6 +412,15 @@ void frmMsg::Init()
     const int needed = m_label1->x() + m_label1->width() + scaled(16);
     if (needed > innerWidth())
         setInnerWidth(needed);
+    // Room for the title, so that the title bar shows it whole, as far as
+    // the screen allows: beside it the bar holds the box's icon and its
+    // close button, some 24 pixels each with their padding.
+    const int titleWidth = QFontMetrics(titleBarFont()).horizontalAdvance(windowTitle());
+    int titleNeeded = titleWidth + scaled(56);
+    if (const QScreen *screen = this->screen())
+        titleNeeded = std::min(titleNeeded, screen->availableGeometry().width() - m_frameWidth);
+    if (titleNeeded > innerWidth())
+        setInnerWidth(titleNeeded);
 
     // The button bar below text and icon.
     const int barTop = 2 * labelTop() + qMax(iconSize(), m_label1->height());

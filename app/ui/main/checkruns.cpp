@@ -82,7 +82,8 @@ void CheckRuns::checkHashfile(RunRequest request)
         // A typed check file that is not there is named, not asked for again.
         const QString message = path.isEmpty()
                                     ? text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!")
-                                    : QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path);
+                                    : text("Messages.FileNotThere", "Die Datei \"%1\" existiert nicht.")
+                                          .replace(QStringLiteral("%1"), path);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
@@ -202,7 +203,8 @@ void CheckRuns::createHashfile(RunRequest request)
         // A typed folder that is not there is named, not asked for again.
         const QString message = folder.isEmpty()
                                     ? text("Messages.FolderDoesntExist", "Bitte wählen Sie ein Verzeichnis aus!")
-                                    : QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(folder);
+                                    : text("Messages.FolderNotThere", "Das Verzeichnis \"%1\" existiert nicht.")
+                                          .replace(QStringLiteral("%1"), folder);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
@@ -327,6 +329,13 @@ void CheckRuns::endInvalidRun(const cFileHash::RunResult &result)
         message += crLf + crLf
                    + text("Messages.TaskFileDamaged", "Die Auftragsdatei \"%1\" ist beschädigt: %2")
                          .arg(result.task->Filename(), result.invalidReason);
+    // Anything else is named with the line that decided it.
+    else if (result.task)
+        message += crLf + crLf
+                   + text("Messages.InvalidFileNamed",
+                          "Die Datei \"%1\" ist weder eine Checkfile noch eine Auftragsdatei.")
+                         .replace(QStringLiteral("%1"), result.task->Filename())
+                   + (result.notCheckFileReason.isEmpty() ? QString() : crLf + result.notCheckFileReason);
     msgBox(message, msgOKOnly | msgExclamation, m_window.windowTitle());
 }
 

@@ -314,7 +314,7 @@ frmStatus::~frmStatus()
 void frmStatus::setCaption(const QString &caption)
 {
     m_baseCaption = caption;
-    setWindowTitle(titleThatFits(caption, QString(), QString(), width()));
+    showTitle(titleThatFits(caption, QString(), QString(), width()), caption);
 }
 
 void frmStatus::setOverall(qint16 percent)
@@ -322,8 +322,15 @@ void frmStatus::setOverall(qint16 percent)
     if (m_runs.detailsVisible())
         pbrOverall->setValue(percent);
     // A long caption (a task's name) is cut so that the percentage shows.
-    setWindowTitle(titleThatFits(m_baseCaption, QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%'),
-                                 QStringLiteral(" - 100%"), width()));
+    const QString tail = QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%');
+    showTitle(titleThatFits(m_baseCaption, tail, QStringLiteral(" - 100%"), width()), m_baseCaption + tail);
+}
+
+void frmStatus::showTitle(const QString &title, const QString &whole)
+{
+    setWindowTitle(title);
+    // A title cut to fit the title bar is whole in the window's tool tip.
+    setToolTip(title == whole ? QString() : whole);
 }
 
 void frmStatus::setChanged(qint32 value)

@@ -91,6 +91,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Shows the title; `whole` is the title uncut, shown as the window's
+    // tool tip when the title had to be cut.
+    void showTitle(const QString &title, const QString &whole);
     // The constructor's steps: the frames of the current file and the whole
     // run, the frames of the counters, the details box and the stop button,
     // the controls' names, the values of a run that has not begun, the

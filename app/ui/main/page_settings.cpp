@@ -206,7 +206,8 @@ QString tasksFolderProblem(const QString &folder)
                     "\"%1\" ist kein vollständiger Pfad.\r\nBitte geben Sie das Verzeichnis mit seinem ganzen Pfad an.")
             .replace(QStringLiteral("%1"), folder);
     if (!isExistingFolder(folder))
-        return QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(folder);
+        return text("Messages.FolderNotThere", "Das Verzeichnis \"%1\" existiert nicht.")
+            .replace(QStringLiteral("%1"), folder);
     // New check files and the reports' folder are written there.
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
         return text("Messages.FolderNotWritable", "In das Verzeichnis \"%1\" kann nicht geschrieben werden.")

@@ -59,6 +59,43 @@ QString fillPlaceholders(const QString &pattern, const QStringList &values)
     return result;
 }
 
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Every run of exactly 32 hexadecimal digits in the text, in order.
+void appendHexRuns(const QString &text, QStringList &runs)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool hex = i < text.size() && isHexDigit(text.at(i));
+        if (hex && start < 0)
+            start = i;
+        if (!hex && start >= 0) {
+            if (i - start == 32 && !runs.contains(text.mid(start, 32)))
+                runs << text.mid(start, 32);
+            start = -1;
+        }
+    }
+}
+
+// The MD5 digests a clipboard text holds: each 32-digit hexadecimal run of
+// its lines (a list of digests and names, one a line), then those a digest
+// broken over lines gives when the line breaks and tabs are taken out.
+QStringList clipboardDigests(const QString &clip)
+{
+    QStringList runs;
+    appendHexRuns(clip, runs);
+    QString joined = clip;
+    joined.remove(QLatin1Char('\r'));
+    joined.remove(QLatin1Char('\n'));
+    joined.remove(QLatin1Char('\t'));
+    appendHexRuns(joined, runs);
+    return runs;
+}
+
 } // namespace
 
 SingleFilePage::SingleFilePage(RunController &runs, QWidget *parent)
@@ -168,13 +205,30 @@ void SingleFilePage::addSingleFiles(const QStringList &files)
 {
     if (m_runs.isActive() || files.isEmpty())
         return;
-    hashPendingFiles(m_files->append(filesToAdd(window(), &files, false).value_or(QStringList())));
+    const QStringList usable = filesToAdd(window(), &files, false).value_or(QStringList());
+    if (usable.isEmpty()) {
+        // Only folders: this page hashes files, and says so.
+        QString names;
+        constexpr qsizetype namedAtMost = 10;
+        for (qsizetype i = 0; i < files.size() && i < namedAtMost; ++i)
+            names += QStringLiteral("\n\u201E") + files.at(i) + QStringLiteral("\u201C");
+        if (files.size() > namedAtMost)
+            names += QStringLiteral("\n") + text("Messages.ListMore", "und %1 weitere")
+                                                .replace(QStringLiteral("%1"), QString::number(files.size() - namedAtMost));
+        msgBox(text("Messages.DroppedFolders", "Auf dieser Seite werden nur Dateien geprüft. Ordner werden "
+                                               "übergangen:")
+                   + names,
+               msgOKOnly | msgExclamation, window()->windowTitle());
+        return;
+    }
+    hashPendingFiles(m_files->append(usable));
 }
 
 void SingleFilePage::hashPendingFiles(qint32 firstRow)
 {
     const QString caption = window()->windowTitle();
-    if (firstRow >= 0) {
+    // No new row (nothing was added): nothing to hash.
+    if (firstRow >= 0 && firstRow < m_files->count()) {
         const qint32 rows = m_files->count();
         const qint32 count = rows - firstRow;
         // A header click must not reorder the rows while they are hashed.
@@ -274,15 +328,28 @@ void SingleFilePage::compareWithClipboard()
             break;
         }
     }
-    QString clip = sw::platform::Clipboard::instance().text();
-    clip.remove(QStringLiteral("\r\n"));
-    clip.remove(QLatin1Char('\n'));
-    clip.remove(QLatin1Char('\t'));
-    clip = clip.trimmed().left(32);
     const FileHashRow &file = m_files->row(row);
     // What the digest column shows, also when the file could not be read.
     const QString digest = fileHashStatusText(file);
-    const bool equal = clip.toUpper() == digest.toUpper();
+    const QStringList found = clipboardDigests(sw::platform::Clipboard::instance().text());
+    if (found.isEmpty()) {
+        msgBox(fillPlaceholders(text("Messages.CompareHashNone", "Die Zwischenablage enthält keine MD5 Prüfsumme "
+                                                                 "(32 hexadezimale Ziffern), die mit der Datei "
+                                                                 "\"%1\" verglichen werden kann."),
+                                {file.name}),
+               msgOKOnly | msgExclamation, window()->windowTitle());
+        return;
+    }
+    // The file's own digest anywhere in the clipboard matches; else the
+    // first digest found is the one compared.
+    QString clip = found.first();
+    for (const QString &candidate : found) {
+        if (candidate.compare(digest, Qt::CaseInsensitive) == 0) {
+            clip = candidate;
+            break;
+        }
+    }
+    const bool equal = clip.compare(digest, Qt::CaseInsensitive) == 0;
     QString pattern = equal ? text("Messages.CompareHashSuccess",
                                    "Die Hashwerte\\n    %1 und\\n    %2\\n für die Datei \"%3\" stimmen überein!")
                             : text("Messages.CompareHashFail", "Die Hashwerte\\n    %1 und\\n    %2\\n für die Datei "

@@ -45,7 +45,8 @@ public:
     // Hashes the rows of the file list from `firstRow` to the last one, one
     // single-file run per row; a negative `firstRow` hashes nothing.
     void hashPendingFiles(qint32 firstRow);
-    // Appends the files (folders are passed over) and hashes the new rows;
+    // Appends the files (folders are passed over; when nothing but folders
+    // is given, a box says so and names them) and hashes the new rows;
     // refused while a run is active. The way in for dropped files and for
     // any other caller that hands over files.
     void addSingleFiles(const QStringList &files);

@@ -4,6 +4,8 @@
 
 #include "app/core/files.h"
 #include "app/core/language.h"
+#include "app/core/textcodec.h"
+#include "app/engine/runfiles.h"
 #include "app/engine/task.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/messagebox.h"
@@ -282,7 +284,10 @@ QString VerifyPage::clipboardText() const
         copied += group.heading + QLatin1Char(':') + crLf;
         for (cFileHash::FindingList::Reader finding(group.findings); finding.next();) {
             const cFileHash::DigestText digest = finding.digest();
-            copied += (digest.isEmpty() ? QString() : digest.text() + QLatin1Char('\t')) + finding.path() + crLf;
+            // A name is copied as the reports show it: its control bytes as
+            // "\xHH", so that none of them acts where the text is pasted.
+            copied += (digest.isEmpty() ? QString() : digest.text() + QLatin1Char('\t'))
+                      + QString::fromUtf8(runfiles::visibleControls(encodeFileName(finding.path()))) + crLf;
         }
         copied += crLf;
     }

@@ -29,7 +29,12 @@ void RunLog::setClock(Clock clock)
 
 QString RunLog::resultLine(const QString &line)
 {
-    return formatDateTime(currentDateTime()) + QStringLiteral(": ") + line;
+    return resultLine(line, currentDateTime());
+}
+
+QString RunLog::resultLine(const QString &line, const QDateTime &moment)
+{
+    return formatDateTime(moment) + QStringLiteral(": ") + line;
 }
 
 void RunLog::appendLine(tessellink::XPText *box, const QString &line, bool clearFirst)

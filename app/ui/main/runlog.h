@@ -8,6 +8,9 @@
 // starts (the question for another target folder comes first) follow its
 // first line.
 
+#include "app/core/datekeys.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +31,8 @@ public:
 
     // A line with the date and time in front, as a run's log lines stand.
     static QString resultLine(const QString &line);
+    // The same stamped with `moment`.
+    static QString resultLine(const QString &line, const QDateTime &moment);
     // Adds `line` at the end of `box` (nothing without a box); `clearFirst`
     // replaces what the box held.
     static void appendLine(tessellink::XPText *box, const QString &line, bool clearFirst);
@@ -38,7 +43,15 @@ public:
     // The box of the run in progress (null for a task run and between runs).
     tessellink::XPText *box() const { return m_box; }
     // A line said before the run's log starts.
-    void addEarlyLine(const QString &line) { m_earlyLines << line; }
+    void addEarlyLine(const QString &line)
+    {
+        if (m_earlyLines.isEmpty())
+            m_firstEarlyMoment = currentDateTime();
+        m_earlyLines << line;
+    }
+    // The moment the run's first line is stamped with: now, or when the
+    // first line said before it was, so that no line under it is older.
+    QDateTime startMoment() const { return m_earlyLines.isEmpty() ? currentDateTime() : m_firstEarlyMoment; }
 
     // An error line for `box`: the waiting batch goes first when it was meant
     // for another box, and the batch is appended once it has waited the
@@ -61,6 +74,7 @@ private:
     Clock m_clock;
     tessellink::XPText *m_box = nullptr;
     QStringList m_earlyLines;
+    QDateTime m_firstEarlyMoment;
     QString m_pending;
     tessellink::XPText *m_pendingBox = nullptr;
     // When the waiting batch got its first line (-1: nothing waits).

@@ -116,7 +116,9 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         m_log.flushIfDue();
         // Each file's state; the window shows it at display rate.
         RunProgress progress;
-        progress.overall = percent;
+        m_percentBefore = m_percentAfter;
+        m_percentAfter = percent;
+        progress.overall = m_percentBefore;
         if (m_runs.detailsVisible()) {
             progress.file = now.file;
             progress.processed = now.processed;
@@ -132,6 +134,7 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
     m_log.flush();
     status->flushProgress();
     status->setOverall(percent);
+    m_percentBefore = m_percentAfter = percent;
     switch (value) {
     case cFileHash::stepStarted:
         startAnimation();
@@ -144,7 +147,7 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
             status->setAction(text("Status.Start", "Verzeichnisse durchsuchen..."));
         }
         m_log.start(request.isPageRun() ? box : nullptr,
-                    RunLog::resultLine(text("Log.ProcessStartet", "Vorgang gestartet.")));
+                    RunLog::resultLine(text("Log.ProcessStartet", "Vorgang gestartet."), m_log.startMoment()));
         if (request.isPageRun() && verifying) {
             // The box no longer lists the last run's findings: neither are
             // they copied nor held any longer.
@@ -178,9 +181,11 @@ void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
         showFileProgress(percent);
         return;
     }
-    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0 && m_runs.detailsVisible()) {
+    if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0) {
         RunProgress progress;
-        progress.filePercent = percent;
+        if (m_runs.detailsVisible())
+            progress.filePercent = percent;
+        progress.overall = qint16(m_percentBefore + (m_percentAfter - m_percentBefore) * qMin<int>(percent, 100) / 100);
         statusForm()->report(progress);
     }
 }
@@ -300,7 +305,11 @@ void RunView::askForOutputFolder(cFileHash *engine, const QString &folder)
     else
         question = text("Messages.CustomFolderFailed", "Im Zielverzeichnis kann keine Checkfile angelegt werden!\r\n"
                                                        "Möchten Sie ein anderes Verzeichnis auswählen?");
-    QString detail = QLatin1Char('"') + folder + QLatin1Char('"');
+    // The folder as the user named it, without the separator the run adds.
+    QString shownFolder = folder;
+    if (shownFolder.size() > 1 && shownFolder.endsWith(QLatin1Char('/')))
+        shownFolder.chop(1);
+    QString detail = QLatin1Char('"') + shownFolder + QLatin1Char('"');
     if (const QString reason = sw::platform::systemErrorText(error); !reason.isEmpty())
         detail += QStringLiteral(": ") + reason;
     // Asked before the run's log starts: the line follows its first one.

@@ -96,6 +96,12 @@ private:
     frmMain &m_window;
     RunController &m_runs;
     RunLog m_log;
+    // The overall percentage before the file being read and with it (the
+    // engine counts a file as done when it begins): the window shows the
+    // share between them that the file has been read, so one large file
+    // moves the window's title and bar as it is read.
+    qint16 m_percentBefore = 0;
+    qint16 m_percentAfter = 0;
     QPointer<frmStatus> m_status;
     // Failures reported outside a run, waiting for the run in progress.
     QStringList m_laterFailures;

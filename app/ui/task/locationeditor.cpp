@@ -303,6 +303,12 @@ void LocationEditor::fillTypeBox(const QStringList &entries)
     restTypeBox();
     m_cmbTypen->clear();
     m_cmbTypen->addItems(entries);
+    // The list is as wide as its longest entry needs, wider than the cell
+    // the box stands in when it must be: no entry is cut.
+    QAbstractItemView *list = m_cmbTypen->view();
+    const int widest = list->sizeHintForColumn(0);
+    list->setMinimumWidth(widest + 2 * list->frameWidth()
+                          + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
 }
 
 void LocationEditor::fillSpecialPlaces(const QStringList &entries)

@@ -122,6 +122,59 @@ TEST_F(ListFiles, ReadAcceptsCrLfLfAndWindows1252)
     EXPECT_FALSE(ok);
 }
 
+// Each line is decoded on its own: a line that is no UTF-8 does not make the
+// valid ones Windows-1252.
+TEST_F(ListFiles, EachLineDecidesItsOwnEncoding)
+{
+    const QString path = folder + QStringLiteral("/tasks.dat");
+    writeBytes(path, "\xc3\x9c"
+                     "bung\t1\r\n"
+                     "Pr\xfc"
+                     "fung\t2\r\n"
+                     "\xff\xff\xff\r\n"
+                     "plain\t3\n");
+    const QList<ListFileLine> lines = readListLines(path);
+    ASSERT_EQ(lines.size(), 4);
+    const struct
+    {
+        QString text;
+        ListEncoding encoding;
+    } expected[] = {
+        {QStringLiteral("Übung\t1"), ListEncoding::Utf8},
+        {QStringLiteral("Prüfung\t2"), ListEncoding::Windows1252},
+        {QStringLiteral("ÿÿÿ"), ListEncoding::Windows1252},
+        {QStringLiteral("plain\t3"), ListEncoding::Utf8},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(lines[i].encoding, expected[i].encoding) << i;
+        EXPECT_EQ(lines[i].number, i + 1);
+    }
+}
+
+// A line goes back in the encoding it was read in, when its text reads back
+// the same from those bytes; else in UTF-8.
+TEST(ListLines, ALineIsWrittenInTheEncodingItWasReadIn)
+{
+    const struct
+    {
+        QString text;
+        ListEncoding encoding;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("Prüfung"), ListEncoding::Windows1252, "Pr\xfc" "fung"},
+        {QStringLiteral("Prüfung"), ListEncoding::Utf8, "Pr\xc3\xbc" "fung"},
+        {QStringLiteral("a\tb"), ListEncoding::Windows1252, "a\tb"},
+        {QStringLiteral("€ 5"), ListEncoding::Windows1252, "\x80 5"},
+        // A character the code page has no byte for: UTF-8.
+        {QStringLiteral("Ω"), ListEncoding::Windows1252, "\xce\xa9"},
+        // Windows-1252 bytes that would be read as UTF-8 ("Ã¼" as "ü"): UTF-8.
+        {QStringLiteral("Ã¼"), ListEncoding::Windows1252, "\xc3\x83\xc2\xbc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(encodeListLine(c.text, c.encoding), c.bytes) << c.text.toStdString();
+}
+
 TEST_F(ListFiles, WriteReplacesAndRemoves)
 {
     const QString path = folder + QStringLiteral("/log.dat");

@@ -210,6 +210,9 @@ TEST_F(DamagedTaskFile, EveryCutOrChangedCopyIsRefusedWithItsDamage)
 // location without its name; a changed file-type pattern is a task of its own.
 TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
 {
+    QByteArray fiftyLines = "update=\"no\"";
+    for (int k = 0; k < 50; ++k)
+        fiftyLines += "\r\nk" + QByteArray::number(k) + "=\"1\"";
     const struct
     {
         const char *name;
@@ -237,6 +240,15 @@ TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
         {"a location without its name", "location=(name=\"" + root.toUtf8() + "\"", "location=(name=\"\"",
          QStringLiteral("Im Auftragsblock hat \"location: name\" den ungültigen Wert \"\".")},
         {"a type pattern", "files=\"*\", subfolders", "files=\"+\", subfolders", QString()},
+        // Several damaged lines: the first is named, all are counted.
+        {"two damaged lines", "update=\"no\"", "update=\"nx\"\r\nbogus=\"1\"",
+         QStringLiteral("Im Auftragsblock hat \"update\" den ungültigen Wert \"nx\". Im Auftragsblock sind 2 Zeilen "
+                        "beschädigt.")},
+        {"fifty damaged lines", "update=\"no\"", fiftyLines,
+         QStringLiteral("Im Auftragsblock steht der unerwartete Eintrag \"k0\". Im Auftragsblock sind 50 Zeilen "
+                        "beschädigt.")},
+        {"a key twice, damaged the second time", "update=\"no\"", "update=\"no\"\r\nupdate=\"nx\"",
+         QStringLiteral("Im Auftragsblock steht \"update\" zweimal.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

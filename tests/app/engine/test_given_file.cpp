@@ -4,6 +4,7 @@
 
 #include "app/core/checkfileformat.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/checkfilerefusal.h"
 #include "app/engine/task.h"
 #include "fifowatch.h"
 #include "test_verify_support.h"
@@ -276,4 +277,37 @@ TEST_F(GivenFile, OfManyEntriesIsCountedWithTheEventsRunning)
     EXPECT_TRUE(served);
     EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::Cancelled);
     EXPECT_EQ(hash->deletedFiles(), 0) << "no entry was judged after the cancel";
+}
+
+// The last line of a file too large to be counted through is named without
+// its number; a smaller file's by its number.
+TEST(CheckFileRefusal, TheLastLineIsNumberedWhereTheFileIsSmallEnough)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *label;
+        qint64 gap; // bytes of zeros between the header and the last line
+        QString reason;
+    } cases[] = {
+        {"small", 10,
+         QStringLiteral("Die letzte Zeile (Zeile 3), \u201Ekaputt\u201C, ist kein Eintrag.\r\nErwartet werden 32 "
+                        "Zeichen Prüfsumme, ein Tabulator und der Pfad.")},
+        {"beyond 64 MiB", 65 * 1024 * 1024,
+         QStringLiteral("Die letzte Zeile, \u201Ekaputt\u201C, ist kein Eintrag.\r\nErwartet werden 32 Zeichen "
+                        "Prüfsumme, ein Tabulator und der Pfad.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = dir.filePath(QString::fromLatin1(c.label));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("; Kopf\n");
+        // Sparse: the zeros take no room on the disk.
+        ASSERT_TRUE(file.seek(7 + c.gap));
+        file.write("\nkaputt\n");
+        file.close();
+        EXPECT_EQ(checkFileRefusalReason(path), c.reason);
+    }
 }

@@ -4,6 +4,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/textcodec.h"
 #include "app/engine/task.h"
+#include "app/engine/taskblock.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -656,4 +657,23 @@ TEST_F(TaskBlock, TagValueIsTheQuotedTextAfterTheKey)
     EXPECT_EQ(t.getTagValue(QStringLiteral("  ROOT = \"/x/\"  ")), QStringLiteral("/x/"));
     EXPECT_EQ(t.getTagValue(QStringLiteral("no key")), QString());
     EXPECT_EQ(t.getTagValue(QStringLiteral("root=\"")), QString());
+}
+
+// The damaged lines of a block are counted each on its own: a line the
+// reader could not even split into key and value counts as damaged and
+// ends nothing.
+TEST(TaskBlockDamage, EveryDamagedLineIsCountedWithoutEndingTheCount)
+{
+    const struct
+    {
+        QList<QString> lines;
+        QString damage;
+    } cases[] = {
+        {{QStringLiteral("kaputt"), QStringLiteral("x=1")},
+         QStringLiteral("Im Auftragsblock steht der unerwartete Eintrag \"kaputt\". Im Auftragsblock sind 2 Zeilen "
+                        "beschädigt.")},
+        {{QStringLiteral("kaputt")}, QStringLiteral("Im Auftragsblock steht der unerwartete Eintrag \"kaputt\".")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(taskblock::blockDamage(c.lines), c.damage) << c.lines.join(QLatin1Char('|')).toStdString();
 }

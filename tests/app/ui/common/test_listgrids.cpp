@@ -354,6 +354,94 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     }
 }
 
+// One damaged line garbles no other: each line is read in its own encoding
+// and written back in it, byte for byte; every line left out is named by its
+// number with why, and counted.
+TEST_F(ListGrids, EachLineKeepsItsEncodingAndEveryLineLeftOutIsNamed)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString a = taskFile(QStringLiteral("a"), cTimeType::scheduleDaily);
+    const QString b = taskFile(QStringLiteral("b"), cTimeType::scheduleDaily);
+    const QByteArray utf8Task = "1\t\xc3\x9c" "bung\tT\xc3\xa4glich\t" + a.toUtf8() + "\t20261203091500\t\r\n";
+    const QByteArray ansiTask = "0\tPr\xfc" "fung\tT\xe4glich\t" + b.toUtf8() + "\t20261202091500\t\r\n";
+    const QString r = reportFile(QStringLiteral("r"));
+    const QString s = reportFile(QStringLiteral("s"));
+    const QByteArray utf8Report = "\xc3\x9c" "bung\t2 ge\xc3\xa4ndert\t" + r.toUtf8() + "\t20261214093000\r\n";
+    const QByteArray ansiReport = "Pr\xfc" "fung\tok\t" + s.toUtf8() + "\t20261214080000\r\n";
+    const struct
+    {
+        const char *name;
+        bool tasks;
+        QByteArray bytes;
+        QStringList shown;
+        QByteArray saved;
+        QStringList said; // in the box, in this order
+        QString unsaid = {}; // not in the box
+    } table[] = {
+        {"tasks.dat",
+         true,
+         utf8Task + "\xff\xff\xff\r\n" + ansiTask + "1\tNochmal\tT\xc3\xa4glich\t" + a.toUtf8()
+             + "\t20261201091500\t\r\n",
+         {"Übung", "Prüfung"},
+         utf8Task + ansiTask,
+         {"1 Eintrag konnte nicht gelesen werden und wird übergangen. 1 Eintrag nennt eine Datei ein zweites Mal "
+          "und wird übergangen.\n",
+          "\nZeile 2: 1 statt 6 durch Tabulatoren getrennte Felder",
+          "\nZeile 4: nennt dieselbe Datei wie Zeile 1"}},
+        {"tasks.dat with a bad time key and a cut line",
+         true,
+         utf8Task + "1\tX\tT\t" + b.toUtf8() + "\t2026-12-03\t\r\n" + "1\tY\tT\t" + b.toUtf8().left(5),
+         {"Übung"},
+         utf8Task,
+         {"2 Einträge konnten nicht gelesen werden und werden übergangen.\n",
+          "\nZeile 2: ungültiger Zeitpunkt \u201E2026-12-03\u201C (erwartet: 14 Ziffern JJJJMMTThhmmss)",
+          "\nZeile 3: abgeschnitten (die Datei endet mitten in der Zeile)"}},
+        {"log.dat",
+         false,
+         ansiReport + "\xff\xff\xff\r\n" + QByteArray(4, '\0') + "\r\n" + utf8Report + "X\tok\t" + r.toUtf8()
+             + "\tkaputt\r\n",
+         {"Übung", "Prüfung"},
+         ansiReport + utf8Report,
+         {"3 Einträge konnten nicht gelesen werden und werden übergangen.\n",
+          "\nZeile 2: 1 statt 4 durch Tabulatoren getrennte Felder",
+          "\nZeile 3: 1 statt 4 durch Tabulatoren getrennte Felder",
+          "\nZeile 5: ungültiger Zeitpunkt \u201Ekaputt\u201C"}},
+        // Ten lines are named, the rest counted.
+        {"tasks.dat of twelve bad lines",
+         true,
+         utf8Task + QByteArray("kaputt\r\n").repeated(12),
+         {"Übung"},
+         utf8Task,
+         {"12 Einträge konnten nicht gelesen werden und werden übergangen.\n", "\nZeile 2: ", "\nZeile 11: ",
+          "\nund 2 weitere\n"},
+         "Zeile 12"},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        QString list;
+        ASSERT_NO_FATAL_FAILURE(freshList(row.tasks, row.bytes, &list));
+        ReportList reports;
+        Grid grid;
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        ASSERT_TRUE(showList(row.tasks, grid, reports));
+        EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
+        QString prompt;
+        ASSERT_NO_FATAL_FAILURE(expectDamageSaid(boxes, list, row.bytes, &prompt));
+        qsizetype at = 0;
+        for (const QString &words : row.said) {
+            const qsizetype found = prompt.indexOf(words, at);
+            EXPECT_GE(found, 0) << words.toStdString() << "\nin:\n" << prompt.toStdString();
+            at = found < 0 ? at : found + words.size();
+        }
+        if (!row.unsaid.isEmpty()) {
+            EXPECT_FALSE(prompt.contains(row.unsaid)) << prompt.toStdString();
+        }
+        ASSERT_TRUE(row.tasks ? saveTaskList(taskList) : saveReportList(reports));
+        EXPECT_EQ(readBytes(list), row.saved);
+    }
+}
+
 // Two damaged loads in the same second keep two copies: the second never
 // takes the first one's name.
 TEST_F(ListGrids, ASecondDamagedLoadInTheSameSecondKeepsTheFirstCopy)

@@ -3,6 +3,7 @@
 #include "app/core/programstate.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/windowfit.h"
 #include "fakes.h"
 #include "fixtures/programstate.h"
 #include "tessellink/vistabutton.h"
@@ -237,6 +238,29 @@ TEST(MessageBoxLayout, ShortPromptsKeepTheStartWidthOrWidenForTheButtons)
         for (int i = 0; i < box->buttonCount(); ++i)
             EXPECT_EQ(box->button(i)->y(), (48 - box->button(i)->height()) / 2);
     }
+}
+
+// A title longer than the text is given the room to show whole.
+TEST(MessageBoxLayout, ALongTitleWidensTheBoxToShowIt)
+{
+    const QFontMetrics titleMetrics(titleBarFont());
+    const auto boxTitled = [](const QString &title) {
+        auto box = std::make_unique<frmMsg>();
+        box->setWindowTitle(title);
+        box->setButtons(0);
+        box->setPrompt(QStringLiteral("Hi"));
+        box->Init();
+        return box;
+    };
+    for (const QString &title : {QStringLiteral("Checkfile überprüfen"),
+                                 QStringLiteral("Auftrag \"Sicherung der Fotos vom Sommerurlaub\" wird ausgeführt")}) {
+        const auto box = boxTitled(title);
+        // The bar's icon and close button take 56 pixels beside the title.
+        EXPECT_GE(box->width() - 56, titleMetrics.horizontalAdvance(title)) << title.toStdString();
+        EXPECT_EQ(box->Picture1()->width(), box->width()) << "the button bar goes with the box";
+    }
+    // A short title keeps the start width.
+    EXPECT_EQ(boxTitled(QStringLiteral("Fehler"))->width(), 155);
 }
 
 TEST(MessageBoxLayout, TextSitsBesideTheIconAboveTheButtonBar)

@@ -385,7 +385,12 @@ TEST_F(SecondStart, AFileThatFailsTheVerifyPageIsReportedByIt)
     const Case cases[] = {
         {"file gone meanwhile", QByteArray(),
          QStringLiteral("Die Datei \"") + root + QStringLiteral("/notes.txt\" existiert nicht."), 48},
-        {"no check file", QByteArray("just some text\r\n"), QStringLiteral("Die Datei ist ungültig!"), 48},
+        {"no check file", QByteArray("just some text\r\n"),
+         QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"") + root
+             + QStringLiteral("/notes.txt\" ist weder eine Checkfile noch eine Auftragsdatei.\r\nZeile 1 "
+                              "(\u201Ejust some text\u201C) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, "
+                              "die mit \";\" beginnt."),
+         48},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -92,10 +92,13 @@ TEST_F(ProgressWindow, ALongCaptionIsCutSoThatThePercentageShows)
         EXPECT_LE(titleMetrics.horizontalAdvance(title), room) << title.toStdString();
     }
     EXPECT_EQ(status->baseCaption(), longName);
+    // The whole title is the window's tool tip.
+    EXPECT_EQ(status->toolTip(), longName + QStringLiteral(" - 100%"));
 
     status->setCaption(QStringLiteral("Auftrag \"Fotos\" wird ausgeführt"));
     status->setOverall(45);
     EXPECT_EQ(status->windowTitle(), QStringLiteral("Auftrag \"Fotos\" wird ausgeführt - 45%"));
+    EXPECT_TRUE(status->toolTip().isEmpty()) << "a whole title needs no tool tip";
 }
 
 TEST_F(ProgressWindow, CountersTurnRedUnlessGreyed)

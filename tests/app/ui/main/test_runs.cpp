@@ -407,6 +407,45 @@ TEST_F(Runs, VerifyListsTheChangedDeletedAndNewFilesAndNoLeavesTheCheckFile)
               QStringLiteral("Die Daten wurden erfolgreich in die Zwischenablage kopiert!"));
 }
 
+// Names with control bytes reach the clipboard as the reports show them:
+// each control byte as "\\xHH", none of them raw.
+TEST_F(Runs, TheClipboardGetsNamesWithTheirControlBytesEscaped)
+{
+    const struct
+    {
+        QByteArray name;
+        const char *copied;
+    } names[] = {
+        {"esc\x1b[31mrot.txt", "esc\\x1B[31mrot.txt"},
+        {"bell\x07.txt", "bell\\x07.txt"},
+        {"c1\xc2\x9b.txt", "c1\\xC2\\x9B.txt"},
+        {"del\x7f.txt", "del\\x7F.txt"},
+    };
+    for (const auto &n : names)
+        writeBytes(root + QLatin1Char('/') + QFile::decodeName(n.name), "old");
+    const QString checkFile = createCheckFile();
+    for (const auto &n : names)
+        writeBytes(root + QLatin1Char('/') + QFile::decodeName(n.name), "changed");
+    messages.answerNext(msgNo);
+    verify(checkFile);
+    ASSERT_TRUE(child<tessellink::VistaButton>("cmdClipboard")->isEnabled());
+    messages.answerNext(msgOK);
+    click("cmdClipboard");
+    const QString copied = clipboard.text();
+    for (const auto &n : names) {
+        EXPECT_TRUE(copied.contains(QLatin1Char('\t') + root + QLatin1Char('/') + QString::fromUtf8(n.copied)
+                                    + QStringLiteral("\r\n")))
+            << n.copied << "\n" << copied.toStdString();
+    }
+    for (const QChar c : copied) {
+        const bool control = (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r')
+                              && c != QLatin1Char('\n'))
+                             || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+        EXPECT_FALSE(control) << "raw control character " << int(c.unicode()) << " in the clipboard";
+    }
+    expectAtRest();
+}
+
 TEST_F(Runs, VerifyYesReplacesTheCheckFileWithTheRewrittenOne)
 {
     const QString checkFile = createCheckFile();
@@ -497,18 +536,69 @@ TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)
     EXPECT_TRUE(boxLines("txtCheckHashfile").join(QString()).isEmpty());
 }
 
+// A path that is not there is named in the words of the language file, as
+// every other message is.
+TEST_F(Runs, AMissingFileOrFolderIsNamedInTheLanguagesWords)
+{
+    programState().texts.setLanguageLoaded(true);
+    programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.FILENOTTHERE"),
+                                                QStringLiteral("There is no file \"%1\"."));
+    programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.FOLDERNOTTHERE"),
+                                                QStringLiteral("There is no folder \"%1\"."));
+    const auto forget = qScopeGuard([] { sw::test::forgetLanguage(); });
+    messages.answerNext(msgOK);
+    verify(root + QStringLiteral("/missing.md5"));
+    child<tessellink::XPText>("txtFolder")->setText(root + QStringLiteral("/nowhere"));
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("There is no file \"%1/missing.md5\".").arg(root));
+    EXPECT_EQ(messages.calls()[1].prompt, QStringLiteral("There is no folder \"%1/nowhere\".").arg(root));
+    expectAtRest();
+}
+
 TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
 {
     const QString bad = root + QStringLiteral("/bad.md5");
-    writeBytes(bad, "this is no check file\r\n");
-    const cFileHash *first = window->Hash().get();
-    messages.answerNext(msgOK);
-    verify(bad);
-    ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].prompt, QStringLiteral("Die Datei ist ungültig!"));
-    EXPECT_EQ(messages.calls()[0].buttons, 48);
-    EXPECT_NE(window->Hash().get(), first);
-    expectAtRest();
+    // The message names the file, the line that decided and what was expected.
+    const struct
+    {
+        QByteArray bytes;
+        QString why;
+    } cases[] = {
+        {"this is no check file\r\n",
+         "Zeile 1 (\u201Ethis is no check file\u201C) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, die "
+         "mit \";\" beginnt."},
+        {"d41d8cd98f00b204e9800998ecf8427e  empty.bin\n900150983cd24fb0d6963f7d28e17f72  abc.bin\n",
+         "Zeile 1 (\u201Ed41d8cd98f00b204e9800998ecf8427e  empty.bin\u201C) trennt Prüfsumme und Name durch "
+         "Leerzeichen.\r\nErwartet werden Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen Prüfsumme, "
+         "einem Tabulator und dem Pfad."},
+        {"", "Die Datei ist leer."},
+        {"; MD5\r\n\r\nkaputt 1\r\nkaputt 2\r\nkaputt 3\r\n\r\n",
+         "Die letzte Zeile (Zeile 5), \u201Ekaputt 3\u201C, ist kein Eintrag.\r\nErwartet werden 32 Zeichen Prüfsumme, "
+         "ein Tabulator und der Pfad."},
+        {"\x1b[2J" + QByteArray(100, 'x') + "\r\n",
+         "Zeile 1 (\u201E\\x1B[2J" + QString(56, QLatin1Char('x')) + "…\u201C) beginnt nicht mit \";\".\r\nErwartet "
+         "wird eine Kopfzeile, die mit \";\" beginnt."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.left(40).toStdString());
+        writeBytes(bad, c.bytes);
+        const cFileHash *first = window->Hash().get();
+        const size_t before = messages.calls().size();
+        messages.answerNext(msgOK);
+        verify(bad);
+        ASSERT_EQ(messages.calls().size(), before + 1);
+        EXPECT_EQ(messages.calls().back().prompt,
+                  QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" ist weder eine Checkfile noch "
+                                 "eine Auftragsdatei.\r\n")
+                          .arg(bad)
+                      + c.why)
+            << messages.calls().back().prompt.toStdString();
+        EXPECT_EQ(messages.calls().back().buttons, 48);
+        EXPECT_NE(window->Hash().get(), first);
+        expectAtRest();
+    }
 
     const QString checkFile = createCheckFile();
     messages.answerNext(msgOK);
@@ -1131,6 +1221,39 @@ TEST_F(Runs, AFileChangedWhileReadIsNamedWithItsReasonAndNeverStored)
     expectAtRest();
 }
 
+// One large file: the progress window's title follows the file as it is
+// read, not the count of files begun.
+TEST_F(Runs, TheProgressTitleFollowsALargeFileAsItIsRead)
+{
+    const QString folder = root + QStringLiteral("/gross");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeBytes(folder + QStringLiteral("/big.bin"), QByteArray(8 * 1024 * 1024, 'g'));
+    window->Hash()->setWorkerCount(1);
+    QList<QPair<int, int>> seen; // the file's percent, the title's
+    QObject::connect(window->Hash().get(), &cFileHash::FileStatus, window.get(), [&](qint32, qint16 percent) {
+        frmStatus *status = window->progressWindow();
+        if (!status || percent <= 0 || percent >= 100)
+            return;
+        status->flushProgress();
+        const QString title = status->windowTitle();
+        const qsizetype dash = title.lastIndexOf(QStringLiteral(" - "));
+        if (dash >= 0 && title.endsWith(QLatin1Char('%')))
+            seen.append({percent, title.mid(dash + 3).chopped(1).toInt()});
+    });
+    child<tessellink::XPText>("txtFolder")->setText(folder);
+    messages.answerNext(msgOK);
+    click("cmdCreateHashfile");
+    ASSERT_GE(seen.size(), 3) << "the file was read in blocks";
+    int last = 0;
+    for (const auto &[file, title] : std::as_const(seen)) {
+        EXPECT_LT(title, 100) << "the file at " << file << "%";
+        EXPECT_GE(title, last) << "the file at " << file << "%";
+        last = title;
+    }
+    EXPECT_GT(last, 50) << "the title moved with the file";
+    expectAtRest();
+}
+
 // A new file whose name holds a line break cannot go into the check file: the
 // verification lists it under "Fehler" with the reason, as the create page
 // says it.
@@ -1199,8 +1322,9 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
 
         ASSERT_EQ(messages.calls().size(), before + c.answers.size() + (c.written.isEmpty() ? 0 : 1));
         for (size_t i = 0; i < c.answers.size(); ++i) {
-            // The folder asked about and the reason follow the question.
-            const QString asked = i == 0 ? root + QLatin1Char('/') : c.answers[i - 1].folder + QLatin1Char('/');
+            // The folder asked about, as it was named (no separator added at
+            // its end), and the reason follow the question.
+            const QString asked = i == 0 ? root : c.answers[i - 1].folder;
             EXPECT_EQ(messages.calls()[before + i].prompt,
                       question + QStringLiteral("\r\n\r\n\"") + asked
                           + QStringLiteral("\": Zugriff verweigert (keine Berechtigung)."));
@@ -1212,7 +1336,7 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
         ASSERT_GE(lines.size(), 2);
         // The page's log keeps each refusal with its folder and reason.
         EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Das Zielverzeichnis ist schreibgeschützt! \"") + root
-                                      + QStringLiteral("/\": Zugriff verweigert (keine Berechtigung).")))
+                                      + QStringLiteral("\": Zugriff verweigert (keine Berechtigung).")))
             << lines[1].toStdString();
         if (c.written.isEmpty()) {
             ASSERT_GE(lines.size(), 3);
@@ -1232,6 +1356,45 @@ TEST_F(Runs, AReadOnlyTargetFolderAsksForAnotherFolder)
     EXPECT_EQ(entries(root + QStringLiteral("/checksum.md5")).size(), 3);
     QDir(other).removeRecursively();
     QDir(alsoReadOnly).removeRecursively();
+}
+
+// The question for another folder takes its time: the log's first line is
+// stamped no later than the refusal said under it.
+TEST_F(Runs, TheLogsFirstLineIsNoLaterThanTheLinesUnderIt)
+{
+    // A user who answers after a minute and a half.
+    class SlowAnswer : public sw::test::FakeMessageBox
+    {
+    public:
+        explicit SlowAnswer(sw::test::FakeClock &clock)
+            : m_clock(clock)
+        {
+        }
+        int answer(const QString &prompt, int buttons, const QString &title) override
+        {
+            m_clock.advanceSeconds(90);
+            return FakeMessageBox::answer(prompt, buttons, title);
+        }
+
+    private:
+        sw::test::FakeClock &m_clock;
+    };
+    const QDateTime asked = clock.now();
+    {
+        SlowAnswer slow(clock);
+        slow.answerNext(msgNo);
+        ReadOnlyFolders readOnly({root});
+        child<tessellink::XPText>("txtFolder")->setText(root);
+        click("cmdCreateHashfile");
+    }
+    const QStringList lines = boxLines("txtCreateHashfile");
+    ASSERT_GE(lines.size(), 3);
+    const QString stamp = formatDateTime(asked) + QStringLiteral(": ");
+    EXPECT_EQ(lines[0], stamp + QStringLiteral("Vorgang gestartet."));
+    EXPECT_TRUE(lines[1].startsWith(stamp + QStringLiteral("Das Zielverzeichnis ist schreibgeschützt!")))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], formatDateTime(asked.addSecs(90)) + QStringLiteral(": Vorgang abgebrochen."));
+    expectAtRest();
 }
 
 // A folder the check file cannot go into is named with what keeps it out: a
@@ -1264,7 +1427,7 @@ TEST_F(Runs, TheTargetFolderQuestionSaysWhyTheFolderCannotTakeTheCheckFile)
             click("cmdCreateHashfile");
         }
         ASSERT_EQ(messages.calls().size(), before + 1);
-        const QString detail = QLatin1Char('"') + root + QStringLiteral("/\": ") + c.reason;
+        const QString detail = QLatin1Char('"') + root + QStringLiteral("\": ") + c.reason;
         EXPECT_EQ(messages.calls().back().prompt, c.question + QStringLiteral("\r\n\r\n") + detail);
         const QStringList lines = boxLines("txtCreateHashfile");
         ASSERT_GE(lines.size(), 2);
@@ -1400,7 +1563,9 @@ TEST_F(Runs, AnInvalidFileIsToldAfterTheEngineReturned)
     messages.answerNext(msgOK);
     verify(bogus);
     ASSERT_EQ(messages.calls().size(), before + 1);
-    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("Die Datei ist ungültig!"));
+    EXPECT_TRUE(messages.calls().back().prompt.startsWith(
+        QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" ist weder").arg(bogus)))
+        << messages.calls().back().prompt.toStdString();
     EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::InvalidFile);
     // A fresh engine takes the refusing one's place.
     EXPECT_NE(window->Hash().get(), first);

@@ -158,6 +158,16 @@ TEST_F(SettingsPageAlone, ATypedTasksFolderIsTakenOrRefusedWithWords)
             EXPECT_EQ(changed.count(), changes);
         }
     }
+    // A folder that is not there is named in the language's words.
+    {
+        programState().texts.setLanguageLoaded(true);
+        programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.FOLDERNOTTHERE"),
+                                                    QStringLiteral("There is no folder \"%1\"."));
+        const auto forget = qScopeGuard([] { sw::test::forgetLanguage(); });
+        messages.answerNext(1);
+        ASSERT_NO_FATAL_FAILURE(typeFolder(missing, Qt::Key_Return));
+        EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("There is no folder \"%1\".").arg(missing));
+    }
     // The folder in use, confirmed again, is no change; during a run no
     // folder is taken, and the user is told so.
     const int changes = int(changed.count());

@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -162,6 +165,78 @@ TEST_F(SingleFilePageTest, DropTakesOnlyAFileList)
     ASSERT_EQ(grid->ItemCount(), 2);
     EXPECT_EQ(grid->CellText(0, 2), md5Empty);
     EXPECT_EQ(grid->CellText(1, 2), md5Abc);
+}
+
+// Folders dropped onto the list through the toolkit's own drop event: alone
+// they are said and add nothing; beside files, the files are hashed.
+TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
+{
+    const QString folder = files.filePath(QStringLiteral("ordner"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve << files.filePath(QStringLiteral("ordner%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(twelve.last()));
+    }
+    const QString caption = window->windowTitle();
+    struct Case
+    {
+        const char *label;
+        QStringList dropped;
+        QStringList shown;   // the file names the list shows after the drop
+        QStringList digests; // their digests
+        bool said;           // a box names the folders
+    };
+    const Case cases[] = {
+        {"one folder", {folder}, {}, {}, true},
+        {"two folders", {folder, files.path()}, {}, {}, true},
+        {"a folder and a file", {folder, abc}, {"abc.bin"}, {md5Abc}, false},
+        {"a file and a folder", {empty, folder}, {"empty.bin"}, {md5Empty}, false},
+        // Ten are named, the rest counted.
+        {"twelve folders", twelve, {}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (grid->ItemCount() > 0) {
+            sw::test::FakeMessageBox ask;
+            ask.answerNext(msgResultYes);
+            window->singleFilePage()->clearFileHashList();
+        }
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &path : c.dropped)
+            urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        sw::test::FakeMessageBox boxes;
+        if (c.said)
+            boxes.answerNext(msgResultOK);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &drop);
+
+        QStringList shown, digests;
+        for (qint32 row = 0; row < grid->ItemCount(); ++row) {
+            shown << grid->CellText(row, 0);
+            digests << grid->CellText(row, 2);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(digests, c.digests);
+        ASSERT_EQ(boxes.calls().size(), c.said ? 1u : 0u);
+        if (c.said) {
+            const QString prompt = boxes.calls()[0].prompt;
+            EXPECT_TRUE(prompt.startsWith(QStringLiteral("Auf dieser Seite werden nur Dateien geprüft.")))
+                << prompt.toStdString();
+            for (qsizetype i = 0; i < c.dropped.size(); ++i)
+                EXPECT_EQ(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(c.dropped.at(i))), i < 10)
+                    << prompt.toStdString();
+            EXPECT_EQ(prompt.endsWith(QStringLiteral("\nund 2 weitere")), c.dropped.size() == 12) << prompt.toStdString();
+            EXPECT_EQ(boxes.calls()[0].buttons, 48);
+        }
+        EXPECT_EQ(window->windowTitle(), caption);
+        EXPECT_FALSE(window->Active());
+    }
 }
 
 TEST_F(SingleFilePageTest, NothingIsAddedWhileAnotherRunHoldsTheEngine)
@@ -309,7 +384,18 @@ TEST_F(SingleFilePageTest, CompareWithTheClipboard)
         {md5Abc.left(10) + QStringLiteral("\n") + md5Abc.mid(10), true, md5Abc},
         {QStringLiteral("  ") + md5Abc, true, md5Abc},
         {md5Empty, false, md5Empty},
-        {md5Abc.left(31), false, md5Abc.left(31)},
+        // A list of several files: the file's own digest on any line matches.
+        {md5Empty + QStringLiteral("\t") + empty + QStringLiteral("\r\n") + md5Abc + QStringLiteral("\t") + abc
+             + QStringLiteral("\r\n"),
+         true, md5Abc},
+        {QStringLiteral("Liste:\n") + md5Empty + QStringLiteral("  x\n") + upper + QStringLiteral("\n"), true, upper},
+        // Several digests, none the file's: the first is named.
+        {md5Empty + QStringLiteral("\n") + QString(32, QLatin1Char('0')), false, md5Empty},
+        // No digest of 32 hexadecimal digits: said as such.
+        {md5Abc.left(31), false, QString()},
+        {md5Abc + QStringLiteral("0"), false, QString()},
+        {QStringLiteral("Hallo Welt"), false, QString()},
+        {QStringLiteral("900150983cd24fb0d6963f7d28e17f7g"), false, QString()},
     };
     for (const Case &c : cases) {
         sw::test::FakeClipboard clipboard;
@@ -320,6 +406,13 @@ TEST_F(SingleFilePageTest, CompareWithTheClipboard)
         ASSERT_EQ(boxes.calls().size(), 1u);
         const auto &call = boxes.calls()[0];
         EXPECT_EQ(call.buttons, c.equal ? 64 : 48) << c.clipboard.toStdString();
+        EXPECT_EQ(call.title, window->windowTitle());
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(call.prompt, QStringLiteral("Die Zwischenablage enthält keine MD5 Prüfsumme (32 hexadezimale "
+                                                  "Ziffern), die mit der Datei \"abc.bin\" verglichen werden kann."))
+                << c.clipboard.toStdString();
+            continue;
+        }
         const QString expected = QStringLiteral("Die Hashwerte\n    ") + c.shown + QStringLiteral(" und\n    ") + md5Abc
                                  + QStringLiteral("\n für die Datei \"abc.bin\" stimmen ")
                                  + (c.equal ? QStringLiteral("überein!") : QStringLiteral("nicht überein!"));

@@ -294,6 +294,29 @@ TEST_F(LocationEditorTest, PickingFromTheOpenListWithTheMouseAppliesTheType)
     EXPECT_TRUE(messages.calls().empty());
 }
 
+// The open list of types is wide enough for every entry, however narrow the
+// cell the box stands in: no entry is cut ("Benutzerdefiniert" included).
+TEST_F(LocationEditorTest, TheOpenListOfTypesShowsEveryEntryWhole)
+{
+    editor->selectSpecialPlace(2);
+    QApplication::setActiveWindow(wizard.get());
+    wizard->nextPage();
+    pressCell(0, 2);
+    QComboBox *box = editor->typeBox();
+    ASSERT_TRUE(editor->typeBoxOpen());
+    ASSERT_GE(box->count(), 5);
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int i = 0; i < box->count(); ++i) {
+        const QString entry = box->itemText(i);
+        const QRect item = list->visualRect(box->model()->index(i, 0));
+        EXPECT_GE(list->viewport()->width() - item.left(), list->sizeHintForIndex(box->model()->index(i, 0)).width())
+            << entry.toStdString() << " in a list " << list->viewport()->width() << " wide";
+    }
+    box->hidePopup();
+}
+
 // The keyboard on the grid's current cell does what a click there does:
 // Space flips a folder row's check cell (a file row's stays empty) and opens
 // its type box, as F2 does; F4 and Alt+Down open the box with its list.

@@ -1,0 +1,92 @@
+#include "app/engine/checkfilerefusal.h"
+
+#include "app/core/checkfileformat.h"
+#include "app/core/files.h"
+#include "app/core/language.h"
+#include "app/core/textcodec.h"
+#include "app/engine/cfiles.h"
+#include "app/engine/runfiles.h"
+
+#include <QFile>
+
+namespace {
+
+// A line as a message quotes it: at most 60 characters, then "…"; no
+// control character acts.
+QString quotedLine(const QByteArray &bytes)
+{
+    constexpr qsizetype shownChars = 60;
+    QString text = decodeAnsiText(bytes);
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (text.size() > shownChars)
+        text = text.left(shownChars) + QStringLiteral("…");
+    return QStringLiteral("\u201E") + runfiles::visibleControlsText(text) + QStringLiteral("\u201C");
+}
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "digest, blank, blank or '*', name": the lines other tools list digests in.
+bool isBlankSeparatedDigestLine(const QByteArray &line)
+{
+    if (line.size() < 35)
+        return false;
+    for (qsizetype i = 0; i < 32; ++i) {
+        if (!isHex(line.at(i)))
+            return false;
+    }
+    return line.at(32) == ' ' && (line.at(33) == ' ' || line.at(33) == '*');
+}
+
+} // namespace
+
+QString checkFileRefusalReason(const QString &path)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return QString();
+    const qint64 size = file.size();
+    if (size == 0)
+        return getText(QStringLiteral("Reason.CheckFileEmpty"), QStringLiteral("Die Datei ist leer."));
+    QByteArray first = file.readLine(4096);
+    if (first.endsWith('\n'))
+        first.chop(1);
+    if (!checkfile::isHeaderStart(first)) {
+        if (isBlankSeparatedDigestLine(first))
+            return getText(QStringLiteral("Reason.CheckFileBlankSeparated"),
+                           QStringLiteral("Zeile 1 (%1) trennt Prüfsumme und Name durch Leerzeichen.\r\nErwartet werden "
+                                          "Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen "
+                                          "Prüfsumme, einem Tabulator und dem Pfad."))
+                .replace(QStringLiteral("%1"), quotedLine(first));
+        return getText(QStringLiteral("Reason.CheckFileFirstLine"),
+                       QStringLiteral("Zeile 1 (%1) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, die mit "
+                                      "\";\" beginnt."))
+            .replace(QStringLiteral("%1"), quotedLine(first));
+    }
+    qint32 nth = 0;
+    const QString last = cFiles().readLastLine(path, true, nth);
+    if (checkfile::isEntryLine(last))
+        return QString();
+    // The last line's number, counted where the file is small enough to be
+    // read for it.
+    constexpr qint64 countedUpTo = 64 * 1024 * 1024;
+    QString which = getText(QStringLiteral("Reason.CheckFileLastLine"), QStringLiteral("Die letzte Zeile"));
+    if (size <= countedUpTo && file.seek(0)) {
+        const QByteArray bytes = file.readAll();
+        qsizetype end = bytes.size();
+        while (end > 0 && (bytes.at(end - 1) == '\n' || bytes.at(end - 1) == '\r' || bytes.at(end - 1) == ' '
+                           || bytes.at(end - 1) == '\t'))
+            --end;
+        const qsizetype lines = std::count(bytes.cbegin(), bytes.cbegin() + end, '\n') + 1;
+        which = getText(QStringLiteral("Reason.CheckFileLastLineNumber"), QStringLiteral("Die letzte Zeile (Zeile %1)"))
+                    .replace(QStringLiteral("%1"), QString::number(lines));
+    }
+    return getText(QStringLiteral("Reason.CheckFileNoEntry"),
+                   QStringLiteral("%1, %2, ist kein Eintrag.\r\nErwartet werden 32 Zeichen Prüfsumme, ein Tabulator "
+                                  "und der Pfad."))
+        .replace(QStringLiteral("%1"), which)
+        .replace(QStringLiteral("%2"), quotedLine(last.toUtf8()));
+}
