@@ -34,15 +34,6 @@ QString SpecialFolders::path(int id) const
     }
 }
 
-const QStringList &placeholderNames()
-{
-    static const QStringList names = {
-        QStringLiteral("{sysdir}"), QStringLiteral("{sysdir32}"),  QStringLiteral("{windir}"),
-        QStringLiteral("{mydocs}"), QStringLiteral("{maindrive}"), QStringLiteral("{hosts}"),
-    };
-    return names;
-}
-
 QString placeholderFolder(const QString &placeholder)
 {
     const QString key = placeholder.trimmed().toLower();

@@ -37,7 +37,4 @@ QString resolvePlaceholders(const QString &path);
 // written (an unknown placeholder included).
 QString locationFolder(const QString &location);
 
-// The placeholders in the lower-case form in which tasks store them.
-const QStringList &placeholderNames();
-
 } // namespace sw::platform

@@ -1082,7 +1082,8 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
             continue;
         }
         // Woken when a segment or a folder comes; a cancel request is seen
-        // within the wait, and the events run meanwhile (on the windows' thread).
+        // within the wait, and the caller's events get their turn meanwhile
+        // (engineYield, which does nothing off the windows' thread).
         if (m_writerCv.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
             lock.unlock();
             engineYield();

@@ -25,7 +25,7 @@ constexpr uint64_t kBatch = 16;
 // file) with a batch the caller comes to: on tiny files the others go on with
 // the files named after it instead of running out of room. A slot is a few
 // hundred bytes, so eight workers hold about a megabyte of them.
-constexpr int kJobsPerWorker = 512;
+constexpr int kJobsPerWorker = 32 * int(kBatch);
 // A sleeping worker is woken once this many files wait for it and for each
 // awake one, up to a quarter of the slots: a worker goes to sleep once fewer
 // than a batch wait, so that one woken has several batches before it, not

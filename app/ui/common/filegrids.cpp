@@ -44,6 +44,18 @@ const Placeholder placeholders[] = {
 
 } // namespace
 
+std::optional<PlaceholderLook> placeholderLook(const QString &tag)
+{
+    const QString upper = tag.toUpper();
+    for (const Placeholder &p : placeholders) {
+        if (upper == QLatin1String(p.name))
+            return PlaceholderLook{
+                programState().texts.folderPlaceholderNames().at(size_t(p.displayName)) + QLatin1String(p.suffix),
+                p.image};
+    }
+    return std::nullopt;
+}
+
 std::optional<QStringList> filesToAdd(QWidget *dialogOwner, const QStringList *droppedFiles, bool allowFolders)
 {
     if (!droppedFiles) {
@@ -200,15 +212,10 @@ void fillLocationGrid(tessellink::Grid &grid, ImageList &images, const QStringLi
             continue;
         }
         grid.setItemTag(row, path);
-        const QString upper = path.toUpper();
-        for (const Placeholder &p : placeholders) {
-            if (upper != QLatin1String(p.name))
-                continue;
-            QString name = programState().texts.folderPlaceholderNames().at(p.displayName) + QLatin1String(p.suffix);
-            grid.setItemImage(row, p.image);
-            grid.setCellText(row, 0, name);
+        if (const std::optional<PlaceholderLook> look = placeholderLook(path)) {
+            grid.setItemImage(row, look->image);
+            grid.setCellText(row, 0, look->name);
             grid.setCellText(row, 1, sw::platform::placeholderFolder(path));
-            break;
         }
     }
 }

@@ -53,6 +53,16 @@ enum class LocationKind {
     File,
 };
 
+// How a folder placeholder is shown in a location grid: its display name
+// (from the program's texts, with a suffix) and its fixed picture.
+struct PlaceholderLook
+{
+    QString name;
+    int image = 0;
+};
+// The look of `tag` (any letter case); none for an unknown placeholder.
+std::optional<PlaceholderLook> placeholderLook(const QString &tag);
+
 // Shows a task's locations or exceptions: one row per path, with the row
 // text of the same index. A path beginning with "{" is a folder placeholder
 // (any letter case): its display name, its folder and its fixed picture; an

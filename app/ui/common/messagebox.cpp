@@ -168,11 +168,6 @@ void setMessagesUnattended(bool unattended)
     g_unattended = unattended;
 }
 
-bool messagesUnattended()
-{
-    return g_unattended;
-}
-
 int msgBox(const QString &prompt, int buttons, const std::optional<QString> &title, QWidget *owner)
 {
     const QString caption = hasValue(title) ? *title : QStringLiteral("Sumwright");

@@ -92,7 +92,6 @@ void dismissModalDialogs();
 // An installed message-box hook still answers first. Tests switch it off
 // again with false.
 void setMessagesUnattended(bool unattended = true);
-bool messagesUnattended();
 
 // The message window. msgBox loads one for each message: caption, Buttons
 // and Prompt are set, then Init lays it out. Geometry is in pixels of the

@@ -382,13 +382,10 @@ void LocationEditor::addSpecialPlace(int entry)
     struct Place
     {
         const char *tag;
-        int name; // index into the placeholder names of SharedTexts
-        int image;
         int types; // index into the file-type table
     };
     static const Place places[] = {
-        {"{sysdir}", 0, 1, 0},    {"{windir}", 1, 2, 0}, {"{mydocs}", 2, 3, 0},
-        {"{maindrive}", 3, 4, 0}, {"{hosts}", 4, 2, 3},
+        {"{sysdir}", 0}, {"{windir}", 0}, {"{mydocs}", 0}, {"{maindrive}", 0}, {"{hosts}", 3},
     };
     if (entry >= 1 && entry <= 5) {
         const Place &place = places[entry - 1];
@@ -407,8 +404,8 @@ void LocationEditor::addSpecialPlace(int entry)
         if (!folder.isEmpty()) {
             {
                 const RedrawGuard noPainting(*m_grid);
-                const QString name = programState().texts.folderPlaceholderNames().at(size_t(place.name));
-                addPlaceRow(name, folder, dataTypeExtensions(place.types), place.image, tag);
+                const std::optional<PlaceholderLook> look = placeholderLook(tag);
+                addPlaceRow(look->name, folder, dataTypeExtensions(place.types), look->image, tag);
             }
             m_grid->ScrollDown();
         }
