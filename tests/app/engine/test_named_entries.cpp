@@ -147,9 +147,13 @@ TEST_F(NamedEntries, ADamagedEntryIsNamedWithWhatIsWrongAndKept)
         EXPECT_EQ(skippedReason(c.named), reason(c.why));
         EXPECT_EQ(hash->errors(), 1);
         EXPECT_EQ(hash->fileCount(), 4) << "the damaged line is not examined";
-        const QByteArray rewritten = readAll(hash->tempHash());
-        EXPECT_TRUE(rewritten.startsWith(header + lines[0] + "\r\n" + c.line + "\r\n"))
-            << rewritten.toStdString();
+        // The copy: the damaged line in its place as it stood, c.txt's new
+        // digest, d.txt gone, and b.txt at the end where it is new.
+        const QByteArray changed = md5OfFile(root + QStringLiteral("sub/c.txt")).toLatin1() + "\tsub/c.txt\r\n";
+        QByteArray copy = header + lines[0] + "\r\n" + c.line + "\r\n" + changed + lines[4] + "\r\n";
+        if (c.named != b)
+            copy += digest + "\tb.txt\r\n";
+        EXPECT_EQ(readAll(hash->tempHash()), copy);
         EXPECT_EQ(readAll(checkFile), bytes);
     }
 }
