@@ -479,16 +479,18 @@ bool cTask::loadFromFile()
         const bool cut = !blockReader.closed();
         try {
             readBlock(text, kCrLf, 0, QString());
-        } catch (const cTaskError &) {
+        } catch (const cTaskError &error) {
             // The last line of a block cut short may be cut too: that is
             // part of the damage, which the run names, not a failure of its own.
             if (!cut) {
-                // A value the block cannot be read with (one cut to its
-                // opening quote) is reported, and the file is a damaged task
-                // file, never a plain check file.
-                m_blockDamage = taskblock::blockDamage(lines);
-                if (!m_blockDamage.isEmpty())
-                    m_damage = Damage::blockValue;
+                // A value too short to hold its quotes (one cut to its opening
+                // quote) is reported, and the file is a damaged task file,
+                // never a plain check file.
+                if (error.number == errInvalidArgument) {
+                    m_blockDamage = taskblock::blockDamage(lines);
+                    if (!m_blockDamage.isEmpty())
+                        m_damage = Damage::blockValue;
+                }
                 throw;
             }
         }
