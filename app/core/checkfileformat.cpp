@@ -297,6 +297,23 @@ EntryDamage entryDamage(QByteArrayView line)
     return digestDamage(text);
 }
 
+// The fewest digits a digest that lost some still counts as one with.
+constexpr qsizetype kFewestDigits = 8;
+
+bool hasMiscountedDigest(QStringView digest)
+{
+    return digest.size() >= kFewestDigits && digest.size() <= 2 * kDigestChars && digest.size() != kDigestChars
+           && std::all_of(digest.begin(), digest.end(), [](QChar c) { return isHexDigit(c.unicode()); });
+}
+
+bool hasMiscountedDigest(QByteArrayView line)
+{
+    const qsizetype tab = line.indexOf('\t');
+    // Hexadecimal digits are one byte each under either reading of a line.
+    return tab >= kFewestDigits && tab <= 2 * kDigestChars && tab != kDigestChars
+           && std::all_of(line.begin(), line.begin() + tab, [](char c) { return isHexDigit(uchar(c)); });
+}
+
 qsizetype digestCharacters(QStringView digest)
 {
     return characterCount(digest);
@@ -347,8 +364,13 @@ QString entryPath(const QString &base, QStringView pathText)
 void EntryCensus::take(QByteArrayView line)
 {
     ++m_lines;
-    if (m_linesFromFirst == 0 && !isEntryBytes(line))
+    if (m_linesFromFirst == 0 && !isEntryBytes(line)) {
+        if (hasMiscountedDigest(line) && m_damaged++ == 0) {
+            m_firstDamagedLine = m_lines;
+            m_firstDamagedBytes = line.toByteArray();
+        }
         return;
+    }
     ++m_linesFromFirst;
     const qsizetype tab = line.indexOf('\t');
     if (tab < 0)

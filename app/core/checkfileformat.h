@@ -160,6 +160,12 @@ EntryDamage entryDamage(QStringView digest, QStringView path);
 // first TAB (32 hexadecimal digits are 32 bytes under either reading of a
 // line), the path's after it.
 EntryDamage entryDamage(QByteArrayView line);
+// A first field of 8 to 64 hexadecimal digits other than 32: a digest that
+// lost or gained digits. Such a line is a damaged entry also before the
+// first entry, which it would otherwise have been (it does not start the
+// entries: the census counts it as damaged, not as an entry).
+bool hasMiscountedDigest(QStringView digest);
+bool hasMiscountedDigest(QByteArrayView line);
 // The digest's number of characters and its first character that is no
 // hexadecimal digit (none when all are), for the words that name the damage.
 qsizetype digestCharacters(QStringView digest);
@@ -188,8 +194,9 @@ public:
     // There are entries, and every one names a full path (the hash list
     // export): no folder's files are listed, so none is searched.
     bool fullPathsOnly() const { return m_entries > 0 && m_relative == 0; }
-    // The entries that are damaged (entryDamage), and the first of them: its
-    // line's number in the file (from 1) and its bytes.
+    // The entries that are damaged (entryDamage, or before the first entry
+    // hasMiscountedDigest), and the first of them: its line's number in the
+    // file (from 1) and its bytes.
     qint64 damagedEntries() const { return m_damaged; }
     qint64 firstDamagedLine() const { return m_firstDamagedLine; }
     const QByteArray &firstDamagedBytes() const { return m_firstDamagedBytes; }

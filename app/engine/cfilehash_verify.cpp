@@ -614,8 +614,13 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 copyHeaderLine(run, current.text);
                 continue;
             }
-            if (!current.entry)
-                continue; // not an entry, and not part of the header either
+            if (!current.entry) {
+                // Not an entry, and not part of the header either; but an
+                // entry whose digest lost or gained digits is named and kept.
+                if (checkfile::hasMiscountedDigest(entry.digest))
+                    nameDamagedLine(run, entry.digest, current.path, current.damage, fileLine, current.written);
+                continue;
+            }
             run.entries = true;
             run.lineIndex = 1;
             m_fileCount = qint32(run.entryCount);

@@ -401,6 +401,42 @@ TEST(CheckFileFormat, DamagedEntriesAreToldByTheirDigestAndName)
     }
 }
 
+// Before the first entry, a line whose digest lost or gained digits (8 to 64
+// hexadecimal digits) is a damaged entry; it does not start the entries, and
+// other lines with a TAB there stay header lines.
+TEST(CheckFileFormat, ALineBeforeTheEntriesWithAMiscountedDigestIsDamaged)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        bool miscounted;
+    } table[] = {
+        {"31 digits", kDigest.left(31) + "\ta.txt", true},
+        {"8 digits", kDigest.left(8) + "\ta.txt", true},
+        {"7 digits", kDigest.left(7) + "\ta.txt", false},
+        {"33 digits", kDigest + "0\ta.txt", true},
+        {"64 digits", kDigest + kDigest + "\ta.txt", true},
+        {"65 digits", kDigest + kDigest + "0\ta.txt", false},
+        {"32 digits: an entry", kDigest + "\ta.txt", false},
+        {"a word", "Pr\xc3\xbc" "fsummen\tx", false},
+        {"31 characters with a g", kDigest.left(30) + "g\ta.txt", false},
+        {"a header line", "; made\tby", false},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(checkfile::hasMiscountedDigest(row.line), row.miscounted);
+        EXPECT_EQ(checkfile::hasMiscountedDigest(checkfile::splitEntry(QString::fromUtf8(row.line)).digest),
+                  row.miscounted);
+        checkfile::EntryCensus census;
+        for (const QByteArray &line : {QByteArray("; h"), QByteArray(), row.line, kDigest + "\tb.txt"})
+            census.take(line);
+        EXPECT_EQ(census.entries(), row.line.startsWith(kDigest + '\t') ? 2 : 1);
+        EXPECT_EQ(census.damagedEntries(), row.miscounted ? 1 : 0);
+        EXPECT_EQ(census.firstDamagedLine(), row.miscounted ? 3 : 0);
+    }
+}
+
 // A stored digest matches a fresh one in either case of its hex digits, and
 // only then: characters that merely share a bit with a letter, other lengths
 // and characters beyond ASCII are told apart as the full comparison tells them.

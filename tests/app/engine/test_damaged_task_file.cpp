@@ -276,7 +276,8 @@ TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
 TEST_F(DamagedTaskFile, ADamagedEntryLineIsDamageOfTheFile)
 {
     const qsizetype blockEnd = whole.indexOf("\r\n\r\n", at("files=\"")) + 2;
-    const qsizetype second = whole.indexOf("\r\n", blockEnd + 2) + 2; // the second entry
+    const qsizetype first = blockEnd + 2;
+    const qsizetype second = whole.indexOf("\r\n", first) + 2; // the second entry
     const qsizetype secondEnd = whole.indexOf("\r\n", second);
     const QByteArray line = whole.mid(second, secondEnd - second);
     const qsizetype number = whole.left(second).count("\r\n") + 1;
@@ -294,6 +295,7 @@ TEST_F(DamagedTaskFile, ADamagedEntryLineIsDamageOfTheFile)
         {"31 digits", digest.left(31) + '\t' + path, QStringLiteral("die Prüfsumme hat 31 statt 32 Zeichen")},
         {"15 digits", digest.left(15) + '\t' + path, QStringLiteral("die Prüfsumme hat 15 statt 32 Zeichen")},
         {"no name", digest + '\t', QStringLiteral("der Eintrag nennt keine Datei")},
+        {"31 digits, first", digest.left(31) + '\t' + path, QStringLiteral("die Prüfsumme hat 31 statt 32 Zeichen")},
     };
     auto edited = std::make_shared<cTask>();
     edited->setFilename(taskFile);
@@ -301,8 +303,13 @@ TEST_F(DamagedTaskFile, ADamagedEntryLineIsDamageOfTheFile)
     edited->setName(QStringLiteral("Anders"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = QByteArray(whole).replace(second, line.size(), c.line);
-        const QString reason = QStringLiteral("Die Zeile %1 der Datei ist beschädigt: %2.").arg(number).arg(c.why);
+        // The first entry's line in the place of the second, which then comes first.
+        const bool atFirst = QByteArrayView(c.name).endsWith("first");
+        QByteArray bytes = QByteArray(whole).replace(second, line.size(), c.line);
+        if (atFirst)
+            bytes = whole.left(first) + c.line + "\r\n" + whole.mid(first, second - first) + whole.mid(secondEnd + 2);
+        const QString reason =
+            QStringLiteral("Die Zeile %1 der Datei ist beschädigt: %2.").arg(atFirst ? number - 1 : number).arg(c.why);
         writeFile(taskFile, bytes);
         verify(taskFile);
         EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::InvalidFile);
