@@ -25,9 +25,11 @@
 // first TAB starts the entries (isEntryLine); lines before it without a TAB
 // are header, root or block lines, lines with a TAB and another first field
 // are passed over. From there on every line holding a TAB is an entry
-// (splitEntry). Each entry is read where it points (entryPath): a full path
-// as it stands, a relative one below the hashed folder, whatever the other
-// entries are.
+// (splitEntry); one whose digest is not 32 hexadecimal digits or that names
+// no file is damaged (entryDamage), as is a line before the first entry
+// whose digest lost or gained digits (hasMiscountedDigest). Each entry is
+// read where it points (entryPath): a full path as it stands, a relative one
+// below the hashed folder, whatever the other entries are.
 
 #include <QByteArray>
 #include <QByteArrayView>
