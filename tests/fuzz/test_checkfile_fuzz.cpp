@@ -4,13 +4,14 @@
 // seed (bytes flipped, dropped and added, lines cut, doubled and dropped,
 // digests shortened, names emptied). Built with the address and the
 // undefined-behaviour sanitizers, a fault in any reader of such a file ends
-// the run there. No run may fail other than with words: every finding of
-// every list is read back in full, by its reader and by its place.
+// the run there; every finding of every list is read back in full, by its
+// reader and by its place.
 //
 // SW_FUZZ_RUNS sets the number of mutations (a few hundred by default, so
-// that the suite stays quick), SW_FUZZ_SEED the first seed, SW_FUZZ_KEEP a
-// folder where each mutated file is kept before its run (the last one there
-// is the one a crash happened on).
+// that the suite stays quick; a long sweep is run as several of some
+// thousand each, as a test ends after three minutes), SW_FUZZ_SEED the first
+// seed, SW_FUZZ_KEEP a folder where each file is kept before its run (the
+// last one there is the one a crash happened on).
 
 #include "environment.h"
 #include "test_verify_support.h"
