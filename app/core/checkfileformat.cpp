@@ -258,6 +258,78 @@ EntryLine splitEntry(QStringView line)
     return entry;
 }
 
+namespace {
+
+bool isHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The damage of a digest alone.
+EntryDamage digestDamage(QStringView digest)
+{
+    if (characterCount(digest) != kDigestChars)
+        return EntryDamage::digestLength;
+    if (!std::all_of(digest.begin(), digest.end(), [](QChar c) { return isHexDigit(c.unicode()); }))
+        return EntryDamage::digestNotHex;
+    return EntryDamage::none;
+}
+
+} // namespace
+
+EntryDamage entryDamage(QStringView digest, QStringView path)
+{
+    const EntryDamage damage = digestDamage(digest);
+    return damage == EntryDamage::none && path.isEmpty() ? EntryDamage::noName : damage;
+}
+
+EntryDamage entryDamage(QByteArrayView line)
+{
+    const qsizetype tab = line.indexOf('\t');
+    const QByteArrayView digest = tab < 0 ? line : line.first(tab);
+    const bool named = tab >= 0 && tab + 1 < line.size();
+    if (digest.size() == kDigestChars
+        && std::all_of(digest.begin(), digest.end(), [](char c) { return isHexDigit(uchar(c)); }))
+        return named ? EntryDamage::none : EntryDamage::noName;
+    // Anything else is read as the line is read, to count its characters.
+    const QString text =
+        isValidUtf8(line.toByteArray()) ? QString::fromUtf8(digest) : fromWindows1252(digest.toByteArray());
+    return digestDamage(text);
+}
+
+// The fewest digits a digest that lost some still counts as one with.
+constexpr qsizetype kFewestDigits = 8;
+
+bool hasMiscountedDigest(QStringView digest)
+{
+    return digest.size() >= kFewestDigits && digest.size() <= 2 * kDigestChars && digest.size() != kDigestChars
+           && std::all_of(digest.begin(), digest.end(), [](QChar c) { return isHexDigit(c.unicode()); });
+}
+
+bool hasMiscountedDigest(QByteArrayView line)
+{
+    const qsizetype tab = line.indexOf('\t');
+    // Hexadecimal digits are one byte each under either reading of a line.
+    return tab >= kFewestDigits && tab <= 2 * kDigestChars && tab != kDigestChars
+           && std::all_of(line.begin(), line.begin() + tab, [](char c) { return isHexDigit(uchar(c)); });
+}
+
+qsizetype digestCharacters(QStringView digest)
+{
+    return characterCount(digest);
+}
+
+QStringView firstNonHexCharacter(QStringView digest)
+{
+    for (qsizetype i = 0; i < digest.size(); ++i) {
+        if (isHexDigit(digest[i].unicode()))
+            continue;
+        const bool pair = digest[i].isHighSurrogate() && i + 1 < digest.size() && digest[i + 1].isLowSurrogate();
+        return digest.sliced(i, pair ? 2 : 1);
+    }
+    return QStringView();
+}
+
 bool sameDigest(QStringView stored, QStringView fresh)
 {
     // Digests are ASCII hexadecimal digits: compared here with ASCII case
@@ -291,13 +363,23 @@ QString entryPath(const QString &base, QStringView pathText)
 
 void EntryCensus::take(QByteArrayView line)
 {
-    if (m_linesFromFirst == 0 && !isEntryBytes(line))
+    ++m_lines;
+    if (m_linesFromFirst == 0 && !isEntryBytes(line)) {
+        if (hasMiscountedDigest(line) && m_damaged++ == 0) {
+            m_firstDamagedLine = m_lines;
+            m_firstDamagedBytes = line.toByteArray();
+        }
         return;
+    }
     ++m_linesFromFirst;
     const qsizetype tab = line.indexOf('\t');
     if (tab < 0)
         return;
     ++m_entries;
+    if (entryDamage(line) != EntryDamage::none && m_damaged++ == 0) {
+        m_firstDamagedLine = m_lines;
+        m_firstDamagedBytes = line.toByteArray();
+    }
     // A full path begins with "/" in either reading of the bytes.
     if (!line.sliced(tab + 1).startsWith('/'))
         ++m_relative;

@@ -25,9 +25,11 @@
 // first TAB starts the entries (isEntryLine); lines before it without a TAB
 // are header, root or block lines, lines with a TAB and another first field
 // are passed over. From there on every line holding a TAB is an entry
-// (splitEntry). Each entry is read where it points (entryPath): a full path
-// as it stands, a relative one below the hashed folder, whatever the other
-// entries are.
+// (splitEntry); one whose digest is not 32 hexadecimal digits or that names
+// no file is damaged (entryDamage), as is a line before the first entry
+// whose digest lost or gained digits (hasMiscountedDigest). Each entry is
+// read where it points (entryPath): a full path as it stands, a relative one
+// below the hashed folder, whatever the other entries are.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -146,6 +148,31 @@ struct EntryLine
 };
 EntryLine splitEntry(QStringView line);
 
+// What keeps an entry from being verified: its digest is not 32 hexadecimal
+// digits (of either case), or it names no file. Such a line is damaged: it
+// is named and kept as it stands, and nothing is judged from it.
+enum class EntryDamage {
+    none,
+    digestLength, // the digest has another number of characters
+    digestNotHex, // a character of the digest is no hexadecimal digit
+    noName, // nothing follows the TAB
+};
+EntryDamage entryDamage(QStringView digest, QStringView path);
+// The same for the bytes of an entry line: the digest's bytes before the
+// first TAB (32 hexadecimal digits are 32 bytes under either reading of a
+// line), the path's after it.
+EntryDamage entryDamage(QByteArrayView line);
+// A first field of 8 to 64 hexadecimal digits other than 32: a digest that
+// lost or gained digits. Such a line is a damaged entry also before the
+// first entry, which it would otherwise have been (it does not start the
+// entries: the census counts it as damaged, not as an entry).
+bool hasMiscountedDigest(QStringView digest);
+bool hasMiscountedDigest(QByteArrayView line);
+// The digest's number of characters and its first character that is no
+// hexadecimal digit (none when all are), for the words that name the damage.
+qsizetype digestCharacters(QStringView digest);
+QStringView firstNonHexCharacter(QStringView digest);
+
 // Whether a stored digest names the same content as a fresh one: hex digits
 // are read in either case, as other tools write them in capitals.
 bool sameDigest(QStringView stored, QStringView fresh);
@@ -169,8 +196,18 @@ public:
     // There are entries, and every one names a full path (the hash list
     // export): no folder's files are listed, so none is searched.
     bool fullPathsOnly() const { return m_entries > 0 && m_relative == 0; }
+    // The entries that are damaged (entryDamage, or before the first entry
+    // hasMiscountedDigest), and the first of them: its line's number in the
+    // file (from 1) and its bytes.
+    qint64 damagedEntries() const { return m_damaged; }
+    qint64 firstDamagedLine() const { return m_firstDamagedLine; }
+    const QByteArray &firstDamagedBytes() const { return m_firstDamagedBytes; }
 
 private:
+    qint64 m_lines = 0;
+    qint64 m_damaged = 0;
+    qint64 m_firstDamagedLine = 0;
+    QByteArray m_firstDamagedBytes;
     qint64 m_entries = 0;
     qint64 m_linesFromFirst = 0;
     qint64 m_relative = 0;

@@ -516,6 +516,10 @@ private:
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     void nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes);
+    // An entry line whose digest or name is damaged (line: its number in the
+    // file): named, judged by nothing, kept as its bytes stand.
+    void nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath, checkfile::EntryDamage damage,
+                         qint64 line, const EntryBytes &bytes);
     // An entry whose file is not there: deleted, or waiting for its location.
     void entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     // An entry whose file could not be examined or read: an error, kept.

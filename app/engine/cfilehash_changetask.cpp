@@ -233,9 +233,9 @@ cFileHash::RunResult cFileHash::updateTask()
         update.stored->setFilename(update.task->Filename());
         const bool loaded = update.stored->loadFromFile();
         if (loaded && update.stored->damage() == cTask::Damage::none) {
-            // Entries lost from the file (or added to it) are damage too.
+            // Entries lost from the file (or added to it, or damaged) are damage too.
             try {
-                update.stored->checkEntryCount(entryCensus(update.stored->Filename()).entries());
+                update.stored->checkEntries(entryCensus(update.stored->Filename()));
             } catch (const cFilesError &error) {
                 reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
                 guard.end();
@@ -243,7 +243,7 @@ cFileHash::RunResult cFileHash::updateTask()
             }
         }
         if (!loaded || update.stored->damage() != cTask::Damage::none) {
-            if (loaded)
+            if (update.stored->damage() != cTask::Damage::none)
                 refuseDamagedTask(*update.stored);
             else
                 raiseError(modusTask, errorInvalidFile);

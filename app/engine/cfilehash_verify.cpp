@@ -108,14 +108,6 @@ void addHome(QStringList &homes, QStringList &canonical, const QString &path, bo
         canonical << withSlash(real);
 }
 
-// The threads that make the lines of the file given to verify into
-// entries, beside the hashing threads: enough that the run's thread need not
-// wait for its entries.
-int readingThreads()
-{
-    return std::clamp(QThread::idealThreadCount() / 4, 1, 3);
-}
-
 // A path that cleaning leaves as it is: no "." or ".." to resolve, no
 // doubled "/", none at the end.
 bool isCleanPath(QStringView path)
@@ -361,9 +353,9 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     run.total = census.linesFromFirstEntry();
     run.entryCount = census.entries();
     if (run.isTask) {
-        // Entries lost from a task file (or added to it) would come back as
+        // Entries lost from a task file (or added to it, or damaged) would come back as
         // new files, or be stored anew: the file is refused as damaged.
-        task->checkEntryCount(census.entries());
+        task->checkEntries(census);
         if (task->damage() != cTask::Damage::none) {
             refuseDamagedTask(*task);
             return false;
@@ -495,6 +487,9 @@ void cFileHash::verifyEntries(VerifyRun &run)
         EntryBytes written; // its line as written back
         bool cut = false; // the file's last line, without its line end
         QByteArray cutBytes; // that line's bytes as they stand
+        // A line with a TAB whose digest or name is damaged: nothing is
+        // judged from it, and `written` holds its bytes as they stand.
+        checkfile::EntryDamage damage = checkfile::EntryDamage::none;
     };
     LineReader reader(in, checkfile::kMaxLineBytes);
     // Entries are looked up where verifyEntry looks for them.
@@ -503,7 +498,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
     // stretch is decoded, its paths built and judged on one of a few threads
     // of their own, ahead of the entries' turns; nothing else touches the
     // reader. Each thread keeps its own verdicts by folder (the run's are the caller's).
-    const int makers = readingThreads();
+    const int makers = readingThreads(QThread::idealThreadCount());
     std::vector<FolderVerdicts> folderOutside(static_cast<size_t>(makers));
     const SamePathAs isCheckFile(run.checkPath);
     // One stretch: its lines' bytes one after another, where each ends, and
@@ -525,6 +520,12 @@ void cFileHash::verifyEntries(VerifyRun &run)
         const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
         line.tab = entry.hasTab ? entry.digest.size() : -1;
         line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
+        line.damage = entry.hasTab ? checkfile::entryDamage(entry.digest, entry.path) : checkfile::EntryDamage::none;
+        if (line.damage != checkfile::EntryDamage::none) {
+            line.written.bytes.reserve(raw.size() + crLf().size());
+            line.written.bytes.append(raw).append(crLf());
+            return;
+        }
         // A path with a backslash may be read another way when its turn
         // comes; a path longer than any is refused when its turn comes,
         // unread: neither is named ahead.
@@ -593,7 +594,9 @@ void cFileHash::verifyEntries(VerifyRun &run)
     };
 
     Line current;
+    qint64 fileLine = 0; // the line's number in the file, from 1
     while (!m_cancel && lines.take(current)) {
+        ++fileLine;
         if (current.failed)
             throw fileFailure(57, run.checkPath);
         if (current.cut && run.holdCutLine) {
@@ -613,8 +616,13 @@ void cFileHash::verifyEntries(VerifyRun &run)
                 copyHeaderLine(run, current.text);
                 continue;
             }
-            if (!current.entry)
-                continue; // not an entry, and not part of the header either
+            if (!current.entry) {
+                // Not an entry, and not part of the header either; but an
+                // entry whose digest lost or gained digits is named and kept.
+                if (checkfile::hasMiscountedDigest(entry.digest))
+                    nameDamagedLine(run, entry.digest, current.path, current.damage, fileLine, current.written);
+                continue;
+            }
             run.entries = true;
             run.lineIndex = 1;
             m_fileCount = qint32(run.entryCount);
@@ -622,6 +630,10 @@ void cFileHash::verifyEntries(VerifyRun &run)
         }
         if (entry.hasTab) { // lines without a TAB among the entries are skipped
             nameFilesAhead(*hashOBJ, lines, entryPath);
+            if (current.damage != checkfile::EntryDamage::none) {
+                nameDamagedLine(run, entry.digest, current.path, current.damage, fileLine, current.written);
+                continue;
+            }
             ++run.examined;
             verifyEntry(run, entry.digest, entry.path, current.path,
                         current.namedAhead ? std::optional<Judged>(Judged{current.outside, current.self, &current.written})
@@ -736,6 +748,31 @@ void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArra
     run.cutLine = bytes;
     if (entry.hasTab && !entry.path.isEmpty())
         run.cutPrefix = entryFullPath(run, entry.path);
+}
+
+void cFileHash::nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath,
+                                checkfile::EntryDamage damage, qint64 line, const EntryBytes &bytes)
+{
+    // A digest that is not one, or a line that names no file, says nothing
+    // about a file: the line is named with what is wrong (by its file, or by
+    // the check file when it names none) and kept as it stands. A file it
+    // names is not called new either.
+    const bool named = damage != checkfile::EntryDamage::noName;
+    const QString shown = checkfile::shownPath(named ? fullPath : run.checkPath);
+    const QString reason = getText(QStringLiteral("Reason.DamagedLine"),
+                                   QStringLiteral("%1 (Zeile %2); sie wurde nicht geprüft"))
+                               .arg(entryDamageText(damage, stored), QString::number(line));
+    m_currentFiles = qint32(run.lineIndex);
+    m_currentFile = shown;
+    raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+    logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    ++m_errors;
+    addFailed(shown);
+    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
+    if (named && run.searchNew)
+        run.verifiedInOrder.append(fullPath, QStringView());
+    run.putEntry(bytes);
+    ++run.written;
 }
 
 void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)

@@ -96,15 +96,18 @@ void putNumber(QByteArray &out, qsizetype value)
     out.append(char(value));
 }
 
-qsizetype takeNumber(const char *&at)
+// A number written by putNumber, read no further than `end`; -1 when it
+// does not end there or is larger than any a block holds.
+qsizetype takeNumber(const char *&at, const char *end)
 {
     qsizetype value = 0;
-    for (int shift = 0;; shift += 7) {
+    for (int shift = 0; at < end && shift < 63; shift += 7) {
         const uchar byte = uchar(*at++);
         value |= qsizetype(byte & 0x7f) << shift;
         if (!(byte & 0x80))
             return value;
     }
+    return -1;
 }
 
 } // namespace
@@ -206,8 +209,10 @@ void cFileHash::FindingList::put(QStringView path, DigestText::Form form, const 
                          - data.last.cbegin();
     const qsizetype rest = data.scratch.size() - shared;
     quint8 tag = quint8(form) | (wide ? TagWidePath : 0);
+    // The form alone says how the digest stands: a text may take 16 bytes too.
+    const bool hex = form == DigestText::Form::Lower || form == DigestText::Form::Upper;
     qsizetype digestSize = 0;
-    if (form == DigestText::Form::Lower || form == DigestText::Form::Upper) {
+    if (hex) {
         digestSize = 16;
     } else if (form == DigestText::Form::Text) {
         if (storeText(data.text, text))
@@ -231,7 +236,7 @@ void cFileHash::FindingList::put(QStringView path, DigestText::Form form, const 
     putNumber(block, shared);
     putNumber(block, rest);
     block.append(data.scratch.constData() + shared, rest);
-    if (digestSize == 16) {
+    if (hex) {
         block.append(reinterpret_cast<const char *>(bytes), 16);
     } else if (form == DigestText::Form::Text) {
         putNumber(block, data.text.size());
@@ -275,14 +280,29 @@ bool cFileHash::FindingList::Reader::next()
 {
     if (!m_data || m_index >= m_data->count)
         return false;
+    // Every length read back is held to the block it stands in: a record
+    // that does not fit in it ends the reading instead of reading past it.
+    const auto broken = [this] {
+        Q_ASSERT_X(false, "FindingList::Reader", "a record does not fit in its block");
+        m_index = m_data->count;
+        return false;
+    };
     if (m_offset >= m_data->blocks[m_block].size()) {
+        if (m_block + 1 >= m_data->blocks.size())
+            return broken();
         ++m_block;
         m_offset = 0;
     }
-    const char *at = m_data->blocks[m_block].constData() + m_offset;
+    const QByteArray &block = m_data->blocks[m_block];
+    const char *at = block.constData() + m_offset;
+    const char *const end = block.constData() + block.size();
+    if (at >= end)
+        return broken();
     m_tag = quint8(*at++);
-    const qsizetype shared = takeNumber(at);
-    const qsizetype rest = takeNumber(at);
+    const qsizetype shared = takeNumber(at, end);
+    const qsizetype rest = takeNumber(at, end);
+    if (shared < 0 || rest < 0 || shared > m_bytes.size() || rest > end - at)
+        return broken();
     m_bytes.truncate(shared);
     m_bytes.append(at, rest);
     at += rest;
@@ -290,17 +310,21 @@ bool cFileHash::FindingList::Reader::next()
     switch (DigestText::Form(m_tag & TagFormMask)) {
     case DigestText::Form::Lower:
     case DigestText::Form::Upper:
+        if (end - at < 16)
+            return broken();
         at += 16;
         break;
     case DigestText::Form::Text: {
-        const qsizetype size = takeNumber(at);
+        const qsizetype size = takeNumber(at, end);
+        if (size < 0 || size > end - at)
+            return broken();
         at += size;
         break;
     }
     case DigestText::Form::Empty:
         break;
     }
-    m_offset = at - m_data->blocks[m_block].constData();
+    m_offset = at - block.constData();
     ++m_index;
     m_pathMade = false;
     return true;
@@ -322,8 +346,9 @@ cFileHash::DigestText cFileHash::FindingList::Reader::digest() const
     if (digest.m_form == DigestText::Form::Lower || digest.m_form == DigestText::Form::Upper) {
         std::memcpy(digest.m_bytes, m_digest, sizeof digest.m_bytes);
     } else if (digest.m_form == DigestText::Form::Text) {
+        // next() found the text's length and bytes inside the block.
         const char *at = m_digest;
-        const qsizetype size = takeNumber(at);
+        const qsizetype size = takeNumber(at, at + 10);
         digest.m_text = textOf(QByteArrayView(at, size), m_tag & TagWideText);
     }
     return digest;

@@ -101,6 +101,14 @@ inline QString withSlash(QString folder)
     return folder;
 }
 
+// The threads that make the lines of the file given to verify into
+// entries, beside the hashing threads, on a machine of `cores` processors:
+// enough that the run's thread need not wait for its entries, and at least one.
+inline int readingThreads(int cores)
+{
+    return std::clamp(cores / 4, 1, 3);
+}
+
 // A path as it may stand on one line of a line-based work file or report: a
 // line break in a file name would split the line, so it is shown as "?".
 inline QString oneLine(QString path)
@@ -212,12 +220,14 @@ public:
                 break;
             }
             if (m_end || m_failed) {
-                if (m_pos >= m_buffer.size())
+                // A read that failed leaves no whole line behind it: what
+                // was read of the line is none.
+                if (m_failed || m_pos >= m_buffer.size())
                     return false;
                 line = QByteArrayView(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
                 m_pos = m_buffer.size();
                 // The file ends inside this line: it was cut short there.
-                m_cutOff = m_end;
+                m_cutOff = true;
                 m_cutBytes = line.toByteArray();
                 break;
             }

@@ -479,11 +479,20 @@ bool cTask::loadFromFile()
         const bool cut = !blockReader.closed();
         try {
             readBlock(text, kCrLf, 0, QString());
-        } catch (const cTaskError &) {
+        } catch (const cTaskError &error) {
             // The last line of a block cut short may be cut too: that is
             // part of the damage, which the run names, not a failure of its own.
-            if (!cut)
+            if (!cut) {
+                // A value too short to hold its quotes (one cut to its opening
+                // quote) is reported, and the file is a damaged task file,
+                // never a plain check file.
+                if (error.number == errInvalidArgument) {
+                    m_blockDamage = taskblock::blockDamage(lines);
+                    if (!m_blockDamage.isEmpty())
+                        m_damage = Damage::blockValue;
+                }
                 throw;
+            }
         }
         if (cut)
             m_damage = Damage::blockCut;
@@ -514,6 +523,8 @@ QString cTask::damageText() const
         return m_blockDamage;
     case Damage::noLocation:
         return getText(QStringLiteral("Reason.TaskWithoutLocation"), QStringLiteral("Der Auftrag nennt keinen Ort."));
+    case Damage::entryDamaged:
+        return m_entryDamage;
     case Damage::countMismatch:
         return getText(QStringLiteral("Reason.TaskCountMismatch"),
                        QStringLiteral("Der Auftragsblock nennt %1 Einträge, die Datei enthält %2."))
@@ -529,6 +540,41 @@ void cTask::checkEntryCount(qint64 entries)
         return;
     m_entriesFound = entries;
     m_damage = Damage::countMismatch;
+}
+
+void cTask::checkEntries(const checkfile::EntryCensus &census)
+{
+    if (m_damage == Damage::none && census.damagedEntries() > 0) {
+        // Read as the verification reads the line.
+        const QByteArray &bytes = census.firstDamagedBytes();
+        const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
+        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        m_entryDamage = getText(QStringLiteral("Reason.TaskEntryDamaged"),
+                                QStringLiteral("Die Zeile %1 der Datei ist beschädigt: %2."))
+                            .arg(census.firstDamagedLine())
+                            .arg(entryDamageText(checkfile::entryDamage(entry.digest, entry.path), entry.digest));
+        m_damage = Damage::entryDamaged;
+        return;
+    }
+    checkEntryCount(census.entries());
+}
+
+QString entryDamageText(checkfile::EntryDamage damage, QStringView digest)
+{
+    switch (damage) {
+    case checkfile::EntryDamage::none:
+        break;
+    case checkfile::EntryDamage::digestLength:
+        return getText(QStringLiteral("Reason.DigestLength"), QStringLiteral("die Prüfsumme hat %1 statt 32 Zeichen"))
+            .arg(checkfile::digestCharacters(digest));
+    case checkfile::EntryDamage::digestNotHex:
+        return getText(QStringLiteral("Reason.DigestNotHex"),
+                       QStringLiteral("die Prüfsumme enthält das Zeichen \"%1\", das keine Hexadezimalziffer ist"))
+            .arg(runfiles::visibleControlsText(checkfile::firstNonHexCharacter(digest).toString()));
+    case checkfile::EntryDamage::noName:
+        return getText(QStringLiteral("Reason.EntryWithoutName"), QStringLiteral("der Eintrag nennt keine Datei"));
+    }
+    return QString();
 }
 
 QString cTask::blockLineText(const QByteArray &line) const

@@ -11,6 +11,15 @@
 #include <functional>
 #include <memory>
 
+namespace checkfile {
+class EntryCensus;
+enum class EntryDamage;
+} // namespace checkfile
+
+// What is wrong with a damaged entry line, in words: its digest's length or
+// the character in it that is no hexadecimal digit, or its missing name.
+QString entryDamageText(checkfile::EntryDamage damage, QStringView digest);
+
 // Unexpected failures inside the engine's classes are reported as one text:
 // the error number, a blank, the description, CR LF and a label such as
 // "cTask - loadFromFile()". Reporting shows nothing: the text is recorded
@@ -117,22 +126,28 @@ public:
 
     // Reads the task block of the file named by Filename; false when the file
     // is no check file, carries no block, or cannot be read. A damaged task
-    // file is read as far as it goes (see damage()).
+    // file is read as far as it goes (see damage()); a block whose values
+    // cannot be read is reported and gives false, with its damage named.
     bool loadFromFile();
 
     // Why the task file the last loadFromFile read cannot be run: its block
     // breaks off before its end (the file was cut short), its last line lost
     // its line end (cut short after the block), a key of its block is missing
     // or holds a value no task is written with, it names no location, or
-    // (told by checkEntryCount) its entries are not as many as its block
-    // states. A damaged task file is refused, never verified or updated.
-    enum class Damage { none, blockCut, lastLineCut, blockValue, noLocation, countMismatch };
+    // (told by checkEntries) an entry line is damaged or its entries are not
+    // as many as its block states. A damaged task file is refused, never
+    // verified or updated.
+    enum class Damage { none, blockCut, lastLineCut, blockValue, noLocation, countMismatch, entryDamaged };
     Damage damage() const { return m_damage; }
     // The damage in words, "" for none.
     QString damageText() const;
     // Compares the entries the task file holds with the count its block
     // states: another number is damage, unless the file is damaged already.
     void checkEntryCount(qint64 entries);
+    // The same, and before it whether an entry line is damaged (its digest
+    // is not 32 hexadecimal digits, or it names no file): the first such
+    // line is the damage.
+    void checkEntries(const checkfile::EntryCensus &census);
 
     // Puts `folder` (ending in "/") before every relative location and
     // exception name: a task file's relative names mean places beside it.
@@ -182,6 +197,7 @@ private:
     Damage m_damage = Damage::none;
     QString m_blockDamage; // what is wrong with the block's values
     qint64 m_entriesFound = 0; // for countMismatch
+    QString m_entryDamage; // for entryDamaged: the line and what is wrong with it
     QString m_logFile;
     qint32 m_fileCount = 0;
     QString m_filename;

@@ -306,8 +306,17 @@ public:
             const qsizetype equals = piece.indexOf(QLatin1Char('='));
             if (equals < 0)
                 return fail(damageUnexpected(keyName(where, shortText(piece.trimmed()))));
-            const cTask::ParsedElement e = cTask::parseElement(piece);
-            Item item{e.tag, trimBlanks(piece.mid(equals + 1)), e.value, e.isGroup};
+            const QString raw = trimBlanks(piece.mid(equals + 1));
+            cTask::ParsedElement e;
+            try {
+                e = cTask::parseElement(piece);
+            } catch (const cTaskError &) {
+                // A value too short to hold its enclosing characters (one cut
+                // to its opening quote).
+                return fail(damageValue(keyName(where, piece.left(equals).remove(QLatin1Char(' ')).toUpper()),
+                                        shortText(raw)));
+            }
+            Item item{e.tag, raw, e.value, e.isGroup};
             const bool mayRepeat =
                 std::any_of(repeated.begin(), repeated.end(), [&](const char *tag) { return item.tag == QLatin1String(tag); });
             if (!mayRepeat && std::any_of(items.cbegin(), items.cend(), [&](const Item &seen) { return seen.tag == item.tag; }))

@@ -350,6 +350,93 @@ TEST(CheckFileFormat, EntryCensusCountsEveryEntry)
     }
 }
 
+// An entry is damaged when its digest is not 32 hexadecimal digits (either
+// case) or it names no file: the same answer from the line's text and from
+// its bytes, as the census counts them (with the first damaged line).
+TEST(CheckFileFormat, DamagedEntriesAreToldByTheirDigestAndName)
+{
+    using checkfile::EntryDamage;
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        EntryDamage damage;
+        qsizetype characters; // of the digest
+        QString firstNonHex;
+    } table[] = {
+        {"lower case", kDigest + "\ta.txt", EntryDamage::none, 32, QString()},
+        {"upper case", kDigest.toUpper() + "\ta.txt", EntryDamage::none, 32, QString()},
+        {"mixed case", "0123456789ABCDEF0123456789abcdef\ta.txt", EntryDamage::none, 32, QString()},
+        {"a g", kDigest.left(10) + "g" + kDigest.mid(11) + "\ta.txt", EntryDamage::digestNotHex, 32,
+         QStringLiteral("g")},
+        {"a blank", kDigest.left(31) + " \ta.txt", EntryDamage::digestNotHex, 32, QStringLiteral(" ")},
+        {"an ä in UTF-8", kDigest.left(31) + "\xc3\xa4\ta.txt", EntryDamage::digestNotHex, 32, QStringLiteral("ä")},
+        {"a byte that is no UTF-8", kDigest.left(31) + "\xe4\ta.txt", EntryDamage::digestNotHex, 32,
+         QStringLiteral("ä")},
+        {"31 digits", kDigest.left(31) + "\ta.txt", EntryDamage::digestLength, 31, QString()},
+        {"15 digits", kDigest.left(15) + "\ta.txt", EntryDamage::digestLength, 15, QString()},
+        {"33 digits", kDigest + "0\ta.txt", EntryDamage::digestLength, 33, QString()},
+        {"no digest", "\ta.txt", EntryDamage::digestLength, 0, QString()},
+        {"30 digits and an ä", kDigest.left(30) + "\xc3\xa4\ta.txt", EntryDamage::digestLength, 31, QStringLiteral("ä")},
+        {"no name", kDigest + "\t", EntryDamage::noName, 32, QString()},
+        {"no name, no digest", "\t", EntryDamage::digestLength, 0, QString()},
+        {"a blank for a name", kDigest + "\t ", EntryDamage::none, 32, QString()},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString text = isValidUtf8(row.line) ? QString::fromUtf8(row.line) : fromWindows1252(row.line);
+        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        EXPECT_EQ(checkfile::entryDamage(entry.digest, entry.path), row.damage);
+        EXPECT_EQ(checkfile::entryDamage(row.line), row.damage);
+        EXPECT_EQ(checkfile::digestCharacters(entry.digest), row.characters);
+        EXPECT_EQ(checkfile::firstNonHexCharacter(entry.digest).toString(), row.firstNonHex);
+
+        checkfile::EntryCensus census;
+        for (const QByteArray &line : {QByteArray("; h"), QByteArray(), kDigest + "\tfirst", row.line, row.line})
+            census.take(line);
+        EXPECT_EQ(census.entries(), 3);
+        EXPECT_EQ(census.damagedEntries(), row.damage == EntryDamage::none ? 0 : 2);
+        EXPECT_EQ(census.firstDamagedLine(), row.damage == EntryDamage::none ? 0 : 4);
+        EXPECT_EQ(census.firstDamagedBytes(), row.damage == EntryDamage::none ? QByteArray() : row.line);
+    }
+}
+
+// Before the first entry, a line whose digest lost or gained digits (8 to 64
+// hexadecimal digits) is a damaged entry; it does not start the entries, and
+// other lines with a TAB there stay header lines.
+TEST(CheckFileFormat, ALineBeforeTheEntriesWithAMiscountedDigestIsDamaged)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        bool miscounted;
+    } table[] = {
+        {"31 digits", kDigest.left(31) + "\ta.txt", true},
+        {"8 digits", kDigest.left(8) + "\ta.txt", true},
+        {"7 digits", kDigest.left(7) + "\ta.txt", false},
+        {"33 digits", kDigest + "0\ta.txt", true},
+        {"64 digits", kDigest + kDigest + "\ta.txt", true},
+        {"65 digits", kDigest + kDigest + "0\ta.txt", false},
+        {"32 digits: an entry", kDigest + "\ta.txt", false},
+        {"a word", "Pr\xc3\xbc" "fsummen\tx", false},
+        {"31 characters with a g", kDigest.left(30) + "g\ta.txt", false},
+        {"a header line", "; made\tby", false},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(checkfile::hasMiscountedDigest(row.line), row.miscounted);
+        EXPECT_EQ(checkfile::hasMiscountedDigest(checkfile::splitEntry(QString::fromUtf8(row.line)).digest),
+                  row.miscounted);
+        checkfile::EntryCensus census;
+        for (const QByteArray &line : {QByteArray("; h"), QByteArray(), row.line, kDigest + "\tb.txt"})
+            census.take(line);
+        EXPECT_EQ(census.entries(), row.line.startsWith(kDigest + '\t') ? 2 : 1);
+        EXPECT_EQ(census.damagedEntries(), row.miscounted ? 1 : 0);
+        EXPECT_EQ(census.firstDamagedLine(), row.miscounted ? 3 : 0);
+    }
+}
+
 // A stored digest matches a fresh one in either case of its hex digits, and
 // only then: characters that merely share a bit with a letter, other lengths
 // and characters beyond ASCII are told apart as the full comparison tells them.

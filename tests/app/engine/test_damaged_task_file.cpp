@@ -213,6 +213,12 @@ TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
     QByteArray fiftyLines = "update=\"no\"";
     for (int k = 0; k < 50; ++k)
         fiftyLines += "\r\nk" + QByteArray::number(k) + "=\"1\"";
+    const qsizetype schedule = at("start_time=(");
+    const QByteArray scheduleLine = whole.mid(schedule, whole.indexOf("\r\n", schedule) - schedule);
+    const auto interval = [](const char *days) {
+        return QByteArray("start_time=(type=\"interval\", interval_days=\"") + days
+               + "\", hours=\"1\", minutes=\"0\", repeat=\"no\")";
+    };
     const struct
     {
         const char *name;
@@ -249,6 +255,19 @@ TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
                         "beschädigt.")},
         {"a key twice, damaged the second time", "update=\"no\"", "update=\"no\"\r\nupdate=\"nx\"",
          QStringLiteral("Im Auftragsblock steht \"update\" zweimal.")},
+        // Empty where a number, the count or a name is due; a value cut to its
+        // opening quote.
+        {"an interval of days", scheduleLine, interval("2"), QString()},
+        {"an empty number of days", scheduleLine, interval(""),
+         QStringLiteral("Im Auftragsblock hat \"start_time: interval_days\" den ungültigen Wert \"\".")},
+        {"an empty count", "files=\"4\"", "files=\"\"",
+         QStringLiteral("Im Auftragsblock hat \"files\" den ungültigen Wert \"\".")},
+        {"a count of a quote", "files=\"4\"", "files=\"",
+         QStringLiteral("Im Auftragsblock hat \"files\" den ungültigen Wert \".")},
+        {"a name of a quote", "name=\"Sicherung\"", "name=\"",
+         QStringLiteral("Im Auftragsblock hat \"name\" den ungültigen Wert \".")},
+        {"a location's name of a quote", "location=(name=\"" + root.toUtf8() + "\"", "location=(name=\"",
+         QStringLiteral("Im Auftragsblock hat \"location: name\" den ungültigen Wert \".")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +278,58 @@ TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
         EXPECT_EQ(hash->lastResult().invalidReason, c.reason);
         EXPECT_EQ(hash->lastResult().outcome,
                   c.reason.isEmpty() ? cFileHash::Outcome::Done : cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(readAll(taskFile), bytes);
+    }
+}
+
+// An entry line of a task file whose digest is damaged or that names no file
+// is damage of the file: refused with the line and what is wrong, by the
+// verification and by the task update, the file left as it was.
+TEST_F(DamagedTaskFile, ADamagedEntryLineIsDamageOfTheFile)
+{
+    const qsizetype blockEnd = whole.indexOf("\r\n\r\n", at("files=\"")) + 2;
+    const qsizetype first = blockEnd + 2;
+    const qsizetype second = whole.indexOf("\r\n", first) + 2; // the second entry
+    const qsizetype secondEnd = whole.indexOf("\r\n", second);
+    const QByteArray line = whole.mid(second, secondEnd - second);
+    const qsizetype number = whole.left(second).count("\r\n") + 1;
+    const QByteArray digest = line.left(32);
+    const QByteArray path = line.mid(33);
+    ASSERT_TRUE(path.startsWith('/')) << line.constData();
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        QString why;
+    } cases[] = {
+        {"a g", "g" + digest.mid(1) + '\t' + path,
+         QStringLiteral("die Prüfsumme enthält das Zeichen \"g\", das keine Hexadezimalziffer ist")},
+        {"31 digits", digest.left(31) + '\t' + path, QStringLiteral("die Prüfsumme hat 31 statt 32 Zeichen")},
+        {"15 digits", digest.left(15) + '\t' + path, QStringLiteral("die Prüfsumme hat 15 statt 32 Zeichen")},
+        {"no name", digest + '\t', QStringLiteral("der Eintrag nennt keine Datei")},
+        {"31 digits, first", digest.left(31) + '\t' + path, QStringLiteral("die Prüfsumme hat 31 statt 32 Zeichen")},
+    };
+    auto edited = std::make_shared<cTask>();
+    edited->setFilename(taskFile);
+    ASSERT_TRUE(edited->loadFromFile());
+    edited->setName(QStringLiteral("Anders"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first entry's line in the place of the second, which then comes first.
+        const bool atFirst = QByteArrayView(c.name).endsWith("first");
+        QByteArray bytes = QByteArray(whole).replace(second, line.size(), c.line);
+        if (atFirst)
+            bytes = whole.left(first) + c.line + "\r\n" + whole.mid(first, second - first) + whole.mid(secondEnd + 2);
+        const QString reason =
+            QStringLiteral("Die Zeile %1 der Datei ist beschädigt: %2.").arg(atFirst ? number - 1 : number).arg(c.why);
+        writeFile(taskFile, bytes);
+        verify(taskFile);
+        EXPECT_EQ(hash->lastResult().outcome, cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(hash->lastResult().invalidReason, reason);
+        hash->setTask(edited);
+        const cFileHash::RunResult update = hash->updateTask();
+        EXPECT_EQ(update.outcome, cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(update.invalidReason, reason);
         EXPECT_EQ(readAll(taskFile), bytes);
     }
 }

@@ -78,6 +78,103 @@ TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
     }
 }
 
+// The paths of a list of findings.
+QSet<QString> pathsOf(const cFileHash::FindingList &findings)
+{
+    QSet<QString> out;
+    for (const cFileHash::Finding &finding : findings)
+        out.insert(finding.path);
+    return out;
+}
+
+// An entry whose digest is damaged (a character that is no hexadecimal
+// digit, too few or too many digits) or that names no file says nothing
+// about a file: it is named among the errors with what is wrong and its
+// line, its file is neither changed, deleted nor new, its line stays in the
+// rewritten copy byte for byte, and the other entries are verified as usual
+// (one changed, one deleted). As the first entry, a line whose digest lost
+// or gained digits does not begin the entries, but is named and kept too.
+TEST_F(NamedEntries, ADamagedEntryIsNamedWithWhatIsWrongAndKept)
+{
+    const QString checkFile = root + QStringLiteral("checksum.md5");
+    const QByteArray header = "; MD5 Prüfsummen erstellt von Sumwright\r\n; 14.12.26 09:05:07\r\n\r\n";
+    QList<QByteArray> entries;
+    for (const char *name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt", "sub/deep/e.bin"})
+        entries << md5OfFile(root + QLatin1String(name)).toLatin1() + '\t' + name;
+    writeFile(root + QStringLiteral("sub/c.txt"), "changed");
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("sub/d.txt")));
+    const QByteArray digest = entries[1].left(32);
+    const QString b = root + QStringLiteral("b.txt");
+    const QByteArray bContent = readAll(b);
+    const struct
+    {
+        const char *name;
+        QByteArray line; // in place of b.txt's, the file's fifth line (or fourth)
+        bool first; // b.txt's line comes first, before a.txt's
+        bool removed; // b.txt is gone
+        QString named;
+        QString why;
+    } cases[] = {
+        {"a g", digest.left(10) + 'g' + digest.mid(11) + "\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme enthält das Zeichen \"g\", das keine Hexadezimalziffer ist")},
+        {"a control character", digest.left(31) + "\x01\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme enthält das Zeichen \"\\x01\", das keine Hexadezimalziffer ist")},
+        {"31 digits", digest.left(31) + "\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme hat 31 statt 32 Zeichen")},
+        {"15 digits", digest.left(15) + "\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme hat 15 statt 32 Zeichen")},
+        {"15 digits of a file that is gone", digest.left(15) + "\tb.txt", false, true, b,
+         QStringLiteral("die Prüfsumme hat 15 statt 32 Zeichen")},
+        {"33 digits", digest + "0\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme hat 33 statt 32 Zeichen")},
+        {"no digest", "\tb.txt", false, false, b, QStringLiteral("die Prüfsumme hat 0 statt 32 Zeichen")},
+        {"no name", digest + "\t", false, false, checkFile, QStringLiteral("der Eintrag nennt keine Datei")},
+        {"a g, first", digest.left(10) + 'g' + digest.mid(11) + "\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme enthält das Zeichen \"g\", das keine Hexadezimalziffer ist")},
+        {"31 digits, first", digest.left(31) + "\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 31 statt 32 Zeichen")},
+        {"15 digits, first", digest.left(15) + "\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 15 statt 32 Zeichen")},
+        {"8 digits, first", digest.left(8) + "\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 8 statt 32 Zeichen")},
+        {"40 digits, first", digest + "01234567\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 40 statt 32 Zeichen")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(b, bContent);
+        QList<QByteArray> lines = entries;
+        lines[1] = c.line;
+        if (c.first)
+            lines.swapItemsAt(0, 1);
+        const QByteArray bytes = header + lines.join("\r\n") + "\r\n";
+        writeFile(checkFile, bytes);
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(b));
+        }
+        verify(checkFile, true, true);
+        const cFileHash::RunResult &result = hash->lastResult();
+        ASSERT_EQ(result.outcome, cFileHash::Outcome::Done);
+        EXPECT_EQ(pathsOf(result.changed), paths({"sub/c.txt"}, root));
+        EXPECT_EQ(pathsOf(result.deleted), paths({"sub/d.txt"}, root));
+        // A line that names no file leaves b.txt unlisted: it is new.
+        EXPECT_EQ(pathsOf(result.added), c.named == b ? QSet<QString>() : QSet<QString>{b});
+        EXPECT_EQ(result.failed, QStringList{c.named}) << result.failed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(skippedReason(c.named),
+                  c.why + QStringLiteral(" (Zeile %1); sie wurde nicht geprüft").arg(c.first ? 4 : 5));
+        EXPECT_EQ(hash->errors(), 1);
+        EXPECT_EQ(hash->fileCount(), 4) << "the damaged line is not examined";
+        // The copy: the damaged line in its place as it stood, c.txt's new
+        // digest, d.txt gone, and b.txt at the end where it is new.
+        const QByteArray changed = md5OfFile(root + QStringLiteral("sub/c.txt")).toLatin1() + "\tsub/c.txt\r\n";
+        QByteArray copy = header + lines[0] + "\r\n" + lines[1] + "\r\n" + changed + lines[4] + "\r\n";
+        if (c.named != b)
+            copy += digest + "\tb.txt\r\n";
+        EXPECT_EQ(readAll(hash->tempHash()), copy);
+        EXPECT_EQ(readAll(checkFile), bytes);
+    }
+}
+
 // A listed link whose target is gone has one outcome: a link left out, named
 // once (also where the walk for new files meets it), never deleted; its line
 // stays for when the target is back.

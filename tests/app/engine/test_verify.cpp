@@ -927,6 +927,9 @@ TEST(FindingList, GivesBackEveryFindingAsItWasAdded)
         QStringLiteral("/daten/nul") + QChar(0) + QStringLiteral("mitte"),
         QString(),
         QStringLiteral("/"),
+        QStringLiteral("/daten/c1-") + QChar(0x80) + QStringLiteral("-") + QChar(0x9F), // C1 characters
+        QString(QChar(0x80)),
+        QStringLiteral("/daten/\t\r\n"),
     };
     const QString digests[] = {
         QStringLiteral("0123456789abcdef0123456789abcdef"),
@@ -938,6 +941,12 @@ TEST(FindingList, GivesBackEveryFindingAsItWasAdded)
         QStringLiteral("ünlesbar ünlesbar ünlesbar ünles"),
         QStringLiteral("abc") + QChar(0xDC80),
         QStringLiteral("00000000000000000000000000000000"),
+        QStringLiteral("d41d8cd98f00b20"), // 15 digits
+        QStringLiteral("d41d8cd98f00b204e9800998ecf8427e0"), // 33 digits
+        QStringLiteral("d41d8cd98f00b204e9800998ecf8427ed41d8cd98f00b204e9800998ecf8427e"), // 64 digits
+        QStringLiteral("d41d8cd98f00b204\te9800998ecf8427"), // a TAB inside
+        QString(QChar(0x80)) + QStringLiteral("1d8cd98f00b204e9800998ecf8427e"), // a C1 character
+        QStringLiteral("ä"),
     };
     // Enough findings for many blocks; each path in several places of its
     // group, beside each other path; one path far larger than a block.
