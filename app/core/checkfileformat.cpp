@@ -380,9 +380,14 @@ void EntryCensus::take(QByteArrayView line)
         m_firstDamagedLine = m_lines;
         m_firstDamagedBytes = line.toByteArray();
     }
-    // A full path begins with "/" in either reading of the bytes.
-    if (!line.sliced(tab + 1).startsWith('/'))
-        ++m_relative;
+    // A full path begins with "/" in either reading of the bytes; "/" and
+    // "\" are the same bytes in either reading too.
+    const QByteArrayView path = line.sliced(tab + 1);
+    if (path.startsWith('/'))
+        return;
+    ++m_relative;
+    m_relativeSlash = m_relativeSlash || path.contains('/');
+    m_relativeBackslash = m_relativeBackslash || path.contains('\\');
 }
 
 // The number of bytes encodeFileName gives for the text, counted without

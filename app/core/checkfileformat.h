@@ -202,6 +202,10 @@ public:
     qint64 damagedEntries() const { return m_damaged; }
     qint64 firstDamagedLine() const { return m_firstDamagedLine; }
     const QByteArray &firstDamagedBytes() const { return m_firstDamagedBytes; }
+    // Whether a relative entry's path holds "/", and whether one holds "\":
+    // what tells how the file separates its folders.
+    bool relativeWithSlash() const { return m_relativeSlash; }
+    bool relativeWithBackslash() const { return m_relativeBackslash; }
 
 private:
     qint64 m_lines = 0;
@@ -211,6 +215,8 @@ private:
     qint64 m_entries = 0;
     qint64 m_linesFromFirst = 0;
     qint64 m_relative = 0;
+    bool m_relativeSlash = false;
+    bool m_relativeBackslash = false;
 };
 
 // No line of a check file or task file is longer than this many bytes (the

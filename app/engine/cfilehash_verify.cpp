@@ -49,14 +49,6 @@ void patchCount(const QString &path, const CountPatch &patch, qint64 count)
         throw fileFailure(57, path);
 }
 
-// An existing file (anything but a folder), found with one system call: it is
-// asked once for every entry of the check file.
-bool existingFile(const QString &path)
-{
-    struct stat st;
-    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 // One finding of the run ("CHA", "DEL", "NEW", "ERR") in the event log.
 void logFinding(QFile &eventLog, const char *code, const QString &path)
 {
@@ -179,6 +171,11 @@ struct cFileHash::VerifyRun
     qint64 entryCount = 0;
     qint64 examined = 0;
     QString root;
+    // What the census saw of the relative entries' separators, and whether
+    // "\" separates their folders (decided before the lines are read).
+    bool relativeWithSlash = false;
+    bool relativeWithBackslash = false;
+    bool backslashSeparates = false;
     bool searchDeleted = false;
     bool searchNew = false;
     double scale = 95;
@@ -352,6 +349,8 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     }
     run.total = census.linesFromFirstEntry();
     run.entryCount = census.entries();
+    run.relativeWithSlash = census.relativeWithSlash();
+    run.relativeWithBackslash = census.relativeWithBackslash();
     if (run.isTask) {
         // Entries lost from a task file (or added to it, or damaged) would come back as
         // new files, or be stored anew: the file is refused as damaged.
@@ -494,6 +493,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
     LineReader reader(in, checkfile::kMaxLineBytes);
     // Entries are looked up where verifyEntry looks for them.
     EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
+    run.backslashSeparates = readings.decideSeparator(run.relativeWithSlash, run.relativeWithBackslash);
     // The lines are cut from the file one stretch after another, and each
     // stretch is decoded, its paths built and judged on one of a few threads
     // of their own, ahead of the entries' turns; nothing else touches the
@@ -526,11 +526,10 @@ void cFileHash::verifyEntries(VerifyRun &run)
             line.written.bytes.append(raw).append(crLf());
             return;
         }
-        // A path with a backslash may be read another way when its turn
-        // comes; a path longer than any is refused when its turn comes,
-        // unread: neither is named ahead.
+        // A path longer than any is refused when its turn comes, unread: it
+        // is not named ahead.
         line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
-                          && !line.path.contains(QLatin1Char('\\')) && !checkfile::isPathTooLong(line.path);
+                          && !checkfile::isPathTooLong(line.path);
         if (line.namedAhead) {
             line.outside = leavesHome(run, outside, line.path);
             line.self = isCheckFile(line.path);
@@ -666,6 +665,9 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
 
 QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
 {
+    // A file made on Windows: "\" separates the folders of its relative entries.
+    if (run.backslashSeparates && !checkfile::isFullPath(pathText) && pathText.contains(QLatin1Char('\\')))
+        return checkfile::entryPath(run.entryBase(), pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/')));
     return checkfile::entryPath(run.entryBase(), pathText);
 }
 
@@ -675,12 +677,6 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     if (checkfile::isPathTooLong(fullPath)) {
         refuseLongEntry(run, stored, pathText, fullPath);
         return;
-    }
-    // A path judged before its turn holds no backslash.
-    if (!judged && pathText.contains(QLatin1Char('\\')) && !existingFile(fullPath)) {
-        // Made on Windows: its folders are separated by backslashes.
-        fullPath = entryFullPath(run, pathText.toString().replace(QLatin1Char('\\'), QLatin1Char('/')));
-        judged.reset();
     }
     // Whatever the entry's outcome, its file is dealt with here: the search
     // for new files does not take it up again (a file deleted during the run

@@ -37,10 +37,44 @@ EntryReadings::EntryReadings(QString file, std::function<QString(const QString &
 
 bool EntryReadings::entryExists(const QString &pathText) const
 {
-    if (isExistingFile(m_resolve(pathText)))
-        return true;
-    return pathText.contains(QLatin1Char('\\'))
-           && isExistingFile(m_resolve(QString(pathText).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    return isExistingFile(m_resolve(pathText));
+}
+
+bool EntryReadings::decideSeparator(bool relativeWithSlash, bool relativeWithBackslash) const
+{
+    if (relativeWithSlash || !relativeWithBackslash)
+        return false;
+    QFile file;
+    if (!openRegularFile(file, m_file))
+        return false;
+    runfiles::LineReader reader(file, checkfile::kMaxLineBytes);
+    QByteArrayView line;
+    bool started = false;
+    for (quint32 n = 1; reader.next(line); ++n) {
+        // A long file is searched with the windows' events running.
+        if (n % 4096 == 0)
+            engineYield();
+        started = started || checkfile::isEntryBytes(line);
+        const qsizetype tab = line.indexOf('\t');
+        if (!started || tab < 0)
+            continue;
+        const QByteArrayView path = line.sliced(tab + 1);
+        if (path.startsWith('/') || !path.contains('\\'))
+            continue;
+        // Under each reading of its bytes: the name as it stands first.
+        QStringList texts{decodeFileName(path)};
+        if (!isValidUtf8(QByteArray::fromRawData(path.data(), path.size())))
+            texts << fromWindows1252(path.toByteArray());
+        for (const QString &text : std::as_const(texts)) {
+            if (entryExists(text))
+                return false;
+        }
+        for (QString &text : texts) {
+            if (entryExists(text.replace(QLatin1Char('\\'), QLatin1Char('/'))))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString EntryReadings::lineText(QByteArrayView line, bool *asBytes)

@@ -14,6 +14,14 @@
 //
 // Lines may be read on several threads at once, in any order: the file's
 // reading is searched once, by whichever thread first needs it.
+//
+// How relative entries separate their folders is decided for the whole file
+// before its lines are read (decideSeparator): a file one of whose relative
+// entries holds "/" was made here, and "\" in its names is part of the name;
+// one whose relative entries hold "\" and never "/" was made on Windows or
+// lists a folder without subfolders whose names hold "\". There the first
+// such entry whose file exists decides, as its name stands first, then with
+// "\" as "/"; when none exists, "\" is part of the name.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -35,9 +43,15 @@ public:
     // encodeFileName gives back unchanged (not a Windows-1252 reading).
     QString lineText(QByteArrayView line, bool *asBytes = nullptr);
 
-    // True when a file (anything but a folder) exists for the path text: as
-    // it stands, or, when it holds "\", with "\" read as "/".
+    // True when a file (anything but a folder) exists for the path text,
+    // looked up where `resolve` points.
     bool entryExists(const QString &pathText) const;
+
+    // Decides by the rule above whether "\" separates the folders of the
+    // file's relative entries, from what its census saw of them; the search
+    // of a file that leaves it open looks entries up through `resolve`,
+    // which must not yet read "\" as "/".
+    bool decideSeparator(bool relativeWithSlash, bool relativeWithBackslash) const;
 
 private:
     enum Reading {

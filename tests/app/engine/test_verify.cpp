@@ -315,6 +315,71 @@ TEST_F(Verification, CheckFileMadeOnWindows)
     EXPECT_TRUE(readAll(hash->tempHash()).contains("\tsub\\deep\\e.bin\r\n"));
 }
 
+// How a file separates its folders is decided for the whole file: one whose
+// relative entries use "/" was made here ("\" is part of a name); one that
+// uses only "\" leaves it open, and its first such entry that exists decides,
+// as written first; where none does, "\" is part of the name. Every finding
+// is named as the file lists it, with "/" between folders, and the rewritten
+// copy drops the deleted entry and keeps the others' texts as they stand.
+TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<const char *> entries; // each names a file made before the check file
+        std::vector<const char *> removed; // deleted before the verification
+        std::vector<const char *> extra; // made after the check file, listed by no entry
+        std::initializer_list<const char *> deleted, changed, added;
+    } cases[] = {
+        {"made here: a\\b beside a folder a holding b",
+         {"a\\b", "a/b"}, {"a\\b"}, {}, {"a\\b"}, {}, {}},
+        {"made here: a unit name with a backslash",
+         {"system/system-systemd\\x2dcryptsetup.slice", "system/other.service"},
+         {"system/system-systemd\\x2dcryptsetup.slice"}, {}, {"system/system-systemd\\x2dcryptsetup.slice"}, {}, {}},
+        {"flat, its names exist as written",
+         {"x\\y.txt", "p\\q.txt"}, {"p\\q.txt"}, {"p/q.txt"}, {"p\\q.txt"}, {}, {"p/q.txt"}},
+        {"flat, made on Windows", {"top.txt", "sub\\c.txt", "sub\\gone.txt"}, {"sub\\gone.txt"}, {},
+         {"sub/gone.txt"}, {}, {}},
+        {"flat, nothing tells", {"top.txt", "k\\l.txt"}, {"k\\l.txt"}, {}, {"k\\l.txt"}, {}, {}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = dir.path() + QStringLiteral("/sep%1/").arg(++n);
+        // An entry made on Windows names its file with "/" here.
+        const auto onDisk = [&](const char *entry) {
+            const QString text = QString::fromLatin1(entry);
+            return base + (QByteArrayView(c.name).startsWith("flat, made on Windows")
+                               ? QString(text).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                               : text);
+        };
+        QByteArray text = "; MD5 checksums\r\n; 01.12.2026 08:00:00\r\n\r\n";
+        for (const char *entry : c.entries) {
+            writeFile(onDisk(entry), QByteArray("content of ") + entry);
+            text += md5OfFile(onDisk(entry)).toLatin1() + '\t' + entry + "\r\n";
+        }
+        const QString file = writeFile(base + QStringLiteral("list.md5"), text);
+        for (const char *entry : c.removed)
+            ASSERT_TRUE(QFile::remove(onDisk(entry))) << entry;
+        for (const char *extra : c.extra)
+            writeFile(base + QLatin1String(extra), "listed by no entry");
+        verify(file);
+
+        EXPECT_EQ(changedPaths(cFileHash::whichDeleted), paths(c.deleted, base));
+        EXPECT_EQ(changedPaths(cFileHash::whichChanged), paths(c.changed, base));
+        EXPECT_EQ(changedPaths(cFileHash::whichNew), paths(c.added, base));
+        EXPECT_EQ(hash->errors(), 0);
+        const QByteArray copy = readAll(hash->tempHash());
+        for (const char *entry : c.entries) {
+            const bool gone = std::find(c.removed.begin(), c.removed.end(), entry) != c.removed.end();
+            EXPECT_EQ(copy.contains(QByteArray("\t") + entry + "\r\n"), !gone) << entry << "\n" << copy.constData();
+            if (!gone) {
+                EXPECT_TRUE(copy.contains(md5OfFile(onDisk(entry)).toLatin1() + '\t' + entry + "\r\n")) << entry;
+            }
+        }
+    }
+}
+
 // Digests written in capitals (or mixed) name the same content as the fresh
 // lower-case ones: only a file whose content changed is reported, and the
 // rewritten copy keeps each unchanged entry's digest as it was written, the
