@@ -552,8 +552,10 @@ private:
     void verifyNewFiles(VerifyRun &run);
     // The walk's files that no entry named, in the walk's order (without digests).
     FindingList unverifiedListedFiles(VerifyRun &run);
-    // Hashes one new file and appends it as new, or names it as an error.
-    void addNewFile(VerifyRun &run, const QString &path, bool listable);
+    // Hashes one new file and appends it as new, or names it as an error;
+    // a file the cut last line may have named (`cutLine`) is appended and
+    // named as not judged.
+    void addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine = false);
     // Closes the work files, writes the count and the report, ends the run.
     void finishVerification(VerifyRun &run, RunGuard &guard);
 

@@ -210,8 +210,10 @@ struct cFileHash::VerifyRun
     bool holdCutLine = false;
     QByteArray cutLine;
     // What is left of the cut line's path: a file it may have named is not
-    // called new either.
+    // called new either, but named as not judged, and its entry goes into the
+    // copy, so that once the copy is taken it is verified as any other.
     QString cutPrefix;
+    FindingList cutLineFiles;
 
     QFile eventLog;
     QFile out;
@@ -219,6 +221,11 @@ struct cFileHash::VerifyRun
     // The folder relative entries lie in: the root, or beside the check file
     // when it has none (a task file, a list of full paths).
     const QString &entryBase() const { return root.isEmpty() ? checkFolder : root; }
+    // A walked file's path as its entry gives it: below the root, or in full.
+    QString entryText(const QString &path) const
+    {
+        return !root.isEmpty() && path.startsWith(root) ? path.mid(root.size()) : path;
+    }
     // Entry lines of `out` not yet written: they go out in large pieces.
     QByteArray pending;
 
@@ -931,7 +938,7 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
     const FindingList fresh = unverifiedListedFiles(run);
     run.verifiedInOrder.clear();
 
-    const qint64 newCount = fresh.size();
+    const qint64 newCount = fresh.size() + run.cutLineFiles.size();
     const qint64 base = run.entries ? run.lineIndex : 0;
     qint64 k = 0;
     FindingList::Reader next(fresh);
@@ -959,6 +966,17 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
             nameFilesAhead(*hashOBJ, lines, listedPath);
             addNewFile(run, path, listable);
         }
+        engineYield();
+    }
+    for (FindingList::Reader kept(run.cutLineFiles); !m_cancel && kept.next();) {
+        bool listable = true;
+        const QString path = cFiles::pathOfListLine(kept.path(), &listable);
+        ++k;
+        m_currentFiles = qint32(base + k);
+        m_currentFile = path;
+        raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
+        if (!samePath(run.checkPath, path))
+            addNewFile(run, path, listable, true);
         engineYield();
     }
 }
@@ -1022,8 +1040,9 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
             return;
         }
         if (!run.cutPrefix.isEmpty() && path.startsWith(run.cutPrefix))
-            return;
-        fresh.append(path, QStringView());
+            run.cutLineFiles.append(path, QStringView());
+        else
+            fresh.append(path, QStringView());
     };
     if (listedSide) {
         FindingList listed;
@@ -1059,7 +1078,7 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
     return fresh;
 }
 
-void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable)
+void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine)
 {
     const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
     if (digest.isEmpty()) {
@@ -1072,11 +1091,25 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable)
         }
         return;
     }
-    logFinding(run.eventLog, "NEW", path);
-    ++m_newFiles;
-    addFinding(whichNew, digest, path, !run.isTask);
-    const QString relative = !run.root.isEmpty() && path.startsWith(run.root) ? path.mid(run.root.size()) : path;
-    run.putEntry(digest, relative);
+    if (cutLine) {
+        // A cut line that names its file whole has named it already.
+        if (path == run.cutPrefix) {
+            run.putEntry(digest, run.entryText(path));
+            ++run.written;
+            return;
+        }
+        const QString reason = getText(QStringLiteral("Reason.CutLineMayHaveMeant"),
+                                       QStringLiteral("nicht beurteilt, weil die letzte Zeile abgeschnitten ist"));
+        logFinding(run.eventLog, "ERR", path + QStringLiteral(" (") + reason + QLatin1Char(')'));
+        ++m_errors;
+        addFailed(path);
+        m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, path, reason});
+    } else {
+        logFinding(run.eventLog, "NEW", path);
+        ++m_newFiles;
+        addFinding(whichNew, digest, path, !run.isTask);
+    }
+    run.putEntry(digest, run.entryText(path));
     ++run.written;
 }
 

@@ -39,7 +39,9 @@ const QString kCutReason =
 // is named and judged by nothing (an existing folder its cut path names is
 // not deleted, a file its path may have named is not new), and the
 // rewritten copy ends with it as it stood. Cut inside its digest, the line
-// names no file: the file it listed is found as new.
+// names no file: the file it listed is found as new. A file the cut path may
+// have named is named as not judged, and its entry goes into the copy before
+// the cut line: once the copy is taken, the next run verifies it.
 TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
 {
     QByteArray whole = "; MD5 Prüfsummen erstellt von Sumwright\r\n; 14.12.26 09:05:07\r\n\r\n";
@@ -53,11 +55,15 @@ TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
         qsizetype cut;
         QString named; // the cut line as it is named
         int added;
+        QStringList meant; // the files the cut line may have named
     } cases[] = {
-        {"at an existing folder", whole.size() - qsizetype(qstrlen("/e.bin\r\n")), root + QStringLiteral("sub/deep"), 0},
-        {"inside the name", whole.size() - 4, root + QStringLiteral("sub/deep/e.b"), 0},
-        {"between CR and LF", whole.size() - 1, root + QStringLiteral("sub/deep/e.bin"), 0},
-        {"inside the digest", lastLine + 10, QString::fromLatin1(whole.mid(lastLine, 10)), 1},
+        {"at an existing folder", whole.size() - qsizetype(qstrlen("/e.bin\r\n")), root + QStringLiteral("sub/deep"), 0,
+         {root + QStringLiteral("sub/deep/e.bin")}},
+        {"inside the name", whole.size() - 4, root + QStringLiteral("sub/deep/e.b"), 0,
+         {root + QStringLiteral("sub/deep/e.bin")}},
+        // The line names its file whole: it is named once, as the cut line.
+        {"between CR and LF", whole.size() - 1, root + QStringLiteral("sub/deep/e.bin"), 0, {}},
+        {"inside the digest", lastLine + 10, QString::fromLatin1(whole.mid(lastLine, 10)), 1, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,13 +74,27 @@ TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
         ASSERT_EQ(result.outcome, cFileHash::Outcome::Done);
         EXPECT_EQ(result.deletedCount() + result.changedCount(), 0) << "deleted " << result.deletedCount();
         EXPECT_EQ(result.newCount(), c.added);
-        EXPECT_EQ(result.failed, QStringList{c.named}) << result.failed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(result.failed, QStringList{c.named} + c.meant) << result.failed.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(skippedReason(c.named), kCutReason);
-        EXPECT_EQ(hash->errors(), 1);
+        for (const QString &meant : c.meant)
+            EXPECT_EQ(skippedReason(meant), QStringLiteral("nicht beurteilt, weil die letzte Zeile abgeschnitten ist"));
+        EXPECT_EQ(hash->errors(), 1 + c.meant.size());
         EXPECT_EQ(hash->fileCount(), 4) << "the cut line is not examined";
         const QByteArray rewritten = readAll(hash->tempHash());
         EXPECT_TRUE(rewritten.endsWith("\r\n" + cut.mid(lastLine))) << rewritten.right(80).toStdString();
         EXPECT_EQ(readAll(checkFile), cut);
+
+        // "Ja": the copy is taken; the next run hides nothing.
+        writeFile(checkFile, rewritten);
+        verify(checkFile);
+        const cFileHash::RunResult &next = hash->lastResult();
+        EXPECT_EQ(next.findingCount(), 0) << "new " << next.newCount();
+        EXPECT_EQ(next.failed, QStringList{c.named}) << next.failed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(hash->fileCount(), 5);
+        writeFile(root + QStringLiteral("sub/deep/e.bin"), "changed after the copy was taken");
+        verify(checkFile);
+        EXPECT_EQ(hash->lastResult().changedCount(), 1) << "verified, not hidden";
+        makeTree(root);
     }
 }
 
