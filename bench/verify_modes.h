@@ -61,6 +61,7 @@ struct Findings
     QString invalidReason; // what is wrong with a damaged task file
     QString givenFileKind; // what the file is when it is no regular file
     QStringList failures; // what kept the run from running (the engine's error reports)
+    QString newFilesNotSearched; // why no search for new files was made although asked for
     double seconds = 0;
 };
 
@@ -197,6 +198,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.invalid = result.outcome == cFileHash::Outcome::InvalidFile;
     f.invalidReason = result.invalidReason;
     f.givenFileKind = result.givenFileKind;
+    f.newFilesNotSearched = result.newFilesNotSearched;
     f.missingLocations = result.missingLocations;
     f.changed = std::move(result.changed);
     f.deleted = std::move(result.deleted);
@@ -259,6 +261,8 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     print("changed", f.changed);
     print("deleted", f.deleted);
     print("new", f.added);
+    if (!f.newFilesNotSearched.isEmpty())
+        std::fprintf(stderr, "new files %s\n", shown(f.newFilesNotSearched).constData());
     printLeftOut(stdout, "not followed\t", f.notFollowed, f.reasons);
     printLeftOut(stderr, "unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)

@@ -249,6 +249,9 @@ public:
         // ("FIFO", "Gerät", "Socket"): the run refused it unopened
         // (Outcome::InvalidFile). "" otherwise.
         QString givenFileKind;
+        // Why no search for new files was made although the run was asked
+        // for one, worded ("" when it searched or was not asked).
+        QString newFilesNotSearched;
         // The entries a create run wrote into its check file.
         qint32 written = 0;
         // A task file was written whole: every entry made anew from its file

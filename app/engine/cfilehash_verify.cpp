@@ -397,6 +397,10 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         run.root.clear();
     run.searchDeleted = task->saveEvents()->deletedFiles();
     run.searchNew = task->saveEvents()->newFiles() && !fullPaths;
+    if (fullPaths && task->saveEvents()->newFiles())
+        m_result.newFilesNotSearched =
+            getText(QStringLiteral("Log.NewFilesNotSearched"),
+                    QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner"));
     return true;
 }
 

@@ -24,9 +24,12 @@ QString getSummary(const cFileHash::RunResult &result)
     if (save && save->deletedFiles())
         summary += text("Log.DeletedFiles", "Gelöschte Dateien") + QStringLiteral(": ")
                    + QString::number(result.deletedCount()) + crLf;
+    // A list of full paths names no folder to search: said, not counted as none found.
     if (save && save->newFiles())
-        summary +=
-            text("Log.NewFiles", "Neue Dateien") + QStringLiteral(": ") + QString::number(result.newCount()) + crLf;
+        summary += text("Log.NewFiles", "Neue Dateien") + QStringLiteral(": ")
+                   + (result.newFilesNotSearched.isEmpty() ? QString::number(result.newCount())
+                                                           : result.newFilesNotSearched)
+                   + crLf;
     if (result.errorCount() > 0)
         summary += text("Log.Errors", "Fehler") + QStringLiteral(": ") + QString::number(result.errorCount()) + crLf;
     for (const QString &location : result.missingLocations)

@@ -96,6 +96,11 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
         EXPECT_EQ(hash->fileCount(), 5);
         EXPECT_FALSE(hash->Active());
         EXPECT_EQ(events.back(), (Event{'S', c.kind == Kind::TaskFile ? 4 : 3, cFileHash::stepDone, 100}));
+        // The search for new files was asked for: where none was made, the result says why.
+        EXPECT_EQ(hash->lastResult().newFilesNotSearched,
+                  c.kind == Kind::FullPaths
+                      ? QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner")
+                      : QString());
 
         if (c.kind == Kind::TaskFile) {
             // A task run reports through its report, never through Changed.
@@ -527,6 +532,9 @@ TEST_F(Verification, AnExportedListOfFullPathsFindsNothingNewBesideIt)
     EXPECT_EQ(result.findingCount(), 0);
     EXPECT_EQ(result.errorCount(), 0);
     EXPECT_EQ(hash->fileCount(), 3);
+    // Not asked for, no search is missed.
+    verify(file, false, true);
+    EXPECT_EQ(hash->lastResult().newFilesNotSearched, QString());
 }
 
 // An entry made on Windows (backslashes between its folders) in a task file

@@ -29,6 +29,7 @@ struct WordingCase
     const char *shortSummary;
     bool changes, problems, warning;
     qint32 icon;
+    QString newFilesNotSearched = {};
 };
 
 cFileHash::RunResult resultOf(const WordingCase &c)
@@ -52,6 +53,7 @@ cFileHash::RunResult resultOf(const WordingCase &c)
     result.missingLocations = c.missing;
     result.outside = c.outside;
     result.skipped = c.skipped;
+    result.newFilesNotSearched = c.newFilesNotSearched;
     if (c.withTask) {
         result.task = std::make_shared<cTask>();
         result.task->saveEvents()->setChangedFiles(c.records.changed);
@@ -102,6 +104,11 @@ TEST(RunWording, SummariesAndFlagsFollowTheRecordedKindsAndTheProblems)
          "Untersuchte Dateien: 7\r\nBenötigte Zeit: 00:00:03\r\n\r\nGeänderte Dateien: 0\r\nGelöschte Dateien: 0\r\n"
          "Neue Dateien: 0",
          "Untersucht: 7", false, false, true, msgExclamation},
+        {"no search for new files was made", true, {}, 1, 0, 0, 0, {}, {}, {},
+         "Untersuchte Dateien: 7\r\nBenötigte Zeit: 00:00:03\r\n\r\nGeänderte Dateien: 1\r\nGelöschte Dateien: 0\r\n"
+         "Neue Dateien: nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner",
+         "Untersucht: 7, Geändert: 1", true, false, false, msgInformation,
+         QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner")},
     };
     programState().texts.setLanguageLoaded(false);
     for (const WordingCase &c : cases) {
