@@ -25,6 +25,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -402,11 +404,13 @@ void LocationEditor::addSpecialPlace(int entry)
             return;
         }
         if (!folder.isEmpty()) {
+            const qint32 first = m_grid->ItemCount();
             {
                 const RedrawGuard noPainting(*m_grid);
                 const std::optional<PlaceholderLook> look = placeholderLook(tag);
                 addPlaceRow(look->name, folder, dataTypeExtensions(place.types), look->image, tag);
             }
+            confirmOverlaps(first);
             m_grid->ScrollDown();
         }
     }
@@ -430,12 +434,83 @@ void LocationEditor::addPlaceRow(const QString &name, const QString &folder, con
 
 void LocationEditor::addFiles()
 {
-    addFilesToGrid(window(), *m_grid, *m_imlIcons, QString(), true, nullptr, fileTag, false, true);
+    const qint32 first = addFilesToGrid(window(), *m_grid, *m_imlIcons, QString(), true, nullptr, fileTag, false, true);
+    if (first >= 0)
+        confirmOverlaps(first);
 }
 
 void LocationEditor::addFolder()
 {
+    const qint32 first = m_grid->ItemCount();
     addFolderToGrid(*m_grid, *m_imlIcons, newFolderRowText());
+    confirmOverlaps(first);
+}
+
+QString LocationEditor::rowPath(qint32 row) const
+{
+    const QString folder = m_grid->CellText(row, 1);
+    if (m_grid->ItemTag(row) != fileTag)
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + m_grid->CellText(row, 0)
+                                             : folder + QLatin1Char('/') + m_grid->CellText(row, 0);
+}
+
+bool LocationEditor::reaches(qint32 outer, qint32 inner) const
+{
+    const QString outerPath = QDir::cleanPath(rowPath(outer));
+    const QString innerPath = QDir::cleanPath(rowPath(inner));
+    if (outerPath == innerPath)
+        return true;
+    if (m_grid->ItemTag(outer) == fileTag
+        || !innerPath.startsWith(outerPath.endsWith(QLatin1Char('/')) ? outerPath : outerPath + QLatin1Char('/')))
+        return false;
+    // Without its subfolders a folder reaches only the files right in it.
+    return m_grid->CellText(outer, 3) == trueText
+           || (m_grid->ItemTag(inner) == fileTag && QFileInfo(innerPath).path() == outerPath);
+}
+
+bool LocationEditor::confirmOverlap(qint32 outer, qint32 inner)
+{
+    const QString outerPath = QDir::cleanPath(rowPath(outer));
+    const QString innerPath = QDir::cleanPath(rowPath(inner));
+    const QString prompt =
+        (outerPath == innerPath
+             ? getText(QStringLiteral("Messages.LocationRepeated"),
+                       QStringLiteral("Der Ort \"%1\" ist schon in der Liste.\r\n"
+                                      "Jede Datei wird trotzdem nur einmal geprüft.\r\n\r\n"
+                                      "Soll er ein zweites Mal aufgenommen werden?"))
+             : getText(QStringLiteral("Messages.LocationInsideAnother"),
+                       QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\n"
+                                      "Jede Datei wird trotzdem nur einmal geprüft.\r\n\r\n"
+                                      "Soll er trotzdem aufgenommen werden?")))
+            .replace(QStringLiteral("%1"), innerPath)
+            .replace(QStringLiteral("%2"), outerPath);
+    return msgBox(prompt, msgYesNo | msgQuestion, std::nullopt, window()) == msgResultYes;
+}
+
+void LocationEditor::confirmOverlaps(qint32 first)
+{
+    if (m_exceptionsList)
+        return; // an exception lies inside a location by its nature
+    for (qint32 row = qMax(first, 0); row < m_grid->ItemCount();) {
+        bool kept = true;
+        for (qint32 other = 0; other < m_grid->ItemCount() && kept; ++other) {
+            if (other == row)
+                continue;
+            // A repeated location is the later row; an added one may hold others.
+            if (other < row && reaches(other, row))
+                kept = confirmOverlap(other, row);
+            else if (reaches(row, other) && QDir::cleanPath(rowPath(row)) != QDir::cleanPath(rowPath(other)))
+                kept = confirmOverlap(row, other);
+        }
+        if (kept) {
+            ++row;
+            continue;
+        }
+        const RedrawGuard noPainting(*m_grid);
+        m_grid->RemoveItem(row);
+    }
+    updateRemoveButton();
 }
 
 void LocationEditor::removeSelected()
@@ -472,16 +547,19 @@ void LocationEditor::dropFiles(const QStringList &paths)
     const qint32 first = addFilesToGrid(window(), *m_grid, *m_imlIcons, QString(), true, &fresh, fileTag, true, true);
     if (first < 0)
         return;
-    const RedrawGuard noPainting(*m_grid);
-    for (qint32 row = first; row < m_grid->ItemCount(); ++row) {
-        const QString tag = m_grid->ItemTag(row);
-        if (tag == fileTag)
-            continue;
-        m_grid->setCellText(row, 1, tag);
-        m_grid->setCellText(row, 2, dataTypeExtensions(0));
-        m_grid->setCellText(row, 3, falseText);
-        m_grid->setCellText(row, 4, trueText);
+    {
+        const RedrawGuard noPainting(*m_grid);
+        for (qint32 row = first; row < m_grid->ItemCount(); ++row) {
+            const QString tag = m_grid->ItemTag(row);
+            if (tag == fileTag)
+                continue;
+            m_grid->setCellText(row, 1, tag);
+            m_grid->setCellText(row, 2, dataTypeExtensions(0));
+            m_grid->setCellText(row, 3, falseText);
+            m_grid->setCellText(row, 4, trueText);
+        }
     }
+    confirmOverlaps(first);
 }
 
 void LocationEditor::updateRemoveButton()
@@ -514,6 +592,16 @@ bool LocationEditor::onFolderRow(qint32 row) const
 void LocationEditor::flipCheckCell(qint32 row, qint32 col)
 {
     m_grid->setCellText(row, col, m_grid->CellText(row, col) == trueText ? falseText : trueText);
+    // A folder that now takes its subfolders may reach another location:
+    // said, and the folder keeps them only when the user confirms.
+    if (col != 3 || m_exceptionsList || m_grid->CellText(row, col) != trueText)
+        return;
+    for (qint32 other = 0; other < m_grid->ItemCount(); ++other) {
+        if (other != row && reaches(row, other) && !confirmOverlap(row, other)) {
+            m_grid->setCellText(row, col, falseText);
+            return;
+        }
+    }
 }
 
 bool LocationEditor::gridKey(const QKeyEvent &key)

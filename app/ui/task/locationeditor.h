@@ -120,6 +120,18 @@ private:
     void connectControls();
 
     void addSpecialPlace(int entry);
+    // The rows from `first` on that repeat a location of another row or lie
+    // inside one: each is said and kept only when the user confirms it (a
+    // task's files are judged once each all the same). Locations only.
+    void confirmOverlaps(qint32 first);
+    // The full path a row stands for.
+    QString rowPath(qint32 row) const;
+    // Whether the location of row `outer` reaches the files of row `inner`:
+    // the same location, or one inside a folder that takes its subfolders
+    // (a file right in a folder without them).
+    bool reaches(qint32 outer, qint32 inner) const;
+    // Says that `inner` repeats `outer` or lies inside it; true when the user keeps it.
+    bool confirmOverlap(qint32 outer, qint32 inner);
     void addPlaceRow(const QString &name, const QString &folder, const QString &filter, int image, const QString &tag);
     void openTypeBox();
     bool onFolderRow(qint32 row) const;

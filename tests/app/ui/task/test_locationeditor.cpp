@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString systemTypes = QStringLiteral("*");
@@ -103,10 +105,79 @@ TEST_F(LocationEditorTest, SpecialPlacesThroughTheResolver)
         EXPECT_EQ(grid->ItemImage(0).toInt(), c.image);
         EXPECT_EQ(editor->specialPlaces()->currentIndex(), 0) << "the list returns to its prompt";
     }
-    // The same place twice gives two rows.
+    // The same place twice gives two rows, once the user keeps the second.
     editor->selectSpecialPlace(2);
+    messages.answerNext(6);
     editor->selectSpecialPlace(2);
     EXPECT_EQ(grid->ItemCount(), 3);
+}
+
+// A location that repeats another or whose files another already reaches is
+// said, and kept only when the user says Yes; one that another does not
+// reach (a folder beside a folder that takes no subfolders) is not asked
+// about. A folder switched to take its subfolders is asked about too, and
+// switched back on No. The list of exceptions asks nothing.
+TEST_F(LocationEditorTest, OverlappingLocationsAreKeptOnlyWhenConfirmed)
+{
+    const QString data = root + QStringLiteral("/Data");
+    const QString foo = data + QStringLiteral("/Foo");
+    const QString file = data + QStringLiteral("/a.txt");
+    const auto subfoldersOn = [&](qint32 row) { pressCell(row, 3); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> add;
+        int answer; // 0: no box expected
+        QString prompt;
+        qint32 rows;
+    } cases[] = {
+        {"the same folder twice, kept",
+         [&] { editor->selectSpecialPlace(3); editor->selectSpecialPlace(3); }, 6,
+         QStringLiteral("Der Ort \"%1/docs\" ist schon in der Liste.\r\nJede Datei wird trotzdem nur einmal geprüft."
+                        "\r\n\r\nSoll er ein zweites Mal aufgenommen werden?").arg(root), 2},
+        {"the same folder twice, refused",
+         [&] { editor->selectSpecialPlace(3); editor->selectSpecialPlace(3); }, 7,
+         QStringLiteral("Der Ort \"%1/docs\" ist schon in der Liste.\r\nJede Datei wird trotzdem nur einmal geprüft."
+                        "\r\n\r\nSoll er ein zweites Mal aufgenommen werden?").arg(root), 1},
+        {"a subfolder of a folder with its subfolders, refused",
+         [&] { editor->dropFiles({data}); subfoldersOn(0); editor->dropFiles({foo}); }, 7,
+         QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\nJede Datei wird trotzdem nur einmal geprüft."
+                        "\r\n\r\nSoll er trotzdem aufgenommen werden?").arg(foo, data), 1},
+        {"a file right in a folder without its subfolders, kept",
+         [&] { editor->dropFiles({data}); editor->dropFiles({file}); }, 6,
+         QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\nJede Datei wird trotzdem nur einmal geprüft."
+                        "\r\n\r\nSoll er trotzdem aufgenommen werden?").arg(file, data), 2},
+        {"a subfolder of a folder without its subfolders", [&] { editor->dropFiles({data, foo}); }, 0, QString(), 2},
+        {"a folder switched to take its subfolders, refused",
+         [&] { editor->dropFiles({data, foo}); subfoldersOn(0); }, 7,
+         QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\nJede Datei wird trotzdem nur einmal geprüft."
+                        "\r\n\r\nSoll er trotzdem aufgenommen werden?").arg(foo, data), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Clear();
+        const size_t before = messages.calls().size();
+        if (c.answer)
+            messages.answerNext(c.answer);
+        c.add();
+        ASSERT_EQ(messages.calls().size(), before + (c.answer ? 1 : 0));
+        EXPECT_EQ(grid->ItemCount(), c.rows);
+        if (c.answer) {
+            EXPECT_EQ(messages.calls().back().prompt, c.prompt);
+            EXPECT_EQ(messages.calls().back().buttons, 4 + 32);
+        }
+    }
+    // Refused, the switched folder takes no subfolders again.
+    EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("<FALSE>"));
+
+    // The exceptions' list asks nothing: an exception lies inside a location.
+    LocationEditor exceptions(true);
+    exceptions.grid()->Clear();
+    const size_t before = messages.calls().size();
+    exceptions.dropFiles({data, data + QStringLiteral("/Foo")});
+    exceptions.dropFiles({file});
+    EXPECT_EQ(messages.calls().size(), before);
+    EXPECT_EQ(exceptions.grid()->ItemCount(), 3);
 }
 
 TEST_F(LocationEditorTest, MissingHostsFolderWarnsAndAddsNothing)
