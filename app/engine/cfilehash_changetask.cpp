@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -210,6 +211,10 @@ struct cFileHash::TaskUpdate
     // entries written of them.
     qint64 lines = 0;
     qint64 written = 0;
+    // Locations that overlap: a joining file that an entry kept names
+    // already is not written again.
+    bool onceEach = false;
+    QSet<QString> kept;
 };
 
 cFileHash::RunResult cFileHash::updateTask()
@@ -348,6 +353,7 @@ QString cFileHash::updateFileEntries(TaskUpdate &update)
 
     beginTaskOutput(update);
     raiseStatus(modusTask, stepHashing, 5);
+    update.onceEach = locationsOverlap(*update.task);
     copyKeptEntries(update, changes.drop);
     if (!m_cancel)
         appendJoiningFiles(update);
@@ -369,6 +375,14 @@ void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
         if (entry.hasTab && drop.removeOne(entry.path)) {
             engineYield();
             continue;
+        }
+        if (entry.hasTab && update.onceEach) {
+            const qsizetype before = update.kept.size();
+            update.kept.insert(entry.path.toString());
+            if (update.kept.size() == before) {
+                engineYield();
+                continue; // a second entry of the file
+            }
         }
         putLine(*update.out, text, update.output);
         if (entry.hasTab)
@@ -394,6 +408,10 @@ void cFileHash::appendJoiningFiles(TaskUpdate &update)
         m_currentFile = path;
         m_currentFiles = qint32(update.lines);
         raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
+        if (update.onceEach && update.kept.contains(path)) {
+            engineYield();
+            continue;
+        }
         nameFilesAhead(*hashOBJ, entries, pathAhead);
         // A name with a line break cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();

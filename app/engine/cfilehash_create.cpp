@@ -10,7 +10,9 @@
 #include "platform/savefile.h"
 #include "platform/specialfolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -89,9 +91,42 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     }
     raiseStatus(m, stepCollecting, 3);
 
-    if (marked == 0)
+    // Locations that reach the same files listed them more than once.
+    const bool overlap = process == modusTask && !m_useCustomRoot && task && locationsOverlap(*task);
+    if (marked == 0 && !overlap)
         return listed;
-    return m_files.clearFile(list, scratchFilePath());
+    return m_files.clearFile(list, scratchFilePath(), overlap);
+}
+
+bool cFileHash::locationsOverlap(const cTask &task)
+{
+    struct Place
+    {
+        QString path;
+        bool folder;
+        bool subfolders;
+    };
+    std::vector<Place> places;
+    for (qint32 i = 0; i < task.locationListCount(); ++i) {
+        const auto loc = task.locationList(i);
+        const QString name = sw::platform::locationFolder(loc->Filename());
+        if (!name.isEmpty())
+            places.push_back({QDir::cleanPath(name), loc->fileType() == 0, loc->fileSubfolders()});
+    }
+    const auto reaches = [](const Place &outer, const Place &inner) {
+        if (outer.path == inner.path)
+            return true;
+        if (!outer.folder || !inner.path.startsWith(runfiles::withSlash(outer.path)))
+            return false;
+        return outer.subfolders || (!inner.folder && QFileInfo(inner.path).path() == outer.path);
+    };
+    for (size_t a = 0; a < places.size(); ++a) {
+        for (size_t b = 0; b < places.size(); ++b) {
+            if (a != b && reaches(places[a], places[b]))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Where a folder run or a task run writes, decided before the walk.

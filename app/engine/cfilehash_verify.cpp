@@ -195,6 +195,10 @@ struct cFileHash::VerifyRun
     QStringList canonicalHomes;
     FolderVerdicts folderOutside;
 
+    // A task whose locations overlap may list a file twice (as an older
+    // wizard wrote it): each file is judged, counted and written once.
+    bool onceEach = false;
+    QSet<QString> judged;
     // The verified files in the order in which they were verified, each as
     // often as it was verified (without digests): what the walk found beyond
     // them are the new files.
@@ -370,6 +374,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
 
     if (run.isTask) {
         task->resolveRelativeNames(run.checkFolder);
+        run.onceEach = locationsOverlap(*task);
         run.searchDeleted = task->saveEvents()->deletedFiles() || task->messages()->deletedFiles();
         run.searchNew = task->saveEvents()->newFiles() || task->messages()->newFiles();
         return true;
@@ -637,6 +642,15 @@ void cFileHash::verifyEntries(VerifyRun &run)
             run.lineIndex = 1;
             m_fileCount = qint32(run.entryCount);
             raiseStatus(run.modus, stepHashing, 5);
+        }
+        if (entry.hasTab && run.onceEach && !current.path.isEmpty()) {
+            // A second entry of a file: judged, counted and written no more.
+            const qsizetype before = run.judged.size();
+            run.judged.insert(current.path);
+            if (run.judged.size() == before) {
+                engineYield();
+                continue;
+            }
         }
         if (entry.hasTab) { // lines without a TAB among the entries are skipped
             nameFilesAhead(*hashOBJ, lines, entryPath);

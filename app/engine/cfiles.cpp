@@ -1357,7 +1357,7 @@ bool cFiles::findInFile(const QString &file, const QString &search, qint32 Buffe
     return true;
 }
 
-qint32 cFiles::clearFile(const QString &source, const QString &Temp)
+qint32 cFiles::clearFile(const QString &source, const QString &Temp, bool onceEach)
 {
     m_cancel = false;
     try {
@@ -1377,9 +1377,16 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp)
         if (out.write(kCountLine) != kCountLine.size())
             fail(kErrDeviceIO, Temp);
         QByteArray buffer;
+        QSet<QByteArray> listed;
         while (!in.atEnd() && !m_cancel) {
             const QByteArray line = runfiles::chopLineEnd(in.readLine());
-            if (!line.startsWith('>')) {
+            bool repeated = false;
+            if (onceEach && !line.startsWith('>')) {
+                const qsizetype before = listed.size();
+                listed.insert(line);
+                repeated = listed.size() == before;
+            }
+            if (!line.startsWith('>') && !repeated) {
                 buffer += line;
                 buffer += kCrLf;
                 ++count;

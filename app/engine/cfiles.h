@@ -125,7 +125,9 @@ public:
 
     // Rewrites the file list without its marked entries (through the scratch
     // file `Temp`) and returns the new count; 0 after an error, which is reported.
-    qint32 clearFile(const QString &source, const QString &Temp);
+    // Drops the marked lines of the file list through `Temp`; with
+    // `onceEach` a line that repeats one before it goes too.
+    qint32 clearFile(const QString &source, const QString &Temp, bool onceEach = false);
 
     // --- Check-file probes and paths ---
 

@@ -206,6 +206,12 @@ TEST_F(ChangeTask, AddedOrRemovedFilesTouchOnlyTheirEntries)
          },
          {},
          {d}},
+        // A file the task's folder lists already stays listed once.
+        {"file location added inside a folder location",
+         [](cTask &) {},
+         [&](cTask &t) { t.addElement(cTask::elementLocation, b, cFileType::typeFile); },
+         {},
+         {}},
         {"folder location added: nothing added",
          [](cTask &) {},
          [&](cTask &t) {

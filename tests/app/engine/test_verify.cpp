@@ -20,8 +20,18 @@ enum class Kind {
     Plain,
     RootLineMoved,
     FullPaths,
-    TaskFile
+    TaskFile,
+    // Tasks whose locations reach the same files.
+    TaskFolderAndItsSubfolder,
+    TaskSameFolderTwice,
+    TaskDoubledLocationLine,
+    TaskWithDoubledEntries // as an older wizard wrote them
 };
+
+bool isTask(Kind kind)
+{
+    return kind != Kind::Plain && kind != Kind::RootLineMoved && kind != Kind::FullPaths;
+}
 
 // After one changed, one deleted and one added file, each kind of file to
 // verify names exactly those files in its lists.
@@ -36,6 +46,10 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
         {"check file with a root line, moved elsewhere", Kind::RootLineMoved},
         {"check file of full paths", Kind::FullPaths},
         {"task file", Kind::TaskFile},
+        {"task of a folder with its subfolders and one of them", Kind::TaskFolderAndItsSubfolder},
+        {"task of the same folder twice", Kind::TaskSameFolderTwice},
+        {"task file with a doubled location line", Kind::TaskDoubledLocationLine},
+        {"task file that lists files twice", Kind::TaskWithDoubledEntries},
     };
 
     int n = 0;
@@ -75,10 +89,40 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
             break;
         }
         case Kind::TaskFile:
+        case Kind::TaskFolderAndItsSubfolder:
+        case Kind::TaskSameFolderTwice:
+        case Kind::TaskDoubledLocationLine:
+        case Kind::TaskWithDoubledEntries: {
             report = side + QStringLiteral("report.txt");
-            file = createTaskFile(folderTask(side + QStringLiteral("task.md5"), base));
+            const auto task = folderTask(side + QStringLiteral("task.md5"), base);
+            if (c.kind == Kind::TaskFolderAndItsSubfolder || c.kind == Kind::TaskWithDoubledEntries)
+                task->addElement(cTask::elementLocation, base + QStringLiteral("sub"), cFileType::typeFolder,
+                                 QStringLiteral("*"), true, true);
+            if (c.kind == Kind::TaskSameFolderTwice)
+                task->addElement(cTask::elementLocation, base, cFileType::typeFolder, QStringLiteral("*"), true, true);
+            file = createTaskFile(task);
             ASSERT_EQ(file, side + QStringLiteral("task.md5"));
+            QByteArray bytes = readAll(file);
+            // Each file is listed once whichever locations reach it.
+            ASSERT_EQ(bytes.count("\t/"), 5) << bytes.constData();
+            ASSERT_TRUE(bytes.contains("files=\"5\" "));
+            if (c.kind == Kind::TaskDoubledLocationLine) {
+                const qsizetype at = bytes.indexOf("location=");
+                const QByteArray line = bytes.mid(at, bytes.indexOf("\r\n", at) + 2 - at);
+                bytes.insert(at, line);
+            } else if (c.kind == Kind::TaskWithDoubledEntries) {
+                // The subfolder's three files a second time, counted.
+                QByteArray doubled;
+                for (const QByteArray &line : bytes.split('\n')) {
+                    if (line.contains("\t" + base.toUtf8() + "sub/"))
+                        doubled += line + '\n';
+                }
+                bytes += doubled;
+                bytes.replace("files=\"5\" ", "files=\"8\" ");
+            }
+            writeFile(file, bytes);
             break;
+        }
         }
 
         changeTree(base);
@@ -95,14 +139,14 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
         EXPECT_EQ(hash->errors(), 0);
         EXPECT_EQ(hash->fileCount(), 5);
         EXPECT_FALSE(hash->Active());
-        EXPECT_EQ(events.back(), (Event{'S', c.kind == Kind::TaskFile ? 4 : 3, cFileHash::stepDone, 100}));
+        EXPECT_EQ(events.back(), (Event{'S', isTask(c.kind) ? 4 : 3, cFileHash::stepDone, 100}));
         // The search for new files was asked for: where none was made, the result says why.
         EXPECT_EQ(hash->lastResult().newFilesNotSearched,
                   c.kind == Kind::FullPaths
                       ? QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner")
                       : QString());
 
-        if (c.kind == Kind::TaskFile) {
+        if (isTask(c.kind)) {
             // A task run reports through its report, never through Changed.
             EXPECT_TRUE(changedEvents.empty());
             const auto sections = reportSections(report);
@@ -110,6 +154,12 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
             EXPECT_EQ(sections.at(QStringLiteral("Gelöschte Dateien")), deleted);
             EXPECT_EQ(sections.at(QStringLiteral("Neue Dateien")), added);
             EXPECT_EQ(sections.size(), 3u);
+            // Each section names each file once.
+            EXPECT_EQ(readAll(report).count("sub/new.txt\r\n"), 1) << readAll(report).constData();
+            // The rewritten copy lists each file once, and counts them so.
+            const QByteArray copy = readAll(hash->tempHash());
+            EXPECT_EQ(copy.count("\t/"), 5) << copy.constData();
+            EXPECT_TRUE(copy.contains("files=\"5\"")) << copy.constData();
         } else {
             EXPECT_EQ(changedPaths(cFileHash::whichChanged), changed);
             EXPECT_EQ(changedPaths(cFileHash::whichDeleted), deleted);
