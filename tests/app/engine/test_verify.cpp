@@ -715,23 +715,23 @@ TEST_F(Verification, TaskFileWithoutEntries)
     EXPECT_EQ(reportSections(report).at(QStringLiteral("Neue Dateien")), paths({"first.txt"}, empty));
 }
 
-// Overlapping locations list the shared files twice, in the task file and in
-// the walk: each entry accounts for one of them, so none comes back as new.
+// Overlapping locations list the shared files once, in the task file and in
+// the walk: each is judged and counted once, and none comes back as new.
 TEST_F(Verification, OverlappingLocationsOfATask)
 {
     auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root);
     task->addElement(cTask::elementLocation, root + QStringLiteral("sub"), cFileType::typeFolder, QStringLiteral("*"),
                      true, true);
     const QString taskFile = createTaskFile(task);
-    ASSERT_EQ(textLines(taskFile).filter(QStringLiteral("sub/d.txt")).size(), 2);
+    ASSERT_EQ(textLines(taskFile).filter(QStringLiteral("sub/d.txt")).size(), 1);
     writeFile(root + QStringLiteral("sub/d.txt"), "changed");
     verify(taskFile);
 
-    EXPECT_EQ(hash->fileCount(), 8);
-    EXPECT_EQ(hash->changedFiles(), 2);
+    EXPECT_EQ(hash->fileCount(), 5);
+    EXPECT_EQ(hash->changedFiles(), 1);
     EXPECT_EQ(hash->newFiles(), 0);
     EXPECT_EQ(hash->deletedFiles(), 0);
-    EXPECT_EQ(textLines(hash->tempHash()).filter(md5Of("changed") + QStringLiteral("\t")).size(), 2);
+    EXPECT_EQ(textLines(hash->tempHash()).filter(md5Of("changed") + QStringLiteral("\t")).size(), 1);
 }
 
 // Files behind a folder that cannot be searched are errors, named with the
