@@ -92,12 +92,14 @@ QString cFileHash::reportSummary(const ReportRun &report, const QString &runStar
     text += crLf;
     text += m_logTextCheckedFiles + QStringLiteral(": ") + QString::number(m_fileCount) + crLf;
 
+    // The sections the report lists (a recorded kind with files), each a
+    // pass over the event log: the report step's progress runs over them.
     sections = 0;
     auto countLine = [&](bool recorded, const QString &caption, qint32 count) {
         if (!recorded)
             return;
         text += caption + QStringLiteral(": ") + QString::number(count) + crLf;
-        ++sections;
+        sections += count > 0;
     };
     const cHandleType &save = *report.save;
     countLine(save.changedFiles(), m_logTextChangedFiles, m_changedFiles);

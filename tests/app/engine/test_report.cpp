@@ -4,6 +4,8 @@
 #include "environment.h"
 #include "test_verify_support.h"
 
+#include <set>
+
 using namespace verifytest;
 
 namespace {
@@ -104,6 +106,76 @@ TEST_F(RunReport, OnlyTheRecordedKindsAndTheOwnersCaptions)
     verify(taskFile, true, true, QString(), report);
     EXPECT_EQ(hash->deletedFiles(), 1);
     EXPECT_EQ(reportText(), golden("report_new_files_only.txt"));
+}
+
+// The changed and deleted switches apart: the report counts and lists the
+// kinds recorded and nothing else, and the report step's progress runs to
+// 100 over the sections it writes (a recorded kind that found nothing has
+// none).
+TEST_F(RunReport, SectionsFollowTheChangedAndDeletedSwitchesApart)
+{
+    const struct
+    {
+        const char *name;
+        bool changed, deleted; // recorded
+        bool change; // a file is changed as well as one deleted
+        std::vector<const char *> counts; // the count lines
+        std::vector<const char *> sections;
+    } cases[] = {
+        {"changed only", true, false, true, {"Geänderte Dateien: 1"}, {"Geänderte Dateien"}},
+        {"deleted only", false, true, true, {"Gelöschte Dateien: 1"}, {"Gelöschte Dateien"}},
+        {"both, no change found", true, true, false, {"Geänderte Dateien: 0", "Gelöschte Dateien: 1"},
+         {"Gelöschte Dateien"}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = dir.path() + QStringLiteral("/apart%1/").arg(++n);
+        makeTree(base);
+        auto task = folderTask(dir.path() + QStringLiteral("/apart%1.md5").arg(n), base);
+        task->saveEvents()->setNewFiles(false);
+        task->saveEvents()->setChangedFiles(c.changed);
+        task->saveEvents()->setDeletedFiles(c.deleted);
+        const QString file = createTaskFile(task);
+        if (c.change)
+            writeFile(base + QStringLiteral("a.txt"), "changed content");
+        QFile::remove(base + QStringLiteral("sub/c.txt"));
+        QFile::remove(report);
+        verify(file, true, true, QString(), report);
+
+        const QStringList lines = textLines(report);
+        QStringList counts;
+        for (const QString &line : lines) {
+            if (line.startsWith(QStringLiteral("Geänderte Dateien: ")) || line.startsWith(QStringLiteral("Gelöschte Dateien: "))
+                || line.startsWith(QStringLiteral("Neue Dateien: ")))
+                counts << line;
+        }
+        QStringList expectedCounts;
+        for (const char *line : c.counts)
+            expectedCounts << QString::fromUtf8(line);
+        EXPECT_EQ(counts, expectedCounts);
+        std::set<QString> sections;
+        for (const auto &section : reportSections(report))
+            sections.insert(section.first);
+        std::set<QString> expectedSections;
+        for (const char *caption : c.sections)
+            expectedSections.insert(QString::fromUtf8(caption));
+        EXPECT_EQ(sections, expectedSections);
+        if (c.change && c.changed) {
+            EXPECT_EQ(reportSections(report).at(QStringLiteral("Geänderte Dateien")), paths({"a.txt"}, base));
+        }
+        if (c.deleted) {
+            EXPECT_EQ(reportSections(report).at(QStringLiteral("Gelöschte Dateien")), paths({"sub/c.txt"}, base));
+        }
+
+        std::vector<int> percents;
+        for (const Event &e : events) {
+            if (e.kind == 'S' && e.modus == cFileHash::modusReport && e.value == cFileHash::stepReportLine)
+                percents.push_back(e.percent);
+        }
+        ASSERT_FALSE(percents.empty());
+        EXPECT_EQ(percents.back(), 100);
+    }
 }
 
 TEST_F(RunReport, WithoutReportFileNothingIsWritten)

@@ -385,6 +385,7 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
         std::vector<const char *> removed; // deleted before the verification
         std::vector<const char *> extra; // made after the check file, listed by no entry
         std::initializer_list<const char *> deleted, changed, added;
+        std::vector<const char *> altered = {}; // entries whose file is rewritten before the verification
     } cases[] = {
         {"made here: a\\b beside a folder a holding b",
          {"a\\b", "a/b"}, {"a\\b"}, {}, {"a\\b"}, {}, {}},
@@ -396,6 +397,11 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
         {"flat, made on Windows", {"top.txt", "sub\\c.txt", "sub\\gone.txt"}, {"sub\\gone.txt"}, {},
          {"sub/gone.txt"}, {}, {}},
         {"flat, nothing tells", {"top.txt", "k\\l.txt"}, {"k\\l.txt"}, {}, {"k\\l.txt"}, {}, {}},
+        // "Ja" takes the fresh digest of a changed entry, whichever way its name is read.
+        {"made here: a changed name with a backslash", {"d/x.txt", "c\\d.txt"}, {}, {}, {}, {"c\\d.txt"}, {},
+         {"c\\d.txt"}},
+        {"flat, made on Windows, a changed file", {"top.txt", "sub\\c.txt"}, {}, {}, {}, {"sub/c.txt"}, {},
+         {"sub\\c.txt"}},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -418,6 +424,8 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
             ASSERT_TRUE(QFile::remove(onDisk(entry))) << entry;
         for (const char *extra : c.extra)
             writeFile(base + QLatin1String(extra), "listed by no entry");
+        for (const char *entry : c.altered)
+            writeFile(onDisk(entry), "changed after listing");
         verify(file);
 
         EXPECT_EQ(changedPaths(cFileHash::whichDeleted), paths(c.deleted, base));
@@ -432,6 +440,38 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
                 EXPECT_TRUE(copy.contains(md5OfFile(onDisk(entry)).toLatin1() + '\t' + entry + "\r\n")) << entry;
             }
         }
+    }
+}
+
+// A listed file that is a folder now is deleted, not unreadable: named so in
+// the lists (and a task's report), counted as no error, and gone from the copy.
+TEST_F(Verification, AListedFileThatIsNowAFolderIsDeleted)
+{
+    for (const bool task : {false, true}) {
+        SCOPED_TRACE(task ? "task file" : "check file");
+        const QString base = dir.path() + (task ? QStringLiteral("/folder-task/") : QStringLiteral("/folder/"));
+        makeTree(base);
+        const QString report = dir.path() + QStringLiteral("/folder-report.txt");
+        const QString file =
+            task ? createTaskFile(folderTask(dir.path() + QStringLiteral("/folder-task.md5"), base)) : createCheckFile(base);
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_TRUE(QFile::remove(base + QStringLiteral("sub/d.txt")));
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("sub/d.txt")));
+        verify(file, false, true, QString(), task ? report : QString());
+
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(hash->deletedFiles(), 1);
+        EXPECT_EQ(hash->changedFiles() + hash->errors(), 0);
+        EXPECT_TRUE(result.failed.isEmpty()) << result.failed.value(0).toStdString();
+        EXPECT_TRUE(result.skipped.isEmpty());
+        if (task) {
+            const auto sections = reportSections(report);
+            EXPECT_EQ(sections.at(QStringLiteral("Gelöschte Dateien")), paths({"sub/d.txt"}, base));
+            EXPECT_EQ(sections.count(QStringLiteral("Fehler")), 0u);
+        } else {
+            EXPECT_EQ(changedPaths(cFileHash::whichDeleted), paths({"sub/d.txt"}, base));
+        }
+        EXPECT_FALSE(readAll(hash->tempHash()).contains("sub/d.txt")) << "dropped on \"Ja\"";
     }
 }
 
