@@ -262,7 +262,7 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     print("deleted", f.deleted);
     print("new", f.added);
     if (!f.newFilesNotSearched.isEmpty())
-        std::fprintf(stderr, "new files %s\n", shown(f.newFilesNotSearched).constData());
+        std::fprintf(stderr, "new files not searched (%s)\n", shown(f.newFilesNotSearched).constData());
     printLeftOut(stdout, "not followed\t", f.notFollowed, f.reasons);
     printLeftOut(stderr, "unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)

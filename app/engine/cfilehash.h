@@ -250,7 +250,7 @@ public:
         // (Outcome::InvalidFile). "" otherwise.
         QString givenFileKind;
         // Why no search for new files was made although the run was asked
-        // for one, worded ("" when it searched or was not asked).
+        // for one, in the program's words ("" when it searched or was not asked).
         QString newFilesNotSearched;
         // The entries a create run wrote into its check file.
         qint32 written = 0;

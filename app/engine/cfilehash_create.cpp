@@ -105,20 +105,24 @@ bool cFileHash::locationsOverlap(const cTask &task)
         QString path;
         bool folder;
         bool subfolders;
+        QString types;
     };
     std::vector<Place> places;
     for (qint32 i = 0; i < task.locationListCount(); ++i) {
         const auto loc = task.locationList(i);
         const QString name = sw::platform::locationFolder(loc->Filename());
         if (!name.isEmpty())
-            places.push_back({QDir::cleanPath(name), loc->fileType() == 0, loc->fileSubfolders()});
+            places.push_back({QDir::cleanPath(name), loc->fileType() == 0, loc->fileSubfolders(), loc->fileFiles()});
     }
     const auto reaches = [](const Place &outer, const Place &inner) {
         if (outer.path == inner.path)
             return true;
         if (!outer.folder || !inner.path.startsWith(runfiles::withSlash(outer.path)))
             return false;
-        return outer.subfolders || (!inner.folder && QFileInfo(inner.path).path() == outer.path);
+        if (inner.folder)
+            return outer.subfolders;
+        return cFiles::typesTake(outer.types, inner.path)
+               && (outer.subfolders || QFileInfo(inner.path).path() == outer.path);
     };
     for (size_t a = 0; a < places.size(); ++a) {
         for (size_t b = 0; b < places.size(); ++b) {

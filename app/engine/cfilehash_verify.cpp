@@ -404,8 +404,8 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     run.searchNew = task->saveEvents()->newFiles() && !fullPaths;
     if (fullPaths && task->saveEvents()->newFiles())
         m_result.newFilesNotSearched =
-            getText(QStringLiteral("Log.NewFilesNotSearched"),
-                    QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner"));
+            getText(QStringLiteral("Reason.NoFolderToSearch"),
+                    QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner"));
     return true;
 }
 

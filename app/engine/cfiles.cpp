@@ -314,6 +314,16 @@ struct cFiles::Walk
     }
 };
 
+bool cFiles::typesTake(const QString &types, const QString &path)
+{
+    Walk walk;
+    walk.setTypes(types);
+    if (walk.matchAll)
+        return true;
+    const QByteArray name = encodeFileName(QFileInfo(path).fileName());
+    return walk.hasListedType(name.constData(), size_t(name.size()));
+}
+
 namespace {
 
 // A folder open for reading, shared by the walk's threads: its subfolders

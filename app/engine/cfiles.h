@@ -197,6 +197,9 @@ public:
 
     // How a path stands on a line of the file list.
     static QString listLine(const QString &path);
+    // Whether a location's type filter (as a task element holds it) takes
+    // the file of that path, as the walk decides it.
+    static bool typesTake(const QString &types, const QString &path);
     // The path of a list line; `listable` is false for a path that holds CR or LF.
     static QString pathOfListLine(const QString &line, bool *listable = nullptr);
     // True for a list line that stands for a path holding CR or LF.

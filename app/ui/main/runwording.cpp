@@ -27,8 +27,10 @@ QString getSummary(const cFileHash::RunResult &result)
     // A list of full paths names no folder to search: said, not counted as none found.
     if (save && save->newFiles())
         summary += text("Log.NewFiles", "Neue Dateien") + QStringLiteral(": ")
-                   + (result.newFilesNotSearched.isEmpty() ? QString::number(result.newCount())
-                                                           : result.newFilesNotSearched)
+                   + (result.newFilesNotSearched.isEmpty()
+                          ? QString::number(result.newCount())
+                          : text("Log.NewFilesNotSearched", "nicht gesucht (%1)")
+                                .replace(QStringLiteral("%1"), result.newFilesNotSearched))
                    + crLf;
     if (result.errorCount() > 0)
         summary += text("Log.Errors", "Fehler") + QStringLiteral(": ") + QString::number(result.errorCount()) + crLf;

@@ -13,6 +13,7 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/redrawguard.h"
 #include "app/ui/common/windowfit.h"
+#include "app/engine/cfiles.h"
 #include "app/engine/task.h"
 #include "platform/specialfolders.h"
 
@@ -464,9 +465,12 @@ bool LocationEditor::reaches(qint32 outer, qint32 inner) const
     if (m_grid->ItemTag(outer) == fileTag
         || !innerPath.startsWith(outerPath.endsWith(QLatin1Char('/')) ? outerPath : outerPath + QLatin1Char('/')))
         return false;
-    // Without its subfolders a folder reaches only the files right in it.
-    return m_grid->CellText(outer, 3) == trueText
-           || (m_grid->ItemTag(inner) == fileTag && QFileInfo(innerPath).path() == outerPath);
+    // A file of a type the folder does not take is not reached; without its
+    // subfolders a folder reaches only the files right in it.
+    if (m_grid->ItemTag(inner) == fileTag)
+        return cFiles::typesTake(m_grid->CellText(outer, 2), innerPath)
+               && (m_grid->CellText(outer, 3) == trueText || QFileInfo(innerPath).path() == outerPath);
+    return m_grid->CellText(outer, 3) == trueText;
 }
 
 bool LocationEditor::confirmOverlap(qint32 outer, qint32 inner)

@@ -143,7 +143,7 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
         // The search for new files was asked for: where none was made, the result says why.
         EXPECT_EQ(hash->lastResult().newFilesNotSearched,
                   c.kind == Kind::FullPaths
-                      ? QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner")
+                      ? QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner")
                       : QString());
 
         if (isTask(c.kind)) {

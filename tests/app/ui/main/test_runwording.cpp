@@ -106,9 +106,9 @@ TEST(RunWording, SummariesAndFlagsFollowTheRecordedKindsAndTheProblems)
          "Untersucht: 7", false, false, true, msgExclamation},
         {"no search for new files was made", true, {}, 1, 0, 0, 0, {}, {}, {},
          "Untersuchte Dateien: 7\r\nBenötigte Zeit: 00:00:03\r\n\r\nGeänderte Dateien: 1\r\nGelöschte Dateien: 0\r\n"
-         "Neue Dateien: nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner",
+         "Neue Dateien: nicht gesucht (die Checkfile nennt nur volle Pfade und keinen Ordner)",
          "Untersucht: 7, Geändert: 1", true, false, false, msgInformation,
-         QStringLiteral("nicht gesucht: die Checkfile nennt nur volle Pfade und keinen Ordner")},
+         QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner")},
     };
     programState().texts.setLanguageLoaded(false);
     for (const WordingCase &c : cases) {

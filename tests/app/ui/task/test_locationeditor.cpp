@@ -148,6 +148,13 @@ TEST_F(LocationEditorTest, OverlappingLocationsAreKeptOnlyWhenConfirmed)
          QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\nJede Datei wird trotzdem nur einmal geprüft."
                         "\r\n\r\nSoll er trotzdem aufgenommen werden?").arg(file, data), 2},
         {"a subfolder of a folder without its subfolders", [&] { editor->dropFiles({data, foo}); }, 0, QString(), 2},
+        {"a file of a type the folder does not take",
+         [&] {
+             editor->dropFiles({data});
+             grid->setCellText(0, 2, QStringLiteral("bin"));
+             editor->dropFiles({file});
+         },
+         0, QString(), 2},
         {"a folder switched to take its subfolders, refused",
          [&] { editor->dropFiles({data, foo}); subfoldersOn(0); }, 7,
          QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\nJede Datei wird trotzdem nur einmal geprüft."
