@@ -582,9 +582,8 @@ private:
     qint32 collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 process, qint32 modus,
                             const QString &excludePath = QString());
     // Whether a file may be reached by two of the task's locations: one
-    // repeats another, or lies inside a folder that takes its subfolders (a
-    // file right inside a folder that does not). The walk then lists each
-    // file once, and a verification judges each listed file once.
+    // repeats another, or lies inside a folder location. The walk then lists
+    // each file once, and a verification judges each listed file once.
     static bool locationsOverlap(const cTask &task);
     // Hashes the listed files into the output; `rootFolder` names the hashed
     // folder in a root line ("" for none). `target`: the output's folder as it

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -100,29 +99,23 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
 
 bool cFileHash::locationsOverlap(const cTask &task)
 {
+    // Asked by path alone: where two locations might share a file, each
+    // file is made sure to be taken once.
     struct Place
     {
         QString path;
         bool folder;
-        bool subfolders;
-        QString types;
     };
     std::vector<Place> places;
     for (qint32 i = 0; i < task.locationListCount(); ++i) {
         const auto loc = task.locationList(i);
         const QString name = sw::platform::locationFolder(loc->Filename());
         if (!name.isEmpty())
-            places.push_back({QDir::cleanPath(name), loc->fileType() == 0, loc->fileSubfolders(), loc->fileFiles()});
+            places.push_back({QDir::cleanPath(name), loc->fileType() == 0});
     }
     const auto reaches = [](const Place &outer, const Place &inner) {
-        if (outer.path == inner.path)
-            return true;
-        if (!outer.folder || !inner.path.startsWith(runfiles::withSlash(outer.path)))
-            return false;
-        if (inner.folder)
-            return outer.subfolders;
-        return cFiles::typesTake(outer.types, inner.path)
-               && (outer.subfolders || QFileInfo(inner.path).path() == outer.path);
+        return outer.path == inner.path
+               || (outer.folder && inner.path.startsWith(runfiles::withSlash(outer.path)));
     };
     for (size_t a = 0; a < places.size(); ++a) {
         for (size_t b = 0; b < places.size(); ++b) {
