@@ -249,6 +249,10 @@ public:
         // ("FIFO", "Gerät", "Socket"): the run refused it unopened
         // (Outcome::InvalidFile). "" otherwise.
         QString givenFileKind;
+        // Files the rewritten copy lists that the verified file did not,
+        // named as not judged (those the cut last line may have named): the
+        // copy is worth taking although nothing was found.
+        qint32 unjudgedAdded = 0;
         // Why no search for new files was made although the run was asked
         // for one, in the program's words ("" when it searched or was not asked).
         QString newFilesNotSearched;

@@ -1110,6 +1110,7 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
         return;
     }
     if (cutLine) {
+        ++m_result.unjudgedAdded;
         // A cut line that names its file whole has named it already.
         if (path == run.cutPrefix) {
             run.putEntry(digest, run.entryText(path));

@@ -417,7 +417,8 @@ void CheckRuns::closeCheckFileRun(const RunRequest &request, const cFileHash::Ru
     if (request.isScheduled() && !hasChanges(result) && !hasProblems(result))
         return;
     const CompletedMessage done = completedMessage(result);
-    if (result.findingCount() == 0) {
+    // Files named as not judged that the copy adds are worth an update too.
+    if (result.findingCount() == 0 && result.unjudgedAdded == 0) {
         msgBox(done.text, msgOKOnly | done.icon, done.title, m_view.status());
         return;
     }

@@ -468,6 +468,40 @@ TEST_F(Runs, VerifyYesReplacesTheCheckFileWithTheRewrittenOne)
     expectAtRest();
 }
 
+// A check file cut inside its last name, the file that name began untouched:
+// the file is named as not judged, and the update is offered although
+// nothing was found; taken, the check file lists the file before the cut
+// line, and the next run judges it as any other.
+TEST_F(Runs, AFileTheCutLastLineMayHaveNamedIsOfferedForTheUpdate)
+{
+    const QString checkFile = createCheckFile();
+    const QByteArray bLine = (opensslMd5("beta") + QStringLiteral("\tsub/b.txt\r\n")).toUtf8();
+    QByteArray bytes = readBytes(checkFile);
+    ASSERT_TRUE(bytes.contains(bLine));
+    bytes.replace(bLine, QByteArray());
+    const QByteArray cutLine = bLine.left(bLine.indexOf("b.txt") + 2); // "...\tsub/b."
+    bytes += cutLine;
+    writeBytes(checkFile, bytes);
+
+    messages.answerNext(msgYes);
+    verify(checkFile);
+    ASSERT_FALSE(messages.calls().empty());
+    EXPECT_TRUE(messages.calls().back().prompt.endsWith(QStringLiteral("Möchten Sie die Checkfile aktualisieren?")))
+        << messages.calls().back().prompt.toStdString();
+    EXPECT_TRUE(boxLines("txtCheckHashfile")
+                    .contains(root + QStringLiteral("/sub/b.txt (nicht beurteilt, weil die letzte Zeile abgeschnitten ist)")))
+        << boxLines("txtCheckHashfile").join(QLatin1Char('|')).toStdString();
+    const QByteArray updated = readBytes(checkFile);
+    EXPECT_TRUE(updated.endsWith(bLine + cutLine)) << updated.constData();
+
+    messages.answerNext(msgOK);
+    verify(checkFile);
+    EXPECT_FALSE(messages.calls().back().prompt.contains(QStringLiteral("aktualisieren")));
+    EXPECT_EQ(window->runs().lastResult().failed.size(), 1) << "only the cut line";
+    EXPECT_EQ(window->runs().lastResult().fileCount, 3);
+    expectAtRest();
+}
+
 TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
 {
     struct Case
