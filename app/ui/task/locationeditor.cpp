@@ -473,12 +473,16 @@ bool LocationEditor::reaches(qint32 outer, qint32 inner) const
     return m_grid->CellText(outer, 3) == trueText;
 }
 
-bool LocationEditor::confirmOverlap(qint32 outer, qint32 inner)
+bool LocationEditor::confirmOverlap(qint32 outer, qint32 inner, bool subfolders)
 {
     const QString outerPath = QDir::cleanPath(rowPath(outer));
     const QString innerPath = QDir::cleanPath(rowPath(inner));
     const QString prompt =
-        (outerPath == innerPath
+        (subfolders ? getText(QStringLiteral("Messages.SubfoldersReachLocation"),
+                              QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\n"
+                                             "Jede Datei wird trotzdem nur einmal geprüft.\r\n\r\n"
+                                             "Sollen die Unterordner von \"%2\" trotzdem aufgenommen werden?"))
+         : outerPath == innerPath
              ? getText(QStringLiteral("Messages.LocationRepeated"),
                        QStringLiteral("Der Ort \"%1\" ist schon in der Liste.\r\n"
                                       "Jede Datei wird trotzdem nur einmal geprüft.\r\n\r\n"
@@ -601,7 +605,7 @@ void LocationEditor::flipCheckCell(qint32 row, qint32 col)
     if (col != 3 || m_exceptionsList || m_grid->CellText(row, col) != trueText)
         return;
     for (qint32 other = 0; other < m_grid->ItemCount(); ++other) {
-        if (other != row && reaches(row, other) && !confirmOverlap(row, other)) {
+        if (other != row && reaches(row, other) && !confirmOverlap(row, other, true)) {
             m_grid->setCellText(row, col, falseText);
             return;
         }

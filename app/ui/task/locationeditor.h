@@ -130,8 +130,10 @@ private:
     // the same location, or one inside a folder that takes its subfolders
     // (a file right in a folder without them).
     bool reaches(qint32 outer, qint32 inner) const;
-    // Says that `inner` repeats `outer` or lies inside it; true when the user keeps it.
-    bool confirmOverlap(qint32 outer, qint32 inner);
+    // Says that `inner` repeats `outer` or lies inside it; true when the user
+    // keeps it (or, with `subfolders`, keeps the subfolders just switched on
+    // for `outer`).
+    bool confirmOverlap(qint32 outer, qint32 inner, bool subfolders = false);
     void addPlaceRow(const QString &name, const QString &folder, const QString &filter, int image, const QString &tag);
     void openTypeBox();
     bool onFolderRow(qint32 row) const;

@@ -158,7 +158,7 @@ TEST_F(LocationEditorTest, OverlappingLocationsAreKeptOnlyWhenConfirmed)
         {"a folder switched to take its subfolders, refused",
          [&] { editor->dropFiles({data, foo}); subfoldersOn(0); }, 7,
          QStringLiteral("Der Ort \"%1\" liegt im Ort \"%2\".\r\nJede Datei wird trotzdem nur einmal geprüft."
-                        "\r\n\r\nSoll er trotzdem aufgenommen werden?").arg(foo, data), 2},
+                        "\r\n\r\nSollen die Unterordner von \"%2\" trotzdem aufgenommen werden?").arg(foo, data), 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
