@@ -474,6 +474,39 @@ TEST(XPText, FocusGoesToTheBoxShown)
     EXPECT_TRUE(t.text2()->hasFocus());
 }
 
+// The keyboard's place shows on an empty box too, where no selection can
+// show it: the border takes the palette's highlight while either box has
+// the focus, and its own colour again when the focus leaves.
+TEST(XPText, AnEmptyBoxShowsTheFocusInItsBorder)
+{
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "several lines" : "one line");
+        ShownText s;
+        XPText &t = *s.text;
+        auto *other = new QLineEdit(&s.window);
+        other->move(10, 100);
+        other->show();
+        t.setBorderColor(0x00B99D7F);
+        t.setMultiLine(multiLine);
+        t.setText(QString());
+        const RgbColor highlight = fromQRgb(t.palette().color(QPalette::Active, QPalette::Highlight).rgb());
+        ASSERT_NE(highlight, TranslateColor(0x00B99D7F));
+        t.setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(s.box()->hasFocus());
+        for (const QPoint &p : {QPoint(0, 10), QPoint(199, 10), QPoint(100, 0), QPoint(100, 20)})
+            EXPECT_EQ(at(render(t), p.x(), p.y()), highlight) << p.x() << "," << p.y();
+        EXPECT_EQ(at(render(t), 1, 10), TranslateColor(t.BackColor())) << "only the border changes";
+        other->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(s.box()->hasFocus());
+        EXPECT_EQ(at(render(t), 0, 10), TranslateColor(0x00B99D7F));
+        t.setFocus();
+        t.setEnabled(false);
+        EXPECT_EQ(at(render(t), 0, 10), TranslateColor(0x00BAC7C9)) << "a disabled box shows no focus";
+    }
+}
+
 TEST(XPText, PropertyBagRoundTripStoresOnlyWhatDiffers)
 {
     auto fresh = newText();
