@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -25,12 +26,20 @@ public:
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
             case QSystemTrayIcon::Trigger:
-                emit activated(Click);
+                // A tray that takes the icon over the session bus (it has no
+                // window of ours, so no place on the screen) never reports a
+                // double click: its click is the icon's main command.
+                emit activated(m_icon->geometry().isValid() ? Click : DoubleClick);
                 break;
             case QSystemTrayIcon::DoubleClick:
                 emit activated(DoubleClick);
                 break;
             case QSystemTrayIcon::Context:
+                // A tray that only reports the right click leaves the menu to
+                // the program: it opens where the pointer is, before the
+                // program hears of the click (which may take it away again).
+                if (m_menu && !m_menu->isVisible())
+                    m_menu->popup(QCursor::pos());
                 emit activated(Context);
                 break;
             case QSystemTrayIcon::MiddleClick:
@@ -60,7 +69,11 @@ public:
             screen = QGuiApplication::primaryScreen();
         return screen ? screen->availableGeometry() : QRect();
     }
-    void setContextMenu(QMenu *menu) override { m_icon->setContextMenu(menu); }
+    void setContextMenu(QMenu *menu) override
+    {
+        m_menu = menu;
+        m_icon->setContextMenu(menu);
+    }
     void showMessage(const QString &title, const QString &text, BalloonIcon icon, int milliseconds) override
     {
         static const QSystemTrayIcon::MessageIcon icons[] = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information,
@@ -70,6 +83,7 @@ public:
 
 private:
     QSystemTrayIcon *m_icon;
+    QPointer<QMenu> m_menu;
 };
 
 std::unique_ptr<TrayBackend> TrayBackend::create()
