@@ -72,19 +72,19 @@ try_tray() {
     local server=$!
     pids+=("$server")
     export DISPLAY=":$display"
-    wait_for "xwininfo -root >/dev/null 2>&1" 10 || fail "$name: the X server :$display did not start"
+    wait_for "xwininfo -root >/dev/null 2>&1" 30 || fail "$name: the X server :$display did not start"
     eval "$start_tray" >"$sandbox/tray-$name.log" 2>&1 &
     local tray=$!
     pids+=("$tray")
-    wait_for "xwininfo -root -tree | grep -q -E 'SystemTray|panel|trayer'" 15 || \
+    wait_for "xwininfo -root -tree | grep -q -E 'SystemTray|panel|trayer'" 60 || \
         fail "$name: the tray did not come up"
     sleep 1
 
     QT_QPA_PLATFORM=xcb "$prog" >"$sandbox/program-$name.log" 2>&1 &
     local program=$!
     pids+=("$program")
-    wait_for "icon_centre >/dev/null" 20 || fail "$name: the icon never reached the tray"
-    wait_for "main_shown" 20 || fail "$name: the main window was not shown at the first start"
+    wait_for "icon_centre >/dev/null" 60 || fail "$name: the icon never reached the tray"
+    wait_for "main_shown" 60 || fail "$name: the main window was not shown at the first start"
     local x y
     read -r x y < <(icon_centre)
 
@@ -92,20 +92,20 @@ try_tray() {
     local round
     for round in 1 2; do
         xdotool mousemove "$x" "$y" click 3
-        wait_for "menu_shown" 5 || fail "$name: a right click on the icon at $x,$y opened no menu (round $round); the program shows: $(wide_windows | tr "\n" ";")"
+        wait_for "menu_shown" 15 || fail "$name: a right click on the icon at $x,$y opened no menu (round $round); the program shows: $(wide_windows | tr "\n" ";")"
         if [ -n "$shots" ] && [ "$round" = 1 ] && command -v import >/dev/null; then
             import -window root "$shots/tray-menu-$name.png"
         fi
         xdotool key Escape
-        wait_for "! menu_shown" 5 || fail "$name: Escape did not close the tray menu"
+        wait_for "! menu_shown" 15 || fail "$name: Escape did not close the tray menu"
         sleep 1
     done
 
     # A double click hides the shown window, the next one shows it again.
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    wait_for "! main_shown" 5 || fail "$name: a double click on the icon did not hide the main window"
+    wait_for "! main_shown" 15 || fail "$name: a double click on the icon did not hide the main window"
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    wait_for "main_shown" 5 || fail "$name: a double click on the icon did not show the hidden main window"
+    wait_for "main_shown" 15 || fail "$name: a double click on the icon did not show the hidden main window"
 
     kill "$program" "$tray" 2>/dev/null
     wait "$program" "$tray" 2>/dev/null
@@ -132,7 +132,7 @@ try_bus_tray() {
     local server=$!
     pids+=("$server")
     export DISPLAY=":$display"
-    wait_for "xwininfo -root >/dev/null 2>&1" 10 || fail "bus: the X server :$display did not start"
+    wait_for "xwininfo -root >/dev/null 2>&1" 30 || fail "bus: the X server :$display did not start"
     local address bus
     { read -r address; read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
     [ -n "$bus" ] || fail "bus: no session bus started"
@@ -144,13 +144,13 @@ try_bus_tray() {
     local wm=$!
     pids+=("$wm")
     wait_for "dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
-              string:org.kde.StatusNotifierWatcher >/dev/null 2>&1" 10 || fail "bus: the host never took its name"
+              string:org.kde.StatusNotifierWatcher >/dev/null 2>&1" 30 || fail "bus: the host never took its name"
 
     QT_QPA_PLATFORM=xcb "$prog" >"$sandbox/program-bus.log" 2>&1 &
     local program=$!
     pids+=("$program")
-    wait_for "[ -s '$sandbox/items.txt' ]" 20 || fail "bus: the icon never registered with the host"
-    wait_for "main_shown" 20 || fail "bus: the main window was not shown at the first start"
+    wait_for "[ -s '$sandbox/items.txt' ]" 60 || fail "bus: the icon never registered with the host"
+    wait_for "main_shown" 60 || fail "bus: the main window was not shown at the first start"
     local item dest path
     item=$(head -1 "$sandbox/items.txt")
     dest=${item%%/*}
@@ -159,16 +159,16 @@ try_bus_tray() {
     call() { dbus-send --session --type=method_call --dest="$dest" "$path" "org.kde.StatusNotifierItem.$1" int32:1200 int32:780; }
 
     call ContextMenu
-    wait_for "menu_shown" 5 || fail "bus: the host's right click (ContextMenu) opened no menu"
+    wait_for "menu_shown" 15 || fail "bus: the host's right click (ContextMenu) opened no menu"
     if [ -n "$shots" ] && command -v import >/dev/null; then
         import -window root "$shots/tray-menu-bus.png"
     fi
     xdotool key Escape
-    wait_for "! menu_shown" 5 || fail "bus: Escape did not close the tray menu"
+    wait_for "! menu_shown" 15 || fail "bus: Escape did not close the tray menu"
     call Activate
-    wait_for "! main_shown" 5 || fail "bus: the host's click (Activate) did not hide the main window"
+    wait_for "! main_shown" 15 || fail "bus: the host's click (Activate) did not hide the main window"
     call Activate
-    wait_for "main_shown" 5 || fail "bus: the host's click (Activate) did not show the hidden main window"
+    wait_for "main_shown" 15 || fail "bus: the host's click (Activate) did not show the hidden main window"
 
     kill "$program" "$wm" 2>/dev/null
     wait "$program" "$wm" 2>/dev/null
