@@ -840,9 +840,13 @@ void XPText::resizeHandling()
     const double w = widthTwips();
     const double h = heightTwips();
     if (!m_multiLine) {
-        const int boxHeight = text1Height();
+        // The box stays inside the border: a control lower than the box
+        // (a form shrunk to fit a small screen) gets a lower box.
+        const int boxHeight = std::min(text1Height(), std::max(0, height() - 2));
         const double top = (h - pixelsToTwipsY(boxHeight)) / 2 + 15;
-        m_text1->setGeometry(roundHalfEven(twipsToPixelsX(30)), roundHalfEven(twipsToPixelsY(top)),
+        const int topPixel =
+            std::clamp(roundHalfEven(twipsToPixelsY(top)), 1, std::max(1, height() - 1 - boxHeight));
+        m_text1->setGeometry(roundHalfEven(twipsToPixelsX(30)), topPixel,
                              std::max(0, roundHalfEven(twipsToPixelsX(w - 45))), boxHeight);
         m_text1->show();
         m_text2->hide();

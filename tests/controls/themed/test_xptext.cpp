@@ -373,6 +373,35 @@ TEST(XPText, DisabledColoursAndBorder)
     EXPECT_EQ(t->text1()->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
+// A box lower than its text's room (a form shrunk to fit a small screen)
+// keeps its whole border: the one-line box stays inside it.
+TEST(XPText, ALowBoxKeepsItsWholeBorder)
+{
+    for (const int height : {21, 16, 14}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.resize(300, 100);
+        auto t = newText(&window);
+        t->setBorderColor(0x00B99D7F);
+        t->setText(QStringLiteral("/tmp"));
+        t->resize(200, height);
+        // Another field holds the keyboard: the border shows no focus.
+        auto *other = new QLineEdit(&window);
+        other->move(10, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
+        other->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(t->text1()->hasFocus());
+        const QImage img = render(*t);
+        for (const QPoint &p : {QPoint(100, 0), QPoint(100, height - 1), QPoint(0, height / 2), QPoint(199, height / 2)})
+            EXPECT_EQ(at(img, p.x(), p.y()), TranslateColor(0x00B99D7F)) << p.x() << "," << p.y();
+        const QRect box = t->text1()->geometry();
+        EXPECT_GE(box.top(), 1);
+        EXPECT_LE(box.bottom(), height - 2);
+    }
+}
+
 TEST(XPText, ScrollBarsOfTheMultiLineBox)
 {
     auto t = newText();
