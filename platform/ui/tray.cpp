@@ -1,8 +1,10 @@
 #include "platform/ui/tray.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -35,12 +37,7 @@ public:
                 emit activated(DoubleClick);
                 break;
             case QSystemTrayIcon::Context:
-                // A tray that only reports the right click leaves the menu to
-                // the program: it opens where the pointer is, before the
-                // program hears of the click (which may take it away again).
-                if (m_menu && !m_menu->isVisible())
-                    m_menu->popup(QCursor::pos());
-                emit activated(Context);
+                contextClick();
                 break;
             case QSystemTrayIcon::MiddleClick:
                 emit activated(MiddleClick);
@@ -50,6 +47,8 @@ public:
             }
         });
         connect(m_icon, &QSystemTrayIcon::messageClicked, this, &TrayBackend::messageClicked);
+        if (qApp)
+            qApp->installEventFilter(this);
     }
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -81,7 +80,31 @@ public:
         m_icon->showMessage(title, text, icons[icon], milliseconds);
     }
 
+protected:
+    // The toolkit takes a second right press soon after the first (the menu
+    // that opened has just been closed) for a double click, which its icon in
+    // an embedding tray drops: that press opens the menu as the first did.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton
+            && watched->inherits("QSystemTrayIconSys"))
+            contextClick();
+        return false;
+    }
+
 private:
+    // A right click: the menu where the pointer is, unless the tray opened it
+    // already (a tray that only reports the right click leaves it to the
+    // program), then the program hears of the click (which may take the menu
+    // away again).
+    void contextClick()
+    {
+        if (m_menu && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
+        emit activated(Context);
+    }
+
     QSystemTrayIcon *m_icon;
     QPointer<QMenu> m_menu;
 };

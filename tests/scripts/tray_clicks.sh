@@ -88,7 +88,8 @@ try_tray() {
     local x y
     read -r x y < <(icon_centre)
 
-    # A right click opens the menu (twice, with Escape between).
+    # A right click opens the menu; so does the next one at once after Escape
+    # closed it (within the toolkit's double-click time).
     local round
     for round in 1 2; do
         xdotool mousemove "$x" "$y" click 3
@@ -98,8 +99,17 @@ try_tray() {
         fi
         xdotool key Escape
         wait_for "! menu_shown" 15 || fail "$name: Escape did not close the tray menu"
-        sleep 1
     done
+
+    # A right double click elsewhere (the main window's button row, where
+    # no menu belongs) opens no tray menu.
+    local main_id mx my mw mh
+    main_id=$(wide_windows | awk '$2 == "no" { print $1; exit }')
+    read -r mx my mw mh < <(xwininfo -id "$main_id" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+    xdotool mousemove $((mx + mw / 2)) $((my + mh - 12)) click --repeat 2 --delay 80 3
+    sleep 1
+    ! menu_shown || fail "$name: a right double click in the main window opened the tray menu"
 
     # A double click hides the shown window, the next one shows it again.
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
