@@ -792,7 +792,9 @@ void Grid::homeEndKey(bool home, qint16 shift, KeyMove &move)
         move.used = true;
     } else if (!m_editing) {
         move.col = home ? 0 : m_model.cols();
-        m_hScroll1->setValue(home ? m_hScroll1->Min() : m_hScroll1->Max());
+        // Sideways only while the columns do not all fit (the bar shows).
+        if (!m_hScroll1->isHidden())
+            m_hScroll1->setValue(home ? m_hScroll1->Min() : m_hScroll1->Max());
         move.used = true;
     }
 }

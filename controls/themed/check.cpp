@@ -349,14 +349,23 @@ void Check::changeEvent(QEvent *event)
 
 Check::~Check() = default;
 
+// The glyph box's side: the drawn 13 pixels grown or shrunk with the desktop
+// font, as the caption beside it is.
+static int glyphSide()
+{
+    return std::max(8, grownByDesktopFont(kGlyphSize));
+}
+
 Check::Parts Check::parts() const
 {
     Parts parts;
+    const int side = glyphSide();
     // The glyph box's top: half the control's height less half its own.
-    const int glyphTop = roundHalfEven(twipsToPixelsY(heightTwips() / 2 - kGlyphHalfHeightTwips));
-    parts.glyph = QRect(kGlyphLeft, glyphTop, kGlyphSize, kGlyphSize);
+    const int glyphTop =
+        roundHalfEven(twipsToPixelsY(heightTwips() / 2 - kGlyphHalfHeightTwips * side / kGlyphSize));
+    parts.glyph = QRect(kGlyphLeft, glyphTop, side, side);
     parts.caption = QRect(kCaptionLeft, 0, std::max(0, width() - kCaptionLeft), height());
-    parts.textLeft = kTextLeft;
+    parts.textLeft = kTextLeft + side - kGlyphSize;
     return parts;
 }
 
@@ -492,14 +501,19 @@ void Check::PaintCorners()
         {0, 9, 0, 12}, {1, 11, 1, 12}, {2, 12, 3, 12}, {9, 12, 10, 12}, {11, 11, 11, 12}, {12, 9, 12, 12},
     };
     const QPoint origin = parts().glyph.topLeft();
+    const int side = glyphSide();
+    // The corners' pixels as drawn at 13, spread over the glyph's side.
+    const auto at = [side](int pixel, bool end) {
+        return end ? ((pixel + 1) * side + kGlyphSize - 1) / kGlyphSize - 1 : pixel * side / kGlyphSize;
+    };
     QImage &image = surface();
     GdiPainter dc(image);
     const RgbColor back = TranslateColor(surfaceColor());
     for (const auto &b : boxes) {
-        const int x1 = origin.x() + std::min(b[0], b[2]);
-        const int x2 = origin.x() + std::max(b[0], b[2]);
-        const int y1 = origin.y() + std::min(b[1], b[3]);
-        const int y2 = origin.y() + std::max(b[1], b[3]);
+        const int x1 = origin.x() + at(std::min(b[0], b[2]), false);
+        const int x2 = origin.x() + at(std::max(b[0], b[2]), true);
+        const int y1 = origin.y() + at(std::min(b[1], b[3]), false);
+        const int y2 = origin.y() + at(std::max(b[1], b[3]), true);
         dc.fillRect(GdiRect{x1, y1, x2 + 1, y2 + 1}, back);
     }
     present();
@@ -538,7 +552,9 @@ void Check::draw()
             }
         }
     }
-    const QImage glyph = glyphPicture(m_glyphSet, m_glyphStyle);
+    QImage glyph = glyphPicture(m_glyphSet, m_glyphStyle);
+    if (!glyph.isNull() && glyph.width() != at.glyph.width())
+        glyph = glyph.scaled(at.glyph.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!glyph.isNull()) {
         // The glyph box may reach beyond a small control: what lies outside
         // is not painted.

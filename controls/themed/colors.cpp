@@ -2,7 +2,11 @@
 
 #include "tessellink/error.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <array>
+#include <optional>
 #include <cstdint>
 
 namespace tessellink {
@@ -44,10 +48,49 @@ constexpr std::array<RgbColor, 31> kScheme = {
 };
 } // namespace
 
+// Under a dark desktop palette the scheme's window and text colours give way
+// to the palette's own: a light control among dark ones would glare, and its
+// text in the scheme's black would not read on the palette's backgrounds.
+// The light scheme stays under a light palette, as designed.
+static std::optional<QPalette::ColorRole> paletteRole(int index)
+{
+    switch (index) {
+    case 4: // menu
+    case 15: // button face
+    case 30: // menu bar
+        return QPalette::Window;
+    case 5: // window
+        return QPalette::Base;
+    case 7: // menu text
+    case 18: // button text
+        return QPalette::WindowText;
+    case 8: // window text
+        return QPalette::Text;
+    case 13: // highlight
+    case 29: // menu highlight
+        return QPalette::Highlight;
+    case 14: // highlight text
+        return QPalette::HighlightedText;
+    case 23: // tool-tip text
+        return QPalette::ToolTipText;
+    case 24: // tool-tip background
+        return QPalette::ToolTipBase;
+    default:
+        return std::nullopt;
+    }
+}
+
 RgbColor sysColor(int index)
 {
     if (index < 0 || index >= int(kScheme.size()))
         return 0;
+    if (qGuiApp) {
+        const QPalette palette = QGuiApplication::palette();
+        if (palette.color(QPalette::Window).lightness() < 128) {
+            if (const auto role = paletteRole(index))
+                return fromQRgb(palette.color(QPalette::Active, *role).rgb());
+        }
+    }
     return kScheme[size_t(index)];
 }
 
@@ -70,7 +113,7 @@ qint32 TranslateColor(OleColor colour, quintptr palette)
         const quint32 index = colour & 0x00FFFFFFu;
         if (index >= kScheme.size() || index == 25)
             return -1;
-        return qint32(kScheme[index]);
+        return qint32(sysColor(int(index)));
     }
     default:
         return -1;

@@ -29,11 +29,25 @@ double applicationFontPoints()
     return points;
 }
 
+namespace {
+bool g_followSmallerFonts = false;
+} // namespace
+
+void followSmallerFonts(bool follow)
+{
+    g_followSmallerFonts = follow;
+}
+
 double desktopFontRatio()
 {
     constexpr double madeFor = 9.0;
+    constexpr double smallest = 0.6;
     const double points = applicationFontPoints();
-    return points > madeFor ? points / madeFor : 1.0;
+    if (points > madeFor)
+        return points / madeFor;
+    if (g_followSmallerFonts && points > 0)
+        return std::max(points / madeFor, smallest);
+    return 1.0;
 }
 
 QFont followDesktopFont(const QFont &font)

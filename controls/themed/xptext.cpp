@@ -840,9 +840,13 @@ void XPText::resizeHandling()
     const double w = widthTwips();
     const double h = heightTwips();
     if (!m_multiLine) {
-        const int boxHeight = text1Height();
+        // The box stays inside the border: a control lower than the box
+        // (a form shrunk to fit a small screen) gets a lower box.
+        const int boxHeight = std::min(text1Height(), std::max(0, height() - 2));
         const double top = (h - pixelsToTwipsY(boxHeight)) / 2 + 15;
-        m_text1->setGeometry(roundHalfEven(twipsToPixelsX(30)), roundHalfEven(twipsToPixelsY(top)),
+        const int topPixel =
+            std::clamp(roundHalfEven(twipsToPixelsY(top)), 1, std::max(1, height() - 1 - boxHeight));
+        m_text1->setGeometry(roundHalfEven(twipsToPixelsX(30)), topPixel,
                              std::max(0, roundHalfEven(twipsToPixelsX(w - 45))), boxHeight);
         m_text1->show();
         m_text2->hide();
@@ -868,10 +872,20 @@ void XPText::resizeHandling()
     // The host hears of the new size before the border is drawn.
     emit Resize();
 
-    // The border on the outermost ring of pixels.
+    drawBorder();
+}
+
+// The border on the outermost ring of pixels; while one of the boxes has the
+// keyboard it is drawn in the palette's highlight colour, so that the focus
+// shows on an empty box too, where no selected text shows it.
+void XPText::drawBorder()
+{
     {
         GdiPainter dc(surface());
-        const RgbColor border = TranslateColor(isEnabled() ? m_borderColor : m_disabledBorderColor);
+        RgbColor border = TranslateColor(isEnabled() ? m_borderColor : m_disabledBorderColor);
+        if (shownBox()->hasFocus()) {
+            border = fromQRgb(palette().color(QPalette::Active, QPalette::Highlight).rgb());
+        }
         const int right = width() - 1;
         const int bottom = height() - 1;
         dc.fillRect(GdiRect{0, 0, right + 1, 1}, border);
@@ -1101,6 +1115,12 @@ bool XPText::eventFilter(QObject *watched, QEvent *event)
         // In multi-line mode the focus belongs to Text2.
         if (watched == m_text1 && m_multiLine)
             multiLineBox()->setFocus(static_cast<QFocusEvent *>(event)->reason());
+        if (!isViewport)
+            drawBorder();
+        return false;
+    case QEvent::FocusOut:
+        if (!isViewport)
+            drawBorder();
         return false;
     default:
         return false;

@@ -1,8 +1,11 @@
 #include "platform/ui/tray.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -25,13 +28,16 @@ public:
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
             case QSystemTrayIcon::Trigger:
-                emit activated(Click);
+                // A tray that takes the icon over the session bus (it has no
+                // window of ours, so no place on the screen) never reports a
+                // double click: its click is the icon's main command.
+                emit activated(m_icon->geometry().isValid() ? Click : DoubleClick);
                 break;
             case QSystemTrayIcon::DoubleClick:
                 emit activated(DoubleClick);
                 break;
             case QSystemTrayIcon::Context:
-                emit activated(Context);
+                contextClick();
                 break;
             case QSystemTrayIcon::MiddleClick:
                 emit activated(MiddleClick);
@@ -41,6 +47,8 @@ public:
             }
         });
         connect(m_icon, &QSystemTrayIcon::messageClicked, this, &TrayBackend::messageClicked);
+        if (qApp)
+            qApp->installEventFilter(this);
     }
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -60,7 +68,11 @@ public:
             screen = QGuiApplication::primaryScreen();
         return screen ? screen->availableGeometry() : QRect();
     }
-    void setContextMenu(QMenu *menu) override { m_icon->setContextMenu(menu); }
+    void setContextMenu(QMenu *menu) override
+    {
+        m_menu = menu;
+        m_icon->setContextMenu(menu);
+    }
     void showMessage(const QString &title, const QString &text, BalloonIcon icon, int milliseconds) override
     {
         static const QSystemTrayIcon::MessageIcon icons[] = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information,
@@ -68,8 +80,33 @@ public:
         m_icon->showMessage(title, text, icons[icon], milliseconds);
     }
 
+protected:
+    // The toolkit takes a second right press soon after the first (the menu
+    // that opened has just been closed) for a double click, which its icon in
+    // an embedding tray drops: that press opens the menu as the first did.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton
+            && watched->inherits("QSystemTrayIconSys"))
+            contextClick();
+        return false;
+    }
+
 private:
+    // A right click: the menu where the pointer is, unless the tray opened it
+    // already (a tray that only reports the right click leaves it to the
+    // program), then the program hears of the click (which may take the menu
+    // away again).
+    void contextClick()
+    {
+        if (m_menu && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
+        emit activated(Context);
+    }
+
     QSystemTrayIcon *m_icon;
+    QPointer<QMenu> m_menu;
 };
 
 std::unique_ptr<TrayBackend> TrayBackend::create()

@@ -45,6 +45,8 @@ int FakeMessageBox::answer(const QString &prompt, int buttons, const QString &ti
 {
     m_calls.push_back({prompt, buttons, title});
     checkModalAllowed("message box", prompt);
+    if (m_whileOpen)
+        m_whileOpen();
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected message box: " << prompt.toStdString();
         return (buttons & 7) == 0 ? 1 : 2;

@@ -45,6 +45,9 @@ public:
 
     // The next box is answered with `code` (1 OK ... 7 No).
     void answerNext(int code) { m_answers.push_back(code); }
+    // Runs while each box is open, before it is answered: what the desktop
+    // does meanwhile (the box takes the focus from the field that asked).
+    void whileOpen(std::function<void()> action) { m_whileOpen = std::move(action); }
     const std::vector<Call> &calls() const { return m_calls; }
 
     int answer(const QString &prompt, int buttons, const QString &title) override;
@@ -52,6 +55,7 @@ public:
 private:
     std::deque<int> m_answers;
     std::vector<Call> m_calls;
+    std::function<void()> m_whileOpen;
     platform::MessageBoxHook *m_previous;
 };
 

@@ -219,7 +219,11 @@ int main(int argc, char **argv)
     if (platform && std::strcmp(platform, "xcb") == 0 && getenv("DISPLAY")) {
         setEnv("QT_QPA_PLATFORM", QStringLiteral("xcb"));
     } else {
-        setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+        // SW_TEST_SCREEN names a screen description for the off-screen
+        // platform (its size), else it has its default screen.
+        const char *screen = getenv("SW_TEST_SCREEN");
+        setEnv("QT_QPA_PLATFORM", screen && *screen ? QStringLiteral("offscreen:configfile=") + QString::fromLocal8Bit(screen)
+                                                     : QStringLiteral("offscreen"));
         unsetenv("DISPLAY");
     }
     unsetenv("WAYLAND_DISPLAY");

@@ -16,3 +16,12 @@ void removeOnDeleteKey(tessellink::Grid *grid, tessellink::VistaButton *removeBu
                          emit button->Click();
                      });
 }
+
+void actOnEnterKey(tessellink::Grid *grid, std::function<void()> action)
+{
+    constexpr qint16 enterKey = 13;
+    QObject::connect(grid, &tessellink::Grid::KeyDown, grid, [action = std::move(action)](qint16 &keyCode, qint16 &) {
+        if (keyCode == enterKey)
+            action();
+    });
+}

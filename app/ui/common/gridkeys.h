@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tessellink {
 class Grid;
 class VistaButton;
@@ -9,3 +11,7 @@ class VistaButton;
 // that removes the chosen rows, does, while that button is enabled: the
 // usual key for the command the window already has.
 void removeOnDeleteKey(tessellink::Grid *grid, tessellink::VistaButton *removeButton);
+
+// Enter on a row of `grid` does `action`, what a double click on the row
+// does (a grid that edits its cells keeps Enter for the edit).
+void actOnEnterKey(tessellink::Grid *grid, std::function<void()> action);

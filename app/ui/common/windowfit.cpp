@@ -26,8 +26,19 @@ namespace {
 // The font size the forms were laid out for, and the largest form as laid
 // out, with room for its frame.
 constexpr double layoutPointSize = 9.0;
-constexpr int largestFormWidth = 656 + 16;
-constexpr int largestFormHeight = 480 + 40;
+constexpr int mainFormWidth = 656;
+constexpr int mainFormHeight = 480;
+// The window manager's borders and title bar around it.
+constexpr int frameWidth = 16;
+constexpr int frameHeight = 40;
+constexpr int largestFormWidth = mainFormWidth + frameWidth;
+constexpr int largestFormHeight = mainFormHeight + frameHeight;
+// The forms shrink no further than this (their font to 5.4 points).
+constexpr double smallestFormScale = 0.6;
+// Text at a smaller size is set a little wider for its size than at 9 points
+// (its letters keep their whole pixels): a shrunk form's font shrinks this
+// much more than the form.
+constexpr double shrunkFontMargin = 0.94;
 
 double g_formScale = 0.0;
 
@@ -246,22 +257,32 @@ void ownWindow(QWidget *window, QWidget *owner)
 double formScale()
 {
     if (g_formScale <= 0)
-        g_formScale = computeFormScale();
+        resetFormScale(computeFormScale());
     return g_formScale;
 }
 
 void resetFormScale(double scale)
 {
     g_formScale = scale;
+    // Forms shrunk to fit the screen shrink the controls' own fonts too.
+    tessellink::followSmallerFonts(scale > 0 && scale < 1.0);
 }
 
 double formScaleFor(double points, const QSize &freeArea)
 {
-    double scale = points > 0 ? points / layoutPointSize : 1.0;
-    if (freeArea.isValid() && !freeArea.isEmpty())
+    double scale = std::max(points > 0 ? points / layoutPointSize : 1.0, 1.0);
+    if (freeArea.isValid() && !freeArea.isEmpty()) {
         scale = std::min({scale, double(freeArea.width()) / largestFormWidth,
                           double(freeArea.height()) / largestFormHeight});
-    return std::max(scale, 1.0);
+        // A free area smaller than the largest form as laid out (a small
+        // screen, a large screen scale) shrinks the forms, and with them the
+        // font, down to the smallest scale whose text still reads; the
+        // window manager's frame does not shrink with them.
+        if (scale < 1.0)
+            scale = std::min(double(freeArea.width() - frameWidth) / mainFormWidth,
+                             double(freeArea.height() - frameHeight) / mainFormHeight);
+    }
+    return std::max(scale, smallestFormScale);
 }
 
 void fitFormsToScreen()
@@ -277,7 +298,7 @@ void fitFormsTo(const QSize &freeArea)
 
 void holdFontToFormScale()
 {
-    const double largest = layoutPointSize * formScale();
+    const double largest = layoutPointSize * formScale() * (formScale() < 1.0 ? shrunkFontMargin : 1.0);
     if (tessellink::applicationFontPoints() > largest + 1e-9) {
         QFont font = QApplication::font();
         font.setPointSizeF(largest);

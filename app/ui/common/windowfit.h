@@ -40,7 +40,8 @@ QWidget *windowOwner(const QWidget *window);
 // The forms are laid out for a 9-point font. With a larger application font
 // every specified size and position grows by the ratio of the two, as far as
 // the largest form (the main window, 656 x 480 pixels as laid out) still fits
-// the screen's free area. Never below 1.
+// the screen's free area. A free area smaller than that form shrinks the
+// forms (below 1, and the font a little more) as far as 0.6.
 double formScale();
 // `pixels` as laid out, scaled by formScale().
 int scaled(int pixels);

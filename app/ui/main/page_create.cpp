@@ -90,6 +90,15 @@ void CreatePage::buildFields()
     connect(txtFolder, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(txtCreateHashfile, &tessellink::XPText::OLEDragDrop, this, drop);
     connect(cmdCreateHashfile, &tessellink::VistaButton::Click, this, &CreatePage::createRequested);
+    // Enter in the folder field starts the page's run once the field names a
+    // folder, as the button does.
+    connect(
+        txtFolder, &tessellink::XPText::KeyDown, this,
+        [this](qint16 &keyCode, qint16 &) {
+            if (keyCode == 13 && !txtFolder->Text().trimmed().isEmpty())
+                emit createRequested();
+        },
+        Qt::DirectConnection);
 }
 
 void CreatePage::layoutCaptions()

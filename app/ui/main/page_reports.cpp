@@ -50,6 +50,7 @@ ReportsPage::ReportsPage(const RunController &runs, ReportList &reports, QWidget
     connect(cmdDeleteReport, &tessellink::VistaButton::Click, this, &ReportsPage::deleteReports);
     removeOnDeleteKey(grdReport, cmdDeleteReport);
     connect(grdReport, &tessellink::Grid::DblClick, this, &ReportsPage::openReport);
+    actOnEnterKey(grdReport, [this] { openReport(); });
     connect(grdReport, &tessellink::Grid::SelectionChanged, this, &ReportsPage::updateReportButtons);
     popUpOnRightClick(grdReport, mnuLogPopUp, [this] { updateReportMenu(); });
 }

@@ -180,10 +180,12 @@ void TasksPage::connectGrid()
 {
     connect(grdTask, &tessellink::Grid::SelectionChanged, this, &TasksPage::updateTaskButtons);
     connect(grdTask, &tessellink::Grid::ItemChecked, this, [this](qint32 &row) { taskItemChecked(row); });
-    connect(grdTask, &tessellink::Grid::DblClick, this, [this] {
+    const auto editChosen = [this] {
         if (cmdEditTask->isEnabled())
             editTask();
-    });
+    };
+    connect(grdTask, &tessellink::Grid::DblClick, this, editChosen);
+    actOnEnterKey(grdTask, editChosen);
     popUpOnRightClick(grdTask, mnuTaskPopUp, [this] { updateTaskMenu(); });
     // A row whose task waits for its held-back start says so in its tool tip.
     grdTask->installEventFilter(this);

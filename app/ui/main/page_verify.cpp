@@ -125,6 +125,15 @@ void VerifyPage::buildFields()
     txtCheckHashfile = newPageLog(this, "txtCheckHashfile");
 
     connect(cmdCheckHashfile, &tessellink::VistaButton::Click, this, &VerifyPage::checkRequested);
+    // Enter in the file field starts the check once the field names a file,
+    // as the button does.
+    connect(
+        txtFile, &tessellink::XPText::KeyDown, this,
+        [this](qint16 &keyCode, qint16 &) {
+            if (keyCode == 13 && !txtFile->Text().trimmed().isEmpty())
+                emit checkRequested();
+        },
+        Qt::DirectConnection);
     connect(cmdChooseHashfile, &tessellink::VistaButton::Click, this, &VerifyPage::chooseHashfileClicked);
     connect(txtFile, &tessellink::XPText::DblClick, this, &VerifyPage::chooseHashfileClicked);
     const auto drop = [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {

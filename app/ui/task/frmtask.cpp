@@ -6,6 +6,7 @@
 #include "app/core/language.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
+#include "app/engine/filetype.h"
 #include "app/engine/task.h"
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/locationeditor.h"
@@ -487,6 +488,42 @@ void frmTask::show2()
     show();
     m_tmrFocus->start();
     m_locations->setColumnWidths();
+    m_openedWith = shownValues();
+}
+
+QString frmTask::shownValues() const
+{
+    QStringList values{m_txtName->Text(), m_txtDescription->Text()};
+    const tessellink::Grid &grid = *m_locations->grid();
+    for (qint32 row = 0; row < grid.ItemCount(); ++row) {
+        for (qint32 col = 0; col <= grid.Cols(); ++col)
+            values << grid.CellText(row, col);
+    }
+    if (m_task) {
+        for (qint32 i = 0; i < m_task->exceptionListCount(); ++i) {
+            const auto exception = m_task->exceptionList(i);
+            values << exception->Filename() << QString::number(exception->fileType()) << exception->fileFiles()
+                   << QString::number(exception->fileSubfolders()) << QString::number(exception->fileHidden());
+        }
+    }
+    values << m_schedule->shownValues();
+    for (const tessellink::Check *box : {m_chkSaveEvents, m_eventBoxes[0], m_eventBoxes[1], m_eventBoxes[2],
+                                         m_chkMessages, m_messageBoxes[0], m_messageBoxes[1], m_messageBoxes[2],
+                                         m_chkUpdate, m_chkChanged})
+        values << QString::number(box->Value());
+    return values.join(QChar(0x1F));
+}
+
+void frmTask::escapePressed()
+{
+    if (shownValues() != m_openedWith
+        && msgBox(getText(QStringLiteral("Messages.DiscardTaskChanges"),
+                          QStringLiteral("Ihre Änderungen an diesem Auftrag werden nicht gespeichert.\r\n"
+                                         "Möchten Sie den Assistenten trotzdem schließen?")),
+                  msgYesNo | msgQuestion | msgDefaultButton2, windowTitle(), this)
+               != msgResultYes)
+        return;
+    close();
 }
 
 void frmTask::returnToLocations(std::shared_ptr<cTask> task)
@@ -521,8 +558,8 @@ void frmTask::buttonKeyDown(int button, qint16 keyCode)
 {
     const std::array<tessellink::VistaButton *, 3> ring = {m_cmdPrevious, m_cmdNext, m_cmdCancel};
     switch (keyCode) {
-    case 27: // Escape: as "Abbrechen"
-        close();
+    case 27: // Escape: as "Abbrechen", asking first when something changed
+        escapePressed();
         break;
     case 13:
         if (button == 0)
@@ -578,7 +615,7 @@ void frmTask::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Escape:
         event->accept();
-        close();
+        escapePressed();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

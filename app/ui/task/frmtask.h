@@ -143,6 +143,12 @@ private:
     void subClicked(tessellink::Check *master, const std::array<tessellink::Check *, 3> &subs);
     bool taskNameInUse(const QString &name) const;
     void closeWizard();
+    // What the pages show, as one text: a change of any field, box, row or
+    // exception changes it.
+    QString shownValues() const;
+    // Escape: the wizard closes, after a question when the user changed
+    // anything since it opened.
+    void escapePressed();
     QDateTime now() const;
 
     ProgramState &m_state;
@@ -152,6 +158,8 @@ private:
     qint32 m_taskIndex = 0;
     bool m_doUnload = false;
     qint16 m_page = 0;
+    // shownValues() as the wizard opened.
+    QString m_openedWith;
     std::function<QStringList()> m_taskNames;
     std::function<QDateTime()> m_now;
     QPointer<QWidget> m_ownerWindow;

@@ -115,6 +115,12 @@ QString scheduleCheckMessage(const ScheduleForm &form)
                                       "Datum ein."))
             .replace(QStringLiteral("%1"), form.dateText);
     }
+    if (!form.numbersRead)
+        return getText(QStringLiteral("Messages.InvalidNumber"),
+                       QStringLiteral("Die Angabe \"%1\" kann nicht gelesen werden.\r\nBitte geben Sie eine Zahl von 0 "
+                                      "bis %2 ein."))
+            .replace(QStringLiteral("%2"), QString::number(form.numberLimit))
+            .replace(QStringLiteral("%1"), form.numberText);
     if (form.kind == cTimeType::scheduleWeekly
         && std::none_of(form.dayBoxes.begin(), form.dayBoxes.end(), [](bool ticked) { return ticked; }))
         return getText(QStringLiteral("Messages.NoWeekDay"), QStringLiteral("Bitte wählen Sie einen Wochentag aus."));

@@ -31,6 +31,11 @@ struct ScheduleForm
     int intervalHours = 0; // 0..23
     int intervalMinutes = 0; // 0..59
     bool retry = true;
+    // A number field of the chosen kind whose text is no value of its list:
+    // false, with that text and the list's highest value.
+    bool numbersRead = true;
+    QString numberText;
+    int numberLimit = 0;
 };
 
 // For each weekday, Sunday first, the index of the day box that shows it:

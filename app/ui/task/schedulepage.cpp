@@ -10,9 +10,11 @@
 #include <tessellink/vistadatepicker.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -152,6 +154,16 @@ QComboBox *SchedulePage::makeList(QWidget *parent, const char *name, const QStri
     list->addItems(entries);
     list->setMaxVisibleItems(12);
     list->setGeometry(scaled(QRect(x, y, 52, 24)));
+    // A number is typed as it is meant ("7" is 07): no entry is completed
+    // from a first digit, and no typed text becomes an entry. A text that is
+    // no value of the list stays to be refused with words when the page is
+    // left.
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->setCompleter(nullptr);
+    // The typed value is taken before the list matches the text to its first
+    // entry of that text (a 12-hour list has each twice).
+    list->lineEdit()->installEventFilter(this);
     return list;
 }
 
@@ -253,6 +265,61 @@ void SchedulePage::setDefaults(const QDateTime &now)
         day->setValue(0);
 }
 
+std::array<std::pair<QComboBox *, int>, 9> SchedulePage::numberLists() const
+{
+    return {{{m_cmbHours, 0},
+             {m_cmbMinutes, 0},
+             {m_cmbHoursDaily, 2},
+             {m_cmbMinutesDaily, 2},
+             {m_cmbHoursWeekly, 3},
+             {m_cmbMinutesWeekly, 3},
+             {m_cmbDays, 4},
+             {m_cmbHoursInterval, 4},
+             {m_cmbMinutesInterval, 4}}};
+}
+
+std::optional<int> SchedulePage::fieldValue(const QComboBox *list) const
+{
+    const QString text = list->currentText().trimmed();
+    const int index = list->currentIndex();
+    if (index >= 0 && text == list->itemText(index))
+        return index;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    const int typed = text.toInt();
+    const bool clockHour = list == m_cmbHours || list == m_cmbHoursDaily || list == m_cmbHoursWeekly;
+    if (clockHour && m_amPm && typed >= 1 && typed <= 12)
+        return typed % 12 + (index >= 12 ? 12 : 0);
+    if (typed >= list->count())
+        return std::nullopt;
+    return typed;
+}
+
+void SchedulePage::takeTypedValue(QComboBox *list)
+{
+    if (const auto value = fieldValue(list)) {
+        list->setCurrentIndex(*value);
+        list->setEditText(list->itemText(*value));
+    }
+}
+
+bool SchedulePage::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool confirms =
+        event->type() == QEvent::FocusOut
+        || (event->type() == QEvent::KeyPress
+            && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+    if (confirms) {
+        for (const auto &[list, kind] : numberLists()) {
+            if (watched == list->lineEdit())
+                takeTypedValue(list);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 ScheduleForm SchedulePage::form() const
 {
     ScheduleForm f;
@@ -264,17 +331,28 @@ ScheduleForm SchedulePage::form() const
         f.dateRead = false;
         f.dateText = m_dprDate->textBox()->text();
     }
-    f.hour = m_cmbHours->currentIndex();
-    f.minute = m_cmbMinutes->currentIndex();
-    f.hourDaily = m_cmbHoursDaily->currentIndex();
-    f.minuteDaily = m_cmbMinutesDaily->currentIndex();
-    f.hourWeekly = m_cmbHoursWeekly->currentIndex();
-    f.minuteWeekly = m_cmbMinutesWeekly->currentIndex();
+    // Each number as its field holds it, typed or picked; the first field of
+    // the chosen kind that holds none refuses the page.
+    const auto read = [&](const QComboBox *list, int kind, int &value) {
+        const auto held = fieldValue(list);
+        value = held.value_or(list->currentIndex());
+        if (!held && kind == f.kind && f.numbersRead) {
+            f.numbersRead = false;
+            f.numberText = list->currentText();
+            f.numberLimit = list->count() - 1;
+        }
+    };
+    read(m_cmbHours, 0, f.hour);
+    read(m_cmbMinutes, 0, f.minute);
+    read(m_cmbHoursDaily, 2, f.hourDaily);
+    read(m_cmbMinutesDaily, 2, f.minuteDaily);
+    read(m_cmbHoursWeekly, 3, f.hourWeekly);
+    read(m_cmbMinutesWeekly, 3, f.minuteWeekly);
     for (int box = 0; box < 7; ++box)
         f.dayBoxes[size_t(box)] = m_chkDay[size_t(box)]->Value() == 1;
-    f.intervalDays = m_cmbDays->currentIndex();
-    f.intervalHours = m_cmbHoursInterval->currentIndex();
-    f.intervalMinutes = m_cmbMinutesInterval->currentIndex();
+    read(m_cmbDays, 4, f.intervalDays);
+    read(m_cmbHoursInterval, 4, f.intervalHours);
+    read(m_cmbMinutesInterval, 4, f.intervalMinutes);
     f.retry = m_chkRetry->Value() == 1;
     return f;
 }
@@ -301,10 +379,30 @@ void SchedulePage::setForm(const ScheduleForm &f)
 
 void SchedulePage::focusRefusedField()
 {
-    if (m_cmbIntervalType->currentIndex() != 0 || m_dprDate->shownDate())
+    const int kind = m_cmbIntervalType->currentIndex();
+    if (kind == 0 && !m_dprDate->shownDate()) {
+        m_dprDate->textBox()->setFocus(Qt::OtherFocusReason);
+        m_dprDate->textBox()->selectAll();
         return;
-    m_dprDate->textBox()->setFocus(Qt::OtherFocusReason);
-    m_dprDate->textBox()->selectAll();
+    }
+    for (const auto &[list, listKind] : numberLists()) {
+        if (listKind == kind && !fieldValue(list)) {
+            list->setFocus(Qt::OtherFocusReason);
+            list->lineEdit()->selectAll();
+            return;
+        }
+    }
+}
+
+QString SchedulePage::shownValues() const
+{
+    QStringList values{QString::number(m_cmbIntervalType->currentIndex()), m_dprDate->textBox()->text()};
+    for (const auto &[list, kind] : numberLists())
+        values << list->currentText();
+    for (const tessellink::Check *day : m_chkDay)
+        values << QString::number(day->Value());
+    values << QString::number(m_chkRetry->Value());
+    return values.join(QChar(0x1F));
 }
 
 void SchedulePage::fromSchedule(const cTimeType &schedule)

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -42,6 +44,8 @@ public:
     // After checkMessage refused the page: a date that could not be read
     // gets the focus, its text selected, to be typed again.
     void focusRefusedField();
+    // What the page shows, as one text (the wizard's change test).
+    QString shownValues() const;
 
     const WeekdayOrder &weekdayOrder() const { return m_weekdayOrder; }
     void setBackColor(const QColor &colour);
@@ -55,6 +59,9 @@ public:
     tessellink::Check *dayBox(int box) const { return m_chkDay.at(size_t(box)); }
     tessellink::Check *retryBox() const { return m_chkRetry; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildKindList();
     void buildOncePanel(const QStringList &hours, const QStringList &sixty);
@@ -65,6 +72,15 @@ private:
     QComboBox *makeList(QWidget *parent, const char *name, const QStringList &entries, int x, int y);
     QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x, int y);
     void layoutIntervalRow();
+    // The number lists with the kind each belongs to.
+    std::array<std::pair<QComboBox *, int>, 9> numberLists() const;
+    // The value a number list's field holds: its entry while the field shows
+    // that entry's text, else the number typed ("7" is 07); none for a text
+    // that is no value of the list. On a 12-hour clock an hour typed from 1
+    // to 12 stays in the half of the day the list showed.
+    std::optional<int> fieldValue(const QComboBox *list) const;
+    // A typed value the list holds becomes its entry.
+    void takeTypedValue(QComboBox *list);
 
     WeekdayOrder m_weekdayOrder{};
     bool m_amPm = false;

@@ -61,7 +61,9 @@ constexpr int blueOf(RgbColor c)
 }
 
 // RGB of a system colour index from the library's fixed colour scheme; an
-// index the scheme does not know gives 0 (black).
+// index the scheme does not know gives 0 (black). Under a dark application
+// palette the window, button face, menu, text, highlight and tool-tip
+// colours are the palette's.
 TESSELLINK_EXPORT RgbColor sysColor(int index);
 
 // An OLE colour as RGB: bit 31 clear passes unchanged, bit 31 set is looked

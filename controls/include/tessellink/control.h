@@ -61,8 +61,11 @@ TESSELLINK_EXPORT bool IsMouseOver(const QWidget *window);
 // The controls' own fonts (the 8.25-point captions of buttons, tab heads and
 // the calendar) are made for a desktop font of 9 points. With a larger
 // application font they grow by the ratio of the two, as the forms around
-// them do; never below 1, so the 9-point desktop draws them as made.
+// them do; never below 1, so the 9-point desktop draws them as made, unless
+// the host shrinks its forms and their font to fit a small screen
+// (followSmallerFonts): then they shrink alike, to 0.6 at the least.
 TESSELLINK_EXPORT double desktopFontRatio();
+TESSELLINK_EXPORT void followSmallerFonts(bool follow);
 // The application font's size in points (a font given in pixels converted
 // at the primary screen's dots per inch).
 TESSELLINK_EXPORT double applicationFontPoints();

@@ -230,6 +230,7 @@ protected:
 
 private:
     QWidget *shownBox() const;
+    void drawBorder();
     bool boxKey(QWidget *box, QKeyEvent *event);
     bool boxMouse(QWidget *box, QObject *watched, QMouseEvent *event);
     bool boxDrop(QObject *watched, QEvent *event);

@@ -5,7 +5,9 @@
 
 #include "fakes.h"
 #include "render.h"
+#include "tessellink/check.h"
 #include "tessellink/classfactory.h"
+#include "tessellink/grid.h"
 #include "tessellink/control.h"
 #include "tessellink/progress.h"
 #include "tessellink/tab.h"
@@ -18,6 +20,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QPalette>
 #include <QFont>
 #include <QTest>
 
@@ -306,4 +309,92 @@ TEST(DesktopFont, TheCalendarsCaptionsShowWholeBesideEachOther)
             EXPECT_FALSE(button->geometry().intersects(picker->selectedLabel()->geometry()));
         }
     }
+}
+
+// The check box grows with the font as its caption does: at 14 points the
+// painted box is 14/9 of its 13 pixels, the caption starts right of it.
+TEST(DesktopFont, TheCheckBoxGrowsWithTheFont)
+{
+    for (const double points : {9.0, 12.0, 14.0}) {
+        SCOPED_TRACE(points);
+        const DesktopFont font(points);
+        const double ratio = points / 9;
+        std::unique_ptr<Check> box(createControl<Check>(nullptr, Ambient{}));
+        box->resize(200, int(17 * ratio + 0.5));
+        box->setBackColor(0x00FFFFFF);
+        box->setCaption(QStringLiteral("Unterordner"));
+        box->setValue(Check::Checked);
+        const QImage image = render(*box);
+        const int side = int(13 * ratio + 0.5);
+        // The box's ink: every pixel not of the white background left of
+        // where the caption may start.
+        QRect glyph;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < 2 + side + 1; ++x) {
+                if (at(image, x, y) != rgb(255, 255, 255))
+                    glyph |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_NEAR(glyph.width(), side, 1) << glyph.width();
+        EXPECT_NEAR(glyph.height(), side, 1) << glyph.height();
+        const QRect caption = inkBox(image, QRect(glyph.right() + 1, 0, 200 - glyph.right() - 1, image.height()));
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_GT(caption.left(), glyph.right() + 1) << "the caption runs into the box";
+        EXPECT_EQ(box->glyphRect(), glyph) << "a press finds the box where it is painted";
+    }
+}
+
+// Under a dark desktop palette the painted controls take the palette's
+// window and text colours where they use the system's (a grid's cells and
+// text, the band behind the tab heads); under the light one they keep the
+// light scheme they were drawn with.
+TEST(DesktopFont, UnderADarkPaletteThePaintedControlsTakeItsWindowAndTextColours)
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
+    struct Shown
+    {
+        RgbColor cell;
+        RgbColor ink;
+        RgbColor band;
+    };
+    const auto paint = [] {
+        std::unique_ptr<Grid> grid(createControl<Grid>(nullptr));
+        grid->resize(300, 120);
+        grid->AddColumn(QString(), 3000);
+        grid->AddItem(QStringLiteral("WWWWWWWW"));
+        grid->setRedraw(true);
+        const QImage cells = render(*grid);
+        const QRect row(2, grid->RowTop(0), 120, 16);
+        Shown shown{at(cells, 190, grid->RowTop(0) + 8), 0, 0};
+        int best = -1;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const RgbColor p = at(cells, x, y);
+                const int distance = std::abs(redOf(p) - redOf(shown.cell)) + std::abs(greenOf(p) - greenOf(shown.cell));
+                if (distance > best) {
+                    best = distance;
+                    shown.ink = p;
+                }
+            }
+        }
+        std::unique_ptr<Tab> tab(createControl<Tab>(nullptr, Ambient{}));
+        tab->resize(300, 60);
+        shown.band = at(render(*tab), 295, 2);
+        return shown;
+    };
+    const Shown before = paint();
+    EXPECT_EQ(before.cell, rgb(255, 255, 255));
+    EXPECT_EQ(before.band, sysColor(15));
+    QApplication::setPalette(dark);
+    const Shown shown = paint();
+    QApplication::setPalette(light);
+    EXPECT_EQ(shown.cell, rgb(0x20, 0x20, 0x20)) << "the cells keep the light scheme";
+    EXPECT_GT(redOf(shown.ink), 0xA0) << "the text is not light on the dark cells";
+    EXPECT_EQ(shown.band, rgb(0x30, 0x30, 0x30)) << "the band behind the heads keeps the light scheme";
+    EXPECT_EQ(paint().cell, before.cell) << "the light palette back, the light scheme is back";
 }

@@ -373,6 +373,35 @@ TEST(XPText, DisabledColoursAndBorder)
     EXPECT_EQ(t->text1()->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
+// A box lower than its text's room (a form shrunk to fit a small screen)
+// keeps its whole border: the one-line box stays inside it.
+TEST(XPText, ALowBoxKeepsItsWholeBorder)
+{
+    for (const int height : {21, 16, 14}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.resize(300, 100);
+        auto t = newText(&window);
+        t->setBorderColor(0x00B99D7F);
+        t->setText(QStringLiteral("/tmp"));
+        t->resize(200, height);
+        // Another field holds the keyboard: the border shows no focus.
+        auto *other = new QLineEdit(&window);
+        other->move(10, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << "window: not shown within 5 s";
+        other->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(t->text1()->hasFocus());
+        const QImage img = render(*t);
+        for (const QPoint &p : {QPoint(100, 0), QPoint(100, height - 1), QPoint(0, height / 2), QPoint(199, height / 2)})
+            EXPECT_EQ(at(img, p.x(), p.y()), TranslateColor(0x00B99D7F)) << p.x() << "," << p.y();
+        const QRect box = t->text1()->geometry();
+        EXPECT_GE(box.top(), 1);
+        EXPECT_LE(box.bottom(), height - 2);
+    }
+}
+
 TEST(XPText, ScrollBarsOfTheMultiLineBox)
 {
     auto t = newText();
@@ -472,6 +501,39 @@ TEST(XPText, FocusGoesToTheBoxShown)
     t.setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(t.text2()->hasFocus());
+}
+
+// The keyboard's place shows on an empty box too, where no selection can
+// show it: the border takes the palette's highlight while either box has
+// the focus, and its own colour again when the focus leaves.
+TEST(XPText, AnEmptyBoxShowsTheFocusInItsBorder)
+{
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "several lines" : "one line");
+        ShownText s;
+        XPText &t = *s.text;
+        auto *other = new QLineEdit(&s.window);
+        other->move(10, 100);
+        other->show();
+        t.setBorderColor(0x00B99D7F);
+        t.setMultiLine(multiLine);
+        t.setText(QString());
+        const RgbColor highlight = fromQRgb(t.palette().color(QPalette::Active, QPalette::Highlight).rgb());
+        ASSERT_NE(highlight, TranslateColor(0x00B99D7F));
+        t.setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(s.box()->hasFocus());
+        for (const QPoint &p : {QPoint(0, 10), QPoint(199, 10), QPoint(100, 0), QPoint(100, 20)})
+            EXPECT_EQ(at(render(t), p.x(), p.y()), highlight) << p.x() << "," << p.y();
+        EXPECT_EQ(at(render(t), 1, 10), TranslateColor(t.BackColor())) << "only the border changes";
+        other->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(s.box()->hasFocus());
+        EXPECT_EQ(at(render(t), 0, 10), TranslateColor(0x00B99D7F));
+        t.setFocus();
+        t.setEnabled(false);
+        EXPECT_EQ(at(render(t), 0, 10), TranslateColor(0x00BAC7C9)) << "a disabled box shows no focus";
+    }
 }
 
 TEST(XPText, PropertyBagRoundTripStoresOnlyWhatDiffers)

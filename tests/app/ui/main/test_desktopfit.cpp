@@ -599,7 +599,8 @@ TEST(FormScale, FollowsTheFontAsFarAsTheScreenAllows)
     const Case cases[] = {
         {9, {1920, 1080}, 1.0},       {12, {1920, 1080}, 12.0 / 9},  {18, {3840, 2160}, 2.0},
         {8, {1920, 1080}, 1.0},       {12, {800, 600}, 600.0 / 520}, {12, {760, 2000}, 760.0 / 672},
-        {12, {300, 200}, 1.0},        {0, {1920, 1080}, 1.0},
+        {12, {300, 200}, 0.6},        {0, {1920, 1080}, 1.0},
+        {9, {640, 387}, 347.0 / 480}, {9, {512, 371}, 331.0 / 480}, {9, {1000, 600}, 1.0},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(formScaleFor(c.points, c.free), c.scale, 1e-9) << c.points << " " << c.free.width();
@@ -1154,6 +1155,36 @@ TEST_F(DesktopFit, AtTwelveAndFourteenPointsTheFixedWindowsShowEveryCaptionWhole
         frmStatus *progress = main->showProgress(QStringLiteral("Prüfen"));
         check(progress, QStringLiteral("progress"));
         main->unloadProgress();
+        runPostedEvents();
+        main->exitProgram(true);
+    }
+}
+
+// On a screen whose free area is smaller than the main window as laid out
+// (1280 x 800 and 1024 x 768 at twice the scale, less a panel) every window
+// shrinks to fit it, frame included, with each button inside its window and
+// every caption whole in the smaller font.
+TEST_F(DesktopFit, OnASmallFreeAreaEveryWindowFitsWithEveryButtonReachable)
+{
+    for (const QSize free : {QSize(640, 387), QSize(512, 371)}) {
+        SCOPED_TRACE(std::to_string(free.width()) + "x" + std::to_string(free.height()));
+        const FontScope font(9, 0);
+        fitFormsTo(free);
+        const auto check = [&](QWidget *window, const QString &what) {
+            SCOPED_TRACE(what.toStdString());
+            // Room for the window manager's frame: borders and a title bar.
+            EXPECT_LE(window->width() + 16, free.width());
+            EXPECT_LE(window->height() + 40, free.height());
+            for (auto *button : window->findChildren<tessellink::VistaButton *>()) {
+                if (!button->isVisibleTo(window))
+                    continue;
+                const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(window->rect().contains(place)) << button->objectName().toStdString();
+            }
+            expectCaptionsFit(window, what);
+        };
+        auto main = shownMain();
+        forEachForm(*main, check);
         runPostedEvents();
         main->exitProgram(true);
     }

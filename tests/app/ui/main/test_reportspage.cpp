@@ -172,6 +172,24 @@ TEST_F(ReportsPageTest, DeleteKeyInTheGridDeletesTheChosenReports)
     EXPECT_EQ(names(), (QStringList{"A", "C", "D"})) << "Shift+Delete is no delete";
 }
 
+// Enter on a row does what a double click does: the report is shown; with
+// no row chosen nothing opens.
+TEST_F(ReportsPageTest, EnterOnARowShowsItsReport)
+{
+    window->show();
+    window->TabClicked(5);
+    grid->setFocus(Qt::TabFocusReason);
+    sw::test::FakeShell shell;
+    select({});
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(shell.opened().isEmpty());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(60, grid->RowTop(1) + 4));
+    shell.expectOpen();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(shell.opened(), QStringList({reportPath(1)}));
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C", "D"}));
+}
+
 TEST_F(ReportsPageTest, AReportThatCannotBeDeletedKeepsItsRow)
 {
     window->reportsPage()->setReportFileRemover(

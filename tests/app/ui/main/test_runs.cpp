@@ -230,6 +230,42 @@ TEST_F(Runs, CreatePageWritesTheDigestsOfEveryFileAndReportsTheResult)
     expectAtRest();
 }
 
+// Enter in a page's path field starts the page's run once the field holds a
+// path, as its button does; in an empty field it starts nothing.
+TEST_F(Runs, EnterInAPagesPathFieldStartsThatPagesRun)
+{
+    window->show();
+    const auto enterIn = [this](const char *field) {
+        QLineEdit *box = child<tessellink::XPText>(field)->text1();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const QString checkFile = root + QStringLiteral("/checksum.md5");
+    child<tessellink::XPText>("txtFolder")->setText(QString());
+    enterIn("txtFolder");
+    EXPECT_TRUE(messages.calls().empty());
+    EXPECT_FALSE(QFile::exists(checkFile));
+    child<tessellink::XPText>("txtFolder")->setText(root);
+    messages.answerNext(msgOK);
+    enterIn("txtFolder");
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].title, QStringLiteral("Checkfile erstellen"));
+    EXPECT_TRUE(QFile::exists(checkFile));
+    expectAtRest();
+
+    alterTree();
+    child<tessellink::XPText>("txtFile")->setText(QString());
+    enterIn("txtFile");
+    EXPECT_EQ(messages.calls().size(), 1u);
+    child<tessellink::XPText>("txtFile")->setText(checkFile);
+    messages.answerNext(msgNo);
+    enterIn("txtFile");
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_EQ(messages.calls()[1].title, QStringLiteral("Checkfile überprüfen"));
+    EXPECT_TRUE(boxLines("txtCheckHashfile").join(QLatin1Char('\n')).contains(root + QStringLiteral("/new.txt")));
+    expectAtRest();
+}
+
 TEST_F(Runs, CreatePageLeavesOutHiddenFilesAndSubfoldersWhenSwitchedOff)
 {
     child<tessellink::Check>("chkHidden")->setValue(0);

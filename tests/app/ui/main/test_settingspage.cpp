@@ -185,6 +185,22 @@ TEST_F(SettingsPageAlone, ATypedTasksFolderIsTakenOrRefusedWithWords)
     EXPECT_EQ(page.txtSaveTasks->Text(), inUse);
 }
 
+// The refusal box takes the focus from the field while it is open: the field
+// losing it then is no second confirmation, and one box says it once.
+TEST_F(SettingsPageAlone, TheFieldLosingTheFocusToItsRefusalBoxGivesOneBox)
+{
+    const QString missing = oldFolder() + QStringLiteral("/fehlt");
+    messages.whileOpen([this] { page.cmdSaveTasks->setFocus(Qt::ActiveWindowFocusReason); });
+    messages.answerNext(1);
+    ASSERT_NO_FATAL_FAILURE(typeFolder(missing, Qt::Key_Return));
+    ASSERT_FALSE(page.txtSaveTasks->text1()->hasFocus()) << "the focus did not leave the field while the box was open";
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls().front().prompt, QStringLiteral("Das Verzeichnis \"%1\" existiert nicht.").arg(missing));
+    EXPECT_EQ(state.settings.tasksFolder(), oldFolder());
+    EXPECT_EQ(page.txtSaveTasks->Text(), oldFolder());
+    EXPECT_EQ(changed.count(), 0);
+}
+
 // A folder the user may not write into cannot take new tasks: refused,
 // typed or chosen.
 TEST_F(SettingsPageAlone, AFolderThatCannotBeWrittenIsRefused)

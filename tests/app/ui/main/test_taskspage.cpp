@@ -265,11 +265,15 @@ TEST_F(TasksPageTest, EditOpensTheWizardOnTheCurrentTaskAndADoubleClickNeedsASel
     select({});
     emit grid->DblClick();
     EXPECT_FALSE(wizard->isVisible());
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(wizard->isVisible()) << "Enter without a chosen row";
 
     const std::pair<const char *, std::function<void()>> triggers[] = {
         {"cmdEditTask", [&] { emit button("cmdEditTask")->Click(); }},
         {"mnuEditTask", [&] { menuEntry("mnuEditTask")->trigger(); }},
         {"double click", [&] { emit grid->DblClick(); }},
+        {"Enter on the row", [&] { QTest::keyClick(grid, Qt::Key_Return); }},
+        {"Enter of the keypad", [&] { QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier); }},
     };
     for (const auto &[label, trigger] : triggers) {
         select({0});

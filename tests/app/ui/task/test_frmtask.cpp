@@ -541,6 +541,124 @@ TEST_F(TaskWizard, TheDateSavedIsTheDateTheFieldShows)
     QLocale::setDefault(QLocale::c());
 }
 
+// Hours and minutes are taken as typed, confirmed or not ("7" is 07, never
+// the entry a first digit picks); a text that is no value of its field is
+// refused on "Weiter >" with words that name it, and the field gets the
+// keyboard back with its text selected.
+TEST_F(TaskWizard, TypedHoursAndMinutesAreTakenAsTypedOrRefusedWithWords)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
+    wizard->setClock([&] { return clock.now(); });
+    struct Case
+    {
+        const char *label;
+        int kind;
+        const char *list;
+        const char *typed;
+        bool confirm; // Enter in the field
+        const char *savedKey; // null: refused
+        const char *refusal;
+    };
+    const QString readError = QStringLiteral("Die Angabe \"%1\" kann nicht gelesen werden.\r\nBitte geben Sie eine "
+                                             "Zahl von 0 bis %2 ein.");
+    const Case cases[] = {
+        {"one digit hour", 2, "cmbHoursDaily", "7", false, "073000", nullptr},
+        {"one digit hour, confirmed", 2, "cmbHoursDaily", "7", true, "073000", nullptr},
+        {"two digit hour", 2, "cmbHoursDaily", "23", false, "233000", nullptr},
+        {"one digit minute", 3, "cmbMinutesWeekly", "5", false, "090500", nullptr},
+        {"the once kind", 0, "cmbMinutes", "59", true, "095900", nullptr},
+        {"an hour past the day", 2, "cmbHoursDaily", "25", false, nullptr, "25|23"},
+        {"a minute past the hour", 3, "cmbMinutesWeekly", "61", true, nullptr, "61|59"},
+        {"no number", 0, "cmbHours", "x7", false, nullptr, "x7|23"},
+        {"nothing", 2, "cmbMinutesDaily", "", false, nullptr, "|59"},
+        {"an interval's days", 4, "cmbDays", "60", false, nullptr, "60|59"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        toDateField(*wizard);
+        wizard->schedulePage()->kindList()->setCurrentIndex(c.kind);
+        if (c.kind == 3)
+            wizard->schedulePage()->dayBox(0)->setValue(1);
+        auto *list = child<QComboBox>(c.list);
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClick(list->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(list->lineEdit(), QString::fromUtf8(c.typed));
+        const size_t boxes = messages.calls().size();
+        if (!c.savedKey)
+            messages.answerNext(1);
+        if (c.confirm)
+            QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        // Enter in the field confirms it and may already have gone on.
+        if (wizard->currentPage() == 2 && messages.calls().size() == boxes)
+            QTest::mouseClick(child<tessellink::VistaButton>("cmdNext"), Qt::LeftButton);
+        if (c.savedKey) {
+            EXPECT_EQ(messages.calls().size(), boxes);
+            EXPECT_EQ(wizard->currentPage(), 3);
+            wizard->formToTask();
+            EXPECT_EQ(extractKey(wizard->task()->startTime()->startTime()), QLatin1String(c.savedKey));
+        } else {
+            const QStringList parts = QString::fromUtf8(c.refusal).split(QLatin1Char('|'));
+            ASSERT_EQ(messages.calls().size(), boxes + 1);
+            EXPECT_EQ(messages.calls().back().prompt, readError.arg(parts[0], parts[1]));
+            EXPECT_EQ(wizard->currentPage(), 2);
+            EXPECT_TRUE(list->hasFocus()) << "the refused field did not get the keyboard back";
+            EXPECT_EQ(list->lineEdit()->selectedText(), list->lineEdit()->text());
+        }
+        wizard->close();
+    }
+}
+
+// Escape closes an unchanged wizard at once; after a change it asks first,
+// and "Nein" keeps the wizard open with the change.
+TEST_F(TaskWizard, EscapeAsksBeforeThrowingAwayChanges)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void()> change; // none: the wizard as it opened
+        int answer; // 0: no question
+        bool closes;
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr, 0, true},
+        {"a name typed, kept", [&] { QTest::keyClicks(child<tessellink::XPText>("txtName")->text1(), "x"); }, 7, false},
+        {"a name typed, thrown away", [&] { QTest::keyClicks(child<tessellink::XPText>("txtName")->text1(), "x"); }, 6,
+         true},
+        {"a location removed", [&] { wizard->locationEditor()->grid()->RemoveItem(0); }, 7, false},
+        {"another schedule", [&] { wizard->schedulePage()->kindList()->setCurrentIndex(2); }, 7, false},
+        {"a typed minute", [&] { child<QComboBox>("cmbMinutes")->setEditText(QStringLiteral("5")); }, 7, false},
+        {"a switch", [&] { child<tessellink::Check>("chkUpdate")->setValue(1); }, 7, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        wizard->show2();
+        QApplication::setActiveWindow(wizard.get());
+        if (c.change)
+            c.change();
+        const size_t boxes = messages.calls().size();
+        if (c.answer)
+            messages.answerNext(c.answer);
+        child<tessellink::VistaButton>("cmdNext")->setFocus();
+        QTest::keyClick(child<tessellink::VistaButton>("cmdNext"), Qt::Key_Escape);
+        ASSERT_EQ(messages.calls().size(), boxes + (c.answer ? 1 : 0));
+        if (c.answer) {
+            EXPECT_EQ(messages.calls().back().prompt,
+                      QStringLiteral("Ihre Änderungen an diesem Auftrag werden nicht gespeichert.\r\nMöchten Sie "
+                                     "den Assistenten trotzdem schließen?"));
+        }
+        EXPECT_EQ(wizard->isVisible(), !c.closes);
+        wizard->close();
+    }
+    // Escape where the window hears it itself (no button holds the keyboard).
+    wizard->show2();
+    QApplication::setActiveWindow(wizard.get());
+    child<tessellink::Check>("chkUpdate")->setValue(1);
+    messages.answerNext(6);
+    QTest::keyClick(wizard.get(), Qt::Key_Escape);
+    EXPECT_FALSE(wizard->isVisible());
+}
+
 // Each new wizard starts on the day it is opened, not on a date an earlier,
 // cancelled one showed.
 TEST_F(TaskWizard, ANewWizardStartsOnToday)

@@ -498,6 +498,32 @@ TEST_F(LocationEditorTest, TheCurrentCellIsMarked)
     EXPECT_EQ(cell(1, onThree), cell(1, onFour)) << "another cell of the row changed";
 }
 
+// Home and End go to the first and last column; while all columns fit the
+// grid does not scroll sideways, so every column stays in view.
+TEST_F(LocationEditorTest, EndKeepsEveryColumnInViewWhileAllFit)
+{
+    editor->selectSpecialPlace(2);
+    QApplication::setActiveWindow(wizard.get());
+    wizard->nextPage();
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setRow(0);
+    grid->setCol(0);
+    QCoreApplication::processEvents();
+    const int lastCol = grid->Cols(); // the last column's index
+    ASSERT_LE(grid->ColLeft(lastCol) + grid->scaleToPixelsX(grid->ColWidth(lastCol)), grid->width())
+        << "the columns do not fit the grid";
+    const QImage before = grid->grab().toImage();
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(grid->Col(), lastCol);
+    EXPECT_EQ(grid->ColLeft(0), 0) << "the first column was scrolled away";
+    QCoreApplication::processEvents();
+    const QImage header = grid->grab().toImage().copy(0, 0, grid->width(), grid->RowTop(0));
+    EXPECT_EQ(header, before.copy(0, 0, grid->width(), grid->RowTop(0))) << "the headings moved sideways";
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->ColLeft(0), 0);
+}
+
 TEST_F(LocationEditorTest, PictureButtonsDrawTheirPictureOnTheButtonFace)
 {
     editor->removeButton()->setEnabled(true);

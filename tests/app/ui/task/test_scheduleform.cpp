@@ -10,7 +10,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QTest>
 
 #include <set>
 
@@ -240,6 +242,41 @@ TEST(SchedulePageClock, TwelveHourListsKeepTheirTwentyFourHourIndex)
     EXPECT_EQ(extractKey(schedule.startTime()), QStringLiteral("140000"));
     hours->setCurrentIndex(11);
     EXPECT_EQ(label->text(), QStringLiteral("AM"));
+    programState().settings.setClockUsesAmPm(false);
+}
+
+// On a 12-hour clock an hour typed from 1 to 12 stays in the half of the
+// day the list shows; a 24-hour value is taken as it is.
+TEST(SchedulePageClock, ATypedHourOnATwelveHourClockKeepsItsHalfOfTheDay)
+{
+    programState().settings.setClockUsesAmPm(true);
+    SchedulePage page;
+    page.load(QDate(2026, 12, 14));
+    auto *hours = page.findChild<QComboBox *>(QStringLiteral("cmbHoursDaily"));
+    auto *label = page.findChild<QLabel *>(QStringLiteral("lblTimeDaily"));
+    ASSERT_TRUE(hours && label);
+    struct Case
+    {
+        int shown;
+        const char *typed;
+        int hour;
+        const char *text;
+        const char *half;
+    };
+    const Case cases[] = {
+        {14, "7", 19, "07", "PM"}, {3, "7", 7, "07", "AM"},    {14, "12", 12, "12", "PM"},
+        {3, "12", 0, "12", "AM"},  {3, "15", 15, "03", "PM"}, {20, "0", 0, "12", "AM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.shown) + " " + c.typed);
+        hours->setCurrentIndex(c.shown);
+        hours->lineEdit()->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(page.form().hourDaily, c.hour) << "read before it is confirmed";
+        QTest::keyClick(hours->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(hours->currentIndex(), c.hour);
+        EXPECT_EQ(hours->currentText(), QLatin1String(c.text));
+        EXPECT_EQ(label->text(), QLatin1String(c.half));
+    }
     programState().settings.setClockUsesAmPm(false);
 }
 
