@@ -30,6 +30,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/task.h"
+#include "app/engine/enginefailures.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -140,6 +140,8 @@ public:
         void clear();
         // True when no other list shares this one's findings.
         bool isDetached() const;
+        // The bytes `path` is stored as; true when they are its UTF-16 units.
+        static bool storedPath(QByteArray &out, QStringView path);
 
         // The findings one after another, each made once.
         class Reader
@@ -155,6 +157,8 @@ public:
             friend class ::PathCounts;
             // Makes the finding at `index` the one read.
             void readAt(qsizetype index);
+            // Whether the path read is stored as `bytes` (made by storedPath).
+            bool pathStoredAs(const QByteArray &bytes, bool wide) const;
 
             const Data *m_data;
             qsizetype m_index = 0; // of the next finding

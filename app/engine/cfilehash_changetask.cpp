@@ -12,6 +12,7 @@
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/enginefailures.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/enginefailures.h"
 #include "platform/savefile.h"
 #include "platform/specialfolders.h"
 

@@ -11,6 +11,7 @@
 #include "app/engine/entrynames.h"
 #include "app/engine/pathcounts.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/enginefailures.h"
 #include "platform/specialfolders.h"
 
 #include <QDir>

@@ -13,7 +13,6 @@
 // kept, so that any finding is found by reading at most kGroup records.
 
 #include "app/engine/cfilehash.h"
-#include "app/engine/pathcounts.h"
 
 #include <QStringDecoder>
 
@@ -369,67 +368,12 @@ cFileHash::FindingList::const_iterator &cFileHash::FindingList::const_iterator::
     return *this;
 }
 
-// ---- PathCounts -------------------------------------------------------------
-
-PathCounts::PathCounts(qsizetype expected)
+bool cFileHash::FindingList::storedPath(QByteArray &out, QStringView path)
 {
-    m_hashes.reserve(size_t(expected));
-    m_counts.reserve(size_t(expected));
-    size_t room = 16;
-    while (room < 2 * size_t(expected))
-        room *= 2;
-    m_slots.assign(room, 0);
+    return storeText(out, path);
 }
 
-size_t PathCounts::slotOf(QStringView path, quint32 &hash)
+bool cFileHash::FindingList::Reader::pathStoredAs(const QByteArray &bytes, bool wide) const
 {
-    const bool wide = storeText(m_stored, path);
-    hash = quint32(qHash(QByteArrayView(m_stored)));
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const quint32 held = m_slots[slot];
-        if (!held || (m_hashes[held - 1] == hash && holds(held - 1, wide)))
-            return slot;
-    }
-}
-
-bool PathCounts::holds(quint32 index, bool wide)
-{
-    cFileHash::FindingList::Reader reader(m_paths);
-    reader.readAt(index);
-    return bool(reader.m_tag & TagWidePath) == wide && reader.m_bytes == m_stored;
-}
-
-qint32 &PathCounts::operator[](QStringView path)
-{
-    if (2 * (m_counts.size() + 1) > m_slots.size())
-        grow(2 * m_slots.size());
-    quint32 hash = 0;
-    const size_t slot = slotOf(path, hash);
-    if (!m_slots[slot]) {
-        m_paths.append(path, QStringView());
-        m_hashes.push_back(hash);
-        m_counts.push_back(0);
-        m_slots[slot] = quint32(m_counts.size());
-    }
-    return m_counts[m_slots[slot] - 1];
-}
-
-qint32 *PathCounts::find(QStringView path)
-{
-    quint32 hash = 0;
-    const size_t slot = slotOf(path, hash);
-    return m_slots[slot] ? &m_counts[m_slots[slot] - 1] : nullptr;
-}
-
-void PathCounts::grow(size_t room)
-{
-    m_slots.assign(room, 0);
-    const size_t mask = room - 1;
-    for (size_t index = 0; index < m_hashes.size(); ++index) {
-        size_t slot = m_hashes[index] & mask;
-        while (m_slots[slot])
-            slot = (slot + 1) & mask;
-        m_slots[slot] = quint32(index + 1);
-    }
+    return bool(m_tag & TagWidePath) == wide && m_bytes == bytes;
 }

@@ -1,3 +1,5 @@
+// How often each path of a set was met, for millions of paths.
+
 #pragma once
 
 #include "app/engine/cfilehash.h"

@@ -7,12 +7,12 @@
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/taskblock.h"
+#include "app/engine/enginefailures.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QByteArray>
 #include <QStringList>
 
@@ -32,26 +32,6 @@ enum ErrorNumber {
     errFileNotFound = 53,
     errFileAccess = 75,
 };
-
-EngineErrorSink &errorSink()
-{
-    static EngineErrorSink sink;
-    return sink;
-}
-
-// The lists of failures alive, oldest first, and the lock that guards them
-// and their texts (a worker thread may report too).
-QMutex &failuresLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-QList<EngineFailures *> &liveFailures()
-{
-    static QList<EngineFailures *> lists;
-    return lists;
-}
 
 [[noreturn]] void fail(int number)
 {
@@ -169,51 +149,6 @@ private:
 };
 
 } // namespace
-
-void setEngineErrorSink(EngineErrorSink sink)
-{
-    errorSink() = std::move(sink);
-}
-
-void reportEngineError(int number, const QString &description, const QString &label)
-{
-    const QString text = QString::number(number) + QLatin1Char(' ') + description + kCrLf + label;
-    {
-        const QMutexLocker locker(&failuresLock());
-        if (!liveFailures().isEmpty()) {
-            liveFailures().last()->m_texts.append(text);
-            return;
-        }
-    }
-    if (errorSink())
-        errorSink()(text);
-    else
-        qWarning().noquote() << text;
-}
-
-EngineFailures::EngineFailures()
-{
-    const QMutexLocker locker(&failuresLock());
-    liveFailures().append(this);
-}
-
-EngineFailures::~EngineFailures()
-{
-    const QMutexLocker locker(&failuresLock());
-    liveFailures().removeOne(this);
-}
-
-QStringList EngineFailures::texts() const
-{
-    const QMutexLocker locker(&failuresLock());
-    return m_texts;
-}
-
-QStringList EngineFailures::take()
-{
-    const QMutexLocker locker(&failuresLock());
-    return std::exchange(m_texts, {});
-}
 
 cTask::cTask()
 {

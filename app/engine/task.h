@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 namespace checkfile {
@@ -19,37 +18,6 @@ enum class EntryDamage;
 // What is wrong with a damaged entry line, in words: its digest's length or
 // the character in it that is no hexadecimal digit, or its missing name.
 QString entryDamageText(checkfile::EntryDamage damage, QStringView digest);
-
-// Unexpected failures inside the engine's classes are reported as one text:
-// the error number, a blank, the description, CR LF and a label such as
-// "cTask - loadFromFile()". Reporting shows nothing: the text is recorded
-// as a value, in the newest EngineFailures that lives (from any thread), and
-// whoever made that list shows its texts once the call it wrapped has
-// returned. A text reported while no list lives goes to the sink (the
-// program hands it on to the window, which shows it later, from its event
-// loop); without a sink to qWarning.
-using EngineErrorSink = std::function<void(const QString &text)>;
-void setEngineErrorSink(EngineErrorSink sink);
-void reportEngineError(int number, const QString &description, const QString &label);
-
-// The failures reported while it lives, in the order reported. Lists may
-// nest: a text goes to the newest one alive.
-class EngineFailures
-{
-public:
-    EngineFailures();
-    ~EngineFailures();
-    EngineFailures(const EngineFailures &) = delete;
-    EngineFailures &operator=(const EngineFailures &) = delete;
-
-    // The texts so far; take() also empties the list.
-    QStringList texts() const;
-    QStringList take();
-
-private:
-    friend void reportEngineError(int, const QString &, const QString &);
-    QStringList m_texts; // guarded by the lists' common lock
-};
 
 // A task definition: its locations and exceptions, what it records and
 // announces, and its schedule. It renders its task block for the engine to

@@ -7,6 +7,7 @@
 //   fuzz_checkfiles [libFuzzer options] NEW_CORPUS tests/fuzz/corpus
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/enginefailures.h"
 
 #include <QCoreApplication>
 #include <QDir>

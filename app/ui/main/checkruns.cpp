@@ -15,6 +15,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
+#include "app/engine/enginefailures.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/shellopen.h"
 #include "app/ui/common/listgrids.h"

@@ -20,6 +20,7 @@
 #include "app/ui/common/programicon.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/tasklist.h"
+#include "app/engine/enginefailures.h"
 #include "app/ui/main/checkruns.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frminfo.h"

@@ -2,7 +2,7 @@
 #include "app/core/sharedtexts.h"
 
 #include "app/engine/cfilehash.h"
-#include "app/engine/task.h"
+#include "app/engine/enginefailures.h"
 
 #include <QDebug>
 

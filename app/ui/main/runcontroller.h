@@ -10,6 +10,7 @@
 // cancels the run and is carried out after the run has returned.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/enginefailures.h"
 #include "app/ui/main/runrequest.h"
 
 #include <QObject>

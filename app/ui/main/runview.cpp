@@ -8,6 +8,7 @@
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "platform/errortext.h"
+#include "app/engine/enginefailures.h"
 
 #include <tessellink/xptext.h>
 

@@ -14,6 +14,7 @@
 // result (CheckRuns, and the task editor's commit).
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/enginefailures.h"
 #include "app/ui/main/runlog.h"
 
 #include <QObject>

@@ -1,6 +1,7 @@
 // Creating check files and task files through the engine.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/enginefailures.h"
 #include "platform/savefile.h"
 #include "childprocess.h"
 #include "fakes.h"

@@ -3,6 +3,7 @@
 // they reach the sink.
 
 #include "app/engine/task.h"
+#include "app/engine/enginefailures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // a run that fails ends.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/enginefailures.h"
 #include "test_engine_support.h"
 
 #include <gtest/gtest.h>

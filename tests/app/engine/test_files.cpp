@@ -747,10 +747,25 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                 threads.insert(QThread::currentThreadId());
             return encodeFileName(path) == row.options.unreadable;
         });
-        QFile::remove(list);
+        const auto walk = [&](cFiles &files) {
+            QFile::remove(list);
+            return files.addFiles(list, decodeFileName(tree), row.options.filter, row.options.subfolders,
+                                  row.options.hidden, false, decodeFileName(row.options.leaveOut));
+        };
         cFiles files;
-        const qint32 count = files.addFiles(list, decodeFileName(tree), row.options.filter, row.options.subfolders,
-                                            row.options.hidden, false, decodeFileName(row.options.leaveOut));
+        const qint32 count = walk(files);
+        // On a loaded machine the calling thread may read every folder before
+        // a helper gets its turn: a few more walks give the helpers theirs.
+        const bool helpersDue = row.options.subfolders && std::thread::hardware_concurrency() >= 4;
+        for (int again = 0; helpersDue && again < 5; ++again) {
+            {
+                const std::lock_guard lock(threadsMutex);
+                if (!threads.isEmpty())
+                    break;
+            }
+            cFiles more;
+            walk(more);
+        }
         cFiles::setUnreadableFolderProbe(nullptr);
 
         EXPECT_EQ(count, expected.count);
@@ -768,8 +783,8 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                           << "\"";
         }
         EXPECT_EQ(described(files.takeSkipped()), described(expected.skipped));
-        if (row.options.subfolders && std::thread::hardware_concurrency() >= 4) {
-            EXPECT_GE(threads.size(), 1) << "the folders were read on the calling thread only";
+        if (helpersDue) {
+            EXPECT_GE(threads.size(), 1) << "the folders were read on the calling thread only, in six walks";
         }
     }
     // Names that are no UTF-8 are removed by their bytes (the temporary

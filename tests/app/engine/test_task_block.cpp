@@ -5,6 +5,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/task.h"
 #include "app/engine/taskblock.h"
+#include "app/engine/enginefailures.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // starts them.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/enginefailures.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 

@@ -1,6 +1,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/core/sharedtexts.h"
 #include "app/engine/task.h"
+#include "app/engine/enginefailures.h"
 #include "app/ui/main/runcontroller.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "app/engine/chash.h"
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
+#include "app/engine/enginefailures.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/maintray.h"
