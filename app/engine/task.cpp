@@ -218,27 +218,10 @@ void cTask::appendFileType(QList<std::shared_ptr<cFileType>> &list, const QStrin
 
 cTask::ParsedElement cTask::parseElement(const QString &p)
 {
-    ParsedElement result;
-    const qsizetype equals = p.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        return result;
-    result.tag = p.left(equals).remove(QLatin1Char(' ')).toUpper();
-    QString value = trimBlanks(p.mid(equals + 1));
-    result.isGroup = value.startsWith(QLatin1Char('(')) && value.endsWith(QLatin1Char(')'));
-    if (value.size() < 2)
+    std::optional<ParsedElement> element = taskblock::parseElement(p);
+    if (!element)
         fail(errInvalidArgument);
-    value = value.mid(1, value.size() - 2);
-    if (result.isGroup) {
-        // Keep the items of an inner group together when the group is split.
-        const qsizetype open = value.indexOf(QLatin1Char('('));
-        const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char(')'), open);
-        if (close > open) {
-            const QString inner = value.mid(open, close - open).replace(QLatin1Char(','), QStringLiteral("<%,%>"));
-            value = value.left(open) + inner + value.mid(close);
-        }
-    }
-    result.value = value;
-    return result;
+    return std::move(*element);
 }
 
 void cTask::readHeader(const QString &source, const QString &separator, qint16 level, const QString &parentTag)

@@ -2,6 +2,7 @@
 
 #include "app/engine/filetype.h"
 #include "app/engine/handletype.h"
+#include "app/engine/taskblock.h"
 #include "app/engine/timetype.h"
 
 #include <QList>
@@ -31,12 +32,7 @@ public:
     };
 
     // One element of the block as the reader sees it.
-    struct ParsedElement
-    {
-        QString tag; // upper-cased, blanks removed
-        QString value;
-        bool isGroup = false;
-    };
+    using ParsedElement = taskblock::Element;
 
     cTask();
     ~cTask();

@@ -2,7 +2,6 @@
 
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
-#include "app/engine/task.h"
 
 #include <QSet>
 
@@ -70,34 +69,57 @@ bool readsBack(const QString &group, const QList<Item> &items, const QString &ta
     // A line break or TAB would end the block.
     if (group.contains(QLatin1Char('\r')) || group.contains(QLatin1Char('\n')) || group.contains(QLatin1Char('\t')))
         return false;
-    try {
-        // The group as its line's parser leaves it.
-        const cTask::ParsedElement line = cTask::parseElement(QStringLiteral("g=(") + group + QLatin1Char(')'));
-        const QStringList pieces = line.value.isEmpty() ? QStringList() : line.value.split(kSeparator);
-        const bool hasTail = !tail.isEmpty();
-        if (pieces.size() != items.size() + (hasTail ? 1 : 0))
-            return false;
-        qsizetype p = 0;
-        for (qsizetype i = 0; i <= items.size(); ++i) {
-            if (hasTail && (i == tailBefore || (i == items.size() && (tailBefore < 0 || tailBefore >= items.size())))) {
-                const cTask::ParsedElement e = cTask::parseElement(pieces.at(p++));
-                const cTask::ParsedElement expected = cTask::parseElement(tail);
-                if (!e.isGroup || e.tag != expected.tag)
-                    return false;
-            }
-            if (i == items.size())
-                break;
-            const cTask::ParsedElement e = cTask::parseElement(pieces.at(p++));
-            if (e.isGroup || e.tag != items.at(i).first.toUpper() || decodeValue(e.value) != items.at(i).second)
+    // The group as its line's parser leaves it.
+    const std::optional<Element> line = parseElement(QStringLiteral("g=(") + group + QLatin1Char(')'));
+    if (!line)
+        return false;
+    const QStringList pieces = line->value.isEmpty() ? QStringList() : line->value.split(kSeparator);
+    const bool hasTail = !tail.isEmpty();
+    if (pieces.size() != items.size() + (hasTail ? 1 : 0))
+        return false;
+    qsizetype p = 0;
+    for (qsizetype i = 0; i <= items.size(); ++i) {
+        if (hasTail && (i == tailBefore || (i == items.size() && (tailBefore < 0 || tailBefore >= items.size())))) {
+            const std::optional<Element> e = parseElement(pieces.at(p++));
+            const std::optional<Element> expected = parseElement(tail);
+            if (!e || !expected || !e->isGroup || e->tag != expected->tag)
                 return false;
         }
-        return true;
-    } catch (const cTaskError &) {
-        return false;
+        if (i == items.size())
+            break;
+        const std::optional<Element> e = parseElement(pieces.at(p++));
+        if (!e || e->isGroup || e->tag != items.at(i).first.toUpper() || decodeValue(e->value) != items.at(i).second)
+            return false;
     }
+    return true;
 }
 
 } // namespace
+
+std::optional<Element> parseElement(const QString &piece)
+{
+    Element result;
+    const qsizetype equals = piece.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return result;
+    result.tag = piece.left(equals).remove(QLatin1Char(' ')).toUpper();
+    QString value = trimBlanks(piece.mid(equals + 1));
+    result.isGroup = value.startsWith(QLatin1Char('(')) && value.endsWith(QLatin1Char(')'));
+    if (value.size() < 2)
+        return std::nullopt;
+    value = value.mid(1, value.size() - 2);
+    if (result.isGroup) {
+        // Keep the items of an inner group together when the group is split.
+        const qsizetype open = value.indexOf(QLatin1Char('('));
+        const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char(')'), open);
+        if (close > open) {
+            const QString inner = value.mid(open, close - open).replace(QLatin1Char(','), QStringLiteral("<%,%>"));
+            value = value.left(open) + inner + value.mid(close);
+        }
+    }
+    result.value = value;
+    return result;
+}
 
 QString yesNo(bool value)
 {
@@ -307,16 +329,14 @@ public:
             if (equals < 0)
                 return fail(damageUnexpected(keyName(where, shortText(piece.trimmed()))));
             const QString raw = trimBlanks(piece.mid(equals + 1));
-            cTask::ParsedElement e;
-            try {
-                e = cTask::parseElement(piece);
-            } catch (const cTaskError &) {
+            const std::optional<Element> e = parseElement(piece);
+            if (!e) {
                 // A value too short to hold its enclosing characters (one cut
                 // to its opening quote).
                 return fail(damageValue(keyName(where, piece.left(equals).remove(QLatin1Char(' ')).toUpper()),
                                         shortText(raw)));
             }
-            Item item{e.tag, raw, e.value, e.isGroup};
+            Item item{e->tag, raw, e->value, e->isGroup};
             const bool mayRepeat =
                 std::any_of(repeated.begin(), repeated.end(), [&](const char *tag) { return item.tag == QLatin1String(tag); });
             if (!mayRepeat && std::any_of(items.cbegin(), items.cend(), [&](const Item &seen) { return seen.tag == item.tag; }))
@@ -371,12 +391,16 @@ public:
                        required);
     }
 
-    // The key of a block line, as readItems takes it ("" for none).
-    static QString keyOf(const QString &line)
+    // The key of a block line, as readItems takes it ("" for none); none
+    // when its value is too short to be read.
+    static std::optional<QString> keyOf(const QString &line)
     {
         if (!line.contains(QLatin1Char('=')))
             return QString();
-        return cTask::parseElement(line).tag;
+        const std::optional<Element> e = parseElement(line);
+        if (!e)
+            return std::nullopt;
+        return e->tag;
     }
 
 private:
@@ -478,17 +502,17 @@ QString blockDamage(const QList<QString> &lines)
     int damaged = 0;
     QSet<QString> seen;
     for (const QString &line : lines) {
-        try {
-            BlockCheck alone;
-            const QString key = BlockCheck::keyOf(line);
-            const bool repeated = !key.isEmpty() && key != QLatin1String("LOCATION")
-                                  && key != QLatin1String("EXCEPTION") && seen.contains(key);
-            seen.insert(key);
-            if (repeated || !alone.block({line}, false))
-                ++damaged;
-        } catch (const cTaskError &) {
+        const std::optional<QString> key = BlockCheck::keyOf(line);
+        if (!key) {
             ++damaged; // a value too short to be read
+            continue;
         }
+        BlockCheck alone;
+        const bool repeated = !key->isEmpty() && *key != QLatin1String("LOCATION")
+                              && *key != QLatin1String("EXCEPTION") && seen.contains(*key);
+        seen.insert(*key);
+        if (repeated || !alone.block({line}, false))
+            ++damaged;
     }
     if (damaged < 2)
         return check.damage;

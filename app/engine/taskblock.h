@@ -18,12 +18,27 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace taskblock {
 
 // key and value of one item of a group, as written (value without quotes).
 using Item = std::pair<QString, QString>;
+
+// One element of the block as the reader sees it.
+struct Element
+{
+    QString tag; // upper-cased, blanks removed
+    QString value;
+    bool isGroup = false;
+};
+
+// Splits `piece` at its first "=" into the key and the value without its
+// enclosing quotes or parentheses (the items of an inner group kept
+// together); an empty element when there is no "="; none when the value is
+// too short to hold its enclosing characters.
+std::optional<Element> parseElement(const QString &piece);
 
 // "yes" or "no".
 QString yesNo(bool value);
@@ -53,8 +68,7 @@ QString writeLine(const QString &key, const QString &value);
 // switches, a location or exception with its name and type and, for a
 // folder, its file types and switches). Keys are matched as the reader
 // matches them (blanks removed, any case); a free text (a name, a
-// description, file types) may hold anything. Throws what the element
-// parser throws.
+// description, file types) may hold anything.
 QString blockDamage(const QList<QString> &lines);
 
 } // namespace taskblock
