@@ -15,10 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -543,6 +545,7 @@ private:
 
     void run()
     {
+        ::pthread_setname_np(::pthread_self(), "sw-prefetch");
         std::unique_lock lock(m_mutex);
         for (;;) {
             Slot *next = nullptr;
@@ -689,7 +692,10 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
     ssize_t filled[2] = {-2, -2}; // -2 empty, -1 read error, else bytes (0: end)
     bool stop = false;
 
-    std::thread reader([&] {
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+        ::pthread_setname_np(::pthread_self(), "sw-pipe");
         for (int slot = 0;; slot ^= 1) {
             {
                 std::unique_lock lock(mutex);
@@ -707,6 +713,10 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
                 return;
         }
     });
+    } catch (const std::system_error &) {
+        // No thread to read ahead on: read here.
+        return digestSequential(fd, 0, ctx, progress, blocks, hashed);
+    }
 
     uint32_t status = PTHASH_OK;
     for (int slot = 0;; slot ^= 1) {
@@ -1222,16 +1232,33 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void)
     return kBlockSize;
 }
 
+namespace {
+
+// A digest that finds no memory fails as a read does (errno says why): no
+// exception leaves the library.
+template<typename Digest>
+uint32_t withoutMemory(Digest digest)
+{
+    try {
+        return digest();
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return PTHASH_READ_FAILED;
+    }
+}
+
+} // namespace
+
 #define PTHASH_FILE_FUNCTIONS(NAME, TYPE)                                                                              \
     PTHASH_EXPORT uint32_t PT##NAME##FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,     \
                                                void *context, int32_t)                                                 \
     {                                                                                                                  \
-        return fileDigestW(TYPE, fileName, digest, callback, context);                                                 \
+        return withoutMemory([&] { return fileDigestW(TYPE, fileName, digest, callback, context); });                 \
     }                                                                                                                  \
     PTHASH_EXPORT uint32_t PT##NAME##FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,         \
                                                void *context, int32_t)                                                 \
     {                                                                                                                  \
-        return fileDigest(TYPE, fileName, digest, callback, context, threadKit());                                     \
+        return withoutMemory([&] { return fileDigest(TYPE, fileName, digest, callback, context, threadKit()); });      \
     }
 
 PTHASH_FILE_FUNCTIONS(MD5, MD5)

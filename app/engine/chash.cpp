@@ -1,4 +1,5 @@
 #include "app/engine/chash.h"
+#include "app/engine/runthreads.h"
 
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
@@ -175,6 +176,23 @@ bool cHash::poolPlan(int &workers, HashPool::Library &library)
     return true;
 }
 
+std::unique_ptr<HashPool> cHash::makePool(int workers, const HashPool::Library &library) noexcept
+{
+    // Short of memory, fewer workers need fewer slots; with no pool at all
+    // the caller digests every file itself.
+    for (; workers >= 2; workers /= 2) {
+        try {
+            return std::make_unique<HashPool>(workers, library);
+        } catch (const std::bad_alloc &) {
+            continue;
+        } catch (...) {
+            // No thread at all.
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void cHash::takeStartedPool()
 {
     if (!m_starting.valid())
@@ -182,6 +200,7 @@ void cHash::takeStartedPool()
     // Started for another type than the one in use now, it is replaced.
     m_pool = m_starting.get();
     m_poolType = m_startingType;
+    m_poolRefused = !m_pool;
 }
 
 bool cHash::typeHasWorkers()
@@ -195,6 +214,9 @@ bool cHash::typeHasWorkers()
 
 void cHash::startWorkers()
 {
+    // Each run asks the system once more for the workers it refused before.
+    if (m_poolRefused && !m_pool)
+        m_poolRefused = false;
     if (!typeHasWorkers() || m_starting.valid() || (m_pool && m_poolType == m_hashType))
         return;
     int workers = 0;
@@ -204,9 +226,16 @@ void cHash::startWorkers()
     m_startingType = m_hashType;
     // Starting eight threads, each with a descriptor table of its own, and
     // the pool's slots takes milliseconds that the caller spends on its own
-    // work meanwhile.
-    m_starting = std::async(std::launch::async,
-                            [workers, library] { return std::make_unique<HashPool>(workers, library); });
+    // work meanwhile (or, when the system gives no thread for that, when the
+    // first files are named).
+    try {
+        m_starting = std::async(std::launch::async, [workers, library] {
+            runthreads::nameThisThread(runthreads::Name("sw-start"));
+            return makePool(workers, library);
+        });
+    } catch (...) {
+        m_starting = {};
+    }
 }
 
 HashPool *cHash::pool()
@@ -220,13 +249,16 @@ HashPool *cHash::pool()
     takeStartedPool();
     if (m_pool && m_poolType == m_hashType)
         return m_pool.get();
+    if (m_poolRefused && m_poolType == m_hashType)
+        return nullptr;
     m_pool.reset();
     int workers = 0;
     HashPool::Library library;
     if (!poolPlan(workers, library))
         return nullptr;
-    m_pool = std::make_unique<HashPool>(workers, library);
+    m_pool = makePool(workers, library);
     m_poolType = m_hashType;
+    m_poolRefused = !m_pool;
     return m_pool.get();
 }
 
@@ -293,6 +325,7 @@ void cHash::setWorkerCount(int count)
     if (m_starting.valid())
         m_starting.get();
     m_pool.reset();
+    m_poolRefused = false;
     m_workers = count;
 }
 

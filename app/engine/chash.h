@@ -152,6 +152,9 @@ private:
     // What the workers are made with for the type in use; false when the
     // type has none (no library, one worker, no digest function).
     bool poolPlan(int &workers, HashPool::Library &library);
+    // A pool of up to `workers` workers, fewer when memory is short; null
+    // when the system gives none.
+    static std::unique_ptr<HashPool> makePool(int workers, const HashPool::Library &library) noexcept;
     // The workers started by startWorkers become the pool in use.
     void takeStartedPool();
     int digestLength(qint32 type) const;
@@ -188,6 +191,9 @@ private:
     int m_workers = 0;
     std::unique_ptr<HashPool> m_pool;
     qint32 m_poolType = 0;
+    // The system gave no pool for m_poolType (no thread, no memory): the
+    // files are digested here until the next run asks again.
+    bool m_poolRefused = false;
     // The workers being started (for m_startingType); valid until taken.
     std::future<std::unique_ptr<HashPool>> m_starting;
     qint32 m_startingType = 0;

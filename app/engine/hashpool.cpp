@@ -1,10 +1,9 @@
 #include "app/engine/hashpool.h"
 
 #include "app/core/textcodec.h"
+#include "app/engine/runthreads.h"
 
 #include <algorithm>
-#include <latch>
-
 #include <new>
 
 #include <sched.h>
@@ -109,8 +108,9 @@ size_t wholePages(size_t bytes)
 template<typename T>
 T *HashPool::WholeAllocator<T>::allocate(size_t count)
 {
-    void *p = ::mmap(nullptr, wholePages(count * sizeof(T)), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    const size_t bytes = wholePages(count * sizeof(T));
+    runthreads::checkAllocation(bytes);
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     return static_cast<T *>(p);
@@ -128,26 +128,50 @@ HashPool::HashPool(int workers, const Library &library)
 {
     for (Job &job : m_jobs)
         job.m_pool = this;
-    // The pool is ready once every worker has its own descriptor table.
     const int count = std::max(1, workers);
     for (int i = 0; i < count; ++i)
         m_sleeperOf.push_back(std::make_unique<Sleeper>());
     m_held = std::make_unique<Held[]>(size_t(count));
     m_sleeping.reserve(size_t(count));
-    std::latch ready(count);
-    for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this, &ready, i] {
-            // With a table of its own the worker's files follow one another
-            // in it, and a group of them is closed with one system call.
-            const bool deferClose = useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
-            if (deferClose)
-                m_library.deferClose(1);
-            ready.count_down();
-            run(i);
-            if (deferClose)
-                m_library.deferClose(0);
-        });
-    ready.wait();
+    m_threads.reserve(size_t(count));
+    // As many workers as the system gives threads: with none the pool is
+    // none (what the system said is thrown).
+    std::exception_ptr refused;
+    for (int i = 0; i < count; ++i) {
+        try {
+            m_threads.push_back(runthreads::start(runthreads::Name("sw-hash", i), [this, i] { work(i); }));
+        } catch (...) {
+            refused = std::current_exception();
+            break;
+        }
+    }
+    if (m_threads.empty())
+        std::rethrow_exception(refused);
+    // The pool is ready once every worker has its own descriptor table; the
+    // workers begin once all are there (they read how many there are).
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ready == int(m_threads.size()); });
+    m_allStarted = true;
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void HashPool::work(int worker)
+{
+    // With a table of its own the worker's files follow one another in it,
+    // and a group of them is closed with one system call.
+    const bool deferClose = useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
+    if (deferClose)
+        m_library.deferClose(1);
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_ready;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_allStarted; });
+    }
+    run(worker);
+    if (deferClose)
+        m_library.deferClose(0);
 }
 
 HashPool::~HashPool()

@@ -1,0 +1,253 @@
+// Runs on a system short of memory: an allocation that a thread of a run
+// cannot have ends the run in words that name its file, leaves no thread of
+// the run behind and keeps the check file there was; a failure inside one of
+// the walk's helper threads reaches the walk's caller. Every thread of a run
+// carries a name of its own.
+
+#include "app/engine/cfilehash.h"
+#include "app/engine/cfiles.h"
+#include "app/engine/chash.h"
+#include "app/engine/runthreads.h"
+#include "app/engine/task.h"
+#include "test_bounded_run.h"
+#include "test_engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+
+// Every allocation of the test program asks whether a test refuses it (see
+// runthreads::setThreadAllocationsRefused); the matching deletes are the
+// library's, which free what malloc and aligned_alloc gave.
+void *operator new(std::size_t size)
+{
+    if (runthreads::refusesAllocation())
+        throw std::bad_alloc();
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void *operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (runthreads::refusesAllocation())
+        throw std::bad_alloc();
+    const std::size_t align = std::size_t(alignment);
+    if (void *p = std::aligned_alloc(align, (size + align - 1) / align * align))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+using namespace enginetest;
+
+namespace littlememory {
+
+// The threads of this process now, by name.
+std::multiset<std::string> threadNames()
+{
+    std::multiset<std::string> names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names.insert(comm.readAll().trimmed().toStdString());
+    }
+    return names;
+}
+
+int threadsNamed(const std::string &stem)
+{
+    int n = 0;
+    for (const std::string &name : threadNames())
+        n += name.rfind(stem, 0) == 0;
+    return n;
+}
+
+// True once no thread named with `stem` is left, within two seconds (one
+// joined may be listed for a moment while the system ends it).
+bool noThreadLeft(const std::string &stem)
+{
+    QDeadlineTimer limit(2000);
+    while (threadsNamed(stem) > 0 && !limit.hasExpired())
+        QThread::msleep(1);
+    return threadsNamed(stem) == 0;
+}
+
+// True on the walk's writer (its helpers are "sw-walk-1" and so on).
+bool onWalkWriter()
+{
+    return std::strcmp(runthreads::thisThreadName(), "sw-walk") == 0;
+}
+
+// The walk has helper threads only on four processors or more.
+bool walkHasHelpers()
+{
+    return std::thread::hardware_concurrency() >= 4;
+}
+
+class LittleMemory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/tree/");
+        for (int d = 0; d < 60; ++d)
+            for (int f = 0; f < 5; ++f)
+                writeFile(root + QStringLiteral("d%1/f%2.txt").arg(d).arg(f), content(100 + d * 7 + f, quint32(d)));
+    }
+
+    void TearDown() override
+    {
+        runthreads::setThreadAllocationsRefused(nullptr);
+        cFiles::setUnreadableFolderProbe(nullptr);
+        cHash::setReadProbe(nullptr);
+    }
+
+    // Holds the walk's writer at the 20th folder it meets (in the root:
+    // helpers have started for the folders met before) until a helper was
+    // refused an allocation (at most 10 s).
+    void holdWriterUntilAHelperFails()
+    {
+        writerProbes = 0;
+        cFiles::setUnreadableFolderProbe([this](const QString &) {
+            if (onWalkWriter() && ++writerProbes == 20) {
+                QDeadlineTimer limit(10000);
+                while (runthreads::refusedAllocations() == 0 && !limit.hasExpired())
+                    QThread::msleep(1);
+            }
+            return false;
+        });
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::atomic<int> writerProbes{0};
+};
+
+// A helper of the walk that cannot have memory ends the walk: the failure
+// reaches the caller (a failure dropped would leave the caller waiting for
+// the helper's folders for ever), and no helper is left.
+TEST_F(LittleMemory, AFailureInAWalkHelperReachesTheCaller)
+{
+    if (!walkHasHelpers())
+        GTEST_SKIP() << "the walk has no helper threads on fewer than four processors";
+    holdWriterUntilAHelperFails();
+    runthreads::setThreadAllocationsRefused("sw-walk-");
+    bool threw = false;
+    int refused = 0;
+    boundedRun(60, "a walk whose helpers get no memory", [&] {
+        // The caller is the walk's writer.
+        runthreads::nameThisThread(runthreads::Name("sw-walk"));
+        cFiles files;
+        try {
+            files.addFiles(dir.path() + QStringLiteral("/list.dat"), root, QStringLiteral("*"), true, false, false);
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        refused = runthreads::refusedAllocations();
+    });
+    runthreads::setThreadAllocationsRefused(nullptr);
+    EXPECT_GT(refused, 0) << "no helper asked for memory";
+    EXPECT_TRUE(threw) << "the helper's failure did not reach the caller";
+    EXPECT_TRUE(noThreadLeft("sw-walk")) << "a thread of the walk is left";
+}
+
+// A run whose walk helper or reading thread gets no memory ends within its
+// bound in words that say so and name its file or folder; the check file
+// there was stays byte for byte, and no thread of the run is left.
+TEST_F(LittleMemory, ARunShortOfMemoryEndsInWordsAndKeepsTheCheckFile)
+{
+    const QString checkFile = root + QStringLiteral("checksum.md5");
+    {
+        cFileHash hash;
+        hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n"));
+        auto task = std::make_shared<cTask>();
+        task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        hash.setTask(task);
+        ASSERT_EQ(hash.HashFile(cFileHash::modusFolder), checkFile);
+    }
+    writeFile(root + QStringLiteral("d3/f1.txt"), "changed");
+    const QByteArray old = readAll(checkFile);
+    ASSERT_FALSE(old.isEmpty());
+
+    const struct
+    {
+        const char *what;
+        bool create;
+        const char *threads; // whose allocations are refused
+        bool needsWalkHelpers;
+    } cases[] = {
+        {"create, a walk helper", true, "sw-walk-", true},
+        {"create, the thread reading the file list", true, "sw-read-", false},
+        {"verify, a thread reading the check file", false, "sw-read-", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsWalkHelpers && !walkHasHelpers())
+            continue;
+        if (c.needsWalkHelpers)
+            holdWriterUntilAHelperFails();
+        QStringList failures;
+        int refused = 0;
+        boundedRun(60, std::string("a run short of memory: ") + c.what, [&] {
+            EngineFailures reported;
+            {
+                cFileHash hash;
+                hash.setWorkerCount(4);
+                hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n"));
+                auto task = std::make_shared<cTask>();
+                if (c.create) {
+                    task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true,
+                                     true);
+                } else {
+                    task->setFilename(checkFile);
+                }
+                hash.setTask(task);
+                runthreads::setThreadAllocationsRefused(c.threads);
+                if (c.create)
+                    hash.HashFile(cFileHash::modusFolder);
+                else
+                    hash.checkFile();
+                refused = runthreads::refusedAllocations();
+                runthreads::setThreadAllocationsRefused(nullptr);
+            }
+            failures = reported.take();
+        });
+        cFiles::setUnreadableFolderProbe(nullptr);
+            EXPECT_GT(refused, 0) << "the threads refused memory asked for none";
+        ASSERT_EQ(failures.size(), 1) << failures.join(QStringLiteral(" | ")).toStdString();
+        const QString named = c.create ? root : checkFile;
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("nicht genug Arbeitsspeicher"))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("\"") + named + QStringLiteral("\""))
+                    || failures[0].contains(QStringLiteral("\"") + named.chopped(1) + QStringLiteral("\"")))
+            << failures[0].toStdString();
+        EXPECT_EQ(readAll(checkFile), old) << "the check file was touched";
+        for (const char *stem : {"sw-walk", "sw-read-", "sw-hash-"})
+            EXPECT_TRUE(noThreadLeft(stem)) << "a thread of the run is left: " << stem;
+    }
+}
+
+} // namespace littlememory
