@@ -5,6 +5,7 @@
 
 #include "platform/filesystemtype.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -63,17 +64,35 @@ const int32_t kContextLengths[TypeCount] = {92, 96, 112, 112, 216, 216};
 struct Digests
 {
     EVP_MD *md[TypeCount] = {};
+    bool outOfMemory = false;
 };
 
-const EVP_MD *digestOf(DigestType type)
+// Null when the type cannot be had; `outOfMemory` then says whether for
+// want of memory (libcrypto could not set itself up: asked further, it would
+// use what it failed to make).
+const EVP_MD *digestOf(DigestType type, bool *outOfMemory)
 {
     static const Digests digests = [] {
         Digests d;
+        if (OPENSSL_init_crypto(0, nullptr) != 1) {
+            d.outOfMemory = true;
+            return d;
+        }
         for (int i = 0; i < TypeCount; ++i)
             d.md[i] = EVP_MD_fetch(nullptr, kDigestNames[i], nullptr);
         return d;
     }();
+    *outOfMemory = digests.outOfMemory;
     return digests.md[type];
+}
+
+// The digests are fetched as the library is loaded, while the process has
+// memory to spare: libcrypto that first sets itself up on a worker once
+// memory runs short can be left half made (a lock missing) and crash later.
+__attribute__((constructor)) void fetchDigestsAtLoad()
+{
+    bool outOfMemory = false;
+    (void)digestOf(MD5, &outOfMemory);
 }
 
 struct BufferFree
@@ -652,7 +671,7 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
 {
     unsigned char *buf = threadBuffer();
     if (!buf)
-        return PTHASH_READ_FAILED;
+        return PTHASH_OUT_OF_MEMORY;
     const size_t enough = fileSize > 0 && fileSize < kBlockSize ? size_t(fileSize) : 0;
     for (;;) {
         if (large && large->roomForHelper())
@@ -1023,11 +1042,12 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
             return PTHASH_OPEN_FAILED;
     }
 
-    const EVP_MD *md = digestOf(type);
+    bool outOfMemory = false;
+    const EVP_MD *md = digestOf(type, &outOfMemory);
     EVP_MD_CTX *ctx = kit.ctx;
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
         closeDigestSource(source, kit);
-        return PTHASH_READ_FAILED;
+        return outOfMemory || !ctx ? PTHASH_OUT_OF_MEMORY : PTHASH_READ_FAILED;
     }
 
     uint32_t status = kStartOver;
@@ -1234,16 +1254,14 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void)
 
 namespace {
 
-// A digest that finds no memory fails as a read does (errno says why): no
-// exception leaves the library.
+// A digest that finds no memory says so: no exception leaves the library.
 template<typename Digest>
 uint32_t withoutMemory(Digest digest)
 {
     try {
         return digest();
     } catch (const std::bad_alloc &) {
-        errno = ENOMEM;
-        return PTHASH_READ_FAILED;
+        return PTHASH_OUT_OF_MEMORY;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -19,6 +20,7 @@ const char *const kTypeShort[7] = {"", "MD5", "SHA1", "SHA224", "SHA256", "SHA38
 constexpr qint64 kStatusOpenFailed = 0x80000001LL;
 constexpr qint64 kStatusUnknownAlgorithm = 0x80000004LL;
 constexpr qint64 kStatusCancelled = 0x80000009LL;
+constexpr qint64 kStatusOutOfMemory = 0x8000000BLL;
 constexpr qint32 kProgressFlags = 75;
 
 QString libraryPath()
@@ -299,6 +301,11 @@ bool cHash::relayDigest(HashPool::Job *job, qint32 type, uchar *out)
         if (!m_pool->waitForProgress(job, seen, 20))
             engineYield();
     }
+    if (!cancelled && job->status() == kStatusOutOfMemory) {
+        // The worker found no memory for it: digested here, which may.
+        m_pool->release(job);
+        return false;
+    }
     if (cancelled) {
         m_pool->cancel(job);
         m_lastStatus = kStatusCancelled;
@@ -390,6 +397,11 @@ QString cHash::getFileHash(const QString &file)
         m_lastVirtual = true;
     } else {
         called = fileDigest(m_hashType, digest);
+    }
+    if (m_lastStatus == kStatusOutOfMemory) {
+        // Nothing is known of the file: the run cannot go on.
+        m_currentFile = nullptr;
+        throw std::bad_alloc();
     }
     // A failed or cancelled digest leaves the buffer zero; a status other
     // than success never passes for a digest either.

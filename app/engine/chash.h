@@ -50,7 +50,8 @@ public:
     // The digest of the file (a full path) as lower-case hexadecimal digits,
     // or an empty text when the digest failed or was cancelled (a file on a
     // virtual file system such as proc fails without being read). Raises
-    // `Status` with 100 just before it returns, in every case.
+    // `Status` with 100 just before it returns. Throws std::bad_alloc when
+    // the library had not the memory for the digest.
     QString getFileHash(const QString &file);
 
     // Names the file whose digest will be asked for next, so that the library

@@ -30,6 +30,8 @@ constexpr int kJobsPerWorker = 512;
 // than a batch wait, so that one woken has several batches before it, not
 // one. At the end of a list the caller wakes one for what is left.
 constexpr uint64_t kWakeAt = 4 * kBatch;
+// The library's status for a digest that found no memory.
+constexpr uint32_t kOutOfMemory = 0x8000000Bu;
 
 // Gives the calling worker a descriptor table of its own. Every file a worker
 // reads is opened, read and closed on that worker alone; with a table of its
@@ -222,6 +224,7 @@ bool HashPool::queue(const QString &path, const QByteArray &bytes, Hand hand)
     job.m_cancel.store(false, std::memory_order_relaxed);
     job.m_calls.store(0, std::memory_order_relaxed);
     job.m_moreCalls.clear();
+    job.m_noMemory = false;
     job.m_status = 0;
     job.m_state.store(Job::word(index, Job::Queued), std::memory_order_release);
     m_named = index + 1;
@@ -437,8 +440,15 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
         // fields the caller writes.
         if (!job.m_state.compare_exchange_strong(expected, Job::word(i, Job::Running), std::memory_order_acquire))
             continue;
-        // A name the byte form cannot take is left to its own open.
-        if (givenUp(job) || (byteForm && !byBytes(job))) {
+        // A name the byte form cannot take is left to its own open (as is
+        // one whose bytes find no memory: its digest then says so).
+        bool skip = givenUp(job);
+        try {
+            skip = skip || (byteForm && !byBytes(job));
+        } catch (const std::bad_alloc &) {
+            skip = true;
+        }
+        if (skip) {
             job.m_state.store(Job::word(i, Job::Queued), std::memory_order_release);
             continue;
         }
@@ -446,11 +456,15 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
                             : static_cast<const void *>(job.m_path.utf16());
         indexes[n++] = i;
     }
-    if (n > 1) {
-        if (byteForm)
-            m_library.openAheadA(reinterpret_cast<const char *const *>(names), n);
-        else
-            m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
+    // Only a hint: short of memory the files are opened one by one.
+    try {
+        if (n > 1) {
+            if (byteForm)
+                m_library.openAheadA(reinterpret_cast<const char *const *>(names), n);
+            else
+                m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
+        }
+    } catch (const std::bad_alloc &) {
     }
     for (int32_t k = 0; k < n; ++k)
         m_jobs[indexes[k] % m_jobs.size()].m_state.store(Job::word(indexes[k], Job::Queued), std::memory_order_release);
@@ -507,10 +521,18 @@ bool HashPool::computeBegun(Job &job, uint64_t index)
     uint32_t status = 0x80000009u; // cancelled
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
-        if (byBytes(job))
-            status = m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
-        else
-            status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+        try {
+            if (byBytes(job))
+                status =
+                    m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+            else
+                status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+        } catch (const std::bad_alloc &) {
+            // As the library says it: the caller ends the run.
+            status = kOutOfMemory;
+        }
+        if (job.m_noMemory)
+            status = kOutOfMemory;
     }
     // Of one block at most: as its progress calls count (a file not read made none).
     const int calls = job.m_calls.load(std::memory_order_relaxed);
@@ -536,7 +558,14 @@ int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, in
         job.m_inlineCalls[index] = packCall(blockCnt, blockTot);
     } else {
         std::lock_guard lock(pool.m_mutex);
-        job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
+        try {
+            job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
+        } catch (const std::bad_alloc &) {
+            // The digest stops here, and says why.
+            job.m_noMemory = true;
+            *cancel = 1;
+            return 0;
+        }
     }
     job.m_calls.store(index + 1, std::memory_order_seq_cst);
     // A file of several blocks holds its worker for a while: the files

@@ -95,6 +95,7 @@ public:
         std::atomic<int> m_calls{0};
         int64_t m_inlineCalls[kInlineCalls] = {};
         std::vector<int64_t> m_moreCalls; // beyond the inline ones, under the pool's lock
+        bool m_noMemory = false; // the worker's: a progress call found no memory
         uint32_t m_status = 0;
         uchar m_digest[64] = {};
         HashPool *m_pool = nullptr;

@@ -250,4 +250,52 @@ TEST_F(LittleMemory, ARunShortOfMemoryEndsInWordsAndKeepsTheCheckFile)
     }
 }
 
+// A hashing worker that finds no memory for a file leaves it to the caller,
+// which digests it itself: the run ends as it would have, with no file named
+// unreadable and nothing said of the shortage.
+TEST_F(LittleMemory, AHashingWorkerShortOfMemoryLeavesItsFileToTheCaller)
+{
+    // Files of several blocks: their workers record more progress calls
+    // than a file of one block, which takes memory.
+    for (int i = 0; i < 6; ++i)
+        writeFile(root + QStringLiteral("big/b%1.bin").arg(i), content((3 << 20) + i, quint32(i)));
+    const QString checkFile = root + QStringLiteral("checksum.md5");
+    const auto run = [&](cFileHash &hash, bool create) {
+        hash.setWorkerCount(4);
+        hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n"));
+        auto task = std::make_shared<cTask>();
+        if (create)
+            task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        else
+            task->setFilename(checkFile);
+        hash.setTask(task);
+        return create ? cFileHash::RunResult{} : hash.checkFile();
+    };
+    {
+        cFileHash hash;
+        run(hash, true);
+        ASSERT_EQ(hash.HashFile(cFileHash::modusFolder), checkFile);
+    }
+    writeFile(root + QStringLiteral("big/b2.bin"), content((3 << 20) + 2, 99));
+    QStringList failures;
+    int refused = 0;
+    qint32 changed = -1;
+    qint32 errors = -1;
+    boundedRun(60, "a verification whose workers get no memory", [&] {
+        EngineFailures reported;
+        cFileHash hash;
+        runthreads::setThreadAllocationsRefused("sw-hash-");
+        const cFileHash::RunResult result = run(hash, false);
+        refused = runthreads::refusedAllocations();
+        runthreads::setThreadAllocationsRefused(nullptr);
+        changed = result.changedCount();
+        errors = hash.errors();
+        failures = reported.take();
+    });
+    EXPECT_GT(refused, 0) << "no worker asked for memory";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(errors, 0) << "a file was named unreadable";
+}
+
 } // namespace littlememory
