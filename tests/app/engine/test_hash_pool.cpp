@@ -6,7 +6,7 @@
 
 #include "app/engine/hashpool.h"
 #include "app/engine/runthreads.h"
-#include "test_bounded_run.h"
+#include "test_run_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -446,42 +446,21 @@ TEST_F(HashPoolRules, FilesKeptBackAndDroppedAreNeverBegun)
 
 namespace poolthreads {
 
-// The threads of this process now, by name.
-std::multiset<std::string> threadNames()
-{
-    std::multiset<std::string> names;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly))
-            names.insert(comm.readAll().trimmed().toStdString());
-    }
-    return names;
-}
-
 int hashThreads()
 {
-    int n = 0;
-    for (const std::string &name : threadNames())
-        n += name.rfind("sw-hash-", 0) == 0;
-    return n;
+    return enginetest::threadsNamed("sw-hash-");
 }
 
-// True once no worker thread is left, within a second (one joined may be
-// listed for a moment while the system ends it).
 bool noHashThreadLeft()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (hashThreads() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return hashThreads() == 0;
+    return enginetest::noThreadLeft("sw-hash-");
 }
 
 } // namespace poolthreads
 
+using enginetest::threadNames;
 using poolthreads::hashThreads;
 using poolthreads::noHashThreadLeft;
-using poolthreads::threadNames;
 
 // Short of threads, the pool starts as many workers as the system gives and
 // digests every file with them; given none, or no memory for its slots, it

@@ -9,8 +9,9 @@
 #include "app/engine/chash.h"
 #include "app/engine/runthreads.h"
 #include "app/engine/task.h"
-#include "test_bounded_run.h"
+#include "app/engine/virtualfs.h"
 #include "test_engine_support.h"
+#include "test_run_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -64,37 +65,6 @@ using namespace enginetest;
 
 namespace littlememory {
 
-// The threads of this process now, by name.
-std::multiset<std::string> threadNames()
-{
-    std::multiset<std::string> names;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly))
-            names.insert(comm.readAll().trimmed().toStdString());
-    }
-    return names;
-}
-
-int threadsNamed(const std::string &stem)
-{
-    int n = 0;
-    for (const std::string &name : threadNames())
-        n += name.rfind(stem, 0) == 0;
-    return n;
-}
-
-// True once no thread named with `stem` is left, within two seconds (one
-// joined may be listed for a moment while the system ends it).
-bool noThreadLeft(const std::string &stem)
-{
-    QDeadlineTimer limit(2000);
-    while (threadsNamed(stem) > 0 && !limit.hasExpired())
-        QThread::msleep(1);
-    return threadsNamed(stem) == 0;
-}
-
 // True on the walk's writer (its helpers are "sw-walk-1" and so on).
 bool onWalkWriter()
 {
@@ -117,23 +87,26 @@ protected:
         for (int d = 0; d < 60; ++d)
             for (int f = 0; f < 5; ++f)
                 writeFile(root + QStringLiteral("d%1/f%2.txt").arg(d).arg(f), content(100 + d * 7 + f, quint32(d)));
+        // A folder in each, met once the root's folders wait to be read.
+        for (int d = 0; d < 60; ++d)
+            writeFile(root + QStringLiteral("d%1/s/g.txt").arg(d), content(50, quint32(d)));
     }
 
     void TearDown() override
     {
         runthreads::setThreadAllocationsRefused(nullptr);
-        cFiles::setUnreadableFolderProbe(nullptr);
-        cHash::setReadProbe(nullptr);
+        virtualfs::setProbe({});
     }
 
-    // Holds the walk's writer at the 20th folder it meets (in the root:
-    // helpers have started for the folders met before) until a helper was
-    // refused an allocation (at most 10 s).
+    // Holds the walk's writer at the first folder it opens below a folder
+    // of the root (the root's folders wait for the helpers then), until a
+    // helper was refused an allocation (at most 10 s). The probe of virtual
+    // file systems is asked for each folder opened, on its own thread.
     void holdWriterUntilAHelperFails()
     {
-        writerProbes = 0;
-        cFiles::setUnreadableFolderProbe([this](const QString &) {
-            if (onWalkWriter() && ++writerProbes == 20) {
+        writerHeld = false;
+        virtualfs::setProbe([this](const QByteArray &folder) {
+            if (onWalkWriter() && (folder.endsWith("/s/") || folder.endsWith("/s")) && !writerHeld.exchange(true)) {
                 QDeadlineTimer limit(10000);
                 while (runthreads::refusedAllocations() == 0 && !limit.hasExpired())
                     QThread::msleep(1);
@@ -144,7 +117,7 @@ protected:
 
     QTemporaryDir dir;
     QString root;
-    std::atomic<int> writerProbes{0};
+    std::atomic<bool> writerHeld{false};
 };
 
 // A helper of the walk that cannot have memory ends the walk: the failure
@@ -236,7 +209,7 @@ TEST_F(LittleMemory, ARunShortOfMemoryEndsInWordsAndKeepsTheCheckFile)
             }
             failures = reported.take();
         });
-        cFiles::setUnreadableFolderProbe(nullptr);
+        virtualfs::setProbe({});
             EXPECT_GT(refused, 0) << "the threads refused memory asked for none";
         ASSERT_EQ(failures.size(), 1) << failures.join(QStringLiteral(" | ")).toStdString();
         const QString named = c.create ? root : checkFile;

@@ -4,7 +4,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/runthreads.h"
 #include "app/engine/task.h"
-#include "test_bounded_run.h"
+#include "test_run_threads.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 
