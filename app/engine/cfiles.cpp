@@ -1052,7 +1052,9 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
     (void)danglingLinkText();
     // A few readers in all: the walk waits on the system's directory reads,
     // which run side by side; more threads than half the cores only contend.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Of the processors the process may use (a process held to a few by
+    // the user runs as on a machine of that many).
+    const unsigned cores = unsigned(runthreads::processors());
     m_maxHelpers = std::clamp(cores / 2, 1u, 4u) - 1;
     // Room for every helper before the first starts: a helper started is
     // never lost to a failing allocation.

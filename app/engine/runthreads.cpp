@@ -1,5 +1,6 @@
 #include "app/engine/runthreads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include <pthread.h>
+#include <sched.h>
 
 namespace runthreads {
 
@@ -26,6 +28,15 @@ Name::Name(const char *stem, int number)
 {
     const std::string whole = number < 0 ? std::string(stem) : std::string(stem) + '-' + std::to_string(number);
     whole.copy(text, sizeof text - 1);
+}
+
+int processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 void nameThisThread(const Name &name)

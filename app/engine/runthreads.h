@@ -23,6 +23,10 @@ struct Name
     explicit Name(const char *stem, int number = -1);
 };
 
+// The processors this process may run on (as many as the machine has when
+// the system does not say).
+int processors();
+
 // Gives the calling thread its name (also for the tests' refusals below).
 void nameThisThread(const Name &name);
 // The name the calling thread was given by nameThisThread (empty when none).

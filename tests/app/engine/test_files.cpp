@@ -2,6 +2,7 @@
 
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/runthreads.h"
 #include "app/engine/virtualfs.h"
 #include "platform/errortext.h"
 #include "fakes.h"
@@ -768,7 +769,8 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                           << "\"";
         }
         EXPECT_EQ(described(files.takeSkipped()), described(expected.skipped));
-        if (row.options.subfolders && std::thread::hardware_concurrency() >= 4) {
+        // The walk has helpers on four processors or more (of those the process may use).
+        if (row.options.subfolders && runthreads::processors() >= 4) {
             EXPECT_GE(threads.size(), 1) << "the folders were read on the calling thread only";
         }
     }

@@ -74,7 +74,7 @@ bool onWalkWriter()
 // The walk has helper threads only on four processors or more.
 bool walkHasHelpers()
 {
-    return std::thread::hardware_concurrency() >= 4;
+    return runthreads::processors() >= 4;
 }
 
 class LittleMemory : public ::testing::Test

@@ -58,16 +58,16 @@ TEST(RunThreadNames, EachThreadOfARunCarriesItsName)
     // Enough files that the threads reading the lists wait for room while
     // the first file is digested.
     for (int d = 0; d < 60; ++d)
-        for (int f = 0; f < 100; ++f)
+        for (int f = 0; f < 150; ++f)
             writeFile(root + QStringLiteral("d%1/f%2.txt").arg(d).arg(f), content(10 + f, quint32(d)));
     const QString checkFile = root + QStringLiteral("checksum.md5");
     // The walk has helpers on four processors or more.
-    const bool walkHelpers = std::thread::hardware_concurrency() >= 4;
+    const bool walkHelpers = runthreads::processors() >= 4;
 
     std::vector<std::string> walking = {"sw-walk"};
     if (walkHelpers)
         walking.push_back("sw-walk-1");
-    const std::vector<std::string> hashing = {"sw-hash-0", "sw-hash-1", "sw-hash-2", "sw-hash-3", "sw-read-0"};
+    const std::vector<std::string> hashing = {"sw-hash-0", "sw-hash-1", "sw-read-0"};
     bool walkSeen = false;
     std::multiset<std::string> seen;
     std::atomic<int> writerCalls{0};
@@ -82,15 +82,16 @@ TEST(RunThreadNames, EachThreadOfARunCarriesItsName)
         return false;
     });
     // The threads are looked at as the first files are digested (held at
-    // the first until the workers show, at most 10 s): the threads reading
-    // the lists read ahead of those files.
+    // the first until they show, at most 10 s): two workers have room for
+    // fewer files than the lists hold, and the threads reading the lists
+    // wait for room then.
     bool verifying = false;
     std::atomic<int> filesSeen{0};
     std::set<std::string> whileHashing[2];
     cHash::setReadProbe([&](const QString &) {
         const int n = filesSeen++;
         if (n == 0)
-            namesShow({"sw-hash-0", "sw-hash-1", "sw-hash-2", "sw-hash-3"});
+            namesShow(hashing);
         if (n < 50) {
             for (const std::string &name : threadNames())
                 whileHashing[verifying].insert(name);
@@ -101,7 +102,7 @@ TEST(RunThreadNames, EachThreadOfARunCarriesItsName)
         verifying = verify;
         filesSeen = 0;
         cFileHash hash;
-        hash.setWorkerCount(4);
+        hash.setWorkerCount(2);
         hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n"));
         auto task = std::make_shared<cTask>();
         if (verify) {
