@@ -748,11 +748,34 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                 threads.insert(QThread::currentThreadId());
             return encodeFileName(path) == row.options.unreadable;
         });
+        // The calling thread waits at the tenth folder it opens until a
+        // helper has opened one (at most 10 s): on a busy machine it could
+        // read every folder before a helper is given a processor. (The probe
+        // of virtual file systems, asked as a folder is opened, holds no lock.)
+        const bool helpers = runthreads::processors() >= 4;
+        std::atomic<int> selfOpened{0};
+        virtualfs::setProbe([&](const QByteArray &) {
+            if (helpers && QThread::currentThreadId() == self && ++selfOpened == 10) {
+                QDeadlineTimer limit(10000);
+                for (;;) {
+                    {
+                        const std::lock_guard lock(threadsMutex);
+                        if (!threads.isEmpty())
+                            break;
+                    }
+                    if (limit.hasExpired())
+                        break;
+                    QThread::msleep(1);
+                }
+            }
+            return false;
+        });
         QFile::remove(list);
         cFiles files;
         const qint32 count = files.addFiles(list, decodeFileName(tree), row.options.filter, row.options.subfolders,
                                             row.options.hidden, false, decodeFileName(row.options.leaveOut));
         cFiles::setUnreadableFolderProbe(nullptr);
+        virtualfs::setProbe({});
 
         EXPECT_EQ(count, expected.count);
         const QByteArray got = readAll(list);
@@ -769,8 +792,7 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                           << "\"";
         }
         EXPECT_EQ(described(files.takeSkipped()), described(expected.skipped));
-        // The walk has helpers on four processors or more (of those the process may use).
-        if (row.options.subfolders && runthreads::processors() >= 4) {
+        if (row.options.subfolders && helpers) {
             EXPECT_GE(threads.size(), 1) << "the folders were read on the calling thread only";
         }
     }
