@@ -714,24 +714,24 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
     std::thread reader;
     try {
         reader = std::thread([&] {
-        ::pthread_setname_np(::pthread_self(), "sw-pipe");
-        for (int slot = 0;; slot ^= 1) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || filled[slot] == -2; });
-                if (stop)
+            ::pthread_setname_np(::pthread_self(), "sw-pipe");
+            for (int slot = 0;; slot ^= 1) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || filled[slot] == -2; });
+                    if (stop)
+                        return;
+                }
+                const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
+                {
+                    std::lock_guard lock(mutex);
+                    filled[slot] = n < 0 ? -1 : n;
+                }
+                changed.notify_all();
+                if (n <= 0 || n < kBlockSize)
                     return;
             }
-            const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
-            {
-                std::lock_guard lock(mutex);
-                filled[slot] = n < 0 ? -1 : n;
-            }
-            changed.notify_all();
-            if (n <= 0 || n < kBlockSize)
-                return;
-        }
-    });
+        });
     } catch (const std::system_error &) {
         // No thread to read ahead on: read here.
         return digestSequential(fd, 0, ctx, progress, blocks, hashed);
