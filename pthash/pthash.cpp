@@ -1033,13 +1033,16 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     DigestSource source;
     if (openDigestSource(path, source, kit) != PTHASH_OK) {
         // Out of descriptors while some wait to be closed: they are closed
-        // now, and the file is opened once more.
+        // now, and the file is opened once more. Short of memory nothing is
+        // said of the file.
+        if (errno == ENOMEM)
+            return PTHASH_OUT_OF_MEMORY;
         if (errno != EMFILE || kit.parkedCount == 0)
             return PTHASH_OPEN_FAILED;
         closeParked(kit);
         source = DigestSource();
         if (openDigestSource(path, source, kit) != PTHASH_OK)
-            return PTHASH_OPEN_FAILED;
+            return errno == ENOMEM ? PTHASH_OUT_OF_MEMORY : PTHASH_OPEN_FAILED;
     }
 
     bool outOfMemory = false;
@@ -1132,13 +1135,19 @@ void openAhead(int32_t count, Name name)
     // The files digested before are closed first: the new ones then get
     // numbers that follow one another, and are closed in one group later.
     closeParked(kit);
-    std::string *names = kit.ahead.names();
-    int n = 0;
-    for (int32_t i = 0; i < count && n < OpenAhead::kMost; ++i) {
-        if (name(i, names[n]) && !names[n].empty())
-            ++n;
+    // Only a hint: short of memory nothing is opened ahead, and every file
+    // is opened the usual way (none is taken for one the batch left half done).
+    try {
+        std::string *names = kit.ahead.names();
+        int n = 0;
+        for (int32_t i = 0; i < count && n < OpenAhead::kMost; ++i) {
+            if (name(i, names[n]) && !names[n].empty())
+                ++n;
+        }
+        kit.ahead.open(n, kOpenFlags);
+    } catch (const std::bad_alloc &) {
+        kit.ahead.closeRest();
     }
-    kit.ahead.open(n, kOpenFlags);
 }
 
 } // namespace
