@@ -910,6 +910,10 @@ int openRegularFile(const char *path)
         return -1;
     }
     beforeOpenSeam(path);
+    if (const int error = openErrorSeam()) {
+        errno = error;
+        return -1;
+    }
     return ::open(path, kOpenFlags);
 }
 
