@@ -281,6 +281,11 @@ void beforeOpenSeam(const char *path)
         seams.beforeOpen(path, seams.beforeOpenContext);
 }
 
+int openErrorSeam()
+{
+    return g_seamsSet.load(std::memory_order_acquire) ? currentSeams().openError : 0;
+}
+
 void OpenAhead::RingDeleter::operator()(io_uring *ring) const
 {
     ::io_uring_queue_exit(ring);

@@ -135,3 +135,5 @@ void setOpenAheadSeams(const PTHashSeams *seams);
 void readFileClock(struct timespec *now);
 // Calls the seam's beforeOpen with `path`, where a test set one.
 void beforeOpenSeam(const char *path);
+// The errno every usual open of a file to digest fails with (0: none).
+int openErrorSeam();

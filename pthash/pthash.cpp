@@ -5,6 +5,7 @@
 
 #include "platform/filesystemtype.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -15,10 +16,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -61,17 +64,35 @@ const int32_t kContextLengths[TypeCount] = {92, 96, 112, 112, 216, 216};
 struct Digests
 {
     EVP_MD *md[TypeCount] = {};
+    bool outOfMemory = false;
 };
 
-const EVP_MD *digestOf(DigestType type)
+// Null when the type cannot be had; `outOfMemory` then says whether for
+// want of memory (libcrypto could not set itself up: asked further, it would
+// use what it failed to make).
+const EVP_MD *digestOf(DigestType type, bool *outOfMemory)
 {
     static const Digests digests = [] {
         Digests d;
+        if (OPENSSL_init_crypto(0, nullptr) != 1) {
+            d.outOfMemory = true;
+            return d;
+        }
         for (int i = 0; i < TypeCount; ++i)
             d.md[i] = EVP_MD_fetch(nullptr, kDigestNames[i], nullptr);
         return d;
     }();
+    *outOfMemory = digests.outOfMemory;
     return digests.md[type];
+}
+
+// The digests are fetched as the library is loaded, while the process has
+// memory to spare: libcrypto that first sets itself up on a worker once
+// memory runs short can be left half made (a lock missing) and crash later.
+__attribute__((constructor)) void fetchDigestsAtLoad()
+{
+    bool outOfMemory = false;
+    (void)digestOf(MD5, &outOfMemory);
 }
 
 struct BufferFree
@@ -543,6 +564,7 @@ private:
 
     void run()
     {
+        ::pthread_setname_np(::pthread_self(), "sw-prefetch");
         std::unique_lock lock(m_mutex);
         for (;;) {
             Slot *next = nullptr;
@@ -649,7 +671,7 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
 {
     unsigned char *buf = threadBuffer();
     if (!buf)
-        return PTHASH_READ_FAILED;
+        return PTHASH_OUT_OF_MEMORY;
     const size_t enough = fileSize > 0 && fileSize < kBlockSize ? size_t(fileSize) : 0;
     for (;;) {
         if (large && large->roomForHelper())
@@ -689,24 +711,31 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
     ssize_t filled[2] = {-2, -2}; // -2 empty, -1 read error, else bytes (0: end)
     bool stop = false;
 
-    std::thread reader([&] {
-        for (int slot = 0;; slot ^= 1) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || filled[slot] == -2; });
-                if (stop)
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            ::pthread_setname_np(::pthread_self(), "sw-pipe");
+            for (int slot = 0;; slot ^= 1) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || filled[slot] == -2; });
+                    if (stop)
+                        return;
+                }
+                const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
+                {
+                    std::lock_guard lock(mutex);
+                    filled[slot] = n < 0 ? -1 : n;
+                }
+                changed.notify_all();
+                if (n <= 0 || n < kBlockSize)
                     return;
             }
-            const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
-            {
-                std::lock_guard lock(mutex);
-                filled[slot] = n < 0 ? -1 : n;
-            }
-            changed.notify_all();
-            if (n <= 0 || n < kBlockSize)
-                return;
-        }
-    });
+        });
+    } catch (const std::system_error &) {
+        // No thread to read ahead on: read here.
+        return digestSequential(fd, 0, ctx, progress, blocks, hashed);
+    }
 
     uint32_t status = PTHASH_OK;
     for (int slot = 0;; slot ^= 1) {
@@ -881,6 +910,10 @@ int openRegularFile(const char *path)
         return -1;
     }
     beforeOpenSeam(path);
+    if (const int error = openErrorSeam()) {
+        errno = error;
+        return -1;
+    }
     return ::open(path, kOpenFlags);
 }
 
@@ -1004,20 +1037,24 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     DigestSource source;
     if (openDigestSource(path, source, kit) != PTHASH_OK) {
         // Out of descriptors while some wait to be closed: they are closed
-        // now, and the file is opened once more.
+        // now, and the file is opened once more. Short of memory nothing is
+        // said of the file.
+        if (errno == ENOMEM)
+            return PTHASH_OUT_OF_MEMORY;
         if (errno != EMFILE || kit.parkedCount == 0)
             return PTHASH_OPEN_FAILED;
         closeParked(kit);
         source = DigestSource();
         if (openDigestSource(path, source, kit) != PTHASH_OK)
-            return PTHASH_OPEN_FAILED;
+            return errno == ENOMEM ? PTHASH_OUT_OF_MEMORY : PTHASH_OPEN_FAILED;
     }
 
-    const EVP_MD *md = digestOf(type);
+    bool outOfMemory = false;
+    const EVP_MD *md = digestOf(type, &outOfMemory);
     EVP_MD_CTX *ctx = kit.ctx;
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
         closeDigestSource(source, kit);
-        return PTHASH_READ_FAILED;
+        return outOfMemory || !ctx ? PTHASH_OUT_OF_MEMORY : PTHASH_READ_FAILED;
     }
 
     uint32_t status = kStartOver;
@@ -1102,13 +1139,19 @@ void openAhead(int32_t count, Name name)
     // The files digested before are closed first: the new ones then get
     // numbers that follow one another, and are closed in one group later.
     closeParked(kit);
-    std::string *names = kit.ahead.names();
-    int n = 0;
-    for (int32_t i = 0; i < count && n < OpenAhead::kMost; ++i) {
-        if (name(i, names[n]) && !names[n].empty())
-            ++n;
+    // Only a hint: short of memory nothing is opened ahead, and every file
+    // is opened the usual way (none is taken for one the batch left half done).
+    try {
+        std::string *names = kit.ahead.names();
+        int n = 0;
+        for (int32_t i = 0; i < count && n < OpenAhead::kMost; ++i) {
+            if (name(i, names[n]) && !names[n].empty())
+                ++n;
+        }
+        kit.ahead.open(n, kOpenFlags);
+    } catch (const std::bad_alloc &) {
+        kit.ahead.closeRest();
     }
-    kit.ahead.open(n, kOpenFlags);
 }
 
 } // namespace
@@ -1222,16 +1265,31 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void)
     return kBlockSize;
 }
 
+namespace {
+
+// A digest that finds no memory says so: no exception leaves the library.
+template<typename Digest>
+uint32_t withoutMemory(Digest digest)
+{
+    try {
+        return digest();
+    } catch (const std::bad_alloc &) {
+        return PTHASH_OUT_OF_MEMORY;
+    }
+}
+
+} // namespace
+
 #define PTHASH_FILE_FUNCTIONS(NAME, TYPE)                                                                              \
     PTHASH_EXPORT uint32_t PT##NAME##FileProgW(const uint16_t *fileName, uint8_t *digest, PTHashProgress callback,     \
                                                void *context, int32_t)                                                 \
     {                                                                                                                  \
-        return fileDigestW(TYPE, fileName, digest, callback, context);                                                 \
+        return withoutMemory([&] { return fileDigestW(TYPE, fileName, digest, callback, context); });                 \
     }                                                                                                                  \
     PTHASH_EXPORT uint32_t PT##NAME##FileProgA(const char *fileName, uint8_t *digest, PTHashProgress callback,         \
                                                void *context, int32_t)                                                 \
     {                                                                                                                  \
-        return fileDigest(TYPE, fileName, digest, callback, context, threadKit());                                     \
+        return withoutMemory([&] { return fileDigest(TYPE, fileName, digest, callback, context, threadKit()); });      \
     }
 
 PTHASH_FILE_FUNCTIONS(MD5, MD5)

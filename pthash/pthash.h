@@ -26,6 +26,9 @@
 // differ between the start and the end of the read): the bytes read may never
 // have stood in the file together, so no digest is given.
 #define PTHASH_CHANGED_WHILE_READ 0x8000000Au
+// The memory a digest needs could not be had: no digest is given, and
+// nothing is said of the file itself.
+#define PTHASH_OUT_OF_MEMORY 0x8000000Bu
 
 // Progress of a file digest, called on the caller's thread from inside the
 // digest call: once before the first block is read and once after every block.

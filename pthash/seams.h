@@ -50,6 +50,9 @@ struct PTHashSeams
     // A test can put something else in its place at that moment.
     void (*beforeOpen)(const char *path, void *context) = nullptr;
     void *beforeOpenContext = nullptr;
+    // Every open of a file to digest the usual way (not in the ring) fails
+    // with this errno (0: as it is).
+    int32_t openError = 0;
 };
 
 // Sets the seams for every thread (null: none). Only while no digest runs.

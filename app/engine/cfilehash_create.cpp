@@ -35,7 +35,7 @@ const QString kCheckFileName = QStringLiteral("checksum.md5");
 qint32 walkOffThread(const std::function<qint32()> &walk)
 {
     qint32 count = 0;
-    runWithEvents([&] { count = walk(); });
+    runWithEvents([&] { count = walk(); }, "sw-walk");
     return count;
 }
 
@@ -173,6 +173,12 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
         }
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFileHash - HashFile()"));
+        result.clear();
+    } catch (const std::exception &error) {
+        // Memory or a thread the system could not give: the check file is
+        // the one there was.
+        reportEngineError(7, runStoppedText(location0 ? location0->Filename() : QString(), error),
+                          QStringLiteral("cFileHash - HashFile()"));
         result.clear();
     }
 

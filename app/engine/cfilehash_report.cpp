@@ -55,7 +55,7 @@ void cFileHash::writeLog(const QString &runStart)
         m_active = false;
         return;
     } catch (const std::exception &error) {
-        reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - writeLog()"));
+        reportEngineError(7, runStoppedText(task ? task->logFile() : QString(), error), QStringLiteral("cFileHash - writeLog()"));
         m_active = false;
         return;
     }

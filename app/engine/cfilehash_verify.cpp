@@ -306,7 +306,8 @@ cFileHash::RunResult cFileHash::checkFile()
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFileHash - checkFile() - "));
     } catch (const std::exception &error) {
-        reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - checkFile() - "));
+        // Memory or a thread the system could not give.
+        reportEngineError(7, runStoppedText(run.checkPath, error), QStringLiteral("cFileHash - checkFile() - "));
     }
     return endResult();
 }

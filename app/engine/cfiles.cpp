@@ -6,6 +6,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runthreads.h"
 #include "app/engine/virtualfs.h"
 #include "app/engine/enginefailures.h"
 #include "platform/errortext.h"
@@ -26,6 +27,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1059,8 +1062,13 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
     (void)danglingLinkText();
     // A few readers in all: the walk waits on the system's directory reads,
     // which run side by side; more threads than half the cores only contend.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Of the processors the process may use (a process held to a few by
+    // the user runs as on a machine of that many).
+    const unsigned cores = unsigned(runthreads::processors());
     m_maxHelpers = std::clamp(cores / 2, 1u, 4u) - 1;
+    // Room for every helper before the first starts: a helper started is
+    // never lost to a failing allocation.
+    m_threads.reserve(m_maxHelpers);
     auto root = std::make_unique<Node>();
     {
         Job job;
@@ -1249,7 +1257,8 @@ void cFiles::ListWalk::subfolder(FolderRead &read, const char *name, size_t leng
         // the folder to the others).
         if (m_idle == 0 && m_threads.size() < m_maxHelpers && !m_stop) {
             try {
-                m_threads.emplace_back([this] { work(); });
+                const runthreads::Name helper("sw-walk", int(m_threads.size()) + 1);
+                m_threads.push_back(runthreads::start(helper, [this] { work(); }));
             } catch (...) {
                 m_maxHelpers = m_threads.size();
             }
@@ -1647,6 +1656,22 @@ QString fileFailureText(int number, const QString &path, int systemError)
     text.replace(QStringLiteral("%1"), path);
     const QString reason = sw::platform::systemErrorText(systemError);
     return reason.isEmpty() ? text : text + QLatin1Char(' ') + reason;
+}
+
+QString runStoppedText(const QString &path, const std::exception &error)
+{
+    QString reason;
+    if (dynamic_cast<const std::bad_alloc *>(&error)) {
+        reason = systemReason(ENOMEM);
+    } else if (const auto *system = dynamic_cast<const std::system_error *>(&error);
+               system && system->code().category() == std::generic_category()) {
+        reason = systemReason(system->code().value());
+    }
+    if (reason.isEmpty())
+        reason = QString::fromLocal8Bit(error.what());
+    return getText(QStringLiteral("Messages.RunStopped"), QStringLiteral("Der Vorgang für \"%1\" wurde abgebrochen: %2."))
+        .replace(QStringLiteral("%1"), path)
+        .replace(QStringLiteral("%2"), reason);
 }
 
 cFilesError fileFailure(int number, const QString &path)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,9 @@ struct cFilesError
 QString fileFailureText(int number, const QString &path, int systemError);
 // The error of a file operation that failed just now (the reason taken from errno).
 cFilesError fileFailure(int number, const QString &path);
+// The words for a run that ended on what the system could not give (memory,
+// a thread): that the run on `path` was stopped, and the system's reason.
+QString runStoppedText(const QString &path, const std::exception &error);
 
 // What the folder walk makes of an entry of a folder (defined with the walk).
 enum class WalkEntry : int;

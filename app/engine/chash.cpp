@@ -1,4 +1,5 @@
 #include "app/engine/chash.h"
+#include "app/engine/runthreads.h"
 
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -18,6 +20,7 @@ const char *const kTypeShort[7] = {"", "MD5", "SHA1", "SHA224", "SHA256", "SHA38
 constexpr qint64 kStatusOpenFailed = 0x80000001LL;
 constexpr qint64 kStatusUnknownAlgorithm = 0x80000004LL;
 constexpr qint64 kStatusCancelled = 0x80000009LL;
+constexpr qint64 kStatusOutOfMemory = 0x8000000BLL;
 constexpr qint32 kProgressFlags = 75;
 
 QString libraryPath()
@@ -175,6 +178,23 @@ bool cHash::poolPlan(int &workers, HashPool::Library &library)
     return true;
 }
 
+std::unique_ptr<HashPool> cHash::makePool(int workers, const HashPool::Library &library) noexcept
+{
+    // Short of memory, fewer workers need fewer slots; with no pool at all
+    // the caller digests every file itself.
+    for (; workers >= 2; workers /= 2) {
+        try {
+            return std::make_unique<HashPool>(workers, library);
+        } catch (const std::bad_alloc &) {
+            continue;
+        } catch (...) {
+            // No thread at all.
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void cHash::takeStartedPool()
 {
     if (!m_starting.valid())
@@ -182,6 +202,7 @@ void cHash::takeStartedPool()
     // Started for another type than the one in use now, it is replaced.
     m_pool = m_starting.get();
     m_poolType = m_startingType;
+    m_poolRefused = !m_pool;
 }
 
 bool cHash::typeHasWorkers()
@@ -195,6 +216,9 @@ bool cHash::typeHasWorkers()
 
 void cHash::startWorkers()
 {
+    // Each run asks the system once more for the workers it refused before.
+    if (m_poolRefused && !m_pool)
+        m_poolRefused = false;
     if (!typeHasWorkers() || m_starting.valid() || (m_pool && m_poolType == m_hashType))
         return;
     int workers = 0;
@@ -204,9 +228,16 @@ void cHash::startWorkers()
     m_startingType = m_hashType;
     // Starting eight threads, each with a descriptor table of its own, and
     // the pool's slots takes milliseconds that the caller spends on its own
-    // work meanwhile.
-    m_starting = std::async(std::launch::async,
-                            [workers, library] { return std::make_unique<HashPool>(workers, library); });
+    // work meanwhile (or, when the system gives no thread for that, when the
+    // first files are named).
+    try {
+        m_starting = std::async(std::launch::async, [workers, library] {
+            runthreads::nameThisThread(runthreads::Name("sw-start"));
+            return makePool(workers, library);
+        });
+    } catch (...) {
+        m_starting = {};
+    }
 }
 
 HashPool *cHash::pool()
@@ -220,13 +251,16 @@ HashPool *cHash::pool()
     takeStartedPool();
     if (m_pool && m_poolType == m_hashType)
         return m_pool.get();
+    if (m_poolRefused && m_poolType == m_hashType)
+        return nullptr;
     m_pool.reset();
     int workers = 0;
     HashPool::Library library;
     if (!poolPlan(workers, library))
         return nullptr;
-    m_pool = std::make_unique<HashPool>(workers, library);
+    m_pool = makePool(workers, library);
     m_poolType = m_hashType;
+    m_poolRefused = !m_pool;
     return m_pool.get();
 }
 
@@ -267,6 +301,11 @@ bool cHash::relayDigest(HashPool::Job *job, qint32 type, uchar *out)
         if (!m_pool->waitForProgress(job, seen, 20))
             engineYield();
     }
+    if (!cancelled && job->status() == kStatusOutOfMemory) {
+        // The worker found no memory for it: digested here, which may.
+        m_pool->release(job);
+        return false;
+    }
     if (cancelled) {
         m_pool->cancel(job);
         m_lastStatus = kStatusCancelled;
@@ -293,6 +332,7 @@ void cHash::setWorkerCount(int count)
     if (m_starting.valid())
         m_starting.get();
     m_pool.reset();
+    m_poolRefused = false;
     m_workers = count;
 }
 
@@ -357,6 +397,11 @@ QString cHash::getFileHash(const QString &file)
         m_lastVirtual = true;
     } else {
         called = fileDigest(m_hashType, digest);
+    }
+    if (m_lastStatus == kStatusOutOfMemory) {
+        // Nothing is known of the file: the run cannot go on.
+        m_currentFile = nullptr;
+        throw std::bad_alloc();
     }
     // A failed or cancelled digest leaves the buffer zero; a status other
     // than success never passes for a digest either.

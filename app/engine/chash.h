@@ -50,7 +50,8 @@ public:
     // The digest of the file (a full path) as lower-case hexadecimal digits,
     // or an empty text when the digest failed or was cancelled (a file on a
     // virtual file system such as proc fails without being read). Raises
-    // `Status` with 100 just before it returns, in every case.
+    // `Status` with 100 just before it returns. Throws std::bad_alloc when
+    // the library had not the memory for the digest.
     QString getFileHash(const QString &file);
 
     // Names the file whose digest will be asked for next, so that the library
@@ -152,6 +153,9 @@ private:
     // What the workers are made with for the type in use; false when the
     // type has none (no library, one worker, no digest function).
     bool poolPlan(int &workers, HashPool::Library &library);
+    // A pool of up to `workers` workers, fewer when memory is short; null
+    // when the system gives none.
+    static std::unique_ptr<HashPool> makePool(int workers, const HashPool::Library &library) noexcept;
     // The workers started by startWorkers become the pool in use.
     void takeStartedPool();
     int digestLength(qint32 type) const;
@@ -188,6 +192,9 @@ private:
     int m_workers = 0;
     std::unique_ptr<HashPool> m_pool;
     qint32 m_poolType = 0;
+    // The system gave no pool for m_poolType (no thread, no memory): the
+    // files are digested here until the next run asks again.
+    bool m_poolRefused = false;
     // The workers being started (for m_startingType); valid until taken.
     std::future<std::unique_ptr<HashPool>> m_starting;
     qint32 m_startingType = 0;

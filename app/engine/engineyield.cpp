@@ -1,4 +1,5 @@
 #include "app/engine/engineyield.h"
+#include "app/engine/runthreads.h"
 
 #include "platform/clock.h"
 
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -42,22 +44,29 @@ void engineYield()
     engineYieldNow();
 }
 
-void runWithEvents(const std::function<void()> &work)
+void runWithEvents(const std::function<void()> &work, const char *threadName)
 {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(mutex);
-        done = true;
-        ended.notify_one();
-    });
+    std::thread worker;
+    try {
+        worker = runthreads::start(runthreads::Name(threadName), [&] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the work is done here, the events wait.
+        work();
+        return;
+    }
     for (;;) {
         {
             std::unique_lock lock(mutex);

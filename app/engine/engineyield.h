@@ -13,5 +13,7 @@ void engineYield();
 void engineYieldNow();
 
 // Runs `work` on a thread of its own while this thread keeps the windows'
-// events running; returns once it is done, with its error thrown here.
-void runWithEvents(const std::function<void()> &work);
+// events running; returns once it is done, with its error thrown here. The
+// thread is named `threadName` (the work is done here when the system gives
+// no thread).
+void runWithEvents(const std::function<void()> &work, const char *threadName = "sw-work");

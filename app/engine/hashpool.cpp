@@ -1,10 +1,9 @@
 #include "app/engine/hashpool.h"
 
 #include "app/core/textcodec.h"
+#include "app/engine/runthreads.h"
 
 #include <algorithm>
-#include <latch>
-
 #include <new>
 
 #include <sched.h>
@@ -31,6 +30,8 @@ constexpr int kJobsPerWorker = 32 * int(kBatch);
 // than a batch wait, so that one woken has several batches before it, not
 // one. At the end of a list the caller wakes one for what is left.
 constexpr uint64_t kWakeAt = 4 * kBatch;
+// The library's status for a digest that found no memory.
+constexpr uint32_t kOutOfMemory = 0x8000000Bu;
 
 // Gives the calling worker a descriptor table of its own. Every file a worker
 // reads is opened, read and closed on that worker alone; with a table of its
@@ -109,8 +110,9 @@ size_t wholePages(size_t bytes)
 template<typename T>
 T *HashPool::WholeAllocator<T>::allocate(size_t count)
 {
-    void *p = ::mmap(nullptr, wholePages(count * sizeof(T)), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    const size_t bytes = wholePages(count * sizeof(T));
+    runthreads::checkAllocation(bytes);
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     return static_cast<T *>(p);
@@ -128,26 +130,50 @@ HashPool::HashPool(int workers, const Library &library)
 {
     for (Job &job : m_jobs)
         job.m_pool = this;
-    // The pool is ready once every worker has its own descriptor table.
     const int count = std::max(1, workers);
     for (int i = 0; i < count; ++i)
         m_sleeperOf.push_back(std::make_unique<Sleeper>());
     m_held = std::make_unique<Held[]>(size_t(count));
     m_sleeping.reserve(size_t(count));
-    std::latch ready(count);
-    for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this, &ready, i] {
-            // With a table of its own the worker's files follow one another
-            // in it, and a group of them is closed with one system call.
-            const bool deferClose = useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
-            if (deferClose)
-                m_library.deferClose(1);
-            ready.count_down();
-            run(i);
-            if (deferClose)
-                m_library.deferClose(0);
-        });
-    ready.wait();
+    m_threads.reserve(size_t(count));
+    // As many workers as the system gives threads: with none the pool is
+    // none (what the system said is thrown).
+    std::exception_ptr refused;
+    for (int i = 0; i < count; ++i) {
+        try {
+            m_threads.push_back(runthreads::start(runthreads::Name("sw-hash", i), [this, i] { work(i); }));
+        } catch (...) {
+            refused = std::current_exception();
+            break;
+        }
+    }
+    if (m_threads.empty())
+        std::rethrow_exception(refused);
+    // The pool is ready once every worker has its own descriptor table; the
+    // workers begin once all are there (they read how many there are).
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ready == int(m_threads.size()); });
+    m_allStarted = true;
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void HashPool::work(int worker)
+{
+    // With a table of its own the worker's files follow one another in it,
+    // and a group of them is closed with one system call.
+    const bool deferClose = useOwnDescriptorTable() && m_library.deferClose && m_library.closeDeferred;
+    if (deferClose)
+        m_library.deferClose(1);
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_ready;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_allStarted; });
+    }
+    run(worker);
+    if (deferClose)
+        m_library.deferClose(0);
 }
 
 HashPool::~HashPool()
@@ -198,6 +224,7 @@ bool HashPool::queue(const QString &path, const QByteArray &bytes, Hand hand)
     job.m_cancel.store(false, std::memory_order_relaxed);
     job.m_calls.store(0, std::memory_order_relaxed);
     job.m_moreCalls.clear();
+    job.m_noMemory = false;
     job.m_status = 0;
     job.m_state.store(Job::word(index, Job::Queued), std::memory_order_release);
     m_named = index + 1;
@@ -413,8 +440,15 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
         // fields the caller writes.
         if (!job.m_state.compare_exchange_strong(expected, Job::word(i, Job::Running), std::memory_order_acquire))
             continue;
-        // A name the byte form cannot take is left to its own open.
-        if (givenUp(job) || (byteForm && !byBytes(job))) {
+        // A name the byte form cannot take is left to its own open (as is
+        // one whose bytes find no memory: its digest then says so).
+        bool skip = givenUp(job);
+        try {
+            skip = skip || (byteForm && !byBytes(job));
+        } catch (const std::bad_alloc &) {
+            skip = true;
+        }
+        if (skip) {
             job.m_state.store(Job::word(i, Job::Queued), std::memory_order_release);
             continue;
         }
@@ -422,11 +456,15 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
                             : static_cast<const void *>(job.m_path.utf16());
         indexes[n++] = i;
     }
-    if (n > 1) {
-        if (byteForm)
-            m_library.openAheadA(reinterpret_cast<const char *const *>(names), n);
-        else
-            m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
+    // Only a hint: short of memory the files are opened one by one.
+    try {
+        if (n > 1) {
+            if (byteForm)
+                m_library.openAheadA(reinterpret_cast<const char *const *>(names), n);
+            else
+                m_library.openAheadW(reinterpret_cast<const ushort *const *>(names), n);
+        }
+    } catch (const std::bad_alloc &) {
     }
     for (int32_t k = 0; k < n; ++k)
         m_jobs[indexes[k] % m_jobs.size()].m_state.store(Job::word(indexes[k], Job::Queued), std::memory_order_release);
@@ -483,10 +521,18 @@ bool HashPool::computeBegun(Job &job, uint64_t index)
     uint32_t status = 0x80000009u; // cancelled
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
-        if (byBytes(job))
-            status = m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
-        else
-            status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+        try {
+            if (byBytes(job))
+                status =
+                    m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+            else
+                status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+        } catch (const std::bad_alloc &) {
+            // As the library says it: the caller ends the run.
+            status = kOutOfMemory;
+        }
+        if (job.m_noMemory)
+            status = kOutOfMemory;
     }
     // Of one block at most: as its progress calls count (a file not read made none).
     const int calls = job.m_calls.load(std::memory_order_relaxed);
@@ -512,7 +558,14 @@ int32_t HashPool::progress(void *context, int32_t, int32_t, int32_t blockCnt, in
         job.m_inlineCalls[index] = packCall(blockCnt, blockTot);
     } else {
         std::lock_guard lock(pool.m_mutex);
-        job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
+        try {
+            job.m_moreCalls.push_back(packCall(blockCnt, blockTot));
+        } catch (const std::bad_alloc &) {
+            // The digest stops here, and says why.
+            job.m_noMemory = true;
+            *cancel = 1;
+            return 0;
+        }
     }
     job.m_calls.store(index + 1, std::memory_order_seq_cst);
     // A file of several blocks holds its worker for a while: the files

@@ -95,11 +95,15 @@ public:
         std::atomic<int> m_calls{0};
         int64_t m_inlineCalls[kInlineCalls] = {};
         std::vector<int64_t> m_moreCalls; // beyond the inline ones, under the pool's lock
+        bool m_noMemory = false; // the worker's: a progress call found no memory
         uint32_t m_status = 0;
         uchar m_digest[64] = {};
         HashPool *m_pool = nullptr;
     };
 
+    // Starts up to `workers` workers: fewer when the system gives no more
+    // threads. Throws when it gives none (std::system_error) or no memory
+    // for the slots (std::bad_alloc).
     HashPool(int workers, const Library &library);
     ~HashPool();
     HashPool(const HashPool &) = delete;
@@ -162,6 +166,8 @@ private:
     void wakeForMore(uint64_t waiting, bool smallFiles);
     // Files waiting that wake a worker however many are awake.
     uint64_t pileUp() const;
+    // A worker's thread: its set-up, then run.
+    void work(int worker);
     void run(int worker);
     // A worker with nothing to take helps one that holds a batch while it
     // digests a file of several blocks: it takes a file of that batch no one
@@ -236,6 +242,8 @@ private:
     std::atomic<int> m_sleepers{0}; // asleep and not yet woken
     std::atomic<const Job *> m_callerWaitsFor{nullptr};
     bool m_stop = false; // under the lock
+    int m_ready = 0; // workers set up (under the lock)
+    bool m_allStarted = false; // every worker's thread is there (under the lock)
 
     // The caller's (read by the workers to tell whether it names more).
     alignas(kLine) std::atomic<uint64_t> m_published{0}; // files handed to the workers

@@ -9,6 +9,7 @@
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/runthreads.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,7 +25,9 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -597,8 +600,60 @@ private:
         m_cut = std::move(cut);
         m_viaMakers = true;
         m_ahead = threads == 1 ? kBatchesAhead : size_t(2 * threads);
-        for (int t = 0; t < threads; ++t)
-            m_makers.emplace_back([this, t] { makeBatches(t); });
+        m_makers.reserve(size_t(threads));
+        // As many making threads as the system gives.
+        for (int t = 0; t < threads; ++t) {
+            try {
+                m_makers.push_back(runthreads::start(runthreads::Name("sw-read", t), [this, t] { makeBatches(t); }));
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        if (m_makers.empty())
+            makeHere();
+    }
+
+    // Without a making thread the caller reads the items itself: through
+    // `read` when it was given, else stretch by stretch as it comes to them
+    // (what a stretch's making throws is raised after the items it made).
+    void makeHere()
+    {
+        m_viaMakers = false;
+        if (m_read) {
+            m_cut = {};
+            return;
+        }
+        struct Stretch
+        {
+            std::vector<Item> items;
+            size_t next = 0;
+            std::exception_ptr failure;
+            bool ended = false;
+        };
+        m_read = [cut = std::move(m_cut), stretch = std::make_shared<Stretch>()](Item &item) -> bool {
+            while (stretch->next == stretch->items.size()) {
+                if (stretch->failure)
+                    std::rethrow_exception(std::exchange(stretch->failure, nullptr));
+                if (stretch->ended)
+                    return false;
+                stretch->items.clear();
+                stretch->next = 0;
+                const Make make = cut(kBatch);
+                if (!make) {
+                    stretch->ended = true;
+                    return false;
+                }
+                try {
+                    make(stretch->items, 0);
+                } catch (...) {
+                    stretch->failure = std::current_exception();
+                    stretch->ended = true;
+                }
+            }
+            item = std::move(stretch->items[stretch->next++]);
+            return true;
+        };
+        m_cut = {};
     }
 
     // The caller's next batch, waited for when it is not made yet; false at the end.

@@ -1891,3 +1891,30 @@ TEST_F(PTHashTest, AFolderPutInTheListedFoldersPlaceBeforeItIsHeldIsNotTrusted)
     // FIFOs only.
     sw::test::ranAsOrdinaryUser();
 }
+
+// A file that cannot be opened for want of memory is not said to be one that
+// cannot be opened: the digest says the memory was missing, so that the
+// caller neither names the file unreadable nor leaves it out.
+TEST_F(PTHashTest, AnOpenShortOfMemorySaysSo)
+{
+    auto md5A = bind<FileA>("PTMD5FileProgA");
+    ASSERT_NE(md5A, nullptr);
+    const QString path = writeFile(QStringLiteral("short.bin"), 100);
+    const struct
+    {
+        int error;
+        uint32_t status;
+    } cases[] = {
+        {ENOMEM, PTHASH_OUT_OF_MEMORY},
+        {EACCES, PTHASH_OPEN_FAILED},
+        {0, PTHASH_OK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "errno " << c.error);
+        // Without a ring every file is opened the usual way.
+        const SeamsSet seams({.ringSetupError = ENOSYS, .openError = c.error});
+        ASSERT_TRUE(seams.ok());
+        uint8_t out[16] = {};
+        EXPECT_EQ(md5A(QFile::encodeName(path).constData(), out, nullptr, nullptr, 75), c.status);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/runthreads.h"
 #include "app/engine/virtualfs.h"
 #include "platform/errortext.h"
 #include "fakes.h"
@@ -747,26 +748,34 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                 threads.insert(QThread::currentThreadId());
             return encodeFileName(path) == row.options.unreadable;
         });
-        const auto walk = [&](cFiles &files) {
-            QFile::remove(list);
-            return files.addFiles(list, decodeFileName(tree), row.options.filter, row.options.subfolders,
-                                  row.options.hidden, false, decodeFileName(row.options.leaveOut));
-        };
-        cFiles files;
-        const qint32 count = walk(files);
-        // On a loaded machine the calling thread may read every folder before
-        // a helper gets its turn: a few more walks give the helpers theirs.
-        const bool helpersDue = row.options.subfolders && std::thread::hardware_concurrency() >= 4;
-        for (int again = 0; helpersDue && again < 5; ++again) {
-            {
-                const std::lock_guard lock(threadsMutex);
-                if (!threads.isEmpty())
-                    break;
+        // The calling thread waits at the tenth folder it opens until a
+        // helper has opened one (at most 10 s): on a busy machine it could
+        // read every folder before a helper is given a processor. (The probe
+        // of virtual file systems, asked as a folder is opened, holds no lock.)
+        const bool helpers = runthreads::processors() >= 4;
+        std::atomic<int> selfOpened{0};
+        virtualfs::setProbe([&](const QByteArray &) {
+            if (helpers && QThread::currentThreadId() == self && ++selfOpened == 10) {
+                QDeadlineTimer limit(10000);
+                for (;;) {
+                    {
+                        const std::lock_guard lock(threadsMutex);
+                        if (!threads.isEmpty())
+                            break;
+                    }
+                    if (limit.hasExpired())
+                        break;
+                    QThread::msleep(1);
+                }
             }
-            cFiles more;
-            walk(more);
-        }
+            return false;
+        });
+        QFile::remove(list);
+        cFiles files;
+        const qint32 count = files.addFiles(list, decodeFileName(tree), row.options.filter, row.options.subfolders,
+                                            row.options.hidden, false, decodeFileName(row.options.leaveOut));
         cFiles::setUnreadableFolderProbe(nullptr);
+        virtualfs::setProbe({});
 
         EXPECT_EQ(count, expected.count);
         const QByteArray got = readAll(list);
@@ -783,8 +792,8 @@ TEST_F(FolderWalk, TheListIsTheOneAWalkOnOneThreadGives)
                           << "\"";
         }
         EXPECT_EQ(described(files.takeSkipped()), described(expected.skipped));
-        if (helpersDue) {
-            EXPECT_GE(threads.size(), 1) << "the folders were read on the calling thread only, in six walks";
+        if (row.options.subfolders && helpers) {
+            EXPECT_GE(threads.size(), 1) << "the folders were read on the calling thread only";
         }
     }
     // Names that are no UTF-8 are removed by their bytes (the temporary

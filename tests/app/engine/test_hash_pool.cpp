@@ -5,16 +5,24 @@
 // being asked for each.
 
 #include "app/engine/hashpool.h"
+#include "app/engine/runthreads.h"
+#include "test_run_threads.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
+#include <new>
+#include <set>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -434,4 +442,89 @@ TEST_F(HashPoolRules, FilesKeptBackAndDroppedAreNeverBegun)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(begun(nameOf(i)), 0) << "file " << i << " was dropped before it reached the workers, but begun";
     pool.dropAll();
+}
+
+namespace poolthreads {
+
+int hashThreads()
+{
+    return enginetest::threadsNamed("sw-hash-");
+}
+
+bool noHashThreadLeft()
+{
+    return enginetest::noThreadLeft("sw-hash-");
+}
+
+} // namespace poolthreads
+
+using enginetest::threadNames;
+using poolthreads::hashThreads;
+using poolthreads::noHashThreadLeft;
+
+// Short of threads, the pool starts as many workers as the system gives and
+// digests every file with them; given none, or no memory for its slots, it
+// is none (the caller digests itself) and leaves no thread behind. Each
+// worker's thread carries its name.
+TEST_F(HashPoolRules, StartsTheWorkersTheSystemGives)
+{
+    const struct
+    {
+        const char *what;
+        int startsAllowed; // -1: as many as asked for
+        size_t slotsRefusedFrom; // bytes; 0: none refused
+        int workers; // 0: no pool
+    } cases[] = {
+        {"every thread given", -1, 0, 4},
+        {"three threads given", 3, 0, 3},
+        {"one thread given", 1, 0, 1},
+        {"no thread given", 0, 0, 0},
+        {"no memory for the slots", -1, 1, 0},
+    };
+    ASSERT_TRUE(noHashThreadLeft()) << "a worker of an earlier test is left";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger.begun.clear();
+        runthreads::setThreadStartsAllowed(c.startsAllowed);
+        runthreads::setLargeAllocationsRefused(c.slotsRefusedFrom);
+        std::unique_ptr<HashPool> pool;
+        bool refused = false;
+        enginetest::boundedRun(20, std::string("starting a pool with ") + c.what, [&] {
+            try {
+                pool = std::make_unique<HashPool>(4, library());
+            } catch (const std::system_error &error) {
+                refused = error.code() == std::errc::resource_unavailable_try_again;
+            } catch (const std::bad_alloc &) {
+                refused = true;
+            }
+        });
+        runthreads::setThreadStartsAllowed(-1);
+        runthreads::setLargeAllocationsRefused(0);
+        if (c.workers == 0) {
+            EXPECT_TRUE(refused) << "no pool, but no refusal said why";
+            EXPECT_EQ(pool, nullptr);
+            EXPECT_TRUE(noHashThreadLeft()) << "a refused pool left a worker";
+            continue;
+        }
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool->workers(), c.workers);
+        // Each worker by its name, once.
+        const std::multiset<std::string> names = threadNames();
+        for (int w = 0; w < c.workers; ++w)
+            EXPECT_EQ(names.count("sw-hash-" + std::to_string(w)), 1u) << "worker " << w;
+        EXPECT_EQ(hashThreads(), c.workers);
+        // The workers digest what is named (the caller waits before it
+        // claims: else a busy machine may leave every file to it).
+        int next = 0;
+        ASSERT_NO_FATAL_FAILURE(name(*pool, next, 40));
+        pool->publish();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (beganAny() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(beganAny(), 0) << "the workers began no file within 20 s";
+        for (int i = 0; i < next; ++i)
+            EXPECT_TRUE(take(*pool, nameOf(i)).finished) << "file " << i << " was not done within 20 s";
+        pool.reset();
+        EXPECT_TRUE(noHashThreadLeft()) << "a worker outlived its pool";
+    }
 }

@@ -2,6 +2,9 @@
 // those of a run that hashes one file after another, also when it is cancelled.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/runthreads.h"
+#include "app/engine/task.h"
+#include "test_run_threads.h"
 #include "fakes.h"
 #include "test_engine_support.h"
 
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace enginetest;
@@ -298,3 +302,71 @@ TEST_F(RunWorkers, CancelInTheMiddleKeepsTheOldCheckFile)
 }
 
 } // namespace
+
+namespace shortage {
+
+// A run on a system that gives fewer threads, or less memory for the hashing
+// slots, than it asks for: it ends as one with one thread does, with fewer
+// workers or none, and says nothing about it.
+TEST_F(RunWorkers, RunsWithTheThreadsAndMemoryTheSystemGives)
+{
+    const QString output = dir.path() + QStringLiteral("/out.md5");
+    QList<QByteArray> original;
+    for (const QString &path : std::as_const(files))
+        original << readAll(path);
+    // A check file made, some files changed, the check file verified.
+    const auto createAndVerify = [&](int workers, int startsAllowed, size_t slotsRefusedFrom) {
+        for (qsizetype i = 0; i < files.size(); ++i)
+            writeFile(files[i], original[i]);
+        QFile::remove(output);
+        {
+            // The work files of the run before go (a record holds them).
+            const cFileHash paths;
+            QFile::remove(paths.tempHash());
+            QFile::remove(paths.eventLogPath());
+        }
+        runthreads::setThreadStartsAllowed(startsAllowed);
+        runthreads::setLargeAllocationsRefused(slotsRefusedFrom);
+        const Record created = record(workers, [&](cFileHash &hash) { return createCheckFile(hash, output); }, {},
+                                      {output});
+        for (int i = 0; i < 1000; i += 41)
+            writeFile(files[i], "changed");
+        runthreads::setThreadStartsAllowed(startsAllowed);
+        const Record verified = record(workers, [&](cFileHash &hash) { return verifyFile(hash, output); });
+        runthreads::setThreadStartsAllowed(-1);
+        runthreads::setLargeAllocationsRefused(0);
+        return std::make_pair(created, verified);
+    };
+    const auto byOne = createAndVerify(1, -1, 0);
+
+    const struct
+    {
+        const char *what;
+        int startsAllowed; // -1: as many as asked for
+        size_t slotsRefusedFrom; // bytes; 0: none refused
+    } cases[] = {
+        {"no thread at all", 0, 0},
+        {"one thread", 1, 0},
+        {"three threads", 3, 0},
+        {"slots for a few workers only", -1, 600 * 1024},
+        {"no slots", -1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::pair<Record, Record> got;
+        QStringList failures;
+        enginetest::boundedRun(120, std::string("a run with ") + c.what, [&] {
+            EngineFailures reported;
+            got = createAndVerify(8, c.startsAllowed, c.slotsRefusedFrom);
+            failures = reported.take();
+        });
+        EXPECT_TRUE(failures.isEmpty()) << "a shortage the run copes with was reported: "
+                                        << failures.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(got.first == byOne.first) << "create differs from one thread at "
+                                              << firstDifference(byOne.first, got.first);
+        EXPECT_TRUE(got.second == byOne.second) << "verify differs from one thread at "
+                                                << firstDifference(byOne.second, got.second);
+    }
+}
+
+} // namespace shortage

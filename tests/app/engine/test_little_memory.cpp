@@ -1,0 +1,274 @@
+// Runs on a system short of memory: an allocation that a thread of a run
+// cannot have ends the run in words that name its file, leaves no thread of
+// the run behind and keeps the check file there was; a failure inside one of
+// the walk's helper threads reaches the walk's caller. Every thread of a run
+// carries a name of its own.
+
+#include "app/engine/cfilehash.h"
+#include "app/engine/cfiles.h"
+#include "app/engine/chash.h"
+#include "app/engine/runthreads.h"
+#include "app/engine/task.h"
+#include "app/engine/virtualfs.h"
+#include "test_engine_support.h"
+#include "test_run_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+
+// Every allocation of the test program asks whether a test refuses it (see
+// runthreads::setThreadAllocationsRefused); the matching deletes are the
+// library's, which free what malloc and aligned_alloc gave.
+void *operator new(std::size_t size)
+{
+    if (runthreads::refusesAllocation())
+        throw std::bad_alloc();
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void *operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (runthreads::refusesAllocation())
+        throw std::bad_alloc();
+    const std::size_t align = std::size_t(alignment);
+    if (void *p = std::aligned_alloc(align, (size + align - 1) / align * align))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+using namespace enginetest;
+
+namespace littlememory {
+
+// True on the walk's writer (its helpers are "sw-walk-1" and so on).
+bool onWalkWriter()
+{
+    return std::strcmp(runthreads::thisThreadName(), "sw-walk") == 0;
+}
+
+// The walk has helper threads only on four processors or more.
+bool walkHasHelpers()
+{
+    return runthreads::processors() >= 4;
+}
+
+class LittleMemory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/tree/");
+        for (int d = 0; d < 60; ++d)
+            for (int f = 0; f < 5; ++f)
+                writeFile(root + QStringLiteral("d%1/f%2.txt").arg(d).arg(f), content(100 + d * 7 + f, quint32(d)));
+        // A folder in each, met once the root's folders wait to be read.
+        for (int d = 0; d < 60; ++d)
+            writeFile(root + QStringLiteral("d%1/s/g.txt").arg(d), content(50, quint32(d)));
+    }
+
+    void TearDown() override
+    {
+        runthreads::setThreadAllocationsRefused(nullptr);
+        virtualfs::setProbe({});
+    }
+
+    // Holds the walk's writer at the first folder it opens below a folder
+    // of the root (the root's folders wait for the helpers then), until a
+    // helper was refused an allocation (at most 10 s). The probe of virtual
+    // file systems is asked for each folder opened, on its own thread.
+    void holdWriterUntilAHelperFails()
+    {
+        writerHeld = false;
+        virtualfs::setProbe([this](const QByteArray &folder) {
+            if (onWalkWriter() && (folder.endsWith("/s/") || folder.endsWith("/s")) && !writerHeld.exchange(true)) {
+                QDeadlineTimer limit(10000);
+                while (runthreads::refusedAllocations() == 0 && !limit.hasExpired())
+                    QThread::msleep(1);
+            }
+            return false;
+        });
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::atomic<bool> writerHeld{false};
+};
+
+// A helper of the walk that cannot have memory ends the walk: the failure
+// reaches the caller (a failure dropped would leave the caller waiting for
+// the helper's folders for ever), and no helper is left.
+TEST_F(LittleMemory, AFailureInAWalkHelperReachesTheCaller)
+{
+    if (!walkHasHelpers())
+        GTEST_SKIP() << "the walk has no helper threads on fewer than four processors";
+    holdWriterUntilAHelperFails();
+    runthreads::setThreadAllocationsRefused("sw-walk-");
+    bool threw = false;
+    int refused = 0;
+    boundedRun(60, "a walk whose helpers get no memory", [&] {
+        // The caller is the walk's writer.
+        runthreads::nameThisThread(runthreads::Name("sw-walk"));
+        cFiles files;
+        try {
+            files.addFiles(dir.path() + QStringLiteral("/list.dat"), root, QStringLiteral("*"), true, false, false);
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        refused = runthreads::refusedAllocations();
+    });
+    runthreads::setThreadAllocationsRefused(nullptr);
+    EXPECT_GT(refused, 0) << "no helper asked for memory";
+    EXPECT_TRUE(threw) << "the helper's failure did not reach the caller";
+    EXPECT_TRUE(noThreadLeft("sw-walk")) << "a thread of the walk is left";
+}
+
+// A run whose walk helper or reading thread gets no memory ends within its
+// bound in words that say so and name its file or folder; the check file
+// there was stays byte for byte, and no thread of the run is left.
+TEST_F(LittleMemory, ARunShortOfMemoryEndsInWordsAndKeepsTheCheckFile)
+{
+    const QString checkFile = root + QStringLiteral("checksum.md5");
+    {
+        cFileHash hash;
+        hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n; <datetime><O>\r\n"));
+        auto task = std::make_shared<cTask>();
+        task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        hash.setTask(task);
+        ASSERT_EQ(hash.HashFile(cFileHash::modusFolder), checkFile);
+    }
+    writeFile(root + QStringLiteral("d3/f1.txt"), "changed");
+    const QByteArray old = readAll(checkFile);
+    ASSERT_FALSE(old.isEmpty());
+
+    const struct
+    {
+        const char *what;
+        bool create;
+        const char *threads; // whose allocations are refused
+        bool needsWalkHelpers;
+    } cases[] = {
+        {"create, a walk helper", true, "sw-walk-", true},
+        {"create, the thread reading the file list", true, "sw-read-", false},
+        {"verify, a thread reading the check file", false, "sw-read-", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsWalkHelpers && !walkHasHelpers())
+            continue;
+        if (c.needsWalkHelpers)
+            holdWriterUntilAHelperFails();
+        QStringList failures;
+        int refused = 0;
+        boundedRun(60, std::string("a run short of memory: ") + c.what, [&] {
+            EngineFailures reported;
+            {
+                cFileHash hash;
+                hash.setWorkerCount(4);
+                hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n"));
+                auto task = std::make_shared<cTask>();
+                if (c.create) {
+                    task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true,
+                                     true);
+                } else {
+                    task->setFilename(checkFile);
+                }
+                hash.setTask(task);
+                runthreads::setThreadAllocationsRefused(c.threads);
+                if (c.create)
+                    hash.HashFile(cFileHash::modusFolder);
+                else
+                    hash.checkFile();
+                refused = runthreads::refusedAllocations();
+                runthreads::setThreadAllocationsRefused(nullptr);
+            }
+            failures = reported.take();
+        });
+        virtualfs::setProbe({});
+            EXPECT_GT(refused, 0) << "the threads refused memory asked for none";
+        ASSERT_EQ(failures.size(), 1) << failures.join(QStringLiteral(" | ")).toStdString();
+        const QString named = c.create ? root : checkFile;
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("nicht genug Arbeitsspeicher"))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("\"") + named + QStringLiteral("\""))
+                    || failures[0].contains(QStringLiteral("\"") + named.chopped(1) + QStringLiteral("\"")))
+            << failures[0].toStdString();
+        EXPECT_EQ(readAll(checkFile), old) << "the check file was touched";
+        for (const char *stem : {"sw-walk", "sw-read-", "sw-hash-"})
+            EXPECT_TRUE(noThreadLeft(stem)) << "a thread of the run is left: " << stem;
+    }
+}
+
+// A hashing worker that finds no memory for a file leaves it to the caller,
+// which digests it itself: the run ends as it would have, with no file named
+// unreadable and nothing said of the shortage.
+TEST_F(LittleMemory, AHashingWorkerShortOfMemoryLeavesItsFileToTheCaller)
+{
+    // Files of several blocks: their workers record more progress calls
+    // than a file of one block, which takes memory.
+    for (int i = 0; i < 6; ++i)
+        writeFile(root + QStringLiteral("big/b%1.bin").arg(i), content((3 << 20) + i, quint32(i)));
+    const QString checkFile = root + QStringLiteral("checksum.md5");
+    const auto run = [&](cFileHash &hash, bool create) {
+        hash.setWorkerCount(4);
+        hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n"));
+        auto task = std::make_shared<cTask>();
+        if (create)
+            task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        else
+            task->setFilename(checkFile);
+        hash.setTask(task);
+        return create ? cFileHash::RunResult{} : hash.checkFile();
+    };
+    {
+        cFileHash hash;
+        run(hash, true);
+        ASSERT_EQ(hash.HashFile(cFileHash::modusFolder), checkFile);
+    }
+    writeFile(root + QStringLiteral("big/b2.bin"), content((3 << 20) + 2, 99));
+    QStringList failures;
+    int refused = 0;
+    qint32 changed = -1;
+    qint32 errors = -1;
+    boundedRun(60, "a verification whose workers get no memory", [&] {
+        EngineFailures reported;
+        cFileHash hash;
+        runthreads::setThreadAllocationsRefused("sw-hash-");
+        const cFileHash::RunResult result = run(hash, false);
+        refused = runthreads::refusedAllocations();
+        runthreads::setThreadAllocationsRefused(nullptr);
+        changed = result.changedCount();
+        errors = hash.errors();
+        failures = reported.take();
+    });
+    EXPECT_GT(refused, 0) << "no worker asked for memory";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(errors, 0) << "a file was named unreadable";
+}
+
+} // namespace littlememory
