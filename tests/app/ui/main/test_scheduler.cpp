@@ -409,7 +409,7 @@ namespace {
 // The task file of `root` with a daily start at 7:00 that catches up a
 // missed start, the list file that lists it as last run on the day before
 // at 9:00, and stored options that do not wait for a calm CPU.
-void storeDailyTask(const QString &root, const QString &taskFile)
+void storeDailyTask(const QString &root, const QString &taskFile, QTime startTime = QTime(7, 0))
 {
     cFileHash engine;
     engine.setFileHeader(programState().texts.checkFileHeader());
@@ -418,7 +418,7 @@ void storeDailyTask(const QString &root, const QString &taskFile)
     task->setName(QStringLiteral("Backup"));
     task->setFilename(taskFile);
     task->startTime()->setTimeType(cTimeType::scheduleDaily);
-    task->startTime()->setStartTime(formatTimeWithKey(QTime(7, 0)));
+    task->startTime()->setStartTime(formatTimeWithKey(startTime));
     task->startTime()->setRepeat(true);
     engine.setTask(task);
     ASSERT_EQ(engine.HashFile(cFileHash::modusTask), taskFile);
@@ -493,6 +493,46 @@ TEST_F(WindowScheduler, ARunTheSessionsEndCutShortIsNotTheDaysRun)
     const auto listedTask = window->tasks().item(taskFile);
     ASSERT_TRUE(listedTask);
     EXPECT_EQ(listedTask->lastRun(), dateTimeKey(at(kDay, 8, 1)));
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Done);
+    expectAtRest();
+}
+
+// A run by hand at 8:00 of a task due daily at 9:00, cut short by the end of
+// the session: it is no run, the list file keeps no run of that day, and
+// the next start of the program runs the task at 9:00.
+TEST_F(WindowScheduler, ARunByHandTheSessionsEndCutShortLeavesTheDaysStart)
+{
+    window.reset();
+    sw::test::runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(storeDailyTask(root, taskFile, QTime(9, 0)));
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->tmrTask_Timer();
+    const auto listed = window->tasks().item(taskFile);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(listed->lastRun().isEmpty());
+    bool cutShort = false;
+    QObject::connect(window->runs().engine().get(), &cFileHash::Status, window.get(), [&] {
+        if (!std::exchange(cutShort, true))
+            window->endSession();
+    });
+    window->startTaskRun(taskFile);
+    ASSERT_TRUE(cutShort) << "the run never reported a step";
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Cancelled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasEnded(); }, 5000)) << "the program's end never came";
+    const QByteArray stored = sw::test::readBytes(taskListFile());
+    EXPECT_FALSE(stored.contains(dateKey(kDay).toUtf8())) << stored.constData();
+
+    window.reset();
+    sw::test::runPostedEvents();
+    setMessagesUnattended(false);
+    clock.set(at(kDay, 9, 0).addSecs(30));
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->tmrTask_Timer();
+    const auto again = window->tasks().item(taskFile);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->lastRun(), dateTimeKey(at(kDay, 9, 0).addSecs(30)));
     EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Done);
     expectAtRest();
 }
