@@ -430,11 +430,10 @@ void cTaskTime::dueOnce(const QString &startHhmm, const Moment &moment, Due &res
     if (m_taskTime->repeat()) {
         // Made up on its own day; on the next only when it passed after the
         // last look or its window reaches past midnight, as a daily start.
-        result.due = startDay == now.date()
-                         ? startHasCome(startDay, startHhmm, now)
-                         : startDay == now.date().addDays(-1)
-                               && (passedSinceLastLook(startDay, startHhmm, now)
-                                   || windowStartDay(startHhmm, now) == startDay);
+        result.due = startDay == now.date() ? startHasCome(startDay, startHhmm, now)
+                                            : startDay == now.date().addDays(-1)
+                                                  && (passedSinceLastLook(startDay, startHhmm, now)
+                                                      || windowStartDay(startHhmm, now) == startDay);
     } else {
         result.due = windowStartDay(startHhmm, now) == startDay || passedByJump(startDay, startHhmm, moment);
     }
@@ -460,8 +459,8 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const Moment &moment, Due &r
         return;
     }
     if (m_taskTime->repeat()) {
-        result.due = !servedFor(today) && !startBeforeSaved(today, startHhmm, moment)
-                     && startHasCome(today, startHhmm, now);
+        result.due =
+            !servedFor(today) && !startBeforeSaved(today, startHhmm, moment) && startHasCome(today, startHhmm, now);
         return;
     }
     // Without catch-up: the start whose window holds now, once; a window

@@ -55,7 +55,8 @@ void frmMain::setUpScheduler()
     auto *holdWatch = new QTimer(this);
     holdWatch->setObjectName(QStringLiteral("tmrHoldWatch"));
     holdWatch->setInterval(250);
-    connect(holdWatch, &QTimer::timeout, this, [this] { m_scheduler->resumeHeld(); }, Qt::QueuedConnection);
+    connect(
+        holdWatch, &QTimer::timeout, this, [this] { m_scheduler->resumeHeld(); }, Qt::QueuedConnection);
     m_scheduler->waitingChanged = [this, holdWatch] {
         const QList<TaskScheduler::Waiting> &waiting = m_scheduler->waiting();
         if (!waiting.isEmpty() && waiting.first().reason != TaskScheduler::Hold::cpuLoad)
