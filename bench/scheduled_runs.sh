@@ -81,10 +81,11 @@ printf 'SWST\x00\x01\x00\x00\x00\x01\x00\x00\x00\x0c\x00c\x00h\x00k\x00C\x00P\x0
     >"$data/settings.dat"
 
 # A task as the task wizard writes it: the check file with its task block,
-# and its line in the list (the wizard's last run is the moment it was made).
-# add_task NAME CREATED(yyyymmddhhmmss) SCHEDULE-TEXT START-TIME-GROUP
+# and its line in the list (the last run is the moment it was made, as the
+# wizard has it for an interval, unless LAST-RUN is given; "" for none).
+# add_task NAME CREATED(yyyymmddhhmmss) SCHEDULE-TEXT START-TIME-GROUP [LAST-RUN]
 add_task() {
-    local name=$1 key=$2 text=$3 group=$4
+    local name=$1 key=$2 text=$3 group=$4 lastRun=${5-$2}
     local shown="${key:6:2}.${key:4:2}.${key:2:2} ${key:8:2}:${key:10:2}:${key:12:2}"
     local file="$tasks/${key:0:4}-${key:4:2}-${key:6:2}_${key:8:2}-${key:10:2}-${key:12:2}_$name.md5"
     {
@@ -100,7 +101,7 @@ add_task() {
         printf 'location=(name="%s", type="folder", files="*", subfolders="no", hidden="yes")\r\n\r\n' "$sandbox/watch"
         printf '%s\t%s\r\n' "$watchSum" "$sandbox/watch/file.txt"
     } >"$file"
-    printf '1\t%s\t%s\t%s\t%s\t%s\r\n' "$name" "$text" "$file" "$key" "$key" >>"$list"
+    printf '1\t%s\t%s\t%s\t%s\t%s\r\n' "$name" "$text" "$file" "$key" "$lastRun" >>"$list"
 }
 
 every_minutes() { echo "type=\"interval\", interval_days=\"0\", hours=\"0\", minutes=\"$1\", repeat=\"$2\""; }
@@ -284,8 +285,8 @@ week)
     add_task "monwedfri" $created "Wöchentlich" "$(weekly_at 10 00 no mon wed fri)"
     add_task "tuethusatc" $created "Wöchentlich" "$(weekly_at 10 00 yes tue thu sat)"
     add_task "thulate" $created "Wöchentlich" "$(weekly_at 23 59 no thu)"
-    add_task "once" $created "Einmal" "$(once_at 20261230 10 00 no)"
-    add_task "newyearc" $created "Einmal" "$(once_at 20270101 00 00 yes)"
+    add_task "once" $created "Einmal" "$(once_at 20261230 10 00 no)" ""
+    add_task "newyearc" $created "Einmal" "$(once_at 20270101 00 00 yes)" ""
     add_task "hourly" $created "Stündlich" "$(every_minutes 60 no)"
     rate=300
     begin="2026-12-28 09:50:00"
