@@ -18,6 +18,10 @@
 #   forward     the clock set forward by an hour over an 11:30 start (x1,
 #               the elapsed clocks not faked): both run once
 #   springgap   the night of 2026-03-29 with 02:30 tasks (x60): each runs once
+#   week        a week from Monday 2026-12-28 09:50 over the year's end (x300)
+#               with daily, weekly, one-time and hourly tasks, with and
+#               without catch-up: every start runs once, none before its time
+#               (about 35 minutes; not run unless named)
 # About 9 minutes in all; ends with 1 when a count is wrong. Uses $DISPLAY
 # when it is set (a desktop with a tray, such as Xvfb with icewm), else the
 # offscreen platform. SW_KEEP=1 keeps each scenario's sandbox for a look.
@@ -77,10 +81,11 @@ printf 'SWST\x00\x01\x00\x00\x00\x01\x00\x00\x00\x0c\x00c\x00h\x00k\x00C\x00P\x0
     >"$data/settings.dat"
 
 # A task as the task wizard writes it: the check file with its task block,
-# and its line in the list (the wizard's last run is the moment it was made).
-# add_task NAME CREATED(yyyymmddhhmmss) SCHEDULE-TEXT START-TIME-GROUP
+# and its line in the list (the last run is the moment it was made, as the
+# wizard has it for an interval, unless LAST-RUN is given; "" for none).
+# add_task NAME CREATED(yyyymmddhhmmss) SCHEDULE-TEXT START-TIME-GROUP [LAST-RUN]
 add_task() {
-    local name=$1 key=$2 text=$3 group=$4
+    local name=$1 key=$2 text=$3 group=$4 lastRun=${5-$2}
     local shown="${key:6:2}.${key:4:2}.${key:2:2} ${key:8:2}:${key:10:2}:${key:12:2}"
     local file="$tasks/${key:0:4}-${key:4:2}-${key:6:2}_${key:8:2}-${key:10:2}-${key:12:2}_$name.md5"
     {
@@ -96,11 +101,23 @@ add_task() {
         printf 'location=(name="%s", type="folder", files="*", subfolders="no", hidden="yes")\r\n\r\n' "$sandbox/watch"
         printf '%s\t%s\r\n' "$watchSum" "$sandbox/watch/file.txt"
     } >"$file"
-    printf '1\t%s\t%s\t%s\t%s\t%s\r\n' "$name" "$text" "$file" "$key" "$key" >>"$list"
+    printf '1\t%s\t%s\t%s\t%s\t%s\r\n' "$name" "$text" "$file" "$key" "$lastRun" >>"$list"
 }
 
 every_minutes() { echo "type=\"interval\", interval_days=\"0\", hours=\"0\", minutes=\"$1\", repeat=\"$2\""; }
 daily_at() { echo "type=\"daily\", time=\"$1:$2 [$1${2}00]\", repeat=\"$3\""; }
+# weekly_at HH MM REPEAT DAY... (mon, tue, ...)
+weekly_at() {
+    local h=$1 m=$2 repeat=$3 days="" d
+    shift 3
+    for d in "$@"; do days="${days:+$days, }$d=\"yes\""; done
+    echo "type=\"weekly\", time=\"$h:$m [$h${m}00]\", days=($days), repeat=\"$repeat\""
+}
+# once_at YYYYMMDD HH MM REPEAT
+once_at() {
+    local d=$1
+    echo "type=\"once\", date=\"${d:6:2}.${d:4:2}.${d:2:2} [$d]\", time=\"$2:$3 [$2${3}00]\", repeat=\"$4\""
+}
 
 # Starts the program with the fake clock standing at $1 (local time) and
 # running $2 times as fast.
@@ -257,6 +274,71 @@ springgap)
     expect "runs of nocatchup (02:30 without)" "$(runs | awk '$2 == "nocatchup"' | wc -l)" 1
     expect "runs of after (03:15)" "$(runs | awk '$2 == "after"' | wc -l)" 1
     echo "  catchup ran at $(times_of catchup), nocatchup at $(times_of nocatchup), after at $(times_of after)"
+    ;;
+week)
+    created=20261220090000
+    add_task "daily" $created "Täglich um 10:00" "$(daily_at 10 00 no)"
+    add_task "dailyc" $created "Täglich um 10:00" "$(daily_at 10 00 yes)"
+    add_task "midnight" $created "Täglich um 00:00" "$(daily_at 00 00 no)"
+    add_task "midnightc" $created "Täglich um 00:00" "$(daily_at 00 00 yes)"
+    add_task "late" $created "Täglich um 23:59" "$(daily_at 23 59 no)"
+    add_task "monwedfri" $created "Wöchentlich" "$(weekly_at 10 00 no mon wed fri)"
+    add_task "tuethusatc" $created "Wöchentlich" "$(weekly_at 10 00 yes tue thu sat)"
+    add_task "thulate" $created "Wöchentlich" "$(weekly_at 23 59 no thu)"
+    add_task "once" $created "Einmal" "$(once_at 20261230 10 00 no)" ""
+    add_task "newyearc" $created "Einmal" "$(once_at 20270101 00 00 yes)" ""
+    add_task "hourly" $created "Stündlich" "$(every_minutes 60 no)"
+    rate=300
+    begin="2026-12-28 09:50:00"
+    start_program "$begin" $rate
+    # Until about Monday 2027-01-04 10:15 of the fake clock.
+    sleep $(((7 * 1440 + 25) * 60 / rate))
+    fakeEnd=$(($(epoch "$begin") + $(printf '%.0f' "$(echo "$(real_since_start) * $rate" | bc)")))
+    stop_program
+    echo "  simulated $(date -d "@$(epoch "$begin")" '+%a %F %H:%M') to $(date -d "@$fakeEnd" '+%a %F %H:%M'), $(runs | wc -l) runs"
+    # The starts each task has in the stretch: "<epoch> <task>", one a line.
+    {
+        for n in $(seq 0 8); do
+            day=$(date -d "2026-12-28 +$n days" +%F)
+            dow=$(date -d "$day" +%a)
+            printf '%s daily\n%s dailyc\n' "$(epoch "$day 10:00")" "$(epoch "$day 10:00")"
+            printf '%s midnight\n%s midnightc\n' "$(epoch "$day 00:00")" "$(epoch "$day 00:00")"
+            printf '%s late\n' "$(epoch "$day 23:59")"
+            case $dow in Mon | Wed | Fri) printf '%s monwedfri\n' "$(epoch "$day 10:00")" ;; esac
+            case $dow in Tue | Thu | Sat) printf '%s tuethusatc\n' "$(epoch "$day 10:00")" ;; esac
+            case $dow in Thu) printf '%s thulate\n' "$(epoch "$day 23:59")" ;; esac
+            for h in $(seq 0 23); do printf '%s hourly\n' "$(epoch "$day $h:00")"; done
+        done
+        printf '%s once\n%s newyearc\n' "$(epoch "2026-12-30 10:00")" "$(epoch "2027-01-01 00:00")"
+        # Monday's midnight, made up at the first tick.
+        printf '%s midnightc\n' "$(epoch "$begin")"
+    } | awk -v from="$(epoch "$begin")" -v to=$((fakeEnd - 600)) '$1 >= from && $1 <= to' | sort -n >"$sandbox/due.txt"
+    # Each start runs once, in the ten minutes from its minute on; a run in
+    # no start's ten minutes, and one before its start, is named.
+    report=$(awk '
+        NR == FNR { due[NR] = $1; task[NR] = $2; n = NR; next }
+        {
+            matched = 0
+            for (i = 1; i <= n; i++)
+                if (task[i] == $2 && $1 >= due[i] && $1 < due[i] + 600) { count[i]++; matched = 1; break }
+            if (!matched) { stray++; strays = strays " " $2 "@" $1 }
+            for (i = 1; i <= n; i++)
+                if (task[i] == $2 && $1 < due[i] && $1 >= due[i] - 600) { early++; earlies = earlies " " $2 "@" $1 }
+        }
+        END {
+            for (i = 1; i <= n; i++) {
+                if (count[i] == 0) { missed++; misses = misses " " task[i] "@" due[i] }
+                if (count[i] > 1) { twice++ }
+            }
+            printf "%d starts, %d missed, %d run twice, %d runs before their start, %d runs at no start", n, missed, twice, early, stray
+            if (misses strays earlies != "") printf " (%s%s%s)", misses, strays, earlies
+        }' "$sandbox/due.txt" "$sandbox/runs.txt")
+    expect "week, ${report%%,*}" "${report#* starts, }" "0 missed, 0 run twice, 0 runs before their start, 0 runs at no start"
+    echo "  latest start after its minute: $(awk '
+        NR == FNR { due[NR] = $1; task[NR] = $2; n = NR; next }
+        { for (i = 1; i <= n; i++) if (task[i] == $2 && $1 >= due[i] && $1 < due[i] + 600 && $1 - due[i] > max) max = $1 - due[i] }
+        END { print max + 0 }' "$sandbox/due.txt" "$sandbox/runs.txt") s (simulated)"
+    for t in daily late midnightc newyearc thulate; do echo "  $t ran at: $(runs | awk -v t=$t '$2 == t { print $1 }' | while read -r e; do date -d "@$e" '+%m-%d %H:%M:%S'; done | xargs)"; done
     ;;
 *)
     echo "unknown scenario: $SW_SCENARIO" >&2

@@ -8,6 +8,10 @@ namespace {
 
 // Minutes in a day: intervals up to this long are never held back for a day.
 constexpr qint64 kMinutesPerDay = 1440;
+// The start window: the start's minute and the two after it. The scheduler
+// ticks once a minute and a tick may come late, so a window of three minutes
+// always holds a tick; it never opens before the start.
+constexpr qint64 kWindowMinutes = 3;
 constexpr qint64 kMsPerMinute = 60000;
 
 // Division that rounds towards minus infinity, so that moments before the
@@ -112,6 +116,15 @@ void cTaskTime::setCreationDate(const QString &value)
 {
     m_creationDate = value;
     m_creationElapsedMs = elapsedMsOfKey(value);
+    // The reference is the moment the task was saved; one that lies after
+    // the moment it is set (saved while the clock was ahead) says nothing
+    // about when that was.
+    m_saved.reset();
+    const auto moment = keyMoment(value);
+    if (moment && m_creationElapsedMs && *m_creationElapsedMs <= currentMoment().elapsedMs) {
+        m_saved = SavedAt{wallClockMinute(QDateTime(moment->first, moment->second, Qt::UTC)),
+                          floorDiv(*m_creationElapsedMs, kMsPerMinute)};
+    }
 }
 
 void cTaskTime::setActive(bool value)
@@ -222,7 +235,7 @@ bool cTaskTime::wallClockJumped(const Moment &now) const
 // A start passed between the last look and now by a jump of the wall clock:
 // nobody lived through it, so it runs once, also without catch-up. A start
 // that passed while time really went by runs only with catch-up. The start
-// counts as passed by the jump while its window (up to a minute after it)
+// counts as passed by the jump while its window (up to two minutes after it)
 // was still open at the last look: a look in the window that let it run
 // has its run, and the look made when the task was armed answered nothing.
 bool cTaskTime::passedByJump(const QDate &day, const QString &startHhmm, const Moment &now) const
@@ -230,45 +243,66 @@ bool cTaskTime::passedByJump(const QDate &day, const QString &startHhmm, const M
     if (!wallClockJumped(now) || !m_lastLookWallMinute)
         return false;
     const auto start = startWallMinute(day, startHhmm);
-    return start && *start + 1 >= *m_lastLookWallMinute && wallClockMinute(now.local) >= *start;
+    return start && *start + kWindowMinutes - 1 >= *m_lastLookWallMinute && wallClockMinute(now.local) >= *start;
 }
 
 // Whether the start of `day` has had its run: the day the last scheduled run
-// answered, or, for a run recorded from outside, the day of lastRun (for
-// today exactly, as the due test always had it).
-bool cTaskTime::servedFor(const QDate &day, const QDate &today) const
+// answered, or, for a run recorded from outside (by hand, or read from the
+// list), the start whose window holds that run, else the day it was made on.
+// A run on a later day does not answer an earlier day's start.
+bool cTaskTime::servedFor(const QDate &day) const
 {
     if (m_servedDay.isValid())
         return m_servedDay >= day;
     const QString lastRunKey = extractKey(m_lastRun);
-    const QString lastRunDay = lastRunKey.left(8);
-    // A run in the minute before the start is inside the start's window and
-    // counts for it, also when that minute lies on the day before (a start
-    // at 00:00 may run at 23:59).
-    if (const auto start = startWallMinute(day, startTimeKey(*m_taskTime)); start && lastRunKey.size() >= 12) {
+    if (lastRunKey.size() >= 12) {
         if (const auto run = keyMoment(lastRunKey)) {
             const qint64 runMinute = wallClockMinute(QDateTime(run->first, run->second, Qt::UTC));
-            if (runMinute >= *start - 1 && runMinute <= *start + 1)
+            const QString startHhmm = startTimeKey(*m_taskTime);
+            const auto inWindowOf = [&](const QDate &startDay) {
+                const auto start = startWallMinute(startDay, startHhmm);
+                return start && runMinute >= *start && runMinute - *start < kWindowMinutes;
+            };
+            if (inWindowOf(day))
                 return true;
+            // A run just after midnight in the window of the start of the
+            // day before answered that start.
+            if (inWindowOf(day.addDays(-1)))
+                return false;
         }
     }
-    if (day == today)
-        return lastRunDay == dateKey(today);
-    return lastRunDay.size() == 8 && lastRunDay >= dateKey(day);
+    return lastRunKey.left(8) == dateKey(day);
 }
 
-// The day whose start's window (one minute either side of the start) holds
-// now: today, or the day before or after when the window crosses midnight.
+// The day whose start's window holds now: today, or the day before when the
+// window of its start crosses midnight.
 std::optional<QDate> cTaskTime::windowStartDay(const QString &startHhmm, const QDateTime &now)
 {
     const qint64 nowMinute = wallClockMinute(now);
-    for (const int offset : {0, -1, 1}) {
+    for (const int offset : {0, -1}) {
         const QDate day = now.date().addDays(offset);
         const auto start = startWallMinute(day, startHhmm);
-        if (start && qAbs(nowMinute - *start) <= 1)
+        if (start && nowMinute >= *start && nowMinute - *start < kWindowMinutes)
             return day;
     }
     return std::nullopt;
+}
+
+// Whether the start at hh:mm of `day` lies in a minute before the one the
+// task was saved in (its reference moment): such a start is not the task's,
+// and is neither run nor made up. It lies before on the wall clock and in
+// the time that really passed: a start the wall clock jumped over after the
+// saving, or one that comes again after the clock was set back, is the
+// task's.
+bool cTaskTime::startBeforeSaved(const QDate &day, const QString &startHhmm, const Moment &now) const
+{
+    if (!m_saved)
+        return false;
+    const auto start = startWallMinute(day, startHhmm);
+    if (!start || *start >= m_saved->wallMinute)
+        return false;
+    const qint64 startElapsedMinute = now.elapsedMinute - (wallClockMinute(now.local) - *start);
+    return startElapsedMinute < m_saved->elapsedMinute;
 }
 
 bool cTaskTime::scheduledOn(const QDate &day) const
@@ -333,6 +367,14 @@ qint32 cTaskTime::armedState()
             state = stateDone;
     } else {
         state = stateForToday(now.local);
+        // A start of the day before that is due still (its window reaches
+        // past midnight, or it passed since the last look) keeps the task
+        // armed on a day that has no start of its own.
+        if (state == stateDone && m_taskTime->timeType() != cTimeType::scheduleAtStart) {
+            const Due due = dueTest(now);
+            if (due.due && due.day == now.local.date().addDays(-1))
+                state = stateWaiting;
+        }
     }
     // A start held back on an earlier day is still owed.
     return m_waiting ? stateWaiting : state;
@@ -383,11 +425,17 @@ void cTaskTime::dueOnce(const QString &startHhmm, const Moment &moment, Due &res
     const QDateTime &now = moment.local;
     const QDate startDay = QDate::fromString(extractKey(m_taskTime->startDate()), QStringLiteral("yyyyMMdd"));
     result.day = startDay;
+    if (!startDay.isValid() || startBeforeSaved(startDay, startHhmm, moment))
+        return;
     if (m_taskTime->repeat()) {
-        result.due = startHasCome(startDay, startHhmm, now);
+        // Made up on its own day; on the next only when it passed after the
+        // last look or its window reaches past midnight, as a daily start.
+        result.due = startDay == now.date() ? startHasCome(startDay, startHhmm, now)
+                                            : startDay == now.date().addDays(-1)
+                                                  && (passedSinceLastLook(startDay, startHhmm, now)
+                                                      || windowStartDay(startHhmm, now) == startDay);
     } else {
-        result.due = windowStartDay(startHhmm, now) == startDay
-                     || (startDay.isValid() && passedByJump(startDay, startHhmm, moment));
+        result.due = windowStartDay(startHhmm, now) == startDay || passedByJump(startDay, startHhmm, moment);
     }
 }
 
@@ -395,10 +443,15 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const Moment &moment, Due &r
 {
     const QDateTime &now = moment.local;
     const QDate today = now.date();
+    // A start the task still owes: on one of its days, without a run, and
+    // not from before the task was saved.
+    const auto owed = [&](const QDate &day) {
+        return scheduledOn(day) && !servedFor(day) && !startBeforeSaved(day, startHhmm, moment);
+    };
     // Yesterday's start, when it passed after the last look and had no run:
     // with catch-up however it passed, else when the clock jumped over it.
     const QDate yesterday = today.addDays(-1);
-    if (scheduledOn(yesterday) && !servedFor(yesterday, today)
+    if (owed(yesterday)
         && (m_taskTime->repeat() ? passedSinceLastLook(yesterday, startHhmm, now)
                                  : passedByJump(yesterday, startHhmm, moment))) {
         result.due = true;
@@ -406,21 +459,19 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const Moment &moment, Due &r
         return;
     }
     if (m_taskTime->repeat()) {
-        if (servedFor(today, today))
-            return; // has run today
-        result.due = startHasCome(today, startHhmm, now);
+        result.due =
+            !servedFor(today) && !startBeforeSaved(today, startHhmm, moment) && startHasCome(today, startHhmm, now);
         return;
     }
     // Without catch-up: the start whose window holds now, once; a window
-    // that crosses midnight belongs to the start it surrounds, so the
-    // run it lets start counts for that day.
-    if (const auto windowDay = windowStartDay(startHhmm, now);
-        windowDay && scheduledOn(*windowDay) && !servedFor(*windowDay, today)) {
+    // that crosses midnight belongs to the start it follows, so the run it
+    // lets start counts for that day.
+    if (const auto windowDay = windowStartDay(startHhmm, now); windowDay && owed(*windowDay)) {
         result.due = true;
         result.day = *windowDay;
         return;
     }
-    result.due = !servedFor(today, today) && scheduledOn(today) && passedByJump(today, startHhmm, moment);
+    result.due = owed(today) && passedByJump(today, startHhmm, moment);
 }
 
 bool cTaskTime::intervalDue(const Moment &moment) const

@@ -130,7 +130,8 @@ private:
     bool passedSinceLastLook(const QDate &day, const QString &startHhmm, const QDateTime &now) const;
     bool wallClockJumped(const Moment &now) const;
     bool passedByJump(const QDate &day, const QString &startHhmm, const Moment &now) const;
-    bool servedFor(const QDate &day, const QDate &today) const;
+    bool servedFor(const QDate &day) const;
+    bool startBeforeSaved(const QDate &day, const QString &startHhmm, const Moment &now) const;
     bool scheduledOn(const QDate &day) const;
     qint32 stateForToday(const QDateTime &now) const;
     Due dueTest(const Moment &now) const;
@@ -162,6 +163,15 @@ private:
     // line (in ms); none for a text that is no key.
     std::optional<qint64> m_lastRunElapsedMs;
     std::optional<qint64> m_creationElapsedMs;
+    // The minute the task was saved in (its reference moment), on the wall
+    // clock and on the elapsed time line; none when the reference is no key
+    // or lay ahead of the clock when it was set.
+    struct SavedAt
+    {
+        qint64 wallMinute = 0;
+        qint64 elapsedMinute = 0;
+    };
+    std::optional<SavedAt> m_saved;
     // The day whose start the last scheduled run answered; invalid when
     // lastRun was set from outside (then the day of lastRun counts).
     QDate m_servedDay;

@@ -49,7 +49,20 @@ void frmMain::setUpScheduler()
         return Hold::none;
     };
     m_scheduler->startTask = [this](cTaskTime &task) { startScheduledTask(task); };
-    m_scheduler->waitingChanged = [this] {
+    // While tasks wait for a box, the wizard, a run or the window, the end of
+    // that hold is looked for a few times a second: the waiting task starts
+    // then, and its note goes with it.
+    auto *holdWatch = new QTimer(this);
+    holdWatch->setObjectName(QStringLiteral("tmrHoldWatch"));
+    holdWatch->setInterval(250);
+    connect(
+        holdWatch, &QTimer::timeout, this, [this] { m_scheduler->resumeHeld(); }, Qt::QueuedConnection);
+    m_scheduler->waitingChanged = [this, holdWatch] {
+        const QList<TaskScheduler::Waiting> &waiting = m_scheduler->waiting();
+        if (!waiting.isEmpty() && waiting.first().reason != TaskScheduler::Hold::cpuLoad)
+            holdWatch->start();
+        else
+            holdWatch->stop();
         m_tray->updateToolTip();
         updateBoxNotes();
         if (TasksPage *page = m_pages->madeTasksPage())

@@ -9,6 +9,7 @@
 #include "app/ui/main/formhelpers.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -135,6 +136,26 @@ bool TaskScheduler::tick()
         holdDueTasks(Hold::cpuLoad);
         return false;
     }
+    return guardedTick();
+}
+
+bool TaskScheduler::resumeHeld()
+{
+    if (m_ticking || m_waiting.isEmpty() || m_waiting.first().reason == Hold::cpuLoad)
+        return false;
+    const Hold hold = currentHold();
+    if (hold == m_waiting.first().reason)
+        return false;
+    if (hold != Hold::none) {
+        holdDueTasks(hold);
+        return false;
+    }
+    return guardedTick();
+}
+
+bool TaskScheduler::guardedTick()
+{
+    const QScopedValueRollback ticking(m_ticking, true);
     if (const Hold hold = currentHold(); hold != Hold::none) {
         holdDueTasks(hold);
         return false;

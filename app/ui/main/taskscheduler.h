@@ -83,6 +83,15 @@ public:
     // whether a task was started.
     bool tick();
 
+    // The hold that keeps the waiting tasks back may have ended (the box or
+    // the wizard closed, the run ended, the window is free again). When
+    // nothing holds the window now, the tick that held them goes on from its
+    // guards (its load gate had let it through) and the first of them
+    // starts at once; when another hold came in its place, they wait for
+    // that one. Tasks that wait for the load gate, and a call while a tick
+    // is under way, are left to the ticks. Returns whether a task started.
+    bool resumeHeld();
+
     // The tasks held back, in the order of their turns.
     const QList<Waiting> &waiting() const { return m_waiting; }
     // The task file's entry on that list, or null.
@@ -97,6 +106,8 @@ public:
 
 private:
     bool passCpuGate();
+    // The tick from its guards on.
+    bool guardedTick();
     Hold currentHold() const;
     // Asks every armed task whether it is due: the list of turns, where
     // those that wait keep theirs and the newly due ones join behind them
@@ -110,6 +121,7 @@ private:
     int m_cpuCalmTicks = 0;
     QString m_lastTaskDate;
     QList<Waiting> m_waiting;
+    bool m_ticking = false;
 };
 
 // What one waiting task waits for, as a line ("Auftrag "X" wartet auf ...").

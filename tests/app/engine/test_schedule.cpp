@@ -39,6 +39,9 @@ struct Tick
 {
     QDateTime when;
     bool due;
+    // The run answers the start of the day before (its window crosses
+    // midnight): the day's own start is still to come.
+    bool dayBefore = false;
 };
 
 struct Case
@@ -110,7 +113,8 @@ private:
 };
 
 const Case kCases[] = {
-    // Daily without catch-up: the start window is one minute either side.
+    // Daily without catch-up: the start window is the start's minute and the
+    // two after it, never the minute before.
     {"daily 08:30, window",
      [](cTimeType &s) { daily(s, 8, 30, false); },
      {},
@@ -118,12 +122,13 @@ const Case kCases[] = {
      at(kMon, 8, 0),
      1,
      {{at(kMon, 8, 28), false},
-      {at(kMon, 8, 29), true},
-      {at(kMon, 8, 30), false},
+      {at(kMon, 8, 29, 59), false},
+      {at(kMon, 8, 30), true},
       {at(kMon, 8, 31), false},
-      {at(kTue, 8, 28), false},
-      {at(kTue, 8, 30), true},
-      {at(kTue, 8, 31), false}}},
+      {at(kMon, 8, 32), false},
+      {at(kTue, 8, 29, 59), false},
+      {at(kTue, 8, 32, 59), true},
+      {at(kTue, 8, 33), false}}},
     {"daily 08:30 at 08:31",
      [](cTimeType &s) { daily(s, 8, 30, false); },
      {},
@@ -131,40 +136,52 @@ const Case kCases[] = {
      at(kMon, 8, 0),
      1,
      {{at(kMon, 8, 31, 59), true}}},
-    {"daily 08:30 at 08:32",
+    {"daily 08:30 at 08:33",
      [](cTimeType &s) { daily(s, 8, 30, false); },
      {},
      {},
      at(kMon, 8, 0),
      1,
-     {{at(kMon, 8, 32), false}, {at(kMon, 23, 59), false}}},
-    {"daily 00:00: 23:59 is in the window, and the run there answers the next day's start",
+     {{at(kMon, 8, 33), false}, {at(kMon, 23, 59), false}}},
+    {"daily 00:00: 23:59 is not in the window, midnight is",
      [](cTimeType &s) { daily(s, 0, 0, false); },
      {},
      {},
      at(kMon, 23, 0),
      1,
      {{at(kMon, 23, 58), false},
-      {at(kMon, 23, 59), true},
-      {at(kTue, 0, 0), false},
+      {at(kMon, 23, 59, 59), false},
+      {at(kTue, 0, 0), true},
       {at(kTue, 0, 1), false},
-      {at(kTue, 23, 58), false},
-      {at(kTue, 23, 59, 40), true},
-      {at(kWed, 0, 0, 10), false}}},
-    {"daily 23:59: the run at 23:58 is the day's, midnight makes no second one",
+      {at(kTue, 23, 59, 40), false},
+      {at(kWed, 0, 2, 10), true},
+      {at(kWed, 0, 3), false}}},
+    {"daily 23:59: the window crosses midnight, and the run there is the day before's",
      [](cTimeType &s) { daily(s, 23, 59, false); },
      {},
      {},
      at(kMon, 23, 0),
      1,
-     {{at(kMon, 23, 58), true}, {at(kMon, 23, 59), false}, {at(kTue, 0, 0), false}, {at(kTue, 23, 58), true}}},
-    {"daily 00:00, run at 23:59 before a restart (from the stored last run)",
+     {{at(kMon, 23, 58, 59), false},
+      {at(kTue, 0, 1, 30), true, true},
+      {at(kTue, 0, 2), false},
+      {at(kTue, 23, 58), false},
+      {at(kTue, 23, 59), true},
+      {at(kWed, 0, 0), false}}},
+    {"daily 00:00, run at 00:00 before a restart (from the stored last run)",
      [](cTimeType &s) { daily(s, 0, 0, false); },
-     key(kMon, 23, 59, 20),
+     key(kTue, 0, 0, 20),
      {},
-     at(kTue, 0, 0),
+     at(kTue, 0, 1),
      1,
-     {{at(kTue, 0, 0), false}, {at(kTue, 0, 1), false}, {at(kTue, 23, 59), true}}},
+     {{at(kTue, 0, 1), false}, {at(kTue, 0, 2), false}, {at(kTue, 23, 59), false}, {at(kWed, 0, 0), true}}},
+    {"daily 23:59, run after midnight in its window before a restart: the day's own start is still due",
+     [](cTimeType &s) { daily(s, 23, 59, false); },
+     key(kTue, 0, 0, 20),
+     {},
+     at(kTue, 0, 1),
+     1,
+     {{at(kTue, 0, 1), false}, {at(kTue, 23, 58), false}, {at(kTue, 23, 59), true}}},
     // Daily with catch-up.
     {"daily 08:30 with catch-up, started at 11:00",
      [](cTimeType &s) { daily(s, 8, 30, true); },
@@ -275,13 +292,13 @@ const Case kCases[] = {
      at(kMon, 8, 0),
      1,
      {{at(kMon, 8, 27), false}, {at(kMon, 8, 31), true}}},
-    {"once today without catch-up, missed minute",
+    {"once today without catch-up, missed window",
      [](cTimeType &s) { once(s, kMon, 8, 30, false); },
      {},
      {},
      at(kMon, 8, 0),
      1,
-     {{at(kMon, 8, 32), false}}},
+     {{at(kMon, 8, 33), false}}},
     {"once that has already run",
      [](cTimeType &s) { once(s, kMon, 8, 30, true); },
      key(kMon, 8, 0),
@@ -410,6 +427,86 @@ const Case kCases[] = {
       {at(kWed, 9, 59), false},
       {at(kWed, 10, 0), true},
       {at(kWed, 10, 1), false}}},
+    // Keys of a date alone stand for its midnight; a 12-digit key has no seconds.
+    {"daily with catch-up, run today by a key of the date alone",
+     [](cTimeType &s) { daily(s, 8, 30, true); },
+     QStringLiteral("20261214"),
+     {},
+     at(kMon, 8, 0),
+     1,
+     {{at(kMon, 8, 30), false}, {at(kMon, 12, 0), false}, {at(kTue, 8, 30), true}}},
+    {"daily without catch-up, run the day before by a key of the date alone",
+     [](cTimeType &s) { daily(s, 8, 30, false); },
+     QStringLiteral("20261213"),
+     {},
+     at(kMon, 8, 0),
+     1,
+     {{at(kMon, 8, 29, 59), false}, {at(kMon, 8, 30), true}}},
+    {"daily without catch-up, run in the start's window by a 12-digit key",
+     [](cTimeType &s) { daily(s, 8, 30, false); },
+     QStringLiteral("202612140830"),
+     {},
+     at(kMon, 8, 0),
+     1,
+     {{at(kMon, 8, 31), false}, {at(kTue, 8, 30), true}}},
+    {"interval 60 min with catch-up, last run by a key of the date alone",
+     interval(0, 1, 0, true),
+     QStringLiteral("20261214"),
+     {},
+     at(kMon, 0, 30),
+     1,
+     {{at(kMon, 0, 30), false}, {at(kMon, 0, 59, 59), false}, {at(kMon, 1, 0), true}}},
+    {"interval 60 min from a reference by a key of the date alone",
+     interval(0, 1, 0, false),
+     {},
+     QStringLiteral("20261214"),
+     at(kMon, 9, 0),
+     1,
+     {{at(kMon, 9, 30), false}, {at(kMon, 10, 0), true}, {at(kMon, 10, 1), false}}},
+    {"daily with catch-up, saved on the day by a key of the date alone",
+     [](cTimeType &s) { daily(s, 8, 30, true); },
+     {},
+     QStringLiteral("20261214"),
+     at(kMon, 11, 0),
+     1,
+     {{at(kMon, 11, 0), true}}},
+    // A start in a minute before the one the task was saved in is not the
+    // task's: neither made up nor run in its window.
+    {"daily 11:41 with catch-up saved at 11:42:10",
+     [](cTimeType &s) { daily(s, 11, 41, true); },
+     {},
+     key(kMon, 11, 42, 10),
+     at(kMon, 11, 42, 10),
+     1,
+     {{at(kMon, 11, 42, 20), false}, {at(kMon, 11, 43), false}, {at(kMon, 23, 59), false}, {at(kTue, 11, 41), true}}},
+    {"daily 11:41 without catch-up saved at 11:42:10",
+     [](cTimeType &s) { daily(s, 11, 41, false); },
+     {},
+     key(kMon, 11, 42, 10),
+     at(kMon, 11, 42, 10),
+     1,
+     {{at(kMon, 11, 42, 20), false}, {at(kMon, 11, 43, 30), false}, {at(kTue, 11, 41), true}}},
+    {"daily 11:42 with catch-up saved at 11:42:10: its own minute",
+     [](cTimeType &s) { daily(s, 11, 42, true); },
+     {},
+     key(kMon, 11, 42, 10),
+     at(kMon, 11, 42, 10),
+     1,
+     {{at(kMon, 11, 42, 20), true}}},
+    {"daily with catch-up, a reference ahead of the clock says nothing of its saving",
+     [](cTimeType &s) { daily(s, 8, 30, true); },
+     {},
+     key(kTue, 9, 0),
+     at(kMon, 11, 0),
+     1,
+     {{at(kMon, 11, 0), true}}},
+    {"once today 11:41 with catch-up saved at 11:42:10",
+     [](cTimeType &s) { once(s, kMon, 11, 41, true); },
+     {},
+     key(kMon, 11, 42, 10),
+     at(kMon, 11, 42, 10),
+     1,
+     {{at(kMon, 11, 42, 20), false}, {at(kMon, 12, 0), false}, {at(kTue, 11, 41), false}}},
 };
 
 } // namespace
@@ -448,7 +545,7 @@ TEST_F(Schedule, ArmedSchedulesFallDueAtTheRightTicks)
             // A due answer records the run; any other leaves it alone.
             EXPECT_EQ(object.lastRun(), due ? dateTimeKey(t.when) : before);
             if (due && schedule->timeType() != cTimeType::scheduleInterval) {
-                EXPECT_EQ(object.State(), cTaskTime::stateDone);
+                EXPECT_EQ(object.State(), t.dayBefore ? cTaskTime::stateWaiting : cTaskTime::stateDone);
             }
         }
     }
@@ -655,7 +752,7 @@ TEST_F(Schedule, ADailyStartIsNotLostWhenTheClockIsSetPastIt)
         // Forward at 08:10 (to 09:10); back at 08:40 (to 07:40).
         runMinuteTicks(clock, object, 180, {{shift > 0 ? 10 : 40, shift}}, &moments);
         ASSERT_EQ(moments.size(), 1u);
-        EXPECT_EQ(moments[0].time(), shift > 0 ? QTime(9, 10) : QTime(8, 29));
+        EXPECT_EQ(moments[0].time(), shift > 0 ? QTime(9, 10) : QTime(8, 30));
     }
 }
 
@@ -689,10 +786,9 @@ TEST_F(Schedule, DaylightSavingDaysInBerlinRunEachDueTimeOnce)
                     // 02:30 does not exist: the first minute after the gap.
                     EXPECT_EQ(moments[0].time(), QTime(3, 0));
                 } else {
-                    // The first of the two 02:30s (summer time), or the tick
-                    // before it without catch-up.
+                    // The first of the two 02:30s (summer time).
                     EXPECT_EQ(moments[0].offsetFromUtc(), 7200);
-                    EXPECT_EQ(moments[0].time(), repeat ? QTime(2, 30) : QTime(2, 29));
+                    EXPECT_EQ(moments[0].time(), QTime(2, 30));
                 }
             }
             {
@@ -772,14 +868,14 @@ TEST_F(Schedule, SwitchedOffBeforeItsStartAndOnAfterItWaitsForTheNextStart)
         std::optional<QDateTime> nextRun; // the first minute it runs after being switched on; none: never
     };
     const Case cases[] = {
-        {"daily 08:30", [](cTimeType &s) { daily(s, 8, 30, false); }, at(kTue, 8, 29)},
+        {"daily 08:30", [](cTimeType &s) { daily(s, 8, 30, false); }, at(kTue, 8, 30)},
         {"weekly Monday 08:30",
          [](cTimeType &s) {
              daily(s, 8, 30, false);
              s.setTimeType(cTimeType::scheduleWeekly);
              s.setMonday(true);
          },
-         at(kMon.addDays(7), 8, 29)},
+         at(kMon.addDays(7), 8, 30)},
         {"once today 08:30", [](cTimeType &s) { once(s, kMon, 8, 30, false); }, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -832,7 +928,7 @@ TEST_F(Schedule, AStartHeldOverMidnightRunsAndTheNewDayKeepsItsOwn)
         std::vector<QDateTime> moments;
         runMinuteTicks(clock, object, 24 * 60, {}, &moments);
         ASSERT_EQ(moments.size(), 1u);
-        EXPECT_EQ(moments[0], repeat ? at(kTue, 23, 50) : at(kTue, 23, 49));
+        EXPECT_EQ(moments[0], at(kTue, 23, 50));
     }
 }
 
@@ -893,4 +989,101 @@ TEST_F(Schedule, AnIntervalSlotThatRanBeforeARestartDoesNotRunAgain)
     EXPECT_EQ(object.checkState(), cTaskTime::stateNotDue);
     clock.set(at(kMon, 10, 37, 1));
     EXPECT_EQ(object.checkState(), cTaskTime::stateDue);
+}
+
+// The machine sleeps over Monday's 23:50 start of a task with catch-up and
+// wakes on Tuesday; the user runs the task by hand before the first tick.
+// That run is Tuesday's: Monday's start is still made up, once.
+TEST_F(Schedule, ARunByHandOnALaterDayDoesNotAnswerAnEarlierMissedStart)
+{
+    clock.set(at(kMon, 23, 0));
+    auto s = std::make_shared<cTimeType>();
+    daily(*s, 23, 50, true);
+    cTaskTime object;
+    arm(object, s, key(kSat, 9, 0), key(kSun, 23, 50, 30));
+    Scheduler scheduler(clock, object, kMon);
+    EXPECT_FALSE(scheduler.tick(at(kMon, 23, 45)));
+    clock.suspend(at(kMon, 23, 45).secsTo(at(kTue, 0, 20)));
+    clock.set(at(kTue, 0, 20, 5));
+    object.setLastRun(key(kTue, 0, 20, 5));
+    EXPECT_TRUE(scheduler.tick(at(kTue, 0, 20, 10)));
+    EXPECT_EQ(object.lastRun(), key(kTue, 0, 20, 10));
+    EXPECT_FALSE(scheduler.tick(at(kTue, 0, 21, 10)));
+}
+
+// A task with catch-up switched off before a start of the day before and on
+// again the next day: that start passed while it was off and is not made
+// up; the day's own start comes at its time.
+TEST_F(Schedule, ACatchUpTaskSwitchedOffOverAStartOfTheDayBeforeDoesNotMakeItUp)
+{
+    for (const bool weekly : {false, true}) {
+        SCOPED_TRACE(weekly ? "weekly Monday and Tuesday" : "daily");
+        clock.set(at(kMon, 23, 0));
+        auto s = std::make_shared<cTimeType>();
+        daily(*s, 23, 50, true);
+        if (weekly) {
+            s->setTimeType(cTimeType::scheduleWeekly);
+            s->setMonday(true);
+            s->setTuesday(true);
+        }
+        cTaskTime object;
+        arm(object, s, key(kSat, 9, 0), key(kSun, 23, 50, 30));
+        Scheduler scheduler(clock, object, kMon);
+        EXPECT_FALSE(scheduler.tick(at(kMon, 23, 40)));
+        object.setActive(false);
+        for (QDateTime t = at(kMon, 23, 41); t < at(kTue, 0, 10); t = t.addSecs(60))
+            EXPECT_FALSE(scheduler.tick(t));
+        clock.set(at(kTue, 0, 10));
+        object.setActive(true);
+        std::vector<QDateTime> runs;
+        for (QDateTime t = at(kTue, 0, 10, 30); t < at(kWed, 0, 0); t = t.addSecs(60)) {
+            if (scheduler.tick(t))
+                runs.push_back(t);
+        }
+        EXPECT_EQ(runs, std::vector<QDateTime>{at(kTue, 23, 50, 30)});
+    }
+}
+
+// A run by hand that the end of the session cut short is no run: the day's
+// start is still due, with catch-up and without; a run by hand that went
+// through answers the day's start.
+TEST_F(Schedule, ARunByHandCutShortLeavesTheDaysStartDue)
+{
+    for (const bool repeat : {false, true}) {
+        for (const bool cutShort : {true, false}) {
+            SCOPED_TRACE(std::string(repeat ? "with catch-up" : "without catch-up")
+                         + (cutShort ? ", cut short" : ", went through"));
+            clock.set(at(kMon, 8, 0));
+            auto s = std::make_shared<cTimeType>();
+            daily(*s, 10, 0, repeat);
+            cTaskTime object;
+            arm(object, s, key(kSat, 9, 0), key(kSun, 10, 0, 30));
+            Scheduler scheduler(clock, object, kMon);
+            EXPECT_FALSE(scheduler.tick(at(kMon, 9, 0)));
+            object.setLastRun(key(kMon, 9, 0, 10));
+            if (cutShort) {
+                object.runCutShort();
+                EXPECT_EQ(object.lastRun(), key(kSun, 10, 0, 30));
+            }
+            EXPECT_FALSE(scheduler.tick(at(kMon, 9, 59, 30)));
+            EXPECT_EQ(scheduler.tick(at(kMon, 10, 0, 30)), cutShort);
+        }
+    }
+}
+
+// Saved at 11:42:10 for a start at 11:41, then the clock is set back by ten
+// minutes: 11:41 comes again after the saving and is the task's, once.
+TEST_F(Schedule, AStartThatComesAgainAfterTheClockWasSetBackIsTheTasks)
+{
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat);
+        clock.set(at(kMon, 11, 42, 10));
+        auto s = std::make_shared<cTimeType>();
+        daily(*s, 11, 41, repeat);
+        cTaskTime object;
+        arm(object, s, key(kMon, 11, 42, 10), {});
+        std::vector<QDateTime> moments;
+        runMinuteTicks(clock, object, 30, {{1, -600}}, &moments);
+        EXPECT_EQ(moments, std::vector<QDateTime>{at(kMon, 11, 41, 10)});
+    }
 }

@@ -31,13 +31,16 @@
 #include <tessellink/grid.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <deque>
 #include <map>
@@ -222,7 +225,7 @@ TEST_F(SchedulerDecision, GuardsStopTheTickAndTheReArmWaitsForThem)
 
 TEST_F(SchedulerDecision, ADueTaskHeldByTheLoadGateRunsAtTheFirstTickThroughIt)
 {
-    // Due at 08:30 (08:29 without catch-up); the gate is open from 08:24,
+    // Due at 08:30; the gate is open from 08:24,
     // then the load stays high from 08:25 for 16 ticks and four calm ticks
     // follow: 20 held ticks. The fifth calm tick, at 08:45, passes the gate.
     // A start held over midnight runs, and the new day still gets its own.
@@ -274,10 +277,7 @@ TEST_F(SchedulerDecision, ADueTaskHeldByTheLoadGateRunsAtTheFirstTickThroughIt)
             EXPECT_EQ(heldTicks, 20);
             EXPECT_TRUE(listedAsWaiting);
             EXPECT_TRUE(scheduler.waiting().isEmpty());
-            std::vector<QDateTime> expected = c.expectedRuns;
-            if (!repeat && expected.back().time() != QTime(0, 5))
-                expected.back() = expected.back().addSecs(-60); // the window's first minute
-            EXPECT_EQ(runs, expected);
+            EXPECT_EQ(runs, c.expectedRuns);
         }
     }
 }
@@ -409,7 +409,7 @@ namespace {
 // The task file of `root` with a daily start at 7:00 that catches up a
 // missed start, the list file that lists it as last run on the day before
 // at 9:00, and stored options that do not wait for a calm CPU.
-void storeDailyTask(const QString &root, const QString &taskFile)
+void storeDailyTask(const QString &root, const QString &taskFile, QTime startTime = QTime(7, 0))
 {
     cFileHash engine;
     engine.setFileHeader(programState().texts.checkFileHeader());
@@ -418,7 +418,7 @@ void storeDailyTask(const QString &root, const QString &taskFile)
     task->setName(QStringLiteral("Backup"));
     task->setFilename(taskFile);
     task->startTime()->setTimeType(cTimeType::scheduleDaily);
-    task->startTime()->setStartTime(formatTimeWithKey(QTime(7, 0)));
+    task->startTime()->setStartTime(formatTimeWithKey(startTime));
     task->startTime()->setRepeat(true);
     engine.setTask(task);
     ASSERT_EQ(engine.HashFile(cFileHash::modusTask), taskFile);
@@ -493,6 +493,46 @@ TEST_F(WindowScheduler, ARunTheSessionsEndCutShortIsNotTheDaysRun)
     const auto listedTask = window->tasks().item(taskFile);
     ASSERT_TRUE(listedTask);
     EXPECT_EQ(listedTask->lastRun(), dateTimeKey(at(kDay, 8, 1)));
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Done);
+    expectAtRest();
+}
+
+// A run by hand at 8:00 of a task due daily at 9:00, cut short by the end of
+// the session: it is no run, the list file keeps no run of that day, and
+// the next start of the program runs the task at 9:00.
+TEST_F(WindowScheduler, ARunByHandTheSessionsEndCutShortLeavesTheDaysStart)
+{
+    window.reset();
+    sw::test::runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(storeDailyTask(root, taskFile, QTime(9, 0)));
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->tmrTask_Timer();
+    const auto listed = window->tasks().item(taskFile);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(listed->lastRun().isEmpty());
+    bool cutShort = false;
+    QObject::connect(window->runs().engine().get(), &cFileHash::Status, window.get(), [&] {
+        if (!std::exchange(cutShort, true))
+            window->endSession();
+    });
+    window->startTaskRun(taskFile);
+    ASSERT_TRUE(cutShort) << "the run never reported a step";
+    EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Cancelled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasEnded(); }, 5000)) << "the program's end never came";
+    const QByteArray stored = sw::test::readBytes(taskListFile());
+    EXPECT_FALSE(stored.contains(dateKey(kDay).toUtf8())) << stored.constData();
+
+    window.reset();
+    sw::test::runPostedEvents();
+    setMessagesUnattended(false);
+    clock.set(at(kDay, 9, 0).addSecs(30));
+    window = std::make_unique<frmMain>(programState());
+    window->load();
+    window->tmrTask_Timer();
+    const auto again = window->tasks().item(taskFile);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->lastRun(), dateTimeKey(at(kDay, 9, 0).addSecs(30)));
     EXPECT_EQ(window->runs().lastResult().outcome, cFileHash::Outcome::Done);
     expectAtRest();
 }
@@ -939,12 +979,12 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
             if (s >= begin)
                 due->push_back(s);
     }
-    // Daily at midnight without catch-up: the window starts at 23:59.
+    // Daily at midnight without catch-up: the window starts at midnight.
     {
         auto *due = kind("/t/midnight.md5",
                            scheduled(QStringLiteral("/t/midnight.md5"),
                                      atTime(cTimeType::scheduleDaily, 0, 0, false)),
-                           60, 120);
+                           0, 120);
         for (int n = 1; n <= 21; ++n)
             due->push_back(day(n, 0, 0));
     }
@@ -959,7 +999,7 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
     {
         auto *due = kind("/t/morning.md5",
                            scheduled(QStringLiteral("/t/morning.md5"), atTime(cTimeType::scheduleDaily, 8, 30, false)),
-                           60, 120);
+                           0, 120);
         for (int n = 0; n < 21; ++n)
             due->push_back(day(n, 8, 30));
     }
@@ -977,7 +1017,7 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
         auto *due = kind("/t/tuesday.md5",
                            scheduled(QStringLiteral("/t/tuesday.md5"),
                                      atTime(cTimeType::scheduleWeekly, 23, 59, false, {2})),
-                           60, 120);
+                           0, 120);
         for (int n = 0; n < 21; ++n)
             if (first.addDays(n).dayOfWeek() == 2)
                 due->push_back(day(n, 23, 59));
@@ -986,7 +1026,7 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
     kind("/t/once.md5",
          scheduled(QStringLiteral("/t/once.md5"),
                    atTime(cTimeType::scheduleOnce, 12, 0, false, {}, first.addDays(10))),
-         60, 120)
+         0, 120)
         ->push_back(day(10, 12, 0));
     kind("/t/oncec.md5",
          scheduled(QStringLiteral("/t/oncec.md5"), atTime(cTimeType::scheduleOnce, 6, 0, true, {}, first.addDays(12))),
@@ -1015,11 +1055,11 @@ TEST_F(SchedulerDecision, ThreeWeeksWithPausedTicksRunEverySlotOnce)
     const std::vector<std::pair<QDateTime, QDateTime>> pauses{
         {day(1, 10, 6, 20), day(1, 10, 7, 10)},   // the late tick and the next one share the slot 10:07
         {day(4, 13, 14, 20), day(4, 13, 15, 10)}, // the same for the two-day slot
-        {day(2, 23, 58, 20), day(2, 23, 59, 10)}, // into midnight's window
+        {day(2, 23, 58, 20), day(2, 23, 59, 10)}, // up to the minute before midnight's window
         {day(8, 23, 58, 20), day(8, 23, 59, 10)}, // Tuesday 23:59 and midnight
         {day(9, 23, 59, 20), day(10, 0, 0, 10)},  // late into midnight itself
         {day(10, 8, 29, 20), day(10, 8, 30, 10)}, // into the morning's start
-        {day(14, 8, 28, 0), day(14, 8, 31, 1)},   // over the morning's window but its last minute
+        {day(14, 8, 28, 0), day(14, 8, 31, 1)},   // over the start of the morning's window
         {day(10, 11, 59, 20), day(10, 12, 0, 10)}, // into the one-time start
         {day(14, 11, 59, 20), day(14, 12, 0, 10)}, // weekly noon, Monday
         {day(16, 10, 5, 0), day(16, 10, 9, 40)},  // over an interval slot, which is not made up
@@ -1194,8 +1234,8 @@ TEST_F(SchedulerDecision, EveryDueTaskRunsInItsTurnWhenMoreAreDueThanOneAMinute)
         EXPECT_LE(scheduler.waiting().size(), 12);
     }
 
-    // Two hundred tasks due at 10:00 (the window opens at 09:59 without
-    // catch-up), runs of 3 s: all of them once, back to back in list order.
+    // Two hundred tasks due at 10:00, runs of 3 s: all of them once, back to
+    // back in list order, none before 10:00.
     for (const bool repeat : {false, true}) {
         SCOPED_TRACE(repeat ? "200 at 10:00 with catch-up" : "200 at 10:00 without catch-up");
         tasks.clear();
@@ -1208,7 +1248,7 @@ TEST_F(SchedulerDecision, EveryDueTaskRunsInItsTurnWhenMoreAreDueThanOneAMinute)
         scheduler.reset();
         Timeline timeline(clock, scheduler, 3);
         timeline.pass(2 * 3600);
-        const QDateTime first = at(kDay, repeat ? 10 : 9, repeat ? 0 : 59).addSecs(30);
+        const QDateTime first = at(kDay, 10, 0).addSecs(30);
         for (int i = 0; i < 200; ++i) {
             SCOPED_TRACE(names[i].toStdString());
             const std::vector<QDateTime> &ran = timeline.runs[names[i]];
@@ -1342,17 +1382,17 @@ TEST_F(SchedulerDecision, APauseIsNoClockChange)
         // Standing still from 09:58:40 for five hours: 10:00 passes unlived.
         {"paused over a daily start", atTime(cTimeType::scheduleDaily, 10, 0, false), when(kDay, 9, 50), 490,
          pause(5 * 3600), 24 * 3600,
-         {when(kDay.addDays(1), 9, 59, 40)},
+         {when(kDay.addDays(1), 10, 0, 40)},
          {when(kDay, 14, 58, 40), when(kDay.addDays(1), 10, 0, 40)}},
         // Standing still from 23:48:40 for two hours: yesterday's 23:50
         // passed unlived, and the new day's start is that day's own.
         {"paused over a daily start before midnight", atTime(cTimeType::scheduleDaily, 23, 50, false),
          when(kDay, 23, 40), 490, pause(2 * 3600), 24 * 3600,
-         {when(kDay.addDays(1), 23, 49, 40)},
+         {when(kDay.addDays(1), 23, 50, 40)},
          {when(kDay.addDays(1), 1, 48, 40), when(kDay.addDays(1), 23, 50, 40)}},
         {"suspended over a daily start", atTime(cTimeType::scheduleDaily, 10, 0, false), when(kDay, 9, 50), 490,
          suspend(5 * 3600), 24 * 3600,
-         {when(kDay.addDays(1), 9, 59, 40)},
+         {when(kDay.addDays(1), 10, 0, 40)},
          {when(kDay, 14, 58, 40), when(kDay.addDays(1), 10, 0, 40)}},
         {"suspended over a one-time start", atTime(cTimeType::scheduleOnce, 10, 0, false, {}, kDay), when(kDay, 9, 50),
          490, suspend(5 * 3600), 3600,
@@ -1408,9 +1448,9 @@ TEST_F(SchedulerDecision, AClockSetForwardOverADailyStartRunsItOnce)
     // program started 1 to 120 s before (its first tick a minute after its
     // start, so up to one tick before the jump, at every second of the
     // minute): whatever the jump's size and moment, before the start's
-    // window, inside it or over it, the day's start runs exactly once (runs
+    // window, inside it (up to its last minute) or over it, the day's start runs exactly once (runs
     // of 10 s), with catch-up and without.
-    const qint64 jumpsBeforeStart[] = {185, 66, 6, 1, -30, -90};
+    const qint64 jumpsBeforeStart[] = {185, 66, 6, 1, -30, -90, -150};
     const qint64 jumpSizes[] = {60, 90, 660, 5 * 3600};
     const QDateTime start(kDay, QTime(10, 0));
     for (const bool repeat : {false, true}) {
@@ -1474,4 +1514,303 @@ TEST_F(WindowScheduler, AnOpenMessageBoxSaysWhichTasksWaitForIt)
     window->tmrTask_Timer();
     EXPECT_FALSE(task->lastRun().isEmpty());
     expectAtRest();
+}
+
+namespace {
+
+enum class Kind {
+    once,
+    daily,
+    weekly,
+    interval,
+};
+
+// A task as the task list loads it, saved three days before its start at
+// `start`: once on that day, daily and weekly on that weekday, both last run
+// at their start before, or hourly with a slot at `start` (from its last run
+// an hour before with catch-up, else from its reference).
+std::shared_ptr<cTaskTime> loadedTask(const QString &file, Kind kind, const QDateTime &start, bool repeat)
+{
+    const QString saved = dateTimeKey(start.addDays(-3));
+    const int h = start.time().hour();
+    const int m = start.time().minute();
+    switch (kind) {
+    case Kind::once:
+        return scheduled(file, atTime(cTimeType::scheduleOnce, h, m, repeat, {}, start.date()), saved);
+    case Kind::daily:
+        return scheduled(file, atTime(cTimeType::scheduleDaily, h, m, repeat), saved,
+                         dateTimeKey(start.addDays(-1).addSecs(30)));
+    case Kind::weekly:
+        return scheduled(
+            file,
+            [=](cTimeType &s) {
+                atTime(cTimeType::scheduleWeekly, h, m, repeat)(s);
+                s.setWeekday(start.date().dayOfWeek(), true);
+            },
+            saved, dateTimeKey(start.addDays(-7).addSecs(30)));
+    case Kind::interval:
+        break;
+    }
+    return scheduled(file, every(0, 1, 0, repeat), saved, repeat ? dateTimeKey(start.addSecs(-3600)) : QString());
+}
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::once: return "once";
+    case Kind::daily: return "daily";
+    case Kind::weekly: return "weekly";
+    case Kind::interval: return "hourly";
+    }
+    return "?";
+}
+
+} // namespace
+
+// A start never runs before its minute. Without catch-up its window is the
+// start's minute and the two after it (an interval slot: its minute, and the
+// next for a late tick); with catch-up it runs at any tick from its minute
+// on. Two starts at the year's end: midnight of the new year, and 23:59 of
+// the old one, whose window crosses midnight. A task armed ten minutes
+// before is ticked once at every second from two minutes before its start
+// to three after it; then ticked at the timer's beat, at every phase of the
+// minute, it runs once, at the first tick from its minute on.
+TEST_F(SchedulerDecision, NoStartRunsBeforeItsMinuteAndEachRunsOnceInItsWindow)
+{
+    const QDateTime starts[] = {QDateTime(QDate(2027, 1, 1), QTime(0, 0)),
+                                QDateTime(QDate(2026, 12, 31), QTime(23, 59))};
+    const QString file = QStringLiteral("/t/task.md5");
+    for (const QDateTime &start : starts) {
+        for (const Kind kind : {Kind::once, Kind::daily, Kind::weekly, Kind::interval}) {
+            for (const bool repeat : {false, true}) {
+                const std::string label = start.toString(Qt::ISODate).toStdString() + " " + kindName(kind)
+                                          + (repeat ? " with catch-up" : " without catch-up");
+                SCOPED_TRACE(label);
+                const qint64 window = kind == Kind::interval ? 120 : 180;
+                const auto armed = [&](const QDateTime &moment) {
+                    tasks.clear();
+                    clock.set(moment);
+                    const auto task = loadedTask(file, kind, start, repeat);
+                    add(task);
+                    scheduler.reset();
+                    return task;
+                };
+                for (qint64 second = -120; second <= 180; ++second) {
+                    const auto task = armed(start.addSecs(-600));
+                    EXPECT_FALSE(scheduler.tick()) << "armed";
+                    const QDateTime tick = start.addSecs(second);
+                    clock.set(tick);
+                    const bool ran = scheduler.tick();
+                    EXPECT_EQ(ran, second >= 0 && (repeat || second < window))
+                        << "tick at " << tick.toString(Qt::ISODate).toStdString();
+                    if (ran) {
+                        EXPECT_EQ(task->lastRun(), dateTimeKey(tick));
+                    }
+                }
+                for (int phase = 0; phase < 60; ++phase) {
+                    armed(start.addSecs(-600 + phase));
+                    std::vector<QDateTime> runs;
+                    for (QDateTime tick = start.addSecs(-600 + phase); tick <= start.addSecs(240);
+                         tick = tick.addSecs(60)) {
+                        clock.set(tick);
+                        if (scheduler.tick())
+                            runs.push_back(tick);
+                    }
+                    EXPECT_EQ(runs, std::vector<QDateTime>{start.addSecs(phase)}) << "phase " << phase;
+                }
+            }
+        }
+    }
+}
+
+// A start in a minute before the one the task was saved in is not the
+// task's: saved with its start time just passed (11:41, saved at 11:42:10),
+// a task neither runs in the start's window nor makes the start up. Saved
+// within its start's minute or before it, it runs at its start.
+TEST_F(SchedulerDecision, AStartFromBeforeTheTaskWasSavedIsNotMadeUp)
+{
+    const QDateTime start(kDay, QTime(11, 41));
+    const QString file = QStringLiteral("/t/new.md5");
+    for (const Kind kind : {Kind::once, Kind::daily, Kind::weekly}) {
+        for (const bool repeat : {false, true}) {
+            for (const qint64 savedAfter : {-70, -1, 0, 10, 59, 60, 70, 130}) {
+                const QDateTime saved = start.addSecs(savedAfter);
+                SCOPED_TRACE(std::string(kindName(kind)) + (repeat ? " with catch-up" : " without catch-up")
+                             + ", saved at " + saved.toString(QStringLiteral("HH:mm:ss")).toStdString());
+                tasks.clear();
+                clock.set(saved);
+                // As the task wizard lists a new task: its reference is the
+                // moment it was saved, and it has never run.
+                const auto task = loadedTask(file, kind, start, repeat);
+                task->setCreationDate(dateTimeKey(saved));
+                task->setLastRun(QString());
+                add(task);
+                scheduler.reset();
+                std::vector<QDateTime> runs;
+                for (QDateTime tick = saved.addSecs(1); tick <= start.addSecs(600); tick = tick.addSecs(60)) {
+                    clock.set(tick);
+                    if (scheduler.tick())
+                        runs.push_back(tick);
+                }
+                if (savedAfter < 60) {
+                    QDateTime first = saved.addSecs(1);
+                    while (first < start)
+                        first = first.addSecs(60);
+                    EXPECT_EQ(runs, std::vector<QDateTime>{first});
+                } else {
+                    EXPECT_TRUE(runs.empty()) << runs.front().toString(Qt::ISODate).toStdString();
+                }
+                if (kind == Kind::daily) {
+                    // The next day's start is the task's.
+                    clock.set(start.addDays(1).addSecs(20));
+                    EXPECT_TRUE(scheduler.tick());
+                }
+            }
+        }
+    }
+}
+
+// A daily 10:00 start held back (a run is active) while the task is moved
+// to 10:02 and saved at 10:00:50: the held start is dropped with the old
+// time, and the task runs at its new time, not before.
+TEST_F(SchedulerDecision, ATaskMovedToALaterMinuteWhileItsStartIsHeldRunsAtItsNewTime)
+{
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "with catch-up" : "without catch-up");
+        tasks.clear();
+        started.clear();
+        const QString file = QStringLiteral("/t/moved.md5");
+        clock.set(at(kDay, 9, 59).addSecs(13));
+        const auto task = scheduled(file, atTime(cTimeType::scheduleDaily, 10, 0, repeat),
+                                    dateTimeKey(at(kDay.addDays(-3), 9, 0)),
+                                    dateTimeKey(at(kDay.addDays(-1), 10, 0).addSecs(13)));
+        add(task);
+        scheduler.reset();
+        EXPECT_FALSE(scheduler.tick());
+        free = false;
+        clock.set(at(kDay, 10, 0).addSecs(13));
+        EXPECT_FALSE(scheduler.tick());
+        ASSERT_EQ(scheduler.waiting().size(), 1);
+        // Saved as the wizard saves an edited task.
+        clock.set(at(kDay, 10, 0).addSecs(50));
+        auto moved = std::make_shared<cTimeType>();
+        atTime(cTimeType::scheduleDaily, 10, 2, repeat)(*moved);
+        task->setCreationDate(dateTimeKey(clock.now()));
+        task->setLastRun(QString());
+        task->setTaskTime(moved);
+        free = true;
+        clock.set(at(kDay, 10, 1).addSecs(13));
+        EXPECT_FALSE(scheduler.tick());
+        EXPECT_TRUE(started.isEmpty());
+        clock.set(at(kDay, 10, 2).addSecs(13));
+        EXPECT_TRUE(scheduler.tick());
+        EXPECT_EQ(task->lastRun(), dateTimeKey(at(kDay, 10, 2).addSecs(13)));
+    }
+}
+
+// A task held back says so on its row, whole in the row's tool tip; when
+// the hold ends (the box or the wizard closes, the run by hand ends, the
+// window is free again) the task starts at once and the note goes with the
+// wait, without waiting for the next tick.
+TEST_F(WindowScheduler, AWaitingNoteIsWholeInTheToolTipAndGoesWhenTheHoldEnds)
+{
+    QWidget wizard;
+    window->setTaskWizard(&wizard);
+    window->show();
+    struct Case
+    {
+        const char *label;
+        std::function<void(bool)> hold;
+        const char *words;
+    };
+    const Case cases[] = {
+        {"the task wizard is open", [&](bool on) { wizard.setVisible(on); },
+         "wartet auf das Schließen des Auftrags-Assistenten"},
+        {"a message box is open", [&](bool on) { on ? void(openBox.emplace()) : openBox.reset(); },
+         "wartet auf das Schließen einer Meldung"},
+        {"a run by hand is active", [&](bool on) { window->runs().holdBusy(on); },
+         "wartet auf das Ende des laufenden Vorgangs"},
+        {"the window is held by another dialog", [&](bool on) { window->setEnabled(!on); },
+         "wartet, bis das Programmfenster wieder frei ist"},
+    };
+    const QString schedule = QStringLiteral("Täglich um 07:00");
+    tessellink::Grid *grid = window->taskGrid();
+    const auto rowTip = [&] {
+        const QPoint at(grid->ColLeft(3) + 4, grid->RowTop(0) + 2);
+        QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        window->tasks().clear();
+        const auto task = addTask(taskFile);
+        task->setName(QStringLiteral("Sicherung der Urlaubsfotos aller Jahre"));
+        window->tasks().appendRow(
+            {taskFile, task->Name(), QStringLiteral("20261201090000"), schedule, true});
+        ASSERT_EQ(grid->ItemCount(), 1);
+        c.hold(true);
+        window->tmrTask_Timer();
+        const QString words = QString::fromUtf8(c.words);
+        EXPECT_EQ(grid->CellText(0, 3), schedule + QStringLiteral(" – ") + words);
+        EXPECT_EQ(rowTip(), QStringLiteral("Auftrag \"") + task->Name() + QStringLiteral("\" ") + words);
+        EXPECT_TRUE(task->lastRun().isEmpty());
+        c.hold(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !task->lastRun().isEmpty(); }, 5000))
+            << "the task never started after its hold ended";
+        EXPECT_EQ(grid->CellText(0, 3), schedule);
+        EXPECT_EQ(rowTip(), QString());
+        EXPECT_TRUE(window->scheduler().waiting().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Active(); }, 5000)) << "the run never ended";
+        expectAtRest();
+    }
+}
+
+// When the hold that keeps due tasks back ends, the first of them starts at
+// once and the rest follow it; a hold of another kind takes the place of the
+// first; tasks that wait for the load gate, and a call while a tick's run
+// goes on, are left to the ticks.
+TEST_F(SchedulerDecision, HeldTasksStartWhenTheirHoldEnds)
+{
+    using Hold = TaskScheduler::Hold;
+    Hold hold = Hold::messageBox;
+    scheduler.holdReason = [&] { return hold; };
+    bool running = false;
+    scheduler.startTask = [&](cTaskTime &task) {
+        EXPECT_FALSE(running) << "a run started inside a run";
+        started.append(task.Filename());
+        running = true;
+        EXPECT_FALSE(scheduler.resumeHeld());
+        running = false;
+    };
+    add(dailyTask(QStringLiteral("/t/a.md5"), 7, 0));
+    add(dailyTask(QStringLiteral("/t/b.md5"), 7, 30));
+    EXPECT_FALSE(scheduler.tick());
+    ASSERT_EQ(scheduler.waiting().size(), 2);
+    EXPECT_FALSE(scheduler.resumeHeld());
+    EXPECT_EQ(scheduler.waiting()[0].reason, Hold::messageBox);
+    hold = Hold::wizard;
+    EXPECT_FALSE(scheduler.resumeHeld());
+    ASSERT_EQ(scheduler.waiting().size(), 2);
+    EXPECT_EQ(scheduler.waiting()[1].reason, Hold::wizard);
+    EXPECT_TRUE(started.isEmpty());
+    hold = Hold::none;
+    EXPECT_TRUE(scheduler.resumeHeld());
+    EXPECT_EQ(started, (QStringList{QStringLiteral("/t/a.md5"), QStringLiteral("/t/b.md5")}));
+    EXPECT_TRUE(scheduler.waiting().isEmpty());
+
+    // Held by the load: the gate decides at the next tick (a read of the
+    // load here would fail the test: one reading is scripted).
+    started.clear();
+    clock.set(at(kDay, 9, 0));
+    add(dailyTask(QStringLiteral("/t/c.md5"), 9, 0));
+    gateOn = true;
+    loads.assign({60});
+    EXPECT_FALSE(scheduler.tick());
+    ASSERT_EQ(scheduler.waiting().size(), 1);
+    EXPECT_FALSE(scheduler.resumeHeld());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(scheduler.waiting().size(), 1);
 }
