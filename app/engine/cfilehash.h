@@ -16,6 +16,11 @@
 #include <memory>
 #include <optional>
 
+namespace runfiles {
+template<typename Item>
+class LookAhead;
+} // namespace runfiles
+
 namespace checkfile {
 class Writer;
 }
@@ -497,6 +502,14 @@ private:
     void prepareVerification(VerifyRun &run);
     // Reads the check file, copying its header and verifying every entry.
     void verifyEntries(VerifyRun &run);
+    // One line of the check file as a reading thread made it, ahead of its turn.
+    struct VerifyLine;
+    // Cuts the check file into stretches and makes their lines on the reading threads.
+    class CheckFileStretches;
+    // Takes one line of the check file at its turn (`fileLine` its number in
+    // the file, from 1): copies a header line, names a damaged or cut one,
+    // verifies an entry. True when the events get a turn after it.
+    bool verifyLine(VerifyRun &run, runfiles::LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine);
     // Copies a line before the first entry (header, root line, task block).
     void copyHeaderLine(VerifyRun &run, const QString &text);
     // The full path an entry's path text names: a full path as it stands, a

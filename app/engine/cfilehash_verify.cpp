@@ -480,45 +480,79 @@ void cFileHash::prepareVerification(VerifyRun &run)
     run.countText = run.isTask ? checkfile::countText(run.task->fileCount()) : QString();
 }
 
-void cFileHash::verifyEntries(VerifyRun &run)
+// A line of the check file, made on a reading thread; a line that could not
+// be read fails the run only when its turn comes.
+struct cFileHash::VerifyLine
 {
-    QFile in;
-    openGivenOrFail(in, run.checkPath);
-    // Any later write to the file, by whatever program, shows as another version.
-    m_result.checkFileVersion = sw::platform::fileVersionOf(in.handle());
-    openOrFail(run.out, QIODevice::WriteOnly | QIODevice::Append);
+    QString text;
+    QString path; // a line with a TAB: the full path its path text names
+    qsizetype tab = -1; // where the first TAB stands (-1: none)
+    bool entry = false; // the line starts the entries (the rule is asked of its bytes)
+    bool failed = false;
+    bool namedAhead = false; // its file is named ahead to the library by `path`
+    // For a file named ahead: whether it lies outside where the entries
+    // belong, and whether it is the check file itself.
+    bool outside = false;
+    bool self = false;
+    EntryBytes written; // its line as written back
+    bool cut = false; // the file's last line, without its line end
+    QByteArray cutBytes; // that line's bytes as they stand
+    // A line with a TAB whose digest or name is damaged: nothing is
+    // judged from it, and `written` holds its bytes as they stand.
+    checkfile::EntryDamage damage = checkfile::EntryDamage::none;
+};
 
-    // A line that could not be read fails the run only when its turn comes.
-    struct Line
+// The check file's lines are cut from the file one stretch after another,
+// which only finds their ends, and each stretch is decoded, its paths built
+// and judged on one of a few threads of their own, ahead of the entries'
+// turns; nothing else touches the reader. Each thread keeps its own
+// verdicts by folder (the run's are the caller's).
+class cFileHash::CheckFileStretches
+{
+public:
+    CheckFileStretches(const VerifyRun &run, QFile &in, EntryReadings &readings, int threads)
+        : m_run(run)
+        , m_reader(in, checkfile::kMaxLineBytes)
+        , m_readings(readings)
+        , m_folderOutside(static_cast<size_t>(threads))
+        , m_isCheckFile(run.checkPath)
     {
-        QString text;
-        QString path; // a line with a TAB: the full path its path text names
-        qsizetype tab = -1; // where the first TAB stands (-1: none)
-        bool entry = false; // the line starts the entries (the rule is asked of its bytes)
-        bool failed = false;
-        bool namedAhead = false; // its file is named ahead to the library by `path`
-        // For a file named ahead: whether it lies outside where the entries
-        // belong, and whether it is the check file itself.
-        bool outside = false;
-        bool self = false;
-        EntryBytes written; // its line as written back
-        bool cut = false; // the file's last line, without its line end
-        QByteArray cutBytes; // that line's bytes as they stand
-        // A line with a TAB whose digest or name is damaged: nothing is
-        // judged from it, and `written` holds its bytes as they stand.
-        checkfile::EntryDamage damage = checkfile::EntryDamage::none;
-    };
-    LineReader reader(in, checkfile::kMaxLineBytes);
-    // Entries are looked up where verifyEntry looks for them.
-    EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
-    run.backslashSeparates = readings.decideSeparator(run.relativeWithSlash, run.relativeWithBackslash);
-    // The lines are cut from the file one stretch after another, and each
-    // stretch is decoded, its paths built and judged on one of a few threads
-    // of their own, ahead of the entries' turns; nothing else touches the
-    // reader. Each thread keeps its own verdicts by folder (the run's are the caller's).
-    const int makers = readingThreads(QThread::idealThreadCount());
-    std::vector<FolderVerdicts> folderOutside(static_cast<size_t>(makers));
-    const SamePathAs isCheckFile(run.checkPath);
+    }
+    int threads() const { return int(m_folderOutside.size()); }
+
+    // The next stretch of at most `size` lines, and what makes them; an
+    // empty function at the end of the file. On one thread at a time.
+    LookAhead<VerifyLine>::Make cut(size_t size)
+    {
+        if (m_ended)
+            return {};
+        Stretch stretch;
+        stretch.ends.reserve(size);
+        stretch.bytes.reserve(qsizetype(size) * 128);
+        QByteArrayView raw;
+        while (stretch.ends.size() < size) {
+            if (!m_reader.next(raw)) {
+                m_ended = true;
+                // A line too long for a check file came in since the
+                // census: the file changed under the run.
+                stretch.failed = m_reader.failed() || m_reader.tooLong();
+                break;
+            }
+            stretch.bytes.append(raw);
+            stretch.ends.push_back(stretch.bytes.size());
+            if (m_reader.cutOff()) {
+                stretch.cut = true;
+                stretch.cutBytes = m_reader.cutBytes();
+            }
+        }
+        if (stretch.ends.empty() && !stretch.failed)
+            return {};
+        return [this, stretch = std::move(stretch)](std::vector<VerifyLine> &made, int thread) {
+            make(stretch, made, thread);
+        };
+    }
+
+private:
     // One stretch: its lines' bytes one after another, where each ends, and
     // how the file ended after them.
     struct Stretch
@@ -529,15 +563,34 @@ void cFileHash::verifyEntries(VerifyRun &run)
         QByteArray cutBytes; // that line's bytes as they stand
         bool failed = false; // the reading failed after its lines
     };
-    bool readingEnded = false;
-    const auto makeLine = [&](QByteArrayView raw, Line &line, FolderVerdicts &outside) {
+
+    void make(const Stretch &stretch, std::vector<VerifyLine> &made, int thread)
+    {
+        made.resize(stretch.ends.size() + (stretch.failed ? 1 : 0));
+        qsizetype begin = 0;
+        for (size_t i = 0; i < stretch.ends.size(); ++i) {
+            const qsizetype end = stretch.ends[i];
+            makeLine(QByteArrayView(stretch.bytes).sliced(begin, end - begin), made[i],
+                     m_folderOutside[size_t(thread)]);
+            begin = end;
+        }
+        if (stretch.cut) {
+            made[stretch.ends.size() - 1].cut = true;
+            made[stretch.ends.size() - 1].cutBytes = stretch.cutBytes;
+        }
+        if (stretch.failed)
+            made.back().failed = true;
+    }
+
+    void makeLine(QByteArrayView raw, VerifyLine &line, FolderVerdicts &outside)
+    {
         line.entry = checkfile::isEntryBytes(raw);
         bool asBytes = false;
-        line.text = readings.lineText(raw, &asBytes);
+        line.text = m_readings.lineText(raw, &asBytes);
         // The full path is made once, for the naming ahead and the entry's turn.
         const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
         line.tab = entry.hasTab ? entry.digest.size() : -1;
-        line.path = entry.hasTab ? entryFullPath(run, entry.path) : QString();
+        line.path = entry.hasTab ? entryFullPath(m_run, entry.path) : QString();
         line.damage = entry.hasTab ? checkfile::entryDamage(entry.digest, entry.path) : checkfile::EntryDamage::none;
         if (line.damage != checkfile::EntryDamage::none) {
             line.written.bytes.reserve(raw.size() + crLf().size());
@@ -549,8 +602,8 @@ void cFileHash::verifyEntries(VerifyRun &run)
         line.namedAhead = line.entry && !line.path.isEmpty() && entry.path.size() <= checkfile::kMaxPathBytes
                           && !checkfile::isPathTooLong(line.path);
         if (line.namedAhead) {
-            line.outside = leavesHome(run, outside, line.path);
-            line.self = isCheckFile(line.path);
+            line.outside = leavesHome(m_run, outside, line.path);
+            line.self = m_isCheckFile(line.path);
             if (asBytes) {
                 // The text gives the line's bytes back: they are written as they stand.
                 line.written.bytes.reserve(raw.size() + crLf().size());
@@ -560,118 +613,99 @@ void cFileHash::verifyEntries(VerifyRun &run)
             }
             line.written.tab = line.written.bytes.indexOf('\t');
         }
-    };
-    LookAhead<Line> lines(
-        [&](size_t size) -> LookAhead<Line>::Make {
-            if (readingEnded)
-                return {};
-            Stretch stretch;
-            stretch.ends.reserve(size);
-            stretch.bytes.reserve(qsizetype(size) * 128);
-            QByteArrayView raw;
-            while (stretch.ends.size() < size) {
-                if (!reader.next(raw)) {
-                    readingEnded = true;
-                    // A line too long for a check file came in since the
-                    // census: the file changed under the run.
-                    stretch.failed = reader.failed() || reader.tooLong();
-                    break;
-                }
-                stretch.bytes.append(raw);
-                stretch.ends.push_back(stretch.bytes.size());
-                if (reader.cutOff()) {
-                    stretch.cut = true;
-                    stretch.cutBytes = reader.cutBytes();
-                }
-            }
-            if (stretch.ends.empty() && !stretch.failed)
-                return {};
-            return [&, stretch = std::move(stretch)](std::vector<Line> &made, int thread) {
-                made.resize(stretch.ends.size() + (stretch.failed ? 1 : 0));
-                qsizetype begin = 0;
-                for (size_t i = 0; i < stretch.ends.size(); ++i) {
-                    const qsizetype end = stretch.ends[i];
-                    makeLine(QByteArrayView(stretch.bytes).sliced(begin, end - begin), made[i],
-                             folderOutside[size_t(thread)]);
-                    begin = end;
-                }
-                if (stretch.cut) {
-                    made[stretch.ends.size() - 1].cut = true;
-                    made[stretch.ends.size() - 1].cutBytes = stretch.cutBytes;
-                }
-                if (stretch.failed)
-                    made.back().failed = true;
-            };
-        },
-        makers);
-    // The full path of an entry's file, named ahead to the library.
-    auto entryPath = [](const Line &line) -> const QString & {
-        static const QString none;
-        return line.namedAhead ? line.path : none;
-    };
+    }
 
-    Line current;
+    const VerifyRun &m_run;
+    LineReader m_reader;
+    EntryReadings &m_readings;
+    std::vector<FolderVerdicts> m_folderOutside;
+    const SamePathAs m_isCheckFile;
+    bool m_ended = false;
+};
+
+void cFileHash::verifyEntries(VerifyRun &run)
+{
+    QFile in;
+    openGivenOrFail(in, run.checkPath);
+    // Any later write to the file, by whatever program, shows as another version.
+    m_result.checkFileVersion = sw::platform::fileVersionOf(in.handle());
+    openOrFail(run.out, QIODevice::WriteOnly | QIODevice::Append);
+
+    // Entries are looked up where verifyEntry looks for them.
+    EntryReadings readings(run.checkPath, [&run](const QString &pathText) { return entryFullPath(run, pathText); });
+    run.backslashSeparates = readings.decideSeparator(run.relativeWithSlash, run.relativeWithBackslash);
+    CheckFileStretches stretches(run, in, readings, readingThreads(QThread::idealThreadCount()));
+    LookAhead<VerifyLine> lines([&stretches](size_t size) { return stretches.cut(size); }, stretches.threads());
+
+    VerifyLine current;
     qint64 fileLine = 0; // the line's number in the file, from 1
     while (!m_cancel && lines.take(current)) {
-        ++fileLine;
-        if (current.failed)
-            throw fileFailure(57, run.checkPath);
-        if (current.cut && run.holdCutLine) {
-            nameCutLine(run, current.text, current.cutBytes);
-            continue;
-        }
-        // The line as the reading split it.
-        checkfile::EntryLine entry;
-        if (current.tab >= 0) {
-            entry.hasTab = true;
-            entry.digest = QStringView(current.text).first(current.tab);
-            entry.path = QStringView(current.text).sliced(current.tab + 1);
-        }
-        ++run.lineIndex;
-        if (!run.entries) {
-            if (!entry.hasTab) {
-                copyHeaderLine(run, current.text);
-                continue;
-            }
-            if (!current.entry) {
-                // Not an entry, and not part of the header either; but an
-                // entry whose digest lost or gained digits is named and kept.
-                if (checkfile::hasMiscountedDigest(entry.digest))
-                    nameDamagedLine(run, entry.digest, current.path, current.damage, fileLine, current.written);
-                continue;
-            }
-            run.entries = true;
-            run.lineIndex = 1;
-            m_fileCount = qint32(run.entryCount);
-            raiseStatus(run.modus, stepHashing, 5);
-        }
-        if (entry.hasTab && run.onceEach && !current.path.isEmpty()) {
-            // A second entry of a file: judged, counted and written no more.
-            const qsizetype before = run.judged.size();
-            run.judged.insert(current.path);
-            if (run.judged.size() == before) {
-                engineYield();
-                continue;
-            }
-        }
-        if (entry.hasTab) { // lines without a TAB among the entries are skipped
-            nameFilesAhead(*hashOBJ, lines, entryPath);
-            if (current.damage != checkfile::EntryDamage::none) {
-                nameDamagedLine(run, entry.digest, current.path, current.damage, fileLine, current.written);
-                continue;
-            }
-            ++run.examined;
-            verifyEntry(run, entry.digest, entry.path, current.path,
-                        current.namedAhead ? std::optional<Judged>(Judged{current.outside, current.self, &current.written})
-                                           : std::nullopt);
-        }
-        engineYield();
+        if (verifyLine(run, lines, current, ++fileLine))
+            engineYield();
     }
     lines.stop();
     in.close();
     run.flushEntries();
     if (!run.out.flush())
         throw fileFailure(57, tempHash());
+}
+
+bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine)
+{
+    if (line.failed)
+        throw fileFailure(57, run.checkPath);
+    if (line.cut && run.holdCutLine) {
+        nameCutLine(run, line.text, line.cutBytes);
+        return false;
+    }
+    // The line as the reading split it.
+    checkfile::EntryLine entry;
+    if (line.tab >= 0) {
+        entry.hasTab = true;
+        entry.digest = QStringView(line.text).first(line.tab);
+        entry.path = QStringView(line.text).sliced(line.tab + 1);
+    }
+    ++run.lineIndex;
+    if (!run.entries) {
+        if (!entry.hasTab) {
+            copyHeaderLine(run, line.text);
+            return false;
+        }
+        if (!line.entry) {
+            // Not an entry, and not part of the header either; but an
+            // entry whose digest lost or gained digits is named and kept.
+            if (checkfile::hasMiscountedDigest(entry.digest))
+                nameDamagedLine(run, entry.digest, line.path, line.damage, fileLine, line.written);
+            return false;
+        }
+        run.entries = true;
+        run.lineIndex = 1;
+        m_fileCount = qint32(run.entryCount);
+        raiseStatus(run.modus, stepHashing, 5);
+    }
+    if (entry.hasTab && run.onceEach && !line.path.isEmpty()) {
+        // A second entry of a file: judged, counted and written no more.
+        const qsizetype before = run.judged.size();
+        run.judged.insert(line.path);
+        if (run.judged.size() == before)
+            return true;
+    }
+    if (!entry.hasTab) // lines without a TAB among the entries are skipped
+        return true;
+    // The full path of an entry's file, named ahead to the library.
+    const auto entryPath = [](const VerifyLine &ahead) -> const QString & {
+        static const QString none;
+        return ahead.namedAhead ? ahead.path : none;
+    };
+    nameFilesAhead(*hashOBJ, lines, entryPath);
+    if (line.damage != checkfile::EntryDamage::none) {
+        nameDamagedLine(run, entry.digest, line.path, line.damage, fileLine, line.written);
+        return false;
+    }
+    ++run.examined;
+    verifyEntry(run, entry.digest, entry.path, line.path,
+                line.namedAhead ? std::optional<Judged>(Judged{line.outside, line.self, &line.written}) : std::nullopt);
+    return true;
 }
 
 void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
