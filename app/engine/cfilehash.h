@@ -17,6 +17,7 @@
 #include <optional>
 
 namespace runfiles {
+class LineReader;
 template<typename Item>
 class LookAhead;
 } // namespace runfiles
@@ -498,6 +499,11 @@ private:
     // finds the root and what is searched; false (and errorInvalidFile) for
     // anything else.
     bool classifyCheckFile(VerifyRun &run);
+    // Its first step: a task file or a check file of either program, a file
+    // of neither kind refused (false); sets the run's mode.
+    bool tellKindOfFile(VerifyRun &run);
+    // For a plain check file: the root its entries lie below, and what is searched.
+    void findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census);
     // Walks the locations for the new-file search and opens the work files.
     void prepareVerification(VerifyRun &run);
     // Reads the check file, copying its header and verifying every entry.
@@ -576,6 +582,14 @@ private:
     void verifyNewFiles(VerifyRun &run);
     // The walk's files that no entry named, in the walk's order (without digests).
     FindingList unverifiedListedFiles(VerifyRun &run);
+    // Its second part, from the first listed file (`raw`) that is not the
+    // next verified one: the paths left on either side are counted, the
+    // smaller side in a table, and each listed file no verification is left
+    // over for is new (or one the cut last line may have named). `listedCount`
+    // and `verifiedCount` are the files left on each side (-1: not known).
+    void judgeLeftOver(VerifyRun &run, runfiles::LineReader &listLines, QByteArrayView raw,
+                       FindingList::Reader &verified, bool verifiedLeft, qint64 listedCount, qint64 verifiedCount,
+                       FindingList &fresh);
     // Hashes one new file and appends it as new, or names it as an error;
     // a file the cut last line may have named (`cutLine`) is appended and
     // named as not judged.

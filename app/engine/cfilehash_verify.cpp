@@ -114,6 +114,21 @@ bool isCleanPath(QStringView path)
     return true;
 }
 
+// The count line of the walk's list: how many files it listed (-1: not known).
+qint64 listedCountOf(LineReader &listLines)
+{
+    QByteArrayView raw;
+    if (!listLines.next(raw))
+        return -1;
+    const QByteArrayView count = raw.trimmed();
+    qsizetype digits = 0;
+    while (digits < count.size() && count[digits] >= '0' && count[digits] <= '9')
+        ++digits;
+    bool ok = false;
+    const qint64 listed = count.first(digits).toLongLong(&ok);
+    return ok ? listed : -1;
+}
+
 // Whether a path names the same file as the one given, as written: equal,
 // or equal once cleaned. The given path's clean form is made once.
 class SamePathAs
@@ -314,6 +329,41 @@ cFileHash::RunResult cFileHash::checkFile()
 
 bool cFileHash::classifyCheckFile(VerifyRun &run)
 {
+    if (!tellKindOfFile(run))
+        return false;
+    run.modus = m_currentModus;
+    // What is counted and shown comes from the entries themselves, never
+    // from a count the file states.
+    checkfile::EntryCensus census;
+    if (!givenFileCensus(run.checkPath, m_cancel, census)) {
+        raiseError(m_currentModus, errorInvalidFile);
+        return false;
+    }
+    run.total = census.linesFromFirstEntry();
+    run.entryCount = census.entries();
+    run.relativeWithSlash = census.relativeWithSlash();
+    run.relativeWithBackslash = census.relativeWithBackslash();
+    if (!run.isTask) {
+        findRootAndSearch(run, census);
+        return true;
+    }
+    const std::shared_ptr<cTask> &task = run.task;
+    // Entries lost from a task file (or added to it, or damaged) would come back as
+    // new files, or be stored anew: the file is refused as damaged.
+    task->checkEntries(census);
+    if (task->damage() != cTask::Damage::none) {
+        refuseDamagedTask(*task);
+        return false;
+    }
+    task->resolveRelativeNames(run.checkFolder);
+    run.onceEach = locationsOverlap(*task);
+    run.searchDeleted = task->saveEvents()->deletedFiles() || task->messages()->deletedFiles();
+    run.searchNew = task->saveEvents()->newFiles() || task->messages()->newFiles();
+    return true;
+}
+
+bool cFileHash::tellKindOfFile(VerifyRun &run)
+{
     const std::shared_ptr<cTask> &task = run.task;
     // Anything but a regular file is refused before it is opened: a FIFO
     // would hold the run until someone writes to it.
@@ -352,36 +402,12 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         raiseError(m_currentModus, errorInvalidFile);
         return false;
     }
-    run.modus = m_currentModus;
-    // What is counted and shown comes from the entries themselves, never
-    // from a count the file states.
-    checkfile::EntryCensus census;
-    if (!givenFileCensus(run.checkPath, m_cancel, census)) {
-        raiseError(m_currentModus, errorInvalidFile);
-        return false;
-    }
-    run.total = census.linesFromFirstEntry();
-    run.entryCount = census.entries();
-    run.relativeWithSlash = census.relativeWithSlash();
-    run.relativeWithBackslash = census.relativeWithBackslash();
-    if (run.isTask) {
-        // Entries lost from a task file (or added to it, or damaged) would come back as
-        // new files, or be stored anew: the file is refused as damaged.
-        task->checkEntries(census);
-        if (task->damage() != cTask::Damage::none) {
-            refuseDamagedTask(*task);
-            return false;
-        }
-    }
+    return true;
+}
 
-    if (run.isTask) {
-        task->resolveRelativeNames(run.checkFolder);
-        run.onceEach = locationsOverlap(*task);
-        run.searchDeleted = task->saveEvents()->deletedFiles() || task->messages()->deletedFiles();
-        run.searchNew = task->saveEvents()->newFiles() || task->messages()->newFiles();
-        return true;
-    }
-
+void cFileHash::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census)
+{
+    const std::shared_ptr<cTask> &task = run.task;
     if (!m_customFolder.isEmpty()) {
         run.root = withSlash(m_customFolder);
         m_useCustomRoot = true;
@@ -408,7 +434,6 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
         m_result.newFilesNotSearched =
             getText(QStringLiteral("Reason.NoFolderToSearch"),
                     QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner"));
-    return true;
 }
 
 void cFileHash::prepareVerification(VerifyRun &run)
@@ -1042,19 +1067,8 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
     if (!list.open(QIODevice::ReadOnly))
         return fresh;
     LineReader listLines(list);
+    const qint64 listedCount = listedCountOf(listLines);
     QByteArrayView raw;
-    // The count line: how many files the walk listed (-1: not known).
-    qint64 listedCount = -1;
-    if (listLines.next(raw)) {
-        const QByteArrayView count = raw.trimmed();
-        qsizetype digits = 0;
-        while (digits < count.size() && count[digits] >= '0' && count[digits] <= '9')
-            ++digits;
-        bool ok = false;
-        listedCount = count.first(digits).toLongLong(&ok);
-        if (!ok)
-            listedCount = -1;
-    }
     // The walk lists the files mostly in the order of the check file:
     // as long as each listed file is the next verified one, they are
     // compared as they come; from the first other file on (left in `raw`),
@@ -1077,16 +1091,22 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
         listedLeft = true;
         break;
     }
-    if (!listedLeft)
-        return fresh;
+    if (listedLeft)
+        judgeLeftOver(run, listLines, raw, verified, verifiedLeft,
+                      listedCount >= 0 ? listedCount - inOrder : -1, run.verifiedInOrder.size() - inOrder, fresh);
+    list.close();
+    return fresh;
+}
 
+void cFileHash::judgeLeftOver(VerifyRun &run, LineReader &listLines, QByteArrayView raw, FindingList::Reader &verified,
+                              bool verifiedLeft, qint64 listedCount, qint64 verifiedCount, FindingList &fresh)
+{
     // How often each path left was verified: a listed file is new only
     // when no verification of its path is left over for it. The table is
     // made of the smaller side: a check file of millions of entries beside
     // a few files holds the few files, not the entries.
-    const qint64 verifiedCount = run.verifiedInOrder.size() - inOrder;
-    const bool listedSide = listedCount >= 0 && listedCount - inOrder < verifiedCount;
-    PathCounts timesVerified(listedSide ? listedCount - inOrder : verifiedCount);
+    const bool listedSide = listedCount >= 0 && listedCount < verifiedCount;
+    PathCounts timesVerified(listedSide ? listedCount : verifiedCount);
     const auto judge = [&](const QString &path) {
         qint32 *const times = timesVerified.find(cFiles::pathOfListLine(path));
         if (times && *times > 0) {
@@ -1128,9 +1148,8 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
             engineYield();
         } while (listLines.next(raw));
     }
-    list.close();
-    return fresh;
 }
+
 
 void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine)
 {
