@@ -1,0 +1,134 @@
+#!/bin/bash
+# On a real X server with icewm: the window hidden in icewm's tray or in the
+# program's own tray comes back for a second start with "-v" or with
+# nothing; a second start with a check file brings the window and its
+# question box, which lies whole on the screen above the window and takes
+# the keyboard and the mouse. What X has is read back (map state, geometry,
+# stacking order).
+# Usage: tray_second_start.sh <path of sumwright>
+# Without Xvfb, icewm, icesh, xwininfo or xdotool the test says so and is
+# skipped.
+set -u
+
+for tool in Xvfb icewm icesh xwininfo xdotool xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (the test needs Xvfb, icewm and the X tools x11-utils and xdotool)"
+        exit 0
+    fi
+done
+
+source "$(dirname "$0")/lib/sandbox.bash" "$1"
+export QT_LOGGING_RULES="sumwright.relay.debug=true;sumwright.command.debug=true"
+socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
+# Every wait below is for the thing it names; the cap only keeps a broken
+# build from hanging the suite and is generous for a loaded machine.
+cap=60
+
+# An X server on a free display, and icewm on it; icewm keeps a minimised
+# window of the program in its own tray.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 3>"$sandbox/display" &
+pids+=($!)
+wait_for "[ -s '$sandbox/display' ]" $cap || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$sandbox/display")"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$sandbox/icewm/.icewm"
+printf 'sumwright.tray: 2\n' >"$sandbox/icewm/.icewm/winoptions"
+HOME="$sandbox/icewm" icewm >"$sandbox/icewm.log" 2>&1 &
+pids+=($!)
+wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+# The system tray of icewm's task bar is there once its clock is.
+wait_for "xwininfo -root -tree | grep -q 'icewm'" $cap || fail "icewm's task bar did not appear"
+
+map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
+# The first viewable top-level window whose name is exactly $1.
+viewable_named() {
+    local id
+    for id in $(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$(map_state "$id")" = IsViewable ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+cd "$sandbox"
+"$prog" >"$sandbox/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+wait_for "[ -S '$socket' ] && viewable_named Sumwright >/dev/null" $cap || fail "the first window did not show"
+window=$(viewable_named Sumwright)
+
+# A check file of one file whose digest is stale: its run ends in the
+# question whether to update it.
+mkdir -p "$sandbox/work"
+printf 'alpha' >"$sandbox/work/a.txt"
+check="$sandbox/work/checksum.md5"
+printf '; check file\r\n\r\n%s\t%s\r\n' 00000000000000000000000000000000 a.txt >"$check"
+
+hide() {
+    case $1 in
+        icewm-tray) timeout 10 icesh -w "$window" minimize ;;
+        # The window manager's close: the program keeps running in its tray.
+        own-tray) timeout 10 icesh -w "$window" close ;;
+    esac
+    wait_for "[ \"\$(map_state $window)\" = IsUnMapped ]" $cap || fail "hiding in the $1 did not unmap the window"
+}
+
+second_start() {
+    timeout $cap "$prog" "$@" >"$sandbox/second.log" 2>&1
+    local rc=$?
+    [ $rc -eq 0 ] || fail "a second start ($*) ended with code $rc"
+}
+
+# The question box of the file's run: viewable, whole on the screen, above
+# the window; echoes its id.
+question_box() {
+    local box root_w root_h x y w h
+    wait_for "viewable_named 'Checkfile überprüfen' >/dev/null" $cap || fail "no question box came up ($1)"
+    box=$(viewable_named 'Checkfile überprüfen')
+    read -r root_w root_h < <(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')
+    read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+                                                /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$root_w" ] && [ $((y + h)) -le "$root_h" ] \
+        || fail "the question box ($1) is not whole on the screen: ${w}x${h} at $x,$y on ${root_w}x${root_h}"
+    # xwininfo lists the top-level windows from the top of the stack down.
+    local order
+    order=$(xwininfo -root -tree | grep -oE "^ {5,12}0x[0-9a-f]+ \"(Checkfile überprüfen|Sumwright)\"" | head -n 20)
+    local box_line main_line
+    box_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$box")" | head -n1 | cut -d: -f1)
+    main_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$window")" | head -n1 | cut -d: -f1)
+    [ -n "$box_line" ] && [ -n "$main_line" ] && [ "$box_line" -lt "$main_line" ] \
+        || fail "the question box ($1) is not above the window: $order"
+    echo "$box"
+}
+
+for way in icewm-tray own-tray; do
+    for args in "-v" ""; do
+        hide $way
+        second_start $args
+        wait_for "[ \"\$(map_state $window)\" = IsViewable ]" $cap \
+            || fail "the window hidden in the $way did not come back for a second start with \"$args\""
+    done
+
+    # With the file: the window comes back with the run's question box.
+    hide $way
+    second_start "$check"
+    wait_for "grep -qF 'verifying $check' '$sandbox/first.log'" $cap || fail "the file was not verified ($way)"
+    box=$(question_box "$way, keyboard")
+    [ "$(map_state "$window")" = IsViewable ] || fail "the window stayed hidden behind its question box ($way)"
+    # It takes the keyboard: Escape answers it.
+    timeout 10 xdotool key Escape
+    wait_for "[ \"\$(map_state $box)\" != IsViewable ]" $cap || fail "the question box took no Escape ($way)"
+
+    # And the mouse: a click on its button "Nein" answers it.
+    hide $way
+    second_start "$check"
+    box=$(question_box "$way, mouse")
+    read -r bx by bw < <(xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+                                                  /^ *Width:/{w=$2} END{print x, y, w}')
+    # The button "Nein" is the last one at the box's lower right.
+    bh=$(xwininfo -id "$box" | awk '/^ *Height:/{print $2}')
+    timeout 10 xdotool mousemove $((bx + bw - 50)) $((by + bh - 24)) click 1
+    wait_for "[ \"\$(map_state $box)\" != IsViewable ]" $cap || fail "the question box took no click ($way)"
+    kill -0 "$first" 2>/dev/null || fail "the program ended"
+done
+
+echo "PASS"
