@@ -49,6 +49,35 @@ viewable_named() {
     return 1
 }
 
+# A box before any window of the program (a data folder whose lock is a link
+# someone planted), on a desktop where nothing of the program shows yet:
+# whole on the screen, and it takes the keyboard at once: Return answers it
+# and the start ends.
+other="$sandbox/other"
+mkdir -p "$other/Sumwright" "$sandbox/run2"
+chmod 700 "$sandbox/run2"
+ln -s "$sandbox/nowhere" "$other/Sumwright/.lock"
+XDG_DATA_HOME="$other" XDG_RUNTIME_DIR="$sandbox/run2" "$prog" >"$sandbox/locked.log" 2>&1 &
+locked=$!
+pids+=("$locked")
+lock_box() {
+    local id
+    for id in $(timeout 10 xdotool search --onlyvisible --pid "$locked" 2>/dev/null); do
+        [ "$(map_state "$id")" = IsViewable ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+wait_for "lock_box >/dev/null" $cap || fail "no box came up for the planted lock"
+read -r x y w h < <(xwininfo -id "$(lock_box)" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+                                                    /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
+[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] \
+    || fail "the box for the planted lock is not whole on the screen: ${w}x${h} at $x,$y"
+wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = \"\$(lock_box)\" ]" $cap \
+    || fail "the box for the planted lock did not get the keyboard"
+timeout 10 xdotool key Return
+wait_for "! kill -0 $locked 2>/dev/null" $cap || fail "the box for the planted lock took no Return"
+[ -e "$sandbox/nowhere" ] && fail "a file was made behind the planted lock"
+
 cd "$sandbox"
 "$prog" >"$sandbox/first.log" 2>&1 &
 first=$!
