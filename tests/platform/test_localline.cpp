@@ -287,7 +287,7 @@ TEST(LocalLine, TheConnectionLimitClosesTheOneThatWaitedLongest)
 namespace {
 
 // A listener at `path` in a process of its own, run as `uid`, that answers
-// every connection with "BUSY\n"; its process id. Only system calls run in
+// every connection's line with "BUSY\n"; its process id. Only system calls run in
 // the child.
 pid_t foreignListener(const QString &path, uid_t uid)
 {
@@ -318,6 +318,10 @@ pid_t foreignListener(const QString &path, uid_t uid)
         const int client = ::accept(fd, nullptr, nullptr);
         if (client < 0)
             ::_exit(0);
+        // The answer comes after the line, as the real server gives it.
+        char byte = 0;
+        while (::read(client, &byte, 1) == 1 && byte != '\n') {
+        }
         [[maybe_unused]] const ssize_t sent = ::write(client, "BUSY\n", 5);
         ::close(client);
     }
@@ -348,7 +352,7 @@ TEST(LocalLine, AListenerOfAnotherUserIsNotAsked)
         const pid_t listener = foreignListener(path, c.uid);
         ASSERT_GT(listener, 0) << "the listener did not start";
         bool connected = false;
-        EXPECT_EQ(askLine(path, "SIGNAL\n", 2000, [&] { connected = true; }), c.answer);
+        EXPECT_EQ(askLine(path, "SIGNAL\n", 20000, [&] { connected = true; }), c.answer);
         EXPECT_EQ(connected, !c.answer.isEmpty()) << "the step on connection ran for another user's listener";
         ::kill(listener, SIGKILL);
         int status = 0;

@@ -25,11 +25,23 @@ socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 cap=60
 
 # An X server on a free display, and icewm on it; icewm keeps a minimised
-# window of the program in its own tray.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 3>"$sandbox/display" &
-pids+=($!)
-wait_for "[ -s '$sandbox/display' ]" $cap || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$sandbox/display")"
+# window of the program in its own tray. Another X server may take a display
+# number between the look and the start: the next free one is tried then.
+export DISPLAY=
+for n in $(seq $((300 + $$ % 200)) $((340 + $$ % 200))); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
+    xvfb=$!
+    if wait_for "xwininfo -root -display :$n >/dev/null 2>&1 || ! kill -0 $xvfb 2>/dev/null" $cap \
+        && kill -0 $xvfb 2>/dev/null; then
+        pids+=($xvfb)
+        export DISPLAY=":$n"
+        break
+    fi
+    kill -9 $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null
+done
+[ -n "$DISPLAY" ] || fail "Xvfb did not start on any free display"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$sandbox/icewm/.icewm"
 printf 'sumwright.tray: 2\n' >"$sandbox/icewm/.icewm/winoptions"
