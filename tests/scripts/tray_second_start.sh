@@ -32,7 +32,7 @@ for n in $(seq $((300 + $$ % 200)) $((340 + $$ % 200))); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
     xvfb=$!
-    if wait_for "xwininfo -root -display :$n >/dev/null 2>&1 || ! kill -0 $xvfb 2>/dev/null" $cap \
+    if wait_for "timeout 10 xwininfo -root -display :$n >/dev/null 2>&1 || ! kill -0 $xvfb 2>/dev/null" $cap \
         && kill -0 $xvfb 2>/dev/null; then
         pids+=($xvfb)
         export DISPLAY=":$n"
@@ -47,11 +47,13 @@ mkdir -p "$sandbox/icewm/.icewm"
 printf 'sumwright.tray: 2\n' >"$sandbox/icewm/.icewm/winoptions"
 HOME="$sandbox/icewm" icewm >"$sandbox/icewm.log" 2>&1 &
 pids+=($!)
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
 # The system tray of icewm's task bar is there once its clock is.
-wait_for "xwininfo -root -tree | grep -q 'icewm'" $cap || fail "icewm's task bar did not appear"
+wait_for "timeout 10 xwininfo -root -tree | grep -q 'icewm'" $cap || fail "icewm's task bar did not appear"
 
-map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
+# Every X tool runs with a time limit, and xwininfo only with a window id
+# (without one it waits for a click).
+map_state() { [ -n "$1" ] && timeout 10 xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
 # The first viewable top-level window whose name is exactly $1.
 viewable_named() {
     local id
@@ -80,11 +82,12 @@ lock_box() {
     return 1
 }
 wait_for "lock_box >/dev/null" $cap || fail "no box came up for the planted lock"
-read -r x y w h < <(xwininfo -id "$(lock_box)" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+box=$(lock_box) || fail "the box for the planted lock went away"
+read -r x y w h < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                     /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] \
     || fail "the box for the planted lock is not whole on the screen: ${w}x${h} at $x,$y"
-wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = \"\$(lock_box)\" ]" $cap \
+wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = '$box' ]" $cap \
     || fail "the box for the planted lock did not get the keyboard"
 timeout 10 xdotool key Return
 wait_for "! kill -0 $locked 2>/dev/null" $cap || fail "the box for the planted lock took no Return"
@@ -124,15 +127,15 @@ second_start() {
 question_box() {
     local box root_w root_h x y w h
     wait_for "viewable_named 'Checkfile überprüfen' >/dev/null" $cap || fail "no question box came up ($1)"
-    box=$(viewable_named 'Checkfile überprüfen')
-    read -r root_w root_h < <(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')
-    read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+    box=$(viewable_named 'Checkfile überprüfen') || fail "the question box went away ($1)"
+    read -r root_w root_h < <(timeout 10 xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')
+    read -r x y w h < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                 /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$root_w" ] && [ $((y + h)) -le "$root_h" ] \
         || fail "the question box ($1) is not whole on the screen: ${w}x${h} at $x,$y on ${root_w}x${root_h}"
     # xwininfo lists the top-level windows from the top of the stack down.
     local order
-    order=$(xwininfo -root -tree | grep -oE "^ {5,12}0x[0-9a-f]+ \"(Checkfile überprüfen|Sumwright)\"" | head -n 20)
+    order=$(timeout 10 xwininfo -root -tree | grep -oE "^ {5,12}0x[0-9a-f]+ \"(Checkfile überprüfen|Sumwright)\"" | head -n 20)
     local box_line main_line
     box_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$box")" | head -n1 | cut -d: -f1)
     main_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$window")" | head -n1 | cut -d: -f1)
@@ -153,7 +156,8 @@ for way in icewm-tray own-tray; do
     hide $way
     second_start "$check"
     wait_for "grep -qF 'verifying $check' '$sandbox/first.log'" $cap || fail "the file was not verified ($way)"
-    box=$(question_box "$way, keyboard")
+    # A failure inside the box's checks ends the subshell with its words.
+    box=$(question_box "$way, keyboard") || { echo "$box"; exit 1; }
     [ "$(map_state "$window")" = IsViewable ] || fail "the window stayed hidden behind its question box ($way)"
     # It takes the keyboard: Escape answers it.
     timeout 10 xdotool key Escape
@@ -162,11 +166,11 @@ for way in icewm-tray own-tray; do
     # And the mouse: a click on its button "Nein" answers it.
     hide $way
     second_start "$check"
-    box=$(question_box "$way, mouse")
-    read -r bx by bw < <(xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+    box=$(question_box "$way, mouse") || { echo "$box"; exit 1; }
+    read -r bx by bw < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                   /^ *Width:/{w=$2} END{print x, y, w}')
     # The button "Nein" is the last one at the box's lower right.
-    bh=$(xwininfo -id "$box" | awk '/^ *Height:/{print $2}')
+    bh=$(timeout 10 xwininfo -id "$box" | awk '/^ *Height:/{print $2}')
     timeout 10 xdotool mousemove $((bx + bw - 50)) $((by + bh - 24)) click 1
     wait_for "[ \"\$(map_state $box)\" != IsViewable ]" $cap || fail "the question box took no click ($way)"
     kill -0 "$first" 2>/dev/null || fail "the program ended"
