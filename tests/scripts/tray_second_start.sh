@@ -54,11 +54,17 @@ wait_for "timeout 10 xwininfo -root -tree | grep -q 'icewm'" $cap || fail "icewm
 # Every X tool runs with a time limit, and xwininfo only with a window id
 # (without one it waits for a click).
 map_state() { [ -n "$1" ] && timeout 10 xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
-# The first viewable top-level window whose name is exactly $1.
+# True when the window $1 is viewable inside icewm's frame: icewm unmaps a
+# window for a moment while it puts it into its frame.
+framed_viewable() {
+    [ "$(map_state "$1")" = IsViewable ] \
+        && ! timeout 10 xwininfo -children -id "$1" 2>/dev/null | grep -q 'Parent window id: .*(the root window)'
+}
+# The first viewable, framed top-level window whose name is exactly $1.
 viewable_named() {
     local id
     for id in $(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        [ "$(map_state "$id")" = IsViewable ] && { echo "$id"; return 0; }
+        framed_viewable "$id" && { echo "$id"; return 0; }
     done
     return 1
 }
@@ -77,7 +83,7 @@ pids+=("$locked")
 lock_box() {
     local id
     for id in $(timeout 10 xdotool search --onlyvisible --pid "$locked" 2>/dev/null); do
-        [ "$(map_state "$id")" = IsViewable ] && { echo "$id"; return 0; }
+        framed_viewable "$id" && { echo "$id"; return 0; }
     done
     return 1
 }
