@@ -10,10 +10,12 @@ set -u
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=60
 
-# True once the process has its own handler for SIGTERM (bit 15 of the
-# caught signals).
+# True once the program runs in the process (the shell's fork before it has
+# handlers of its own) and has its handler for SIGTERM (bit 15 of the caught
+# signals).
 handles_term() {
     local mask
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$prog" ] || return 1
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
     [ -n "$mask" ] && (( 0x$mask & 0x4000 ))
 }

@@ -87,8 +87,8 @@ lock_box() {
     done
     return 1
 }
-wait_for "lock_box >/dev/null" $cap || fail "no box came up for the planted lock"
-box=$(lock_box) || fail "the box for the planted lock went away"
+box=
+wait_for "box=\$(lock_box)" $cap || fail "no box came up for the planted lock"
 read -r x y w h < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                     /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] \
@@ -103,8 +103,8 @@ cd "$sandbox"
 "$prog" >"$sandbox/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-wait_for "[ -S '$socket' ] && viewable_named Sumwright >/dev/null" $cap || fail "the first window did not show"
-window=$(viewable_named Sumwright)
+window=
+wait_for "[ -S '$socket' ] && window=\$(viewable_named Sumwright)" $cap || fail "the first window did not show"
 
 # A check file of one file whose digest is stale: its run ends in the
 # question whether to update it.
@@ -132,16 +132,17 @@ second_start() {
 # the window; echoes its id.
 question_box() {
     local box root_w root_h x y w h
-    wait_for "viewable_named 'Checkfile überprüfen' >/dev/null" $cap || fail "no question box came up ($1)"
-    box=$(viewable_named 'Checkfile überprüfen') || fail "the question box went away ($1)"
+    box=
+    wait_for "box=\$(viewable_named 'Checkfile überprüfen')" $cap || fail "no question box came up ($1)"
     read -r root_w root_h < <(timeout 10 xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')
     read -r x y w h < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                 /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$root_w" ] && [ $((y + h)) -le "$root_h" ] \
         || fail "the question box ($1) is not whole on the screen: ${w}x${h} at $x,$y on ${root_w}x${root_h}"
-    # xwininfo lists the top-level windows from the top of the stack down.
+    # xwininfo lists the top-level windows (icewm's frames) from the top of
+    # the stack down, each followed by the windows inside it.
     local order
-    order=$(timeout 10 xwininfo -root -tree | grep -oE "^ {5,12}0x[0-9a-f]+ \"(Checkfile überprüfen|Sumwright)\"" | head -n 20)
+    order=$(timeout 10 xwininfo -root -tree | grep -oE "^ +0x[0-9a-f]+ \"(Checkfile überprüfen|Sumwright)\"" | head -n 40)
     local box_line main_line
     box_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$box")" | head -n1 | cut -d: -f1)
     main_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$window")" | head -n1 | cut -d: -f1)
