@@ -128,6 +128,17 @@ second_start() {
     [ $rc -eq 0 ] || fail "a second start ($*) ended with code $rc"
 }
 
+# The client windows from the bottom of the stack up, as icewm keeps them.
+stacking() { timeout 10 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/^[^#]*# //'; }
+# True when the window $1 lies above the main window in that order.
+box_above() {
+    local list box_at main_at
+    list=$(stacking | tr -d ' ' | tr ',' '\n')
+    box_at=$(printf '%s\n' "$list" | grep -nix "$(printf '0x%x' "$1")" | cut -d: -f1)
+    main_at=$(printf '%s\n' "$list" | grep -nix "$(printf '0x%x' "$window")" | cut -d: -f1)
+    [ -n "$box_at" ] && [ -n "$main_at" ] && [ "$box_at" -gt "$main_at" ]
+}
+
 # The question box of the file's run: viewable, whole on the screen, above
 # the window; echoes its id.
 question_box() {
@@ -139,15 +150,7 @@ question_box() {
                                                 /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$root_w" ] && [ $((y + h)) -le "$root_h" ] \
         || fail "the question box ($1) is not whole on the screen: ${w}x${h} at $x,$y on ${root_w}x${root_h}"
-    # xwininfo lists the top-level windows (icewm's frames) from the top of
-    # the stack down, each followed by the windows inside it.
-    local order
-    order=$(timeout 10 xwininfo -root -tree | grep -oE "^ +0x[0-9a-f]+ \"(Checkfile überprüfen|Sumwright)\"" | head -n 40)
-    local box_line main_line
-    box_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$box")" | head -n1 | cut -d: -f1)
-    main_line=$(printf '%s\n' "$order" | grep -n "$(printf '0x%x' "$window")" | head -n1 | cut -d: -f1)
-    [ -n "$box_line" ] && [ -n "$main_line" ] && [ "$box_line" -lt "$main_line" ] \
-        || fail "the question box ($1) is not above the window: $order"
+    wait_for "box_above $box" $cap || fail "the question box ($1) is not above the window: $(stacking)"
     echo "$box"
 }
 
@@ -163,9 +166,9 @@ for way in icewm-tray own-tray; do
     hide $way
     second_start "$check"
     wait_for "grep -qF 'verifying $check' '$sandbox/first.log'" $cap || fail "the file was not verified ($way)"
+    wait_for "framed_viewable $window" $cap || fail "the window stayed hidden behind its question box ($way)"
     # A failure inside the box's checks ends the subshell with its words.
     box=$(question_box "$way, keyboard") || { echo "$box"; exit 1; }
-    [ "$(map_state "$window")" = IsViewable ] || fail "the window stayed hidden behind its question box ($way)"
     # It takes the keyboard: Escape answers it.
     timeout 10 xdotool key Escape
     wait_for "[ \"\$(map_state $box)\" != IsViewable ]" $cap || fail "the question box took no Escape ($way)"
@@ -173,6 +176,7 @@ for way in icewm-tray own-tray; do
     # And the mouse: a click on its button "Nein" answers it.
     hide $way
     second_start "$check"
+    wait_for "framed_viewable $window" $cap || fail "the window stayed hidden behind its question box ($way)"
     box=$(question_box "$way, mouse") || { echo "$box"; exit 1; }
     read -r bx by bw < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                   /^ *Width:/{w=$2} END{print x, y, w}')
