@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -47,6 +48,9 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
 
     state.settings.initDataFolder();
     readCommandLine(commandLineText(arguments));
+    // A path the program cannot take is said: by a second start where it
+    // was started, by a first start in a box over its window.
+    const QString refusedArguments = commandLineRefusal(arguments);
 
     // A second start hands its command to the running instance and ends
     // without loading a window. One that cannot reach the instance working
@@ -56,6 +60,8 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
         if (sayInBox) {
             prepareSharedState();
             msgBox(handOverFailure, msgOKOnly | msgCritical);
+        } else if (handOverFailure.isEmpty()) {
+            handOverFailure = refusedArguments;
         }
         return false;
     }
@@ -112,15 +118,37 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
         forceForeground(mainWindow);
         mainWindow->raise();
     }
+    if (!refusedArguments.isEmpty()) {
+        QTimer::singleShot(0, mainWindow, [mainWindow, refusedArguments] {
+            msgBox(refusedArguments, msgOKOnly | msgExclamation, std::nullopt, mainWindow);
+        });
+    }
     return true;
 }
 
 int main(int argc, char **argv)
 {
+    // First of all, before the toolkit connects to the display and reads the
+    // fonts: from here on a request to end from outside is kept for the
+    // event loop instead of killing the program (the windows' load then ends
+    // the program as the end of the session does).
+    sw::platform::Termination termination;
+    // A window thread that does not come back to its event loop (a long
+    // layout, a display that does not answer) must not keep the program
+    // alive against the request: after a grace time the program ends on its
+    // own. The lists and settings are saved when they change, so what is
+    // lost then is at most the last changes of the window's settings.
+    termination.endWithin(endGraceMs, [] {
+        static const char text[] = "Sumwright: Das Programm antwortet nicht und wird auf Anforderung beendet; die "
+                                   "letzten Einstellungen des Fensters wurden nicht mehr gespeichert.\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+    });
+
     // The font configuration is read while the toolkit starts; the windows'
     // first texts then find it read.
     FontConfigurationWarmUp fonts;
     QApplication app(argc, argv);
+    termination.watchEventLoop();
     fonts.finish();
     fitFormsToScreen();
     keepFontWithinForms(&app);
@@ -128,19 +156,6 @@ int main(int argc, char **argv)
     // The program ends through the main window's shutdown, not when its last
     // window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
-    // From here on a request to end from outside waits for the event loop
-    // instead of killing the program.
-    sw::platform::Termination termination;
-    // A window thread that does not come back to its event loop (a long
-    // layout) must not keep the program alive against the request: after a
-    // grace time the program ends on its own. The lists and settings are
-    // saved when they change, so what is lost then is at most the last
-    // changes of the window's settings.
-    termination.endWithin(endGraceMs, [] {
-        static const char text[] = "Sumwright: Das Programm antwortet nicht und wird auf Anforderung beendet; die "
-                                   "letzten Einstellungen des Fensters wurden nicht mehr gespeichert.\n";
-        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
-    });
 
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     InstanceRelay relay(exeName);

@@ -333,6 +333,13 @@ QByteArray askLine(const QString &path, const QByteArray &line, int timeoutMs,
         }
         QThread::msleep(50);
     }
+    // Only this user's own process is asked: a listener another user put
+    // at the path hears nothing and its answer is not taken.
+    if (!peerIsThisUser(fd)) {
+        qCWarning(lcLocalLine).noquote() << "the listener at" << path << "runs as another user: not asked";
+        ::close(fd);
+        return {};
+    }
     if (whenConnected)
         whenConnected();
     QByteArray answer;

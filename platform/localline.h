@@ -64,8 +64,9 @@ private:
 // Connects to the server at `path`, trying again every 50 ms while nobody
 // listens there yet, runs `whenConnected`, sends `line` and waits for the
 // answer line. The answer with its '\n', or an empty array when there was no
-// server, the other side closed without an answer, or `timeoutMs` passed in
-// all.
+// server, the server runs as another user (then nothing is sent and
+// `whenConnected` does not run), the other side closed without an answer, or
+// `timeoutMs` passed in all.
 QByteArray askLine(const QString &path, const QByteArray &line, int timeoutMs,
                    const std::function<void()> &whenConnected = {});
 

@@ -226,11 +226,34 @@ void setRuntimeOwnerForTests(unsigned owner)
     runtimeOwner() = owner;
 }
 
+namespace {
+// True when `path` is a real folder (never a link) owned by us that nobody
+// else may enter, read or write.
+bool isPrivateFolderOfOurs(const QByteArray &path, mode_t exactMode = 0)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != runtimeOwner())
+        return false;
+    return exactMode ? (st.st_mode & 07777) == exactMode : (st.st_mode & 077) == 0;
+}
+} // namespace
+
 QString runtimeFolder()
 {
+    // The runtime folder the session names is used only when it is ours
+    // alone: a socket or lock in a folder another user owns or may write
+    // could be replaced by theirs.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
+    if (!runtime.isEmpty()) {
+        if (isPrivateFolderOfOurs(QFile::encodeName(runtime)))
+            return runtime;
+        static std::atomic<bool> said{false};
+        if (QDir(runtime).exists() && !said.exchange(true))
+            std::fprintf(stderr,
+                         "sumwright: Der Laufzeitordner %s (XDG_RUNTIME_DIR) gehört nicht diesem Benutzer allein; "
+                         "er wird nicht verwendet.\n",
+                         QFile::encodeName(runtime).constData());
+    }
     const QString temp = tempFolder();
     if (temp.isEmpty())
         return {};
@@ -243,9 +266,7 @@ QString runtimeFolder()
         qDebug("runtime folder %s cannot be made: no instance relay", path.constData());
         return {};
     }
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != runtimeOwner()
-        || (st.st_mode & 07777) != 0700) {
+    if (!isPrivateFolderOfOurs(path, 0700)) {
         qDebug("runtime folder %s is not a private folder of ours: no instance relay", path.constData());
         return {};
     }

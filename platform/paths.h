@@ -40,8 +40,10 @@ QString workFolder();
 using ProcessProbe = std::function<bool(long pid)>;
 int removeStaleWorkFolders(const QString &tempFolder, unsigned owner, const ProcessProbe &processAlive = {});
 
-// The per-user runtime folder for sockets and locks ($XDG_RUNTIME_DIR, or a
-// private folder in the temp folder when that is unset).
+// The per-user runtime folder for sockets and locks: $XDG_RUNTIME_DIR when it
+// is a real folder of this user's that nobody else may enter (said once on
+// standard error when it is not), else a private folder of this user's in the
+// temp folder; empty when neither can be had.
 QString runtimeFolder();
 // Tests stand in another user as the owner the fallback runtime folder must have.
 void setRuntimeOwnerForTests(unsigned owner);

@@ -508,7 +508,7 @@ bool SaveFile::open(QIODevice::OpenMode mode)
 
     removeStaleSaveFilesAt(dirFd);
 
-    const mode_t permissions = permissionsFor(dirFd, m_finalName);
+    const mode_t permissions = m_private ? mode_t(0600) : permissionsFor(dirFd, m_finalName);
     const int fd = createTemporary(dirFd);
     if (fd < 0)
         return fail(errno);

@@ -115,6 +115,9 @@ public:
     bool commit();
     // Makes commit() fail: the target stays as it was.
     void cancelWriting();
+    // The file is made readable and writable by its owner alone (0600),
+    // whatever the file it replaces allowed. Before open().
+    void makePrivate() { m_private = true; }
     // The target is replaced only while it is still at `version` (the state
     // in which the caller read it): checked just before the rename, so that
     // what another program wrote meanwhile is never overwritten. Otherwise
@@ -160,6 +163,7 @@ private:
     int m_errno = 0;
     qint64 m_written = 0;
     bool m_unnamed = false;
+    bool m_private = false;
     bool m_cancelled = false;
     bool m_failed = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/termination.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -87,8 +88,6 @@ Termination::Termination(QObject *parent)
     }
     m_readFd = fds[0];
     g_writeFd.store(fds[1]);
-    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &Termination::readPending);
 
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
         Previous &previous = g_previous[i];
@@ -104,6 +103,18 @@ Termination::Termination(QObject *parent)
         previous.taken = ::sigaction(handledSignals[i], &action, nullptr) == 0;
     }
     m_installed = true;
+    if (QCoreApplication::instance())
+        watchEventLoop();
+}
+
+void Termination::watchEventLoop()
+{
+    if (!m_installed || m_notifier || !QCoreApplication::instance())
+        return;
+    // A request that came before is waiting in the pipe: the notifier
+    // reports it at the loop's first turn.
+    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, QCoreApplication::instance());
+    connect(m_notifier, &QSocketNotifier::activated, this, &Termination::readPending);
 }
 
 Termination::~Termination()

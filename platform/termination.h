@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <thread>
@@ -29,6 +30,13 @@ public:
 
     bool isInstalled() const { return m_installed; }
 
+    // The object may be made before the application object, so that a
+    // request in the program's first moments is kept instead of ending it at
+    // once: the requests are then delivered once this is called (with the
+    // application object made) and its event loop turns. Made after the
+    // application object, the object calls it itself.
+    void watchEventLoop();
+
     // Makes sure a request to end ends the process even when the thread that
     // made the object never gets back to its event loop (a long layout, a
     // step that hangs): when the process still runs `milliseconds` after the
@@ -50,7 +58,9 @@ private:
 
     bool m_installed = false;
     int m_readFd = -1;
-    QSocketNotifier *m_notifier = nullptr;
+    // The application object owns it, so it goes with the event loop it
+    // belongs to.
+    QPointer<QSocketNotifier> m_notifier;
     // The watch of endWithin: the read end of the handler's second pipe and
     // the pipe that calls the watch off.
     int m_watchReadFd = -1;

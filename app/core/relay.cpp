@@ -2,6 +2,7 @@
 #include "app/core/programstate.h"
 
 #include "app/core/files.h"
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "platform/errortext.h"
 #include "platform/localline.h"
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRelay, "sumwright.relay", QtWarningMsg)
@@ -55,6 +57,8 @@ bool writeCommandFile(const QString &command, int *error)
         return false;
     // Replaced in one step, so the running instance never reads half a line.
     sw::platform::SaveFile file(path);
+    // It names a file of the user's: nobody else reads it.
+    file.makePrivate();
     // UTF-8; a file name that is not valid UTF-8 goes as its bytes.
     const QByteArray line = encodeFileName(command) + "\r\n";
     if (file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit())
@@ -68,12 +72,21 @@ bool readCommandFile()
 {
     if (programState().settings.dataFolder().isEmpty())
         return false;
-    QFile file(commandFilePath());
-    if (!file.exists())
+    const QByteArray path = QFile::encodeName(commandFilePath());
+    // Only a file of this user's is taken, never through a link: another
+    // user's file in a shared data folder names nothing this user asked for.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat st;
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return false;
-    const QByteArray bytes = file.readAll();
+    }
+    // One line: a path, never longer than this.
+    const QByteArray bytes = file.read(65536);
     file.close();
     qsizetype end = bytes.size();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -88,7 +101,7 @@ bool readCommandFile()
     const QString byName = isValidUtf8(line) ? QString() : decodeFileName(line);
     programState().settings.setPendingCommand(!byName.isEmpty() && isExistingFile(byName) ? byName
                                                                                           : decodeAnsiText(line));
-    file.remove();
+    ::unlink(path.constData());
     qCDebug(lcRelay).noquote() << "command read:" << programState().settings.pendingCommand();
     return true;
 }
@@ -140,16 +153,39 @@ InstanceRelay::~InstanceRelay()
 
 InstanceRelay::FolderLock InstanceRelay::holdDataFolder(const QString &folder)
 {
+    m_folderLockRefusal.clear();
     if (m_folderLock >= 0)
         return FolderLock::held;
     if (folder.isEmpty())
         return FolderLock::unavailable;
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/.lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        qCWarning(lcRelay).noquote() << "cannot create" << QFile::decodeName(path) << ":"
-                                     << sw::platform::systemErrorText(errno);
-        return FolderLock::unavailable;
+        const int error = errno;
+        // Without a data folder there is nothing two instances could share.
+        if (error == ENOENT || error == ENOTDIR) {
+            qCWarning(lcRelay).noquote() << "cannot create" << QFile::decodeName(path) << ":"
+                                         << sw::platform::systemErrorText(error);
+            return FolderLock::unavailable;
+        }
+        struct stat st;
+        const bool link = ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        m_folderLockRefusal =
+            link ? getText(QStringLiteral("Messages.LockIsLink"), QStringLiteral("Sie ist eine Verknüpfung."))
+                 : sw::platform::systemErrorText(error);
+        return FolderLock::refused;
+    }
+    // Only a lock file of this user's counts: one that another user made
+    // could be held or replaced by them at any time.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        m_folderLockRefusal = S_ISREG(st.st_mode)
+                                  ? getText(QStringLiteral("Messages.LockOfAnotherUser"),
+                                            QStringLiteral("Sie gehört einem anderen Benutzer."))
+                                  : getText(QStringLiteral("Messages.LockNoFile"),
+                                            QStringLiteral("Sie ist keine gewöhnliche Datei."));
+        ::close(fd);
+        return FolderLock::refused;
     }
     int locked;
     do
@@ -163,9 +199,8 @@ InstanceRelay::FolderLock InstanceRelay::holdDataFolder(const QString &folder)
     ::close(fd);
     if (error == EWOULDBLOCK)
         return FolderLock::heldElsewhere;
-    qCWarning(lcRelay).noquote() << "cannot lock" << QFile::decodeName(path) << ":"
-                                 << sw::platform::systemErrorText(error);
-    return FolderLock::unavailable;
+    m_folderLockRefusal = sw::platform::systemErrorText(error);
+    return FolderLock::refused;
 }
 
 QString InstanceRelay::lockPath(const QString &exeName)

@@ -71,8 +71,12 @@ public:
     // system releases when the process ends) for as long as this object
     // lives, so that two instances never work on one data folder, even where
     // the per-user lock cannot be shared (another runtime folder, or none).
-    enum class FolderLock { held, heldElsewhere, unavailable };
+    // `unavailable`: there is no data folder to lock. `refused`: the lock
+    // file cannot be taken (another user's file, a link, no right to make
+    // it); folderLockRefusal() says why.
+    enum class FolderLock { held, heldElsewhere, unavailable, refused };
     FolderLock holdDataFolder(const QString &folder);
+    QString folderLockRefusal() const { return m_folderLockRefusal; }
 
     bool isListening() const;
 
@@ -96,4 +100,5 @@ private:
     bool m_claimed = false;
     bool m_dropped = false;
     int m_folderLock = -1;
+    QString m_folderLockRefusal;
 };

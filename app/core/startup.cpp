@@ -9,6 +9,8 @@
 #include "app/core/relay.h"
 #include "platform/errortext.h"
 
+#include <QFileInfo>
+
 
 namespace {
 ShutdownWindows g_windows;
@@ -54,6 +56,38 @@ void readCommandLine(const QString &argumentText)
         programState().settings.setPendingCommand(getLongPath(path));
 }
 
+QString commandLineRefusal(const QStringList &arguments)
+{
+    const QString text = commandLineText(arguments);
+    if (text.isEmpty() || text == QLatin1String("-s") || text == QLatin1String("-v")
+        || !programState().settings.pendingCommand().isEmpty())
+        return {};
+    programState().texts.loadProgramLanguage();
+    QStringList given = arguments.mid(1);
+    if (given.size() > 1) {
+        for (QString &path : given)
+            path = QLatin1Char('"') + path + QLatin1Char('"');
+        return getText(QStringLiteral("Messages.CommandLinePaths"),
+                       QStringLiteral("Beim Start wurden mehrere Pfade übergeben (%1); übernommen wird nur eine "
+                                      "einzelne Datei, daher keiner davon."))
+            .arg(given.join(QStringLiteral(", ")));
+    }
+    QString path = text;
+    path.remove(QLatin1Char('"'));
+    const QFileInfo info(path);
+    QString reason;
+    if (!info.exists() && !info.isSymLink())
+        reason = getText(QStringLiteral("Messages.CommandLineMissing"), QStringLiteral("Er existiert nicht."));
+    else if (info.isDir())
+        reason = getText(QStringLiteral("Messages.CommandLineFolder"), QStringLiteral("Er ist ein Ordner, keine Datei."));
+    else
+        reason = getText(QStringLiteral("Messages.CommandLineNoFile"),
+                         QStringLiteral("Er ist keine gewöhnliche Datei, die gelesen werden kann."));
+    return getText(QStringLiteral("Messages.CommandLineRefused"),
+                   QStringLiteral("Der beim Start übergebene Pfad \"%1\" wird nicht übernommen: %2"))
+        .arg(path, reason);
+}
+
 bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure, bool *sayInBox)
 {
     if (failure)
@@ -65,7 +99,22 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QSt
         // reached through the relay: this start ends before it touches the
         // folder.
         const QString folder = programState().settings.dataFolder();
-        if (relay.holdDataFolder(folder) == InstanceRelay::FolderLock::heldElsewhere) {
+        const InstanceRelay::FolderLock lock = relay.holdDataFolder(folder);
+        if (lock == InstanceRelay::FolderLock::refused) {
+            // A lock that cannot be taken protects nothing: this start ends
+            // as for an instance it cannot reach.
+            programState().texts.loadProgramLanguage();
+            if (failure)
+                *failure = getText(QStringLiteral("Messages.LockRefused"),
+                                   QStringLiteral("Die Sperrdatei \u201E%1\u201C des Datenordners kann nicht "
+                                                  "genommen werden: %2 Damit nicht zwei Programme dieselben Listen "
+                                                  "schreiben, wird dieser Start beendet."))
+                               .arg(folder + QStringLiteral("/.lock"), relay.folderLockRefusal());
+            if (sayInBox)
+                *sayInBox = true;
+            return true;
+        }
+        if (lock == InstanceRelay::FolderLock::heldElsewhere) {
             if (failure)
                 *failure = QStringLiteral("Das Programm läuft bereits mit dem Datenordner \u201E%1\u201C, ist aber "
                                           "nicht zu erreichen. Damit nicht zwei Programme dieselben Listen "

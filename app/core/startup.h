@@ -27,6 +27,12 @@ QStringList programArguments(int argc, const char *const *argv);
 // pendingCommand; anything else is no command.
 void readCommandLine(const QString &argumentText);
 
+// After readCommandLine: the words that say why the program's arguments name
+// nothing it can take (a path that does not exist, a folder, anything but a
+// regular file, or more than one path), naming each path; empty when they
+// name a file, the autostart switch, "-v" or nothing.
+QString commandLineRefusal(const QStringList &arguments);
+
 // Decides whether this start is the running instance. When another instance
 // already runs, hands pendingCommand to it ("-v" when there is none) and
 // returns true: the program must end at once. Otherwise this process claims

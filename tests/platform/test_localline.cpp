@@ -3,6 +3,7 @@
 
 #include "platform/localline.h"
 #include "serving.h"
+#include "waits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -234,4 +237,126 @@ TEST(LocalLine, IdleConnectionsHoldFewDescriptorsAndARequestIsStillAnswered)
     for (const int fd : idle)
         ::close(fd);
     EXPECT_LE(openDescriptors(), before) << "descriptors left after every connection ended";
+}
+
+// When all places are taken, the connection that has waited longest for its
+// line is closed for a new one: the newest, a request on its way, stays and
+// is answered.
+TEST(LocalLine, TheConnectionLimitClosesTheOneThatWaitedLongest)
+{
+    QTemporaryDir base;
+    const QString path = base.path() + QStringLiteral("/so");
+    LineServer server(shout);
+    ASSERT_TRUE(server.listen(path));
+
+    // Taken one at a time, so the server knows their order.
+    auto takeOne = [&](std::vector<int> &into) {
+        const int fd = idleConnection(path);
+        ASSERT_GE(fd, 0);
+        into.push_back(fd);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    std::vector<int> held;
+    for (int i = 0; i < 8; ++i)
+        takeOne(held);
+    for (const int fd : held)
+        EXPECT_FALSE(closedByServer(fd)) << "a connection was closed while there was room";
+    for (int extra = 1; extra <= 2; ++extra) {
+        SCOPED_TRACE(extra);
+        takeOne(held);
+        for (size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(closedByServer(held[i]), i < size_t(extra)) << "connection " << i << " of " << held.size();
+    }
+    // The newest is still served.
+    const int newest = held.back();
+    ASSERT_EQ(::send(newest, "zuletzt\n", 8, MSG_NOSIGNAL), 8);
+    QByteArray answer;
+    const QDeadlineTimer bound(5000);
+    char buffer[32];
+    while (!answer.contains('\n') && !bound.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const ssize_t n = ::recv(newest, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, n);
+    }
+    EXPECT_EQ(answer, QByteArray("ZULETZT\n")) << "the newest connection's answer within 5 s";
+    for (const int fd : held)
+        ::close(fd);
+}
+
+namespace {
+
+// A listener at `path` in a process of its own, run as `uid`, that answers
+// every connection's line with "BUSY\n"; its process id. Only system calls run in
+// the child.
+pid_t foreignListener(const QString &path, uid_t uid)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(fds[1]);
+        char byte = 0;
+        const bool listening = child > 0 && ::read(fds[0], &byte, 1) == 1;
+        ::close(fds[0]);
+        return listening ? child : -1;
+    }
+    ::close(fds[0]);
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+        ::_exit(1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::listen(fd, 4) != 0)
+        ::_exit(1);
+    [[maybe_unused]] const ssize_t told = ::write(fds[1], "r", 1);
+    for (;;) {
+        const int client = ::accept(fd, nullptr, nullptr);
+        if (client < 0)
+            ::_exit(0);
+        // The answer comes after the line, as the real server gives it.
+        char byte = 0;
+        while (::read(client, &byte, 1) == 1 && byte != '\n') {
+        }
+        [[maybe_unused]] const ssize_t sent = ::write(client, "BUSY\n", 5);
+        ::close(client);
+    }
+}
+
+} // namespace
+
+// A client asks only a listener of its own user: another user's listener put
+// at the path gets no line and its answer is not taken. The same listener
+// run as this user is heard, so the fake itself answers.
+TEST(LocalLine, AListenerOfAnotherUserIsNotAsked)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a listener of another user can only be made by root";
+    QByteArray folder = QByteArrayLiteral("/tmp/sw-foreign-XXXXXX");
+    ASSERT_TRUE(::mkdtemp(folder.data()));
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    const struct
+    {
+        const char *what;
+        uid_t uid;
+        QByteArray answer;
+    } cases[] = {{"this user's listener", ::geteuid(), "BUSY\n"}, {"another user's listener", 4711, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QFile::decodeName(folder) + QStringLiteral("/so");
+        ::unlink(QFile::encodeName(path).constData());
+        const pid_t listener = foreignListener(path, c.uid);
+        ASSERT_GT(listener, 0) << "the listener did not start";
+        bool connected = false;
+        EXPECT_EQ(askLine(path, "SIGNAL\n", 20000, [&] { connected = true; }), c.answer);
+        EXPECT_EQ(connected, !c.answer.isEmpty()) << "the step on connection ran for another user's listener";
+        ::kill(listener, SIGKILL);
+        int status = 0;
+        sw::test::waitForChild(listener, &status, 10000);
+    }
+    QDir(QFile::decodeName(folder)).removeRecursively();
 }

@@ -510,6 +510,69 @@ TEST(Paths, FallbackRuntimeFolderMustBePrivateAndOurs)
         qputenv("XDG_RUNTIME_DIR", saved);
 }
 
+// The runtime folder the session names holds the relay's socket and lock
+// only when it is ours alone; else the private fallback folder is used, and
+// the named folder is left as it was.
+TEST(Paths, TheSessionsRuntimeFolderIsUsedOnlyWhenItIsOursAlone)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString fallback = QDir::tempPath() + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString target = base.path() + QStringLiteral("/target");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0700), 0);
+    const struct
+    {
+        const char *what;
+        mode_t mode; // 0: a link to a private folder of ours
+        bool another; // another user's folder
+        bool used;
+    } cases[] = {
+        {"ours, 0700", 0700, false, true},
+        {"ours, open to the group", 0750, false, false},
+        {"ours, open to all", 0777, false, false},
+        {"sticky and open to all", 01777, false, false},
+        {"another user's, 0700", 0700, true, false},
+        {"another user's, open to all", 0777, true, false},
+        {"a link to a private folder of ours", 0, false, false},
+    };
+    // Root gives the folder to another user; anyone else stands in another
+    // owner for the check, which then finds the fallback folder not ours
+    // either.
+    const bool root = ::geteuid() == 0;
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString named = base.path() + QStringLiteral("/run%1").arg(++n);
+        const QByteArray path = QFile::encodeName(named);
+        if (c.mode) {
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        } else {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+        }
+        if (c.another && root) {
+            ASSERT_EQ(::chown(path.constData(), 4711, 4711), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", path);
+        if (c.another && !root)
+            sw::platform::setRuntimeOwnerForTests(getuid() + 1);
+        const QString folder = sw::platform::runtimeFolder();
+        sw::platform::setRuntimeOwnerForTests(getuid());
+        EXPECT_EQ(folder, c.used ? named : (c.another && !root ? QString() : fallback));
+        struct stat st;
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        if (c.mode) {
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << "the named folder was changed";
+        }
+    }
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
+}
+
 // The file chooser's size and date columns follow the default locale (the
 // program's language), not the system's (often C.UTF-8: "bytes", English
 // month names).

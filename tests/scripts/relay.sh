@@ -39,11 +39,23 @@ wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/fir
 [ -e "$data/command.dat" ] && fail "command.dat was not deleted after reading"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 
-# 3. A start with "-s" or with a missing file while it runs relays "-v".
+# 3. A start with "-s", with a missing file or with two paths while it runs
+#    relays "-v".
 second_start "$sandbox/third.log" -s
 wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 1 ]" $cap || fail "\"-s\" did not relay -v"
-second_start "$sandbox/fourth.log" "$sandbox/work/missing.md5"
+#    A missing file is said where it was started, naming it, and the start
+#    ends with 1; two paths likewise.
+timeout $cap "$prog" "$sandbox/work/missing.md5" >"$sandbox/fourth.log" 2>&1
+rc=$?
+[ $rc -eq 1 ] || fail "a second start with a missing file ended with code $rc instead of 1"
+grep -qF "\"$sandbox/work/missing.md5\" wird nicht übernommen: Er existiert nicht." "$sandbox/fourth.log" \
+    || fail "a second start with a missing file did not name it: $(cat "$sandbox/fourth.log")"
 wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 2 ]" $cap || fail "a missing file did not relay -v"
+timeout $cap "$prog" "$sandbox/work/sub/check sum.md5" "$sandbox/work/missing.md5" >"$sandbox/fifth.log" 2>&1
+rc=$?
+[ $rc -eq 1 ] || fail "a second start with two paths ended with code $rc instead of 1"
+grep -qF "mehrere Pfade" "$sandbox/fifth.log" && grep -qF "\"$sandbox/work/missing.md5\"" "$sandbox/fifth.log" \
+    || fail "a second start with two paths did not name them: $(cat "$sandbox/fifth.log")"
 
 # 4. A running instance that does not answer (stopped) does not hold up a
 #    second start; the command waits in "command.dat".
@@ -70,7 +82,7 @@ listening() {
 }
 wait_for "! kill -0 $next 2>/dev/null || listening" $cap || fail "the start after the kill did not listen"
 kill -0 "$next" 2>/dev/null || fail "the start after the kill did not become the running instance"
-second_start "$sandbox/fifth.log" "$sandbox/work/sub/check sum.md5"
+second_start "$sandbox/sixth.log" "$sandbox/work/sub/check sum.md5"
 wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/next.log'" $cap \
     || fail "the new running instance did not receive the path"
 

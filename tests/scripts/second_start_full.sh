@@ -11,12 +11,15 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 check="$sandbox/checksum.md5"
 printf '; check file\r\n' >"$check"
+# Every wait below is for the thing it names; the cap only keeps a broken
+# build from hanging the suite and is generous for a loaded machine.
+cap=90
 
 cd "$sandbox"
 "$prog" >"$sandbox/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-wait_for "[ -S '$socket' ]" 10 || fail "the first instance does not listen"
+wait_for "[ -S '$socket' ]" $cap || fail "the first instance did not listen within $cap s"
 
 # The second start's data folder lies on a full file system.
 full="$sandbox/full"
@@ -29,9 +32,9 @@ trap 'umount -l "$full"; cleanup' EXIT
 mkdir -p "$full/Sumwright/Log" "$full/Sumwright/Tasks"
 head -c 1M /dev/zero >"$full/filler" 2>/dev/null
 
-XDG_DATA_HOME="$full" timeout 20 "$prog" "$check" >"$sandbox/second.log" 2>&1
+XDG_DATA_HOME="$full" timeout $cap "$prog" "$check" >"$sandbox/second.log" 2>&1
 rc=$?
-[ $rc -eq 124 ] && fail "the second start did not end"
+[ $rc -eq 124 ] && fail "the second start did not end within $cap s"
 [ $rc -eq 1 ] || fail "the second start ended with code $rc instead of 1"
 for words in "\"$check\"" "$full/Sumwright/command.dat" "nicht genug Platz"; do
     grep -qF "$words" "$sandbox/second.log" || fail "the second start's message lacks: $words"

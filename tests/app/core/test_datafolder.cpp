@@ -142,3 +142,36 @@ TEST(DataFolder, AnotherUsersLinkOnTheWayIsRefusedAndNothingIsMadeOrReadBehindIt
         EXPECT_TRUE(readListFile(taskListFile()).isEmpty());
     }
 }
+
+// A regular file where the "Log" or "Tasks" folder belongs is neither taken
+// for the folder nor replaced: the data folder is reported as not made, the
+// file keeps its bytes, and the other folder is made all the same.
+TEST(DataFolder, ARegularFileWhereASubfolderBelongsIsKeptAndReported)
+{
+    const QString base = QDir::homePath() + QStringLiteral("/subfolder-cases");
+    const struct
+    {
+        const char *file; // the subfolder that is a file
+        const char *other;
+    } cases[] = {{"Log", "Tasks"}, {"Tasks", "Log"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString root = base + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(QDir().mkpath(root));
+        const QString file = root + QLatin1Char('/') + QLatin1String(c.file);
+        writePlanted(file, "kein Ordner\r\n");
+        ProgramState state;
+        EXPECT_FALSE(state.settings.initDataFolder(root));
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kein Ordner\r\n"));
+        EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QLatin1String(c.other)).isDir());
+        // Made as folders, both are taken.
+        kept.close();
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file));
+        ProgramState again;
+        EXPECT_TRUE(again.settings.initDataFolder(root));
+    }
+}

@@ -6,12 +6,14 @@
 #include "serving.h"
 #include "platform/savefile.h"
 
+#include "childprocess.h"
 #include "waits.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -24,6 +26,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -438,4 +441,152 @@ TEST_F(Relay, AStartThatCannotReachTheInstanceOnItsDataFolderEnds)
     EXPECT_FALSE(sayInBox);
     EXPECT_TRUE(failure.isEmpty());
     EXPECT_TRUE(next.isListening());
+}
+
+namespace {
+
+constexpr const char *kPlantedLocksVariable = "SW_PLANTED_LOCKS";
+
+// As root: under `base`, data folders everyone may write (as a shared one
+// is), one with a ".lock" link another user planted towards a file that is
+// not there, one with a ".lock" another user made.
+void plantLocks(const QString &base)
+{
+    for (const char *name : {"link", "foreign"}) {
+        const QByteArray folder = QFile::encodeName(base + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+    }
+    const QByteArray link = QFile::encodeName(base + QStringLiteral("/link/.lock"));
+    ASSERT_EQ(::symlink(QFile::encodeName(base + QStringLiteral("/victim")).constData(), link.constData()), 0);
+    ASSERT_EQ(::lchown(link.constData(), 4711, 4711), 0);
+    const QByteArray foreign = QFile::encodeName(base + QStringLiteral("/foreign/.lock"));
+    const int fd = ::open(foreign.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::chown(foreign.constData(), 4711, 4711), 0);
+}
+
+// A start on each planted data folder ends with words for a box naming the
+// lock file, listens nowhere and makes nothing behind the link; a start on a
+// folder of the user's own with its own lock left from earlier runs.
+void checkPlantedLocks(const QString &base, const QString &name)
+{
+    const struct
+    {
+        const char *what;
+        QString folder;
+        QString words;
+    } cases[] = {
+        {"a planted link", base + QStringLiteral("/link"), QStringLiteral("Sie ist eine Verknüpfung.")},
+        {"another user's lock file", base + QStringLiteral("/foreign"),
+         ::geteuid() == 0 ? QStringLiteral("Sie gehört einem anderen Benutzer.")
+                          : QStringLiteral("Zugriff verweigert")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        programState().settings.initDataFolder(c.folder);
+        ASSERT_EQ(programState().settings.dataFolder(), c.folder);
+        const QString program = name + QString::number(++n);
+        InstanceRelay relay(program);
+        QString failure;
+        bool sayInBox = false;
+        EXPECT_TRUE(handOverToRunningInstance(relay, program, &failure, &sayInBox)) << "the start must end";
+        EXPECT_TRUE(sayInBox);
+        EXPECT_TRUE(failure.contains(QStringLiteral("\u201E%1/.lock\u201C").arg(c.folder))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(c.words)) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("wird dieser Start beendet"))) << failure.toStdString();
+        EXPECT_FALSE(relay.isListening());
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/victim"))) << "made behind the planted link";
+    }
+    // The user's own lock file, left by an earlier run, is taken.
+    const QString own = QDir::homePath() + QStringLiteral("/own-data");
+    programState().settings.initDataFolder(own);
+    const int fd = ::open(QFile::encodeName(own + QStringLiteral("/.lock")).constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    InstanceRelay relay(name + QStringLiteral("own"));
+    QString failure;
+    bool sayInBox = true;
+    EXPECT_FALSE(handOverToRunningInstance(relay, name + QStringLiteral("own"), &failure, &sayInBox));
+    EXPECT_FALSE(sayInBox);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(relay.isListening());
+}
+
+} // namespace
+
+// A lock of the data folder that cannot be taken protects nothing: the start
+// ends with words for a box, as for an instance it cannot reach. Run as root
+// (another user's lock file is then opened, and refused as theirs) and again
+// as an ordinary user (who cannot open it).
+TEST_F(Relay, ALockThatCannotBeTakenEndsTheStartWithWordsForABox)
+{
+    QString base = qEnvironmentVariable(kPlantedLocksVariable);
+    if (base.isEmpty()) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the other user's files can only be planted by root";
+        QByteArray made = QByteArrayLiteral("/tmp/sw-locks-XXXXXX");
+        ASSERT_TRUE(::mkdtemp(made.data()));
+        ASSERT_EQ(::chmod(made.constData(), 0755), 0);
+        base = QFile::decodeName(made);
+        plantLocks(base);
+        checkPlantedLocks(base, name);
+        const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+        const sw::test::ProgramRun run = sw::test::runProgram(
+            {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+             QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"),
+             QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TMPDIR=/tmp"),
+             QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+             QStringLiteral("%1=%2").arg(QLatin1String(kPlantedLocksVariable), base),
+             QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+             QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
+        EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        QDir(base).removeRecursively();
+        return;
+    }
+    checkPlantedLocks(base, name);
+}
+
+// "command.dat" names a file of the user's: it is readable by its owner
+// alone, whatever an older file allowed, and it is gone once read. A file
+// there that is not the user's own, or a link, is not taken.
+TEST_F(Relay, TheCommandFileIsTheOwnersAloneAndTakenOnlyFromThem)
+{
+    const QByteArray path = QFile::encodeName(commandFile());
+    // An older file open to all.
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("/alt.md5")));
+    ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+    ASSERT_TRUE(writeCommandFile(QStringLiteral("/neu.md5")));
+    struct stat st;
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_TRUE(readCommandFile());
+    EXPECT_EQ(programState().settings.pendingCommand(), QStringLiteral("/neu.md5"));
+    EXPECT_FALSE(QFileInfo::exists(commandFile()));
+
+    // A link to a file that holds a command.
+    const QString elsewhere = programState().settings.dataFolder() + QStringLiteral("/elsewhere.dat");
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/fremd.md5\r\n");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), path.constData()), 0);
+    programState().settings.setPendingCommand(QStringLiteral("kept"));
+    EXPECT_FALSE(readCommandFile());
+    EXPECT_EQ(programState().settings.pendingCommand(), QStringLiteral("kept"));
+    ::unlink(path.constData());
+
+    // Another user's file (only root can give one away).
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(writeCommandFile(QStringLiteral("/fremd.md5")));
+        ASSERT_EQ(::chown(path.constData(), 4711, 4711), 0);
+        EXPECT_FALSE(readCommandFile());
+        EXPECT_EQ(programState().settings.pendingCommand(), QStringLiteral("kept"));
+    }
 }

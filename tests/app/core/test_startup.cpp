@@ -131,6 +131,50 @@ TEST_F(CommandLine, ArgumentsAreJoinedAsOneText)
     EXPECT_EQ(programState().settings.pendingCommand(), root + QStringLiteral("/sub dir/check sum.md5"));
 }
 
+// Arguments that name nothing the program can take are said, naming each
+// path and why; a file, the switches and no argument say nothing. (A FIFO or
+// device is taken and refused in words by the verification's start.)
+TEST_F(CommandLine, APathThatCannotBeTakenIsNamedWithTheReason)
+{
+    struct Case
+    {
+        QStringList arguments; // after the program's path; %1 is the test folder
+        QStringList words; // empty: nothing is said
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("%1/missing.md5")},
+         {QStringLiteral("\"%1/missing.md5\""), QStringLiteral("Er existiert nicht.")}},
+        {{QStringLiteral("%1/sub dir")}, {QStringLiteral("\"%1/sub dir\""), QStringLiteral("Er ist ein Ordner")}},
+        {{QStringLiteral("%1/plain.md5"), QStringLiteral("%1/-S")},
+         {QStringLiteral("mehrere Pfade"), QStringLiteral("\"%1/plain.md5\""), QStringLiteral("\"%1/-S\"")}},
+        {{QStringLiteral("-s"), QStringLiteral("x")}, {QStringLiteral("\"-s\""), QStringLiteral("\"x\"")}},
+        // An unquoted name with a blank is one file, not two paths.
+        {{QStringLiteral("%1/sub"), QStringLiteral("dir/check sum.md5")}, {}},
+        {{QStringLiteral("%1/plain.md5")}, {}},
+        {{QStringLiteral("-s")}, {}},
+        {{QStringLiteral("-v")}, {}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        QStringList arguments{QStringLiteral("sumwright")};
+        for (const QString &a : c.arguments)
+            arguments << QString(a).replace(QLatin1String("%1"), root);
+        SCOPED_TRACE(arguments.join(QLatin1Char('|')).toStdString());
+        programState().settings.setAutoStarted(false);
+        programState().settings.setPendingCommand(QString());
+        readCommandLine(commandLineText(arguments));
+        const QString refusal = commandLineRefusal(arguments);
+        if (c.words.isEmpty()) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(programState().settings.pendingCommand().isEmpty());
+        for (const QString &w : c.words)
+            EXPECT_TRUE(refusal.contains(QString(w).replace(QLatin1String("%1"), root)))
+                << refusal.toStdString() << " lacks " << w.toStdString();
+    }
+}
+
 TEST(SharedState, PreparedWithTheGermanDefaultsWithoutALanguageFile)
 {
     programState().settings.initDataFolder();

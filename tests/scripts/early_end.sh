@@ -1,0 +1,81 @@
+#!/bin/bash
+# SIGTERM in the first moments of a start ends the program cleanly: the
+# request is taken from the very start, before the toolkit reaches the
+# display. A start whose display never answers ends with code 0 and its last
+# words; a start signalled at once or within its first seconds ends as the
+# end of the session does (code 0, settings written).
+# Usage: early_end.sh <path of sumwright>
+set -u
+
+source "$(dirname "$0")/lib/sandbox.bash" "$1"
+cap=60
+
+# True once the program runs in the process (the shell's fork before it has
+# handlers of its own) and has its handler for SIGTERM (bit 15 of the caught
+# signals).
+handles_term() {
+    local mask
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$prog" ] || return 1
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && (( 0x$mask & 0x4000 ))
+}
+
+# Waits for the process to end and gives its status in $status.
+ended() {
+    wait_for "! kill -0 $1 2>/dev/null" $cap || fail "$2: the program did not end within $cap s of SIGTERM"
+    wait "$1" 2>/dev/null
+    status=$?
+}
+
+# 1. A display that takes the connection and never answers: the toolkit
+#    waits for it for ever. The request to end is taken all the same.
+mkdir -p /tmp/.X11-unix 2>/dev/null
+display=
+for n in $(seq 700 799); do
+    [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
+done
+[ -n "$display" ] || fail "no free display number"
+perl -MIO::Socket::UNIX -e '
+    my ($path, $stop) = @ARGV;
+    my $server = IO::Socket::UNIX->new(Type => IO::Socket::SOCK_STREAM(), Local => $path, Listen => 4) or exit 1;
+    my @held;
+    $server->blocking(0);
+    for (1 .. 2400) {
+        last if -e $stop;
+        while (my $c = $server->accept) { push @held, $c; }
+        select(undef, undef, undef, 0.05);
+    }
+    unlink $path;
+' "/tmp/.X11-unix/X$display" "$sandbox/mute.stop" &
+mute=$!
+pids+=("$mute")
+trap 'touch "$sandbox/mute.stop"; wait $mute 2>/dev/null; rm -f "/tmp/.X11-unix/X$display"; cleanup' EXIT
+wait_for "[ -S /tmp/.X11-unix/X$display ]" $cap || fail "the display that never answers did not listen"
+
+QT_QPA_PLATFORM=xcb DISPLAY=":$display" "$prog" >"$sandbox/mute.log" 2>&1 &
+silent=$!
+pids+=("$silent")
+wait_for "handles_term $silent" 20 || fail "the program took no request to end while it waited for its display"
+kill -TERM "$silent"
+ended "$silent" "waiting for the display"
+[ $status -eq 0 ] || fail "the start waiting for its display ended with status $status instead of 0"
+grep -qF "wird auf Anforderung beendet" "$sandbox/mute.log" || fail "the start waiting for its display left no words"
+touch "$sandbox/mute.stop"
+
+# 2. Off the screen: SIGTERM as soon as the handler is there, and at moments
+#    within the first seconds. Each start on a fresh data folder ends cleanly
+#    and writes its settings.
+for delay in 0 0.2 0.5 1 2 3; do
+    rm -rf "$data"
+    "$prog" >"$sandbox/early.log" 2>&1 &
+    early=$!
+    pids+=("$early")
+    wait_for "handles_term $early" 20 || fail "the program took no request to end ($delay s)"
+    sleep "$delay"
+    kill -TERM "$early"
+    ended "$early" "SIGTERM $delay s after the handler"
+    [ $status -eq 0 ] || fail "SIGTERM $delay s after the handler: the program ended with status $status instead of 0"
+    [ -s "$data/settings.dat" ] || fail "SIGTERM $delay s after the handler: settings.dat was not written"
+done
+
+echo "PASS"
