@@ -34,6 +34,31 @@ struct ProgramWindows
     std::unique_ptr<frmMain> mainWindow;
 };
 
+// The main window; it makes the task editor when it is first opened.
+// Unexpected failures inside the engine are shown in a message box with the
+// program's title and the warning icon, once the call that reported them has
+// returned: a run's by the run controller, after the engine call (the log of
+// the page whose run failed keeps them too); the others from the event loop.
+// Those of the window's making wait for the window.
+frmMain *makeMainWindow(ProgramState &state, ProgramWindows &windows)
+{
+    QStringList failuresWhileMade;
+    {
+        const EngineFailures whileMade;
+        windows.mainWindow = std::make_unique<frmMain>(state);
+        failuresWhileMade = whileMade.texts();
+    }
+    frmMain *mainWindow = windows.mainWindow.get();
+    const QPointer<frmMain> failureWindow(mainWindow);
+    setEngineErrorSink([failureWindow](const QString &text) {
+        if (failureWindow)
+            failureWindow->runView().showEngineFailureLater(text);
+    });
+    for (const QString &text : std::as_const(failuresWhileMade))
+        mainWindow->runView().showEngineFailureLater(text);
+    return mainWindow;
+}
+
 // The start procedure. False when the program ends before its windows run:
 // a second start, or a load that ended the program.
 bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &relay,
@@ -72,26 +97,7 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
     if (!state.settings.dataFolderRefusal().isEmpty())
         msgBox(state.settings.dataFolderRefusal(), msgOKOnly | msgExclamation);
 
-    // The main window; it makes the task editor when it is first opened.
-    // Unexpected failures inside the engine are shown in a message box with
-    // the program's title and the warning icon, once the call that reported
-    // them has returned: a run's by the run controller, after the engine
-    // call (the log of the page whose run failed keeps them too); the others
-    // from the event loop. Those of the window's making wait for the window.
-    QStringList failuresWhileMade;
-    {
-        const EngineFailures whileMade;
-        windows.mainWindow = std::make_unique<frmMain>(state);
-        failuresWhileMade = whileMade.texts();
-    }
-    frmMain *mainWindow = windows.mainWindow.get();
-    const QPointer<frmMain> failureWindow(mainWindow);
-    setEngineErrorSink([failureWindow](const QString &text) {
-        if (failureWindow)
-            failureWindow->runView().showEngineFailureLater(text);
-    });
-    for (const QString &text : std::as_const(failuresWhileMade))
-        mainWindow->runView().showEngineFailureLater(text);
+    frmMain *mainWindow = makeMainWindow(state, windows);
     reportFirstPaint(mainWindow);
     setShutdownWindows({[mainWindow] { mainWindow->unloadTaskWizard(); }, [mainWindow] { mainWindow->unloadInfo(); },
                         [mainWindow] { mainWindow->tasks().clearSchedules(); }});

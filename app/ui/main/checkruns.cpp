@@ -73,12 +73,8 @@ void CheckRuns::verifyPageRun()
     checkHashfile(m_window.verifyPage()->request());
 }
 
-void CheckRuns::checkHashfile(RunRequest request)
+bool CheckRuns::refusesCheckFile(const QString &path, bool scheduled)
 {
-    if (m_runs.isActive())
-        return;
-    const QString path = request.path;
-    const bool scheduled = request.isScheduled();
     if (!scheduled && (path.isEmpty() || !isExistingFile(path) || path.endsWith(QLatin1Char('/')))) {
         // A typed check file that is not there is named, not asked for again.
         const QString message = path.isEmpty()
@@ -86,7 +82,7 @@ void CheckRuns::checkHashfile(RunRequest request)
                                     : text("Messages.FileNotThere", "Die Datei \"%1\" existiert nicht.")
                                           .replace(QStringLiteral("%1"), path);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
-        return;
+        return true;
     }
     // A FIFO, a device or a socket is refused unopened: a FIFO would hold the
     // window until someone writes to it.
@@ -94,8 +90,19 @@ void CheckRuns::checkHashfile(RunRequest request)
     if (!kind.isEmpty()) {
         msgBox(notRegularFileText(path, kind), msgOKOnly | msgExclamation,
                text("Messages.FolderDoesntExistCaption", "Fehler"));
-        return;
+        return true;
     }
+    return false;
+}
+
+void CheckRuns::checkHashfile(RunRequest request)
+{
+    if (m_runs.isActive())
+        return;
+    const QString path = request.path;
+    const bool scheduled = request.isScheduled();
+    if (refusesCheckFile(path, scheduled))
+        return;
     // Held while the folder is asked for; gone again when no run follows.
     m_runs.prepare(request);
     const auto drop = qScopeGuard([this] { m_runs.dropPrepared(); });

@@ -49,6 +49,10 @@ public:
     void endInvalidRun(const cFileHash::RunResult &result);
 
 private:
+    // Refuses a check file that cannot be verified, in a box: none chosen, a
+    // typed one that is not there (both only when the user started the run),
+    // or a FIFO, a device or a socket. True when refused.
+    bool refusesCheckFile(const QString &path, bool scheduled);
     // Before a verification: a task run's schedule stamp and report file.
     void prepareTaskRun(cTask &task);
     // A task run that the program's end cancelled is no run: its schedule
