@@ -11,6 +11,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
+#include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/enginefailures.h"
 

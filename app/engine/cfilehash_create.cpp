@@ -6,6 +6,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
+#include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/enginefailures.h"
 #include "platform/savefile.h"

@@ -23,13 +23,17 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 0
 fi
 
-# A display number no server uses.
-free_display() {
-    local n
-    for n in $(seq 60 99); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
-    done
-    return 1
+# Starts an X server on a display it chooses itself (-displayfd): a display
+# another server holds, or a lock a killed one left behind, is never taken.
+# Sets DISPLAY and adds the server to `pids`; $1 names it.
+start_xvfb() {
+    local name=$1 number="$sandbox/display-$1"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$number" >"$sandbox/xvfb-$name.log" 2>&1 &
+    server=$!
+    pids+=("$server")
+    wait_for "[ -s '$number' ]" 30 || fail "$name: the X server did not start (no display number came)"
+    export DISPLAY=":$(head -n 1 "$number")"
+    wait_for "xwininfo -root >/dev/null 2>&1" 30 || fail "$name: the X server $DISPLAY did not answer"
 }
 
 # The program's mapped windows at least 100 pixels wide, each as "<id> <override redirect>".
@@ -66,13 +70,7 @@ icon_centre() {
 # Runs the clicks against the tray that `start_tray` starts; $1 names it.
 try_tray() {
     local name=$1 start_tray=$2
-    local display
-    display=$(free_display) || fail "no free X display number"
-    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$sandbox/xvfb-$name.log" 2>&1 &
-    local server=$!
-    pids+=("$server")
-    export DISPLAY=":$display"
-    wait_for "xwininfo -root >/dev/null 2>&1" 30 || fail "$name: the X server :$display did not start"
+    start_xvfb "$name"
     eval "$start_tray" >"$sandbox/tray-$name.log" 2>&1 &
     local tray=$!
     pids+=("$tray")
@@ -136,13 +134,7 @@ try_bus_tray() {
             return 0
         }
     done
-    local display
-    display=$(free_display) || fail "no free X display number"
-    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$sandbox/xvfb-bus.log" 2>&1 &
-    local server=$!
-    pids+=("$server")
-    export DISPLAY=":$display"
-    wait_for "xwininfo -root >/dev/null 2>&1" 30 || fail "bus: the X server :$display did not start"
+    start_xvfb bus
     local address bus
     { read -r address; read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
     [ -n "$bus" ] || fail "bus: no session bus started"

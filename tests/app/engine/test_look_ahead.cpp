@@ -3,6 +3,7 @@
 // when it reads them itself, a failure of the reading where it happened, and
 // nothing is read once the reading is stopped.
 
+#include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
 
 #include <gtest/gtest.h>

@@ -70,11 +70,12 @@ TEST(RunThreadNames, EachThreadOfARunCarriesItsName)
     const std::vector<std::string> hashing = {"sw-hash-0", "sw-hash-1", "sw-read-0"};
     bool walkSeen = false;
     std::multiset<std::string> seen;
-    std::atomic<int> writerCalls{0};
-    // Held on the walk's writer at the 20th folder it meets (helpers have
-    // started for the folders met before).
+    std::atomic<int> walkCalls{0};
+    // Held at the 20th folder the walk's threads meet (helpers have started
+    // for the folders met before); on a busy machine the helpers may read
+    // most folders, so whichever walk thread meets it is held.
     cFiles::setUnreadableFolderProbe([&](const QString &) {
-        if (std::strcmp(runthreads::thisThreadName(), "sw-walk") == 0 && ++writerCalls == 20) {
+        if (std::strncmp(runthreads::thisThreadName(), "sw-walk", 7) == 0 && ++walkCalls == 20) {
             walkSeen = namesShow(walking);
             if (!walkSeen)
                 seen = threadNames();
