@@ -235,3 +235,35 @@ TEST(LocalLine, IdleConnectionsHoldFewDescriptorsAndARequestIsStillAnswered)
         ::close(fd);
     EXPECT_LE(openDescriptors(), before) << "descriptors left after every connection ended";
 }
+
+// A server holding as many connections as it keeps makes room for the next
+// by closing the one that has waited longest for its line; the one before
+// the newcomer stays open.
+TEST(LocalLine, AFullServerClosesTheConnectionThatWaitedLongest)
+{
+    QTemporaryDir base;
+    const QString path = base.path() + QStringLiteral("/so");
+    LineServer server(shout);
+    ASSERT_TRUE(server.listen(path));
+    constexpr int kept = 8; // the connections the server keeps
+    std::vector<int> waiting;
+    for (int i = 0; i <= kept; ++i) {
+        const int fd = idleConnection(path);
+        ASSERT_GE(fd, 0) << "connection " << i;
+        waiting.push_back(fd);
+        // Each is taken before the next comes, so that they come in order.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const int oldest = waiting.front();
+    const int beforeNewest = waiting[size_t(kept) - 1];
+    // Whichever the server closes first (within a bound far below its wait
+    // for a line, which closes the others later) is the one that made room.
+    const QDeadlineTimer bound(1500);
+    while (!closedByServer(oldest) && !closedByServer(beforeNewest) && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(closedByServer(oldest)) << "the connection that waited longest was not closed within 1.5 s";
+    EXPECT_FALSE(closedByServer(beforeNewest)) << "a connection that came later was closed to make room";
+    for (const int fd : waiting)
+        ::close(fd);
+}
