@@ -1249,3 +1249,26 @@ TEST_F(Verification, NothingOfARunLeaksIntoTheNext)
 }
 
 } // namespace
+
+// A listed file that is now a folder of the same name is gone as a file:
+// deleted, not unreadable, and the folder is nothing new.
+TEST_F(Verification, AListedFileThatIsNowAFolderIsDeleted)
+{
+    const QString gone = root + QStringLiteral("sub/c.txt");
+    makeTree(root);
+    const QString file = createCheckFile(root);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    verify(file, true, true);
+
+    const cFileHash::RunResult &result = hash->lastResult();
+    ASSERT_EQ(result.deleted.size(), 1);
+    EXPECT_EQ(result.deleted.at(0).path, gone);
+    EXPECT_TRUE(result.failed.isEmpty()) << result.failed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(result.skipped.isEmpty());
+    EXPECT_EQ(hash->errors(), 0);
+    EXPECT_TRUE(result.added.isEmpty());
+    EXPECT_EQ(changedPaths(cFileHash::whichDeleted), QSet<QString>{gone});
+    EXPECT_EQ(eventLog().count(QStringLiteral("ERR")), 0u);
+}
