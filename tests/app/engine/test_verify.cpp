@@ -1272,3 +1272,23 @@ TEST_F(Verification, AListedFileThatIsNowAFolderIsDeleted)
     EXPECT_EQ(changedPaths(cFileHash::whichDeleted), QSet<QString>{gone});
     EXPECT_EQ(eventLog().count(QStringLiteral("ERR")), 0u);
 }
+
+// A changed file named with backslashes gets its fresh digest in the
+// rewritten file, its path as it was written.
+TEST_F(Verification, AChangedBackslashEntryIsRewrittenWithItsFreshDigest)
+{
+    const QString changed = root + QStringLiteral("sub/d.txt");
+    QByteArray text = "; MD5 checksums\r\n\r\n";
+    for (const char *name : {"a.txt", "sub\\d.txt"}) {
+        const QString path = root + QString::fromLatin1(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        text += md5OfFile(path).toLatin1() + '\t' + name + "\r\n";
+    }
+    const QString file = writeFile(root + QStringLiteral("win.md5"), text);
+    writeFile(changed, "changed content");
+    verify(file);
+
+    EXPECT_EQ(hash->changedFiles(), 1);
+    EXPECT_EQ(changedPaths(cFileHash::whichChanged), QSet<QString>{changed});
+    const QByteArray rewritten = readAll(hash->tempHash());
+    EXPECT_TRUE(rewritten.contains(md5Of("changed content").toLatin1() + "\tsub\\d.txt\r\n")) << rewritten.toStdString();
+}
