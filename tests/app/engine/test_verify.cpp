@@ -9,6 +9,10 @@
 
 #include <QCryptographicHash>
 
+#include <cstdio>
+#include <future>
+#include <thread>
+
 using namespace verifytest;
 
 namespace {
@@ -1049,6 +1053,33 @@ TEST(PathCounts, CountsEveryPathApartFromEveryOther)
     for (const QString &missing : {QStringLiteral("/daten"), QStringLiteral("/daten/ordner1/datei7.bin"),
                                    QStringLiteral("/daten/ordner0/datei0.bin/"), QStringLiteral("/daten/b")})
         EXPECT_EQ(counts.find(missing), nullptr) << missing.toStdString();
+}
+
+// A table holding as many paths as a power of two still answers for a path
+// it does not hold (a full table would search for it for ever: the search
+// runs on a thread of its own, within a bound).
+TEST(PathCounts, APathNotHeldIsNotFoundAtAnyFill)
+{
+    for (const int held : {15, 16, 17, 1024}) {
+        SCOPED_TRACE(held);
+        auto answers = std::make_shared<std::promise<std::pair<bool, bool>>>();
+        std::future<std::pair<bool, bool>> answered = answers->get_future();
+        std::thread([held, answers] {
+            PathCounts counts;
+            for (int i = 0; i < held; ++i)
+                ++counts[QStringLiteral("/daten/datei%1").arg(i)];
+            const bool missingFound = counts.find(QStringLiteral("/daten/nicht da")) != nullptr;
+            const bool firstFound = counts.find(QStringLiteral("/daten/datei0")) != nullptr;
+            answers->set_value({missingFound, firstFound});
+        }).detach();
+        if (answered.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "PathCounts: no answer within 30 s for a path not held among %d\n", held);
+            std::_Exit(1);
+        }
+        const auto [missingFound, firstFound] = answered.get();
+        EXPECT_FALSE(missingFound);
+        EXPECT_TRUE(firstFound);
+    }
 }
 
 } // namespace
