@@ -439,3 +439,18 @@ TEST_F(Relay, AStartThatCannotReachTheInstanceOnItsDataFolderEnds)
     EXPECT_TRUE(failure.isEmpty());
     EXPECT_TRUE(next.isListening());
 }
+
+// A link planted where the data folder's lock belongs is not followed: the
+// file it names is neither made nor locked.
+TEST_F(Relay, ALinkPlantedAsTheDataFoldersLockIsNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("victim"));
+    const QString folder = elsewhere.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/.lock")));
+    InstanceRelay relay(name + QStringLiteral("-link"));
+    EXPECT_EQ(relay.holdDataFolder(folder), InstanceRelay::FolderLock::unavailable);
+    EXPECT_FALSE(QFileInfo::exists(target)) << "the link's target was made";
+}
