@@ -378,6 +378,11 @@ TEST(CheckFileFormat, DamagedEntriesAreToldByTheirDigestAndName)
         {"33 digits", kDigest + "0\ta.txt", EntryDamage::digestLength, 33, QString()},
         {"no digest", "\ta.txt", EntryDamage::digestLength, 0, QString()},
         {"30 digits and an ä", kDigest.left(30) + "\xc3\xa4\ta.txt", EntryDamage::digestLength, 31, QStringLiteral("ä")},
+        {"a character beyond the first plane", kDigest.left(31) + "\xf0\x9f\x98\x80\ta.txt", EntryDamage::digestNotHex,
+         32, QString::fromUtf8("\xf0\x9f\x98\x80")},
+        // A line that is no UTF-8 (its name) is read byte for byte, its digest too.
+        {"30 digits and the bytes of an ä, the name no UTF-8", kDigest.left(30) + "\xc3\xa4\ta\xff.txt",
+         EntryDamage::digestNotHex, 32, QStringLiteral("Ã")},
         {"no name", kDigest + "\t", EntryDamage::noName, 32, QString()},
         {"no name, no digest", "\t", EntryDamage::digestLength, 0, QString()},
         {"a blank for a name", kDigest + "\t ", EntryDamage::none, 32, QString()},

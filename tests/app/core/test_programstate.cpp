@@ -184,4 +184,18 @@ TEST_F(ProgramStateTest, FirstStartMakesTheDataFolderAndItsSubfolders)
     EXPECT_TRUE(secondStart.initDataFolder());
     EXPECT_FALSE(secondStart.firstRun());
     EXPECT_TRUE(QFileInfo(state.settings.logFolder()).isDir());
+
+    // A regular file where a subfolder belongs is no subfolder.
+    for (const QString &sub : {state.settings.logFolder(), state.settings.tasksFolder()}) {
+        SCOPED_TRACE(sub.toStdString());
+        ASSERT_TRUE(QDir(sub).removeRecursively());
+        QFile file(sub);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        AppSettings blocked;
+        EXPECT_FALSE(blocked.initDataFolder());
+        EXPECT_TRUE(QFileInfo(sub).isFile());
+        ASSERT_TRUE(QFile::remove(sub));
+        ASSERT_TRUE(QDir().mkpath(sub));
+    }
 }

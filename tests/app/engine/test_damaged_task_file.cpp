@@ -258,6 +258,8 @@ TEST_F(DamagedTaskFile, ValuesNoTaskIsWrittenWithAreDamage)
         // Empty where a number, the count or a name is due; a value cut to its
         // opening quote.
         {"an interval of days", scheduleLine, interval("2"), QString()},
+        // A schedule may be written with a negative number.
+        {"a negative interval of days", scheduleLine, interval("-3"), QString()},
         {"an empty number of days", scheduleLine, interval(""),
          QStringLiteral("Im Auftragsblock hat \"start_time: interval_days\" den ungültigen Wert \"\".")},
         {"an empty count", "files=\"4\"", "files=\"\"",

@@ -9,6 +9,10 @@
 
 #include <QCryptographicHash>
 
+#include <cstdio>
+#include <future>
+#include <thread>
+
 using namespace verifytest;
 
 namespace {
@@ -1214,6 +1218,33 @@ TEST(PathCounts, CountsEveryPathApartFromEveryOther)
         EXPECT_EQ(counts.find(missing), nullptr) << missing.toStdString();
 }
 
+// A table holding as many paths as a power of two still answers for a path
+// it does not hold (a full table would search for it for ever: the search
+// runs on a thread of its own, within a bound).
+TEST(PathCounts, APathNotHeldIsNotFoundAtAnyFill)
+{
+    for (const int held : {15, 16, 17, 1024}) {
+        SCOPED_TRACE(held);
+        auto answers = std::make_shared<std::promise<std::pair<bool, bool>>>();
+        std::future<std::pair<bool, bool>> answered = answers->get_future();
+        std::thread([held, answers] {
+            PathCounts counts;
+            for (int i = 0; i < held; ++i)
+                ++counts[QStringLiteral("/daten/datei%1").arg(i)];
+            const bool missingFound = counts.find(QStringLiteral("/daten/nicht da")) != nullptr;
+            const bool firstFound = counts.find(QStringLiteral("/daten/datei0")) != nullptr;
+            answers->set_value({missingFound, firstFound});
+        }).detach();
+        if (answered.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "PathCounts: no answer within 30 s for a path not held among %d\n", held);
+            std::_Exit(1);
+        }
+        const auto [missingFound, firstFound] = answered.get();
+        EXPECT_FALSE(missingFound);
+        EXPECT_TRUE(firstFound);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1412,3 +1443,46 @@ TEST_F(Verification, NothingOfARunLeaksIntoTheNext)
 }
 
 } // namespace
+
+// A listed file that is now a folder of the same name is gone as a file:
+// deleted, not unreadable, and the folder is nothing new.
+TEST_F(Verification, AListedFileThatIsNowAFolderIsDeletedAndNothingNew)
+{
+    const QString gone = root + QStringLiteral("sub/c.txt");
+    makeTree(root);
+    const QString file = createCheckFile(root);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    verify(file, true, true);
+
+    const cFileHash::RunResult &result = hash->lastResult();
+    ASSERT_EQ(result.deleted.size(), 1);
+    EXPECT_EQ(result.deleted.at(0).path, gone);
+    EXPECT_TRUE(result.failed.isEmpty()) << result.failed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(result.skipped.isEmpty());
+    EXPECT_EQ(hash->errors(), 0);
+    EXPECT_TRUE(result.added.isEmpty());
+    EXPECT_EQ(changedPaths(cFileHash::whichDeleted), QSet<QString>{gone});
+    EXPECT_EQ(eventLog().count(QStringLiteral("ERR")), 0u);
+}
+
+// A changed file named with backslashes gets its fresh digest in the
+// rewritten file, its path as it was written.
+TEST_F(Verification, AChangedBackslashEntryIsRewrittenWithItsFreshDigest)
+{
+    const QString changed = root + QStringLiteral("sub/d.txt");
+    QByteArray text = "; MD5 checksums\r\n\r\n";
+    for (const char *name : {"a.txt", "sub\\d.txt"}) {
+        const QString path = root + QString::fromLatin1(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        text += md5OfFile(path).toLatin1() + '\t' + name + "\r\n";
+    }
+    const QString file = writeFile(root + QStringLiteral("win.md5"), text);
+    writeFile(changed, "changed content");
+    verify(file);
+
+    EXPECT_EQ(hash->changedFiles(), 1);
+    EXPECT_EQ(changedPaths(cFileHash::whichChanged), QSet<QString>{changed});
+    const QByteArray rewritten = readAll(hash->tempHash());
+    EXPECT_TRUE(rewritten.contains(md5Of("changed content").toLatin1() + "\tsub\\d.txt\r\n")) << rewritten.toStdString();
+}

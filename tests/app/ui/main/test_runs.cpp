@@ -644,7 +644,16 @@ TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
          "Zeile 1 (\u201Ed41d8cd98f00b204e9800998ecf8427e  empty.bin\u201C) trennt Prüfsumme und Name durch "
          "Leerzeichen.\r\nErwartet werden Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen Prüfsumme, "
          "einem Tabulator und dem Pfad."},
+        // The binary-mode mark of such lists: a star before the name.
+        {"d41d8cd98f00b204e9800998ecf8427e *empty.bin\n",
+         "Zeile 1 (\u201Ed41d8cd98f00b204e9800998ecf8427e *empty.bin\u201C) trennt Prüfsumme und Name durch "
+         "Leerzeichen.\r\nErwartet werden Kopfzeilen, die mit \";\" beginnen, und Einträge aus 32 Zeichen Prüfsumme, "
+         "einem Tabulator und dem Pfad."},
         {"", "Die Datei ist leer."},
+        // A line of 60 characters is quoted whole.
+        {QByteArray(60, 'y') + "\r\n",
+         "Zeile 1 (\u201E" + QString(60, QLatin1Char('y')) + "\u201C) beginnt nicht mit \";\".\r\nErwartet wird eine "
+         "Kopfzeile, die mit \";\" beginnt."},
         {"; MD5\r\n\r\nkaputt 1\r\nkaputt 2\r\nkaputt 3\r\n\r\n",
          "Die letzte Zeile (Zeile 5), \u201Ekaputt 3\u201C, ist kein Eintrag.\r\nErwartet werden 32 Zeichen Prüfsumme, "
          "ein Tabulator und der Pfad."},

@@ -194,6 +194,7 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
         {"a file and a folder", {empty, folder}, {"empty.bin"}, {md5Empty}, false},
         // Ten are named, the rest counted.
         {"twelve folders", twelve, {}, {}, true},
+        {"ten folders", twelve.mid(0, 10), {}, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -232,6 +233,7 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
                 EXPECT_EQ(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(c.dropped.at(i))), i < 10)
                     << prompt.toStdString();
             EXPECT_EQ(prompt.endsWith(QStringLiteral("\nund 2 weitere")), c.dropped.size() == 12) << prompt.toStdString();
+            EXPECT_EQ(prompt.contains(QStringLiteral("weitere")), c.dropped.size() > 10) << prompt.toStdString();
             EXPECT_EQ(boxes.calls()[0].buttons, 48);
         }
         EXPECT_EQ(window->windowTitle(), caption);
@@ -382,6 +384,7 @@ TEST_F(SingleFilePageTest, CompareWithTheClipboard)
         {md5Abc + QStringLiteral("\t") + abc + QStringLiteral("\r\n"), true, md5Abc},
         {md5Abc.left(10) + QStringLiteral("\r\n") + md5Abc.mid(10), true, md5Abc},
         {md5Abc.left(10) + QStringLiteral("\n") + md5Abc.mid(10), true, md5Abc},
+        {md5Abc.left(16) + QStringLiteral("\t") + md5Abc.mid(16), true, md5Abc},
         {QStringLiteral("  ") + md5Abc, true, md5Abc},
         {md5Empty, false, md5Empty},
         // A list of several files: the file's own digest on any line matches.
