@@ -24,24 +24,16 @@ socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 # build from hanging the suite and is generous for a loaded machine.
 cap=60
 
-# An X server on a free display, and icewm on it; icewm keeps a minimised
-# window of the program in its own tray. Another X server may take a display
-# number between the look and the start: the next free one is tried then.
+# An X server, and icewm on it; icewm keeps a minimised window of the
+# program in its own tray. The server chooses its display itself
+# (-displayfd): two tests never take one number, and a lock a killed server
+# left behind is no obstacle.
 export DISPLAY=
-for n in $(seq $((300 + $$ % 200)) $((340 + $$ % 200))); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
-    xvfb=$!
-    if wait_for "timeout 10 xwininfo -root -display :$n >/dev/null 2>&1 || ! kill -0 $xvfb 2>/dev/null" $cap \
-        && kill -0 $xvfb 2>/dev/null; then
-        pids+=($xvfb)
-        export DISPLAY=":$n"
-        break
-    fi
-    kill -9 $xvfb 2>/dev/null
-    wait $xvfb 2>/dev/null
-done
-[ -n "$DISPLAY" ] || fail "Xvfb did not start on any free display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$sandbox/display" >"$sandbox/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for "[ -s '$sandbox/display' ]" $cap || fail "Xvfb did not start (no display number within $cap s)"
+export DISPLAY=":$(head -n 1 "$sandbox/display")"
+wait_for "timeout 10 xwininfo -root >/dev/null 2>&1" $cap || fail "Xvfb on $DISPLAY did not answer within $cap s"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$sandbox/icewm/.icewm"
 printf 'sumwright.tray: 2\n' >"$sandbox/icewm/.icewm/winoptions"
