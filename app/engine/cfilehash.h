@@ -542,6 +542,9 @@ private:
     // be replaced in `fullPath`.
     void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
                      std::optional<Judged> judged);
+    // Names a line of the check file that names no file it could verify, as
+    // an error of the run shown as `shown`, with why, as the run's progress.
+    void nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason);
     // An entry whose full path is longer than any file's: refused as invalid, kept.
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);

@@ -845,6 +845,15 @@ void cFileHash::nameDamagedLine(VerifyRun &run, QStringView stored, const QStrin
     const QString reason = getText(QStringLiteral("Reason.DamagedLine"),
                                    QStringLiteral("%1 (Zeile %2); sie wurde nicht geprüft"))
                                .arg(entryDamageText(damage, stored), QString::number(line));
+    nameInvalidLine(run, shown, reason);
+    if (named && run.searchNew)
+        run.verifiedInOrder.append(fullPath, QStringView());
+    run.putEntry(bytes);
+    ++run.written;
+}
+
+void cFileHash::nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason)
+{
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = shown;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
@@ -852,10 +861,6 @@ void cFileHash::nameDamagedLine(VerifyRun &run, QStringView stored, const QStrin
     ++m_errors;
     addFailed(shown);
     m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
-    if (named && run.searchNew)
-        run.verifiedInOrder.append(fullPath, QStringView());
-    run.putEntry(bytes);
-    ++run.written;
 }
 
 void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
@@ -864,13 +869,7 @@ void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView 
     // only by its beginning, and kept in the copy as it stands.
     const QString shown = checkfile::shownPath(fullPath);
     const QString reason = systemReason(ENAMETOOLONG);
-    m_currentFiles = qint32(run.lineIndex);
-    m_currentFile = shown;
-    raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
-    logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    ++m_errors;
-    addFailed(shown);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
+    nameInvalidLine(run, shown, reason);
     run.putEntry(stored, pathText);
     ++run.written;
 }
