@@ -824,10 +824,7 @@ void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArra
     const QString reason =
         getText(QStringLiteral("Reason.CutLine"),
                 QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde nicht geprüft"));
-    logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    ++m_errors;
-    addFailed(shown);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
+    recordInvalidLine(run, shown, reason);
     run.cutLine = bytes;
     if (entry.hasTab && !entry.path.isEmpty())
         run.cutPrefix = entryFullPath(run, entry.path);
@@ -857,6 +854,11 @@ void cFileHash::nameInvalidLine(VerifyRun &run, const QString &shown, const QStr
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = shown;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+    recordInvalidLine(run, shown, reason);
+}
+
+void cFileHash::recordInvalidLine(VerifyRun &run, const QString &shown, const QString &reason)
+{
     logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
     ++m_errors;
     addFailed(shown);
@@ -883,10 +885,7 @@ void cFileHash::nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pa
     const QString reason = getText(QStringLiteral("Reason.CheckFileItself"),
                                    QStringLiteral("die Checkfile selbst: ihre Prüfsumme ändert sich mit jedem "
                                                   "Speichern, sie wurde nicht geprüft"));
-    logFinding(run.eventLog, "ERR", run.checkPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    ++m_errors;
-    addFailed(run.checkPath);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, run.checkPath, reason});
+    recordInvalidLine(run, run.checkPath, reason);
     run.putEntry(digest.isEmpty() ? stored : QStringView(digest), pathText);
     ++run.written;
 }
@@ -1174,10 +1173,7 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
         }
         const QString reason = getText(QStringLiteral("Reason.CutLineMayHaveMeant"),
                                        QStringLiteral("nicht beurteilt, weil die letzte Zeile abgeschnitten ist"));
-        logFinding(run.eventLog, "ERR", path + QStringLiteral(" (") + reason + QLatin1Char(')'));
-        ++m_errors;
-        addFailed(path);
-        m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, path, reason});
+        recordInvalidLine(run, path, reason);
     } else {
         logFinding(run.eventLog, "NEW", path);
         ++m_newFiles;
