@@ -51,6 +51,14 @@ bool startHasCome(const QDate &day, const QString &startHhmm, const QDateTime &n
     return start && wallClockMinute(now) >= *start;
 }
 
+// Whether the wall-clock `minute` lies in the window of the start hh:mm of
+// `day`.
+bool inStartWindow(qint64 minute, const QDate &day, const QString &startHhmm)
+{
+    const auto start = startWallMinute(day, startHhmm);
+    return start && minute >= *start && minute - *start < kWindowMinutes;
+}
+
 QString startTimeKey(const cTimeType &schedule)
 {
     return extractKey(schedule.startTime()).left(4);
@@ -259,15 +267,11 @@ bool cTaskTime::servedFor(const QDate &day) const
         if (const auto run = keyMoment(lastRunKey)) {
             const qint64 runMinute = wallClockMinute(QDateTime(run->first, run->second, Qt::UTC));
             const QString startHhmm = startTimeKey(*m_taskTime);
-            const auto inWindowOf = [&](const QDate &startDay) {
-                const auto start = startWallMinute(startDay, startHhmm);
-                return start && runMinute >= *start && runMinute - *start < kWindowMinutes;
-            };
-            if (inWindowOf(day))
+            if (inStartWindow(runMinute, day, startHhmm))
                 return true;
             // A run just after midnight in the window of the start of the
             // day before answered that start.
-            if (inWindowOf(day.addDays(-1)))
+            if (inStartWindow(runMinute, day.addDays(-1), startHhmm))
                 return false;
         }
     }
@@ -281,8 +285,7 @@ std::optional<QDate> cTaskTime::windowStartDay(const QString &startHhmm, const Q
     const qint64 nowMinute = wallClockMinute(now);
     for (const int offset : {0, -1}) {
         const QDate day = now.date().addDays(offset);
-        const auto start = startWallMinute(day, startHhmm);
-        if (start && nowMinute >= *start && nowMinute - *start < kWindowMinutes)
+        if (inStartWindow(nowMinute, day, startHhmm))
             return day;
     }
     return std::nullopt;
