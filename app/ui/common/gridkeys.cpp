@@ -2,6 +2,7 @@
 
 #include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
+#include <tessellink/xptext.h>
 
 #include <QPointer>
 
@@ -24,4 +25,16 @@ void actOnEnterKey(tessellink::Grid *grid, std::function<void()> action)
         if (keyCode == enterKey)
             action();
     });
+}
+
+void actOnEnterKey(tessellink::XPText *field, std::function<void()> action)
+{
+    constexpr qint16 enterKey = 13;
+    QObject::connect(
+        field, &tessellink::XPText::KeyDown, field,
+        [action = std::move(action)](qint16 &keyCode, qint16 &) {
+            if (keyCode == enterKey)
+                action();
+        },
+        Qt::DirectConnection);
 }

@@ -5,6 +5,7 @@
 namespace tessellink {
 class Grid;
 class VistaButton;
+class XPText;
 } // namespace tessellink
 
 // Delete in `grid` does what a click on `removeButton`, the button beside it
@@ -15,3 +16,7 @@ void removeOnDeleteKey(tessellink::Grid *grid, tessellink::VistaButton *removeBu
 // Enter on a row of `grid` does `action`, what a double click on the row
 // does (a grid that edits its cells keeps Enter for the edit).
 void actOnEnterKey(tessellink::Grid *grid, std::function<void()> action);
+
+// Enter in the text field `field` does `action` (the button beside it
+// usually does the same).
+void actOnEnterKey(tessellink::XPText *field, std::function<void()> action);

@@ -150,6 +150,24 @@ QString timeKeyReason(const QString &key)
         .replace(QStringLiteral("%1"), key);
 }
 
+// Why a list line of `wanted` fields cannot be taken, empty when it can:
+// `line` is the line as parsed, `path` and `key` its file and time fields,
+// `keyValid` tells whether a time key reads. `file` gets where the line's
+// file stands (Unreadable when the line does not parse).
+template<typename Line, typename KeyValid>
+QString lineReason(const QString &text, const std::optional<Line> &line, int wanted, QString Line::*path,
+                   QString Line::*key, KeyValid keyValid, ListedFile &file)
+{
+    file = ListedFile::Unreadable;
+    if (!line)
+        return fieldsReason(text.split(QLatin1Char('\t')).size(), wanted);
+    if ((file = listedFile((*line).*path)) == ListedFile::Unreadable)
+        return fileFieldReason((*line).*path);
+    if (!keyValid((*line).*key))
+        return timeKeyReason((*line).*key);
+    return {};
+}
+
 LeftOutLine cutLineLeftOut(int number)
 {
     return LeftOutLine{number,
@@ -312,14 +330,10 @@ bool loadTaskList(TaskList &tasks)
     QList<LeftOutLine> leftOut;
     for (const ListFileLine &text : lines) {
         const auto line = parseTaskListLine(text.text);
-        QString reason;
         ListedFile file = ListedFile::Unreadable;
-        if (!line)
-            reason = fieldsReason(text.text.split(QLatin1Char('\t')).size(), 6);
-        else if ((file = listedFile(line->taskFile)) == ListedFile::Unreadable)
-            reason = fileFieldReason(line->taskFile);
-        else if (!parseDateTimeKey(line->createdKey).isValid())
-            reason = timeKeyReason(line->createdKey);
+        const QString reason = lineReason(
+            text.text, line, 6, &TaskListLine::taskFile, &TaskListLine::createdKey,
+            [](const QString &key) { return parseDateTimeKey(key).isValid(); }, file);
         if (!reason.isEmpty()) {
             if (!isBlankLine(text.text))
                 leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});
@@ -473,14 +487,10 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     QList<LeftOutLine> leftOut;
     for (const ListFileLine &text : lines) {
         const auto line = parseReportListLine(text.text);
-        QString reason;
         ListedFile file = ListedFile::Unreadable;
-        if (!line)
-            reason = fieldsReason(text.text.split(QLatin1Char('\t')).size(), 4);
-        else if ((file = listedFile(line->reportFile)) == ListedFile::Unreadable)
-            reason = fileFieldReason(line->reportFile);
-        else if (!runTimes.of(line->runKey).isValid())
-            reason = timeKeyReason(line->runKey);
+        const QString reason = lineReason(
+            text.text, line, 4, &ReportListLine::reportFile, &ReportListLine::runKey,
+            [&runTimes](const QString &key) { return runTimes.of(key).isValid(); }, file);
         if (!reason.isEmpty()) {
             if (!isBlankLine(text.text))
                 leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});

@@ -6,6 +6,7 @@
 #include "app/core/language.h"
 #include "app/core/sharedtexts.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/typecombo.h"
 #include "app/ui/main/formhelpers.h"
 
@@ -92,13 +93,10 @@ void CreatePage::buildFields()
     connect(cmdCreateHashfile, &tessellink::VistaButton::Click, this, &CreatePage::createRequested);
     // Enter in the folder field starts the page's run once the field names a
     // folder, as the button does.
-    connect(
-        txtFolder, &tessellink::XPText::KeyDown, this,
-        [this](qint16 &keyCode, qint16 &) {
-            if (keyCode == 13 && !txtFolder->Text().trimmed().isEmpty())
-                emit createRequested();
-        },
-        Qt::DirectConnection);
+    actOnEnterKey(txtFolder, [this] {
+        if (!txtFolder->Text().trimmed().isEmpty())
+            emit createRequested();
+    });
 }
 
 void CreatePage::layoutCaptions()

@@ -3,6 +3,7 @@
 #include "app/core/appsettings.h"
 #include "app/core/files.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/runcontroller.h"
@@ -46,13 +47,7 @@ SettingsPage::SettingsPage(AppSettings &settings, const RunController &runs, QWi
     connect(chkWindowsStart, &tessellink::Check::Click, this, &SettingsPage::startOptionClicked);
     connect(cmdSaveTasks, &tessellink::VistaButton::Click, this, &SettingsPage::onSaveTasksClicked);
     connect(txtSaveTasks, &tessellink::XPText::DblClick, this, &SettingsPage::onSaveTasksClicked);
-    connect(
-        txtSaveTasks, &tessellink::XPText::KeyDown, this,
-        [this](qint16 &keyCode, qint16 &) {
-            if (keyCode == 13)
-                takeTypedFolder();
-        },
-        Qt::DirectConnection);
+    actOnEnterKey(txtSaveTasks, [this] { takeTypedFolder(); });
     txtSaveTasks->text1()->installEventFilter(this);
     connect(cmdInfo, &tessellink::VistaButton::Click, this, &SettingsPage::infoClicked);
 }

@@ -8,6 +8,7 @@
 #include "app/engine/runfiles.h"
 #include "app/engine/task.h"
 #include "app/ui/common/filedialog.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 #include "platform/ui/shell.h"
@@ -127,13 +128,10 @@ void VerifyPage::buildFields()
     connect(cmdCheckHashfile, &tessellink::VistaButton::Click, this, &VerifyPage::checkRequested);
     // Enter in the file field starts the check once the field names a file,
     // as the button does.
-    connect(
-        txtFile, &tessellink::XPText::KeyDown, this,
-        [this](qint16 &keyCode, qint16 &) {
-            if (keyCode == 13 && !txtFile->Text().trimmed().isEmpty())
-                emit checkRequested();
-        },
-        Qt::DirectConnection);
+    actOnEnterKey(txtFile, [this] {
+        if (!txtFile->Text().trimmed().isEmpty())
+            emit checkRequested();
+    });
     connect(cmdChooseHashfile, &tessellink::VistaButton::Click, this, &VerifyPage::chooseHashfileClicked);
     connect(txtFile, &tessellink::XPText::DblClick, this, &VerifyPage::chooseHashfileClicked);
     const auto drop = [this](tessellink::DataObject *dropped, qint32 &, qint16 &, qint16 &, float &, float &) {

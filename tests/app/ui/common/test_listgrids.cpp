@@ -164,6 +164,19 @@ protected:
         EXPECT_TRUE(prompt->contains(copyOf(list))) << prompt->toStdString();
     }
 
+    // A fresh list of `bytes` shown in `grid` with the damage box answered:
+    // the grid shows `shown` in its name column and `boxes` holds the one box
+    // said of the damage, its words in `prompt`; the list's path in `list`.
+    void showDamagedList(bool tasks, const QByteArray &bytes, const QStringList &shown, Grid &grid, ReportList &reports,
+                         sw::test::FakeMessageBox &boxes, QString *list, QString *prompt)
+    {
+        ASSERT_NO_FATAL_FAILURE(freshList(tasks, bytes, list));
+        boxes.answerNext(1);
+        ASSERT_TRUE(showList(tasks, grid, reports));
+        EXPECT_EQ(column(grid, tasks ? 1 : 0), shown);
+        ASSERT_NO_FATAL_FAILURE(expectDamageSaid(boxes, *list, bytes, prompt));
+    }
+
     QString root;
     QString previousData;
     // The lists the grids show.
@@ -333,16 +346,12 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         QString list;
-        ASSERT_NO_FATAL_FAILURE(freshList(row.tasks, row.bytes, &list));
         ReportList reports;
         Grid grid;
         sw::test::FakeMessageBox boxes;
-        boxes.answerNext(1);
-        ASSERT_TRUE(showList(row.tasks, grid, reports));
-        EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
-        const QString copy = copyOf(list);
         QString prompt;
-        ASSERT_NO_FATAL_FAILURE(expectDamageSaid(boxes, list, row.bytes, &prompt));
+        ASSERT_NO_FATAL_FAILURE(showDamagedList(row.tasks, row.bytes, row.shown, grid, reports, boxes, &list, &prompt));
+        const QString copy = copyOf(list);
         EXPECT_TRUE(prompt.contains(row.passedOver == 1 ? QStringLiteral("1 Eintrag ")
                                                         : QStringLiteral("%1 Einträge ").arg(row.passedOver)))
             << prompt.toStdString();
@@ -419,15 +428,11 @@ TEST_F(ListGrids, EachLineKeepsItsEncodingAndEveryLineLeftOutIsNamed)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         QString list;
-        ASSERT_NO_FATAL_FAILURE(freshList(row.tasks, row.bytes, &list));
         ReportList reports;
         Grid grid;
         sw::test::FakeMessageBox boxes;
-        boxes.answerNext(1);
-        ASSERT_TRUE(showList(row.tasks, grid, reports));
-        EXPECT_EQ(column(grid, row.tasks ? 1 : 0), row.shown);
         QString prompt;
-        ASSERT_NO_FATAL_FAILURE(expectDamageSaid(boxes, list, row.bytes, &prompt));
+        ASSERT_NO_FATAL_FAILURE(showDamagedList(row.tasks, row.bytes, row.shown, grid, reports, boxes, &list, &prompt));
         qsizetype at = 0;
         for (const QString &words : row.said) {
             const qsizetype found = prompt.indexOf(words, at);

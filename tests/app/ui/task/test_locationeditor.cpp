@@ -62,6 +62,18 @@ protected:
         editor->gridMouseDown(button, 40.0f);
     }
 
+    // The third special place added, the wizard active on the locations'
+    // page and the type box open in the first row's cell; the box in `box`.
+    void openTypeBox(QComboBox **box)
+    {
+        editor->selectSpecialPlace(2);
+        QApplication::setActiveWindow(wizard.get());
+        wizard->nextPage();
+        pressCell(0, 2);
+        *box = editor->typeBox();
+        ASSERT_TRUE(editor->typeBoxOpen());
+    }
+
     QString root;
     sw::test::FakeMessageBox messages;
     sw::test::FakeSpecialFolders folders;
@@ -332,12 +344,8 @@ TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
 
 TEST_F(LocationEditorTest, EnterAndLeavingTheBoxRunTheCheck)
 {
-    editor->selectSpecialPlace(2);
-    QApplication::setActiveWindow(wizard.get());
-    wizard->nextPage();
-    pressCell(0, 2);
-    QComboBox *box = editor->typeBox();
-    ASSERT_TRUE(editor->typeBoxOpen());
+    QComboBox *box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTypeBox(&box));
     box->lineEdit()->setText(QStringLiteral("a|b"));
     messages.answerNext(1);
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
@@ -352,12 +360,8 @@ TEST_F(LocationEditorTest, EnterAndLeavingTheBoxRunTheCheck)
 
 TEST_F(LocationEditorTest, PickingFromTheOpenListWithTheMouseAppliesTheType)
 {
-    editor->selectSpecialPlace(2);
-    QApplication::setActiveWindow(wizard.get());
-    wizard->nextPage();
-    pressCell(0, 2);
-    QComboBox *box = editor->typeBox();
-    ASSERT_TRUE(editor->typeBoxOpen());
+    QComboBox *box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTypeBox(&box));
     box->showPopup();
     QAbstractItemView *list = box->view();
     ASSERT_TRUE(list->isVisible());
@@ -376,12 +380,8 @@ TEST_F(LocationEditorTest, PickingFromTheOpenListWithTheMouseAppliesTheType)
 // cell the box stands in: no entry is cut ("Benutzerdefiniert" included).
 TEST_F(LocationEditorTest, TheOpenListOfTypesShowsEveryEntryWhole)
 {
-    editor->selectSpecialPlace(2);
-    QApplication::setActiveWindow(wizard.get());
-    wizard->nextPage();
-    pressCell(0, 2);
-    QComboBox *box = editor->typeBox();
-    ASSERT_TRUE(editor->typeBoxOpen());
+    QComboBox *box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTypeBox(&box));
     ASSERT_GE(box->count(), 5);
     box->showPopup();
     QAbstractItemView *list = box->view();
