@@ -18,6 +18,7 @@ for tool in Xvfb icewm icesh xwininfo xdotool xprop; do
 done
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
+source "$(dirname "$0")/lib/xserver.bash"
 export QT_LOGGING_RULES="sumwright.relay.debug=true;sumwright.command.debug=true"
 socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 # Every wait below is for the thing it names; the cap only keeps a broken
@@ -25,15 +26,8 @@ socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 cap=60
 
 # An X server, and icewm on it; icewm keeps a minimised window of the
-# program in its own tray. The server chooses its display itself
-# (-displayfd): two tests never take one number, and a lock a killed server
-# left behind is no obstacle.
-export DISPLAY=
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$sandbox/display" >"$sandbox/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for "[ -s '$sandbox/display' ]" $cap || fail "Xvfb did not start (no display number within $cap s)"
-export DISPLAY=":$(head -n 1 "$sandbox/display")"
-wait_for "timeout 10 xwininfo -root >/dev/null 2>&1" $cap || fail "Xvfb on $DISPLAY did not answer within $cap s"
+# program in its own tray.
+start_xvfb xvfb 1280x1024x24 $cap
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$sandbox/icewm/.icewm"
 printf 'sumwright.tray: 2\n' >"$sandbox/icewm/.icewm/winoptions"
