@@ -108,12 +108,6 @@ hide() {
     wait_for "[ \"\$(map_state $window)\" = IsUnMapped ]" $cap || fail "hiding in the $1 did not unmap the window"
 }
 
-second_start() {
-    timeout $cap "$prog" "$@" >"$sandbox/second.log" 2>&1
-    local rc=$?
-    [ $rc -eq 0 ] || fail "a second start ($*) ended with code $rc"
-}
-
 # The client windows from the bottom of the stack up, as icewm keeps them.
 stacking() { timeout 10 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/^[^#]*# //'; }
 # True when the window $1 lies above the main window in that order.
@@ -143,14 +137,14 @@ question_box() {
 for way in icewm-tray own-tray; do
     for args in "-v" ""; do
         hide $way
-        second_start $args
+        second_start 0 "$sandbox/second.log" $args
         wait_for "[ \"\$(map_state $window)\" = IsViewable ]" $cap \
             || fail "the window hidden in the $way did not come back for a second start with \"$args\""
     done
 
     # With the file: the window comes back with the run's question box.
     hide $way
-    second_start "$check"
+    second_start 0 "$sandbox/second.log" "$check"
     wait_for "grep -qF 'verifying $check' '$sandbox/first.log'" $cap || fail "the file was not verified ($way)"
     wait_for "framed_viewable $window" $cap || fail "the window stayed hidden behind its question box ($way)"
     # A failure inside the box's checks ends the subshell with its words.
@@ -161,7 +155,7 @@ for way in icewm-tray own-tray; do
 
     # And the mouse: a click on its button "Nein" answers it.
     hide $way
-    second_start "$check"
+    second_start 0 "$sandbox/second.log" "$check"
     wait_for "framed_viewable $window" $cap || fail "the window stayed hidden behind its question box ($way)"
     box=$(question_box "$way, mouse") || { echo "$box"; exit 1; }
     read -r bx by bw < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
