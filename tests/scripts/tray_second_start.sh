@@ -46,14 +46,17 @@ framed_viewable() {
     [ "$(map_state "$1")" = IsViewable ] \
         && ! timeout 10 xwininfo -children -id "$1" 2>/dev/null | grep -q 'Parent window id: .*(the root window)'
 }
-# The first viewable, framed top-level window whose name is exactly $1.
-viewable_named() {
+# The first viewable, framed top-level window that `xdotool search` finds
+# with the arguments given.
+first_framed() {
     local id
-    for id in $(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    for id in $(timeout 10 xdotool search --onlyvisible "$@" 2>/dev/null); do
         framed_viewable "$id" && { echo "$id"; return 0; }
     done
     return 1
 }
+# The first viewable, framed top-level window whose name is exactly $1.
+viewable_named() { first_framed --name "^$1\$"; }
 
 # A box before any window of the program (a data folder whose lock is a link
 # someone planted), on a desktop where nothing of the program shows yet:
@@ -66,15 +69,8 @@ ln -s "$sandbox/nowhere" "$other/Sumwright/.lock"
 XDG_DATA_HOME="$other" XDG_RUNTIME_DIR="$sandbox/run2" "$prog" >"$sandbox/locked.log" 2>&1 &
 locked=$!
 pids+=("$locked")
-lock_box() {
-    local id
-    for id in $(timeout 10 xdotool search --onlyvisible --pid "$locked" 2>/dev/null); do
-        framed_viewable "$id" && { echo "$id"; return 0; }
-    done
-    return 1
-}
 box=
-wait_for "box=\$(lock_box)" $cap || fail "no box came up for the planted lock"
+wait_for "box=\$(first_framed --pid $locked)" $cap || fail "no box came up for the planted lock"
 read -r x y w h < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                     /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] \
