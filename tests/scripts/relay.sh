@@ -22,7 +22,8 @@ wait_for "[ -S '$socket' ]" $cap || fail "the first instance does not listen"
 
 # 2. A second start with a relative path: the first gets the absolute path.
 echo "x" >"$sandbox/work/sub/check sum.md5"
-(cd "$sandbox/work" && second_start 0 "$sandbox/second.log" "sub/check sum.md5")
+# (A failure inside the parentheses ends only them: the script ends with it.)
+(cd "$sandbox/work" && second_start 0 "$sandbox/second.log" "sub/check sum.md5") || exit 1
 wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/first.log'" $cap \
     || fail "the first instance did not receive the path"
 [ -e "$data/command.dat" ] && fail "command.dat was not deleted after reading"
