@@ -258,12 +258,12 @@ EntryLine splitEntry(QStringView line)
     return entry;
 }
 
-namespace {
-
 bool isHexDigit(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
+
+namespace {
 
 // The damage of a digest alone.
 EntryDamage digestDamage(QStringView digest)

@@ -173,6 +173,9 @@ bool hasMiscountedDigest(QByteArrayView line);
 qsizetype digestCharacters(QStringView digest);
 QStringView firstNonHexCharacter(QStringView digest);
 
+// 0-9, a-f or A-F: a digit of a digest as any tool writes it.
+bool isHexDigit(char16_t c);
+
 // Whether a stored digest names the same content as a fresh one: hex digits
 // are read in either case, as other tools write them in capitals.
 bool sameDigest(QStringView stored, QStringView fresh);

@@ -24,18 +24,13 @@ QString quotedLine(const QByteArray &bytes)
     return QStringLiteral("\u201E") + runfiles::visibleControlsText(text) + QStringLiteral("\u201C");
 }
 
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // "digest, blank, blank or '*', name": the lines other tools list digests in.
 bool isBlankSeparatedDigestLine(const QByteArray &line)
 {
     if (line.size() < 35)
         return false;
     for (qsizetype i = 0; i < 32; ++i) {
-        if (!isHex(line.at(i)))
+        if (!checkfile::isHexDigit(uchar(line.at(i))))
             return false;
     }
     return line.at(32) == ' ' && (line.at(33) == ' ' || line.at(33) == '*');

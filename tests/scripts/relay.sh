@@ -13,17 +13,6 @@ socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 # build from hanging the suite, and is generous for a loaded machine.
 cap=90
 
-# A second start: must end by itself with code 0 (it does not wait for the
-# running instance beyond its own time-out, so only a hang reaches the cap).
-second_start() {
-    local log=$1
-    shift
-    timeout $cap "$prog" "$@" >"$log" 2>&1
-    local rc=$?
-    [ $rc -eq 124 ] && fail "a second start ($*) did not end within $cap s"
-    [ $rc -eq 0 ] || fail "a second start ($*) ended with code $rc"
-}
-
 # 1. The first instance.
 cd "$sandbox"
 "$prog" >"$sandbox/first.log" 2>&1 &
@@ -33,7 +22,8 @@ wait_for "[ -S '$socket' ]" $cap || fail "the first instance does not listen"
 
 # 2. A second start with a relative path: the first gets the absolute path.
 echo "x" >"$sandbox/work/sub/check sum.md5"
-(cd "$sandbox/work" && second_start "$sandbox/second.log" "sub/check sum.md5")
+# (A failure inside the parentheses ends only them: the script ends with it.)
+(cd "$sandbox/work" && second_start 0 "$sandbox/second.log" "sub/check sum.md5") || exit 1
 wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/first.log'" $cap \
     || fail "the first instance did not receive the path"
 [ -e "$data/command.dat" ] && fail "command.dat was not deleted after reading"
@@ -41,7 +31,7 @@ kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 
 # 3. A start with "-s", with a missing file or with two paths while it runs
 #    relays "-v".
-second_start "$sandbox/third.log" -s
+second_start 0 "$sandbox/third.log" -s
 wait_for "[ \$(grep -c 'command read: -v' '$sandbox/first.log') -eq 1 ]" $cap || fail "\"-s\" did not relay -v"
 #    A missing file is said where it was started, naming it, and the start
 #    ends with 1; two paths likewise.
@@ -60,7 +50,7 @@ grep -qF "mehrere Pfade" "$sandbox/fifth.log" && grep -qF "\"$sandbox/work/missi
 # 4. A running instance that does not answer (stopped) does not hold up a
 #    second start; the command waits in "command.dat".
 kill -STOP "$first"
-second_start "$sandbox/stopped.log" "$sandbox/work/sub/check sum.md5"
+second_start 0 "$sandbox/stopped.log" "$sandbox/work/sub/check sum.md5"
 grep -qF "$sandbox/work/sub/check sum.md5" "$data/command.dat" || fail "the command was not left in command.dat"
 kill -CONT "$first"
 
@@ -82,7 +72,7 @@ listening() {
 }
 wait_for "! kill -0 $next 2>/dev/null || listening" $cap || fail "the start after the kill did not listen"
 kill -0 "$next" 2>/dev/null || fail "the start after the kill did not become the running instance"
-second_start "$sandbox/sixth.log" "$sandbox/work/sub/check sum.md5"
+second_start 0 "$sandbox/sixth.log" "$sandbox/work/sub/check sum.md5"
 wait_for "grep -qF 'command read: $sandbox/work/sub/check sum.md5' '$sandbox/next.log'" $cap \
     || fail "the new running instance did not receive the path"
 

@@ -31,19 +31,10 @@ pids+=("$first")
 wait_for "[ -S '$socket' ] && grep -qF 'verifying $check' '$sandbox/first.log'" $cap \
     || fail "the first instance did not start verifying within $cap s"
 
-second_start() {
-    local expected=$1
-    shift
-    timeout $cap "$prog" "$@" >"$sandbox/second.log" 2>&1
-    local rc=$?
-    [ $rc -eq 124 ] && fail "a second start ($*) during the run did not end within $cap s"
-    [ $rc -eq "$expected" ] || fail "a second start ($*) during the run ended with code $rc instead of $expected"
-}
-
 for round in 1 2; do
-    second_start 0 -v
-    second_start 0
-    second_start 1 "$other"
+    second_start 0 "$sandbox/second.log" -v
+    second_start 0 "$sandbox/second.log"
+    second_start 1 "$sandbox/second.log" "$other"
     grep -qF "beschäftigt" "$sandbox/second.log" || fail "the second start with a file did not say the program is busy"
     grep -qF "\"$other\"" "$sandbox/second.log" || fail "the second start with a file did not name it"
 done

@@ -12,6 +12,7 @@
 set -u
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
+source "$(dirname "$0")/lib/xserver.bash"
 shots=${2:-}
 
 missing=()
@@ -22,19 +23,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "SKIP: the tray test needs ${missing[*]} (Debian: xvfb icewm xdotool x11-utils)"
     exit 0
 fi
-
-# Starts an X server on a display it chooses itself (-displayfd): a display
-# another server holds, or a lock a killed one left behind, is never taken.
-# Sets DISPLAY and adds the server to `pids`; $1 names it.
-start_xvfb() {
-    local name=$1 number="$sandbox/display-$1"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$number" >"$sandbox/xvfb-$name.log" 2>&1 &
-    server=$!
-    pids+=("$server")
-    wait_for "[ -s '$number' ]" 30 || fail "$name: the X server did not start (no display number came)"
-    export DISPLAY=":$(head -n 1 "$number")"
-    wait_for "xwininfo -root >/dev/null 2>&1" 30 || fail "$name: the X server $DISPLAY did not answer"
-}
 
 # The program's mapped windows at least 100 pixels wide, each as "<id> <override redirect>".
 wide_windows() {
@@ -70,7 +58,7 @@ icon_centre() {
 # Runs the clicks against the tray that `start_tray` starts; $1 names it.
 try_tray() {
     local name=$1 start_tray=$2
-    start_xvfb "$name"
+    start_xvfb "$name" 1280x800x24 30
     eval "$start_tray" >"$sandbox/tray-$name.log" 2>&1 &
     local tray=$!
     pids+=("$tray")
@@ -134,7 +122,7 @@ try_bus_tray() {
             return 0
         }
     done
-    start_xvfb bus
+    start_xvfb bus 1280x800x24 30
     local address bus
     { read -r address; read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
     [ -n "$bus" ] || fail "bus: no session bus started"

@@ -18,6 +18,7 @@ for tool in Xvfb icewm icesh xwininfo xdotool xprop; do
 done
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
+source "$(dirname "$0")/lib/xserver.bash"
 export QT_LOGGING_RULES="sumwright.relay.debug=true;sumwright.command.debug=true"
 socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 # Every wait below is for the thing it names; the cap only keeps a broken
@@ -25,15 +26,8 @@ socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 cap=60
 
 # An X server, and icewm on it; icewm keeps a minimised window of the
-# program in its own tray. The server chooses its display itself
-# (-displayfd): two tests never take one number, and a lock a killed server
-# left behind is no obstacle.
-export DISPLAY=
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$sandbox/display" >"$sandbox/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for "[ -s '$sandbox/display' ]" $cap || fail "Xvfb did not start (no display number within $cap s)"
-export DISPLAY=":$(head -n 1 "$sandbox/display")"
-wait_for "timeout 10 xwininfo -root >/dev/null 2>&1" $cap || fail "Xvfb on $DISPLAY did not answer within $cap s"
+# program in its own tray.
+start_xvfb xvfb 1280x1024x24 $cap
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$sandbox/icewm/.icewm"
 printf 'sumwright.tray: 2\n' >"$sandbox/icewm/.icewm/winoptions"
@@ -52,14 +46,17 @@ framed_viewable() {
     [ "$(map_state "$1")" = IsViewable ] \
         && ! timeout 10 xwininfo -children -id "$1" 2>/dev/null | grep -q 'Parent window id: .*(the root window)'
 }
-# The first viewable, framed top-level window whose name is exactly $1.
-viewable_named() {
+# The first viewable, framed top-level window that `xdotool search` finds
+# with the arguments given.
+first_framed() {
     local id
-    for id in $(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    for id in $(timeout 10 xdotool search --onlyvisible "$@" 2>/dev/null); do
         framed_viewable "$id" && { echo "$id"; return 0; }
     done
     return 1
 }
+# The first viewable, framed top-level window whose name is exactly $1.
+viewable_named() { first_framed --name "^$1\$"; }
 
 # A box before any window of the program (a data folder whose lock is a link
 # someone planted), on a desktop where nothing of the program shows yet:
@@ -72,15 +69,8 @@ ln -s "$sandbox/nowhere" "$other/Sumwright/.lock"
 XDG_DATA_HOME="$other" XDG_RUNTIME_DIR="$sandbox/run2" "$prog" >"$sandbox/locked.log" 2>&1 &
 locked=$!
 pids+=("$locked")
-lock_box() {
-    local id
-    for id in $(timeout 10 xdotool search --onlyvisible --pid "$locked" 2>/dev/null); do
-        framed_viewable "$id" && { echo "$id"; return 0; }
-    done
-    return 1
-}
 box=
-wait_for "box=\$(lock_box)" $cap || fail "no box came up for the planted lock"
+wait_for "box=\$(first_framed --pid $locked)" $cap || fail "no box came up for the planted lock"
 read -r x y w h < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
                                                     /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] \
@@ -114,12 +104,6 @@ hide() {
     wait_for "[ \"\$(map_state $window)\" = IsUnMapped ]" $cap || fail "hiding in the $1 did not unmap the window"
 }
 
-second_start() {
-    timeout $cap "$prog" "$@" >"$sandbox/second.log" 2>&1
-    local rc=$?
-    [ $rc -eq 0 ] || fail "a second start ($*) ended with code $rc"
-}
-
 # The client windows from the bottom of the stack up, as icewm keeps them.
 stacking() { timeout 10 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/^[^#]*# //'; }
 # True when the window $1 lies above the main window in that order.
@@ -149,14 +133,14 @@ question_box() {
 for way in icewm-tray own-tray; do
     for args in "-v" ""; do
         hide $way
-        second_start $args
+        second_start 0 "$sandbox/second.log" $args
         wait_for "[ \"\$(map_state $window)\" = IsViewable ]" $cap \
             || fail "the window hidden in the $way did not come back for a second start with \"$args\""
     done
 
     # With the file: the window comes back with the run's question box.
     hide $way
-    second_start "$check"
+    second_start 0 "$sandbox/second.log" "$check"
     wait_for "grep -qF 'verifying $check' '$sandbox/first.log'" $cap || fail "the file was not verified ($way)"
     wait_for "framed_viewable $window" $cap || fail "the window stayed hidden behind its question box ($way)"
     # A failure inside the box's checks ends the subshell with its words.
@@ -167,7 +151,7 @@ for way in icewm-tray own-tray; do
 
     # And the mouse: a click on its button "Nein" answers it.
     hide $way
-    second_start "$check"
+    second_start 0 "$sandbox/second.log" "$check"
     wait_for "framed_viewable $window" $cap || fail "the window stayed hidden behind its question box ($way)"
     box=$(question_box "$way, mouse") || { echo "$box"; exit 1; }
     read -r bx by bw < <(timeout 10 xwininfo -id "$box" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}

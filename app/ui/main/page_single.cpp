@@ -5,6 +5,7 @@
 
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/pagegrid.h"
+#include "app/core/checkfileformat.h"
 #include "app/core/filehashlist.h"
 #include "app/core/language.h"
 #include "app/ui/common/columnfit.h"
@@ -59,18 +60,12 @@ QString fillPlaceholders(const QString &pattern, const QStringList &values)
     return result;
 }
 
-bool isHexDigit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
 // Every run of exactly 32 hexadecimal digits in the text, in order.
 void appendHexRuns(const QString &text, QStringList &runs)
 {
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool hex = i < text.size() && isHexDigit(text.at(i));
+        const bool hex = i < text.size() && checkfile::isHexDigit(text.at(i).unicode());
         if (hex && start < 0)
             start = i;
         if (!hex && start >= 0) {

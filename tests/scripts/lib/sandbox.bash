@@ -1,6 +1,6 @@
 # Shared by the scripts that start the real program: a throw-away sandbox with
 # its own home, XDG folders and runtime folder, the program's path, the
-# processes to kill on exit, and the helpers fail and wait_for.
+# processes to kill on exit, and the helpers fail, wait_for and second_start.
 # Source it with the path of sumwright:
 #   source "$(dirname "$0")/lib/sandbox.bash" "$1"
 # Afterwards: $prog, $sandbox, $data (the data folder), the array pids.
@@ -46,4 +46,17 @@ wait_for() {
         [ $SECONDS -ge $deadline ] && return 1
         sleep 0.05
     done
+}
+
+# A second start of the program with the arguments after $2, its output in
+# the log $2: fails unless it ends by itself with the code $1. A second start
+# does not wait for the running instance beyond its own time-out, so only a
+# hang reaches $cap seconds (set by the script).
+second_start() {
+    local expected=$1 log=$2
+    shift 2
+    timeout "$cap" "$prog" "$@" >"$log" 2>&1
+    local rc=$?
+    [ $rc -eq 124 ] && fail "a second start ($*) did not end within $cap s"
+    [ $rc -eq "$expected" ] || fail "a second start ($*) ended with code $rc instead of $expected"
 }
