@@ -96,12 +96,18 @@ check="$sandbox/work/checksum.md5"
 printf '; check file\r\n\r\n%s\t%s\r\n' 00000000000000000000000000000000 a.txt >"$check"
 
 hide() {
-    case $1 in
-        icewm-tray) timeout 10 icesh -w "$window" minimize ;;
-        # The window manager's close: the program keeps running in its tray.
-        own-tray) timeout 10 icesh -w "$window" close ;;
-    esac
-    wait_for "[ \"\$(map_state $window)\" = IsUnMapped ]" $cap || fail "hiding in the $1 did not unmap the window"
+    local deadline=$((SECONDS + cap))
+    # Asked again every two seconds until the window is unmapped: on a busy
+    # machine a request that comes before icewm has taken the window is lost.
+    until [ "$(map_state $window)" = IsUnMapped ]; do
+        [ $SECONDS -lt $deadline ] || fail "hiding in the $1 did not unmap the window within $cap s"
+        case $1 in
+            icewm-tray) timeout 10 icesh -w "$window" minimize ;;
+            # The window manager's close: the program keeps running in its tray.
+            own-tray) timeout 10 icesh -w "$window" close ;;
+        esac
+        wait_for "[ \"\$(map_state $window)\" = IsUnMapped ]" 2
+    done
 }
 
 # The client windows from the bottom of the stack up, as icewm keeps them.
