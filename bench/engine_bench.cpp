@@ -101,6 +101,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runverdict.h"
 #include "app/engine/virtualfs.h"
 #include "bench/bare_loop.h"
 #include "bench/process_runs.h"
@@ -366,15 +367,17 @@ int createCommand(const Options &o)
                      qPrintable(verifymodes::reasonText(engine.outputFolderError())));
         return 2;
     }
+    const RunVerdict verdict = runVerdict(result);
     if (result.outcome == cFileHash::Outcome::Failed) {
         // The folder itself could not be listed.
         std::fprintf(stderr, "the folder cannot be read: %s: %s\n", verifymodes::shown(folder).constData(),
                      qPrintable(verifymodes::reasonText(verifymodes::folderReadError(folder))));
-        return 2;
+        return verdict.exitCode();
     }
-    if (result.outcome == cFileHash::Outcome::Cancelled || (result.output.isEmpty() && result.outcome != cFileHash::Outcome::NothingFound)) {
+    // A run that went to its end wrote its check file, or found no file to hash.
+    if (!verdict.ran() || (result.output.isEmpty() && result.outcome != cFileHash::Outcome::NothingFound)) {
         std::fprintf(stderr, "the run was cancelled\n");
-        return 2;
+        return RunVerdict::exitRefused;
     }
     // Every entry left out is named once, whether or not it raised an error;
     // a link not followed is no error, as in the window.
@@ -388,7 +391,7 @@ int createCommand(const Options &o)
     else
         std::printf("check file %s\n", verifymodes::shown(result.output).constData());
     std::printf("files %d  seconds %.3f\n", engine.fileCount(), seconds);
-    return leftOut.isEmpty() ? 0 : 1;
+    return verdict.exitCode();
 }
 
 int walkCommand(const Options &o)

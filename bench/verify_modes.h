@@ -29,6 +29,7 @@
 #include "app/core/language.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runverdict.h"
 #include "app/engine/task.h"
 #include "app/engine/enginefailures.h"
 
@@ -58,6 +59,7 @@ struct Findings
     QStringList errors, notFollowed, missingLocations;
     QHash<QString, QString> reasons; // why each entry was left out, as printed after its path
     qint32 errorCount = 0; // as the window counts "Fehler"
+    RunVerdict verdict; // what the run came to, as the window takes it
     bool invalid = false;
     QString invalidReason; // what is wrong with a damaged task file
     QString givenFileKind; // what the file is when it is no regular file
@@ -196,6 +198,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     }
     f.seconds = double(timer.nsecsElapsed()) / 1e9;
 
+    f.verdict = runVerdict(result);
     f.invalid = result.outcome == cFileHash::Outcome::InvalidFile;
     f.invalidReason = result.invalidReason;
     f.givenFileKind = result.givenFileKind;
@@ -251,10 +254,10 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         else
             std::fprintf(stderr, "a damaged task file: %s: %s\n", shown(file).constData(),
                          shown(f.invalidReason).constData());
-        return 2;
+        return f.verdict.exitCode();
     }
     if (printFailures(f.failures))
-        return 2;
+        return RunVerdict::exitRefused;
     const auto print = [](const char *kind, const cFileHash::FindingList &findings) {
         for (cFileHash::FindingList::Reader r(findings); r.next();)
             std::printf("%s\t%s\n", kind, shown(r.path()).constData());
@@ -273,10 +276,7 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     std::printf("files %d  changed %d  deleted %d  new %d  errors %d  not followed %d  seconds %.3f\n",
                 engine.fileCount(), engine.changedFiles(), engine.deletedFiles(), engine.newFiles(), f.errorCount,
                 int(f.notFollowed.size()), f.seconds);
-    return f.changed.isEmpty() && f.deleted.isEmpty() && f.added.isEmpty() && f.errorCount == 0
-                   && f.errors.isEmpty()
-               ? 0
-               : 1;
+    return f.verdict.exitCode();
 }
 
 } // namespace verifymodes

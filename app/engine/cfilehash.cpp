@@ -68,8 +68,8 @@ cFileHash::Progress cFileHash::progressNow() const
     now.fileCount = m_fileCount;
     now.processed = m_currentFiles;
     now.file = m_currentFile;
-    now.changed = m_changedFiles;
-    now.deleted = m_deletedFiles;
+    now.changed = m_result.changedCount();
+    now.deleted = m_result.deletedCount();
     if (m_task && m_currentModus == modusVerifyTask)
         now.taskName = m_task->Name();
     return now;
@@ -276,10 +276,6 @@ double cFileHash::beginRun()
     m_cancel = false;
     m_fileCount = 0;
     m_currentFiles = 0;
-    m_changedFiles = 0;
-    m_deletedFiles = 0;
-    m_newFiles = 0;
-    m_errors = 0;
     m_currentFile.clear();
     m_folderAccepted = false;
     m_outputFolderError = 0;

@@ -221,7 +221,10 @@ public:
         QString taskName;
     };
     // What a run returns. Each finding is held once, in the list of its kind;
-    // the counts are the lengths of the lists.
+    // the counts are the lengths of the lists, and nothing else counts them:
+    // the progress a run shows reads them as it goes (each length is kept by
+    // its list), the report and the pages read them after it. What the run
+    // comes to is decided from them by runVerdict (runverdict.h).
     struct RunResult
     {
         Outcome outcome = Outcome::Refused;
@@ -339,10 +342,12 @@ public:
     void setFileHeader(const QString &v) { m_fileHeader = v; }
     QString Filename() const { return m_filename; }
     void setFilename(const QString &v) { m_filename = v; }
-    qint32 errors() const { return m_errors; }
-    qint32 newFiles() const { return m_newFiles; }
-    qint32 changedFiles() const { return m_changedFiles; }
-    qint32 deletedFiles() const { return m_deletedFiles; }
+    // The counts of the last run (or of the run in progress), read from its
+    // result's lists: the one place they are kept.
+    qint32 errors() const { return m_result.errorCount(); }
+    qint32 newFiles() const { return m_result.newCount(); }
+    qint32 changedFiles() const { return m_result.changedCount(); }
+    qint32 deletedFiles() const { return m_result.deletedCount(); }
     // What the last run left out because it could not be read or named on a
     // line (folders of the walk, files, names with CR or LF), in the order met.
     const QList<SkippedEntry> &skippedEntries() const { return m_result.skipped; }
@@ -668,10 +673,6 @@ private:
     qint32 m_currentModus = 0;
     qint32 m_fileCount = 0;
     qint32 m_currentFiles = 0;
-    qint32 m_newFiles = 0;
-    qint32 m_changedFiles = 0;
-    qint32 m_deletedFiles = 0;
-    qint32 m_errors = 0;
     QString m_currentFile;
     QString m_filename;
     QString m_fileHeader;

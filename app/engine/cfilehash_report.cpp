@@ -103,10 +103,11 @@ QString cFileHash::reportSummary(const ReportRun &report, const QString &runStar
         sections += count > 0;
     };
     const cHandleType &save = *report.save;
-    countLine(save.changedFiles(), m_logTextChangedFiles, m_changedFiles);
-    countLine(save.deletedFiles(), m_logTextDeletedFiles, m_deletedFiles);
-    countLine(save.newFiles(), m_logTextNewFiles, m_newFiles);
-    countLine(m_errors > 0, m_logTextErrors, m_errors);
+    const qint32 errors = m_result.errorCount();
+    countLine(save.changedFiles(), m_logTextChangedFiles, m_result.changedCount());
+    countLine(save.deletedFiles(), m_logTextDeletedFiles, m_result.deletedCount());
+    countLine(save.newFiles(), m_logTextNewFiles, m_result.newCount());
+    countLine(errors > 0, m_logTextErrors, errors);
     sections += !m_result.outside.isEmpty() + (report.linksSkipped > 0);
     text.chop(2);
     return text;
@@ -131,10 +132,10 @@ void cFileHash::appendReport(const ReportRun &report, const QString &summary)
 
     const cHandleType &save = *report.save;
     const ReportSection sections[] = {
-        {"CHA", m_logTextChangedFiles, m_changedFiles > 0 && save.changedFiles()},
-        {"DEL", m_logTextDeletedFiles, m_deletedFiles > 0 && save.deletedFiles()},
-        {"NEW", m_logTextNewFiles, m_newFiles > 0 && save.newFiles()},
-        {"ERR", m_logTextErrors, m_errors > 0},
+        {"CHA", m_logTextChangedFiles, m_result.changedCount() > 0 && save.changedFiles()},
+        {"DEL", m_logTextDeletedFiles, m_result.deletedCount() > 0 && save.deletedFiles()},
+        {"NEW", m_logTextNewFiles, m_result.newCount() > 0 && save.newFiles()},
+        {"ERR", m_logTextErrors, m_result.errorCount() > 0},
         {"OUT",
          getText(QStringLiteral("Log.OutsideEntriesReport"),
                  QStringLiteral("Einträge außerhalb der Orte des Auftrags (trotzdem geprüft)")),

@@ -493,7 +493,6 @@ void cFileHash::prepareVerification(VerifyRun &run)
                                          QStringLiteral("Ort nicht gefunden, umbenannt oder gelöscht; seine "
                                                         "Einträge bleiben im Auftrag erhalten"))
                                + QLatin1Char(')'));
-                ++m_errors;
             }
             addHome(run.homes, run.canonicalHomes, name, state.kind != FileState::Present || state.isFolder);
         }
@@ -801,7 +800,6 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         const bool unchanged = checkfile::sameDigest(stored, digest);
         if (!unchanged) {
             logFinding(run.eventLog, "CHA", fullPath);
-            ++m_changedFiles;
             addFinding(whichChanged, digest, fullPath, !run.isTask);
         }
         // An unchanged entry keeps its digest as it was written.
@@ -860,7 +858,6 @@ void cFileHash::nameInvalidLine(VerifyRun &run, const QString &shown, const QStr
 void cFileHash::recordInvalidLine(VerifyRun &run, const QString &shown, const QString &reason)
 {
     logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    ++m_errors;
     addFailed(shown);
     m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
 }
@@ -910,7 +907,6 @@ void cFileHash::entryGone(VerifyRun &run, QStringView stored, QStringView pathTe
         ++run.written;
     } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
         logFinding(run.eventLog, "DEL", fullPath);
-        ++m_deletedFiles;
         addFinding(whichDeleted, stored.toString(), fullPath, !run.isTask);
     }
 }
@@ -936,7 +932,6 @@ void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView 
     }
     logFinding(run.eventLog, "ERR",
                reason.isEmpty() ? fullPath : fullPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    ++m_errors;
     addFailed(fullPath);
     m_result.skipped.append(SkippedEntry{
         state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath, reason});
@@ -948,7 +943,6 @@ void cFileHash::nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped)
 {
     run.namedFiles.insert(skipped.path);
     logFinding(run.eventLog, "ERR", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
-    ++m_errors;
 }
 
 void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise)
@@ -960,7 +954,6 @@ void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, cons
     run.namedFolders.insert(folder);
     logFinding(run.eventLog, "ERR",
                reason.isEmpty() ? folder : folder + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    ++m_errors;
     addFailed(folder);
     if (raise) {
         m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, folder, reason});
@@ -1156,8 +1149,7 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
     if (digest.isEmpty()) {
         if (!m_cancel) {
             logFinding(run.eventLog, "ERR", path);
-            ++m_errors;
-            addFailed(path);
+                    addFailed(path);
             m_result.skipped.append(SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
                                                  listable ? digestFailureDetail(path) : QString()});
         }
@@ -1176,7 +1168,6 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
         recordInvalidLine(run, path, reason);
     } else {
         logFinding(run.eventLog, "NEW", path);
-        ++m_newFiles;
         addFinding(whichNew, digest, path, !run.isTask);
     }
     run.putEntry(digest, run.entryText(path));

@@ -258,7 +258,8 @@ void CheckRuns::createHashfile(RunRequest request)
 void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResult &result)
 {
     m_view.log().flush();
-    if (result.outcome == cFileHash::Outcome::Cancelled) {
+    const RunVerdict verdict = runVerdict(result);
+    if (verdict.ending == cFileHash::Outcome::Cancelled) {
         endCancelledRun(m_view.pageLog(false), request, result);
         return;
     }
@@ -306,7 +307,7 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
         msgBox(text("Messages.FileCreated", "Vorgang abgeschlossen!") + QStringLiteral("\r\n")
                    + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
                    + QStringLiteral("\r\n\r\n") + line + unreadablePart,
-               msgOKOnly | (skipped > 0 ? msgExclamation : msgInformation), caption, status);
+               msgOKOnly | (verdict.unread ? msgExclamation : msgInformation), caption, status);
     } else if (skipped > 0) {
         // The folder itself could not be read.
         msgBox(text("Log.FolderUnreadable", "Das Verzeichnis kann nicht gelesen werden; es wurde keine Checkfile "
@@ -364,7 +365,8 @@ void CheckRuns::endCancelledRun(tessellink::XPText *box, const RunRequest &reque
 void CheckRuns::finishVerification(const RunRequest &request, const cFileHash::RunResult &result)
 {
     m_view.log().flush();
-    switch (result.outcome) {
+    const RunVerdict verdict = runVerdict(result);
+    switch (verdict.ending) {
     case cFileHash::Outcome::InvalidFile:
         endInvalidRun(result);
         return;
@@ -382,13 +384,13 @@ void CheckRuns::finishVerification(const RunRequest &request, const cFileHash::R
 
     showVerificationDone(request, result);
     try {
-        const bool listed = keepReport(request, result);
+        const bool listed = keepReport(request, result, verdict);
         if (request.isPageRun())
             showCheckResult(result);
         if (listed)
-            closeTaskRun(request, result);
+            closeTaskRun(request, result, verdict);
         else
-            closeCheckFileRun(request, result);
+            closeCheckFileRun(request, result, verdict);
     } catch (...) {
         // The closing failed; the run still ends below, and the user learns
         // which file's run could not be finished.
@@ -418,15 +420,16 @@ void CheckRuns::showVerificationDone(const RunRequest &request, const cFileHash:
     m_view.stopAnimation();
 }
 
-void CheckRuns::closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result)
+void CheckRuns::closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result,
+                                  const RunVerdict &verdict)
 {
     // A scheduled run that found nothing of a kind its task records and met
     // no problem says nothing.
-    if (request.isScheduled() && !hasChanges(result) && !hasProblems(result))
+    if (request.isScheduled() && !verdict.worthSaying())
         return;
-    const CompletedMessage done = completedMessage(result);
+    const CompletedMessage done = completedMessage(result, verdict);
     // Files named as not judged that the copy adds are worth an update too.
-    if (result.findingCount() == 0 && result.unjudgedAdded == 0) {
+    if (!verdict.copyDiffers()) {
         msgBox(done.text, msgOKOnly | done.icon, done.title, m_view.status());
         return;
     }
@@ -436,13 +439,13 @@ void CheckRuns::closeCheckFileRun(const RunRequest &request, const cFileHash::Ru
         updateCheckFile(request, result);
 }
 
-void CheckRuns::closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result)
+void CheckRuns::closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result, const RunVerdict &verdict)
 {
-    if (result.modus == cFileHash::modusVerifyTask && result.task->update() && result.findingCount() > 0)
+    if (result.modus == cFileHash::modusVerifyTask && result.task->update() && verdict.found)
         updateCheckFile(request, result);
-    const bool problems = hasProblems(result);
+    const bool problems = verdict.problems();
     if (!request.isScheduled()) {
-        const CompletedMessage done = completedMessage(result);
+        const CompletedMessage done = completedMessage(result, verdict);
         if (msgBox(done.text + crLf + crLf + text("Messages.ShowLog", "Möchten Sie den Bericht ansehen?"),
                    msgYesNo | done.icon, done.title, m_view.status())
             == msgResultYes) {
@@ -452,9 +455,9 @@ void CheckRuns::closeTaskRun(const RunRequest &request, const cFileHash::RunResu
         }
     } else if (!request.showMessage && !problems) {
         showReportsPage();
-    } else if (hasChanges(result) || problems) {
+    } else if (verdict.worthSaying()) {
         if (m_options.pageOptions().chkNoMessage == 0)
-            showPopup(getSummary(result), result.reportPath, runNeedsWarning(result));
+            showPopup(getSummary(result), result.reportPath, verdict.incomplete);
         showReportsPage();
     }
 }
@@ -513,13 +516,13 @@ void CheckRuns::showReportsPage()
     m_window.showPage(MainPage::Reports);
 }
 
-bool CheckRuns::keepReport(const RunRequest &request, const cFileHash::RunResult &result)
+bool CheckRuns::keepReport(const RunRequest &request, const cFileHash::RunResult &result, const RunVerdict &verdict)
 {
     const std::shared_ptr<cTask> &task = result.task;
     const QString &logFile = result.reportPath;
     if (!task || logFile.isEmpty())
         return false;
-    if (!hasChanges(result) && !hasProblems(result) && request.isScheduled()) {
+    if (!verdict.worthSaying() && request.isScheduled()) {
         // A scheduled run keeps a report only when it found something.
         QFile report(logFile);
         if (isExistingFile(logFile) && !report.remove())

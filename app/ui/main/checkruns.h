@@ -7,9 +7,10 @@
 // returned the run's result decides what follows: the closing box or
 // question, the check file's replacement, a task's report and the lists,
 // the popup. These decisions read only the request the run was started with
-// and its result.
+// and its result, judged once by runVerdict.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/runverdict.h"
 #include "app/ui/main/runrequest.h"
 
 #include <QString>
@@ -65,13 +66,13 @@ private:
     // question) or of a task's run with its report (update, report
     // question, popup).
     void showVerificationDone(const RunRequest &request, const cFileHash::RunResult &result);
-    void closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result);
-    void closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result);
+    void closeCheckFileRun(const RunRequest &request, const cFileHash::RunResult &result, const RunVerdict &verdict);
+    void closeTaskRun(const RunRequest &request, const cFileHash::RunResult &result, const RunVerdict &verdict);
     void finishCreate(const RunRequest &request, const cFileHash::RunResult &result);
     void endCancelledRun(tessellink::XPText *box, const RunRequest &request, const cFileHash::RunResult &result);
     // Adds the report of a task run to the report list (true), or deletes
-    // the report of a scheduled run that found nothing.
-    bool keepReport(const RunRequest &request, const cFileHash::RunResult &result);
+    // the report of a scheduled run that found nothing worth saying.
+    bool keepReport(const RunRequest &request, const cFileHash::RunResult &result, const RunVerdict &verdict);
     void updateCheckFile(const RunRequest &request, const cFileHash::RunResult &result);
     void showReportsPage();
     // The verify result in the verify page's log, for its copy button.

@@ -5,8 +5,6 @@
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
 
-#include <algorithm>
-
 namespace runwording {
 
 using formhelpers::crLf;
@@ -69,43 +67,14 @@ QString getShortSummary(const cFileHash::RunResult &result)
     return summary;
 }
 
-bool hasProblems(const cFileHash::RunResult &result)
-{
-    return result.errorCount() > 0 || !result.outside.isEmpty();
-}
-
-bool runNeedsWarning(const cFileHash::RunResult &result)
-{
-    if (!result.missingLocations.isEmpty() || !result.outside.isEmpty())
-        return true;
-    return std::any_of(result.skipped.cbegin(), result.skipped.cend(), [](const SkippedEntry &entry) {
-        return entry.reason == SkippedEntry::FolderUnreadable || !entry.detail.isEmpty();
-    });
-}
-
-bool hasChanges(const cFileHash::RunResult &result)
-{
-    if (!result.task)
-        return false;
-    const auto save = result.task->saveEvents();
-    qint64 sum = 0;
-    if (save->changedFiles())
-        sum += result.changedCount();
-    if (save->deletedFiles())
-        sum += result.deletedCount();
-    if (save->newFiles())
-        sum += result.newCount();
-    return sum > 0;
-}
-
-CompletedMessage completedMessage(const cFileHash::RunResult &result)
+CompletedMessage completedMessage(const cFileHash::RunResult &result, const RunVerdict &verdict)
 {
     CompletedMessage message;
     message.title = text("Messages.ProcessCompletedCaption", "Checkfile überprüfen");
     message.text = text("Messages.ProcessCompleted", "Vorgang abgeschlossen!") + crLf + crLf + getSummary(result);
     // A run that could not look everywhere, or that counts errors ("Fehler"
     // above 0), says so with a warning, as the create page's box does.
-    message.icon = runNeedsWarning(result) || result.errorCount() > 0 ? msgExclamation : msgInformation;
+    message.icon = verdict.warns() ? msgExclamation : msgInformation;
     return message;
 }
 

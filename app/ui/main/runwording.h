@@ -2,9 +2,11 @@
 
 // The words of a verification's result, as the closing box, the verify
 // page, the report list and the tray's popup say them. Pure functions of the
-// result (and the language's texts): nothing here needs a window.
+// result and its verdict (and the language's texts): nothing here needs a
+// window, and nothing here decides what the run comes to (runVerdict does).
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/runverdict.h"
 
 #include <QString>
 
@@ -17,23 +19,14 @@ QString getSummary(const cFileHash::RunResult &result);
 // The one-line summary of the report list: files examined, then each kind
 // the task records that the run found, and the errors.
 QString getShortSummary(const cFileHash::RunResult &result);
-// The run found something of a kind its task records.
-bool hasChanges(const cFileHash::RunResult &result);
-// The run met something the user must hear about even without changes:
-// an error (a file or folder that could not be examined, a location that
-// is gone) or an entry outside its folder.
-bool hasProblems(const cFileHash::RunResult &result);
-// The run could not look everywhere: a location gone, a folder or file
-// that could not be examined, an entry outside its folder.
-bool runNeedsWarning(const cFileHash::RunResult &result);
-
-// The closing box of a verification: caption, text with the summary, icon.
+// The closing box of a verification: caption, text with the summary, and the
+// warning icon when the verdict warns.
 struct CompletedMessage
 {
     QString title;
     QString text;
     qint32 icon = 0;
 };
-CompletedMessage completedMessage(const cFileHash::RunResult &result);
+CompletedMessage completedMessage(const cFileHash::RunResult &result, const RunVerdict &verdict);
 
 } // namespace runwording

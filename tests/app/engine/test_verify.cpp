@@ -184,6 +184,35 @@ TEST_F(Verification, ListsExactlyTheChangedDeletedAndNewFiles)
 
 // The rewritten check file keeps the layout of the verified one with fresh
 // digests; copied over it, the next verification finds nothing.
+// The progress window counts the changed and deleted files as they are
+// found: every Status of the run carries as many as were raised so far, and
+// the result's end as many as its lists hold.
+TEST_F(Verification, ProgressCountsTheFindingsAsTheyAreFound)
+{
+    const QString file = createCheckFile(root);
+    changeTree(root);
+    qint32 statuses = 0;
+    QStringList mismatches;
+    QObject::connect(hash.get(), &cFileHash::Status, hash.get(),
+                     [&](cFileHash::Modus, cFileHash::Step step, qint16, const cFileHash::Progress &progress) {
+                         ++statuses;
+                         const qint32 changed = qint32(changedEvents[cFileHash::whichChanged].size());
+                         const qint32 deleted = qint32(changedEvents[cFileHash::whichDeleted].size());
+                         if (progress.changed != changed || progress.deleted != deleted)
+                             mismatches << QStringLiteral("step %1: shows %2 changed, %3 deleted; raised %4, %5")
+                                               .arg(step)
+                                               .arg(progress.changed)
+                                               .arg(progress.deleted)
+                                               .arg(changed)
+                                               .arg(deleted);
+                     });
+    verify(file);
+    EXPECT_GT(statuses, 2);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(hash->lastResult().progress.changed, 1);
+    EXPECT_EQ(hash->lastResult().progress.deleted, 1);
+}
+
 TEST_F(Verification, RewrittenCheckFileUpdatesTheCheckFile)
 {
     const QString file = createCheckFile(root);

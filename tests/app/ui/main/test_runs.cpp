@@ -14,6 +14,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasktime.h"
 #include "app/engine/enginefailures.h"
+#include "app/engine/runverdict.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/maintray.h"
@@ -570,7 +571,7 @@ TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
         verify(checkFile);
         EXPECT_EQ(maskTime(runwording::getSummary(window->runs().lastResult())), QString::fromUtf8(c.summary));
         EXPECT_EQ(runwording::getShortSummary(window->runs().lastResult()), QString::fromUtf8(c.shortSummary));
-        EXPECT_TRUE(runwording::hasChanges(window->runs().lastResult()));
+        EXPECT_TRUE(runVerdict(window->runs().lastResult()).recorded);
     }
     // Without findings the changed files are still counted: a plain check
     // file always records them.
@@ -581,7 +582,7 @@ TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
     verify(checkFile);
     EXPECT_EQ(maskTime(runwording::getSummary(window->runs().lastResult())),
               QStringLiteral("Untersuchte Dateien: 3\r\nBenötigte Zeit: <t>\r\n\r\nGeänderte Dateien: 0"));
-    EXPECT_FALSE(runwording::hasChanges(window->runs().lastResult()));
+    EXPECT_FALSE(runVerdict(window->runs().lastResult()).recorded);
 }
 
 TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)

@@ -1,5 +1,6 @@
 #include "app/core/programstate.h"
 #include "app/engine/handletype.h"
+#include "app/engine/runverdict.h"
 #include "app/engine/task.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/runwording.h"
@@ -116,10 +117,11 @@ TEST(RunWording, SummariesAndFlagsFollowTheRecordedKindsAndTheProblems)
         const cFileHash::RunResult result = resultOf(c);
         EXPECT_EQ(runwording::getSummary(result), QString::fromUtf8(c.summary));
         EXPECT_EQ(runwording::getShortSummary(result), QString::fromUtf8(c.shortSummary));
-        EXPECT_EQ(runwording::hasChanges(result), c.changes);
-        EXPECT_EQ(runwording::hasProblems(result), c.problems);
-        EXPECT_EQ(runwording::runNeedsWarning(result), c.warning);
-        const runwording::CompletedMessage done = runwording::completedMessage(result);
+        const RunVerdict verdict = runVerdict(result);
+        EXPECT_EQ(verdict.recorded, c.changes);
+        EXPECT_EQ(verdict.problems(), c.problems);
+        EXPECT_EQ(verdict.incomplete, c.warning);
+        const runwording::CompletedMessage done = runwording::completedMessage(result, verdict);
         EXPECT_EQ(done.title, QStringLiteral("Checkfile überprüfen"));
         EXPECT_EQ(done.text, QStringLiteral("Vorgang abgeschlossen!\r\n\r\n") + QString::fromUtf8(c.summary));
         EXPECT_EQ(done.icon, c.icon);
