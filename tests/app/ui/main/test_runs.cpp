@@ -1003,6 +1003,9 @@ TEST_F(Runs, AVanishedLocationIsNamedInEveryRunAndTheTaskKeepsItsEntries)
                           {"scheduled, updated", true, true, true},
                           {"scheduled, updated, no message asked for", true, true, false}};
     auto *grid = child<tessellink::Grid>("grdReport");
+    // The image the popup shows beside its text.
+    const auto popupImage = [this] { return window->tray().trayIcon()->messagePicture().copy(10, 22, 32, 32); };
+    QList<QImage> popupImages;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(writeTaskFile(root, taskFile, c.update), taskFile);
@@ -1028,6 +1031,7 @@ TEST_F(Runs, AVanishedLocationIsNamedInEveryRunAndTheTaskKeepsItsEntries)
             EXPECT_TRUE(window->tray().trayIcon()->messageWindow()->isVisible());
             EXPECT_TRUE(window->tray().trayIcon()->messageText(1).contains(named))
                 << window->tray().trayIcon()->messageText(1).toStdString();
+            popupImages << popupImage();
         } else {
             ASSERT_EQ(messages.calls().size(), size_t(boxes + 1));
             const auto &box = messages.calls().back();
@@ -1038,6 +1042,16 @@ TEST_F(Runs, AVanishedLocationIsNamedInEveryRunAndTheTaskKeepsItsEntries)
         }
         expectAtRest();
     }
+    // The scheduled runs' popups showed the warning, not the information.
+    tessellink::Noticlet *icon = window->tray().trayIcon();
+    const QString summary = icon->messageText(1);
+    icon->ShowMessage(icon->messageText(0), summary, tessellink::Noticlet::enExclamation);
+    const QImage warning = popupImage();
+    icon->ShowMessage(icon->messageText(0), summary, tessellink::Noticlet::enInformation);
+    ASSERT_NE(popupImage(), warning);
+    ASSERT_EQ(popupImages.size(), 2);
+    for (const QImage &shown : std::as_const(popupImages))
+        EXPECT_EQ(shown, warning);
 }
 
 TEST_F(Runs, ATaskWithItsUpdateSwitchIsUpdatedWithoutAskingAndItsReportOpens)
