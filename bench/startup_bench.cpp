@@ -35,8 +35,17 @@
 // round, so that both meet the same load; its figures are printed after the
 // first's with the ratios of its CPU medians to the first's.
 //
+// The engine's start is measured in the same rounds: after each program's
+// two starts, the engine_bench beside it runs `create` on an empty folder
+// five times, each a process of its own; its CPU time is what wait4 reports
+// (user + system of all its threads, from exec to exit), so it is the cost of
+// loading the libraries, starting the toolkit's core and the engine's run
+// that finds no file. Without an engine_bench beside a program its line says
+// so.
+//
 // Printed: per program and data folder the median, lowest and highest time in
-// ms and the median CPU time until the first paint, the machine's load
+// ms and the median CPU time until the first paint, the engine's CPU time on
+// the empty folder (median, lowest, highest), the machine's load
 // average, and the medians of the lists case (wall and CPU) as ratios to the
 // target of 150 ms. Without Xvfb the bench says so and ends with 0: it measures
 // nothing then.
@@ -326,7 +335,31 @@ struct Series
 {
     QString program;
     std::vector<double> emptyMs, listsMs, emptyCpu, listsCpu;
+    std::vector<double> engineCpu; // engine_bench create on an empty folder, ms
+    QString engine() const { return QFileInfo(program).absolutePath() + QStringLiteral("/engine_bench"); }
 };
+
+constexpr int kEngineRuns = 5;
+
+// The CPU times, in ms, of `kEngineRuns` runs of the engine on an empty
+// folder; false when a run failed (said on stderr).
+bool measureEngine(Series &one, const Sandbox &box)
+{
+    if (!QFileInfo(one.engine()).isExecutable())
+        return true;
+    const QString folder = box.root + QStringLiteral("/home/leer");
+    for (int i = 0; i < kEngineRuns; ++i) {
+        const processruns::Timing t =
+            processruns::run({one.engine(), QStringLiteral("create"), folder}, box.root, QString(), false);
+        if (t.exitCode != 0) {
+            std::fprintf(stderr, "startup_bench: %s create on an empty folder ended with %d\n",
+                         qPrintable(one.engine()), t.exitCode);
+            return false;
+        }
+        one.engineCpu.push_back(t.cpu * 1e3);
+    }
+    return true;
+}
 
 using processruns::summarize;
 using processruns::Summary;
@@ -395,9 +428,9 @@ int main(int argc, char **argv)
         std::printf("startup_bench: skipped: no Xvfb installed, nothing measured\n");
         return 0;
     }
-    std::vector<Series> series{Series{program, {}, {}, {}, {}}};
+    std::vector<Series> series{Series{program, {}, {}, {}, {}, {}}};
     if (!against.isEmpty())
-        series.push_back(Series{against, {}, {}, {}, {}});
+        series.push_back(Series{against, {}, {}, {}, {}, {}});
     for (const Series &one : series) {
         if (!QFileInfo(one.program).isExecutable()) {
             std::fprintf(stderr, "startup_bench: no program at %s\n", qPrintable(one.program));
@@ -433,6 +466,7 @@ int main(int argc, char **argv)
 
     Sandbox empty = makeSandbox(base.path(), QStringLiteral("empty"), display);
     Sandbox lists = makeSandbox(base.path(), QStringLiteral("lists"), display);
+    QDir().mkpath(empty.root + QStringLiteral("/home/leer"));
     if (!fillLists(lists)) {
         std::fprintf(stderr, "startup_bench: cannot write the lists\n");
         stop(xServer);
@@ -458,7 +492,7 @@ int main(int argc, char **argv)
             Series &one = series[round % 2 ? series.size() - 1 - k : k];
             const Start a = startOnce(one.program, empty, false);
             const Start b = startOnce(one.program, lists, true);
-            if (a.wallMs < 0 || b.wallMs < 0)
+            if (a.wallMs < 0 || b.wallMs < 0 || !measureEngine(one, empty))
                 ++failures;
             else {
                 one.emptyMs.push_back(a.wallMs);
@@ -487,11 +521,21 @@ int main(int argc, char **argv)
         std::printf("target: at most %.0f ms with the lists: wall %.2fx, CPU %.2fx of it: %s\n", kTargetMs,
                     l.median / kTargetMs, summarize(one.listsCpu).median / kTargetMs,
                     l.median <= kTargetMs ? "within target" : "over target");
+        if (one.engineCpu.empty()) {
+            std::printf("engine_bench create, empty folder: not measured, no %s\n", qPrintable(one.engine()));
+        } else {
+            const Summary c = summarize(one.engineCpu);
+            std::printf("engine_bench create, empty folder:     CPU median %6.1f ms  (low %6.1f, high %6.1f), %zu runs\n",
+                        c.median, c.low, c.high, one.engineCpu.size());
+        }
     }
     if (series.size() > 1)
-        std::printf("CPU of the second against the first: empty %.3fx, lists %.3fx\n",
+        std::printf("CPU of the second against the first: empty %.3fx, lists %.3fx, engine_bench %.3fx\n",
                     summarize(series[1].emptyCpu).median / summarize(series[0].emptyCpu).median,
-                    summarize(series[1].listsCpu).median / summarize(series[0].listsCpu).median);
+                    summarize(series[1].listsCpu).median / summarize(series[0].listsCpu).median,
+                    series[0].engineCpu.empty() || series[1].engineCpu.empty()
+                        ? 0.0
+                        : summarize(series[1].engineCpu).median / summarize(series[0].engineCpu).median);
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         std::printf("load average during the run: %.1f (a busy machine stretches the wall times)\n", load[0]);

@@ -71,3 +71,14 @@ function(sw_library name type dir)
   endif()
   set(SW_SCOPE ${_scope} PARENT_SCOPE)
 endfunction()
+
+# A shared library of ours: its inline member functions stay inside it (each
+# user compiles its own copy anyway; exported, each would be one more symbol
+# for the dynamic linker to look up at every start), and its calls to its own
+# functions are bound when it is linked, not looked up when it is loaded. No
+# library of ours expects a function of its own to be replaced from outside:
+# the services tests replace are slots (platform/service.h), not symbols.
+function(sw_shared_library target)
+  set_target_properties(${target} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
+endfunction()

@@ -1,0 +1,37 @@
+#!/bin/bash
+# What the dynamic linker has to do for the program and our shared libraries
+# at every start, read from the files in the program folder:
+#   - a library calls its own functions directly: no PLT slot of a library
+#     names a function the library defines itself (each such slot is one
+#     symbol lookup through every loaded library on its first call);
+#   - a library does not export the toolkit's inline container functions it
+#     happens to instantiate (QArrayDataPointer<...>): every user compiles its
+#     own copy, and each exported one is one more name in every lookup;
+#   - the program, the benchmarks and the libraries keep their relative
+#     relocations packed (DT_RELR).
+# Usage: start_binding.sh <path of sumwright>
+set -u
+
+source "$(dirname "$0")/lib/sandbox.bash" "$1"
+command -v readelf >/dev/null || fail "readelf is not installed"
+folder=$(dirname "$prog")
+
+for name in libtessellink.so libsw_platform.so libsw_platform_ui.so; do
+    lib="$folder/$name"
+    [ -f "$lib" ] || fail "no $name beside the program"
+    readelf -W --dyn-syms "$lib" | awk '$4 == "FUNC" && $7 != "UND" { sub(/@.*/, "", $8); print $8 }' |
+        sort -u >"$sandbox/defined.txt"
+    readelf -W -r "$lib" | awk '/R_X86_64_JUMP_SLOT/ { sub(/@.*/, "", $5); print $5 }' | sort -u >"$sandbox/slots.txt"
+    comm -12 "$sandbox/defined.txt" "$sandbox/slots.txt" >"$sandbox/own.txt"
+    [ -s "$sandbox/own.txt" ] &&
+        fail "$name calls $(wc -l <"$sandbox/own.txt") of its own functions through the PLT, e.g. $(head -3 "$sandbox/own.txt" | tr '\n' ' ')"
+    grep -E '^_ZN[0-9]+QArrayDataPointer' "$sandbox/defined.txt" >"$sandbox/inline.txt"
+    [ -s "$sandbox/inline.txt" ] &&
+        fail "$name exports $(wc -l <"$sandbox/inline.txt") inline functions of the toolkit, e.g. $(head -3 "$sandbox/inline.txt" | tr '\n' ' ')"
+done
+
+for name in sumwright engine_bench libtessellink.so libsw_platform.so libsw_platform_ui.so libPTHash.so; do
+    [ -f "$folder/$name" ] || fail "no $name in the program folder"
+    readelf -W -d "$folder/$name" | grep -q '(RELR)' || fail "$name keeps its relative relocations unpacked (no DT_RELR)"
+done
+echo "PASS"
