@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace runthreads {
 
@@ -59,6 +62,26 @@ void checkStart()
         if (g_startsAllowed.compare_exchange_weak(allowed, allowed - 1, std::memory_order_relaxed))
             break;
     }
+}
+
+void endForEscapedFailure(const Name &name) noexcept
+{
+    const char *why = "unbekannter Fehler";
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        why = "nicht genug Arbeitsspeicher";
+    } catch (const std::exception &error) {
+        why = error.what();
+    } catch (...) {
+    }
+    // Formatted into a buffer of its own and written at once: no memory is
+    // asked for, and the line is not mixed with another thread's output.
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "Thread \"%s\" endete mit einem Fehler: %s\n", name.text, why);
+    if (length > 0)
+        (void)!::write(STDERR_FILENO, line, std::min(std::size_t(length), sizeof line - 1));
+    std::_Exit(2);
 }
 
 void checkAllocation(std::size_t bytes)

@@ -6,7 +6,10 @@
 // where a test can refuse a start or an allocation as a system short of memory
 // would.
 
+#include <cerrno>
 #include <cstddef>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -35,17 +38,33 @@ const char *thisThreadName();
 // Throws std::system_error(EAGAIN) when a test refuses the next thread start.
 void checkStart();
 
-// Starts `body` on a new thread named `name`. Throws what std::thread throws
-// when the system gives no thread (std::system_error), or when a test
-// refuses it.
+// The last resort for a failure that a thread's body let escape (a body hands
+// what it throws to its caller; one that did not would leave its caller
+// waiting for it): says on standard error which thread failed and why
+// ("nicht genug Arbeitsspeicher" for want of memory) and ends the process
+// with exit code 2, where the runtime would abort it. Called only inside a
+// handler.
+[[noreturn]] void endForEscapedFailure(const Name &name) noexcept;
+
+// Starts `body` on a new thread named `name`. Throws std::system_error when
+// the system gives no thread (also ENOMEM when there is no memory for the
+// thread's record), or when a test refuses it.
 template<typename Body>
 std::thread start(const Name &name, Body &&body)
 {
     checkStart();
-    return std::thread([name, body = std::forward<Body>(body)]() mutable {
-        nameThisThread(name);
-        body();
-    });
+    try {
+        return std::thread([name, body = std::forward<Body>(body)]() mutable {
+            nameThisThread(name);
+            try {
+                body();
+            } catch (...) {
+                endForEscapedFailure(name);
+            }
+        });
+    } catch (const std::bad_alloc &) {
+        throw std::system_error(ENOMEM, std::generic_category(), "no memory for a thread");
+    }
 }
 
 // Throws std::bad_alloc when a test refuses a large allocation of `bytes`
