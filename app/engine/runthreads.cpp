@@ -25,6 +25,9 @@ std::atomic<std::size_t> g_largeFrom{0};
 std::atomic<const char *> g_refusedStem{nullptr};
 std::atomic<int> g_refused{0};
 
+// Made while the program starts: thrown as a copy, which shares its text.
+const std::system_error g_noMemoryForThread(ENOMEM, std::generic_category(), "no memory for a thread");
+
 } // namespace
 
 Name::Name(const char *stem, int number)
@@ -62,6 +65,11 @@ void checkStart()
         if (g_startsAllowed.compare_exchange_weak(allowed, allowed - 1, std::memory_order_relaxed))
             break;
     }
+}
+
+void throwNoMemoryForThread()
+{
+    throw g_noMemoryForThread;
 }
 
 void endForEscapedFailure(const Name &name) noexcept

@@ -6,7 +6,6 @@
 // where a test can refuse a start or an allocation as a system short of memory
 // would.
 
-#include <cerrno>
 #include <cstddef>
 #include <new>
 #include <system_error>
@@ -46,6 +45,10 @@ void checkStart();
 // handler.
 [[noreturn]] void endForEscapedFailure(const Name &name) noexcept;
 
+// Throws std::system_error(ENOMEM) without asking for memory (a copy of one
+// made as the program starts).
+[[noreturn]] void throwNoMemoryForThread();
+
 // Starts `body` on a new thread named `name`. Throws std::system_error when
 // the system gives no thread (also ENOMEM when there is no memory for the
 // thread's record), or when a test refuses it.
@@ -63,7 +66,7 @@ std::thread start(const Name &name, Body &&body)
             }
         });
     } catch (const std::bad_alloc &) {
-        throw std::system_error(ENOMEM, std::generic_category(), "no memory for a thread");
+        throwNoMemoryForThread();
     }
 }
 

@@ -23,6 +23,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
 #include <cstring>
 #include <new>
 #include <set>
@@ -269,6 +272,60 @@ TEST_F(LittleMemory, AHashingWorkerShortOfMemoryLeavesItsFileToTheCaller)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(errors, 0) << "a file was named unreadable";
+}
+
+// A thread start that finds no memory for the thread's record is a start
+// the system refuses (std::system_error), which every caller of
+// runthreads::start takes as fewer threads; a std::bad_alloc instead would
+// pass them by and end the run (or, from a pool's constructor, the program).
+TEST(RunThreadStarts, NoMemoryForAThreadIsARefusedStart)
+{
+    bool refusedStart = false;
+    bool otherFailure = false;
+    int refused = 0;
+    boundedRun(30, "a thread start without memory", [&] {
+        runthreads::nameThisThread(runthreads::Name("sw-starter"));
+        runthreads::setThreadAllocationsRefused("sw-starter");
+        try {
+            std::thread started = runthreads::start(runthreads::Name("sw-started"), [] {});
+            started.join();
+        } catch (const std::system_error &error) {
+            refusedStart = error.code() == std::errc::not_enough_memory;
+        } catch (...) {
+            otherFailure = true;
+        }
+        refused = runthreads::refusedAllocations();
+        runthreads::setThreadAllocationsRefused(nullptr);
+    });
+    EXPECT_GT(refused, 0) << "the start asked for no memory";
+    EXPECT_FALSE(otherFailure) << "the start threw something else than a refused start";
+    EXPECT_TRUE(refusedStart) << "the start was not refused with ENOMEM";
+}
+
+// What a thread's body lets escape ends the process in words naming the
+// thread and what ran short, with exit code 2, instead of an abort.
+TEST(RunThreadStarts, AFailureEscapingAThreadEndsTheProcessInWords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *what;
+        std::function<void()> body;
+        const char *words;
+    } cases[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, "Thread \"sw-hash-7\" endete mit einem Fehler: nicht genug Arbeitsspeicher"},
+        {"another failure", [] { throw std::runtime_error("Platte weg"); },
+         "Thread \"sw-hash-7\" endete mit einem Fehler: Platte weg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                runthreads::start(runthreads::Name("sw-hash", 7), c.body).join();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(2), c.words);
+    }
 }
 
 } // namespace littlememory
