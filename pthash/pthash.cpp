@@ -1124,9 +1124,12 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
     if (!kit.ctx)
         kit.ctx = EVP_MD_CTX_new(); // none when the kit was made short of memory
     EVP_MD_CTX *ctx = kit.ctx;
+    // With the type at hand, a context or a start of the digest that fails
+    // found no memory (a thread's first start makes the type's state): the
+    // file is not to be named unreadable for it.
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
         closeDigestSource(source, kit);
-        return outOfMemory || !ctx ? PTHASH_OUT_OF_MEMORY : PTHASH_READ_FAILED;
+        return md || outOfMemory ? PTHASH_OUT_OF_MEMORY : PTHASH_READ_FAILED;
     }
 
     uint32_t status = kStartOver;

@@ -129,4 +129,72 @@ TEST(PTHashMemory, AWorkerWithoutMemoryDefersAndClosesWithoutThrowing)
     }
 }
 
+// libcrypto's allocations, refused on a thread once it has made
+// `t_cryptoAllowed` more (-1: none refused).
+thread_local int t_cryptoAllowed = -1;
+
+void *cryptoMalloc(size_t size, const char *, int)
+{
+    if (t_cryptoAllowed == 0)
+        return nullptr;
+    if (t_cryptoAllowed > 0)
+        --t_cryptoAllowed;
+    return std::malloc(size);
+}
+
+void *cryptoRealloc(void *p, size_t size, const char *, int)
+{
+    return t_cryptoAllowed == 0 ? nullptr : std::realloc(p, size);
+}
+
+void cryptoFree(void *p, const char *, int)
+{
+    std::free(p);
+}
+
+// A worker whose digest finds no memory in libcrypto, after its digest
+// context was made (the first digest of a thread makes the type's state as
+// the digest starts), is told so: the file is not named unreadable. Run in a
+// fresh process, where libcrypto has allocated nothing yet.
+TEST(PTHashMemory, ADigestThatCannotStartForWantOfMemorySaysSo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString file = sw::test::sandboxRoot() + QStringLiteral("/digested.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("seven bytes and more");
+    }
+    const QByteArray name = QFile::encodeName(file);
+    EXPECT_EXIT(
+        {
+            void *crypto = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_GLOBAL);
+            using MemoryFunctions = int (*)(void *(*)(size_t, const char *, int),
+                                            void *(*)(void *, size_t, const char *, int),
+                                            void (*)(void *, const char *, int));
+            const auto setMemory =
+                crypto ? reinterpret_cast<MemoryFunctions>(dlsym(crypto, "CRYPTO_set_mem_functions")) : nullptr;
+            if (!setMemory || setMemory(cryptoMalloc, cryptoRealloc, cryptoFree) != 1) {
+                std::fprintf(stderr, "libcrypto's allocations cannot be followed\n");
+                std::_Exit(3);
+            }
+            void *library = loadLibrary();
+            using FileA = uint32_t (*)(const char *, uint8_t *, void *, void *, int32_t);
+            const auto md5 = library ? reinterpret_cast<FileA>(dlsym(library, "PTMD5FileProgA")) : nullptr;
+            if (!md5)
+                std::_Exit(4);
+            uint32_t status = 0;
+            std::thread worker([&] {
+                t_cryptoAllowed = 1; // the digest context
+                uint8_t digest[16] = {};
+                status = md5(name.constData(), digest, nullptr, nullptr, 0);
+                t_cryptoAllowed = -1;
+            });
+            worker.join();
+            std::fprintf(stderr, "status %08x\n", status);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "status 8000000b");
+}
+
 } // namespace pthashmemory
