@@ -1,8 +1,10 @@
 #!/bin/bash
 # Runs engine_bench create and verify over and over under address-space
-# limits (prlimit --as) and counts how each run ended: a result (exit 0 or 1),
-# words (exit 2 with the reason on stderr), or a fault (a signal, an abort, a
-# "terminate called", a run past its bound, another exit code).
+# limits (prlimit --as) and counts how each run ended: a result (exit 0),
+# words (exit 2 with the reason on stderr), a wrong result (exit 1: a file
+# named unreadable or changed, though the folder's files are all readable and
+# stay as they are), or a fault (a signal, an abort, a "terminate called", a
+# run past its bound, another exit code, a check file left cut).
 #
 #   little_memory_runs.sh ENGINE_BENCH FOLDER ROUNDS LIMIT_MIB...
 #
@@ -24,7 +26,7 @@ cp "$work/tree/checksum.md5" "$work/good.md5"
 faults=0
 for limit in "${limits[@]}"; do
     for mode in create verify; do
-        result=0 words=0 bad=0
+        result=0 words=0 wrong=0 bad=0
         for ((i = 0; i < rounds; i++)); do
             cp "$work/good.md5" "$work/tree/checksum.md5"
             err="$work/err.$mode.$limit.$i"
@@ -36,7 +38,7 @@ for limit in "${limits[@]}"; do
             fi
             case $rc in
                 0) result=$((result + 1)); rm -f "$err" ;;
-                1) result=$((result + 1)); mv "$err" "$err.result" ;;
+                1) wrong=$((wrong + 1)); mv "$err" "$err.wrong" ;;
                 2) if [ -s "$err" ]; then words=$((words + 1)); mv "$err" "$err.words"; else bad=$((bad + 1)); fi ;;
                 *) bad=$((bad + 1)); echo "exit $rc" >>"$err" ;;
             esac
@@ -47,8 +49,8 @@ for limit in "${limits[@]}"; do
                 bad=$((bad + 1))
             fi
         done
-        faults=$((faults + bad))
-        printf '%5d MiB %-6s  result %3d  words %3d  faults %3d\n' "$limit" "$mode" "$result" "$words" "$bad"
+        faults=$((faults + bad + wrong))
+        printf '%5d MiB %-6s  result %3d  words %3d  wrong %3d  faults %3d\n' "$limit" "$mode" "$result" "$words" "$wrong" "$bad"
     done
 done
 if [ $faults -eq 0 ]; then

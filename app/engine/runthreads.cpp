@@ -10,8 +10,10 @@
 #include <string>
 #include <system_error>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace runthreads {
@@ -43,6 +45,24 @@ int processors()
     if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return CPU_COUNT(&set);
     return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+int arenasForAddressSpace(unsigned long long limitBytes)
+{
+    constexpr unsigned long long kPerArena = 256ULL << 20;
+    // The C library's own bound: eight arenas per processor.
+    const unsigned long long most = 8ULL * unsigned(processors());
+    const unsigned long long arenas = std::max(1ULL, limitBytes / kPerArena);
+    return arenas >= most ? 0 : int(arenas);
+}
+
+void fitToAddressSpace()
+{
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    if (const int arenas = arenasForAddressSpace(limit.rlim_cur))
+        ::mallopt(M_ARENA_MAX, arenas);
 }
 
 void nameThisThread(const Name &name)
@@ -86,7 +106,7 @@ void endForEscapedFailure(const Name &name) noexcept
     // Formatted into a buffer of its own and written at once: no memory is
     // asked for, and the line is not mixed with another thread's output.
     char line[512];
-    const int length = std::snprintf(line, sizeof line, "Thread \"%s\" endete mit einem Fehler: %s\n", name.text, why);
+    const int length = std::snprintf(line, sizeof line, "Sumwright: Thread \"%s\" endete mit einem Fehler: %s\n", name.text, why);
     if (length > 0)
         (void)!::write(STDERR_FILENO, line, std::min(std::size_t(length), sizeof line - 1));
     std::_Exit(2);

@@ -29,6 +29,18 @@ struct Name
 // the system does not say).
 int processors();
 
+// Fits the C library's memory arenas to a limit of the address space (ulimit
+// -v): each thread that allocates may get an arena of its own, which holds
+// 64 MiB of address space or more, used or not, so that under a tight limit
+// a few threads would take it all and a run would end for want of memory
+// never used. Under a limit: one arena per 256 MiB of it, at least one
+// (all threads then share the few). Without a limit nothing changes. Called
+// once as the program starts, before its threads.
+void fitToAddressSpace();
+// The arenas fitToAddressSpace allows under a limit of `limitBytes` (0: as
+// many as the C library takes by itself).
+int arenasForAddressSpace(unsigned long long limitBytes);
+
 // Gives the calling thread its name (also for the tests' refusals below).
 void nameThisThread(const Name &name);
 // The name the calling thread was given by nameThisThread (empty when none).

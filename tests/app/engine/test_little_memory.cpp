@@ -31,6 +31,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <stdio.h>
+#include <sys/resource.h>
 
 // Every allocation of the test program asks whether a test refuses it (see
 // runthreads::setThreadAllocationsRefused); the matching deletes are the
@@ -326,6 +331,80 @@ TEST(RunThreadStarts, AFailureEscapingAThreadEndsTheProcessInWords)
             },
             ::testing::ExitedWithCode(2), c.words);
     }
+}
+
+// The address space a process may have (VmSize), in bytes.
+unsigned long long addressSpaceNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+    }
+    return 0;
+}
+
+// The arenas the C library has made so far (malloc_info lists each heap).
+int arenasMade()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = ::open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    int count = 0;
+    for (const char *at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++count;
+    std::free(text);
+    return count;
+}
+
+// Under a limit of the address space (ulimit -v) the threads share a few
+// arenas of the C library, one per 256 MiB of the limit, instead of each
+// taking one of 64 MiB or more of it (a few threads would take all of a
+// tight limit, and a run would end for want of memory never used): sixteen
+// threads that allocate at once, under a limit 1 GiB above what the process
+// has, make four at most. Run in a fresh process, whose threads have made no
+// arena yet.
+TEST(AddressSpaceLimit, ThreadsUnderALimitShareAFewArenas)
+{
+    EXPECT_EQ(runthreads::arenasForAddressSpace(200ULL << 20), 1);
+    EXPECT_EQ(runthreads::arenasForAddressSpace(1ULL << 40), 0) << "a wide limit changes nothing";
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const unsigned long long now = addressSpaceNow();
+            struct rlimit limit = {};
+            limit.rlim_cur = limit.rlim_max = now + (1ULL << 30);
+            if (now == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(3);
+            runthreads::fitToAddressSpace();
+            constexpr int kThreads = 16;
+            std::atomic<int> holding{0};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kThreads; ++i) {
+                threads.emplace_back([&holding] {
+                    void *block = std::malloc(100);
+                    ++holding;
+                    QDeadlineTimer bound(10000);
+                    while (holding.load() < kThreads && !bound.hasExpired())
+                        QThread::msleep(1);
+                    std::free(block);
+                });
+            }
+            for (std::thread &t : threads)
+                t.join();
+            const int allowed = runthreads::arenasForAddressSpace(limit.rlim_cur);
+            std::fprintf(stderr, "%d threads held memory; %s\n", holding.load(),
+                         arenasMade() <= allowed ? "few arenas" : "an arena per thread");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "16 threads held memory; few arenas");
 }
 
 } // namespace littlememory
