@@ -375,6 +375,10 @@ TEST(AddressSpaceLimit, ThreadsUnderALimitShareAFewArenas)
     EXPECT_EQ(runthreads::arenasForAddressSpace(200ULL << 20), 1);
     EXPECT_EQ(runthreads::arenasForAddressSpace(1ULL << 40), 0) << "a wide limit changes nothing";
 
+    // A sanitizer build reserves terabytes of address space, and allocates
+    // through its own allocator: no limit above that fits the arenas.
+    if (runthreads::arenasForAddressSpace(addressSpaceNow() + (1ULL << 30)) == 0)
+        GTEST_SKIP() << "the process's address space is too wide for a limit that fits the arenas";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
