@@ -4,6 +4,7 @@
 #include "app/core/startup.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/enginefailures.h"
+#include "app/engine/runthreads.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
@@ -139,6 +140,9 @@ int main(int argc, char **argv)
     // event loop instead of killing the program (the windows' load then ends
     // the program as the end of the session does).
     sw::platform::Termination termination;
+    // Before any thread: a limit of the address space is shared by few
+    // arenas of the C library (runthreads.h).
+    runthreads::fitToAddressSpace();
     // A window thread that does not come back to its event loop (a long
     // layout, a display that does not answer) must not keep the program
     // alive against the request: after a grace time the program ends on its

@@ -101,6 +101,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runthreads.h"
 #include "app/engine/runverdict.h"
 #include "app/engine/virtualfs.h"
 #include "bench/bare_loop.h"
@@ -806,6 +807,8 @@ int censusCommand(const Options &o)
 
 int main(int argc, char **argv)
 {
+    // Before any thread: a limit of the address space is shared by few arenas.
+    runthreads::fitToAddressSpace();
     QCoreApplication app(argc, argv);
     // Dates (the check file's header) in the program's format, as the window
     // writes them.

@@ -250,8 +250,11 @@ private:
 
 FolderListings &folderListings()
 {
-    // Never destroyed: threads may still ask while the process exits.
-    static FolderListings *listings = new FolderListings;
+    // Never destroyed: threads may still ask while the process exits. Made
+    // in place, so that its first use finds it even short of memory (the
+    // closing of a worker's folders asks for it, and may not fail).
+    alignas(FolderListings) static unsigned char place[sizeof(FolderListings)];
+    static FolderListings *listings = new (place) FolderListings;
     return *listings;
 }
 

@@ -109,16 +109,48 @@ Buffer makeBuffer()
     return Buffer(static_cast<unsigned char *>(p));
 }
 
+// What a file's file system is to a digest.
+enum class FileSystemKind {
+    // Kept on this machine, its file times from this machine's clock: a file
+    // settled before the open (settledBefore) may be taken as unchanged.
+    LocalClock,
+    // Network, FUSE and the rest: real files, whose times say nothing about
+    // this machine's clock.
+    Other,
+    // Proc, sysfs and the like: files made up as they are read, that may
+    // never end; never read.
+    Virtual,
+};
+
+// The kinds of the file systems a thread met last, by device: the type is
+// looked up once per device, and again after a while, since a device number
+// may be given to another mount later.
+struct KnownFileSystems
+{
+    struct Known
+    {
+        dev_t device;
+        FileSystemKind kind;
+        time_t since;
+    };
+    static constexpr int kKnown = 8;
+    Known known[kKnown] = {};
+    int used = 0;
+    int next = 0;
+};
+
 // What a thread keeps for its digests, for the thread's life: its read
 // buffer (most files are small, and a fresh megabyte per file would cost more
-// than hashing them), its digest context and its buffer for a wide name. One
-// look-up per digest reaches all three: in a shared library every look-up of
-// a thread-local costs a call.
+// than hashing them), its digest context, its buffer for a wide name, the
+// two buffers of a read one block ahead (made on first need) and the file
+// systems it met. One look-up per digest reaches them all.
 struct ThreadKit
 {
     Buffer buffer = makeBuffer();
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     std::string name;
+    Buffer kept[2];
+    KnownFileSystems fileSystems;
     // Descriptors of files digested, left open to be closed in one group
     // (PTHashDeferClose).
     static constexpr int kCloseGroup = 16;
@@ -135,17 +167,65 @@ struct ThreadKit
     ~ThreadKit();
 };
 
-// Kept opaque to the optimizer: otherwise it sees the kit handed down as the
-// thread-local itself and looks it up again at every use.
-__attribute__((noipa)) ThreadKit &threadKit()
+// Each thread's kit is reached through a key of the thread library, never
+// through a thread_local: this library is loaded at run time, and the C
+// library makes room for a loaded library's thread-locals at a thread's first
+// use of them, ending the process when it finds no memory then; a
+// thread-local with a destructor also needs a record made at that first use,
+// whose failure ends the process too. A key's value lives in the thread's
+// own control block, and the key's destructor frees the kit as the thread
+// ends. The library is never unloaded (see chash), so the destructor stays.
+struct KitKey
 {
-    thread_local ThreadKit kit;
-    return kit;
+    pthread_key_t key = 0;
+    bool made = false;
+
+    KitKey() { made = ::pthread_key_create(&key, [](void *kit) { delete static_cast<ThreadKit *>(kit); }) == 0; }
+};
+
+const KitKey &kitKey()
+{
+    static const KitKey key;
+    return key;
 }
 
+// The calling thread's kit, or null when it has none yet.
+ThreadKit *existingKit()
+{
+    const KitKey &key = kitKey();
+    return key.made ? static_cast<ThreadKit *>(::pthread_getspecific(key.key)) : nullptr;
+}
+
+// The calling thread's kit, made on its first use. Throws std::bad_alloc
+// when it cannot be made (no memory, or no key for it).
+ThreadKit &threadKit()
+{
+    if (ThreadKit *kit = existingKit())
+        return *kit;
+    const KitKey &key = kitKey();
+    if (!key.made)
+        throw std::bad_alloc();
+    auto kit = std::make_unique<ThreadKit>();
+    if (::pthread_setspecific(key.key, kit.get()) != 0)
+        throw std::bad_alloc();
+    return *kit.release();
+}
+
+// The kit, or null when it cannot be made: for the calls that are only hints.
+ThreadKit *kitIfAny() noexcept
+{
+    try {
+        return &threadKit();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+// The calling thread's read buffer (null when it has none).
 unsigned char *threadBuffer()
 {
-    return threadKit().buffer.get();
+    ThreadKit *kit = existingKit();
+    return kit ? kit->buffer.get() : nullptr;
 }
 
 // Closes the descriptors left open. When they follow one another without a
@@ -326,19 +406,6 @@ bool settledBefore(const struct stat &st, const struct timespec &now)
     return st.st_ctim.tv_sec + kMargin < now.tv_sec && st.st_mtim.tv_sec + kMargin < now.tv_sec;
 }
 
-// What a file's file system is to a digest.
-enum class FileSystemKind {
-    // Kept on this machine, its file times from this machine's clock: a file
-    // settled before the open (settledBefore) may be taken as unchanged.
-    LocalClock,
-    // Network, FUSE and the rest: real files, whose times say nothing about
-    // this machine's clock.
-    Other,
-    // Proc, sysfs and the like: files made up as they are read, that may
-    // never end; never read.
-    Virtual,
-};
-
 FileSystemKind kindOfType(unsigned long type)
 {
     if (sw::platform::isVirtualFileSystemType(type))
@@ -346,37 +413,26 @@ FileSystemKind kindOfType(unsigned long type)
     return sw::platform::isLocalClockFileSystemType(type) ? FileSystemKind::LocalClock : FileSystemKind::Other;
 }
 
-// The kind of the open file's file system. The type is looked up once per
-// device and thread, and again after a while, since a device number may be
-// given to another mount later.
-FileSystemKind fileSystemKind(int fd, dev_t device)
+// The kind of the open file's file system, looked up again only after a
+// while for a device in `known`, the calling thread's.
+FileSystemKind fileSystemKind(int fd, dev_t device, KnownFileSystems &known)
 {
     if (const int64_t faked = g_fileSystemTypeSeam.load(std::memory_order_relaxed))
         return kindOfType((unsigned long)faked);
-    struct Known
-    {
-        dev_t device;
-        FileSystemKind kind;
-        time_t since;
-    };
-    constexpr int kKnown = 8;
-    thread_local Known known[kKnown];
-    thread_local int used = 0;
-    thread_local int next = 0;
     struct timespec now = {};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    for (int i = 0; i < used; ++i) {
-        if (known[i].device == device && now.tv_sec - known[i].since < 2)
-            return known[i].kind;
+    for (int i = 0; i < known.used; ++i) {
+        if (known.known[i].device == device && now.tv_sec - known.known[i].since < 2)
+            return known.known[i].kind;
     }
     struct statfs fs;
     if (::fstatfs(fd, &fs) != 0)
         return FileSystemKind::Other;
     const FileSystemKind kind = kindOfType(fs.f_type);
-    known[next] = {device, kind, now.tv_sec};
-    next = (next + 1) % kKnown;
-    if (used < kKnown)
-        ++used;
+    known.known[known.next] = {device, kind, now.tv_sec};
+    known.next = (known.next + 1) % KnownFileSystems::kKnown;
+    if (known.used < KnownFileSystems::kKnown)
+        ++known.used;
     return kind;
 }
 
@@ -580,7 +636,9 @@ private:
             }
             next->state.store(Reading, std::memory_order_relaxed);
             m_queued.fetch_sub(1, std::memory_order_relaxed);
-            const std::string path = next->path;
+            // Not copied (a copy may find no memory, on a thread that has
+            // nobody to tell): a slot being read is not given a new path.
+            const std::string &path = next->path;
             unsigned char *buf = next->buffer.get();
             lock.unlock();
 
@@ -598,7 +656,8 @@ private:
                 // without a new change time (file times have the coarse clock's
                 // resolution): such a file is left to the caller.
                 if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kBlockSize
-                    && settledBefore(st, now) && fileSystemKind(fd, st.st_dev) != FileSystemKind::Virtual) {
+                    && settledBefore(st, now)
+                    && fileSystemKind(fd, st.st_dev, m_fileSystems) != FileSystemKind::Virtual) {
                     n = readFull(fd, buf, kBlockSize);
                     ok = n == ssize_t(st.st_size);
                 }
@@ -630,6 +689,7 @@ private:
     int m_tinyRun = 0; // tiny files read ahead in a row
     int64_t m_lastTinyMs = 0; // when the last of them was read
     unsigned m_probes = 0;
+    KnownFileSystems m_fileSystems; // the helper's
 };
 
 // Counts the large files (of kPipelineFrom or more) this process reads at
@@ -698,11 +758,18 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
 // stay on the caller's thread; `blocks` and `hashed` go on counting.
 uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks, int64_t *hashed)
 {
-    // Kept for the thread's life like the sequential buffer: fresh buffers
+    // Kept in the thread's kit like the sequential buffer: fresh buffers
     // for every file would cost their page faults each time.
-    thread_local Buffer kept[2] = {makeBuffer(), makeBuffer()};
-    if (!kept[0] || !kept[1])
+    ThreadKit *kit = existingKit();
+    if (kit) {
+        for (Buffer &buffer : kit->kept) {
+            if (!buffer)
+                buffer = makeBuffer();
+        }
+    }
+    if (!kit || !kit->kept[0] || !kit->kept[1])
         return digestSequential(fd, 0, ctx, progress, blocks, hashed);
+    Buffer *const kept = kit->kept;
     // The reader thread has thread-local buffers of its own: it gets these.
     unsigned char *const bufs[2] = {kept[0].get(), kept[1].get()};
 
@@ -854,6 +921,8 @@ struct DigestSource
     // The file system keeps times of this machine's clock (settledBefore may
     // be asked).
     bool localClock = false;
+    // The file systems the digesting thread met.
+    KnownFileSystems *fileSystems = nullptr;
     // The real-time clock before the file's first read: before its open, or
     // for a file opened ahead and not read with its open, when it is taken.
     struct timespec openedAt = {};
@@ -886,7 +955,7 @@ uint32_t statDigestSource(DigestSource &source)
     struct stat &st = source.st;
     FileSystemKind kind = FileSystemKind::Other;
     if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || (kind = fileSystemKind(source.fd, st.st_dev)) == FileSystemKind::Virtual) {
+        || (kind = fileSystemKind(source.fd, st.st_dev, *source.fileSystems)) == FileSystemKind::Virtual) {
         ::close(source.fd);
         source.fd = -1;
         return PTHASH_OPEN_FAILED;
@@ -923,6 +992,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     // stat by name tells whether the name still leads to that very file,
     // unchanged. Then neither an open nor a read is needed here.
     struct stat &st = source.st;
+    source.fileSystems = &kit.fileSystems;
     source.readAhead = Prefetcher::instance().take(path, &source.ahead);
     if (source.readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && sameFileState(*source.ahead.st, st))) {
         Prefetcher::instance().release(source.ahead.slot);
@@ -1051,10 +1121,15 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
 
     bool outOfMemory = false;
     const EVP_MD *md = digestOf(type, &outOfMemory);
+    if (!kit.ctx)
+        kit.ctx = EVP_MD_CTX_new(); // none when the kit was made short of memory
     EVP_MD_CTX *ctx = kit.ctx;
+    // With the type at hand, a context or a start of the digest that fails
+    // found no memory (a thread's first start makes the type's state): the
+    // file is not to be named unreadable for it.
     if (!md || !ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
         closeDigestSource(source, kit);
-        return outOfMemory || !ctx ? PTHASH_OUT_OF_MEMORY : PTHASH_READ_FAILED;
+        return md || outOfMemory ? PTHASH_OUT_OF_MEMORY : PTHASH_READ_FAILED;
     }
 
     uint32_t status = kStartOver;
@@ -1109,23 +1184,31 @@ void prefetch(const char *path)
 
 } // namespace
 
+// Deferring is only a saving: a thread whose kit cannot be made closes each
+// file as it is digested (a kit made later starts without deferring).
+// Neither call allocates (the folder listings are made in place): a worker
+// calls them where an exception would find no handler.
 PTHASH_EXPORT void PTHashDeferClose(int32_t enable)
 {
-    ThreadKit &kit = threadKit();
+    ThreadKit *kit = enable ? kitIfAny() : existingKit();
+    if (!kit)
+        return;
     if (!enable) {
-        closeParked(kit);
-        kit.ahead.closeRest();
-        kit.ahead.closeFolders(true);
+        closeParked(*kit);
+        kit->ahead.closeRest();
+        kit->ahead.closeFolders(true);
     }
-    kit.deferClose = enable != 0;
+    kit->deferClose = enable != 0;
 }
 
 PTHASH_EXPORT void PTHashCloseDeferred(void)
 {
-    ThreadKit &kit = threadKit();
-    closeParked(kit);
-    kit.ahead.closeRest();
-    kit.ahead.closeFolders(false);
+    ThreadKit *kit = existingKit();
+    if (!kit)
+        return;
+    closeParked(*kit);
+    kit->ahead.closeRest();
+    kit->ahead.closeFolders(false);
 }
 
 namespace {
@@ -1135,7 +1218,10 @@ namespace {
 template<typename Name>
 void openAhead(int32_t count, Name name)
 {
-    ThreadKit &kit = threadKit();
+    ThreadKit *const found = kitIfAny();
+    if (!found)
+        return; // short of memory: every file is opened the usual way
+    ThreadKit &kit = *found;
     // The files digested before are closed first: the new ones then get
     // numbers that follow one another, and are closed in one group later.
     closeParked(kit);

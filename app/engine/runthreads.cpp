@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <system_error>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace runthreads {
 
@@ -21,6 +26,9 @@ std::atomic<int> g_startsAllowed{-1};
 std::atomic<std::size_t> g_largeFrom{0};
 std::atomic<const char *> g_refusedStem{nullptr};
 std::atomic<int> g_refused{0};
+
+// Made while the program starts: thrown as a copy, which shares its text.
+const std::system_error g_noMemoryForThread(ENOMEM, std::generic_category(), "no memory for a thread");
 
 } // namespace
 
@@ -37,6 +45,24 @@ int processors()
     if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return CPU_COUNT(&set);
     return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+int arenasForAddressSpace(unsigned long long limitBytes)
+{
+    constexpr unsigned long long kPerArena = 256ULL << 20;
+    // The C library's own bound: eight arenas per processor.
+    const unsigned long long most = 8ULL * unsigned(processors());
+    const unsigned long long arenas = std::max(1ULL, limitBytes / kPerArena);
+    return arenas >= most ? 0 : int(arenas);
+}
+
+void fitToAddressSpace()
+{
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    if (const int arenas = arenasForAddressSpace(limit.rlim_cur))
+        ::mallopt(M_ARENA_MAX, arenas);
 }
 
 void nameThisThread(const Name &name)
@@ -59,6 +85,31 @@ void checkStart()
         if (g_startsAllowed.compare_exchange_weak(allowed, allowed - 1, std::memory_order_relaxed))
             break;
     }
+}
+
+void throwNoMemoryForThread()
+{
+    throw g_noMemoryForThread;
+}
+
+void endForEscapedFailure(const Name &name) noexcept
+{
+    const char *why = "unbekannter Fehler";
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        why = "nicht genug Arbeitsspeicher";
+    } catch (const std::exception &error) {
+        why = error.what();
+    } catch (...) {
+    }
+    // Formatted into a buffer of its own and written at once: no memory is
+    // asked for, and the line is not mixed with another thread's output.
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "Sumwright: Thread \"%s\" endete mit einem Fehler: %s\n", name.text, why);
+    if (length > 0)
+        (void)!::write(STDERR_FILENO, line, std::min(std::size_t(length), sizeof line - 1));
+    std::_Exit(2);
 }
 
 void checkAllocation(std::size_t bytes)

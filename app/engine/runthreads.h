@@ -7,6 +7,8 @@
 // would.
 
 #include <cstddef>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,6 +29,18 @@ struct Name
 // the system does not say).
 int processors();
 
+// Fits the C library's memory arenas to a limit of the address space (ulimit
+// -v): each thread that allocates may get an arena of its own, which holds
+// 64 MiB of address space or more, used or not, so that under a tight limit
+// a few threads would take it all and a run would end for want of memory
+// never used. Under a limit: one arena per 256 MiB of it, at least one
+// (all threads then share the few). Without a limit nothing changes. Called
+// once as the program starts, before its threads.
+void fitToAddressSpace();
+// The arenas fitToAddressSpace allows under a limit of `limitBytes` (0: as
+// many as the C library takes by itself).
+int arenasForAddressSpace(unsigned long long limitBytes);
+
 // Gives the calling thread its name (also for the tests' refusals below).
 void nameThisThread(const Name &name);
 // The name the calling thread was given by nameThisThread (empty when none).
@@ -35,17 +49,37 @@ const char *thisThreadName();
 // Throws std::system_error(EAGAIN) when a test refuses the next thread start.
 void checkStart();
 
-// Starts `body` on a new thread named `name`. Throws what std::thread throws
-// when the system gives no thread (std::system_error), or when a test
-// refuses it.
+// The last resort for a failure that a thread's body let escape (a body hands
+// what it throws to its caller; one that did not would leave its caller
+// waiting for it): says on standard error which thread failed and why
+// ("nicht genug Arbeitsspeicher" for want of memory) and ends the process
+// with exit code 2, where the runtime would abort it. Called only inside a
+// handler.
+[[noreturn]] void endForEscapedFailure(const Name &name) noexcept;
+
+// Throws std::system_error(ENOMEM) without asking for memory (a copy of one
+// made as the program starts).
+[[noreturn]] void throwNoMemoryForThread();
+
+// Starts `body` on a new thread named `name`. Throws std::system_error when
+// the system gives no thread (also ENOMEM when there is no memory for the
+// thread's record), or when a test refuses it.
 template<typename Body>
 std::thread start(const Name &name, Body &&body)
 {
     checkStart();
-    return std::thread([name, body = std::forward<Body>(body)]() mutable {
-        nameThisThread(name);
-        body();
-    });
+    try {
+        return std::thread([name, body = std::forward<Body>(body)]() mutable {
+            nameThisThread(name);
+            try {
+                body();
+            } catch (...) {
+                endForEscapedFailure(name);
+            }
+        });
+    } catch (const std::bad_alloc &) {
+        throwNoMemoryForThread();
+    }
 }
 
 // Throws std::bad_alloc when a test refuses a large allocation of `bytes`

@@ -23,11 +23,19 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
 #include <cstring>
 #include <new>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <stdio.h>
+#include <sys/resource.h>
 
 // Every allocation of the test program asks whether a test refuses it (see
 // runthreads::setThreadAllocationsRefused); the matching deletes are the
@@ -269,6 +277,138 @@ TEST_F(LittleMemory, AHashingWorkerShortOfMemoryLeavesItsFileToTheCaller)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(errors, 0) << "a file was named unreadable";
+}
+
+// A thread start that finds no memory for the thread's record is a start
+// the system refuses (std::system_error), which every caller of
+// runthreads::start takes as fewer threads; a std::bad_alloc instead would
+// pass them by and end the run (or, from a pool's constructor, the program).
+TEST(RunThreadStarts, NoMemoryForAThreadIsARefusedStart)
+{
+    bool refusedStart = false;
+    bool otherFailure = false;
+    int refused = 0;
+    boundedRun(30, "a thread start without memory", [&] {
+        runthreads::nameThisThread(runthreads::Name("sw-starter"));
+        runthreads::setThreadAllocationsRefused("sw-starter");
+        try {
+            std::thread started = runthreads::start(runthreads::Name("sw-started"), [] {});
+            started.join();
+        } catch (const std::system_error &error) {
+            refusedStart = error.code() == std::errc::not_enough_memory;
+        } catch (...) {
+            otherFailure = true;
+        }
+        refused = runthreads::refusedAllocations();
+        runthreads::setThreadAllocationsRefused(nullptr);
+    });
+    EXPECT_GT(refused, 0) << "the start asked for no memory";
+    EXPECT_FALSE(otherFailure) << "the start threw something else than a refused start";
+    EXPECT_TRUE(refusedStart) << "the start was not refused with ENOMEM";
+}
+
+// What a thread's body lets escape ends the process in words naming the
+// thread and what ran short, with exit code 2, instead of an abort.
+TEST(RunThreadStarts, AFailureEscapingAThreadEndsTheProcessInWords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *what;
+        std::function<void()> body;
+        const char *words;
+    } cases[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, "Thread \"sw-hash-7\" endete mit einem Fehler: nicht genug Arbeitsspeicher"},
+        {"another failure", [] { throw std::runtime_error("Platte weg"); },
+         "Thread \"sw-hash-7\" endete mit einem Fehler: Platte weg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                runthreads::start(runthreads::Name("sw-hash", 7), c.body).join();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(2), c.words);
+    }
+}
+
+// The address space a process may have (VmSize), in bytes.
+unsigned long long addressSpaceNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+    }
+    return 0;
+}
+
+// The arenas the C library has made so far (malloc_info lists each heap).
+int arenasMade()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = ::open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    int count = 0;
+    for (const char *at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++count;
+    std::free(text);
+    return count;
+}
+
+// Under a limit of the address space (ulimit -v) the threads share a few
+// arenas of the C library, one per 256 MiB of the limit, instead of each
+// taking one of 64 MiB or more of it (a few threads would take all of a
+// tight limit, and a run would end for want of memory never used): sixteen
+// threads that allocate at once, under a limit 1 GiB above what the process
+// has, make four at most. Run in a fresh process, whose threads have made no
+// arena yet.
+TEST(AddressSpaceLimit, ThreadsUnderALimitShareAFewArenas)
+{
+    EXPECT_EQ(runthreads::arenasForAddressSpace(200ULL << 20), 1);
+    EXPECT_EQ(runthreads::arenasForAddressSpace(1ULL << 40), 0) << "a wide limit changes nothing";
+
+    // A sanitizer build reserves terabytes of address space, and allocates
+    // through its own allocator: no limit above that fits the arenas.
+    if (runthreads::arenasForAddressSpace(addressSpaceNow() + (1ULL << 30)) == 0)
+        GTEST_SKIP() << "the process's address space is too wide for a limit that fits the arenas";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const unsigned long long now = addressSpaceNow();
+            struct rlimit limit = {};
+            limit.rlim_cur = limit.rlim_max = now + (1ULL << 30);
+            if (now == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(3);
+            runthreads::fitToAddressSpace();
+            constexpr int kThreads = 16;
+            std::atomic<int> holding{0};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kThreads; ++i) {
+                threads.emplace_back([&holding] {
+                    void *block = std::malloc(100);
+                    ++holding;
+                    QDeadlineTimer bound(10000);
+                    while (holding.load() < kThreads && !bound.hasExpired())
+                        QThread::msleep(1);
+                    std::free(block);
+                });
+            }
+            for (std::thread &t : threads)
+                t.join();
+            const int allowed = runthreads::arenasForAddressSpace(limit.rlim_cur);
+            std::fprintf(stderr, "%d threads held memory; %s\n", holding.load(),
+                         arenasMade() <= allowed ? "few arenas" : "an arena per thread");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "16 threads held memory; few arenas");
 }
 
 } // namespace littlememory
