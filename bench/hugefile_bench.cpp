@@ -16,10 +16,13 @@
 //   - "header, zeros": the same with a check file's header first
 // Printed per case (the median of the rounds): wall seconds from the click
 // to the end of the run, the peak resident memory of the run (VmHWM after a
-// reset of the peak) beside the memory held before it, the size of the
+// reset of the peak) beside the memory held before it and kept after it
+// (the page's log cleared; the copy button's findings are kept), the size of the
 // file, the window's longest stall (the largest gap between two ticks of a
 // 2 ms timer on the window's thread while the run goes on) and what the
-// window said (the first words of each message box).
+// window said (the first words of each message box). At the end: what the
+// entries found deleted take as the engine's compact finding list, which
+// the memory kept after a run with "deleted on" is to be near.
 //
 // HOME, the XDG folders and TMPDIR point into a private temporary folder
 // below DIR (default: the temp folder) for the length of the run.
@@ -27,6 +30,7 @@
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
 #include "app/core/textcodec.h"
+#include "app/engine/cfilehash.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/mainpage.h"
 #include "bench/window_bench.h"
@@ -81,6 +85,7 @@ struct Measure
     double before = 0; // MiB resident before the run
     double peak = 0; // MiB
     double stall = 0; // ms
+    double kept = 0; // MiB resident after the run, its log cleared
     QStringList said;
 };
 
@@ -123,6 +128,8 @@ Measure verifyOnce(frmMain &window, Answers &answers, const QString &file, bool 
     // The page's log and result of this run go before the next one's.
     child<tessellink::XPText>(window, "txtCheckHashfile")->setText(QString());
     QCoreApplication::processEvents();
+    malloc_trim(0);
+    m.kept = statusMiB("VmRSS");
     return m;
 }
 
@@ -146,6 +153,24 @@ bool writeEntries(const QString &path, qint64 count)
         }
     }
     return f.write(block) == block.size();
+}
+
+// The entries' paths as a run finds them below `folder`, with their digests,
+// in the engine's compact finding list: the resident memory it takes, in MiB.
+double compactFindingsMiB(const QString &folder, qint64 count)
+{
+    malloc_trim(0);
+    const double before = statusMiB("VmRSS");
+    cFileHash::FindingList list;
+    char digest[48];
+    for (qint64 i = 0; i < count; ++i) {
+        std::snprintf(digest, sizeof digest, "%08llx0123456789abcdef01234567", static_cast<unsigned long long>(i));
+        list.append(folder + QStringLiteral("/d%1/file%2.bin")
+                                 .arg(i / 1000, 5, 10, QLatin1Char('0'))
+                                 .arg(i, 8, 10, QLatin1Char('0')),
+                    QString::fromLatin1(digest));
+    }
+    return statusMiB("VmRSS") - before;
 }
 
 bool sparseFile(const QString &path, const QByteArray &head, qint64 size)
@@ -238,24 +263,28 @@ int main(int argc, char **argv)
     window->show();
     QCoreApplication::processEvents();
 
-    std::printf("%-22s %9s %9s %9s %9s %10s  %s\n", "case", "file MiB", "wall s", "held MiB", "peak MiB",
-                "stall ms", "said");
+    std::printf("%-22s %9s %9s %9s %9s %9s %10s  %s\n", "case", "file MiB", "wall s", "held MiB", "peak MiB",
+                "kept MiB", "stall ms", "said");
     for (const Case &c : cases) {
-        std::vector<double> wall, before, peak, stall;
+        std::vector<double> wall, before, peak, kept, stall;
         QStringList said;
         for (int round = 0; round < rounds; ++round) {
             const Measure m = verifyOnce(*window, answers, c.file, c.deleted);
             wall.push_back(m.wall);
             before.push_back(m.before);
             peak.push_back(m.peak);
+            kept.push_back(m.kept);
             stall.push_back(m.stall);
             said = m.said;
         }
-        std::printf("%-22s %9.0f %9.2f %9.0f %9.0f %10.1f  %s\n", c.name,
+        std::printf("%-22s %9.0f %9.2f %9.0f %9.0f %9.0f %10.1f  %s\n", c.name,
                     double(QFileInfo(c.file).size()) / (1 << 20), median(wall), median(before), median(peak),
-                    median(stall), qPrintable(said.join(QStringLiteral(" | "))));
+                    median(kept), median(stall), qPrintable(said.join(QStringLiteral(" | "))));
         std::fflush(stdout);
     }
     window.reset();
+    if (entries > 0)
+        std::printf("(the %lld entries found deleted, as the run's compact finding list: %.0f MiB)\n",
+                    static_cast<long long>(entries), compactFindingsMiB(data, entries));
     return 0;
 }

@@ -72,6 +72,7 @@
 #include <tessellink/xptext.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -185,6 +186,26 @@ QList<QByteArray> entryLines(const QString &checkFile)
     }
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// The entry lines of a check file as their count and one digest over them
+// sorted: small enough to be held while the next run's memory is measured.
+struct EntrySet
+{
+    qsizetype count = 0;
+    QByteArray digest;
+    bool operator==(const EntrySet &other) const = default;
+};
+
+EntrySet entrySet(const QString &checkFile)
+{
+    const QList<QByteArray> lines = entryLines(checkFile);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray &line : lines) {
+        hash.addData(line);
+        hash.addData(QByteArrayView("\n"));
+    }
+    return {lines.size(), hash.result()};
 }
 
 // The check file with every digest altered (its first digit changed), so
@@ -359,30 +380,31 @@ void runSize(const QString &base, int count)
     Row create{"create", {}, {}};
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(checkFile);
-        QList<QByteArray> engineEntries;
+        EntrySet engineEntries;
         create.engine.push_back(measure([&] {
             cFileHash engine;
             setFolderTask(engine, folder);
             if (engine.HashFile(cFileHash::modusFolder) != checkFile)
                 fail(QStringLiteral("the engine wrote no check file"));
         }));
-        engineEntries = entryLines(checkFile);
+        engineEntries = entrySet(checkFile);
         QFile::remove(checkFile);
         create.windows.push_back(measure([&] {
             child<tessellink::XPText>(*window, "txtFolder")->setText(folder);
             answers.prompts.clear();
             emit child<tessellink::VistaButton>(*window, "cmdCreateHashfile")->Click();
         }));
-        QList<QByteArray> windowEntries = entryLines(checkFile);
-        if (engineEntries.size() != count)
-            fail(QStringLiteral("the engine's check file lists %1 of %2 files").arg(engineEntries.size()).arg(count));
+        const EntrySet windowEntries = entrySet(checkFile);
+        if (engineEntries.count != count)
+            fail(QStringLiteral("the engine's check file lists %1 of %2 files").arg(engineEntries.count).arg(count));
         if (windowEntries != engineEntries)
             fail(QStringLiteral("the window's check file differs from the engine's (%1 entries)")
-                     .arg(windowEntries.size()));
+                     .arg(windowEntries.count));
         if (answers.prompts.size() != 1 || !answers.prompts.first().contains(QStringLiteral("gespeichert")))
             fail(QStringLiteral("the create page said: %1").arg(answers.prompts.join(QStringLiteral(" / "))));
-        // The compared lines are the bench's own: they are not held through the
-        // verifications, whose memory is measured.
+        // The engine's lines are held as their count and digest only: the
+        // lines themselves, held through the window's run, would be measured
+        // as the window's memory (some 160 bytes a file).
     }
     rows.push_back(create);
 

@@ -207,12 +207,15 @@ public:
         if (m_tooLong)
             return false;
         for (;;) {
-            const qsizetype end = m_buffer.indexOf('\n', m_pos);
+            // Only the bytes not yet searched are searched: a line that
+            // takes many reads costs the time of reading it, not its square.
+            const qsizetype end = m_buffer.indexOf('\n', qMax(m_pos, m_searched));
             if (end >= 0) {
                 line = QByteArrayView(m_buffer.constData() + m_pos, end - m_pos);
                 m_pos = end + 1;
                 break;
             }
+            m_searched = m_buffer.size();
             if (m_end || m_failed) {
                 // A read that failed leaves no whole line behind it: what
                 // was read of the line is none.
@@ -232,6 +235,7 @@ public:
                 return false;
             }
             m_buffer.remove(0, m_pos);
+            m_searched -= m_pos;
             m_pos = 0;
             const qsizetype kept = m_buffer.size();
             m_buffer.resize(kept + kChunk);
@@ -265,6 +269,9 @@ private:
     qsizetype m_maxLine = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    // Where the search for the next line end goes on: no LF stands between
+    // m_pos and it.
+    qsizetype m_searched = 0;
     bool m_end = false;
     bool m_failed = false;
     bool m_cutOff = false;

@@ -314,6 +314,7 @@ frmStatus::~frmStatus()
 void frmStatus::setCaption(const QString &caption)
 {
     m_baseCaption = caption;
+    m_titlePercent = -1;
     showTitle(titleThatFits(caption, QString(), QString(), width()), caption);
 }
 
@@ -321,6 +322,12 @@ void frmStatus::setOverall(qint16 percent)
 {
     if (m_runs.detailsVisible())
         pbrOverall->setValue(percent);
+    // The same percentage in the same width gives the same title: shown at
+    // display rate, it is not measured again.
+    if (percent == m_titlePercent && width() == m_titleWidth)
+        return;
+    m_titlePercent = percent;
+    m_titleWidth = width();
     // A long caption (a task's name) is cut so that the percentage shows.
     const QString tail = QStringLiteral(" - ") + QString::number(percent) + QLatin1Char('%');
     showTitle(titleThatFits(m_baseCaption, tail, QStringLiteral(" - 100%"), width()), m_baseCaption + tail);
@@ -389,9 +396,29 @@ void RunProgress::merge(const RunProgress &newer)
     take(deleted, newer.deleted);
 }
 
+void RunProgress::merge(RunProgress &&newer)
+{
+    const auto take = [](auto &mine, auto &theirs) {
+        if (theirs)
+            mine = std::move(theirs);
+    };
+    take(overall, newer.overall);
+    take(file, newer.file);
+    take(processed, newer.processed);
+    take(filePercent, newer.filePercent);
+    take(changed, newer.changed);
+    take(deleted, newer.deleted);
+}
+
 void frmStatus::report(const RunProgress &progress)
 {
     m_pending.merge(progress);
+    m_pacer->changed();
+}
+
+void frmStatus::report(RunProgress &&progress)
+{
+    m_pending.merge(std::move(progress));
     m_pacer->changed();
 }
 

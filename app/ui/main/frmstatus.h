@@ -33,6 +33,7 @@ struct RunProgress
 
     // Takes the fields `newer` has.
     void merge(const RunProgress &newer);
+    void merge(RunProgress &&newer);
 };
 
 namespace tessellink {
@@ -79,6 +80,7 @@ public:
     // first at once), always the latest state; flushProgress() shows a
     // pending report at once (before a run's end is shown).
     void report(const RunProgress &progress);
+    void report(RunProgress &&progress);
     void flushProgress();
     DisplayPacer &pacer() { return *m_pacer; }
 
@@ -114,6 +116,10 @@ private:
     std::function<void()> m_saveSettings;
     QString m_baseCaption;
     RunProgress m_pending;
+    // What the title was last made of: the percentage and the window's
+    // width (-1: to be made anew).
+    qint32 m_titlePercent = -1;
+    qint32 m_titleWidth = -1;
     DisplayPacer *m_pacer = nullptr;
 
     tessellink::FrameXP *fraCurrentProcess = nullptr;

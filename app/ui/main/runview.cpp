@@ -83,8 +83,10 @@ void RunView::connectEngine(cFileHash *engine)
 
 frmStatus *RunView::statusForm()
 {
-    if (!m_status)
+    if (!m_status) {
         m_status = new frmStatus(&m_window, m_runs, [this] { m_window.saveSettings(); });
+        m_lastFilePercent = -1;
+    }
     return m_status;
 }
 
@@ -106,19 +108,18 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
 {
     if (modus <= cFileHash::modusSingleFile || modus >= cFileHash::modusReport)
         return;
-    const RunRequest &request = m_runs.request();
     const bool verifying = modus >= cFileHash::modusVerifyCheckFile;
     // A check file to be made of no file has made no progress.
     if (!verifying && now.fileCount == 0 && value != cFileHash::stepDone)
         percent = 0;
-    tessellink::XPText *box = pageLog(verifying);
-    frmStatus *status = statusForm();
     if (value == cFileHash::stepFileProgress) {
+        // Once for each file of a run: only what the file changes.
         m_log.flushIfDue();
         // Each file's state; the window shows it at display rate.
         RunProgress progress;
         m_percentBefore = m_percentAfter;
         m_percentAfter = percent;
+        m_lastFilePercent = -1;
         progress.overall = m_percentBefore;
         if (m_runs.detailsVisible()) {
             progress.file = now.file;
@@ -128,9 +129,13 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
             progress.changed = now.changed;
             progress.deleted = now.deleted;
         }
-        status->report(progress);
+        statusForm()->report(std::move(progress));
         return;
     }
+    const RunRequest &request = m_runs.request();
+    tessellink::XPText *box = pageLog(verifying);
+    frmStatus *status = statusForm();
+    m_lastFilePercent = -1;
     // The other steps are few: what is pending shows first, then the step.
     m_log.flush();
     status->flushProgress();
@@ -183,11 +188,18 @@ void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
         return;
     }
     if (modus >= cFileHash::modusFolder && modus <= cFileHash::modusVerifyTask && percent > 0) {
+        // A file's end is often told twice (its last block, then its digest):
+        // the same share of the same file changes nothing the window shows.
+        const bool details = m_runs.detailsVisible();
+        if (percent == m_lastFilePercent && details == m_lastFileDetails)
+            return;
+        m_lastFilePercent = percent;
+        m_lastFileDetails = details;
         RunProgress progress;
-        if (m_runs.detailsVisible())
+        if (details)
             progress.filePercent = percent;
         progress.overall = qint16(m_percentBefore + (m_percentAfter - m_percentBefore) * qMin<int>(percent, 100) / 100);
-        statusForm()->report(progress);
+        statusForm()->report(std::move(progress));
     }
 }
 

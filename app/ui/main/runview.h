@@ -103,6 +103,10 @@ private:
     // moves the window's title and bar as it is read.
     qint16 m_percentBefore = 0;
     qint16 m_percentAfter = 0;
+    // The share of the file being read last shown (-1: none since the file
+    // began or the window last showed a step).
+    qint16 m_lastFilePercent = -1;
+    bool m_lastFileDetails = false;
     QPointer<frmStatus> m_status;
     // Failures reported outside a run, waiting for the run in progress.
     QStringList m_laterFailures;

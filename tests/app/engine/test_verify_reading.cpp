@@ -206,3 +206,46 @@ TEST(LineReading, AReadErrorInsideTheLastLineIsNoCut)
 }
 
 } // namespace
+
+namespace {
+
+// Lines longer than the reader's reads (64 KiB), with short ones between
+// them and line ends right at and around the reads' edges, come back whole
+// and in order; a limit takes a line of its length and ends at a longer one.
+TEST(LineReading, LinesLongerThanAReadComeBackWhole)
+{
+    constexpr qsizetype kRead = 64 * 1024;
+    QList<QByteArray> lines;
+    for (const qsizetype size : {kRead - 2, qsizetype(1), kRead - 1, kRead, kRead + 1, qsizetype(0), kRead * 2 - 3,
+                                 kRead * 3 + 17, qsizetype(5)})
+        lines << QByteArray(size, char('a' + lines.size()));
+    QByteArray data;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        data += lines[i] + (i % 2 ? "\r\n" : "\n");
+    const struct
+    {
+        const char *name;
+        qsizetype limit;
+        qsizetype taken; // lines given before the reading ends
+        bool tooLong;
+    } table[] = {
+        {"no limit", 0, lines.size(), false},
+        {"a limit of the longest line", kRead * 3 + 17, lines.size(), false},
+        {"a limit below the longest line", kRead * 3 + 16, 7, true},
+        {"a limit of one read", kRead, 4, true},
+        {"a limit below the first line", kRead - 3, 0, true},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        FailingDevice device(data, data.size());
+        runfiles::LineReader reader(device, row.limit);
+        QList<QByteArray> read;
+        for (QByteArrayView line; reader.next(line);)
+            read << line.toByteArray();
+        EXPECT_EQ(read, lines.mid(0, row.taken));
+        EXPECT_EQ(reader.tooLong(), row.tooLong);
+        EXPECT_FALSE(reader.failed());
+    }
+}
+
+} // namespace

@@ -244,3 +244,30 @@ TEST_F(ProgressWindow, EscapeIsStop)
     EXPECT_TRUE(status.isNull());
     EXPECT_TRUE(mainWindow.isEnabled());
 }
+
+// The title is made anew for the same percentage when the caption or the
+// window's width changed since it was last made.
+TEST_F(ProgressWindow, TheSamePercentageIsTitledAnewAfterANewCaptionOrWidth)
+{
+    status->setCaption(QStringLiteral("Checkfile erstellen"));
+    status->setOverall(40);
+    status->setCaption(QStringLiteral("Checkfile überprüfen"));
+    status->setOverall(40);
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Checkfile überprüfen - 40%"));
+
+    // A caption that fits the window whole, then a window too narrow for it.
+    const QString caption = QStringLiteral("Auftrag \"Fotos\" wird ausgeführt");
+    status->setCaption(caption);
+    status->setOverall(40);
+    ASSERT_EQ(status->windowTitle(), caption + QStringLiteral(" - 40%"));
+    const QFontMetrics titleMetrics(titleBarFont());
+    int narrow = status->width();
+    while (narrow > 40 && titleMetrics.horizontalAdvance(caption + QStringLiteral(" - 40%")) <= titleRoom(narrow))
+        narrow -= 10;
+    ASSERT_GT(titleRoom(narrow), titleMetrics.horizontalAdvance(QStringLiteral("A… - 40%")));
+    // (The window's width is fixed; a smaller form scale fixes a smaller one.)
+    status->setFixedWidth(narrow);
+    status->setOverall(40);
+    EXPECT_TRUE(status->windowTitle().endsWith(QStringLiteral("… - 40%"))) << status->windowTitle().toStdString();
+    EXPECT_LE(titleMetrics.horizontalAdvance(status->windowTitle()), titleRoom(narrow));
+}

@@ -2169,6 +2169,53 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
     window->runs().dropPrepared();
 }
 
+// The progress window follows each file's share read: the end of a file
+// told twice shows once, and the same share of the next file, or with the
+// details shown again, moves the bars as it should.
+TEST_F(Runs, TheProgressWindowFollowsEachFilesShareRead)
+{
+    RunView &view = window->runView();
+    ASSERT_TRUE(window->runs().prepare(RunRequest::from(RunRequest::Origin::page, root)));
+    window->runs().setDetailsVisible(true);
+    cFileHash::Progress progress;
+    progress.fileCount = 4;
+    const auto bar = [&](const char *name) {
+        view.status()->flushProgress();
+        return view.status()->findChild<tessellink::Progress *>(QLatin1String(name))->Value();
+    };
+    const auto fileStatus = [&](qint16 percent) { view.hash_FileStatus(cFileHash::modusVerifyCheckFile, percent); };
+
+    progress.processed = 1;
+    view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 10, progress);
+    fileStatus(100);
+    fileStatus(100);
+    EXPECT_EQ(bar("pbrOverall"), 10);
+    progress.processed = 2;
+    view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 60, progress);
+    EXPECT_EQ(bar("pbrOverall"), 10) << "the second file begins where the first ended";
+    fileStatus(100);
+    EXPECT_EQ(bar("pbrOverall"), 60) << "the second file's end is shown although the first's was the same share";
+    EXPECT_EQ(bar("pbrFile"), 100);
+    progress.processed = 3;
+    view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 80, progress);
+    fileStatus(50);
+    EXPECT_EQ(bar("pbrOverall"), 70);
+    EXPECT_EQ(bar("pbrFile"), 50);
+
+    // With the details hidden the file's bar waits; shown again, the same
+    // share reaches it.
+    progress.processed = 4;
+    view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 90, progress);
+    window->runs().setDetailsVisible(false);
+    fileStatus(40);
+    EXPECT_EQ(bar("pbrFile"), 50);
+    window->runs().setDetailsVisible(true);
+    fileStatus(40);
+    EXPECT_EQ(bar("pbrFile"), 40);
+    view.closeStatusForm();
+    window->runs().dropPrepared();
+}
+
 // A FIFO given to verify, typed, chosen in the dialog or dropped, is
 // refused before anything opens it (a FIFO would hold the window until
 // someone writes to it), in words that name the file and say what it is, as
