@@ -5,6 +5,7 @@
 // cancel, a failure or a crash leaves it byte for byte as it was.
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
@@ -331,7 +332,7 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
         m_currentFiles = qint32(n);
         raiseStatus(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
         putLine(*update.out, text, update.output);
-        if (checkfile::splitEntry(text).hasTab)
+        if (checkfile::Reader::entry(text).hasTab)
             ++entries;
         engineYield();
     }
@@ -373,7 +374,7 @@ void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
         m_currentFiles = qint32(update.lines);
         raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
         // A whole path is compared, never a part of a longer one.
-        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        const checkfile::EntryLine entry = checkfile::Reader::entry(text);
         if (entry.hasTab && drop.removeOne(entry.path)) {
             engineYield();
             continue;

@@ -1,6 +1,7 @@
 #include "app/engine/cfiles.h"
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
@@ -1497,31 +1498,27 @@ QString cFiles::findRootTag(const QString &path)
     const bool opened = openRegularFile(f, path);
     if (!opened)
         return QString();
-    runfiles::LineReader lines(f, checkfile::kMaxLineBytes);
+    // The reading ends at the root line or where the entries begin.
+    checkfile::Reader lines(f);
     QByteArrayView raw;
-    while (!m_cancel && lines.next(raw)) {
-        const QByteArray bytes = raw.toByteArray();
-        const QString line = decodeAnsiText(bytes);
-        if (checkfile::isEntryLine(line))
-            break; // the entries have begun
-        if (!checkfile::isRootLine(line))
-            continue;
-        const QString trimmed = line.trimmed();
-        // A line that is not valid UTF-8 names a folder by its bytes when
-        // that folder exists, else it was made on Windows.
-        if (!isValidUtf8(bytes)) {
-            const QString kept = decodeFileName(bytes).trimmed();
-            QString folder = kept.mid(6);
-            if (folder.endsWith(QLatin1Char('"')))
-                folder.chop(1);
-            if (!folder.startsWith(QLatin1Char('/')))
-                folder = getPath(path) + QLatin1Char('/') + folder;
-            if (dirExists(folder))
-                return kept;
-        }
-        return trimmed;
+    while (!m_cancel && lines.rootLine().isEmpty() && !lines.entriesBegun() && lines.next(raw)) {
     }
-    return QString();
+    const QByteArray &bytes = lines.rootLine();
+    if (bytes.isEmpty())
+        return QString();
+    // A line that is not valid UTF-8 names a folder by its bytes when
+    // that folder exists, else it was made on Windows.
+    if (!isValidUtf8(bytes)) {
+        const QString kept = decodeFileName(bytes).trimmed();
+        QString folder = kept.mid(6);
+        if (folder.endsWith(QLatin1Char('"')))
+            folder.chop(1);
+        if (!folder.startsWith(QLatin1Char('/')))
+            folder = getPath(path) + QLatin1Char('/') + folder;
+        if (dirExists(folder))
+            return kept;
+    }
+    return decodeAnsiText(bytes).trimmed();
 }
 
 QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine)
