@@ -105,6 +105,7 @@ TEST(CheckFileFormat, FolderOptionsFromTheHeader)
         {"a line without ; is no mark", {"; eins", "text -n"}, true, true},
         {"after the header's empty line", {"; eins", "", "; later -n"}, true, true},
         {"an empty line before any header line", {"", "; eins -s"}, true, false},
+        {"4 characters in 5 bytes are no mark", {QStringLiteral(";\u00e4-s")}, true, true},
     };
     for (const auto &row : table) {
         checkfile::Reader reader;
@@ -170,6 +171,8 @@ TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
         for (qsizetype i = 0; i < row.lines.size() && block.step() == TaskBlock::More; ++i)
             reader.take(row.lines.at(i));
         EXPECT_EQ(block.step() != TaskBlock::NotTaskFile && block.found(), row.found) << row.name;
+        // The block is found only in a file that can be a task file.
+        EXPECT_EQ(block.found(), row.found) << row.name;
         if (row.found) {
             EXPECT_EQ(block.lines(), row.block) << row.name;
             EXPECT_EQ(block.closed(), row.closed) << row.name;
