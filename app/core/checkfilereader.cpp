@@ -219,4 +219,78 @@ EntryLine Reader::entry(QStringView line)
     return entry;
 }
 
+QByteArray lastLine(QIODevice &in, bool skipBlankLines, qint32 &nthLastLine)
+{
+    const qint64 length = in.size();
+    if (length <= 0)
+        return QByteArray();
+
+    // No line of a check file is longer than kMaxLineBytes: the
+    // scan looks back no further than such lines (with their line ends, and
+    // a few blank lines after them) could reach, however large the file.
+    const qint64 reach = (qint64(qMax(nthLastLine, 0)) + 1) * (kMaxLineBytes + 2) + 64 * 1024;
+    const qint64 floor = qMax<qint64>(0, length - reach);
+
+    // The position of the last LF before `end`, found by reading backwards
+    // a chunk at a time (the chunk read last is kept: blank lines at the end
+    // are found in it); -1 when there is none after `floor`.
+    constexpr qint64 kChunk = 64 * 1024;
+    QByteArray chunk;
+    qint64 chunkStart = length;
+    auto lineFeedBefore = [&](qint64 end) -> qint64 {
+        while (end > floor) {
+            if (end <= chunkStart || end > chunkStart + chunk.size()) {
+                const qint64 start = qMax<qint64>(floor, end - kChunk);
+                if (!in.seek(start))
+                    return -1;
+                chunk = in.read(end - start);
+                if (chunk.size() != end - start)
+                    return -1;
+                chunkStart = start;
+            }
+            const qsizetype at = chunk.lastIndexOf('\n', end - chunkStart - 1);
+            if (at >= 0)
+                return chunkStart + at;
+            end = chunkStart;
+        }
+        return -1;
+    };
+
+    // The line end after the last line is not part of it; a file without a
+    // final line end still gives its last line whole.
+    qint64 pos = length;
+    in.seek(length - 1);
+    if (in.read(1) == "\n")
+        pos = length - 1;
+
+    QByteArray line;
+    while (nthLastLine >= 0) {
+        for (;;) {
+            const qint64 lineFeed = lineFeedBefore(pos);
+            if (lineFeed < 0)
+                return QByteArray(); // the scan passed the start of the file
+            in.seek(lineFeed + 1);
+            line = in.read(pos - lineFeed - 1);
+            line.replace('\r', QByteArray()); // CR is no part of a line's text
+            pos = lineFeed;
+            if (!skipBlankLines || !line.trimmed().isEmpty())
+                break;
+        }
+        --nthLastLine;
+    }
+    return line;
+}
+
+
+bool hasCheckFileShape(QIODevice &in)
+{
+    // The first bytes refuse most files that are none, before the end of a
+    // file of any size is looked for.
+    const QByteArray first = in.readLine(4);
+    if (!isHeaderStart(first))
+        return false;
+    qint32 nth = 0;
+    return looksLikeCheckFile(first, decodeAnsiText(lastLine(in, true, nth)));
+}
+
 } // namespace checkfile

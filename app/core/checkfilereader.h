@@ -280,4 +280,16 @@ private:
     TaskBlock m_block;
 };
 
+// The n-th line from the end of a file (0: the last) without its line end
+// and CRs, blank lines passed over when `skipBlankLines`; empty when the scan
+// reaches the start of the file first. Read back from the end a chunk at a
+// time, no further than lines of kMaxLineBytes could reach, however large
+// the file.
+QByteArray lastLine(QIODevice &in, bool skipBlankLines, qint32 &nthLastLine);
+
+// The check-file probe: whether the file's first line and its last
+// non-blank line give it a check file's shape (looksLikeCheckFile). A file
+// whose first bytes are no header line is refused without reading on.
+bool hasCheckFileShape(QIODevice &in);
+
 } // namespace checkfile
