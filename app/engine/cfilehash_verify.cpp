@@ -643,7 +643,7 @@ private:
     }
 
     const VerifyRun &m_run;
-    LineReader m_reader;
+    checkfile::LineReader m_reader;
     EntryReadings &m_readings;
     std::vector<FolderVerdicts> m_folderOutside;
     const SamePathAs m_isCheckFile;
