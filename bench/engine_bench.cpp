@@ -248,14 +248,15 @@ bool forEachEntry(const QString &checkFile, Take take)
     QFile in(checkFile);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    checkfile::Reader reader(in);
+    // The engine's own file, read whole.
+    checkfile::Reader reader(in, checkfile::Reader::Shape::checkFile, 0);
     QByteArrayView line;
     while (reader.next(line)) {
         const qsizetype tab = line.indexOf('\t');
         if (reader.entriesBegun() && tab >= 0)
             take(line.first(tab).toByteArray(), line.sliced(tab + 1).toByteArray());
     }
-    return !reader.failed() && !reader.tooLong();
+    return !reader.failed();
 }
 
 // Digests by path relative to the folder: of the engine's check file (entry

@@ -117,8 +117,8 @@ Reader::Reader(Shape shape)
 {
 }
 
-Reader::Reader(QIODevice &in, Shape shape)
-    : m_source(std::make_unique<LineReader>(in, kMaxLineBytes))
+Reader::Reader(QIODevice &in, Shape shape, qsizetype maxLine)
+    : m_source(std::make_unique<LineReader>(in, maxLine))
     , m_block(shape == Shape::checkFile)
 {
 }

@@ -230,9 +230,9 @@ public:
 
     // A reader of lines given to take().
     explicit Reader(Shape shape = Shape::checkFile);
-    // A reader of the lines of `in` (next()); no line longer than
-    // kMaxLineBytes is held.
-    explicit Reader(QIODevice &in, Shape shape = Shape::checkFile);
+    // A reader of the lines of `in` (next()); no line longer than `maxLine`
+    // bytes is held (0: no limit, for a file the program wrote itself).
+    explicit Reader(QIODevice &in, Shape shape = Shape::checkFile, qsizetype maxLine = kMaxLineBytes);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;

@@ -129,26 +129,26 @@ public:
         openOrFail(m_file, path, QIODevice::ReadOnly);
     }
 
+    // The next line from the first entry on, as text.
     bool next(QString &text)
     {
-        while (!m_file.atEnd()) {
-            const QByteArray raw = m_file.readLine();
-            if (raw.isEmpty() && m_file.error() != QFileDevice::NoError)
-                throw fileFailure(57, m_file.fileName());
-            const QByteArray line = chopLineEnd(raw);
-            if (!m_started && !checkfile::isEntryBytes(line))
+        QByteArrayView line;
+        while (m_reader.next(line)) {
+            if (!m_reader.entriesBegun())
                 continue;
             text = m_readings.lineText(line);
-            m_started = true;
             return true;
         }
+        if (m_reader.failed())
+            throw fileFailure(57, m_file.fileName());
         return false;
     }
 
 private:
     QFile m_file;
+    // Read whole, as the census of the same file is (entryCensus).
+    checkfile::Reader m_reader{m_file, checkfile::Reader::Shape::checkFile, 0};
     EntryReadings m_readings;
-    bool m_started = false;
 };
 
 // What an entry update does: the elements whose files are walked and

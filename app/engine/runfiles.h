@@ -237,7 +237,9 @@ inline checkfile::EntryCensus entryCensus(const QString &path)
 {
     QFile in;
     openOrFail(in, path, QIODevice::ReadOnly);
-    checkfile::Reader reader(in);
+    // The task file under update: read whole, as it was refused when loaded
+    // if a line was too long.
+    checkfile::Reader reader(in, checkfile::Reader::Shape::checkFile, 0);
     QByteArrayView line;
     while (reader.next(line)) {
     }
