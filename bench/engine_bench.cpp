@@ -94,6 +94,7 @@
 // name does nothing to the terminal. A name holding CR or LF cannot stand in
 // a check file: create names it as left out, "(Zeilenumbruch im Namen)".
 
+#include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/programlocale.h"
 #include "app/core/programstate.h"
@@ -241,12 +242,37 @@ QByteArray md5sumName(const QByteArray &name, bool escaped)
     return out;
 }
 
+// Gives `take` the digest and the name of each entry of a check file, in its
+// order, as the format's reader finds them; false when the file cannot be read.
+template <typename Take>
+bool forEachEntry(const QString &checkFile, Take take)
+{
+    QFile in(checkFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // The engine's own file, read whole.
+    checkfile::Reader reader(in, checkfile::Reader::Shape::checkFile, 0);
+    QByteArrayView line;
+    while (reader.next(line)) {
+        const qsizetype tab = line.indexOf('\t');
+        if (reader.entriesBegun() && tab >= 0)
+            take(line.first(tab).toByteArray(), line.sliced(tab + 1).toByteArray());
+    }
+    return !reader.failed();
+}
+
 // Digests by path relative to the folder: of the engine's check file (entry
 // lines), or of md5sum's output ("digest  ./path", as the bare loop prints it
 // too). The paths are compared as they are printed, control bytes escaped.
 QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
 {
     QHash<QString, QString> sums;
+    if (!md5sumFormat) {
+        forEachEntry(file, [&sums](const QByteArray &digest, const QByteArray &name) {
+            sums.insert(QString::fromLatin1(runfiles::visibleControls(name)), QString::fromLatin1(digest));
+        });
+        return sums;
+    }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return sums;
@@ -254,19 +280,14 @@ QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
         QByteArray line = f.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
-        if (md5sumFormat) {
-            const bool escaped = line.startsWith('\\');
-            if (escaped)
-                line.remove(0, 1);
-            if (line.size() > 34 && line.mid(32, 2) == "  ") {
-                QByteArray path = md5sumName(line.mid(34), escaped);
-                if (path.startsWith("./"))
-                    path = path.mid(2);
-                sums.insert(QString::fromLatin1(runfiles::visibleControls(path)), QString::fromLatin1(line.left(32)));
-            }
-        } else if (line.indexOf('\t') == 32) {
-            sums.insert(QString::fromLatin1(runfiles::visibleControls(line.mid(33))),
-                        QString::fromLatin1(line.left(32)));
+        const bool escaped = line.startsWith('\\');
+        if (escaped)
+            line.remove(0, 1);
+        if (line.size() > 34 && line.mid(32, 2) == "  ") {
+            QByteArray path = md5sumName(line.mid(34), escaped);
+            if (path.startsWith("./"))
+                path = path.mid(2);
+            sums.insert(QString::fromLatin1(runfiles::visibleControls(path)), QString::fromLatin1(line.left(32)));
         }
     }
     return sums;
@@ -277,18 +298,12 @@ QHash<QString, QString> readDigests(const QString &file, bool md5sumFormat)
 template <typename Format>
 bool writeEntries(const QString &checkFile, const QString &target, Format format)
 {
-    QFile in(checkFile);
     QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly))
         return false;
-    while (!in.atEnd()) {
-        QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (line.indexOf('\t') == 32)
-            out.write(format(line.left(32), line.mid(33)));
-    }
-    return true;
+    return forEachEntry(checkFile, [&out, &format](const QByteArray &digest, const QByteArray &name) {
+        out.write(format(digest, name));
+    });
 }
 
 // The engine's check file as a list for md5sum -c, in the same order.

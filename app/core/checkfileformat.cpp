@@ -16,7 +16,6 @@ namespace {
 constexpr qsizetype kDigestChars = 32;
 // "files=" and the opening double quote stand before the count.
 constexpr qint64 kCountOffset = 7;
-constexpr int kFolderOptionLines = 50;
 // Characters of an overlong path a message shows.
 constexpr qsizetype kShownChars = 120;
 
@@ -246,18 +245,6 @@ bool isFullPath(QStringView pathText)
     return pathText.startsWith(QLatin1Char('/'));
 }
 
-EntryLine splitEntry(QStringView line)
-{
-    EntryLine entry;
-    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-    if (tab < 0)
-        return entry;
-    entry.hasTab = true;
-    entry.digest = line.first(tab);
-    entry.path = line.sliced(tab + 1);
-    return entry;
-}
-
 bool isHexDigit(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -361,35 +348,6 @@ QString entryPath(const QString &base, QStringView pathText)
     return path.append(base).append(pathText);
 }
 
-void EntryCensus::take(QByteArrayView line)
-{
-    ++m_lines;
-    if (m_linesFromFirst == 0 && !isEntryBytes(line)) {
-        if (hasMiscountedDigest(line) && m_damaged++ == 0) {
-            m_firstDamagedLine = m_lines;
-            m_firstDamagedBytes = line.toByteArray();
-        }
-        return;
-    }
-    ++m_linesFromFirst;
-    const qsizetype tab = line.indexOf('\t');
-    if (tab < 0)
-        return;
-    ++m_entries;
-    if (entryDamage(line) != EntryDamage::none && m_damaged++ == 0) {
-        m_firstDamagedLine = m_lines;
-        m_firstDamagedBytes = line.toByteArray();
-    }
-    // A full path begins with "/" in either reading of the bytes; "/" and
-    // "\" are the same bytes in either reading too.
-    const QByteArrayView path = line.sliced(tab + 1);
-    if (path.startsWith('/'))
-        return;
-    ++m_relative;
-    m_relativeSlash = m_relativeSlash || path.contains('/');
-    m_relativeBackslash = m_relativeBackslash || path.contains('\\');
-}
-
 // The number of bytes encodeFileName gives for the text, counted without
 // making them: a byte kept from a name that is not UTF-8 is one byte.
 static qsizetype encodedSize(QStringView text)
@@ -429,94 +387,6 @@ QString shownPath(QStringView path)
         return path.toString();
     return path.first(kShownChars).toString() + QStringLiteral("… (") + QString::number(encodedSize(path))
            + QStringLiteral(" Bytes)");
-}
-
-bool FolderOptionsReader::take(QStringView line)
-{
-    if (m_done)
-        return false;
-    if (line.startsWith(QLatin1Char(';'))) {
-        if (line.size() > 4) {
-            const QStringView suffix = line.last(2);
-            if (suffix.compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
-                m_options.hidden = false;
-                m_done = true;
-            } else if (suffix.compare(QLatin1String("-H"), Qt::CaseInsensitive) == 0) {
-                m_options.subfolders = false;
-                m_done = true;
-            } else if (suffix.compare(QLatin1String("-N"), Qt::CaseInsensitive) == 0) {
-                m_options.subfolders = false;
-                m_options.hidden = false;
-                m_done = true;
-            }
-        }
-        m_headerSeen = true;
-    } else if (line.isEmpty() && m_headerSeen) {
-        m_done = true;
-    }
-    if (++m_lines >= kFolderOptionLines)
-        m_done = true;
-    return !m_done;
-}
-
-// A line that begins with a key of the task block after its count: the key
-// (blanks removed, any case) and "=".
-static bool isBlockKeyLine(QByteArrayView line)
-{
-    if (line.contains('\t'))
-        return false;
-    QByteArray key = line.first(qMin<qsizetype>(line.size(), 32)).toByteArray();
-    const qsizetype equals = key.indexOf('=');
-    if (equals < 0)
-        return false;
-    key = key.left(equals).replace(' ', QByteArray()).toUpper();
-    static const char *const kKeys[] = {"CREATED",  "CHANGED",     "NAME",     "DESCRIPTION", "UPDATE",
-                                        "START_TIME", "SAVE_EVENTS", "MESSAGES", "LOCATION",    "EXCEPTION"};
-    return std::any_of(std::begin(kKeys), std::end(kKeys), [&key](const char *k) { return key == k; });
-}
-
-TaskBlockReader::Step TaskBlockReader::take(QByteArrayView line)
-{
-    if (m_first && !m_checkFileShape && !isHeaderStart(line))
-        return NotTaskFile;
-    m_first = false;
-    if (m_blockEnded) {
-        // Only a file without a good last line gets here: it must hold no
-        // entry at all.
-        return isEntryBytes(line) ? NotTaskFile : More;
-    }
-    if (m_inBlock) {
-        if (line.isEmpty() || line.contains('\t')) {
-            m_blockEnded = true;
-            if (m_checkFileShape)
-                return Done;
-            return isEntryBytes(line) ? NotTaskFile : More;
-        }
-        m_block.append(line.toByteArray());
-        return More;
-    }
-    if (!m_headerEnded) {
-        if (line.startsWith(';'))
-            m_headerSeen = true;
-        else if (line.isEmpty() && m_headerSeen)
-            m_headerEnded = true;
-        return More;
-    }
-    if (line.first(qMin<qsizetype>(5, line.size())).toByteArray().toUpper() == "FILES" && !line.contains('\t')) {
-        m_inBlock = true;
-        m_block.append(line.toByteArray());
-        return More;
-    }
-    // The entries have begun without a block: a plain check file.
-    if (isEntryBytes(line))
-        return NotTaskFile;
-    m_strayBlockLine = m_strayBlockLine || isBlockKeyLine(line);
-    return More;
-}
-
-bool TaskBlockReader::found() const
-{
-    return !m_first && !m_block.isEmpty();
 }
 
 } // namespace checkfile

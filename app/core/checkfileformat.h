@@ -1,11 +1,13 @@
 #pragma once
 
-// The check file: how its lines are written and how they are read. Every
+// The check file: how its lines are written (Writer) and the rules by which
+// each line is read; the reader of a whole file, which applies these rules
+// line by line, is checkfile::Reader beside it (checkfilereader.h). Every
 // writer (a folder's or a task's run, the update of a task file, the
 // verification's rewritten copy, the hash list export) and every reader (the
 // verification, the task update, the check-file probes, the task file's
-// loader) goes through here, so that a change of the format is a change of
-// this file and its tests.
+// loader) goes through these two, so that a change of the format is a change
+// of them and their tests.
 //
 // A check file is text; every line, the last one included, ends with CR LF.
 // Its sections, in this order:
@@ -25,7 +27,7 @@
 // first TAB starts the entries (isEntryLine); lines before it without a TAB
 // are header, root or block lines, lines with a TAB and another first field
 // are passed over. From there on every line holding a TAB is an entry
-// (splitEntry); one whose digest is not 32 hexadecimal digits or that names
+// (Reader::entry); one whose digest is not 32 hexadecimal digits or that names
 // no file is damaged (entryDamage), as is a line before the first entry
 // whose digest lost or gained digits (hasMiscountedDigest). Each entry is
 // read where it points (entryPath): a full path as it stands, a relative one
@@ -137,17 +139,6 @@ bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine);
 // used as it stands instead of below the check file's root.
 bool isFullPath(QStringView pathText);
 
-// An entry line split at its first TAB: the digest before it and the path
-// after it, both as they stand (a TAB in the path stays in the path). A line
-// without a TAB is no entry: `hasTab` is false, digest and path are empty.
-struct EntryLine
-{
-    bool hasTab = false;
-    QStringView digest;
-    QStringView path;
-};
-EntryLine splitEntry(QStringView line);
-
 // What keeps an entry from being verified: its digest is not 32 hexadecimal
 // digits (of either case), or it names no file. Such a line is damaged: it
 // is named and kept as it stands, and nothing is judged from it.
@@ -184,44 +175,6 @@ bool sameDigest(QStringView stored, QStringView fresh);
 // `base` (a folder ending with "/").
 QString entryPath(const QString &base, QStringView pathText);
 
-// What a check file's entries are, taken in one pass over its lines (each
-// line's bytes without the line break): how many there are and whether they
-// all name full paths. The entries begin as isEntryBytes says, and from
-// there on every line with a TAB is one.
-class EntryCensus
-{
-public:
-    void take(QByteArrayView line);
-    // The entry lines.
-    qint64 entries() const { return m_entries; }
-    // The lines from the first entry on, that one included (0 without entries).
-    qint64 linesFromFirstEntry() const { return m_linesFromFirst; }
-    // There are entries, and every one names a full path (the hash list
-    // export): no folder's files are listed, so none is searched.
-    bool fullPathsOnly() const { return m_entries > 0 && m_relative == 0; }
-    // The entries that are damaged (entryDamage, or before the first entry
-    // hasMiscountedDigest), and the first of them: its line's number in the
-    // file (from 1) and its bytes.
-    qint64 damagedEntries() const { return m_damaged; }
-    qint64 firstDamagedLine() const { return m_firstDamagedLine; }
-    const QByteArray &firstDamagedBytes() const { return m_firstDamagedBytes; }
-    // Whether a relative entry's path holds "/", and whether one holds "\":
-    // what tells how the file separates its folders.
-    bool relativeWithSlash() const { return m_relativeSlash; }
-    bool relativeWithBackslash() const { return m_relativeBackslash; }
-
-private:
-    qint64 m_lines = 0;
-    qint64 m_damaged = 0;
-    qint64 m_firstDamagedLine = 0;
-    QByteArray m_firstDamagedBytes;
-    qint64 m_entries = 0;
-    qint64 m_linesFromFirst = 0;
-    qint64 m_relative = 0;
-    bool m_relativeSlash = false;
-    bool m_relativeBackslash = false;
-};
-
 // No line of a check file or task file is longer than this many bytes (the
 // longest the program writes is an entry of the longest path, some 4 KiB): a
 // file with a longer line is none of either kind, and is refused as soon as
@@ -241,71 +194,6 @@ struct FolderOptions
 {
     bool subfolders = true;
     bool hidden = true;
-};
-
-// Reads the folder options from the first lines of a check file: the first
-// header line (";") longer than 4 characters that ends, upper-cased, in "-S",
-// "-H" or "-N" decides; the search ends at the first empty line after a
-// header line and after 50 lines.
-class FolderOptionsReader
-{
-public:
-    // Takes the next line; false once no further line can change the options.
-    bool take(QStringView line);
-    FolderOptions options() const { return m_options; }
-
-private:
-    FolderOptions m_options;
-    int m_lines = 0;
-    bool m_headerSeen = false;
-    bool m_done = false;
-};
-
-// Finds the task block of a task file, line by line from the top: the header
-// ends at the first empty line after a ";" line; the first line after it that
-// begins with "FILES" (any case) and holds no TAB starts the block, which
-// runs to the first empty line or line with a TAB. A file whose entries begin
-// before a block is no task file.
-class TaskBlockReader
-{
-public:
-    enum Step {
-        More, // give the next line
-        Done, // the block is complete
-        NotTaskFile, // the file cannot be a task file
-    };
-
-    // `checkFileShape`: the file passed looksLikeCheckFile. A task file whose
-    // run found no file has no entry and so not that shape; it must then
-    // begin with a header line and hold no entry line anywhere.
-    explicit TaskBlockReader(bool checkFileShape)
-        : m_checkFileShape(checkFileShape)
-    {
-    }
-
-    Step take(QByteArrayView line);
-    // After the last line: true when the file holds a task block.
-    bool found() const;
-    // After the last line: true when the block was ended by an empty line or
-    // an entry; false when the file ends inside it, as a file cut short by a
-    // copy, a sync or a full disk does (the block is always ended when written).
-    bool closed() const { return m_blockEnded; }
-    // The block's lines, without line breaks.
-    const QList<QByteArray> &blockLines() const { return m_block; }
-    // No block was found, but a line after the header begins with a key of
-    // one (such as name= or location=): a task file whose first block line
-    // was damaged, never a plain check file.
-    bool strayBlockLine() const { return m_strayBlockLine; }
-
-private:
-    bool m_checkFileShape;
-    bool m_first = true;
-    bool m_headerSeen = false;
-    bool m_headerEnded = false;
-    bool m_inBlock = false;
-    bool m_blockEnded = false;
-    bool m_strayBlockLine = false;
-    QList<QByteArray> m_block;
 };
 
 } // namespace checkfile

@@ -17,14 +17,14 @@
 #include <optional>
 
 namespace runfiles {
-class LineReader;
 template<typename Item>
 class LookAhead;
 } // namespace runfiles
 
 namespace checkfile {
+class LineReader;
 class Writer;
-}
+} // namespace checkfile
 class PathCounts;
 
 // The hashing engine. One object performs one run at a time: the digest of one
@@ -598,7 +598,7 @@ private:
     // smaller side in a table, and each listed file no verification is left
     // over for is new (or one the cut last line may have named). `listedCount`
     // and `verifiedCount` are the files left on each side (-1: not known).
-    void judgeLeftOver(VerifyRun &run, runfiles::LineReader &listLines, QByteArrayView raw,
+    void judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, QByteArrayView raw,
                        FindingList::Reader &verified, bool verifiedLeft, qint64 listedCount, qint64 verifiedCount,
                        FindingList &fresh);
     // Hashes one new file and appends it as new, or names it as an error;

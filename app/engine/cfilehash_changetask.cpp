@@ -5,6 +5,7 @@
 // cancel, a failure or a crash leaves it byte for byte as it was.
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
@@ -128,26 +129,26 @@ public:
         openOrFail(m_file, path, QIODevice::ReadOnly);
     }
 
+    // The next line from the first entry on, as text.
     bool next(QString &text)
     {
-        while (!m_file.atEnd()) {
-            const QByteArray raw = m_file.readLine();
-            if (raw.isEmpty() && m_file.error() != QFileDevice::NoError)
-                throw fileFailure(57, m_file.fileName());
-            const QByteArray line = chopLineEnd(raw);
-            if (!m_started && !checkfile::isEntryBytes(line))
+        QByteArrayView line;
+        while (m_reader.next(line)) {
+            if (!m_reader.entriesBegun())
                 continue;
             text = m_readings.lineText(line);
-            m_started = true;
             return true;
         }
+        if (m_reader.failed())
+            throw fileFailure(57, m_file.fileName());
         return false;
     }
 
 private:
     QFile m_file;
+    // Read whole, as the census of the same file is (entryCensus).
+    checkfile::Reader m_reader{m_file, checkfile::Reader::Shape::checkFile, 0};
     EntryReadings m_readings;
-    bool m_started = false;
 };
 
 // What an entry update does: the elements whose files are walked and
@@ -331,7 +332,7 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
         m_currentFiles = qint32(n);
         raiseStatus(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
         putLine(*update.out, text, update.output);
-        if (checkfile::splitEntry(text).hasTab)
+        if (checkfile::Reader::entry(text).hasTab)
             ++entries;
         engineYield();
     }
@@ -373,7 +374,7 @@ void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
         m_currentFiles = qint32(update.lines);
         raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
         // A whole path is compared, never a part of a longer one.
-        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        const checkfile::EntryLine entry = checkfile::Reader::entry(text);
         if (entry.hasTab && drop.removeOne(entry.path)) {
             engineYield();
             continue;

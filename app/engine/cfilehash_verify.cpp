@@ -1,6 +1,7 @@
 // Verifying check files and task files: checkFile.
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
@@ -613,10 +614,10 @@ private:
         bool asBytes = false;
         line.text = m_readings.lineText(raw, &asBytes);
         // The full path is made once, for the naming ahead and the entry's turn.
-        const checkfile::EntryLine entry = checkfile::splitEntry(line.text);
+        const checkfile::EntryLine entry = checkfile::Reader::entry(line.text);
         line.tab = entry.hasTab ? entry.digest.size() : -1;
         line.path = entry.hasTab ? entryFullPath(m_run, entry.path) : QString();
-        line.damage = entry.hasTab ? checkfile::entryDamage(entry.digest, entry.path) : checkfile::EntryDamage::none;
+        line.damage = entry.damage;
         if (line.damage != checkfile::EntryDamage::none) {
             line.written.bytes.reserve(raw.size() + crLf().size());
             line.written.bytes.append(raw).append(crLf());
@@ -641,7 +642,7 @@ private:
     }
 
     const VerifyRun &m_run;
-    LineReader m_reader;
+    checkfile::LineReader m_reader;
     EntryReadings &m_readings;
     std::vector<FolderVerdicts> m_folderOutside;
     const SamePathAs m_isCheckFile;
@@ -817,7 +818,7 @@ void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArra
 {
     // What is left of the line names no file the check file was made
     // with (a shorter path may well exist): it is named, not verified.
-    const checkfile::EntryLine entry = checkfile::splitEntry(text);
+    const checkfile::EntryLine entry = checkfile::Reader::entry(text);
     const QString shown = checkfile::shownPath(entry.hasTab ? entryFullPath(run, entry.path) : text);
     const QString reason =
         getText(QStringLiteral("Reason.CutLine"),

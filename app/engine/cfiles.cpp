@@ -1,6 +1,7 @@
 #include "app/engine/cfiles.h"
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
@@ -1441,19 +1442,10 @@ bool cFiles::isGoodFile(const QString &path)
     try {
         if (!fileExists(path))
             return false;
-        // The first bytes refuse most files that are none, before the end
-        // of a file of any size is looked for.
         QFile f;
         if (!openRegularFile(f, path))
             fail(kErrPathAccess, path);
-        const QByteArray first = f.readLine(4);
-        if (!checkfile::isHeaderStart(first))
-            return false;
-        qint32 nth = 0;
-        const QString last = readLastLine(path, true, nth);
-        if (!checkfile::isEntryLine(last))
-            return false;
-        return checkfile::looksLikeCheckFile(first, last);
+        return checkfile::hasCheckFileShape(f);
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
         return false;
@@ -1497,31 +1489,27 @@ QString cFiles::findRootTag(const QString &path)
     const bool opened = openRegularFile(f, path);
     if (!opened)
         return QString();
-    runfiles::LineReader lines(f, checkfile::kMaxLineBytes);
+    // The reading ends at the root line or where the entries begin.
+    checkfile::Reader lines(f);
     QByteArrayView raw;
-    while (!m_cancel && lines.next(raw)) {
-        const QByteArray bytes = raw.toByteArray();
-        const QString line = decodeAnsiText(bytes);
-        if (checkfile::isEntryLine(line))
-            break; // the entries have begun
-        if (!checkfile::isRootLine(line))
-            continue;
-        const QString trimmed = line.trimmed();
-        // A line that is not valid UTF-8 names a folder by its bytes when
-        // that folder exists, else it was made on Windows.
-        if (!isValidUtf8(bytes)) {
-            const QString kept = decodeFileName(bytes).trimmed();
-            QString folder = kept.mid(6);
-            if (folder.endsWith(QLatin1Char('"')))
-                folder.chop(1);
-            if (!folder.startsWith(QLatin1Char('/')))
-                folder = getPath(path) + QLatin1Char('/') + folder;
-            if (dirExists(folder))
-                return kept;
-        }
-        return trimmed;
+    while (!m_cancel && lines.rootLine().isEmpty() && !lines.entriesBegun() && lines.next(raw)) {
     }
-    return QString();
+    const QByteArray &bytes = lines.rootLine();
+    if (bytes.isEmpty())
+        return QString();
+    // A line that is not valid UTF-8 names a folder by its bytes when
+    // that folder exists, else it was made on Windows.
+    if (!isValidUtf8(bytes)) {
+        const QString kept = decodeFileName(bytes).trimmed();
+        QString folder = kept.mid(6);
+        if (folder.endsWith(QLatin1Char('"')))
+            folder.chop(1);
+        if (!folder.startsWith(QLatin1Char('/')))
+            folder = getPath(path) + QLatin1Char('/') + folder;
+        if (dirExists(folder))
+            return kept;
+    }
+    return decodeAnsiText(bytes).trimmed();
 }
 
 QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine)
@@ -1529,64 +1517,7 @@ QString cFiles::readLastLine(const QString &path, bool skipBlankLines, qint32 &n
     QFile f;
     if (!openRegularFile(f, path))
         return QString();
-    const qint64 length = f.size();
-    if (length <= 0)
-        return QString();
-
-    // No line of a check file is longer than checkfile::kMaxLineBytes: the
-    // scan looks back no further than such lines (with their line ends, and
-    // a few blank lines after them) could reach, however large the file.
-    const qint64 reach = (qint64(qMax(nthLastLine, 0)) + 1) * (checkfile::kMaxLineBytes + 2) + 64 * 1024;
-    const qint64 floor = qMax<qint64>(0, length - reach);
-
-    // The position of the last LF before `end`, found by reading backwards
-    // a chunk at a time (the chunk read last is kept: blank lines at the end
-    // are found in it); -1 when there is none after `floor`.
-    constexpr qint64 kChunk = 64 * 1024;
-    QByteArray chunk;
-    qint64 chunkStart = length;
-    auto lineFeedBefore = [&](qint64 end) -> qint64 {
-        while (end > floor) {
-            if (end <= chunkStart || end > chunkStart + chunk.size()) {
-                const qint64 start = qMax<qint64>(floor, end - kChunk);
-                if (!f.seek(start))
-                    return -1;
-                chunk = f.read(end - start);
-                if (chunk.size() != end - start)
-                    return -1;
-                chunkStart = start;
-            }
-            const qsizetype at = chunk.lastIndexOf('\n', end - chunkStart - 1);
-            if (at >= 0)
-                return chunkStart + at;
-            end = chunkStart;
-        }
-        return -1;
-    };
-
-    // The line end after the last line is not part of it; a file without a
-    // final line end still gives its last line whole.
-    qint64 pos = length;
-    f.seek(length - 1);
-    if (f.read(1) == "\n")
-        pos = length - 1;
-
-    QByteArray line;
-    while (nthLastLine >= 0) {
-        for (;;) {
-            const qint64 lineFeed = lineFeedBefore(pos);
-            if (lineFeed < 0)
-                return QString(); // the scan passed the start of the file
-            f.seek(lineFeed + 1);
-            line = f.read(pos - lineFeed - 1);
-            line.replace('\r', QByteArray()); // CR is no part of a line's text
-            pos = lineFeed;
-            if (!skipBlankLines || !line.trimmed().isEmpty())
-                break;
-        }
-        --nthLastLine;
-    }
-    return decodeAnsiText(line);
+    return decodeAnsiText(checkfile::lastLine(f, skipBlankLines, nthLastLine));
 }
 
 QString cFiles::getTmpPath() const

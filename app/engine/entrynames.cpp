@@ -1,6 +1,7 @@
 #include "app/engine/entrynames.h"
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/engineyield.h"
@@ -47,16 +48,14 @@ bool EntryReadings::decideSeparator(bool relativeWithSlash, bool relativeWithBac
     QFile file;
     if (!openRegularFile(file, m_file))
         return false;
-    runfiles::LineReader reader(file, checkfile::kMaxLineBytes);
+    checkfile::Reader reader(file);
     QByteArrayView line;
-    bool started = false;
-    for (quint32 n = 1; reader.next(line); ++n) {
+    while (reader.next(line)) {
         // A long file is searched with the windows' events running.
-        if (n % 4096 == 0)
+        if (reader.lines() % 4096 == 0)
             engineYield();
-        started = started || checkfile::isEntryBytes(line);
         const qsizetype tab = line.indexOf('\t');
-        if (!started || tab < 0)
+        if (!reader.entriesBegun() || tab < 0)
             continue;
         const QByteArrayView path = line.sliced(tab + 1);
         if (path.startsWith('/') || !path.contains('\\'))
@@ -128,7 +127,7 @@ EntryReadings::Reading EntryReadings::searchFile() const
     QFile file;
     if (!openRegularFile(file, m_file))
         return Windows;
-    runfiles::LineReader reader(file, checkfile::kMaxLineBytes);
+    checkfile::LineReader reader(file, checkfile::kMaxLineBytes);
     QByteArrayView line;
     for (quint32 n = 1; reader.next(line); ++n) {
         // A long file is searched with the windows' events running.

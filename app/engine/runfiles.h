@@ -5,6 +5,7 @@
 // ahead of a run's items is in lookahead.h.
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
@@ -185,99 +186,9 @@ inline QString visibleControlsText(const QString &text)
     return QString::fromUtf8(visibleControls(QByteArrayView(text.toUtf8())));
 }
 
-// Reads the lines of a device through a buffer of its own: one read per
-// chunk and no allocation per line (QIODevice::readLine without a size makes
-// a buffer of the device's chunk size for every line).
-class LineReader
-{
-public:
-    // `maxLine`: the longest line taken (bytes without its line end; 0: no
-    // limit). A longer one is not read whole: the reading ends there (tooLong()).
-    explicit LineReader(QIODevice &in, qsizetype maxLine = 0)
-        : m_in(in)
-        , m_maxLine(maxLine)
-    {
-    }
-
-    // The next line without its LF or CR LF, valid until the next call; false
-    // at the end, when the device could not be read (failed()) and at a line
-    // longer than the limit (tooLong()).
-    bool next(QByteArrayView &line)
-    {
-        if (m_tooLong)
-            return false;
-        for (;;) {
-            // Only the bytes not yet searched are searched: a line that
-            // takes many reads costs the time of reading it, not its square.
-            const qsizetype end = m_buffer.indexOf('\n', qMax(m_pos, m_searched));
-            if (end >= 0) {
-                line = QByteArrayView(m_buffer.constData() + m_pos, end - m_pos);
-                m_pos = end + 1;
-                break;
-            }
-            m_searched = m_buffer.size();
-            if (m_end || m_failed) {
-                // A read that failed leaves no whole line behind it: what
-                // was read of the line is none.
-                if (m_failed || m_pos >= m_buffer.size())
-                    return false;
-                line = QByteArrayView(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
-                m_pos = m_buffer.size();
-                // The file ends inside this line: it was cut short there.
-                m_cutOff = true;
-                m_cutBytes = line.toByteArray();
-                break;
-            }
-            // CR LF: one byte more than the line may stand before its LF.
-            if (m_maxLine > 0 && m_buffer.size() - m_pos > m_maxLine + 1) {
-                m_tooLong = true;
-                m_buffer = QByteArray();
-                return false;
-            }
-            m_buffer.remove(0, m_pos);
-            m_searched -= m_pos;
-            m_pos = 0;
-            const qsizetype kept = m_buffer.size();
-            m_buffer.resize(kept + kChunk);
-            const qint64 n = m_in.read(m_buffer.data() + kept, kChunk);
-            m_buffer.resize(kept + qMax<qint64>(n, 0));
-            if (n < 0)
-                m_failed = true;
-            else if (n == 0)
-                m_end = true;
-        }
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (m_maxLine > 0 && line.size() > m_maxLine) {
-            m_tooLong = true;
-            return false;
-        }
-        return true;
-    }
-
-    bool failed() const { return m_failed; }
-    // The line last given is the file's last and lost its line end (the file
-    // was cut short inside it); cutBytes() are its bytes as they stand.
-    bool cutOff() const { return m_cutOff; }
-    const QByteArray &cutBytes() const { return m_cutBytes; }
-    // The reading ended at a line longer than the limit.
-    bool tooLong() const { return m_tooLong; }
-
-private:
-    static constexpr qint64 kChunk = 64 * 1024;
-    QIODevice &m_in;
-    qsizetype m_maxLine = 0;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    // Where the search for the next line end goes on: no LF stands between
-    // m_pos and it.
-    qsizetype m_searched = 0;
-    bool m_end = false;
-    bool m_failed = false;
-    bool m_cutOff = false;
-    QByteArray m_cutBytes;
-    bool m_tooLong = false;
-};
+// The lines of check files and of the line-based work files are read the
+// same way.
+using LineReader = checkfile::LineReader;
 
 // How a file begins and ends: its first line (at most its first kilobyte,
 // without the line end), and whether its last line lost its line end. Every
@@ -326,14 +237,15 @@ inline checkfile::EntryCensus entryCensus(const QString &path)
 {
     QFile in;
     openOrFail(in, path, QIODevice::ReadOnly);
-    LineReader reader(in);
-    checkfile::EntryCensus census;
+    // The task file under update: read whole, as it was refused when loaded
+    // if a line was too long.
+    checkfile::Reader reader(in, checkfile::Reader::Shape::checkFile, 0);
     QByteArrayView line;
-    while (reader.next(line))
-        census.take(line);
+    while (reader.next(line)) {
+    }
     if (reader.failed())
         throw fileFailure(57, path);
-    return census;
+    return reader.census();
 }
 
 // The census of the file given to verify, taken as the run goes: the
@@ -344,13 +256,13 @@ inline bool givenFileCensus(const QString &path, const bool &cancel, checkfile::
 {
     QFile in;
     openGivenOrFail(in, path);
-    LineReader reader(in, checkfile::kMaxLineBytes);
+    checkfile::Reader reader(in);
     QByteArrayView line;
-    for (quint32 n = 1; !cancel && reader.next(line); ++n) {
-        census.take(line);
-        if (n % 4096 == 0)
+    while (!cancel && reader.next(line)) {
+        if (reader.lines() % 4096 == 0)
             engineYield();
     }
+    census = reader.census();
     if (reader.failed())
         throw fileFailure(57, path);
     return !reader.tooLong();

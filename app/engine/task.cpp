@@ -1,6 +1,7 @@
 #include "app/engine/task.h"
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
@@ -120,32 +121,35 @@ bool isRegularFile(const QString &path)
     return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Reads a task file or check file line by line; CR LF and LF both end a
-// line. Lines come as bytes: the caller decodes what it keeps. Nothing but a
-// regular file is opened, without waiting, and no line longer than any of a
-// check file is held: the reading ends there (tooLong()).
-class LineReader
+// Reads a task file or check file through the format's reader, with the
+// task's errors: nothing but a regular file is opened, without waiting, and
+// no line longer than any of a check file is held: the reading ends there
+// (reader().tooLong()).
+class TaskFileReader
 {
 public:
-    explicit LineReader(const QString &path)
+    TaskFileReader(const QString &path, checkfile::Reader::Shape shape)
+        : m_opened(openRegularFile(m_file, path))
+        , m_reader(m_file, shape)
     {
-        const bool opened = openRegularFile(m_file, path);
-        if (!opened)
+        if (!m_opened)
             fail(pathExists(path) ? errFileAccess : errFileNotFound);
     }
-    bool next(QByteArrayView &line)
+    bool next()
     {
-        if (m_lines.next(line))
+        QByteArrayView line;
+        if (m_reader.next(line))
             return true;
-        if (m_lines.failed())
+        if (m_reader.failed())
             fail(errFileAccess);
         return false;
     }
-    bool tooLong() const { return m_lines.tooLong(); }
+    const checkfile::Reader &reader() const { return m_reader; }
 
 private:
     QFile m_file;
-    runfiles::LineReader m_lines{m_file, checkfile::kMaxLineBytes};
+    bool m_opened;
+    checkfile::Reader m_reader;
 };
 
 } // namespace
@@ -371,16 +375,14 @@ bool cTask::loadFromFile()
         const bool checkFile =
             (ends.cut && checkfile::isHeaderStart(ends.firstLine)) || cFiles().isGoodFile(m_filename);
 
-        LineReader reader(m_filename);
-        QByteArrayView line;
-        checkfile::TaskBlockReader blockReader(checkFile);
-        checkfile::TaskBlockReader::Step step = checkfile::TaskBlockReader::More;
-        while (step == checkfile::TaskBlockReader::More && reader.next(line))
-            step = blockReader.take(line);
+        TaskFileReader file(m_filename, checkFile ? checkfile::Reader::Shape::checkFile : checkfile::Reader::Shape::other);
+        const checkfile::TaskBlock &blockReader = file.reader().taskBlock();
+        while (blockReader.step() == checkfile::TaskBlock::More && file.next()) {
+        }
         // A line longer than any of a task file: none.
-        if (reader.tooLong())
+        if (file.reader().tooLong())
             return false;
-        if (step == checkfile::TaskBlockReader::NotTaskFile || !blockReader.found()) {
+        if (!blockReader.found()) {
             if (!blockReader.strayBlockLine())
                 return false;
             // The lines of a block without its first: the block was damaged.
@@ -390,7 +392,7 @@ bool cTask::loadFromFile()
         }
         QString text;
         QList<QString> lines;
-        for (const QByteArray &blockLine : blockReader.blockLines()) {
+        for (const QByteArray &blockLine : blockReader.lines()) {
             lines << blockLineText(blockLine);
             text += lines.last() + kCrLf;
         }
@@ -466,11 +468,11 @@ void cTask::checkEntries(const checkfile::EntryCensus &census)
         // Read as the verification reads the line.
         const QByteArray &bytes = census.firstDamagedBytes();
         const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
-        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        const checkfile::EntryLine entry = checkfile::Reader::entry(text);
         m_entryDamage = getText(QStringLiteral("Reason.TaskEntryDamaged"),
                                 QStringLiteral("Die Zeile %1 der Datei ist beschädigt: %2."))
                             .arg(census.firstDamagedLine())
-                            .arg(entryDamageText(checkfile::entryDamage(entry.digest, entry.path), entry.digest));
+                            .arg(entryDamageText(entry.damage, entry.digest));
         m_damage = Damage::entryDamaged;
         return;
     }
@@ -534,13 +536,11 @@ void cTask::loadFolderSettings()
     bool subfolders = true;
     bool hidden = true;
     try {
-        LineReader reader(m_filename);
-        QByteArrayView bytes;
-        checkfile::FolderOptionsReader options;
-        while (reader.next(bytes) && options.take(decodeAnsiText(QByteArray::fromRawData(bytes.data(), bytes.size())))) {
+        TaskFileReader file(m_filename, checkfile::Reader::Shape::checkFile);
+        while (!file.reader().folderOptionsKnown() && file.next()) {
         }
-        subfolders = options.options().subfolders;
-        hidden = options.options().hidden;
+        subfolders = file.reader().folderOptions().subfolders;
+        hidden = file.reader().folderOptions().hidden;
     } catch (const cTaskError &error) {
         reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFolderSettings()"));
         return;

@@ -3,6 +3,7 @@
 // task file and the paths no system file can have.
 
 #include "app/core/checkfileformat.h"
+#include "app/core/checkfilereader.h"
 #include "app/core/textcodec.h"
 
 #include <gtest/gtest.h>
@@ -104,31 +105,39 @@ TEST(CheckFileFormat, FolderOptionsFromTheHeader)
         {"a line without ; is no mark", {"; eins", "text -n"}, true, true},
         {"after the header's empty line", {"; eins", "", "; later -n"}, true, true},
         {"an empty line before any header line", {"", "; eins -s"}, true, false},
+        {"4 characters in 5 bytes are no mark", {QStringLiteral(";\u00e4-s")}, true, true},
     };
     for (const auto &row : table) {
-        checkfile::FolderOptionsReader reader;
+        checkfile::Reader reader;
         for (const QString &line : row.lines) {
-            if (!reader.take(line))
+            reader.take(line.toUtf8());
+            if (reader.folderOptionsKnown())
                 break;
         }
-        EXPECT_EQ(reader.options().subfolders, row.subfolders) << row.name;
-        EXPECT_EQ(reader.options().hidden, row.hidden) << row.name;
+        EXPECT_EQ(reader.folderOptions().subfolders, row.subfolders) << row.name;
+        EXPECT_EQ(reader.folderOptions().hidden, row.hidden) << row.name;
     }
 
-    checkfile::FolderOptionsReader longHeader;
+    checkfile::Reader longHeader;
     int taken = 0;
-    while (taken < 60 && longHeader.take(QStringLiteral("; line")))
+    while (taken < 60) {
+        longHeader.take("; line");
+        if (longHeader.folderOptionsKnown())
+            break;
         ++taken;
+    }
     EXPECT_EQ(taken, 49) << "the 50th line is the last one read";
-    EXPECT_FALSE(longHeader.take(QStringLiteral("; 05.03.26 14:07:09 -n")));
-    EXPECT_TRUE(longHeader.options().subfolders && longHeader.options().hidden);
+    longHeader.take("; 05.03.26 14:07:09 -n");
+    EXPECT_TRUE(longHeader.folderOptionsKnown());
+    EXPECT_TRUE(longHeader.folderOptions().subfolders && longHeader.folderOptions().hidden);
 }
 
 // A block found is closed by an empty line or an entry; a block the file
 // ends inside was cut short.
 TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
 {
-    using Reader = checkfile::TaskBlockReader;
+    using checkfile::Reader;
+    using checkfile::TaskBlock;
     const QByteArray entry = kDigest + "\t/data/a.txt";
     const struct
     {
@@ -157,14 +166,16 @@ TEST(CheckFileFormat, TaskBlockIsFoundAfterTheHeader)
          {"files=\"0\"", "name=\"n"}, false},
     };
     for (const auto &row : table) {
-        Reader reader(row.checkFileShape);
-        Reader::Step step = Reader::More;
-        for (qsizetype i = 0; i < row.lines.size() && step == Reader::More; ++i)
-            step = reader.take(row.lines.at(i));
-        EXPECT_EQ(step != Reader::NotTaskFile && reader.found(), row.found) << row.name;
+        Reader reader(row.checkFileShape ? Reader::Shape::checkFile : Reader::Shape::other);
+        const TaskBlock &block = reader.taskBlock();
+        for (qsizetype i = 0; i < row.lines.size() && block.step() == TaskBlock::More; ++i)
+            reader.take(row.lines.at(i));
+        EXPECT_EQ(block.step() != TaskBlock::NotTaskFile && block.found(), row.found) << row.name;
+        // The block is found only in a file that can be a task file.
+        EXPECT_EQ(block.found(), row.found) << row.name;
         if (row.found) {
-            EXPECT_EQ(reader.blockLines(), row.block) << row.name;
-            EXPECT_EQ(reader.closed(), row.closed) << row.name;
+            EXPECT_EQ(block.lines(), row.block) << row.name;
+            EXPECT_EQ(block.closed(), row.closed) << row.name;
         }
     }
 }
@@ -296,7 +307,7 @@ TEST(CheckFileFormat, EntryLineGrammar)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         const QString text = decodeFileName(row.line);
-        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        const checkfile::EntryLine entry = checkfile::Reader::entry(text);
         EXPECT_EQ(entry.hasTab, row.hasTab);
         EXPECT_EQ(checkfile::isEntryBytes(row.line), row.startsEntries);
         EXPECT_EQ(encodeFileName(entry.digest), row.digest);
@@ -341,9 +352,10 @@ TEST(CheckFileFormat, EntryCensusCountsEveryEntry)
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
-        checkfile::EntryCensus census;
+        checkfile::Reader reader;
         for (const QByteArray &line : row.lines)
-            census.take(line);
+            reader.take(line);
+        const checkfile::EntryCensus &census = reader.census();
         EXPECT_EQ(census.entries(), row.entries);
         EXPECT_EQ(census.linesFromFirstEntry(), row.linesFromFirst);
         EXPECT_EQ(census.fullPathsOnly(), row.fullPathsOnly);
@@ -390,15 +402,17 @@ TEST(CheckFileFormat, DamagedEntriesAreToldByTheirDigestAndName)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         const QString text = isValidUtf8(row.line) ? QString::fromUtf8(row.line) : fromWindows1252(row.line);
-        const checkfile::EntryLine entry = checkfile::splitEntry(text);
+        const checkfile::EntryLine entry = checkfile::Reader::entry(text);
         EXPECT_EQ(checkfile::entryDamage(entry.digest, entry.path), row.damage);
+        EXPECT_EQ(entry.damage, row.damage);
         EXPECT_EQ(checkfile::entryDamage(row.line), row.damage);
         EXPECT_EQ(checkfile::digestCharacters(entry.digest), row.characters);
         EXPECT_EQ(checkfile::firstNonHexCharacter(entry.digest).toString(), row.firstNonHex);
 
-        checkfile::EntryCensus census;
+        checkfile::Reader reader;
         for (const QByteArray &line : {QByteArray("; h"), QByteArray(), kDigest + "\tfirst", row.line, row.line})
-            census.take(line);
+            reader.take(line);
+        const checkfile::EntryCensus &census = reader.census();
         EXPECT_EQ(census.entries(), 3);
         EXPECT_EQ(census.damagedEntries(), row.damage == EntryDamage::none ? 0 : 2);
         EXPECT_EQ(census.firstDamagedLine(), row.damage == EntryDamage::none ? 0 : 4);
@@ -431,11 +445,12 @@ TEST(CheckFileFormat, ALineBeforeTheEntriesWithAMiscountedDigestIsDamaged)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(checkfile::hasMiscountedDigest(row.line), row.miscounted);
-        EXPECT_EQ(checkfile::hasMiscountedDigest(checkfile::splitEntry(QString::fromUtf8(row.line)).digest),
+        EXPECT_EQ(checkfile::hasMiscountedDigest(checkfile::Reader::entry(QString::fromUtf8(row.line)).digest),
                   row.miscounted);
-        checkfile::EntryCensus census;
+        checkfile::Reader reader;
         for (const QByteArray &line : {QByteArray("; h"), QByteArray(), row.line, kDigest + "\tb.txt"})
-            census.take(line);
+            reader.take(line);
+        const checkfile::EntryCensus &census = reader.census();
         EXPECT_EQ(census.entries(), row.line.startsWith(kDigest + '\t') ? 2 : 1);
         EXPECT_EQ(census.damagedEntries(), row.miscounted ? 1 : 0);
         EXPECT_EQ(census.firstDamagedLine(), row.miscounted ? 3 : 0);

@@ -195,7 +195,7 @@ TEST(LineReading, AReadErrorInsideTheLastLineIsNoCut)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         FailingDevice device(row.data, row.failAt);
-        runfiles::LineReader reader(device);
+        checkfile::LineReader reader(device);
         QList<QByteArray> lines;
         for (QByteArrayView line; reader.next(line);)
             lines << line.toByteArray();
