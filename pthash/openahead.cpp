@@ -353,14 +353,12 @@ bool OpenAhead::setUp()
         return probe && ::io_uring_opcode_supported(probe, op) && !(seams.ringUnsupported & bit);
     };
     const bool opens = supported(IORING_OP_OPENAT, PTHASH_RING_OPENAT) && supported(IORING_OP_READ, PTHASH_RING_READ);
-    m_ringStatx = supported(IORING_OP_STATX, PTHASH_RING_STATX);
     if (probe)
         ::io_uring_free_probe(probe);
     if (!opens)
         return false;
     m_first.reset(new (std::nothrow) unsigned char[size_t(kMost) * kFirstBytes]);
-    m_types.reset(new (std::nothrow) struct statx[kMost]);
-    if (!m_first || !m_types)
+    if (!m_first)
         return false;
     m_ring = std::move(ring);
     m_state = State::Ready;
@@ -400,44 +398,24 @@ void OpenAhead::open(int count, int flags)
         tearDown();
 }
 
-// Finds which names are regular files: a statx of each in the ring, or a
-// stat each where the ring cannot. Nothing else is opened; a name whose type
-// is not found is left to the caller.
+// Finds which names are regular files: from their folders' listings, else
+// by a stat each on this thread. Not in the ring: the kernel never does a
+// statx inline, but hands every one to a worker thread of its own, and the
+// hand-over, the wake-ups and the wait for them cost this thread many times
+// what its own stats of names whose entries are in memory cost. Nothing else
+// is opened; a name whose type is not found is left to the caller.
 void OpenAhead::findTypes(int count, bool *regular)
 {
     typesFromListings(count, regular);
-    if (!m_ringStatx) {
-        for (int i = 0; i < count; ++i) {
-            if (regular[i])
-                continue;
-            struct stat st;
-            if (::stat(m_names[i].c_str(), &st) == 0) {
-                regular[i] = S_ISREG(st.st_mode);
-                if (!regular[i])
-                    m_results[i] = kNotRegular;
-            }
-        }
-        return;
-    }
-    unsigned queued = 0;
     for (int i = 0; i < count; ++i) {
-        m_phase[i] = kNoResult;
         if (regular[i])
             continue;
-        io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
-        if (!sqe)
-            break;
-        ::io_uring_prep_statx(sqe, AT_FDCWD, m_names[i].c_str(), 0, STATX_TYPE, &m_types[i]);
-        ::io_uring_sqe_set_data64(sqe, uint64_t(i));
-        ++queued;
-    }
-    complete(queued, PTHASH_RING_STATX);
-    for (int i = 0; i < count; ++i) {
-        if (regular[i] || m_phase[i] != 0 || !(m_types[i].stx_mask & STATX_TYPE))
-            continue;
-        regular[i] = S_ISREG(m_types[i].stx_mode);
-        if (!regular[i])
-            m_results[i] = kNotRegular;
+        struct stat st;
+        if (::stat(m_names[i].c_str(), &st) == 0) {
+            regular[i] = S_ISREG(st.st_mode);
+            if (!regular[i])
+                m_results[i] = kNotRegular;
+        }
     }
 }
 

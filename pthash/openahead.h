@@ -11,8 +11,10 @@ struct io_uring;
 // Opens a few files in one go, through a submission ring of the kernel
 // (io_uring), for a thread that is about to digest them one after the other:
 // on many tiny files the system calls themselves are a good part of the
-// work. The type of each name is found first (statx, in the ring where the
-// ring offers it), and only regular files are opened, exactly as open(2)
+// work. The type of each name is found first (from its folder's listing, see
+// below, or by a stat on the calling thread: the kernel hands a statx in the
+// ring to a worker thread of its own every time, which costs more than the
+// stat), and only regular files are opened, exactly as open(2)
 // would open them with the given flags; the descriptors are handed out in
 // the order of the names and belong to whoever takes them. The ring is used
 // only where its probe says it can open and read files; a name the ring gives
@@ -101,13 +103,11 @@ private:
         Broken, // given up after the current batch
         Unavailable
     } m_state = State::Untried;
-    bool m_ringStatx = false; // the ring finds types (else a stat each)
 
     std::string m_names[kMost];
     int m_results[kMost] = {}; // descriptor, kNotRegular or kNotAhead
     int m_firstSizes[kMost] = {}; // bytes read, or -errno
     std::unique_ptr<unsigned char[]> m_first; // kMost blocks of kFirstBytes
-    std::unique_ptr<struct statx[]> m_types; // kMost
     int m_phase[kMost] = {}; // per entry: the result of the current step
     // Folders held open to open listed names in, a few at a time.
     struct Folder

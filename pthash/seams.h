@@ -8,7 +8,8 @@
 
 #include "pthash/pthash.h"
 
-// Operations of the submission ring, as bits.
+// Operations of the submission ring, as bits. The ring is not asked for a
+// statx (types are found by a stat on the thread): its bit changes nothing.
 #define PTHASH_RING_STATX 1u
 #define PTHASH_RING_OPENAT 2u
 #define PTHASH_RING_READ 4u

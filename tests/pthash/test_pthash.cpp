@@ -1092,6 +1092,54 @@ TEST_F(PTHashTest, ARingIsSetUpWhereTheKernelWantsItsSlotNumbers)
     }
 }
 
+// The kernel's worker threads of the calling thread's rings ("iou-wrk-<tid>"),
+// which it starts for work it does not do inline.
+int ringWorkersOf(pid_t tid)
+{
+    const QByteArray name = "iou-wrk-" + QByteArray::number(tid);
+    int count = 0;
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        count += comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name;
+    }
+    return count;
+}
+
+// The types of a batch whose folder is not listed are found on the thread
+// itself: the ring does the opens and reads inline and never wakes a worker
+// thread of the kernel for a look-up of a name, and the files named ahead
+// give their digests all the same.
+TEST_F(PTHashTest, TypesOfABatchAreFoundWithoutTheKernelsWorkerThreads)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    QStringList files;
+    for (int i = 0; i < 16; ++i)
+        files << writeFile(QStringLiteral("type%1.bin").arg(i), 100 + 900 * i);
+    int rings = -1, workers = -1;
+    QList<QByteArray> digests;
+    std::thread worker([&] {
+        const pid_t tid = pid_t(::syscall(SYS_gettid));
+        const std::vector<const uint16_t *> wide = wideNames(files);
+        for (int round = 0; round < 4; ++round) {
+            ahead(wide.data(), int32_t(wide.size()));
+            rings = threadRings();
+            digests.clear();
+            for (const QString &file : std::as_const(files))
+                digests << viaW(md5W, file, 16);
+        }
+        workers = ringWorkersOf(tid);
+    });
+    finishesWithin(30, "the digests of the batches named ahead", [&] { worker.join(); });
+    if (rings == 0)
+        GTEST_SKIP() << "no submission ring here";
+    EXPECT_EQ(rings, 1);
+    EXPECT_EQ(workers, 0) << "the kernel started worker threads for the batch";
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(digests[i], expected(files[i], QCryptographicHash::Md5)) << i;
+}
+
 // Nothing that is not a regular file is ever opened, named directly, through
 // a link or ahead (its type found in the ring, by a stat each, or with no
 // ring): a FIFO with no writer does not hold the digest up, one with data
