@@ -435,36 +435,8 @@ signals:
     void SelectNewFolder(const QString &path);
 
 private:
-    // Ends a run on every way out: takes the run's duration and leaves the
-    // engine ready for the next run. end() does so early; later calls and the
-    // destructor then do nothing.
-    class RunGuard
-    {
-    public:
-        RunGuard(cFileHash &engine, double start)
-            : m_engine(engine)
-            , m_start(start)
-        {
-        }
-        ~RunGuard() { end(); }
-        RunGuard(const RunGuard &) = delete;
-        RunGuard &operator=(const RunGuard &) = delete;
-        void end()
-        {
-            if (m_ended)
-                return;
-            m_ended = true;
-            m_engine.m_elapsed = TimerEx() - m_start;
-            m_engine.m_active = false;
-            // Files named ahead and not hashed by the run are given up.
-            m_engine.hashOBJ->dropAhead();
-        }
-
-    private:
-        cFileHash &m_engine;
-        double m_start;
-        bool m_ended = false;
-    };
+    // Ends a run on every way out (runguard.h).
+    class RunGuard;
     // The state of one verification, passed between its steps.
     struct VerifyRun;
     // The state of one task update, passed between its steps.
@@ -521,21 +493,9 @@ private:
     // The full path an entry's path text names: a full path as it stands, a
     // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
-    // An entry's line as written back, encoded with its line end, and where its TAB stands.
-    struct EntryBytes
-    {
-        QByteArray bytes;
-        qsizetype tab = 0;
-    };
-    // What was judged of an entry's full path before its turn: whether its
-    // file lies outside where the entries belong, and whether it is the
-    // check file itself; and its line as written back with its digest unchanged.
-    struct Judged
-    {
-        bool outside = false;
-        bool self = false;
-        const EntryBytes *written = nullptr;
-    };
+    // An entry's line as written back, and what was judged of an entry before its turn.
+    struct EntryBytes;
+    struct Judged;
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
     // `judged`: what was judged already for `fullPath`, when it was (only
     // for a path without a backslash). A path written with backslashes may
@@ -571,15 +531,8 @@ private:
     void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
     // True when the path lies in a location of the task that is gone.
     static bool inMissingLocation(const VerifyRun &run, const QString &path);
-    // The verdicts of leavesHome for the folders asked about: each folder's
-    // in a table, the last one's also at hand (the entries of a folder
-    // mostly follow one another).
-    struct FolderVerdicts
-    {
-        QHash<QString, bool> byFolder;
-        QString last;
-        bool lastOutside = false;
-    };
+    // The verdicts of leavesHome for the folders asked about.
+    struct FolderVerdicts;
     // True when the entry's file lies outside where the check file's entries
     // belong: its root, or the task's locations. `folderOutside` keeps the
     // verdict for each folder asked about.
@@ -648,13 +601,8 @@ private:
     void writeLog(const QString &runStart);
     // The steps of writeLog and the state passed between them.
     struct ReportRun;
-    // One section of the report: the event log's lines of one kind.
-    struct ReportSection
-    {
-        const char *code;
-        QString caption;
-        bool due;
-    };
+    // One section of the report.
+    struct ReportSection;
     // The report's head and counts; `sections` receives the number of
     // sections that read the event log.
     QString reportSummary(const ReportRun &report, const QString &runStart, qint64 &sections);
