@@ -1,19 +1,16 @@
 #pragma once
 
 #include "app/engine/cfiles.h"
-#include "app/engine/findinglist.h"
 #include "app/engine/chash.h"
+#include "app/engine/findinglist.h"
 #include "app/engine/task.h"
 #include "platform/savefile.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <optional>
 
