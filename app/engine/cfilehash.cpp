@@ -1,3 +1,5 @@
+// The hashing engine's common parts: runs' start and end, events, findings.
+
 #include "app/engine/cfilehash.h"
 
 #include "app/core/language.h"

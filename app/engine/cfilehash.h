@@ -1,3 +1,5 @@
+// The hashing engine's face: cFileHash, its run kinds, progress and result.
+
 #pragma once
 
 #include "app/engine/cfiles.h"

@@ -1,3 +1,5 @@
+// The folder walk and file list cFiles, with its failures and skipped entries.
+
 #include "app/engine/cfiles.h"
 
 #include "app/core/checkfileformat.h"

@@ -1,3 +1,5 @@
+// The folder walk and file list cFiles, with its failures and skipped entries.
+
 #pragma once
 
 #include <QByteArray>
