@@ -1,5 +1,4 @@
-// The findings of a verification as its result holds them: a digest as
-// text, one finding, and the findings of one kind, kept small.
+// The findings a run returns, kept small: DigestText, Finding and FindingList.
 
 #pragma once
 
