@@ -1,3 +1,5 @@
+// The program's start: Main, the start-up order and the windows it loads.
+
 #include "app/core/globals.h"
 #include "app/core/programstate.h"
 #include "app/core/relay.h"

@@ -1,3 +1,5 @@
+// The XDG autostart entry that starts the program with the session.
+
 #include "platform/autostart.h"
 #include "platform/savefile.h"
 

@@ -1,3 +1,5 @@
+// The XDG autostart entry that starts the program with the session.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The clock every date key, report name and due test reads.
+
 #include "platform/clock.h"
 
 #include <time.h>

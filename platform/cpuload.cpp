@@ -1,3 +1,5 @@
+// The summed CPU times of all processors.
+
 #include "platform/cpuload.h"
 
 #include <QFile>

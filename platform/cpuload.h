@@ -1,3 +1,5 @@
+// The summed CPU times of all processors.
+
 #pragma once
 
 #include "platform/service.h"

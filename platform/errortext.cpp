@@ -1,3 +1,5 @@
+// The system's reason for a failed file operation, in German.
+
 #include "platform/errortext.h"
 
 #include <cerrno>

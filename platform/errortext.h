@@ -1,3 +1,5 @@
+// The system's reason for a failed file operation, in German.
+
 #pragma once
 
 // The system's reason for a failed file operation, in the program's language

@@ -1,3 +1,5 @@
+// The file systems whose files the kernel makes up as they are read.
+
 #pragma once
 
 // File systems whose files the kernel makes up as they are read (process

@@ -1,3 +1,5 @@
+// One-line requests over a local socket, for the single-instance relay.
+
 #include "platform/localline.h"
 
 #include "platform/errortext.h"

@@ -1,3 +1,5 @@
+// One-line requests over a local socket, for the single-instance relay.
+
 #pragma once
 
 // One-line requests over a local (AF_UNIX) stream socket, for the

@@ -1,3 +1,5 @@
+// The program's, data, work and runtime folders.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The one way the program replaces a file: SaveFile and SaveFolder.
+
 #include "platform/savefile.h"
 
 #include "platform/errortext.h"

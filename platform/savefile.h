@@ -1,3 +1,5 @@
+// The one way the program replaces a file: SaveFile and SaveFolder.
+
 #pragma once
 
 // The one way the program replaces a file: the new content is written to a

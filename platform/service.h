@@ -1,3 +1,5 @@
+// The slot of a system service that tests can replace.
+
 #pragma once
 
 // A system service that tests can replace: the real implementation serves

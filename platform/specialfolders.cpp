@@ -1,3 +1,5 @@
+// The shell's special folders by their numbers.
+
 #include "platform/specialfolders.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The shell's special folders by their numbers.
+
 #pragma once
 
 #include "platform/service.h"

@@ -1,3 +1,5 @@
+// What the running system says of itself.
+
 #pragma once
 
 #include <QString>

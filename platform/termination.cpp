@@ -1,3 +1,5 @@
+// The requests to end from outside, turned into a signal.
+
 #include "platform/termination.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// The requests to end from outside, turned into a signal.
+
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,5 @@
+// Opening a few files in one go through the kernel's submission ring.
+
 #include "pthash/openahead.h"
 
 #include "pthash/seams.h"

@@ -1,3 +1,5 @@
+// The hashing library: file digests over libcrypto, exported by name.
+
 #include "pthash/pthash.h"
 
 #include "pthash/openahead.h"

@@ -1,3 +1,5 @@
+// The hashing library's exported functions and their status codes.
+
 #pragma once
 
 // The hashing library: file digests over libcrypto, exported with C linkage

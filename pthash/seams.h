@@ -1,3 +1,5 @@
+// Seams for the hashing library's own tests.
+
 #pragma once
 
 // Seams for the library's own tests, bound by name (dlsym) like the digests

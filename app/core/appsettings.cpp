@@ -1,3 +1,5 @@
+// The folders of the program's data and the start settings of one run: AppSettings.
+
 #include "app/core/appsettings.h"
 
 #include "platform/paths.h"

@@ -1,3 +1,5 @@
+// The folders of the program's data and the start settings of one run: AppSettings.
+
 #pragma once
 
 // The folders of the program's data and what this start was asked to do. One

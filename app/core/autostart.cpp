@@ -1,3 +1,5 @@
+// The program's entry for starting with the desktop session.
+
 #include "app/core/autostart.h"
 
 #include "platform/autostart.h"

@@ -1,3 +1,5 @@
+// The check-file format: how its lines are written and read.
+
 #include "app/core/checkfileformat.h"
 
 #include "app/core/datekeys.h"

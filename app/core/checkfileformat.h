@@ -1,3 +1,5 @@
+// The check-file format: how its lines are written and read.
+
 #pragma once
 
 // The check file: how its lines are written (Writer) and the rules by which

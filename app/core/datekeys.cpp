@@ -1,3 +1,5 @@
+// Date keys and the date texts shown from them.
+
 #include "app/core/datekeys.h"
 #include "app/core/programstate.h"
 

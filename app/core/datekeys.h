@@ -1,3 +1,5 @@
+// Date keys and the date texts shown from them.
+
 #pragma once
 
 // Date keys and date texts. Keys are digit texts in local time that sort in

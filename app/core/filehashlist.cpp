@@ -1,3 +1,5 @@
+// The single-file page's list of added files and their digests: FileHashList.
+
 #include "app/core/filehashlist.h"
 #include "app/core/listorder.h"
 

@@ -1,3 +1,5 @@
+// The single-file page's list of added files and their digests: FileHashList.
+
 #pragma once
 
 // The single-file page's list: one row per added file, in the order the

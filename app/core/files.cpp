@@ -1,3 +1,5 @@
+// Small file-system routines that answer plainly instead of failing.
+
 #include "app/core/files.h"
 
 #include "app/core/language.h"

@@ -1,3 +1,5 @@
+// Small file-system routines that answer plainly instead of failing.
+
 #pragma once
 
 // Small file-system routines shared by the start-up code, the list files, the

@@ -1,3 +1,5 @@
+// hasValue, the one helper every layer shares.
+
 #pragma once
 
 // A small helper shared by every layer; no state lives here. The folders

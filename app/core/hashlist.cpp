@@ -1,3 +1,5 @@
+// The export of the single-file page's list as a text file or for the clipboard.
+
 #include "app/core/hashlist.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The export of the single-file page's list as a text file or for the clipboard.
+
 #pragma once
 
 // The export of the single-file page's list: digest and full path of every

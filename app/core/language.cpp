@@ -1,3 +1,5 @@
+// The language texts: German defaults, keys and the language file.
+
 #include "app/core/language.h"
 
 #include "app/core/programstate.h"

@@ -1,3 +1,5 @@
+// The language texts: German defaults, keys and the language file.
+
 #pragma once
 
 // Language texts. Every text the program shows has a German default at the

@@ -1,3 +1,5 @@
+// The list files "tasks.dat" and "log.dat": their lines, reading and writing.
+
 #include "app/core/listfiles.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The list files "tasks.dat" and "log.dat": their lines, reading and writing.
+
 #pragma once
 
 // The task list "tasks.dat" and the report list "log.dat" in the data folder:

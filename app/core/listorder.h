@@ -1,3 +1,5 @@
+// Putting rows into a new order given as their former positions.
+
 #pragma once
 
 #include <QList>

@@ -1,3 +1,5 @@
+// The MD5 digest of a text, as the language file's check computes it.
+
 #include "app/core/md5.h"
 
 #include "app/core/textcodec.h"

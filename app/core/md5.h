@@ -1,3 +1,5 @@
+// The MD5 digest of a text, as the language file's check computes it.
+
 #pragma once
 
 // MD5 digest of a text, as the language file's check computes it. The text

@@ -1,3 +1,5 @@
+// What the program knows of the system it runs on.
+
 #include "app/core/osversion.h"
 
 #include "platform/sysinfo.h"

@@ -1,3 +1,5 @@
+// What the program knows of the system it runs on.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The program's locale and the toolkit's translation for its own dialogs.
+
 #include "app/core/programlocale.h"
 
 #include "app/core/programstate.h"

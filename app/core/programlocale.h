@@ -1,3 +1,5 @@
+// The program's locale and the toolkit's translation for its own dialogs.
+
 #pragma once
 
 // The program's language beyond its own texts: the locale that names days

@@ -1,3 +1,5 @@
+// The state one run of the program shares between its parts: ProgramState.
+
 #include "app/core/programstate.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The recent reports of the tray menu: RecentReports.
+
 #include "app/core/recentreports.h"
 
 #include <algorithm>

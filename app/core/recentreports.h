@@ -1,3 +1,5 @@
+// The recent reports of the tray menu: RecentReports.
+
 #pragma once
 
 // The recent-reports list of the tray menu: at most five reports, newest

@@ -1,3 +1,5 @@
+// The single-instance relay between a first and a second start.
+
 #include "app/core/relay.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The single-instance relay between a first and a second start.
+
 #pragma once
 
 // The single-instance relay. The program runs once per user: the first

@@ -1,3 +1,5 @@
+// The report list's rows, with change signals: ReportList.
+
 #include "app/core/reportlist.h"
 #include "app/core/listorder.h"
 

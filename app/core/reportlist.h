@@ -1,3 +1,5 @@
+// The report list's rows, with change signals: ReportList.
+
 #pragma once
 
 // The report list: one row per kept report of a task run, in the order the

@@ -1,3 +1,5 @@
+// The language texts and the texts several windows build from them: SharedTexts.
+
 #include "app/core/sharedtexts.h"
 
 #include "app/core/checkfileformat.h"

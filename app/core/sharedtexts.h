@@ -1,3 +1,5 @@
+// The language texts and the texts several windows build from them: SharedTexts.
+
 #pragma once
 
 // The language texts and the texts built from them that several windows and

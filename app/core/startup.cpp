@@ -1,3 +1,5 @@
+// The start-up and shutdown steps that need no window.
+
 #include "app/core/startup.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The start-up and shutdown steps that need no window.
+
 #pragma once
 
 // The start-up and the end of the program, as far as they need no window:

@@ -1,3 +1,5 @@
+// Text in the Windows-1252 code page, and the rule for reading text files.
+
 #include "app/core/textcodec.h"
 
 #include <QStringDecoder>

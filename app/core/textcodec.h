@@ -1,3 +1,5 @@
+// Text in the Windows-1252 code page, and the rule for reading text files.
+
 #pragma once
 
 // Text in the code page of files made on Windows (Windows-1252), and the rule

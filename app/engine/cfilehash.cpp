@@ -1,3 +1,5 @@
+// The hashing engine's common parts: runs' start and end, events, findings.
+
 #include "app/engine/cfilehash.h"
 
 #include "app/core/language.h"
@@ -99,54 +101,6 @@ void cFileHash::raiseError(qint32 modus, ErrorType type)
     const EventScope scope;
     emit Error(Modus(modus), type, m_currentFile, named ? skipped.last().reason : 0,
                named ? skipped.last().detail : QString());
-}
-
-cFileHash::DigestText::DigestText(const QString &text)
-{
-    m_form = parse(text, m_bytes);
-    if (m_form == Form::Text)
-        m_text = text;
-}
-
-cFileHash::DigestText::Form cFileHash::DigestText::parse(QStringView text, uchar (&bytes)[16])
-{
-    if (text.isEmpty())
-        return Form::Empty;
-    if (text.size() != 2 * qsizetype(sizeof bytes))
-        return Form::Text;
-    bool lower = false;
-    bool upper = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        int value = -1;
-        if (c >= u'0' && c <= u'9') {
-            value = c - u'0';
-        } else if (c >= u'a' && c <= u'f') {
-            value = c - u'a' + 10;
-            lower = true;
-        } else if (c >= u'A' && c <= u'F') {
-            value = c - u'A' + 10;
-            upper = true;
-        }
-        if (value < 0 || (lower && upper))
-            return Form::Text;
-        bytes[i / 2] = uchar(i % 2 ? bytes[i / 2] | value : value << 4);
-    }
-    return upper ? Form::Upper : Form::Lower;
-}
-
-QString cFileHash::DigestText::text() const
-{
-    if (m_form == Form::Empty || m_form == Form::Text)
-        return m_text;
-    const char *digits = m_form == Form::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    QString text(2 * qsizetype(sizeof m_bytes), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const uchar byte : m_bytes) {
-        *out++ = QLatin1Char(digits[byte >> 4]);
-        *out++ = QLatin1Char(digits[byte & 15]);
-    }
-    return text;
 }
 
 void cFileHash::addFinding(Which which, const QString &digest, const QString &path, bool raise)

@@ -1,18 +1,18 @@
+// The hashing engine's face: cFileHash, its run kinds, progress and result.
+
 #pragma once
 
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
+#include "app/engine/findinglist.h"
 #include "app/engine/task.h"
 #include "platform/savefile.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -83,128 +83,10 @@ public:
         InvalidFile, // the file to verify or update is neither a task file nor a check file
         Failed,      // a file could not be opened, read or written (already reported)
     };
-    class FindingList;
-    // A digest as text, kept small: 32 hexadecimal digits of one case (what
-    // the engine writes and nearly every check file holds) as their 16 bytes,
-    // any other text as it stands.
-    class DigestText
-    {
-    public:
-        DigestText() = default;
-        DigestText(const QString &text); // not explicit: a finding is made from its digest text
-        QString text() const;
-        bool isEmpty() const { return m_form == Form::Empty; }
-
-    private:
-        friend class cFileHash::FindingList;
-        enum class Form : quint8 { Empty, Lower, Upper, Text };
-        // The form of `text`, with its 16 bytes when it is hexadecimal.
-        static Form parse(QStringView text, uchar (&bytes)[16]);
-        uchar m_bytes[16] = {};
-        Form m_form = Form::Empty;
-        QString m_text; // only for Form::Text
-    };
-    // One finding of a verification: the file's full path and its digest (the
-    // new one for changed and new files, the stored one for deleted files).
-    struct Finding
-    {
-        QString path;
-        DigestText digest;
-    };
-    // The findings of one kind, in the order they were added, kept small: a
-    // run may find millions. They stand one after another in a few large
-    // blocks, each path as its UTF-8 bytes after the bytes it shares with the
-    // path before it (the files of one folder share most of their path), each
-    // digest as its 16 bytes and its case. A path or a digest text that UTF-8
-    // would not give back as it is (a lone surrogate) keeps its UTF-16 units.
-    // Every finding comes back exactly as it was added. A copy shares the
-    // blocks until either side adds to them.
-    class FindingList
-    {
-        struct Data;
-
-    public:
-        FindingList();
-        FindingList(std::initializer_list<Finding> findings);
-        FindingList(const FindingList &other);
-        FindingList(FindingList &&other) noexcept;
-        FindingList &operator=(const FindingList &other);
-        FindingList &operator=(FindingList &&other) noexcept;
-        ~FindingList();
-
-        qsizetype size() const;
-        bool isEmpty() const { return size() == 0; }
-        Finding at(qsizetype index) const;
-        Finding operator[](qsizetype index) const { return at(index); }
-        Finding first() const { return at(0); }
-        // The finding at `index`, or an empty one when there is none.
-        Finding value(qsizetype index) const;
-        // The characters of all paths together.
-        qint64 pathLength() const;
-        void append(const Finding &finding);
-        void append(QStringView path, QStringView digest);
-        void clear();
-        // True when no other list shares this one's findings.
-        bool isDetached() const;
-        // The bytes `path` is stored as; true when they are its UTF-16 units.
-        static bool storedPath(QByteArray &out, QStringView path);
-
-        // The findings one after another, each made once.
-        class Reader
-        {
-        public:
-            explicit Reader(const FindingList &list);
-            bool next();
-            const QString &path() const;
-            DigestText digest() const;
-
-        private:
-            friend class FindingList;
-            friend class ::PathCounts;
-            // Makes the finding at `index` the one read.
-            void readAt(qsizetype index);
-            // Whether the path read is stored as `bytes` (made by storedPath).
-            bool pathStoredAs(const QByteArray &bytes, bool wide) const;
-
-            const Data *m_data;
-            qsizetype m_index = 0; // of the next finding
-            size_t m_block = 0;
-            qsizetype m_offset = 0;
-            QByteArray m_bytes; // the path as stored
-            quint8 m_tag = 0; // the finding's forms
-            const char *m_digest = nullptr; // where its digest stands
-            mutable QString m_path;
-            mutable bool m_pathMade = false;
-        };
-        class const_iterator
-        {
-        public:
-            using iterator_category = std::input_iterator_tag;
-            using value_type = Finding;
-            using difference_type = qsizetype;
-            using pointer = void;
-            using reference = Finding;
-
-            const_iterator(const FindingList &list, qsizetype index);
-            Finding operator*() const { return Finding{m_reader.path(), m_reader.digest()}; }
-            const_iterator &operator++();
-            bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
-            bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
-
-        private:
-            Reader m_reader;
-            qsizetype m_at;
-        };
-        const_iterator begin() const { return const_iterator(*this, 0); }
-        const_iterator end() const { return const_iterator(*this, size()); }
-
-    private:
-        // Makes this list the only owner of its findings, ready to add to.
-        Data &own();
-        // Adds a finding whose digest is `form` with its 16 bytes, or `text`.
-        void put(QStringView path, DigestText::Form form, const uchar *bytes, QStringView text);
-        std::shared_ptr<Data> d;
-    };
+    // A digest as text, one finding and the findings of one kind (findinglist.h).
+    using DigestText = ::DigestText;
+    using Finding = ::Finding;
+    using FindingList = ::FindingList;
     // Where a run stands, as its Status signal carries it.
     struct Progress
     {
@@ -440,36 +322,8 @@ signals:
     void SelectNewFolder(const QString &path);
 
 private:
-    // Ends a run on every way out: takes the run's duration and leaves the
-    // engine ready for the next run. end() does so early; later calls and the
-    // destructor then do nothing.
-    class RunGuard
-    {
-    public:
-        RunGuard(cFileHash &engine, double start)
-            : m_engine(engine)
-            , m_start(start)
-        {
-        }
-        ~RunGuard() { end(); }
-        RunGuard(const RunGuard &) = delete;
-        RunGuard &operator=(const RunGuard &) = delete;
-        void end()
-        {
-            if (m_ended)
-                return;
-            m_ended = true;
-            m_engine.m_elapsed = TimerEx() - m_start;
-            m_engine.m_active = false;
-            // Files named ahead and not hashed by the run are given up.
-            m_engine.hashOBJ->dropAhead();
-        }
-
-    private:
-        cFileHash &m_engine;
-        double m_start;
-        bool m_ended = false;
-    };
+    // Ends a run on every way out (runguard.h).
+    class RunGuard;
     // The state of one verification, passed between its steps.
     struct VerifyRun;
     // The state of one task update, passed between its steps.
@@ -526,21 +380,9 @@ private:
     // The full path an entry's path text names: a full path as it stands, a
     // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
-    // An entry's line as written back, encoded with its line end, and where its TAB stands.
-    struct EntryBytes
-    {
-        QByteArray bytes;
-        qsizetype tab = 0;
-    };
-    // What was judged of an entry's full path before its turn: whether its
-    // file lies outside where the entries belong, and whether it is the
-    // check file itself; and its line as written back with its digest unchanged.
-    struct Judged
-    {
-        bool outside = false;
-        bool self = false;
-        const EntryBytes *written = nullptr;
-    };
+    // An entry's line as written back, and what was judged of an entry before its turn.
+    struct EntryBytes;
+    struct Judged;
     // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
     // `judged`: what was judged already for `fullPath`, when it was (only
     // for a path without a backslash). A path written with backslashes may
@@ -576,15 +418,8 @@ private:
     void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
     // True when the path lies in a location of the task that is gone.
     static bool inMissingLocation(const VerifyRun &run, const QString &path);
-    // The verdicts of leavesHome for the folders asked about: each folder's
-    // in a table, the last one's also at hand (the entries of a folder
-    // mostly follow one another).
-    struct FolderVerdicts
-    {
-        QHash<QString, bool> byFolder;
-        QString last;
-        bool lastOutside = false;
-    };
+    // The verdicts of leavesHome for the folders asked about.
+    struct FolderVerdicts;
     // True when the entry's file lies outside where the check file's entries
     // belong: its root, or the task's locations. `folderOutside` keeps the
     // verdict for each folder asked about.
@@ -653,13 +488,8 @@ private:
     void writeLog(const QString &runStart);
     // The steps of writeLog and the state passed between them.
     struct ReportRun;
-    // One section of the report: the event log's lines of one kind.
-    struct ReportSection
-    {
-        const char *code;
-        QString caption;
-        bool due;
-    };
+    // One section of the report.
+    struct ReportSection;
     // The report's head and counts; `sections` receives the number of
     // sections that read the event log.
     QString reportSummary(const ReportRun &report, const QString &runStart, qint64 &sections);
@@ -698,8 +528,3 @@ private:
     cFiles m_files;
     cHash *hashOBJ = nullptr;
 };
-
-// A finding moves as its bytes: a list of millions of them grows in place,
-// without a second copy of the list while it grows.
-Q_DECLARE_TYPEINFO(cFileHash::DigestText, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(cFileHash::Finding, Q_RELOCATABLE_TYPE);

@@ -10,6 +10,7 @@
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/runguard.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
 #include "app/engine/lookahead.h"

@@ -5,6 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/runguard.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"

@@ -15,6 +15,14 @@
 
 using namespace runfiles;
 
+// One section of the report: the event log's lines of one kind.
+struct cFileHash::ReportSection
+{
+    const char *code;
+    QString caption;
+    bool due;
+};
+
 struct cFileHash::ReportRun
 {
     std::shared_ptr<cTask> task;

@@ -7,6 +7,7 @@
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/runguard.h"
 #include "app/engine/checkfilerefusal.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
@@ -173,6 +174,33 @@ bool hasTwoDots(QStringView text)
 }
 
 } // namespace
+
+// An entry's line as written back, encoded with its line end, and where its TAB stands.
+struct cFileHash::EntryBytes
+{
+    QByteArray bytes;
+    qsizetype tab = 0;
+};
+
+// What was judged of an entry's full path before its turn: whether its
+// file lies outside where the entries belong, and whether it is the
+// check file itself; and its line as written back with its digest unchanged.
+struct cFileHash::Judged
+{
+    bool outside = false;
+    bool self = false;
+    const EntryBytes *written = nullptr;
+};
+
+// The verdicts of leavesHome for the folders asked about: each folder's
+// in a table, the last one's also at hand (the entries of a folder
+// mostly follow one another).
+struct cFileHash::FolderVerdicts
+{
+    QHash<QString, bool> byFolder;
+    QString last;
+    bool lastOutside = false;
+};
 
 struct cFileHash::VerifyRun
 {

@@ -1,3 +1,5 @@
+// The folder walk and file list cFiles, with its failures and skipped entries.
+
 #include "app/engine/cfiles.h"
 
 #include "app/core/checkfileformat.h"
@@ -272,11 +274,6 @@ SkippedEntry unreadableFolder(const QByteArray &folder, int error)
 }
 
 } // namespace
-
-QString danglingLinkText()
-{
-    return getText(QStringLiteral("Reason.DanglingLink"), QStringLiteral("Verknüpfung ohne Ziel"));
-}
 
 // One walk of addFiles: which files pass, and in mark mode the list whose
 // lines are marked. It does not change while the walk runs (in list mode
@@ -578,101 +575,6 @@ int cFiles::openWalkFolder(int parent, const char *name, const QByteArray &folde
     // it is for the walk that opens it.
     const int noFollow = parent == AT_FDCWD ? 0 : O_NOFOLLOW;
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC);
-}
-
-QString systemReason(int error)
-{
-    const auto reason = [](const char *key, const char *words) {
-        return getText(QLatin1String("Reason.") + QLatin1String(key), QString::fromUtf8(words));
-    };
-    if (sw::platform::isLostConnection(error))
-        return reason("ConnectionLost", "Verbindung zum Datenträger verloren");
-    switch (error) {
-    case 0:
-        return QString();
-    case EACCES:
-    case EPERM:
-        return reason("AccessDenied", "Zugriff verweigert");
-    case EIO:
-        return reason("DeviceIO", "Ein-/Ausgabefehler des Datenträgers");
-    case ELOOP:
-        return reason("LinkLoop", "Schleife aus Verknüpfungen");
-    case ENAMETOOLONG:
-        return reason("NameTooLong", "Name zu lang");
-    case ENOENT:
-    case ENOTDIR:
-        return reason("NotFound", "nicht vorhanden");
-    case ENOSPC:
-        return reason("DiskFull", "kein Platz auf dem Datenträger");
-    case EDQUOT:
-        return reason("QuotaExceeded", "zugeteilter Speicherplatz aufgebraucht");
-    case EROFS:
-        return reason("ReadOnlyDisk", "Datenträger schreibgeschützt");
-    case EMFILE:
-    case ENFILE:
-        return reason("TooManyOpenFiles", "zu viele geöffnete Dateien");
-    case ENOMEM:
-        return reason("OutOfMemory", "nicht genug Arbeitsspeicher");
-    case EBUSY:
-    case ETXTBSY:
-        return reason("InUse", "Datei wird gerade benutzt");
-    case EISDIR:
-        return reason("IsFolder", "ist ein Verzeichnis");
-    case ENXIO:
-    case ENODEV:
-        return reason("NoDevice", "Gerät nicht vorhanden");
-    case ETIMEDOUT:
-        return reason("TimedOut", "Zeitüberschreitung");
-    case EOVERFLOW:
-    case EFBIG:
-        return reason("FileTooLarge", "Datei zu groß");
-    case EINVAL:
-        return reason("InvalidAccess", "ungültiger Zugriff");
-    case EAGAIN:
-        return reason("TryAgain", "vorübergehend nicht verfügbar");
-    case EINTR:
-    case ECANCELED:
-        return reason("Interrupted", "Vorgang unterbrochen");
-    case EXDEV:
-        return reason("OtherDisk", "auf einem anderen Datenträger");
-    case EEXIST:
-        return reason("Exists", "bereits vorhanden");
-    case ENOTEMPTY:
-        return reason("FolderNotEmpty", "Verzeichnis nicht leer");
-    case EMLINK:
-        return reason("TooManyLinks", "zu viele Verknüpfungen");
-    case EOPNOTSUPP:
-    case ENOSYS:
-        return reason("NotSupported", "vom Dateisystem nicht unterstützt");
-    case ENOMEDIUM:
-    case EMEDIUMTYPE:
-        return reason("NoMedium", "kein lesbarer Datenträger eingelegt");
-    case EBADMSG:
-    case EUCLEAN:
-        return reason("Damaged", "Dateisystem beschädigt");
-    case ENODATA:
-        return reason("NoData", "keine Daten verfügbar");
-    case EILSEQ:
-        return reason("InvalidName", "Name vom Dateisystem nicht zugelassen");
-    case ENOLCK:
-        return reason("NoLock", "keine Sperre verfügbar");
-    case ENOKEY:
-        return reason("NoKey", "Schlüssel zum Entschlüsseln nicht verfügbar");
-    case EREMOTEIO:
-        return reason("RemoteIO", "Ein-/Ausgabefehler des entfernten Datenträgers");
-    default:
-        // An error no file operation is known to give: its number, then the
-        // system's own description.
-        return reason("SystemError", "Systemfehler %1: %2")
-            .replace(QStringLiteral("%1"), QString::number(error))
-            .replace(QStringLiteral("%2"), QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
-QString linkToFolderText()
-{
-    return getText(QStringLiteral("Reason.LinkToFolder"),
-                   QStringLiteral("Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt"));
 }
 
 QList<SkippedEntry> cFiles::takeSkipped()
@@ -1587,22 +1489,6 @@ QString fileFailureText(int number, const QString &path, int systemError)
     text.replace(QStringLiteral("%1"), path);
     const QString reason = sw::platform::systemErrorText(systemError);
     return reason.isEmpty() ? text : text + QLatin1Char(' ') + reason;
-}
-
-QString runStoppedText(const QString &path, const std::exception &error)
-{
-    QString reason;
-    if (dynamic_cast<const std::bad_alloc *>(&error)) {
-        reason = systemReason(ENOMEM);
-    } else if (const auto *system = dynamic_cast<const std::system_error *>(&error);
-               system && system->code().category() == std::generic_category()) {
-        reason = systemReason(system->code().value());
-    }
-    if (reason.isEmpty())
-        reason = QString::fromLocal8Bit(error.what());
-    return getText(QStringLiteral("Messages.RunStopped"), QStringLiteral("Der Vorgang für \"%1\" wurde abgebrochen: %2."))
-        .replace(QStringLiteral("%1"), path)
-        .replace(QStringLiteral("%2"), reason);
 }
 
 cFilesError fileFailure(int number, const QString &path)

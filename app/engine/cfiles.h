@@ -1,4 +1,8 @@
+// The folder walk and file list cFiles, with its failures and skipped entries.
+
 #pragma once
+
+#include "app/engine/reasontexts.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -35,9 +39,6 @@ struct cFilesError
 QString fileFailureText(int number, const QString &path, int systemError);
 // The error of a file operation that failed just now (the reason taken from errno).
 cFilesError fileFailure(int number, const QString &path);
-// The words for a run that ended on what the system could not give (memory,
-// a thread): that the run on `path` was stopped, and the system's reason.
-QString runStoppedText(const QString &path, const std::exception &error);
 
 // What the folder walk makes of an entry of a folder (defined with the walk).
 enum class WalkEntry : int;
@@ -60,15 +61,6 @@ struct SkippedEntry
     // The same entry left out for the same reason; the system's words are not compared.
     bool operator==(const SkippedEntry &other) const { return reason == other.reason && path == other.path; }
 };
-
-// The system's reason for an error number, in the program's words: German
-// words for every error that looking up, reading or writing a file can give;
-// any other by its number and the system's own description. "" for 0.
-QString systemReason(int error);
-// Why a link to a folder was left out.
-QString linkToFolderText();
-// Why a link that leads nowhere was left out.
-QString danglingLinkText();
 
 // Whether a file named by a check file can be found: there, gone (the system
 // says it does not exist), or not examinable (any other refusal, such as a

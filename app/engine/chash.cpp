@@ -1,3 +1,5 @@
+// The engine's gateway to the hashing library, with its worker pool: cHash.
+
 #include "app/engine/chash.h"
 #include "app/engine/runthreads.h"
 

@@ -1,3 +1,5 @@
+// The engine's gateway to the hashing library, with its worker pool: cHash.
+
 #pragma once
 
 #include "app/core/osversion.h"

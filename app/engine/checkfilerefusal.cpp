@@ -1,3 +1,5 @@
+// Why a file given to verify is neither a check file nor a task file.
+
 #include "app/engine/checkfilerefusal.h"
 
 #include "app/core/checkfileformat.h"

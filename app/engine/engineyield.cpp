@@ -1,3 +1,5 @@
+// Letting the event loop run during a long engine run.
+
 #include "app/engine/engineyield.h"
 #include "app/engine/runthreads.h"
 

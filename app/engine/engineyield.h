@@ -1,3 +1,5 @@
+// Letting the event loop run during a long engine run.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Reading check-file and task-file lines that are not valid UTF-8.
+
 #include "app/engine/entrynames.h"
 
 #include "app/core/checkfileformat.h"

@@ -1,3 +1,5 @@
+// Reading check-file and task-file lines that are not valid UTF-8.
+
 #pragma once
 
 // How the engine reads the lines of check files and task files that are not

@@ -1,3 +1,5 @@
+// One location or exception of a task: cFileType.
+
 #include "app/engine/filetype.h"
 
 #include "app/engine/taskblock.h"

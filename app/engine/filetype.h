@@ -1,3 +1,5 @@
+// One location or exception of a task: cFileType.
+
 #pragma once
 
 #include <QString>

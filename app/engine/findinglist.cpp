@@ -1,4 +1,4 @@
-// The findings of one kind, kept small: cFileHash::FindingList.
+// The findings of a verification, kept small: DigestText and FindingList.
 //
 // Each finding is one record in a block:
 //
@@ -12,7 +12,7 @@
 // kGroup-th finding shares nothing with the one before it and its place is
 // kept, so that any finding is found by reading at most kGroup records.
 
-#include "app/engine/cfilehash.h"
+#include "app/engine/findinglist.h"
 
 #include <QStringDecoder>
 
@@ -111,7 +111,55 @@ qsizetype takeNumber(const char *&at, const char *end)
 
 } // namespace
 
-struct cFileHash::FindingList::Data
+DigestText::DigestText(const QString &text)
+{
+    m_form = parse(text, m_bytes);
+    if (m_form == Form::Text)
+        m_text = text;
+}
+
+DigestText::Form DigestText::parse(QStringView text, uchar (&bytes)[16])
+{
+    if (text.isEmpty())
+        return Form::Empty;
+    if (text.size() != 2 * qsizetype(sizeof bytes))
+        return Form::Text;
+    bool lower = false;
+    bool upper = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        int value = -1;
+        if (c >= u'0' && c <= u'9') {
+            value = c - u'0';
+        } else if (c >= u'a' && c <= u'f') {
+            value = c - u'a' + 10;
+            lower = true;
+        } else if (c >= u'A' && c <= u'F') {
+            value = c - u'A' + 10;
+            upper = true;
+        }
+        if (value < 0 || (lower && upper))
+            return Form::Text;
+        bytes[i / 2] = uchar(i % 2 ? bytes[i / 2] | value : value << 4);
+    }
+    return upper ? Form::Upper : Form::Lower;
+}
+
+QString DigestText::text() const
+{
+    if (m_form == Form::Empty || m_form == Form::Text)
+        return m_text;
+    const char *digits = m_form == Form::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    QString text(2 * qsizetype(sizeof m_bytes), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const uchar byte : m_bytes) {
+        *out++ = QLatin1Char(digits[byte >> 4]);
+        *out++ = QLatin1Char(digits[byte & 15]);
+    }
+    return text;
+}
+
+struct FindingList::Data
 {
     // Where a group's first record stands.
     struct Place
@@ -131,40 +179,40 @@ struct cFileHash::FindingList::Data
     QByteArray text;
 };
 
-cFileHash::FindingList::FindingList() = default;
-cFileHash::FindingList::FindingList(const FindingList &other) = default;
-cFileHash::FindingList::FindingList(FindingList &&other) noexcept = default;
-cFileHash::FindingList &cFileHash::FindingList::operator=(const FindingList &other) = default;
-cFileHash::FindingList &cFileHash::FindingList::operator=(FindingList &&other) noexcept = default;
-cFileHash::FindingList::~FindingList() = default;
+FindingList::FindingList() = default;
+FindingList::FindingList(const FindingList &other) = default;
+FindingList::FindingList(FindingList &&other) noexcept = default;
+FindingList &FindingList::operator=(const FindingList &other) = default;
+FindingList &FindingList::operator=(FindingList &&other) noexcept = default;
+FindingList::~FindingList() = default;
 
-cFileHash::FindingList::FindingList(std::initializer_list<Finding> findings)
+FindingList::FindingList(std::initializer_list<Finding> findings)
 {
     for (const Finding &finding : findings)
         append(finding);
 }
 
-qsizetype cFileHash::FindingList::size() const
+qsizetype FindingList::size() const
 {
     return d ? d->count : 0;
 }
 
-qint64 cFileHash::FindingList::pathLength() const
+qint64 FindingList::pathLength() const
 {
     return d ? d->pathLength : 0;
 }
 
-bool cFileHash::FindingList::isDetached() const
+bool FindingList::isDetached() const
 {
     return !d || d.use_count() == 1;
 }
 
-void cFileHash::FindingList::clear()
+void FindingList::clear()
 {
     d.reset();
 }
 
-cFileHash::FindingList::Data &cFileHash::FindingList::own()
+FindingList::Data &FindingList::own()
 {
     if (!d) {
         d = std::make_shared<Data>();
@@ -182,20 +230,20 @@ cFileHash::FindingList::Data &cFileHash::FindingList::own()
     return *d;
 }
 
-void cFileHash::FindingList::append(const Finding &finding)
+void FindingList::append(const Finding &finding)
 {
     const DigestText &digest = finding.digest;
     put(finding.path, digest.m_form, digest.m_bytes, digest.m_text);
 }
 
-void cFileHash::FindingList::append(QStringView path, QStringView digest)
+void FindingList::append(QStringView path, QStringView digest)
 {
     uchar bytes[16];
     const DigestText::Form form = DigestText::parse(digest, bytes);
     put(path, form, bytes, digest);
 }
 
-void cFileHash::FindingList::put(QStringView path, DigestText::Form form, const uchar *bytes, QStringView text)
+void FindingList::put(QStringView path, DigestText::Form form, const uchar *bytes, QStringView text)
 {
     Data &data = own();
     const bool wide = storeText(data.scratch, path);
@@ -246,7 +294,7 @@ void cFileHash::FindingList::put(QStringView path, DigestText::Form form, const 
     data.pathLength += path.size();
 }
 
-cFileHash::Finding cFileHash::FindingList::at(qsizetype index) const
+Finding FindingList::at(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < size());
     Reader reader(*this);
@@ -254,17 +302,17 @@ cFileHash::Finding cFileHash::FindingList::at(qsizetype index) const
     return Finding{reader.path(), reader.digest()};
 }
 
-cFileHash::Finding cFileHash::FindingList::value(qsizetype index) const
+Finding FindingList::value(qsizetype index) const
 {
     return index >= 0 && index < size() ? at(index) : Finding{};
 }
 
-cFileHash::FindingList::Reader::Reader(const FindingList &list)
+FindingList::Reader::Reader(const FindingList &list)
     : m_data(list.d.get())
 {
 }
 
-void cFileHash::FindingList::Reader::readAt(qsizetype index)
+void FindingList::Reader::readAt(qsizetype index)
 {
     // From the first finding of its group, which shares nothing with the one before.
     const Data::Place place = m_data->groups[size_t(index / kGroup)];
@@ -275,7 +323,7 @@ void cFileHash::FindingList::Reader::readAt(qsizetype index)
         next();
 }
 
-bool cFileHash::FindingList::Reader::next()
+bool FindingList::Reader::next()
 {
     if (!m_data || m_index >= m_data->count)
         return false;
@@ -329,7 +377,7 @@ bool cFileHash::FindingList::Reader::next()
     return true;
 }
 
-const QString &cFileHash::FindingList::Reader::path() const
+const QString &FindingList::Reader::path() const
 {
     if (!m_pathMade) {
         m_path = textOf(m_bytes, m_tag & TagWidePath);
@@ -338,7 +386,7 @@ const QString &cFileHash::FindingList::Reader::path() const
     return m_path;
 }
 
-cFileHash::DigestText cFileHash::FindingList::Reader::digest() const
+DigestText FindingList::Reader::digest() const
 {
     DigestText digest;
     digest.m_form = DigestText::Form(m_tag & TagFormMask);
@@ -353,7 +401,7 @@ cFileHash::DigestText cFileHash::FindingList::Reader::digest() const
     return digest;
 }
 
-cFileHash::FindingList::const_iterator::const_iterator(const FindingList &list, qsizetype index)
+FindingList::const_iterator::const_iterator(const FindingList &list, qsizetype index)
     : m_reader(list)
     , m_at(index)
 {
@@ -361,19 +409,19 @@ cFileHash::FindingList::const_iterator::const_iterator(const FindingList &list, 
         m_reader.readAt(index);
 }
 
-cFileHash::FindingList::const_iterator &cFileHash::FindingList::const_iterator::operator++()
+FindingList::const_iterator &FindingList::const_iterator::operator++()
 {
     m_reader.next();
     ++m_at;
     return *this;
 }
 
-bool cFileHash::FindingList::storedPath(QByteArray &out, QStringView path)
+bool FindingList::storedPath(QByteArray &out, QStringView path)
 {
     return storeText(out, path);
 }
 
-bool cFileHash::FindingList::Reader::pathStoredAs(const QByteArray &bytes, bool wide) const
+bool FindingList::Reader::pathStoredAs(const QByteArray &bytes, bool wide) const
 {
     return bool(m_tag & TagWidePath) == wide && m_bytes == bytes;
 }

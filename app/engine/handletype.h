@@ -1,3 +1,5 @@
+// The switches for the kinds of findings: cHandleType.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Digests computed on worker threads ahead of one caller: HashPool.
+
 #include "app/engine/hashpool.h"
 
 #include "app/core/textcodec.h"

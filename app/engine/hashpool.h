@@ -1,3 +1,5 @@
+// Digests computed on worker threads ahead of one caller: HashPool.
+
 #pragma once
 
 #include <QByteArray>

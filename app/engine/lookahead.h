@@ -1,3 +1,5 @@
+// Reading a run's items ahead of the one it works on: LookAhead.
+
 #pragma once
 
 // Reading a run's items ahead of the one it works on, on threads of their

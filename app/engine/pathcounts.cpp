@@ -2,6 +2,8 @@
 
 #include "app/engine/pathcounts.h"
 
+#include <QHash>
+
 PathCounts::PathCounts(qsizetype expected)
 {
     m_hashes.reserve(size_t(expected));
@@ -14,7 +16,7 @@ PathCounts::PathCounts(qsizetype expected)
 
 size_t PathCounts::slotOf(QStringView path, quint32 &hash)
 {
-    const bool wide = cFileHash::FindingList::storedPath(m_stored, path);
+    const bool wide = FindingList::storedPath(m_stored, path);
     hash = quint32(qHash(QByteArrayView(m_stored)));
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -26,7 +28,7 @@ size_t PathCounts::slotOf(QStringView path, quint32 &hash)
 
 bool PathCounts::holds(quint32 index, bool wide)
 {
-    cFileHash::FindingList::Reader reader(m_paths);
+    FindingList::Reader reader(m_paths);
     reader.readAt(index);
     return reader.pathStoredAs(m_stored, wide);
 }

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "app/engine/cfilehash.h"
+#include "app/engine/findinglist.h"
 
 #include <vector>
 
@@ -27,7 +27,7 @@ private:
     bool holds(quint32 index, bool wide);
     void grow(size_t room);
 
-    cFileHash::FindingList m_paths;
+    FindingList m_paths;
     std::vector<quint32> m_hashes;
     std::vector<qint32> m_counts;
     std::vector<quint32> m_slots; // a path's place + 1, 0 for none; a power of two of them

@@ -1,3 +1,5 @@
+// The path of the report file of a task run.
+
 #pragma once
 
 #include <QDateTime>

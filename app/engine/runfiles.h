@@ -1,3 +1,5 @@
+// Reading and writing the lines of check files and work files in the engine's runs.
+
 #pragma once
 
 // Small pieces shared by the engine's verification, task update and report:

@@ -1,3 +1,5 @@
+// The named threads a run starts, started in one place.
+
 #include "app/engine/runthreads.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The named threads a run starts, started in one place.
+
 #pragma once
 
 // The threads a run starts (the hashing workers, the walk's helpers, the

@@ -1,3 +1,5 @@
+// A task: cTask, its block and its damage.
+
 #include "app/engine/task.h"
 
 #include "app/core/checkfileformat.h"

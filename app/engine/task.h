@@ -1,3 +1,5 @@
+// A task: cTask, its block and its damage.
+
 #pragma once
 
 #include "app/engine/filetype.h"

@@ -1,3 +1,5 @@
+// The task block's low-level pieces, shared by its writers and its reader.
+
 #include "app/engine/taskblock.h"
 
 #include "app/core/language.h"

@@ -1,3 +1,5 @@
+// The task block's low-level pieces, shared by its writers and its reader.
+
 #pragma once
 
 // Low-level pieces of the task block shared by its writers and its reader.

@@ -1,3 +1,5 @@
+// The task list's rows and their schedule objects: TaskList.
+
 #include "app/engine/tasklist.h"
 
 #include <QHash>

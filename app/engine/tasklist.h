@@ -1,3 +1,5 @@
+// The task list's rows and their schedule objects: TaskList.
+
 #pragma once
 
 // The task list: one row per listed task (what the task grid shows and

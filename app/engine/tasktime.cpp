@@ -1,3 +1,5 @@
+// The run-time schedule state of one scheduled task: cTaskTime.
+
 #include "app/engine/tasktime.h"
 
 #include "app/core/datekeys.h"

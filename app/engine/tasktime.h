@@ -1,3 +1,5 @@
+// The run-time schedule state of one scheduled task: cTaskTime.
+
 #pragma once
 
 #include "app/engine/timetype.h"

@@ -1,3 +1,5 @@
+// The schedule of a task, as values: cTimeType.
+
 #include "app/engine/timetype.h"
 
 #include "app/engine/taskblock.h"

@@ -1,3 +1,5 @@
+// The schedule of a task, as values: cTimeType.
+
 #pragma once
 
 #include <QString>

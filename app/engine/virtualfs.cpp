@@ -1,3 +1,5 @@
+// Keeping the engine out of virtual file systems.
+
 #include "app/engine/virtualfs.h"
 
 #include "app/core/textcodec.h"

@@ -1,3 +1,5 @@
+// Keeping the engine out of virtual file systems.
+
 #pragma once
 
 #include <QByteArray>

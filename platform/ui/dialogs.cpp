@@ -1,3 +1,5 @@
+// The open, save and folder dialogs as a replaceable service.
+
 #include "platform/ui/dialogs.h"
 #include "platform/ui/taskbar.h"
 

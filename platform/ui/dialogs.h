@@ -1,3 +1,5 @@
+// The open, save and folder dialogs as a replaceable service.
+
 #pragma once
 
 #include "platform/service.h"

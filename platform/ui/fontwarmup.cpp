@@ -1,3 +1,5 @@
+// Reading the font configuration while the toolkit starts.
+
 #include "platform/ui/fontwarmup.h"
 
 #include <dlfcn.h>

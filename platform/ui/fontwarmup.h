@@ -1,3 +1,5 @@
+// Reading the font configuration while the toolkit starts.
+
 #pragma once
 
 #include <thread>

@@ -1,3 +1,5 @@
+// The replaceable hook behind the program's message box.
+
 #include "platform/ui/messageboxhook.h"
 
 namespace sw::platform {

@@ -1,3 +1,5 @@
+// The replaceable hook behind the program's message box.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Opening a file or folder with the desktop's program.
+
 #include "platform/ui/shell.h"
 
 #include <QClipboard>

@@ -1,3 +1,5 @@
+// Opening a file or folder with the desktop's program.
+
 #pragma once
 
 #include "platform/service.h"

@@ -1,3 +1,5 @@
+// Whether a window gets a taskbar button of its own.
+
 #include "platform/ui/taskbar.h"
 
 #include <QEvent>

@@ -1,3 +1,5 @@
+// Whether a window gets a taskbar button of its own.
+
 #pragma once
 
 class QWidget;

@@ -1,3 +1,5 @@
+// The tray icon's backend.
+
 #include "platform/ui/tray.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The tray icon's backend.
+
 #pragma once
 
 #include <QIcon>

@@ -1,3 +1,5 @@
+// Pictures made into the library buttons' two-frame form.
+
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,5 @@
+// The column widths of the program's grids.
+
 #include "app/ui/common/columnfit.h"
 
 #include "app/core/listfiles.h"

@@ -1,3 +1,5 @@
+// The column widths of the program's grids.
+
 #pragma once
 
 // Column widths of the program's grids. The widths are laid out in twips for

@@ -1,3 +1,5 @@
+// The program's open and save dialogs and its folder browser.
+
 #include "app/ui/common/filedialog.h"
 
 #include "app/core/programstate.h"

@@ -1,3 +1,5 @@
+// The program's open and save dialogs and its folder browser.
+
 #pragma once
 
 // The open and save dialogs and the folder browser of the program. The dialogs are shown in this

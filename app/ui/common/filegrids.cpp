@@ -1,3 +1,5 @@
+// Filling the grids that list files and locations.
+
 #include "app/ui/common/filegrids.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// Filling the grids that list files and locations.
+
 #pragma once
 
 // Filling the grids that list files and locations: the single-file page's

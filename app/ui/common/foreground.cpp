@@ -1,3 +1,5 @@
+// Bringing a window to the front.
+
 #include "app/ui/common/foreground.h"
 
 #include <QWidget>

@@ -1,3 +1,5 @@
+// Bringing a window to the front.
+
 #pragma once
 
 class QWidget;

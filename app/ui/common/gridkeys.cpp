@@ -1,3 +1,5 @@
+// The Delete and Enter keys of the program's grids.
+
 #include "app/ui/common/gridkeys.h"
 
 #include <tessellink/grid.h>

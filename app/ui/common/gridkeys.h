@@ -1,3 +1,5 @@
+// The Delete and Enter keys of the program's grids.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Saving and copying the single-file page's list through the windows.
+
 #include "app/ui/common/hashlist_ui.h"
 
 #include "app/core/datekeys.h"

@@ -1,3 +1,5 @@
+// Saving and copying the single-file page's list through the windows.
+
 #pragma once
 
 // The export of the single-file page's list (app/core/filehashlist.h). See

@@ -1,3 +1,5 @@
+// The windows' image lists.
+
 #include "app/ui/common/imagelist.h"
 
 #include <QFileIconProvider>

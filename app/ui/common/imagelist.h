@@ -1,3 +1,5 @@
+// The windows' image lists.
+
 #pragma once
 
 // The windows' image lists: small pictures, numbered from 1 in the order

@@ -1,3 +1,5 @@
+// The task list and the report list shown in their grids.
+
 #include "app/ui/common/listgrids.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The task list and the report list shown in their grids.
+
 #pragma once
 
 // The task list between its file ("tasks.dat", app/core/listfiles.h), its

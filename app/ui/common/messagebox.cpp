@@ -1,3 +1,5 @@
+// The program's own message box: msgBox.
+
 #include "app/ui/common/messagebox.h"
 
 #include "app/core/globals.h"

@@ -1,3 +1,5 @@
+// The program's own message box: msgBox.
+
 #pragma once
 
 // The program's own message box. All questions and messages go through

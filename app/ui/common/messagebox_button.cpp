@@ -1,3 +1,5 @@
+// The message box's button.
+
 #include "app/ui/common/messagebox_button.h"
 
 #include "app/ui/common/windowfit.h"

@@ -1,3 +1,5 @@
+// The message box's button.
+
 #pragma once
 
 class QWidget;

@@ -1,3 +1,5 @@
+// Making a control of the library with its default properties.
+
 #pragma once
 
 #include <QLatin1String>

@@ -1,3 +1,5 @@
+// The program's own pictures: the window's icon and the help button's.
+
 #include "app/ui/common/programicon.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The program's own pictures: the window's icon and the help button's.
+
 #pragma once
 
 #include <QIcon>

@@ -1,3 +1,5 @@
+// Switching a grid's painting off for a batch of changes.
+
 #pragma once
 
 #include <tessellink/grid.h>

@@ -1,3 +1,5 @@
+// Opening a file with the desktop's program for its type.
+
 #include "app/ui/common/shellopen.h"
 
 #include "app/core/language.h"

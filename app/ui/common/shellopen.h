@@ -1,3 +1,5 @@
+// Opening a file with the desktop's program for its type.
+
 #pragma once
 
 // Opening a file with the program the desktop associates with its type.

@@ -1,3 +1,5 @@
+// The windows' type combo boxes and their pattern test.
+
 #include "app/ui/common/typecombo.h"
 
 #include "app/core/programstate.h"

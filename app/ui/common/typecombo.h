@@ -1,3 +1,5 @@
+// The windows' type combo boxes and their pattern test.
+
 #pragma once
 
 // The windows' type combo boxes: a list of file-type groups whose last entry

@@ -1,3 +1,5 @@
+// How the program's windows fit the desktop they run on.
+
 #include "app/ui/common/windowfit.h"
 
 #include "platform/ui/dialogs.h"

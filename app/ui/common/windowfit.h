@@ -1,3 +1,5 @@
+// How the program's windows fit the desktop they run on.
+
 #pragma once
 
 // How the program's windows fit the desktop they run on: readable colours on

@@ -1,3 +1,5 @@
+// The create and verify runs of the main window: CheckRuns.
+
 #pragma once
 
 // The create and verify runs of the main window. Every verification starts

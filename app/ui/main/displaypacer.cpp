@@ -1,3 +1,5 @@
+// Painting at display rate what changes at file rate: DisplayPacer.
+
 #include "app/ui/main/displaypacer.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,5 @@
+// Painting at display rate what changes at file rate: DisplayPacer.
+
 #pragma once
 
 // Paints at display rate what changes at file rate. A run reports each file;

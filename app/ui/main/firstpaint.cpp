@@ -1,3 +1,5 @@
+// The moment the main window's first frame reached the display.
+
 #include "app/ui/main/firstpaint.h"
 
 #include <QByteArray>

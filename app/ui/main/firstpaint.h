@@ -1,3 +1,5 @@
+// The moment the main window's first frame reached the display.
+
 #pragma once
 
 // The moment the main window's first frame has been painted and handed to

@@ -1,3 +1,5 @@
+// Small helpers for building the main window's pages.
+
 #include "app/ui/main/formhelpers.h"
 
 #include <tessellink/check.h>

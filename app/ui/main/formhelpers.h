@@ -1,3 +1,5 @@
+// Small helpers for building the main window's pages.
+
 #pragma once
 
 #include "app/core/language.h"

@@ -1,3 +1,5 @@
+// The about window: frmInfo.
+
 #include "app/ui/main/frminfo.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The about window: frmInfo.
+
 #pragma once
 
 #include <QPointer>

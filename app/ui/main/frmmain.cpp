@@ -1,3 +1,5 @@
+// The main window: its load, buttons, closing and shutdown, and the wiring of its parts.
+
 #include "app/core/programstate.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frmmain.h"

@@ -1,3 +1,5 @@
+// The main window: frmMain.
+
 #pragma once
 
 #include "app/engine/cfilehash.h"

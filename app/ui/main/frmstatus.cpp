@@ -1,3 +1,5 @@
+// The progress window of create and verify runs: frmStatus.
+
 #include "app/ui/main/frmstatus.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The progress window of create and verify runs: frmStatus.
+
 #pragma once
 
 // The progress window of create and verify runs: the action, the current

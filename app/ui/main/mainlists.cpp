@@ -1,3 +1,5 @@
+// The task list and the report list of the main window: MainLists.
+
 #include "app/ui/main/mainlists.h"
 
 #include "app/core/appsettings.h"

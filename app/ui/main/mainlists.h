@@ -1,3 +1,5 @@
+// The task list and the report list of the main window: MainLists.
+
 #pragma once
 
 // The task list and the report list of the main window. Each is read the

@@ -1,3 +1,5 @@
+// The options the main window keeps in "settings.dat": MainOptions.
+
 #include "app/ui/main/mainoptions.h"
 
 #include "app/core/autostart.h"

@@ -1,3 +1,5 @@
+// The options the main window keeps in "settings.dat": MainOptions.
+
 #pragma once
 
 // The options the main window keeps in "settings.dat": those of the create,

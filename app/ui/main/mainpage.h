@@ -1,3 +1,5 @@
+// The pages of the main window by name: MainPage.
+
 #pragma once
 
 // The pages of the main window by name. Each stands for the number of its

@@ -1,3 +1,5 @@
+// The six pages of the main window and the making of them: MainPages.
+
 #include "app/ui/main/mainpages.h"
 
 #include "app/core/programstate.h"

@@ -1,3 +1,5 @@
+// The six pages of the main window and the making of them: MainPages.
+
 #pragma once
 
 // The six pages of the main window and the making of them. The window is

@@ -1,3 +1,5 @@
+// The main window's tray icon: MainTray.
+
 #pragma once
 
 // The main window's tray icon: its menu (the window, the standard task, the

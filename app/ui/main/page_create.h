@@ -1,3 +1,5 @@
+// The create page: CreatePage.
+
 #pragma once
 
 #include "app/ui/main/runrequest.h"

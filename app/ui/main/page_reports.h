@@ -1,3 +1,5 @@
+// The reports page: ReportsPage.
+
 #pragma once
 
 #include "app/ui/common/listgrids.h"

@@ -1,3 +1,5 @@
+// The settings page: SettingsPage.
+
 #include "app/ui/main/page_settings.h"
 
 #include "app/core/appsettings.h"

@@ -1,3 +1,5 @@
+// The settings page: SettingsPage.
+
 #pragma once
 
 #include "app/ui/common/listgrids.h"

@@ -1,3 +1,5 @@
+// The single-file page: SingleFilePage.
+
 #pragma once
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// The tasks page: TasksPage, and what it asks of its window.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The verify page: VerifyPage.
+
 #pragma once
 
 #include "app/engine/cfilehash.h"

@@ -1,3 +1,5 @@
+// The list grids' frame, look and right-click menu on the main window's pages.
+
 #include "app/ui/main/pagegrid.h"
 
 #include "app/ui/common/windowfit.h"

@@ -1,3 +1,5 @@
+// The list grids' frame, look and right-click menu on the main window's pages.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The one owner of the hashing engine and of a run's state: RunController.
+
 #include "app/ui/main/runcontroller.h"
 #include "app/core/sharedtexts.h"
 

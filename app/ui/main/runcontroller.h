@@ -1,3 +1,5 @@
+// The one owner of the hashing engine and of a run's state: RunController.
+
 #pragma once
 
 // The one owner of the hashing engine and of the state of a run. Every

@@ -1,3 +1,5 @@
+// The log of the page whose run is going on: RunLog.
+
 #include "app/ui/main/runlog.h"
 
 #include "app/core/datekeys.h"

@@ -1,3 +1,5 @@
+// The log of the page whose run is going on: RunLog.
+
 #pragma once
 
 // The log of the page whose run is going on (the create or the verify page's

@@ -1,3 +1,5 @@
+// How one run was asked for, as one value: RunRequest.
+
 #pragma once
 
 // How one run was asked for, as one value: who started it, on which file or

@@ -1,3 +1,5 @@
+// What the user sees of a run while it goes on: RunView.
+
 #include "app/ui/main/runview.h"
 
 #include "app/core/programstate.h"

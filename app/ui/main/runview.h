@@ -1,3 +1,5 @@
+// What the user sees of a run while it goes on: RunView.
+
 #pragma once
 
 // What the user sees of a run while it goes on: the progress window, the

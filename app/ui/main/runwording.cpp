@@ -1,3 +1,5 @@
+// The words of a verification's result.
+
 #include "app/ui/main/runwording.h"
 
 #include "app/core/language.h"

@@ -1,3 +1,5 @@
+// The words of a verification's result.
+
 #pragma once
 
 // The words of a verification's result, as the closing box, the verify

@@ -1,3 +1,5 @@
+// The main window's settings file "settings.dat".
+
 #include "app/ui/main/settingsfile.h"
 #include "app/core/programstate.h"
 

@@ -1,3 +1,5 @@
+// The main window's settings file "settings.dat".
+
 #pragma once
 
 // The main window's settings file "settings.dat" in the data folder: the

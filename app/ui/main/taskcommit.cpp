@@ -1,3 +1,5 @@
+// The task wizard's finish: the task, its file and its place in the lists.
+
 #include "app/core/programstate.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/taskcommit.h"

@@ -1,3 +1,5 @@
+// The task wizard's finish: the task, its file and its place in the lists.
+
 #pragma once
 
 // The task wizard's finish: the pages become a task, the engine writes its

@@ -1,3 +1,5 @@
+// The decision of the main window's minute timer: TaskScheduler.
+
 #pragma once
 
 // The decision of the main window's minute timer: whether scheduled tasks may

@@ -1,3 +1,5 @@
+// The exceptions dialog of the task wizard: frmExceptions.
+
 #include "app/ui/task/frmexceptions.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/newcontrol.h"

@@ -1,3 +1,5 @@
+// The exceptions dialog of the task wizard: frmExceptions.
+
 #pragma once
 
 // The exceptions dialog of the task wizard: the location list editor over

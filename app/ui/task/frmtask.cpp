@@ -1,3 +1,5 @@
+// The task wizard: frmTask.
+
 #include "app/ui/task/frmtask.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/newcontrol.h"

@@ -1,3 +1,5 @@
+// The task wizard: frmTask.
+
 #pragma once
 
 // The task wizard: five pages (name and description; locations; schedule;

@@ -1,3 +1,5 @@
+// The location list editor of the task wizard.
+
 #include "app/ui/task/locationeditor.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/newcontrol.h"

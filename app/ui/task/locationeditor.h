@@ -1,3 +1,5 @@
+// The location list editor of the task wizard.
+
 #pragma once
 
 // The location list editor shared by the task wizard's locations page and

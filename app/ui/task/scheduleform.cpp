@@ -1,3 +1,5 @@
+// The schedule page's values apart from its controls.
+
 #include "app/ui/task/scheduleform.h"
 
 #include "app/core/datekeys.h"

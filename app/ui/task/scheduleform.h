@@ -1,3 +1,5 @@
+// The schedule page's values apart from its controls.
+
 #pragma once
 
 // The schedule page's values apart from its controls: what the page shows,

@@ -1,3 +1,5 @@
+// The task wizard's schedule page.
+
 #include "app/ui/task/schedulepage.h"
 #include "app/core/programstate.h"
 #include "app/ui/common/newcontrol.h"

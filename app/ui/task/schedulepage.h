@@ -1,3 +1,5 @@
+// The task wizard's schedule page.
+
 #pragma once
 
 // The task wizard's schedule page: the kind list with one panel per kind,

@@ -1,3 +1,5 @@
+// The description text of a schedule, as the task list shows it.
+
 #include "app/ui/task/scheduletext.h"
 
 #include "app/core/datekeys.h"

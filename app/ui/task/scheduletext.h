@@ -1,3 +1,5 @@
+// The description text of a schedule, as the task list shows it.
+
 #pragma once
 
 // The description text of a schedule as the task list shows it ("Täglich um

@@ -1,3 +1,5 @@
+// The task name rules of the wizard's first page.
+
 #include "app/ui/task/taskname.h"
 
 #include "app/core/language.h"

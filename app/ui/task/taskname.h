@@ -1,3 +1,5 @@
+// The task name rules of the wizard's first page.
+
 #pragma once
 
 // The task name rules of the wizard's first page: which characters a name

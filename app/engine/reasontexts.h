@@ -1,0 +1,19 @@
+// The system's reasons for failed file operations and the words for a stopped run.
+
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The system's reason for an error number, in the program's words: German
+// words for every error that looking up, reading or writing a file can give;
+// any other by its number and the system's own description. "" for 0.
+QString systemReason(int error);
+// Why a link to a folder was left out.
+QString linkToFolderText();
+// Why a link that leads nowhere was left out.
+QString danglingLinkText();
+// The words for a run that ended on what the system could not give (memory,
+// a thread): that the run on `path` was stopped, and the system's reason.
+QString runStoppedText(const QString &path, const std::exception &error);
