@@ -31,20 +31,12 @@ std::atomic<bool> g_refuseAll{false};
 
 } // namespace pthashmemory
 
-// Every allocation of the test program asks whether a test refuses it; the
-// matching deletes are the library's, which free what malloc gave.
-void *operator new(std::size_t size)
-{
-    if (pthashmemory::g_refuseAll.load(std::memory_order_relaxed))
-        throw std::bad_alloc();
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
+// Every allocation of the test program asks whether a test refuses it.
+#include "refusingnew.h"
 
-void *operator new[](std::size_t size)
+bool refuseAllocation()
 {
-    return ::operator new(size);
+    return pthashmemory::g_refuseAll.load(std::memory_order_relaxed);
 }
 
 namespace pthashmemory {

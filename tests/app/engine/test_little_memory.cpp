@@ -38,35 +38,12 @@
 #include <sys/resource.h>
 
 // Every allocation of the test program asks whether a test refuses it (see
-// runthreads::setThreadAllocationsRefused); the matching deletes are the
-// library's, which free what malloc and aligned_alloc gave.
-void *operator new(std::size_t size)
-{
-    if (runthreads::refusesAllocation())
-        throw std::bad_alloc();
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
+// runthreads::setThreadAllocationsRefused).
+#include "refusingnew.h"
 
-void *operator new[](std::size_t size)
+bool refuseAllocation()
 {
-    return ::operator new(size);
-}
-
-void *operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (runthreads::refusesAllocation())
-        throw std::bad_alloc();
-    const std::size_t align = std::size_t(alignment);
-    if (void *p = std::aligned_alloc(align, (size + align - 1) / align * align))
-        return p;
-    throw std::bad_alloc();
-}
-
-void *operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return ::operator new(size, alignment);
+    return runthreads::refusesAllocation();
 }
 
 using namespace enginetest;
