@@ -341,6 +341,18 @@ struct OpenFolder
     DIR *dir;
 };
 
+// A folder's stream, to be shared by whoever reads the folder or opens its
+// subfolders; closed here when there is no memory to share it.
+std::shared_ptr<OpenFolder> shareFolder(DIR *dir)
+{
+    try {
+        return std::make_shared<OpenFolder>(dir);
+    } catch (...) {
+        ::closedir(dir);
+        throw;
+    }
+}
+
 } // namespace
 
 // The list walk: the folders of one location are read on several threads,
@@ -958,6 +970,7 @@ qint32 cFiles::enterSubfolder(const Walk &walk, FolderRead &read, int fd, const 
 
 qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, QFile &list)
 {
+    std::shared_ptr<OpenFolder> open = shareFolder(dir);
     m_list = &list;
     m_pending.reserve(kListChunk + 8192);
     // The program's texts (the words for why an entry is left out) are made
@@ -975,7 +988,7 @@ qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, Q
     auto root = std::make_unique<Node>();
     {
         Job job;
-        job.parent = std::make_shared<OpenFolder>(dir);
+        job.parent = std::move(open);
         job.isRoot = true;
         job.folder = folder;
         job.device = device;
@@ -1129,7 +1142,7 @@ void cFiles::ListWalk::read(Job &job, bool writer)
         job.parent.reset();
         DIR *dir = fd >= 0 ? openFolderStream(read, fd) : nullptr;
         if (dir)
-            read.open = std::make_shared<OpenFolder>(dir);
+            read.open = shareFolder(dir);
         job.device = device;
     }
     if (read.open && !m_files.m_cancel)

@@ -113,6 +113,7 @@ TEST_F(LittleMemory, AFailureInAWalkHelperReachesTheCaller)
     if (!walkHasHelpers())
         GTEST_SKIP() << "the walk has no helper threads on fewer than four processors";
     holdWriterUntilAHelperFails();
+    const std::string openBefore = openDescriptors();
     runthreads::setThreadAllocationsRefused("sw-walk-");
     bool threw = false;
     int refused = 0;
@@ -131,6 +132,7 @@ TEST_F(LittleMemory, AFailureInAWalkHelperReachesTheCaller)
     EXPECT_GT(refused, 0) << "no helper asked for memory";
     EXPECT_TRUE(threw) << "the helper's failure did not reach the caller";
     EXPECT_TRUE(noThreadLeft("sw-walk")) << "a thread of the walk is left";
+    EXPECT_EQ(openDescriptors(), openBefore) << "a folder of the walk is left open";
 }
 
 // A run whose walk helper or reading thread gets no memory ends within its
@@ -170,6 +172,7 @@ TEST_F(LittleMemory, ARunShortOfMemoryEndsInWordsAndKeepsTheCheckFile)
             holdWriterUntilAHelperFails();
         QStringList failures;
         int refused = 0;
+        const std::string openBefore = openDescriptors();
         boundedRun(60, std::string("a run short of memory: ") + c.what, [&] {
             EngineFailures reported;
             {
@@ -205,6 +208,7 @@ TEST_F(LittleMemory, ARunShortOfMemoryEndsInWordsAndKeepsTheCheckFile)
         EXPECT_EQ(readAll(checkFile), old) << "the check file was touched";
         for (const char *stem : {"sw-walk", "sw-read-", "sw-hash-"})
             EXPECT_TRUE(noThreadLeft(stem)) << "a thread of the run is left: " << stem;
+        EXPECT_EQ(openDescriptors(), openBefore) << "a folder or file of the run is left open";
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
@@ -69,6 +71,20 @@ inline bool noThreadLeft(const std::string &stem)
     while (threadsNamed(stem) > 0 && !limit.hasExpired())
         QThread::msleep(1);
     return threadsNamed(stem) == 0;
+}
+
+// The folders and files the process holds open, a line each.
+inline std::string openDescriptors()
+{
+    QStringList open;
+    const QDir::Filters all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(all)) {
+        const QString target = entry.symLinkTarget();
+        if (QFileInfo(target).isDir() || QFileInfo(target).isFile())
+            open.append(target);
+    }
+    open.sort();
+    return open.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace enginetest
