@@ -8,6 +8,7 @@
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
 #include "app/engine/runthreads.h"
+#include "app/engine/runthreads_refusals.h"
 #include "app/engine/task.h"
 #include "app/engine/virtualfs.h"
 #include "test_engine_support.h"
