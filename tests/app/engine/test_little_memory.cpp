@@ -7,6 +7,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
+#include "app/engine/enginefailures.h"
 #include "app/engine/runthreads.h"
 #include "app/engine/runthreads_refusals.h"
 #include "app/engine/task.h"
