@@ -102,6 +102,7 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 #include "app/engine/runthreads.h"
 #include "app/engine/runverdict.h"
 #include "app/engine/virtualfs.h"

@@ -28,7 +28,7 @@
 #include "app/core/textcodec.h"
 #include "app/core/language.h"
 #include "app/engine/cfilehash.h"
-#include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 #include "app/engine/runverdict.h"
 #include "app/engine/task.h"
 #include "app/engine/enginefailures.h"

@@ -2,6 +2,7 @@
 
 #include "app/engine/cfilehash.h"
 
+#include "app/core/elapsedtext.h"
 #include "app/core/language.h"
 
 #include <QScopeGuard>
@@ -192,26 +193,6 @@ QString cFileHash::getTime() const
 {
     // Whole seconds, a half going to the even neighbour.
     return formatElapsed(qint64(std::nearbyint(m_elapsed)));
-}
-
-QString cFileHash::formatElapsed(qint64 seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    const qint64 hours = seconds / 3600;
-    const qint64 minutes = (seconds % 3600) / 60;
-    const qint64 secs = seconds % 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(hours, 2, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(secs, 2, 10, QLatin1Char('0'));
-}
-
-QStringList cFileHash::splitLines(const QString &text, const QString &separator)
-{
-    if (separator.isEmpty() || !text.contains(separator))
-        return QStringList{text};
-    return text.split(separator);
 }
 
 void cFileHash::startResult()

@@ -292,12 +292,6 @@ public:
     // A monotonic clock in seconds (four decimal places).
     static double TimerEx();
 
-    // "hh:mm:ss" of whole seconds; hours may take more than two digits.
-    static QString formatElapsed(qint64 seconds);
-    // The pieces of a text between separators; the text itself when the
-    // separator does not occur.
-    static QStringList splitLines(const QString &text, const QString &separator);
-
     // Names of the work files (full paths in tempFolder).
     QString listFilePath() const { return m_tempFolder + QStringLiteral("~tmpfa816edb.dat"); }
     QString scratchFilePath() const { return m_tempFolder + QStringLiteral("~tmp83e95bf0.dat"); }

@@ -15,6 +15,7 @@
 #include "app/engine/entrynames.h"
 #include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runprogress.h"
 #include "app/engine/enginefailures.h"
 
 #include <QFile>

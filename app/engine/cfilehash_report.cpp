@@ -6,6 +6,8 @@
 #include "app/engine/cfilehash.h"
 #include "app/engine/engineyield.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runprogress.h"
+#include "app/engine/visiblecontrols.h"
 #include "app/engine/enginefailures.h"
 #include "platform/savefile.h"
 

@@ -14,6 +14,7 @@
 #include "app/engine/pathcounts.h"
 #include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runprogress.h"
 #include "app/engine/enginefailures.h"
 #include "platform/specialfolders.h"
 

@@ -40,7 +40,7 @@ QString fileFailureText(int number, const QString &path, int systemError);
 // The error of a file operation that failed just now (the reason taken from errno).
 cFilesError fileFailure(int number, const QString &path);
 
-// What the folder walk makes of an entry of a folder (defined with the walk).
+// What the folder walk makes of an entry of a folder (defined in cfiles_parts.h).
 enum class WalkEntry : int;
 
 // An entry a run had to leave out, and why.

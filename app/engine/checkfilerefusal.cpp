@@ -7,7 +7,7 @@
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
-#include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 
 #include <QFile>
 

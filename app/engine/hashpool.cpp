@@ -4,6 +4,7 @@
 
 #include "app/core/textcodec.h"
 #include "app/engine/runthreads.h"
+#include "app/engine/runthreads_refusals.h"
 
 #include <algorithm>
 #include <new>

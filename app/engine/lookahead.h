@@ -25,6 +25,14 @@
 
 namespace runfiles {
 
+// The threads that make the lines of the file given to verify into
+// entries, beside the hashing threads, on a machine of `cores` processors:
+// enough that the run's thread need not wait for its entries, and at least one.
+inline int readingThreads(int cores)
+{
+    return std::clamp(cores / 4, 1, 3);
+}
+
 // Reads items ahead of the one the caller works on: the next one is always
 // known (its file is named to the library, which may read it meanwhile), and
 // further ones are read on demand when their files are handed to the hashing

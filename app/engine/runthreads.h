@@ -5,8 +5,8 @@
 // The threads a run starts (the hashing workers, the walk's helpers, the
 // reading threads): each with a name of its own, so that a thread list
 // (top -H, a debugger, a profile) tells them apart, and started in one place,
-// where a test can refuse a start or an allocation as a system short of memory
-// would.
+// where a test can refuse a start (runthreads_refusals.h) as a system short
+// of threads would.
 
 #include <cstddef>
 #include <new>
@@ -48,7 +48,8 @@ void nameThisThread(const Name &name);
 // The name the calling thread was given by nameThisThread (empty when none).
 const char *thisThreadName();
 
-// Throws std::system_error(EAGAIN) when a test refuses the next thread start.
+// Throws std::system_error(EAGAIN) when a test refuses the next thread start
+// (the refusals are set in runthreads_refusals.h).
 void checkStart();
 
 // The last resort for a failure that a thread's body let escape (a body hands
@@ -83,22 +84,5 @@ std::thread start(const Name &name, Body &&body)
         throwNoMemoryForThread();
     }
 }
-
-// Throws std::bad_alloc when a test refuses a large allocation of `bytes`
-// (the hashing slots).
-void checkAllocation(std::size_t bytes);
-
-// For tests: refusals, as a system short of memory or threads gives them;
-// the program never sets any of them. Thread starts beyond `allowed` more
-// are refused (-1: none refused). Large allocations of `bytes` or more are
-// refused (0: none). Every allocation on the threads whose name begins with
-// `threadStem` is refused (null: none): for the tests' allocation hook,
-// which asks refusesAllocation at each `operator new`. refusedAllocations()
-// counts the allocations refused since the last setting.
-void setThreadStartsAllowed(int allowed);
-void setLargeAllocationsRefused(std::size_t bytes);
-void setThreadAllocationsRefused(const char *threadStem);
-bool refusesAllocation();
-int refusedAllocations();
 
 } // namespace runthreads

@@ -9,6 +9,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 #include "app/engine/taskblock.h"
 #include "app/engine/enginefailures.h"
 

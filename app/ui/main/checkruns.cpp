@@ -11,7 +11,7 @@
 #include "app/core/reportlist.h"
 #include "app/core/textcodec.h"
 #include "app/engine/reportname.h"
-#include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"

@@ -5,6 +5,7 @@
 #include "app/core/programstate.h"
 #include "app/engine/tasklist.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/mainlists.h"
 #include "app/ui/main/page_tasks.h"
 #include "app/ui/main/taskcommit.h"
 #include "app/ui/task/frmtask.h"

@@ -5,7 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
-#include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 #include "app/engine/task.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/gridkeys.h"

@@ -1,6 +1,8 @@
 // The engine object itself: its defaults, work files, folder answers and how
 // a run that fails ends.
 
+#include "app/core/elapsedtext.h"
+#include "app/core/splitlines.h"
 #include "app/engine/cfilehash.h"
 #include "app/engine/enginefailures.h"
 #include "test_engine_support.h"
@@ -67,17 +69,17 @@ TEST(EngineObject, ElapsedTimeReadsAsHoursMinutesSeconds)
     } table[] = {{0, "00:00:00"},     {59, "00:00:59"},      {61, "00:01:01"}, {3600, "01:00:00"},
                  {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
     for (const auto &row : table)
-        EXPECT_EQ(cFileHash::formatElapsed(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
+        EXPECT_EQ(formatElapsed(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
 }
 
 TEST(EngineObject, SplitLinesCutsOnlyAtTheSeparator)
 {
     const QString crlf = QStringLiteral("\r\n");
-    EXPECT_EQ(cFileHash::splitLines(QStringLiteral("abc"), crlf), QStringList{QStringLiteral("abc")});
-    EXPECT_EQ(cFileHash::splitLines(QString(), crlf), QStringList{QString()});
-    EXPECT_EQ(cFileHash::splitLines(QStringLiteral("a\r\nb\r\n"), crlf),
+    EXPECT_EQ(splitLines(QStringLiteral("abc"), crlf), QStringList{QStringLiteral("abc")});
+    EXPECT_EQ(splitLines(QString(), crlf), QStringList{QString()});
+    EXPECT_EQ(splitLines(QStringLiteral("a\r\nb\r\n"), crlf),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
-    EXPECT_EQ(cFileHash::splitLines(QStringLiteral("a\nb"), crlf), QStringList{QStringLiteral("a\nb")});
+    EXPECT_EQ(splitLines(QStringLiteral("a\nb"), crlf), QStringList{QStringLiteral("a\nb")});
 }
 
 TEST(EngineObject, MissingCustomFolderIsAskedForAgain)

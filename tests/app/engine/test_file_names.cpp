@@ -5,7 +5,7 @@
 #include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/entrynames.h"
-#include "app/engine/runfiles.h"
+#include "app/engine/visiblecontrols.h"
 #include "environment.h"
 #include "test_verify_support.h"
 

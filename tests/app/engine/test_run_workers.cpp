@@ -2,7 +2,8 @@
 // those of a run that hashes one file after another, also when it is cancelled.
 
 #include "app/engine/cfilehash.h"
-#include "app/engine/runthreads.h"
+#include "app/engine/enginefailures.h"
+#include "app/engine/runthreads_refusals.h"
 #include "app/engine/task.h"
 #include "test_run_threads.h"
 #include "fakes.h"

@@ -6,6 +6,7 @@
 
 #include "test_verify_support.h"
 
+#include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
 
 #include <QThread>

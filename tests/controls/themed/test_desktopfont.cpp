@@ -27,6 +27,7 @@
 #include <memory>
 
 using namespace tessellink;
+using namespace rendertest;
 
 namespace {
 

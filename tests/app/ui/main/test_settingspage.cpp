@@ -5,6 +5,7 @@
 #include "environment.h"
 #include "fakes.h"
 #include "filebytes.h"
+#include "fixtures/programstate.h"
 
 #include <gtest/gtest.h>
 

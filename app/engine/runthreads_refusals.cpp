@@ -1,0 +1,75 @@
+// The tests' refusals of thread starts and allocations.
+
+#include "app/engine/runthreads_refusals.h"
+
+#include "app/engine/runthreads.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace runthreads {
+
+namespace {
+
+std::atomic<int> g_startsAllowed{-1};
+std::atomic<std::size_t> g_largeFrom{0};
+std::atomic<const char *> g_refusedStem{nullptr};
+std::atomic<int> g_refused{0};
+
+} // namespace
+
+void checkStart()
+{
+    int allowed = g_startsAllowed.load(std::memory_order_relaxed);
+    while (allowed >= 0) {
+        if (allowed == 0)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
+        if (g_startsAllowed.compare_exchange_weak(allowed, allowed - 1, std::memory_order_relaxed))
+            break;
+    }
+}
+
+void checkAllocation(std::size_t bytes)
+{
+    const std::size_t from = g_largeFrom.load(std::memory_order_relaxed);
+    if (from != 0 && bytes >= from) {
+        g_refused.fetch_add(1, std::memory_order_relaxed);
+        throw std::bad_alloc();
+    }
+}
+
+void setThreadStartsAllowed(int allowed)
+{
+    g_startsAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void setLargeAllocationsRefused(std::size_t bytes)
+{
+    g_refused.store(0, std::memory_order_relaxed);
+    g_largeFrom.store(bytes, std::memory_order_relaxed);
+}
+
+void setThreadAllocationsRefused(const char *threadStem)
+{
+    g_refused.store(0, std::memory_order_relaxed);
+    g_refusedStem.store(threadStem, std::memory_order_seq_cst);
+}
+
+bool refusesAllocation()
+{
+    const char *stem = g_refusedStem.load(std::memory_order_relaxed);
+    if (!stem || std::strncmp(thisThreadName(), stem, std::strlen(stem)) != 0)
+        return false;
+    g_refused.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+int refusedAllocations()
+{
+    return g_refused.load(std::memory_order_relaxed);
+}
+
+} // namespace runthreads
