@@ -1,3 +1,5 @@
+// The reader of check files and task files: the sections a pass finds, the probe and the last line.
+
 #include "app/core/checkfilereader.h"
 
 #include "app/core/textcodec.h"

@@ -1,10 +1,9 @@
-#pragma once
-
 // The reader of check files and task files, the counterpart of
 // checkfile::Writer: the lines of a file (LineReader) and, taken from them in
 // one pass, what the format's sections hold (Reader): the header's folder
 // options, the root line, the task block and the census of the entries with
 // their damage. The rules of a single line are in checkfileformat.h.
+#pragma once
 
 #include "app/core/checkfileformat.h"
 

@@ -1,3 +1,5 @@
+// What a run's result comes to: the verdict made from the result's lists.
+
 #include "app/engine/runverdict.h"
 
 #include "app/engine/handletype.h"
