@@ -51,6 +51,5 @@ private:
     bool m_pending = false;
     bool m_painted = false;
     bool m_armed = false; // the timer runs
-
     qint64 m_lastPaint = 0;
 };

@@ -80,7 +80,6 @@ public slots:
     void hash_SelectNewFolder(const QString &path);
 
 public:
-
     // Unexpected failures inside the engine (texts of reportEngineError),
     // shown once the engine call that reported them has returned (the run
     // controller's failure step): each a line in the log of the page whose
