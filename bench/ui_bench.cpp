@@ -2,6 +2,11 @@
 // the engine alone on the same files, in one process.
 //
 //   ui_bench [--files N[,N...]] [--rounds N] [--folder DIR] [--keep DIR]
+//   ui_bench --events N [--rounds N]
+//
+// With --events N it only measures the window's own reaction to the events a
+// run raises for each file (see runEvents): N files' events raised to the
+// main window and to nothing, the main thread's CPU time per file both ways.
 //
 // With --error-names N (default 8000; 0: none) it also makes a folder of N
 // files whose names hold a line break and creates its check file, through
@@ -62,7 +67,10 @@
 #include "app/core/programstate.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfilehash.h"
+#include "app/engine/engineyield.h"
 #include "app/ui/main/frmmain.h"
+#include "app/ui/main/runcontroller.h"
+#include "app/ui/main/runview.h"
 #include "bench/verify_modes.h"
 #include "bench/window_bench.h"
 #include "platform/ui/messageboxhook.h"
@@ -550,9 +558,73 @@ void runErrorNames(const QString &base, int count)
     QDir(folder).removeRecursively();
 }
 
+// The window's own share of a run, apart from the engine: the events a run
+// raises for each file of a verification (the file's first and last share
+// read, its end told twice, then the file's step) raised `count` times
+// through an engine connected to the main window, against the same events
+// of an engine connected to nothing. The progress window is shown as in a
+// run and the event loop runs every 20 ms, as the engine lets it. Printed:
+// the main thread's CPU time per file, both ways and their difference.
+void runEvents(int count)
+{
+    Answers answers;
+    sw::platform::MessageBoxHook::install(&answers);
+    auto window = shownWindow();
+    const QString folder = QDir::tempPath();
+    const auto raise = [&](cFileHash &engine, bool connected) {
+        if (connected && !window->runs().prepare(RunRequest::from(RunRequest::Origin::page, folder))) {
+            fail(QStringLiteral("the window did not take the run"));
+            return 0.0;
+        }
+        const cFileHash::Modus modus = cFileHash::modusVerifyCheckFile;
+        cFileHash::Progress progress;
+        progress.fileCount = count;
+        emit engine.Status(modus, cFileHash::stepHashing, 5, progress);
+        // Names as a run gives them: each file's own text.
+        const QString stem = folder + QStringLiteral("/d0000/f%1.bin");
+        const double cpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < count; ++i) {
+            progress.processed = i + 1;
+            progress.file = stem.arg(i);
+            const qint16 percent = qint16(5 + qint64(i) * 95 / count);
+            emit engine.Status(modus, cFileHash::stepFileProgress, percent, progress);
+            emit engine.FileStatus(modus, 0);
+            emit engine.FileStatus(modus, 100);
+            emit engine.FileStatus(modus, 100);
+            engineYield();
+        }
+        const double cpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+        if (connected) {
+            window->runView().closeStatusForm();
+            window->runs().dropPrepared();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return cpu;
+    };
+    std::vector<double> alone, windows;
+    for (int round = 0; round < rounds; ++round) {
+        cFileHash unconnected;
+        alone.push_back(raise(unconnected, false));
+        windows.push_back(raise(*window->Hash(), true));
+    }
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sw::platform::MessageBoxHook::install(nullptr);
+    std::sort(alone.begin(), alone.end());
+    std::sort(windows.begin(), windows.end());
+    const double a = 1e9 * alone[alone.size() / 2] / count;
+    const double w = 1e9 * windows[windows.size() / 2] / count;
+    std::printf("the events of %d files (4 a file), main thread CPU per file: %.0f ns to the windows, %.0f ns to "
+                "nothing, %.0f ns the windows' own%s\n",
+                count, w, a, w - a,
+                rounds > 1 ? qPrintable(QStringLiteral(" (medians of %1 rounds)").arg(rounds)) : "");
+    std::fflush(stdout);
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--error-names N] [--rounds N] [--folder DIR] [--keep DIR]\n");
+    std::fprintf(stderr, "usage: ui_bench [--files N[,N...]] [--error-names N] [--events N] [--rounds N] [--folder DIR] "
+                         "[--keep DIR]\n");
     return 2;
 }
 
@@ -562,6 +634,7 @@ int main(int argc, char **argv)
 {
     QList<int> sizes{20000, 200000};
     int errorNames = 8000;
+    int events = 0;
     QString parent = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -576,6 +649,12 @@ int main(int argc, char **argv)
             errorNames = QByteArray(argv[++i]).toInt();
             if (errorNames < 0)
                 return usage();
+        } else if (a == "--events" && i + 1 < argc) {
+            events = QByteArray(argv[++i]).toInt();
+            if (events <= 0)
+                return usage();
+            sizes.clear();
+            errorNames = 0;
         } else if (a == "--rounds" && i + 1 < argc) {
             rounds = QByteArray(argv[++i]).toInt();
             if (rounds <= 0)
@@ -603,6 +682,8 @@ int main(int argc, char **argv)
         return 2;
     std::printf("peak memory per run: %s\n",
                 resetPeak() ? "measured" : "not resettable here (the process's peak so far is shown)");
+    if (events > 0)
+        runEvents(events);
     for (const int n : sizes)
         runSize(root + QStringLiteral("/data"), n);
     if (errorNames > 0)

@@ -5,9 +5,12 @@
 // Paints at display rate what changes at file rate. A run reports each file;
 // painting each report would cost more than the hashing. changed() paints at
 // once when the last painting is at least one interval ago, else it arms a
-// timer that paints the state as it is then; flush() paints what is pending
-// at once (the end of a run). Between runs nothing is armed: the pacer costs
-// no wake-up while the program idles.
+// timer that paints the state as it is then; while the timer is armed a
+// change only waits for it (the painted controls reach the screen from the
+// event loop, where the timer fires first), so the clock is not read for
+// each file. flush() paints what is pending at once (the end of a run).
+// Between runs nothing is armed: the pacer costs no wake-up while the
+// program idles.
 
 #include <QObject>
 #include <QTimer>
@@ -34,7 +37,7 @@ public:
     void cancel();
 
     bool pending() const { return m_pending; }
-    bool timerArmed() const { return m_timer.isActive(); }
+    bool timerArmed() const { return m_armed; }
     // The timer's slot (tests tick it by calling it).
     void timerFired();
 
@@ -47,5 +50,6 @@ private:
     QTimer m_timer;
     bool m_pending = false;
     bool m_painted = false;
+    bool m_armed = false; // the timer runs
     qint64 m_lastPaint = 0;
 };

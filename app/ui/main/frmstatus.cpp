@@ -425,6 +425,11 @@ void frmStatus::report(RunProgress &&progress)
     m_pacer->changed();
 }
 
+void frmStatus::pendingChanged()
+{
+    m_pacer->changed();
+}
+
 void frmStatus::flushProgress()
 {
     m_pacer->flush();

@@ -83,6 +83,15 @@ public:
     // pending report at once (before a run's end is shown).
     void report(const RunProgress &progress);
     void report(RunProgress &&progress);
+    // The same, with `fill` setting the fields the file changes in the
+    // report waiting to be shown (called for each file: no report is built
+    // and merged).
+    template<typename Fill>
+    void reportWith(Fill &&fill)
+    {
+        fill(m_pending);
+        pendingChanged();
+    }
     void flushProgress();
     DisplayPacer &pacer() { return *m_pacer; }
 
@@ -111,6 +120,7 @@ private:
     void arrangeDetails(bool show);
     void setCounter(QLabel *label, qint32 value);
     void hideDetailsClicked();
+    void pendingChanged();
     void showPending();
 
     QPointer<QWidget> m_mainWindow;

@@ -14,6 +14,8 @@
 
 #include <tessellink/xptext.h>
 
+#include <QMetaMethod>
+
 #include <cerrno>
 
 using namespace formhelpers;
@@ -72,13 +74,33 @@ void RunView::unloadProgress()
 }
 
 
+namespace {
+
+// Connects `signal` of `engine` to the slot of `view` named `slotName`, which
+// takes the signal's arguments. A run raises a few events for each file: a
+// connection by signature is delivered through the receiver's static
+// meta-call, which costs the toolkit less than a call through the slot
+// object of a member function pointer.
+template<typename Signal>
+void connectEvent(cFileHash *engine, Signal signal, RunView *view, const char *slotName)
+{
+    const QMetaMethod sent = QMetaMethod::fromSignal(signal);
+    const QByteArray signature = sent.methodSignature();
+    // The codes the SIGNAL and SLOT macros put in front of a signature.
+    const QByteArray from = '2' + signature;
+    const QByteArray to = '1' + QByteArray(slotName) + signature.mid(sent.name().size());
+    QObject::connect(engine, from.constData(), view, to.constData(), Qt::DirectConnection);
+}
+
+} // namespace
+
 void RunView::connectEngine(cFileHash *engine)
 {
     if (!engine)
         return;
-    connect(engine, &cFileHash::Status, this, &RunView::hash_Status, Qt::DirectConnection);
-    connect(engine, &cFileHash::FileStatus, this, &RunView::hash_FileStatus, Qt::DirectConnection);
-    connect(engine, &cFileHash::Error, this, &RunView::hash_Error, Qt::DirectConnection);
+    connectEvent(engine, &cFileHash::Status, this, "hash_Status");
+    connectEvent(engine, &cFileHash::FileStatus, this, "hash_FileStatus");
+    connectEvent(engine, &cFileHash::Error, this, "hash_Error");
     connect(engine, &cFileHash::SelectNewFolder, this, &RunView::hash_SelectNewFolder, Qt::DirectConnection);
 }
 
@@ -118,20 +140,21 @@ void RunView::hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 
         // Once for each file of a run: only what the file changes.
         m_log.flushIfDue();
         // Each file's state; the window shows it at display rate.
-        RunProgress progress;
         m_percentBefore = m_percentAfter;
         m_percentAfter = percent;
         m_lastFilePercent = -1;
-        progress.overall = m_percentBefore;
-        if (m_runs.detailsVisible()) {
-            progress.file = now.file;
-            progress.processed = now.processed;
-        }
-        if (verifying) {
-            progress.changed = now.changed;
-            progress.deleted = now.deleted;
-        }
-        statusForm()->report(std::move(progress));
+        const bool details = m_runs.detailsVisible();
+        statusForm()->reportWith([&](RunProgress &progress) {
+            progress.overall = m_percentBefore;
+            if (details) {
+                progress.file = now.file;
+                progress.processed = now.processed;
+            }
+            if (verifying) {
+                progress.changed = now.changed;
+                progress.deleted = now.deleted;
+            }
+        });
         return;
     }
     const RunRequest &request = m_runs.request();
@@ -197,11 +220,13 @@ void RunView::hash_FileStatus(cFileHash::Modus modus, qint16 percent)
             return;
         m_lastFilePercent = percent;
         m_lastFileDetails = details;
-        RunProgress progress;
-        if (details)
-            progress.filePercent = percent;
-        progress.overall = qint16(m_percentBefore + (m_percentAfter - m_percentBefore) * qMin<int>(percent, 100) / 100);
-        statusForm()->report(std::move(progress));
+        const qint16 overall =
+            qint16(m_percentBefore + (m_percentAfter - m_percentBefore) * qMin<int>(percent, 100) / 100);
+        statusForm()->reportWith([&](RunProgress &progress) {
+            if (details)
+                progress.filePercent = percent;
+            progress.overall = overall;
+        });
     }
 }
 

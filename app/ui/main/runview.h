@@ -69,6 +69,9 @@ public:
     // no run is active, so that the next run loads a fresh one.
     void closeStatusForm();
 
+public slots:
+    // The engine's events. They are slots so that the engine reaches them
+    // through the meta-object's own call (see connectEngine).
     void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
                      const cFileHash::Progress &progress);
     void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
@@ -76,6 +79,7 @@ public:
                     qint32 skippedReason, const QString &reasonText);
     void hash_SelectNewFolder(const QString &path);
 
+public:
     // Unexpected failures inside the engine (texts of reportEngineError),
     // shown once the engine call that reported them has returned (the run
     // controller's failure step): each a line in the log of the page whose

@@ -74,3 +74,27 @@ TEST(DisplayPacer, CancelForgetsThePendingChange)
     p.pacer.timerFired();
     EXPECT_EQ(p.paintings, 1);
 }
+
+TEST(DisplayPacer, WhileTheTimerIsArmedChangesWaitForItEvenPastTheInterval)
+{
+    // The painted controls reach the screen from the event loop, where the
+    // armed timer fires: a change meanwhile paints nothing itself, however
+    // late, and the timer paints the state as it is then, once.
+    Paced p;
+    p.pacer.changed();
+    p.now += 10;
+    p.pacer.changed();
+    ASSERT_TRUE(p.pacer.timerArmed());
+    p.now += 500;
+    for (int i = 0; i < 3; ++i)
+        p.pacer.changed();
+    EXPECT_EQ(p.paintings, 1);
+    EXPECT_TRUE(p.pacer.pending());
+    p.pacer.timerFired();
+    EXPECT_EQ(p.paintings, 2);
+    EXPECT_FALSE(p.pacer.timerArmed());
+    // With the timer gone, the next change an interval later paints at once.
+    p.now += 40;
+    p.pacer.changed();
+    EXPECT_EQ(p.paintings, 3);
+}
