@@ -62,6 +62,8 @@ void cFileHash::raiseStatus(qint32 modus, Step step, qint16 percent)
         m_currentFile.clear();
     const Progress now = progressNow();
     const EventScope scope;
+    if (m_watcher)
+        m_watcher->runStatus(Modus(modus), step, percent, now);
     emit Status(Modus(modus), step, percent, now);
 }
 
@@ -100,8 +102,11 @@ void cFileHash::raiseError(qint32 modus, ErrorType type)
     const QList<SkippedEntry> &skipped = m_result.skipped;
     const bool named = !skipped.isEmpty() && skipped.last().path == m_currentFile;
     const EventScope scope;
-    emit Error(Modus(modus), type, m_currentFile, named ? skipped.last().reason : 0,
-               named ? skipped.last().detail : QString());
+    const qint32 reason = named ? skipped.last().reason : 0;
+    const QString detail = named ? skipped.last().detail : QString();
+    if (m_watcher)
+        m_watcher->runError(Modus(modus), type, m_currentFile, reason, detail);
+    emit Error(Modus(modus), type, m_currentFile, reason, detail);
 }
 
 void cFileHash::addFinding(Which which, const QString &digest, const QString &path, bool raise)
@@ -119,6 +124,8 @@ void cFileHash::addFinding(Which which, const QString &digest, const QString &pa
 void cFileHash::hashOBJ_Status(qint16 percent)
 {
     const EventScope scope;
+    if (m_watcher)
+        m_watcher->runFileStatus(Modus(m_currentModus), percent);
     emit FileStatus(Modus(m_currentModus), percent);
 }
 

@@ -297,6 +297,27 @@ public:
     QString scratchFilePath() const { return m_tempFolder + QStringLiteral("~tmp83e95bf0.dat"); }
     QString eventLogPath() const { return m_tempFolder + QStringLiteral("~tmpc8da580b_log.dat"); }
 
+    // One watcher gets the run's Status, FileStatus and Error events by a
+    // plain call, each just before its signal is sent (the windows' run
+    // view): a run raises several for each file, and a call through the
+    // toolkit's signals costs many times a plain call. The watcher is told
+    // the same events, in the same order, with the same values as the
+    // signals' receivers. Null: none.
+    class Watcher
+    {
+    public:
+        virtual void runStatus(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
+                               const cFileHash::Progress &progress) = 0;
+        virtual void runFileStatus(cFileHash::Modus modus, qint16 percent) = 0;
+        virtual void runError(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file,
+                              qint32 skippedReason, const QString &reasonText) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    void setWatcher(Watcher *watcher) { m_watcher = watcher; }
+    Watcher *watcher() const { return m_watcher; }
+
 signals:
     // Progress of a run: its steps, the percent of the whole and where it stands.
     void Status(cFileHash::Modus modus, cFileHash::Step Value, qint16 percent, const cFileHash::Progress &progress);
@@ -521,4 +542,5 @@ private:
     RunResult m_result;
     cFiles m_files;
     cHash *hashOBJ = nullptr;
+    Watcher *m_watcher = nullptr;
 };

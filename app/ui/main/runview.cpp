@@ -14,8 +14,6 @@
 
 #include <tessellink/xptext.h>
 
-#include <QMetaMethod>
-
 #include <cerrno>
 
 using namespace formhelpers;
@@ -39,6 +37,10 @@ RunView::RunView(frmMain &window, RunController &runs)
 
 RunView::~RunView()
 {
+    for (const QPointer<cFileHash> &engine : std::as_const(m_engines)) {
+        if (engine && engine->watcher() == this)
+            engine->setWatcher(nullptr);
+    }
     delete m_status.data();
 }
 
@@ -74,33 +76,16 @@ void RunView::unloadProgress()
 }
 
 
-namespace {
-
-// Connects `signal` of `engine` to the slot of `view` named `slotName`, which
-// takes the signal's arguments. A run raises a few events for each file: a
-// connection by signature is delivered through the receiver's static
-// meta-call, which costs the toolkit less than a call through the slot
-// object of a member function pointer.
-template<typename Signal>
-void connectEvent(cFileHash *engine, Signal signal, RunView *view, const char *slotName)
-{
-    const QMetaMethod sent = QMetaMethod::fromSignal(signal);
-    const QByteArray signature = sent.methodSignature();
-    // The codes the SIGNAL and SLOT macros put in front of a signature.
-    const QByteArray from = '2' + signature;
-    const QByteArray to = '1' + QByteArray(slotName) + signature.mid(sent.name().size());
-    QObject::connect(engine, from.constData(), view, to.constData(), Qt::DirectConnection);
-}
-
-} // namespace
-
 void RunView::connectEngine(cFileHash *engine)
 {
     if (!engine)
         return;
-    connectEvent(engine, &cFileHash::Status, this, "hash_Status");
-    connectEvent(engine, &cFileHash::FileStatus, this, "hash_FileStatus");
-    connectEvent(engine, &cFileHash::Error, this, "hash_Error");
+    // The events a run raises for each file come by a plain call, not
+    // through the engine's signals.
+    engine->setWatcher(this);
+    m_engines.removeAll(nullptr);
+    if (!m_engines.contains(engine))
+        m_engines.append(engine);
     connect(engine, &cFileHash::SelectNewFolder, this, &RunView::hash_SelectNewFolder, Qt::DirectConnection);
 }
 

@@ -33,7 +33,7 @@ namespace tessellink {
 class XPText;
 } // namespace tessellink
 
-class RunView : public QObject
+class RunView : public QObject, private cFileHash::Watcher
 {
     Q_OBJECT
 public:
@@ -69,9 +69,8 @@ public:
     // no run is active, so that the next run loads a fresh one.
     void closeStatusForm();
 
-public slots:
-    // The engine's events. They are slots so that the engine reaches them
-    // through the meta-object's own call (see connectEngine).
+    // The engine's events (the first three reach the view as the engine's
+    // watcher, see connectEngine).
     void hash_Status(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
                      const cFileHash::Progress &progress);
     void hash_FileStatus(cFileHash::Modus modus, qint16 percent);
@@ -79,7 +78,6 @@ public slots:
                     qint32 skippedReason, const QString &reasonText);
     void hash_SelectNewFolder(const QString &path);
 
-public:
     // Unexpected failures inside the engine (texts of reportEngineError),
     // shown once the engine call that reported them has returned (the run
     // controller's failure step): each a line in the log of the page whose
@@ -95,6 +93,19 @@ public:
     void forgetRunState();
 
 private:
+    // cFileHash::Watcher: the engine's events, by a plain call.
+    void runStatus(cFileHash::Modus modus, cFileHash::Step value, qint16 percent,
+                   const cFileHash::Progress &progress) override
+    {
+        hash_Status(modus, value, percent, progress);
+    }
+    void runFileStatus(cFileHash::Modus modus, qint16 percent) override { hash_FileStatus(modus, percent); }
+    void runError(cFileHash::Modus modus, cFileHash::ErrorType errorType, const QString &file, qint32 skippedReason,
+                  const QString &reasonText) override
+    {
+        hash_Error(modus, errorType, file, skippedReason, reasonText);
+    }
+
     // The question for another output folder, asked from the event loop
     // while the engine waits for it.
     void askForOutputFolder(cFileHash *engine, const QString &folder);
@@ -102,6 +113,8 @@ private:
 
     frmMain &m_window;
     RunController &m_runs;
+    // The engines this view watches (none is told of the view once it is gone).
+    QList<QPointer<cFileHash>> m_engines;
     RunLog m_log;
     // The overall percentage before the file being read and with it (the
     // engine counts a file as done when it begins): the window shows the

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace enginetest;
 
@@ -187,3 +190,103 @@ TEST(EngineObject, InputsHandedWithARunAreThatRunsOnly)
 }
 
 } // namespace
+
+namespace {
+
+// One event as a listener heard it, with everything it carried.
+struct Heard
+{
+    char kind = 0; // 'S'tatus, 'F'ileStatus, 'E'rror
+    int modus = 0;
+    int value = 0; // the step, the percent or the error type
+    int percent = 0;
+    QString file; // the progress's file, or the error's
+    int processed = 0;
+    int changed = 0;
+    int reason = 0;
+    QString text;
+    bool operator==(const Heard &) const = default;
+};
+
+class RecordingWatcher : public cFileHash::Watcher
+{
+public:
+    std::vector<Heard> heard;
+    void runStatus(cFileHash::Modus m, cFileHash::Step v, qint16 p, const cFileHash::Progress &progress) override
+    {
+        heard.push_back({'S', m, v, p, progress.file, progress.processed, progress.changed, 0, QString()});
+    }
+    void runFileStatus(cFileHash::Modus m, qint16 p) override { heard.push_back({'F', m, p, 0, {}, 0, 0, 0, {}}); }
+    void runError(cFileHash::Modus m, cFileHash::ErrorType t, const QString &file, qint32 reason,
+                  const QString &text) override
+    {
+        heard.push_back({'E', m, t, 0, file, 0, 0, reason, text});
+    }
+};
+
+} // namespace
+
+// The watcher is told what the signals' receivers are told: every Status,
+// FileStatus and Error of a create and a verification with a change and a
+// file that cannot be listed, in the same order with the same values.
+TEST(EngineObject, TheWatcherHearsWhatTheSignalsSay)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+    writeFile(dir.filePath(QStringLiteral("b.txt")), content(3 << 20)); // several blocks
+    writeFile(dir.filePath(QStringLiteral("two\nlines.txt")), "n"); // no line of a check file can name it
+    // Left out, with the system's words for why.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QTemporaryDir out;
+    cFileHash hash;
+    hash.setFileHeader(QStringLiteral("; <datetime><O>\r\n"));
+    hash.setCustomOutput(out.filePath(QStringLiteral("checksum.md5")));
+    RecordingWatcher watcher;
+    hash.setWatcher(&watcher);
+    std::vector<Heard> signalled;
+    QObject::connect(&hash, &cFileHash::Status,
+                     [&](cFileHash::Modus m, cFileHash::Step v, qint16 p, const cFileHash::Progress &progress) {
+                         signalled.push_back(
+                             {'S', m, v, p, progress.file, progress.processed, progress.changed, 0, QString()});
+                     });
+    QObject::connect(&hash, &cFileHash::FileStatus,
+                     [&](cFileHash::Modus m, qint16 p) { signalled.push_back({'F', m, p, 0, {}, 0, 0, 0, {}}); });
+    QObject::connect(&hash, &cFileHash::Error,
+                     [&](cFileHash::Modus m, cFileHash::ErrorType t, const QString &file, qint32 reason,
+                         const QString &text) { signalled.push_back({'E', m, t, 0, file, 0, 0, reason, text}); });
+
+    auto task = std::make_shared<cTask>();
+    task->addElement(cTask::elementLocation, dir.path(), cFileType::typeFolder);
+    hash.setTask(task);
+    const QString checkFile = hash.HashFile(cFileHash::modusFolder);
+    ASSERT_FALSE(checkFile.isEmpty());
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "changed");
+    auto verifyTask = std::make_shared<cTask>();
+    verifyTask->setFilename(checkFile);
+    hash.setTask(verifyTask);
+    hash.checkFile();
+    ASSERT_EQ(hash.lastResult().changed.size(), 1);
+
+    const auto count = [&](char kind) {
+        return std::count_if(signalled.begin(), signalled.end(), [kind](const Heard &h) { return h.kind == kind; });
+    };
+    EXPECT_GT(count('S'), 6);
+    EXPECT_GT(count('F'), 6);
+    EXPECT_GE(count('E'), 2);
+    EXPECT_TRUE(std::any_of(signalled.begin(), signalled.end(),
+                            [](const Heard &h) { return h.kind == 'E' && !h.text.isEmpty(); }));
+    ASSERT_EQ(watcher.heard.size(), signalled.size());
+    for (size_t i = 0; i < signalled.size(); ++i) {
+        const Heard &w = watcher.heard[i];
+        const Heard &s = signalled[i];
+        ASSERT_EQ(w, s) << "event " << i << ": the watcher heard " << w.kind << " " << w.value << " " << w.percent
+                        << " " << w.file.toStdString() << ", the signal said " << s.kind << " " << s.value << " "
+                        << s.percent << " " << s.file.toStdString();
+    }
+
+    // Without a watcher the signals alone are raised.
+    hash.setWatcher(nullptr);
+    const size_t before = watcher.heard.size();
+    hash.checkFile();
+    EXPECT_EQ(watcher.heard.size(), before);
+}

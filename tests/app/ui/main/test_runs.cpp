@@ -2132,6 +2132,18 @@ TEST_F(Runs, AFullWorkFolderIsSaidOnce)
     expectAtRest();
 }
 
+// The window hears the engine's events as its watcher, and lets go of it
+// when it is gone: the engine may outlive it, and a run then would call
+// into a window that is no more.
+TEST_F(Runs, AWindowThatIsGoneIsNoLongerTheEnginesWatcher)
+{
+    const std::shared_ptr<cFileHash> engine = window->Hash();
+    ASSERT_TRUE(engine);
+    EXPECT_NE(engine->watcher(), nullptr);
+    window.reset();
+    EXPECT_EQ(engine->watcher(), nullptr);
+}
+
 // The engine's error lines reach the log of the page whose run reported
 // them, a batch at a time: a line for the other page sends the waiting batch
 // to its own box, and a run's progress hands a batch on once the display
