@@ -390,6 +390,7 @@ void OpenAhead::open(int count, int flags)
     m_count = count;
     for (int i = 0; i < count; ++i)
         m_inFolder[i] = -1;
+    m_batchFolders = 0;
     bool regular[kMost] = {};
     findTypes(count, regular);
     openRegular(count, regular, flags);
@@ -462,13 +463,23 @@ void OpenAhead::typesFromListingsOf(int count, bool *regular)
 }
 
 // The folder held open for names of `path` that is the folder (device,
-// inode) listed; -1 when it cannot be opened, or the path leads elsewhere now.
+// inode) listed; -1 when it cannot be opened, or the path leads elsewhere
+// now. A folder held for other names of the batch stays held: their opens
+// name it.
 int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
 {
     for (int i = 0; i < kFolders; ++i) {
         const Folder &folder = m_folders[i];
-        if (folder.fd >= 0 && folder.device == device && folder.inode == inode && folder.path == path)
+        if (folder.fd >= 0 && folder.device == device && folder.inode == inode && folder.path == path) {
+            m_batchFolders |= 1u << i;
             return i;
+        }
+    }
+    int slot = m_nextFolder;
+    while (m_batchFolders & (1u << slot)) {
+        slot = (slot + 1) % kFolders;
+        if (slot == m_nextFolder)
+            return -1; // every one held for the batch
     }
     beforeOpenSeam(path.c_str());
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -479,13 +490,22 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
         ::close(fd);
         return -1;
     }
-    const int slot = m_nextFolder;
-    m_nextFolder = (m_nextFolder + 1) % kFolders;
+    // The path is copied before the entry changes: short of memory the
+    // entry stays what it was, its descriptor and its path alike.
+    std::string heldPath;
+    try {
+        heldPath = path;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    m_nextFolder = (slot + 1) % kFolders;
+    m_batchFolders |= 1u << slot;
     Folder &folder = m_folders[slot];
     if (folder.fd >= 0)
         ::close(folder.fd);
     folder.fd = fd;
-    folder.path = path;
+    folder.path.swap(heldPath);
     folder.device = device;
     folder.inode = inode;
     return slot;

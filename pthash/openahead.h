@@ -119,9 +119,13 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
     };
-    static constexpr int kFolders = 4;
+    // As many as a batch may have folders: a folder the batch's names are
+    // opened in is never given up for another folder of the same batch.
+    static constexpr int kFolders = kMost;
+    static_assert(kFolders <= 32, "m_batchFolders has a bit for each");
     Folder m_folders[kFolders];
     int m_nextFolder = 0;
+    unsigned m_batchFolders = 0; // the m_folders entries the names of the batch are opened in
     int m_inFolder[kMost] = {}; // the m_folders entry a name is opened in, or -1
     int m_baseAt[kMost] = {}; // where the name's last component begins
     struct timespec m_before = {};

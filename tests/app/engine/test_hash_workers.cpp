@@ -393,3 +393,40 @@ TEST(HashWorkerNames, NamesReachTheLibraryAsTheirBytes)
         }
     }
 }
+
+// Files of the same names in many folders, asked for in turn (one of each
+// folder, then the next of each), as a check file written in another order
+// lists them: each is read in its own folder, whichever folders the workers
+// hold open for the names of one batch.
+TEST(HashWorkersFolders, EachFileIsReadInItsOwnFolderWhenTheFoldersTakeTurns)
+{
+    for (const int folders : {8, 17}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList files;
+        for (int n = 0; n < 120; ++n) {
+            for (int f = 0; f < folders; ++f) {
+                const QString folder = dir.filePath(QStringLiteral("d%1").arg(f));
+                if (n == 0) {
+                    ASSERT_TRUE(QDir().mkpath(folder));
+                }
+                files << writeFile(folder + QStringLiteral("/n%1.bin").arg(n), content(100 + n, quint32(f * 1000 + n)));
+            }
+        }
+        cHash hash;
+        hash.setWorkerCount(4);
+        qsizetype named = 0;
+        int wrong = 0;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            named = std::max(named, i + 1);
+            while (named < files.size() && hash.aheadRoom() > 0)
+                hash.queueAhead(files[named++]);
+            if (hash.getFileHash(files[i]) != md5OfFile(files[i]) && ++wrong <= 3) {
+                ADD_FAILURE() << folders << " folders: the digest of " << files[i].toStdString()
+                              << " is not that file's";
+            }
+        }
+        hash.dropAhead();
+        EXPECT_EQ(wrong, 0) << folders << " folders, " << files.size() << " files";
+    }
+}
