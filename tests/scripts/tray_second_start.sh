@@ -46,12 +46,19 @@ framed_viewable() {
     [ "$(map_state "$1")" = IsViewable ] \
         && ! timeout 10 xwininfo -children -id "$1" 2>/dev/null | grep -q 'Parent window id: .*(the root window)'
 }
+# True when icewm keeps the window $1 among its clients. The program's icon
+# in icewm's tray is reparented there and named like the main window, but
+# it is no client: a busy machine may list it first.
+managed() {
+    timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/^[^#]*# //' | tr -d ' ' | tr ',' '\n' \
+        | grep -qix "$(printf '0x%x' "$1")"
+}
 # The first viewable, framed top-level window that `xdotool search` finds
-# with the arguments given.
+# with the arguments given, of the window manager's clients.
 first_framed() {
     local id
     for id in $(timeout 10 xdotool search --onlyvisible "$@" 2>/dev/null); do
-        framed_viewable "$id" && { echo "$id"; return 0; }
+        framed_viewable "$id" && managed "$id" && { echo "$id"; return 0; }
     done
     return 1
 }
