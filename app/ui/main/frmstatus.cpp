@@ -384,45 +384,18 @@ void frmStatus::setFileCount(qint32 count)
     pblFileCount->setCaption(QString::number(count));
 }
 
-namespace {
-// Each part `newer` holds replaces ours; a moved-from `newer` gives its texts
-// up instead of copying them.
-template<typename Newer>
-void mergeParts(RunProgress &into, Newer &&newer)
-{
-    const auto take = [](auto &mine, auto &&theirs) {
-        if (theirs)
-            mine = std::forward<decltype(theirs)>(theirs);
-    };
-    take(into.overall, std::forward<Newer>(newer).overall);
-    take(into.file, std::forward<Newer>(newer).file);
-    take(into.processed, std::forward<Newer>(newer).processed);
-    take(into.filePercent, std::forward<Newer>(newer).filePercent);
-    take(into.changed, std::forward<Newer>(newer).changed);
-    take(into.deleted, std::forward<Newer>(newer).deleted);
-}
-} // namespace
-
 void RunProgress::merge(const RunProgress &newer)
 {
-    mergeParts(*this, newer);
-}
-
-void RunProgress::merge(RunProgress &&newer)
-{
-    mergeParts(*this, std::move(newer));
-}
-
-void frmStatus::report(const RunProgress &progress)
-{
-    m_pending.merge(progress);
-    m_pacer->changed();
-}
-
-void frmStatus::report(RunProgress &&progress)
-{
-    m_pending.merge(std::move(progress));
-    m_pacer->changed();
+    const auto take = [](auto &mine, const auto &theirs) {
+        if (theirs)
+            mine = theirs;
+    };
+    take(overall, newer.overall);
+    take(file, newer.file);
+    take(processed, newer.processed);
+    take(filePercent, newer.filePercent);
+    take(changed, newer.changed);
+    take(deleted, newer.deleted);
 }
 
 void frmStatus::pendingChanged()

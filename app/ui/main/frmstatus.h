@@ -35,7 +35,6 @@ struct RunProgress
 
     // Takes the fields `newer` has.
     void merge(const RunProgress &newer);
-    void merge(RunProgress &&newer);
 };
 
 namespace tessellink {
@@ -78,19 +77,21 @@ public:
     void setProcessedFiles(qint32 count);
     void setFileCount(qint32 count);
 
-    // A file's report: shown at display rate (about 25 times a second, the
-    // first at once), always the latest state; flushProgress() shows a
-    // pending report at once (before a run's end is shown).
-    void report(const RunProgress &progress);
-    void report(RunProgress &&progress);
-    // The same, with `fill` setting the fields the file changes in the
-    // report waiting to be shown (called for each file: no report is built
-    // and merged).
+    // A file's report: `fill` sets the fields the file changes in the report
+    // waiting to be shown (no report is built and merged for each file).
+    // Shown at display rate (about 25 times a second, the first at once),
+    // always the latest state; flushProgress() shows a pending report at
+    // once (before a run's end is shown).
     template<typename Fill>
     void reportWith(Fill &&fill)
     {
         fill(m_pending);
         pendingChanged();
+    }
+    // The same with the fields of a report made beforehand.
+    void report(const RunProgress &progress)
+    {
+        reportWith([&progress](RunProgress &pending) { pending.merge(progress); });
     }
     void flushProgress();
     DisplayPacer &pacer() { return *m_pacer; }
