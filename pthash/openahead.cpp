@@ -481,6 +481,9 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
         if (slot == m_nextFolder)
             return -1; // every one held for the batch
     }
+    // The path is copied before the folder is opened: short of memory nothing
+    // is opened, and the entry stays what it was.
+    std::string heldPath(path);
     beforeOpenSeam(path.c_str());
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -489,15 +492,6 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
     if (::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
         ::close(fd);
         return -1;
-    }
-    // The path is copied before the entry changes: short of memory the
-    // entry stays what it was, its descriptor and its path alike.
-    std::string heldPath;
-    try {
-        heldPath = path;
-    } catch (...) {
-        ::close(fd);
-        throw;
     }
     m_nextFolder = (slot + 1) % kFolders;
     m_batchFolders |= 1u << slot;
