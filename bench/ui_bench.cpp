@@ -561,8 +561,8 @@ void runErrorNames(const QString &base, int count)
 // The window's own share of a run, apart from the engine: the events a run
 // raises for each file of a verification (the file's first and last share
 // read, its end told twice, then the file's step) raised `count` times
-// through an engine connected to the main window, against the same events
-// of an engine connected to nothing. The progress window is shown as in a
+// through an engine the main window watches, against the same events of an
+// engine nothing listens to. The progress window is shown as in a
 // run and the event loop runs every 20 ms, as the engine lets it. Printed:
 // the main thread's CPU time per file, both ways and their difference.
 void runEvents(int count)
@@ -577,9 +577,21 @@ void runEvents(int count)
             return 0.0;
         }
         const cFileHash::Modus modus = cFileHash::modusVerifyCheckFile;
+        // Each event as the engine raises it: to its watcher, then its signal.
+        cFileHash::Watcher *watcher = engine.watcher();
+        const auto status = [&](cFileHash::Step step, qint16 percent, const cFileHash::Progress &progress) {
+            if (watcher)
+                watcher->runStatus(modus, step, percent, progress);
+            emit engine.Status(modus, step, percent, progress);
+        };
+        const auto fileStatus = [&](qint16 percent) {
+            if (watcher)
+                watcher->runFileStatus(modus, percent);
+            emit engine.FileStatus(modus, percent);
+        };
         cFileHash::Progress progress;
         progress.fileCount = count;
-        emit engine.Status(modus, cFileHash::stepHashing, 5, progress);
+        status(cFileHash::stepHashing, 5, progress);
         // Names as a run gives them: each file's own text.
         const QString stem = folder + QStringLiteral("/d0000/f%1.bin");
         const double cpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -587,10 +599,10 @@ void runEvents(int count)
             progress.processed = i + 1;
             progress.file = stem.arg(i);
             const qint16 percent = qint16(5 + qint64(i) * 95 / count);
-            emit engine.Status(modus, cFileHash::stepFileProgress, percent, progress);
-            emit engine.FileStatus(modus, 0);
-            emit engine.FileStatus(modus, 100);
-            emit engine.FileStatus(modus, 100);
+            status(cFileHash::stepFileProgress, percent, progress);
+            fileStatus(0);
+            fileStatus(100);
+            fileStatus(100);
             engineYield();
         }
         const double cpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
