@@ -17,14 +17,13 @@ DisplayPacer::DisplayPacer(QObject *parent, std::function<void()> paint, int int
 void DisplayPacer::changed()
 {
     m_pending = true;
-    if (m_armed)
-        return;
+    if (m_timer.isActive())
+        return; // it paints what is pending then
     const qint64 since = m_clock() - m_lastPaint;
     if (!m_painted || since >= m_interval) {
         paintNow();
         return;
     }
-    m_armed = true;
     m_timer.start(int(m_interval - since));
 }
 
@@ -37,20 +36,17 @@ void DisplayPacer::flush()
 void DisplayPacer::cancel()
 {
     m_pending = false;
-    m_armed = false;
     m_timer.stop();
 }
 
 void DisplayPacer::timerFired()
 {
-    m_armed = false;
     m_timer.stop();
     flush();
 }
 
 void DisplayPacer::paintNow()
 {
-    m_armed = false;
     m_timer.stop();
     m_pending = false;
     m_painted = true;

@@ -37,7 +37,7 @@ public:
     void cancel();
 
     bool pending() const { return m_pending; }
-    bool timerArmed() const { return m_armed; }
+    bool timerArmed() const { return m_timer.isActive(); }
     // The timer's slot (tests tick it by calling it).
     void timerFired();
 
@@ -50,6 +50,5 @@ private:
     QTimer m_timer;
     bool m_pending = false;
     bool m_painted = false;
-    bool m_armed = false; // the timer runs
     qint64 m_lastPaint = 0;
 };
