@@ -46,13 +46,13 @@ framed_viewable() {
     [ "$(map_state "$1")" = IsViewable ] \
         && ! timeout 10 xwininfo -children -id "$1" 2>/dev/null | grep -q 'Parent window id: .*(the root window)'
 }
+# The window ids of the root property $1 (a list of icewm's clients), one
+# a line, as xprop writes them (0x…).
+client_ids() { timeout 10 xprop -root "$1" 2>/dev/null | sed 's/^[^#]*# //' | tr -d ' ' | tr ',' '\n'; }
 # True when icewm keeps the window $1 among its clients. The program's icon
 # in icewm's tray is reparented there and named like the main window, but
 # it is no client: a busy machine may list it first.
-managed() {
-    timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/^[^#]*# //' | tr -d ' ' | tr ',' '\n' \
-        | grep -qix "$(printf '0x%x' "$1")"
-}
+managed() { client_ids _NET_CLIENT_LIST | grep -qix "$(printf '0x%x' "$1")"; }
 # The first viewable, framed top-level window that `xdotool search` finds
 # with the arguments given, of the window manager's clients.
 first_framed() {
@@ -122,7 +122,7 @@ stacking() { timeout 10 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 
 # True when the window $1 lies above the main window in that order.
 box_above() {
     local list box_at main_at
-    list=$(stacking | tr -d ' ' | tr ',' '\n')
+    list=$(client_ids _NET_CLIENT_LIST_STACKING)
     box_at=$(printf '%s\n' "$list" | grep -nix "$(printf '0x%x' "$1")" | cut -d: -f1)
     main_at=$(printf '%s\n' "$list" | grep -nix "$(printf '0x%x' "$window")" | cut -d: -f1)
     [ -n "$box_at" ] && [ -n "$main_at" ] && [ "$box_at" -gt "$main_at" ]
