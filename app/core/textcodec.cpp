@@ -147,6 +147,12 @@ void appendUtf8(QByteArray &out, char32_t c)
 
 } // namespace
 
+qsizetype utf8CharLength(QByteArrayView bytes, qsizetype at)
+{
+    char32_t code = 0;
+    return validSequence(reinterpret_cast<const uchar *>(bytes.data()) + at, bytes.size() - at, code);
+}
+
 QString decodeFileName(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());

@@ -24,6 +24,11 @@ QString fromWindows1252(const QByteArray &bytes);
 // True when the bytes are valid UTF-8.
 bool isValidUtf8(const QByteArray &bytes);
 
+// The length of the valid UTF-8 character that starts at `at` (0: the byte
+// there begins none: a stray continuation byte, a cut or overlong sequence, a
+// surrogate, beyond U+10FFFF).
+qsizetype utf8CharLength(QByteArrayView bytes, qsizetype at);
+
 // UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString decodeAnsiText(const QByteArray &bytes);
 

@@ -2,45 +2,13 @@
 
 #pragma once
 
+#include "app/core/textcodec.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace runfiles {
-
-// The length of the valid UTF-8 character that starts at `at` (0: the byte
-// there begins none: a stray continuation byte, a cut or overlong sequence, a
-// surrogate, beyond U+10FFFF).
-inline qsizetype utf8CharLength(QByteArrayView bytes, qsizetype at)
-{
-    const auto byte = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80; // the range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (qsizetype k = 2; k < length; ++k) {
-        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF)
-            return 0;
-    }
-    return length;
-}
 
 // The bytes of a name or a text as a report or a terminal is given them.
 // Reports are plain text, read in terminals too: every control character in
