@@ -135,13 +135,15 @@ public:
     bool next(QString &text)
     {
         QByteArrayView line;
-        while (m_reader.next(line)) {
-            if (!m_reader.entriesBegun())
+        while (m_lines.next(line)) {
+            // The entries begin where the census of the file saw them begin.
+            m_started = m_started || checkfile::isEntryBytes(line);
+            if (!m_started)
                 continue;
             text = m_readings.lineText(line);
             return true;
         }
-        if (m_reader.failed())
+        if (m_lines.failed())
             throw fileFailure(57, m_file.fileName());
         return false;
     }
@@ -149,7 +151,8 @@ public:
 private:
     QFile m_file;
     // Read whole, as the census of the same file is (entryCensus).
-    checkfile::Reader m_reader{m_file, checkfile::Reader::Shape::checkFile, 0};
+    checkfile::LineReader m_lines{m_file, 0};
+    bool m_started = false;
     EntryReadings m_readings;
 };
 
