@@ -448,9 +448,9 @@ void OpenAhead::typesFromListingsOf(int count, bool *regular)
         while (end < count && m_names[end].size() > slash + 1 && m_names[end].compare(0, slash + 1, name, 0, slash + 1) == 0
                && m_names[end].find('/', slash + 1) == std::string::npos)
             ++end;
-        const std::string folderPath(folder);
+        std::string folderPath(folder);
         const std::shared_ptr<const Listing> listing = folderListings().regularNames(folderPath, end - i);
-        const int held = listing ? heldFolder(folderPath, listing->device, listing->inode) : -1;
+        const int held = listing ? heldFolder(std::move(folderPath), listing->device, listing->inode) : -1;
         for (int k = i; held >= 0 && k < end; ++k) {
             if (!listing->contains(std::string_view(m_names[k]).substr(slash + 1)))
                 continue;
@@ -466,7 +466,7 @@ void OpenAhead::typesFromListingsOf(int count, bool *regular)
 // inode) listed; -1 when it cannot be opened, or the path leads elsewhere
 // now. A folder held for other names of the batch stays held: their opens
 // name it.
-int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
+int OpenAhead::heldFolder(std::string path, dev_t device, ino_t inode)
 {
     for (int i = 0; i < kFolders; ++i) {
         const Folder &folder = m_folders[i];
@@ -479,11 +479,8 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
     while (m_batchFolders & (1u << slot)) {
         slot = (slot + 1) % kFolders;
         if (slot == m_nextFolder)
-            return -1; // every one held for the batch
+            return -1; // every one held for the batch (a guard: a batch has no more folders than there are)
     }
-    // The path is copied before the folder is opened: short of memory nothing
-    // is opened, and the entry stays what it was.
-    std::string heldPath(path);
     beforeOpenSeam(path.c_str());
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -499,7 +496,7 @@ int OpenAhead::heldFolder(const std::string &path, dev_t device, ino_t inode)
     if (folder.fd >= 0)
         ::close(folder.fd);
     folder.fd = fd;
-    folder.path.swap(heldPath);
+    folder.path = std::move(path); // no memory asked for
     folder.device = device;
     folder.inode = inode;
     return slot;

@@ -88,7 +88,7 @@ private:
     void findTypes(int count, bool *regular);
     void typesFromListings(int count, bool *regular);
     void typesFromListingsOf(int count, bool *regular);
-    int heldFolder(const std::string &path, dev_t device, ino_t inode);
+    int heldFolder(std::string path, dev_t device, ino_t inode);
     void openRegular(int count, const bool *regular, int flags);
     void readFirst();
     void complete(unsigned queued, unsigned operation);
