@@ -404,7 +404,7 @@ void cFileHash::appendJoiningFiles(TaskUpdate &update)
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         return;
-    LineReader listLines(list);
+    checkfile::LineReader listLines(list);
     QByteArrayView countLine;
     listLines.next(countLine);
     LookAhead<ListedFile> entries([&listLines](ListedFile &entry) { return nextListedFile(listLines, entry); });

@@ -327,7 +327,7 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         throw fileFailure(53, listFilePath());
-    runfiles::LineReader listLines(list);
+    checkfile::LineReader listLines(list);
     QByteArrayView raw;
     listLines.next(raw); // the count line
 

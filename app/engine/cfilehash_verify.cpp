@@ -119,7 +119,7 @@ bool isCleanPath(QStringView path)
 }
 
 // The count line of the walk's list: how many files it listed (-1: not known).
-qint64 listedCountOf(LineReader &listLines)
+qint64 listedCountOf(checkfile::LineReader &listLines)
 {
     QByteArrayView raw;
     if (!listLines.next(raw))
@@ -1088,7 +1088,7 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         return fresh;
-    LineReader listLines(list);
+    checkfile::LineReader listLines(list);
     const qint64 listedCount = listedCountOf(listLines);
     QByteArrayView raw;
     // The walk lists the files mostly in the order of the check file:
@@ -1120,7 +1120,7 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
     return fresh;
 }
 
-void cFileHash::judgeLeftOver(VerifyRun &run, LineReader &listLines, QByteArrayView raw, FindingList::Reader &verified,
+void cFileHash::judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, QByteArrayView raw, FindingList::Reader &verified,
                               bool verifiedLeft, qint64 listedCount, qint64 verifiedCount, FindingList &fresh)
 {
     // How often each path left was verified: a listed file is new only
@@ -1179,7 +1179,7 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
     if (digest.isEmpty()) {
         if (!m_cancel) {
             logFinding(run.eventLog, "ERR", path);
-                    addFailed(path);
+            addFailed(path);
             m_result.skipped.append(SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
                                                  listable ? digestFailureDetail(path) : QString()});
         }

@@ -99,10 +99,6 @@ inline QString oneLine(QString path)
     return path;
 }
 
-// The lines of check files and of the line-based work files are read the
-// same way.
-using LineReader = checkfile::LineReader;
-
 // How a file begins and ends: its first line (at most its first kilobyte,
 // without the line end), and whether its last line lost its line end. Every
 // line the program writes ends with one: a file of the program's that does
@@ -192,7 +188,7 @@ struct ListedFile
 
 // The next file of the file list (read past its count line), empty lines
 // skipped; false at the list's end.
-inline bool nextListedFile(LineReader &lines, ListedFile &file)
+inline bool nextListedFile(checkfile::LineReader &lines, ListedFile &file)
 {
     QByteArrayView raw;
     while (lines.next(raw)) {

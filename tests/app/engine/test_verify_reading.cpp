@@ -239,7 +239,7 @@ TEST(LineReading, LinesLongerThanAReadComeBackWhole)
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
         FailingDevice device(data, data.size());
-        runfiles::LineReader reader(device, row.limit);
+        checkfile::LineReader reader(device, row.limit);
         QList<QByteArray> read;
         for (QByteArrayView line; reader.next(line);)
             read << line.toByteArray();
