@@ -407,9 +407,10 @@ private:
     // Names a line of the check file that names no file it could verify, as
     // an error of the run shown as `shown`, with why, as the run's progress.
     void nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason);
-    // The same without the progress: logged, counted and listed as an
-    // invalid line under `shown`, with why.
-    void recordInvalidLine(VerifyRun &run, const QString &shown, const QString &reason);
+    // The same without the progress, for any reason `why` a line or its file
+    // was left out: logged, counted and listed under `shown`, with the words
+    // for why (when there are any).
+    void recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown, const QString &reason);
     // An entry whose full path is longer than any file's: refused as invalid, kept.
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);

@@ -852,7 +852,7 @@ void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArra
     const QString reason =
         getText(QStringLiteral("Reason.CutLine"),
                 QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde nicht geprüft"));
-    recordInvalidLine(run, shown, reason);
+    recordSkipped(run, SkippedEntry::InvalidLine, shown, reason);
     run.cutLine = bytes;
     if (entry.hasTab && !entry.path.isEmpty())
         run.cutPrefix = entryFullPath(run, entry.path);
@@ -882,14 +882,15 @@ void cFileHash::nameInvalidLine(VerifyRun &run, const QString &shown, const QStr
     m_currentFiles = qint32(run.lineIndex);
     m_currentFile = shown;
     raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
-    recordInvalidLine(run, shown, reason);
+    recordSkipped(run, SkippedEntry::InvalidLine, shown, reason);
 }
 
-void cFileHash::recordInvalidLine(VerifyRun &run, const QString &shown, const QString &reason)
+void cFileHash::recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown, const QString &reason)
 {
-    logFinding(run.eventLog, "ERR", shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    logFinding(run.eventLog, "ERR",
+               reason.isEmpty() ? shown : shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
     addFailed(shown);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::InvalidLine, shown, reason});
+    m_result.skipped.append(SkippedEntry{why, shown, reason});
 }
 
 void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
@@ -912,7 +913,7 @@ void cFileHash::nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pa
     const QString reason = getText(QStringLiteral("Reason.CheckFileItself"),
                                    QStringLiteral("die Checkfile selbst: ihre Prüfsumme ändert sich mit jedem "
                                                   "Speichern, sie wurde nicht geprüft"));
-    recordInvalidLine(run, run.checkPath, reason);
+    recordSkipped(run, SkippedEntry::InvalidLine, run.checkPath, reason);
     run.putEntry(digest.isEmpty() ? stored : QStringView(digest), pathText);
     ++run.written;
 }
@@ -960,11 +961,8 @@ void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView 
     } else {
         reason = digestFailureDetail(fullPath);
     }
-    logFinding(run.eventLog, "ERR",
-               reason.isEmpty() ? fullPath : fullPath + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    addFailed(fullPath);
-    m_result.skipped.append(SkippedEntry{
-        state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath, reason});
+    recordSkipped(run, state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath,
+                  reason);
     run.putEntry(stored, pathText);
     ++run.written;
 }
@@ -1195,7 +1193,7 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
         }
         const QString reason = getText(QStringLiteral("Reason.CutLineMayHaveMeant"),
                                        QStringLiteral("nicht beurteilt, weil die letzte Zeile abgeschnitten ist"));
-        recordInvalidLine(run, path, reason);
+        recordSkipped(run, SkippedEntry::InvalidLine, path, reason);
     } else {
         logFinding(run.eventLog, "NEW", path);
         addFinding(whichNew, digest, path, !run.isTask);
