@@ -223,13 +223,6 @@ ThreadKit *kitIfAny() noexcept
     }
 }
 
-// The calling thread's read buffer (null when it has none).
-unsigned char *threadBuffer()
-{
-    ThreadKit *kit = existingKit();
-    return kit ? kit->buffer.get() : nullptr;
-}
-
 // Closes the descriptors left open. When they follow one another without a
 // gap (a thread with a descriptor table of its own opens each file at the
 // lowest free number), one system call closes them all; otherwise each is
@@ -719,7 +712,7 @@ private:
     static inline std::atomic<int> s_files{0};
 };
 
-uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks, int64_t *hashed);
+uint32_t digestPipelined(int fd, ThreadKit &kit, const Progress &progress, int64_t *blocks, int64_t *hashed);
 
 // Reads the file block by block on the calling thread, from its current
 // offset; `blocks` counts the blocks digested and `hashed` their bytes. A file
@@ -728,16 +721,17 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
 // some file systems give files of size 0 that have content. With `large`,
 // the rest of the file is read ahead by a helper thread (digestPipelined) as
 // soon as there is room for one.
-uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks,
+uint32_t digestSequential(int fd, int64_t fileSize, ThreadKit &kit, const Progress &progress, int64_t *blocks,
                           int64_t *hashed, const ReadingNow *large = nullptr)
 {
-    unsigned char *buf = threadBuffer();
+    unsigned char *buf = kit.buffer.get();
     if (!buf)
         return PTHASH_OUT_OF_MEMORY;
+    EVP_MD_CTX *ctx = kit.ctx;
     const size_t enough = fileSize > 0 && fileSize < kBlockSize ? size_t(fileSize) : 0;
     for (;;) {
         if (large && large->roomForHelper())
-            return digestPipelined(fd, ctx, progress, blocks, hashed);
+            return digestPipelined(fd, kit, progress, blocks, hashed);
         const ssize_t n = readFull(fd, buf, kBlockSize, *blocks == 0 ? enough : 0);
         if (n < 0)
             return PTHASH_READ_FAILED;
@@ -758,20 +752,18 @@ uint32_t digestSequential(int fd, int64_t fileSize, EVP_MD_CTX *ctx, const Progr
 // Reads the file on a helper thread one block ahead of the digest, from its
 // current offset: two buffers, handed back and forth. Progress and cancel
 // stay on the caller's thread; `blocks` and `hashed` go on counting.
-uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks, int64_t *hashed)
+uint32_t digestPipelined(int fd, ThreadKit &kit, const Progress &progress, int64_t *blocks, int64_t *hashed)
 {
     // Kept in the thread's kit like the sequential buffer: fresh buffers
     // for every file would cost their page faults each time.
-    ThreadKit *kit = existingKit();
-    if (kit) {
-        for (Buffer &buffer : kit->kept) {
-            if (!buffer)
-                buffer = makeBuffer();
-        }
+    for (Buffer &buffer : kit.kept) {
+        if (!buffer)
+            buffer = makeBuffer();
     }
-    if (!kit || !kit->kept[0] || !kit->kept[1])
-        return digestSequential(fd, 0, ctx, progress, blocks, hashed);
-    Buffer *const kept = kit->kept;
+    if (!kit.kept[0] || !kit.kept[1])
+        return digestSequential(fd, 0, kit, progress, blocks, hashed);
+    Buffer *const kept = kit.kept;
+    EVP_MD_CTX *const ctx = kit.ctx;
     // The reader thread has thread-local buffers of its own: it gets these.
     unsigned char *const bufs[2] = {kept[0].get(), kept[1].get()};
 
@@ -803,7 +795,7 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
         });
     } catch (const std::system_error &) {
         // No thread to read ahead on: read here.
-        return digestSequential(fd, 0, ctx, progress, blocks, hashed);
+        return digestSequential(fd, 0, kit, progress, blocks, hashed);
     }
 
     uint32_t status = PTHASH_OK;
@@ -850,13 +842,13 @@ uint32_t digestPipelined(int fd, EVP_MD_CTX *ctx, const Progress &progress, int6
 // Digests the open file from its current offset, read on this thread or,
 // when large and while few large files are read at once, on two. `blocks`
 // and `hashed` go on counting the blocks and bytes digested.
-uint32_t digestOpenFile(int fd, const struct stat &st, EVP_MD_CTX *ctx, const Progress &progress, int64_t *blocks,
+uint32_t digestOpenFile(int fd, const struct stat &st, ThreadKit &kit, const Progress &progress, int64_t *blocks,
                         int64_t *hashed)
 {
     if (st.st_size < kPipelineFrom)
-        return digestSequential(fd, int64_t(st.st_size), ctx, progress, blocks, hashed);
+        return digestSequential(fd, int64_t(st.st_size), kit, progress, blocks, hashed);
     const ReadingNow large;
-    return digestSequential(fd, int64_t(st.st_size), ctx, progress, blocks, hashed, &large);
+    return digestSequential(fd, int64_t(st.st_size), kit, progress, blocks, hashed, &large);
 }
 
 // True when the bytes digested are those of one state of the file: its fstat
@@ -872,16 +864,16 @@ bool readWhole(int fd, const struct stat &before, int64_t hashed, struct stat *a
 // Digests a file of at most one block once more from its start, as it is
 // now (`now`, its latest fstat), without progress calls: a file that changed
 // while it was read is cheap to read again when it is that small.
-uint32_t digestOnceMore(int fd, const struct stat &now, const EVP_MD *md, EVP_MD_CTX *ctx)
+uint32_t digestOnceMore(int fd, const struct stat &now, const EVP_MD *md, ThreadKit &kit)
 {
     if (!S_ISREG(now.st_mode) || now.st_size > kBlockSize || ::lseek(fd, 0, SEEK_SET) != 0
-        || EVP_DigestInit_ex(ctx, md, nullptr) != 1)
+        || EVP_DigestInit_ex(kit.ctx, md, nullptr) != 1)
         return PTHASH_CHANGED_WHILE_READ;
     int64_t hashed = 0;
     int64_t blocks = 0;
     const Progress silent{nullptr, nullptr, 0};
     struct stat after;
-    if (digestSequential(fd, int64_t(now.st_size), ctx, silent, &blocks, &hashed) == PTHASH_OK
+    if (digestSequential(fd, int64_t(now.st_size), kit, silent, &blocks, &hashed) == PTHASH_OK
         && readWhole(fd, now, hashed, &after))
         return PTHASH_OK;
     return PTHASH_CHANGED_WHILE_READ;
@@ -923,8 +915,6 @@ struct DigestSource
     // The file system keeps times of this machine's clock (settledBefore may
     // be asked).
     bool localClock = false;
-    // The file systems the digesting thread met.
-    KnownFileSystems *fileSystems = nullptr;
     // The real-time clock before the file's first read: before its open, or
     // for a file opened ahead and not read with its open, when it is taken.
     struct timespec openedAt = {};
@@ -951,13 +941,14 @@ struct DigestSource
 };
 
 // The fstat of the open file: only regular files of real file systems are
-// read on. Anything else is closed again (further bytes unread).
-uint32_t statDigestSource(DigestSource &source)
+// read on. Anything else is closed again (further bytes unread). `fileSystems`:
+// those the digesting thread met.
+uint32_t statDigestSource(DigestSource &source, KnownFileSystems &fileSystems)
 {
     struct stat &st = source.st;
     FileSystemKind kind = FileSystemKind::Other;
     if (fileStat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || (kind = fileSystemKind(source.fd, st.st_dev, *source.fileSystems)) == FileSystemKind::Virtual) {
+        || (kind = fileSystemKind(source.fd, st.st_dev, fileSystems)) == FileSystemKind::Virtual) {
         ::close(source.fd);
         source.fd = -1;
         return PTHASH_OPEN_FAILED;
@@ -994,7 +985,6 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     // stat by name tells whether the name still leads to that very file,
     // unchanged. Then neither an open nor a read is needed here.
     struct stat &st = source.st;
-    source.fileSystems = &kit.fileSystems;
     source.readAhead = Prefetcher::instance().take(path, &source.ahead);
     if (source.readAhead && !(::stat(path, &st) == 0 && S_ISREG(st.st_mode) && sameFileState(*source.ahead.st, st))) {
         Prefetcher::instance().release(source.ahead.slot);
@@ -1038,7 +1028,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     }
     if (source.readFirstWhole())
         return PTHASH_OK; // the fstat follows the progress calls
-    return statDigestSource(source);
+    return statDigestSource(source, kit.fileSystems);
 }
 
 void closeDigestSource(const DigestSource &source, ThreadKit &kit)
@@ -1058,33 +1048,33 @@ constexpr uint32_t kStartOver = 0xFFFFFFFFu;
 // since well before the open. Else a file of one block is read once more as
 // it is now, as one that changed while it was read; a larger one (the read
 // stopped at what was in memory, or it grew) starts over the usual way.
-uint32_t digestReadFirst(DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx, PTHashProgress callback,
+uint32_t digestReadFirst(DigestSource &source, const EVP_MD *md, ThreadKit &kit, PTHashProgress callback,
                          void *context)
 {
     const ssize_t n = source.first;
     const Progress progress{callback, context, n > 0 ? 1 : 0};
     if (progress.report(0) || (n > 0 && progress.report(1)))
         return PTHASH_CANCELLED;
-    if (statDigestSource(source) != PTHASH_OK)
+    if (statDigestSource(source, kit.fileSystems) != PTHASH_OK)
         return PTHASH_OPEN_FAILED;
     const struct stat &st = source.st;
     if (st.st_size == n && source.settled())
-        return source.digestFirst(ctx) ? PTHASH_OK : PTHASH_READ_FAILED;
+        return source.digestFirst(kit.ctx) ? PTHASH_OK : PTHASH_READ_FAILED;
     if (st.st_size > kBlockSize)
         return kStartOver;
-    return digestOnceMore(source.fd, st, md, ctx);
+    return digestOnceMore(source.fd, st, md, kit);
 }
 
 // Digests the open file; a file that changed while it was read is digested
 // once more when it is one block, as it is now. A first block read before the
 // fstat is used when the file was untouched since well before the open.
-uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX *ctx, const Progress &progress)
+uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, ThreadKit &kit, const Progress &progress)
 {
     const int fd = source.fd;
     int64_t hashed = 0;
     int64_t blocks = 0;
     if (source.first == kBlockSize && source.settled()) {
-        if (!source.digestFirst(ctx))
+        if (!source.digestFirst(kit.ctx))
             return PTHASH_READ_FAILED;
         blocks = 1;
         hashed = kBlockSize;
@@ -1093,10 +1083,10 @@ uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, EVP_MD_CTX
         if (::lseek(fd, kBlockSize, SEEK_SET) != kBlockSize)
             return PTHASH_READ_FAILED;
     }
-    uint32_t status = digestOpenFile(fd, source.st, ctx, progress, &blocks, &hashed);
+    uint32_t status = digestOpenFile(fd, source.st, kit, progress, &blocks, &hashed);
     struct stat after;
     if ((status == PTHASH_OK || status == PTHASH_CHANGED_WHILE_READ) && !readWhole(fd, source.st, hashed, &after))
-        status = digestOnceMore(fd, after, md, ctx);
+        status = digestOnceMore(fd, after, md, kit);
     return status;
 }
 
@@ -1136,7 +1126,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
 
     uint32_t status = kStartOver;
     if (source.readFirstWhole())
-        status = digestReadFirst(source, md, ctx, callback, context);
+        status = digestReadFirst(source, md, kit, callback, context);
     if (status == kStartOver) {
         status = PTHASH_OK;
         const int64_t blockTot64 = (int64_t(source.st.st_size) + kBlockSize - 1) / kBlockSize;
@@ -1150,7 +1140,7 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
             else if (progress.report(1))
                 status = PTHASH_CANCELLED;
         } else {
-            status = digestFromDisk(source, md, ctx, progress);
+            status = digestFromDisk(source, md, kit, progress);
         }
     }
     closeDigestSource(source, kit);
