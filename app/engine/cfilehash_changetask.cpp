@@ -144,7 +144,7 @@ public:
             return true;
         }
         if (m_lines.failed())
-            throw fileFailure(57, m_file.fileName());
+            throw fileFailure(kErrDeviceIO, m_file.fileName());
         return false;
     }
 

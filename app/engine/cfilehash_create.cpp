@@ -326,7 +326,7 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
 {
     QFile list(listFilePath());
     if (!list.open(QIODevice::ReadOnly))
-        throw fileFailure(53, listFilePath());
+        throw fileFailure(kErrFileNotFound, listFilePath());
     checkfile::LineReader listLines(list);
     QByteArrayView raw;
     listLines.next(raw); // the count line

@@ -51,7 +51,7 @@ void patchCount(const QString &path, const CountPatch &patch, qint64 count)
     if (patch.offset < 0)
         return;
     if (!checkfile::rewriteCount(path, patch.offset, patch.room, count, nullptr))
-        throw fileFailure(57, path);
+        throw fileFailure(kErrDeviceIO, path);
 }
 
 // One finding of the run ("CHA", "DEL", "NEW", "ERR") in the event log.
@@ -702,13 +702,13 @@ void cFileHash::verifyEntries(VerifyRun &run)
     in.close();
     run.flushEntries();
     if (!run.out.flush())
-        throw fileFailure(57, tempHash());
+        throw fileFailure(kErrDeviceIO, tempHash());
 }
 
 bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine)
 {
     if (line.failed)
-        throw fileFailure(57, run.checkPath);
+        throw fileFailure(kErrDeviceIO, run.checkPath);
     if (line.cut && run.holdCutLine) {
         nameCutLine(run, line.text, line.cutBytes);
         return false;
@@ -1212,7 +1212,7 @@ void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
         put(run.out, run.cutLine, run.out.fileName());
     run.out.close();
     if (run.out.error() != QFileDevice::NoError)
-        throw fileFailure(57, tempHash());
+        throw fileFailure(kErrDeviceIO, tempHash());
     run.eventLog.close();
 
     if (run.isTask)

@@ -32,10 +32,15 @@ struct cFilesError
     QString description;
 };
 
+// The error numbers of failed file operations: not found, read or write, access.
+inline constexpr int kErrFileNotFound = 53;
+inline constexpr int kErrDeviceIO = 57;
+inline constexpr int kErrPathAccess = 75;
+
 // The description of a failed file operation in the user's words: what failed
-// with which file, by the error number (53 not found, 57 read or write, 75
-// access), followed by the system's reason for `systemError` (an errno value,
-// none for 0).
+// with which file, by the error number (kErrFileNotFound, kErrDeviceIO,
+// kErrPathAccess), followed by the system's reason for `systemError` (an errno
+// value, none for 0).
 QString fileFailureText(int number, const QString &path, int systemError);
 // The error of a file operation that failed just now (the reason taken from errno).
 cFilesError fileFailure(int number, const QString &path);

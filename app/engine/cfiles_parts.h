@@ -37,10 +37,6 @@ enum class WalkEntry : int {
 
 namespace cfilesparts {
 
-inline constexpr int kErrFileNotFound = 53;
-inline constexpr int kErrDeviceIO = 57;
-inline constexpr int kErrPathAccess = 75;
-
 inline const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 inline const QByteArray kCountLine = QByteArrayLiteral("          \r\n"); // 10 blanks
 

@@ -72,7 +72,7 @@ inline void putLine(QIODevice &out, const QString &text, const QString &path)
 inline void openOrFail(QFileDevice &file, QIODevice::OpenMode mode)
 {
     if (!file.open(mode))
-        throw fileFailure(75, file.fileName());
+        throw fileFailure(kErrPathAccess, file.fileName());
 }
 
 // Opens the file of the path, also one named by bytes that are not valid
@@ -80,7 +80,7 @@ inline void openOrFail(QFileDevice &file, QIODevice::OpenMode mode)
 inline void openOrFail(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
     if (!openFileByName(file, path, mode))
-        throw fileFailure(75, path);
+        throw fileFailure(kErrPathAccess, path);
 }
 
 inline QString withSlash(QString folder)
@@ -137,7 +137,7 @@ inline bool madeByThisProgram(const FileEnds &ends)
 inline void openGivenOrFail(QFile &file, const QString &path)
 {
     if (!openRegularFile(file, path))
-        throw fileFailure(75, path);
+        throw fileFailure(kErrPathAccess, path);
 }
 
 // What a check file's or task file's entries are, read in one pass, or the
@@ -153,7 +153,7 @@ inline checkfile::EntryCensus entryCensus(const QString &path)
     while (reader.next(line)) {
     }
     if (reader.failed())
-        throw fileFailure(57, path);
+        throw fileFailure(kErrDeviceIO, path);
     return reader.census();
 }
 
@@ -173,7 +173,7 @@ inline bool givenFileCensus(const QString &path, const bool &cancel, checkfile::
     }
     census = reader.census();
     if (reader.failed())
-        throw fileFailure(57, path);
+        throw fileFailure(kErrDeviceIO, path);
     return !reader.tooLong();
 }
 
