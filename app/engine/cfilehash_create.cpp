@@ -206,7 +206,7 @@ std::shared_ptr<const sw::platform::SaveFolder> cFileHash::openChosenFolder(cons
         return opened;
     const QString reason = planted.isEmpty() ? sw::platform::writeErrorText(errno ? errno : EACCES)
                                              : sw::platform::plantedFolderLinkText(planted);
-    throw cFilesError{57, QStringLiteral("Die Datei \"") + output
+    throw cFilesError{kErrDeviceIO, QStringLiteral("Die Datei \"") + output
                               + QStringLiteral("\" konnte nicht gespeichert werden: ") + reason};
 }
 

@@ -48,7 +48,7 @@ inline QByteArray chopLineEnd(QByteArray line)
 // the reason (a full disk said as such) and the file.
 [[noreturn]] inline void failSave(const QIODevice &out, const QString &path)
 {
-    throw cFilesError{57, QStringLiteral("Die Datei \"") + path + QStringLiteral("\" konnte nicht gespeichert werden: ")
+    throw cFilesError{kErrDeviceIO, QStringLiteral("Die Datei \"") + path + QStringLiteral("\" konnte nicht gespeichert werden: ")
                               + out.errorString()};
 }
 
