@@ -48,8 +48,8 @@ inline QByteArray chopLineEnd(QByteArray line)
 // the reason (a full disk said as such) and the file.
 [[noreturn]] inline void failSave(const QIODevice &out, const QString &path)
 {
-    throw cFilesError{kErrDeviceIO, QStringLiteral("Die Datei \"") + path + QStringLiteral("\" konnte nicht gespeichert werden: ")
-                              + out.errorString()};
+    throw cFilesError{kErrDeviceIO, QStringLiteral("Die Datei \"") + path
+                                        + QStringLiteral("\" konnte nicht gespeichert werden: ") + out.errorString()};
 }
 
 // Writes the bytes or throws the engine's file error.
