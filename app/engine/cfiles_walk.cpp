@@ -216,9 +216,9 @@ bool cFiles::typesTake(const QString &types, const QString &path)
 
 namespace {
 
-// A folder open for reading, shared by the walk's threads: its subfolders
-// are opened through it (by name, never following a link), so it stays open
-// until the last of them is opened.
+// A folder open for reading on one thread, closed as it goes. (A folder the
+// walk's threads share, to open its subfolders through it by name, never
+// following a link, is a SharedFolder: open until the last of them is opened.)
 struct OpenFolder
 {
     explicit OpenFolder(DIR *stream)
@@ -230,16 +230,13 @@ struct OpenFolder
     DIR *dir;
 };
 
-// A folder's stream, to be shared by whoever reads the folder or opens its
-// subfolders; closed here when there is no memory to share it.
-std::shared_ptr<OpenFolder> shareFolder(DIR *dir)
+// A folder's stream, shared by whoever reads the folder or opens its
+// subfolders; closed by the last of them, or at once when there is no memory
+// to share it (a shared_ptr made with its deleter calls it then).
+using SharedFolder = std::shared_ptr<DIR>;
+SharedFolder shareFolder(DIR *dir)
 {
-    try {
-        return std::make_shared<OpenFolder>(dir);
-    } catch (...) {
-        ::closedir(dir);
-        throw;
-    }
+    return SharedFolder(dir, ::closedir);
 }
 
 } // namespace
@@ -310,7 +307,7 @@ private:
         std::vector<quint32> place;
         // The folder it is read from (its subfolder named by the end of
         // `folder`), or for the root the folder itself.
-        std::shared_ptr<OpenFolder> parent;
+        SharedFolder parent;
         bool isRoot = false;
         QByteArray folder; // its path, ending with "/"
         dev_t device = 0; // of the parent (of the root itself)
@@ -369,7 +366,7 @@ struct cFiles::FolderRead
     ListWalk::Node *node = nullptr;
     std::vector<quint32> place;
     quint32 subfolders = 0;
-    std::shared_ptr<OpenFolder> open;
+    SharedFolder open;
     QByteArray lines;
     QList<SkippedEntry> skipped;
     qint32 count = 0;
@@ -674,7 +671,7 @@ qint32 cFiles::enterSubfolder(const Walk &walk, FolderRead &read, int fd, const 
 
 qint32 cFiles::ListWalk::run(DIR *dir, const QByteArray &folder, dev_t device, QFile &list)
 {
-    std::shared_ptr<OpenFolder> open = shareFolder(dir);
+    SharedFolder open = shareFolder(dir);
     m_list = &list;
     m_pending.reserve(kListChunk + 8192);
     // The program's texts (the words for why an entry is left out) are made
@@ -842,7 +839,7 @@ void cFiles::ListWalk::read(Job &job, bool writer)
         const qsizetype nameStart = read.folder.lastIndexOf('/', nameEnd - 1) + 1;
         const QByteArray name = read.folder.sliced(nameStart, nameEnd - nameStart);
         dev_t device = 0;
-        const int fd = m_files.openSubfolder(read, ::dirfd(job.parent->dir), name.constData(), job.device, device);
+        const int fd = m_files.openSubfolder(read, ::dirfd(job.parent.get()), name.constData(), job.device, device);
         job.parent.reset();
         DIR *dir = fd >= 0 ? openFolderStream(read, fd) : nullptr;
         if (dir)
@@ -850,7 +847,7 @@ void cFiles::ListWalk::read(Job &job, bool writer)
         job.device = device;
     }
     if (read.open && !m_files.m_cancel)
-        m_files.enumerateFolder(m_walk, read, read.open->dir, job.device);
+        m_files.enumerateFolder(m_walk, read, read.open.get(), job.device);
     read.open.reset();
     handOn(read, true);
 }
