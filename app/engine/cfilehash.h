@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace runfiles {
 template<typename Item>
@@ -506,9 +507,10 @@ private:
     struct ReportRun;
     // One section of the report.
     struct ReportSection;
-    // The report's head and counts; `sections` receives the number of
-    // sections that read the event log.
-    QString reportSummary(const ReportRun &report, const QString &runStart, qint64 &sections);
+    // The report's head and counts.
+    QString reportSummary(const ReportRun &report, const QString &runStart);
+    // The report's sections, in their order, each due when it has lines to list.
+    std::vector<ReportSection> reportSections(const ReportRun &report) const;
     // Adds the summary and the due sections to the report file, replaced in one step.
     void appendReport(const ReportRun &report, const QString &summary);
     void writeReportSection(const ReportRun &report, const ReportSection &section, QIODevice &out, qint64 &linesRead);

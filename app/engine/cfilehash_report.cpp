@@ -13,7 +13,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 using namespace runfiles;
 
@@ -31,7 +33,9 @@ struct cFileHash::ReportRun
     std::shared_ptr<cHandleType> save;
     QString reportPath;
     qint32 linksSkipped = 0;
-    // The event log's lines, read once for each section.
+    // The sections of the report, each due when it has lines to list.
+    std::vector<ReportSection> sections;
+    // The event log's lines, read once for each section due.
     qint64 total = 0;
 };
 
@@ -54,9 +58,12 @@ void cFileHash::writeLog(const QString &runStart)
         for (const SkippedEntry &skipped : std::as_const(m_result.skipped))
             report.linksSkipped += skipped.reason == SkippedEntry::LinkNotFollowed;
 
-        qint64 sections = 0;
-        const QString summary = reportSummary(report, runStart, sections);
-        report.total = sections * logLines;
+        report.sections = reportSections(report);
+        // Each section due is a pass over the event log: the report step's
+        // progress runs over them.
+        report.total = logLines * std::count_if(report.sections.begin(), report.sections.end(),
+                                                [](const ReportSection &section) { return section.due; });
+        const QString summary = reportSummary(report, runStart);
         if (!report.reportPath.isEmpty())
             appendReport(report, summary);
         m_files.killFile(eventLogPath());
@@ -79,7 +86,7 @@ void cFileHash::writeLog(const QString &runStart)
     }
 }
 
-QString cFileHash::reportSummary(const ReportRun &report, const QString &runStart, qint64 &sections)
+QString cFileHash::reportSummary(const ReportRun &report, const QString &runStart)
 {
     const std::shared_ptr<cTask> &task = report.task;
     const QString crLf = QStringLiteral("\r\n");
@@ -103,14 +110,9 @@ QString cFileHash::reportSummary(const ReportRun &report, const QString &runStar
     text += crLf;
     text += m_logTextCheckedFiles + QStringLiteral(": ") + QString::number(m_fileCount) + crLf;
 
-    // The sections the report lists (a recorded kind with files), each a
-    // pass over the event log: the report step's progress runs over them.
-    sections = 0;
     auto countLine = [&](bool recorded, const QString &caption, qint32 count) {
-        if (!recorded)
-            return;
-        text += caption + QStringLiteral(": ") + QString::number(count) + crLf;
-        sections += count > 0;
+        if (recorded)
+            text += caption + QStringLiteral(": ") + QString::number(count) + crLf;
     };
     const cHandleType &save = *report.save;
     const qint32 errors = m_result.errorCount();
@@ -118,7 +120,6 @@ QString cFileHash::reportSummary(const ReportRun &report, const QString &runStar
     countLine(save.deletedFiles(), m_logTextDeletedFiles, m_result.deletedCount());
     countLine(save.newFiles(), m_logTextNewFiles, m_result.newCount());
     countLine(errors > 0, m_logTextErrors, errors);
-    sections += !m_result.outside.isEmpty() + (report.linksSkipped > 0);
     text.chop(2);
     return text;
 }
@@ -140,8 +141,22 @@ void cFileHash::appendReport(const ReportRun &report, const QString &summary)
     put(out, before, reportPath);
     put(out, checkfile::lineBytes(summary), reportPath);
 
+    qint64 linesRead = 0;
+    for (const ReportSection &section : report.sections) {
+        if (section.due && !m_cancel)
+            writeReportSection(report, section, out, linesRead);
+    }
+    if (m_cancel) {
+        out.cancelWriting();
+    } else if (!out.commit()) {
+        runfiles::failSave(out, reportPath);
+    }
+}
+
+std::vector<cFileHash::ReportSection> cFileHash::reportSections(const ReportRun &report) const
+{
     const cHandleType &save = *report.save;
-    const ReportSection sections[] = {
+    return {
         {"CHA", m_logTextChangedFiles, m_result.changedCount() > 0 && save.changedFiles()},
         {"DEL", m_logTextDeletedFiles, m_result.deletedCount() > 0 && save.deletedFiles()},
         {"NEW", m_logTextNewFiles, m_result.newCount() > 0 && save.newFiles()},
@@ -153,16 +168,6 @@ void cFileHash::appendReport(const ReportRun &report, const QString &summary)
         {"SKP", getText(QStringLiteral("Log.LinksNotFollowed"), QStringLiteral("Nicht verfolgte Verknüpfungen")),
          report.linksSkipped > 0},
     };
-    qint64 linesRead = 0;
-    for (const ReportSection &section : sections) {
-        if (section.due && !m_cancel)
-            writeReportSection(report, section, out, linesRead);
-    }
-    if (m_cancel) {
-        out.cancelWriting();
-    } else if (!out.commit()) {
-        runfiles::failSave(out, reportPath);
-    }
 }
 
 void cFileHash::writeReportSection(const ReportRun &report, const ReportSection &section, QIODevice &out,
