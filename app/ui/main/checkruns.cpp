@@ -270,8 +270,8 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
     const bool nothingMatched = !written.isEmpty() && result.fileCount == 0;
     if (!nothingMatched && !written.isEmpty() && !isExistingFile(written))
         written.clear();
-    // What could not be read; a link not followed is named below and is no
-    // error, as on the verify page.
+    // What could not be read (the verdict's `unread`), counted; a link not
+    // followed is named below and is no error, as on the verify page.
     const qsizetype skipped = std::count_if(result.skipped.cbegin(), result.skipped.cend(), [](const SkippedEntry &entry) {
         return entry.reason != SkippedEntry::LinkNotFollowed;
     });
@@ -287,14 +287,14 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
                            .replace(QStringLiteral("%2"), entry.detail),
                        false);
     }
-    if (skipped > 0) {
+    if (verdict.unread) {
         unreadable = text("Log.Unreadable", "Einträge in der Checkfile: %1; nicht lesbar und ausgelassen: %2 (im "
                                             "Protokoll genannt).")
                          .replace(QStringLiteral("%1"), QString::number(result.written))
                          .replace(QStringLiteral("%2"), QString::number(skipped));
         RunLog::appendLine(m_view.pageLog(false), RunLog::resultLine(unreadable), false);
     }
-    const QString unreadablePart = skipped > 0 ? QStringLiteral("\r\n\r\n") + unreadable : QString();
+    const QString unreadablePart = verdict.unread ? QStringLiteral("\r\n\r\n") + unreadable : QString();
     if (nothingMatched) {
         const QString nothing =
             text("Log.NothingWritten", "Keine Datei entspricht den Angaben; es wurde keine Checkfile geschrieben.");
@@ -308,7 +308,7 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
                    + text("Messages.TotalTime", "Benötigte Zeit") + QStringLiteral(": ") + result.elapsed
                    + QStringLiteral("\r\n\r\n") + line + unreadablePart,
                msgOKOnly | (verdict.unread ? msgExclamation : msgInformation), caption, status);
-    } else if (skipped > 0) {
+    } else if (verdict.unread) {
         // The folder itself could not be read.
         msgBox(text("Log.FolderUnreadable", "Das Verzeichnis kann nicht gelesen werden; es wurde keine Checkfile "
                                             "geschrieben.")
