@@ -1126,6 +1126,29 @@ struct ReadOnlyFolders
 
 } // namespace
 
+// A folder that cannot be read is said in the closing box, with the count of
+// what was left out, and no check file is written.
+TEST_F(Runs, AnUnreadableFolderIsSaidAndNoCheckFileIsWritten)
+{
+    const QByteArray folder = encodeFileName(root);
+    cFiles::setUnreadableFolderProbe([&folder](const QString &path) {
+        QByteArray asked = encodeFileName(path);
+        while (asked.endsWith('/'))
+            asked.chop(1);
+        return asked == folder;
+    });
+    const QString checkFile = createCheckFile();
+    cFiles::setUnreadableFolderProbe(nullptr);
+    EXPECT_FALSE(QFile::exists(checkFile));
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_EQ(messages.calls()[0].buttons, 48);
+    EXPECT_TRUE(messages.calls()[0].prompt.startsWith(
+        QStringLiteral("Das Verzeichnis kann nicht gelesen werden; es wurde keine Checkfile geschrieben.\r\n\r\n"
+                       "Einträge in der Checkfile: 0; nicht lesbar und ausgelassen: 1")))
+        << messages.calls()[0].prompt.toStdString();
+    expectAtRest();
+}
+
 TEST_F(Runs, AnUnreadableFileGetsAnErrorLineWhileCreatingAndTheNextRunIsWhole)
 {
     {
