@@ -170,6 +170,31 @@ QString lineReason(const QString &text, const std::optional<Line> &line, int wan
     return {};
 }
 
+// A blank line is no entry: nothing but blanks and tabs. Any other line that
+// does not parse is damage, a line of NULs (a block zeroed by a crash) too.
+bool isBlankLine(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+// True when the list line `text` can be taken (see lineReason); a line that
+// cannot, unless blank, goes to `leftOut` with why.
+template<typename Line, typename KeyValid>
+bool takeLine(const ListFileLine &text, const std::optional<Line> &line, int wanted, QString Line::*path,
+              QString Line::*key, KeyValid keyValid, ListedFile &file, QList<LeftOutLine> &leftOut)
+{
+    const QString reason = lineReason(text.text, line, wanted, path, key, keyValid, file);
+    if (reason.isEmpty())
+        return true;
+    if (!isBlankLine(text.text))
+        leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});
+    return false;
+}
+
 LeftOutLine cutLineLeftOut(int number)
 {
     return LeftOutLine{number,
@@ -194,17 +219,6 @@ void sayUnreadableList(const QString &path)
     QString copyError;
     const QString copy = keepDamagedFileCopy(path, &copyError);
     msgBox(unreadableListText(path, reason, copy, copyError), msgOKOnly | msgExclamation);
-}
-
-// A blank line is no entry: nothing but blanks and tabs. Any other line that
-// does not parse is damage, a line of NULs (a block zeroed by a crash) too.
-bool isBlankLine(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -332,15 +346,11 @@ bool loadTaskList(TaskList &tasks)
     QList<LeftOutLine> leftOut;
     for (const ListFileLine &text : lines) {
         const auto line = parseTaskListLine(text.text);
-        ListedFile file = ListedFile::Unreadable;
-        const QString reason = lineReason(
-            text.text, line, 6, &TaskListLine::taskFile, &TaskListLine::createdKey,
-            [](const QString &key) { return parseDateTimeKey(key).isValid(); }, file);
-        if (!reason.isEmpty()) {
-            if (!isBlankLine(text.text))
-                leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});
+        ListedFile file;
+        if (!takeLine(
+                text, line, 6, &TaskListLine::taskFile, &TaskListLine::createdKey,
+                [](const QString &key) { return parseDateTimeKey(key).isValid(); }, file, leftOut))
             continue;
-        }
         if (const auto first = listed.constFind(line->taskFile); first != listed.constEnd()) {
             leftOut.append(LeftOutLine{text.number,
                                        getText(QStringLiteral("Messages.ListLineRepeated"),
@@ -489,15 +499,11 @@ bool loadReportList(ReportList &reports, const ReportAgeFilter &filter, const QS
     QList<LeftOutLine> leftOut;
     for (const ListFileLine &text : lines) {
         const auto line = parseReportListLine(text.text);
-        ListedFile file = ListedFile::Unreadable;
-        const QString reason = lineReason(
-            text.text, line, 4, &ReportListLine::reportFile, &ReportListLine::runKey,
-            [&runTimes](const QString &key) { return runTimes.of(key).isValid(); }, file);
-        if (!reason.isEmpty()) {
-            if (!isBlankLine(text.text))
-                leftOut.append(LeftOutLine{text.number, reason, LeftOutLine::Unreadable});
+        ListedFile file;
+        if (!takeLine(
+                text, line, 4, &ReportListLine::reportFile, &ReportListLine::runKey,
+                [&runTimes](const QString &key) { return runTimes.of(key).isValid(); }, file, leftOut))
             continue;
-        }
         if (file != ListedFile::Present) {
             // Two rows may name one report: it is named once.
             if (!missing.contains(line->reportFile)) {
