@@ -133,6 +133,17 @@ Measure verifyOnce(frmMain &window, Answers &answers, const QString &file, bool 
     return m;
 }
 
+// Entry `i` of the check file the bench makes, into `line` (with its line
+// end): the digest varies a little from entry to entry; no name exists.
+// Returns the line's length; the digest is its first 32 characters, the path
+// follows the TAB.
+int entryLine(char (&line)[96], qint64 i)
+{
+    return std::snprintf(line, sizeof line, "%08llx0123456789abcdef01234567\td%05lld/file%08lld.bin\r\n",
+                         static_cast<unsigned long long>(i), static_cast<long long>(i / 1000),
+                         static_cast<long long>(i));
+}
+
 bool writeEntries(const QString &path, qint64 count)
 {
     QFile f(path);
@@ -141,11 +152,7 @@ bool writeEntries(const QString &path, qint64 count)
     QByteArray block = "; MD5 checksums\r\n; made for hugefile_bench\r\n\r\n";
     char line[96];
     for (qint64 i = 0; i < count; ++i) {
-        // The digest varies a little from entry to entry; no name exists.
-        const int n = std::snprintf(line, sizeof line, "%08llx0123456789abcdef01234567\td%05lld/file%08lld.bin\r\n",
-                                    static_cast<unsigned long long>(i), static_cast<long long>(i / 1000),
-                                    static_cast<long long>(i));
-        block.append(line, n);
+        block.append(line, entryLine(line, i));
         if (block.size() >= (1 << 20)) {
             if (f.write(block) != block.size())
                 return false;
@@ -162,13 +169,10 @@ double compactFindingsMiB(const QString &folder, qint64 count)
     malloc_trim(0);
     const double before = statusMiB("VmRSS");
     cFileHash::FindingList list;
-    char digest[48];
+    char line[96];
     for (qint64 i = 0; i < count; ++i) {
-        std::snprintf(digest, sizeof digest, "%08llx0123456789abcdef01234567", static_cast<unsigned long long>(i));
-        list.append(folder + QStringLiteral("/d%1/file%2.bin")
-                                 .arg(i / 1000, 5, 10, QLatin1Char('0'))
-                                 .arg(i, 8, 10, QLatin1Char('0')),
-                    QString::fromLatin1(digest));
+        const int n = entryLine(line, i); // the digest, a TAB, the path, CR LF
+        list.append(folder + QLatin1Char('/') + QLatin1String(line + 33, n - 35), QString(QLatin1String(line, 32)));
     }
     return statusMiB("VmRSS") - before;
 }
