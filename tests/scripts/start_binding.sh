@@ -16,7 +16,9 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 command -v readelf >/dev/null || fail "readelf is not installed"
 folder=$(dirname "$prog")
 
-for name in libtessellink.so libsw_platform.so libsw_platform_ui.so; do
+# The program's own shared libraries (the hashing library is loaded at run time).
+libraries=(libtessellink.so libsw_platform.so libsw_platform_ui.so)
+for name in "${libraries[@]}"; do
     lib="$folder/$name"
     [ -f "$lib" ] || fail "no $name beside the program"
     readelf -W --dyn-syms "$lib" | awk '$4 == "FUNC" && $7 != "UND" { sub(/@.*/, "", $8); print $8 }' |
@@ -30,7 +32,7 @@ for name in libtessellink.so libsw_platform.so libsw_platform_ui.so; do
         fail "$name exports $(wc -l <"$sandbox/inline.txt") inline functions of the toolkit, e.g. $(head -3 "$sandbox/inline.txt" | tr '\n' ' ')"
 done
 
-for name in sumwright engine_bench libtessellink.so libsw_platform.so libsw_platform_ui.so libPTHash.so; do
+for name in sumwright engine_bench "${libraries[@]}" libPTHash.so; do
     [ -f "$folder/$name" ] || fail "no $name in the program folder"
     readelf -W -d "$folder/$name" | grep -q '(RELR)' || fail "$name keeps its relative relocations unpacked (no DT_RELR)"
 done
