@@ -288,6 +288,13 @@ bool generateOrReuse(const QString &folder, const QString &keep, int count, qint
 
 // ---- the runs -----------------------------------------------------------------
 
+// The median of the values (the upper one of an even count; 0 for none).
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 // Each figure's median over the rounds.
 Measure median(std::vector<Measure> runs)
 {
@@ -295,8 +302,7 @@ Measure median(std::vector<Measure> runs)
         std::vector<double> values;
         for (const Measure &m : runs)
             values.push_back(m.*field);
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
+        return median(std::move(values));
     };
     Measure m;
     m.wall = mid(&Measure::wall);
@@ -622,10 +628,8 @@ void runEvents(int count)
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     sw::platform::MessageBoxHook::install(nullptr);
-    std::sort(alone.begin(), alone.end());
-    std::sort(windows.begin(), windows.end());
-    const double a = 1e9 * alone[alone.size() / 2] / count;
-    const double w = 1e9 * windows[windows.size() / 2] / count;
+    const double a = 1e9 * median(alone) / count;
+    const double w = 1e9 * median(windows) / count;
     std::printf("the events of %d files (4 a file), main thread CPU per file: %.0f ns to the windows, %.0f ns to "
                 "nothing, %.0f ns the windows' own%s\n",
                 count, w, a, w - a,
