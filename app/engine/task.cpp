@@ -132,10 +132,9 @@ class TaskFileReader
 {
 public:
     TaskFileReader(const QString &path, checkfile::Reader::Shape shape)
-        : m_opened(openRegularFile(m_file, path))
-        , m_reader(m_file, shape)
+        : m_reader(m_file, shape)
     {
-        if (!m_opened)
+        if (!openRegularFile(m_file, path))
             fail(pathExists(path) ? errFileAccess : errFileNotFound);
     }
     bool next()
@@ -151,8 +150,7 @@ public:
 
 private:
     QFile m_file;
-    bool m_opened;
-    checkfile::Reader m_reader;
+    checkfile::Reader m_reader; // reads nothing before the file is opened
 };
 
 } // namespace
