@@ -359,7 +359,7 @@ bool OpenAhead::setUp()
         ::io_uring_free_probe(probe);
     if (!opens)
         return false;
-    m_first.reset(new (std::nothrow) unsigned char[size_t(kMost) * kFirstBytes]);
+    m_first.reset(new (std::nothrow) unsigned char[size_t(kMost) * kFirstStride]);
     if (!m_first)
         return false;
     m_ring = std::move(ring);
@@ -557,7 +557,7 @@ void OpenAhead::readFirst()
         io_uring_sqe *sqe = ::io_uring_get_sqe(m_ring.get());
         if (!sqe)
             break;
-        ::io_uring_prep_read(sqe, m_results[i], m_first.get() + size_t(i) * kFirstBytes, kFirstBytes, 0);
+        ::io_uring_prep_read(sqe, m_results[i], m_first.get() + size_t(i) * kFirstStride, kReadWithOpen, 0);
         sqe->rw_flags = RWF_NOWAIT;
         ::io_uring_sqe_set_data64(sqe, uint64_t(i));
         ++queued;
@@ -663,7 +663,7 @@ int OpenAhead::take(const char *name, First *first)
         }
         m_next = i + 1;
         if (m_results[i] >= 0 && m_firstSizes[i] >= 0) {
-            first->bytes = m_first.get() + size_t(i) * kFirstBytes;
+            first->bytes = m_first.get() + size_t(i) * kFirstStride;
             first->size = m_firstSizes[i];
             first->before = m_before;
         }

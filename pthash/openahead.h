@@ -43,9 +43,12 @@ public:
     // A batch of the engine's workers, and the group of descriptors closed
     // at once: more would keep more descriptors open while their files wait.
     static constexpr int kMost = 16;
-    // The bytes read ahead of each file at most: a file smaller than this is
-    // read whole with its open.
+    // The bytes read ahead of each file at most: a file of at most this size
+    // is read whole with its open.
     static constexpr int kFirstBytes = 16 * 1024;
+    // What the read with the open asks for: one byte more, so that a file of
+    // just kFirstBytes is known to end there without a further read.
+    static constexpr int kReadWithOpen = kFirstBytes + 1;
     // take(): not opened ahead, to be opened the usual way.
     static constexpr int kNotAhead = -2;
     // take(): not a regular file, found so before any open: not opened.
@@ -109,7 +112,9 @@ private:
     std::string m_names[kMost];
     int m_results[kMost] = {}; // descriptor, kNotRegular or kNotAhead
     int m_firstSizes[kMost] = {}; // bytes read, or -errno
-    std::unique_ptr<unsigned char[]> m_first; // kMost blocks of kFirstBytes
+    // Where each entry's bytes read with the open go, a line apart.
+    static constexpr size_t kFirstStride = (size_t(kReadWithOpen) + 63) / 64 * 64;
+    std::unique_ptr<unsigned char[]> m_first; // kMost blocks of kFirstStride
     int m_phase[kMost] = {}; // per entry: the result of the current step
     // Folders held open to open listed names in, a few at a time.
     struct Folder

@@ -1007,15 +1007,15 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
     // memory, see readInMemory): a small file then needs one stat, not one
     // before and one after the read. Read whole with its open already (see
     // OpenAhead): its bytes as read then.
-    if (ahead.size >= 0 && ahead.size < OpenAhead::kFirstBytes) {
+    if (ahead.size >= 0 && ahead.size <= OpenAhead::kFirstBytes) {
         source.first = ahead.size;
         source.firstBytes = ahead.bytes;
         source.openedAt = ahead.before;
-    } else if (ahead.size == OpenAhead::kFirstBytes && kit.buffer) {
+    } else if (ahead.size == OpenAhead::kReadWithOpen && kit.buffer) {
         // Its start filled what was read with the open: the rest of its first
         // block follows those bytes (nothing read twice), and all of them are
         // judged by the time of that read, the earlier one.
-        constexpr int kHead = OpenAhead::kFirstBytes;
+        constexpr int kHead = OpenAhead::kReadWithOpen;
         const ssize_t rest = readInMemory(source.fd, kit.buffer.get(), size_t(kBlockSize - kHead), kHead);
         source.head = ahead.bytes;
         source.headSize = size_t(kHead);

@@ -1644,6 +1644,62 @@ TEST_F(PTHashTest, FilesOpenedAheadOfEverySizeKeepTheirDigestsAndProgress)
     }
 }
 
+// The read system calls the calling thread made so far (its "syscr").
+qint64 threadReadCalls()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A settled file opened ahead and read whole with its open needs no read of
+// its own, up to just the bytes read with the open (nothing is read to find
+// that it ends there); a larger one reads the rest of its first block once.
+TEST_F(PTHashTest, AFileReadWholeWithItsOpenNeedsNoFurtherRead)
+{
+    const auto [md5W, ahead, defer, closeDeferred] = AheadCalls();
+    ASSERT_NE(ahead, nullptr);
+    const qint64 withOpen = 16 * 1024;
+    const struct
+    {
+        qint64 size;
+        qint64 reads;
+    } rows[] = {{1, 0}, {withOpen - 1, 0}, {withOpen, 0}, {withOpen + 1, 1}, {40000, 1}};
+    const SeamsSet seams({.clockAhead = 3600});
+    for (const auto &row : rows) {
+        const QString path = writeFile(QStringLiteral("whole-with-open-%1.bin").arg(row.size), row.size);
+        const QByteArray want = expected(path, QCryptographicHash::Md5); // in memory now
+        int rings = -1;
+        qint64 reads = -1;
+        uint32_t status = 1;
+        QByteArray got;
+        std::thread worker([&] {
+            const std::vector<const uint16_t *> wide = wideNames({path});
+            ahead(wide.data(), 1);
+            rings = threadRings();
+            // Reading the count reads too: as much as two counts in a row differ.
+            const qint64 first = threadReadCalls();
+            const qint64 before = threadReadCalls();
+            got = viaW(md5W, path, 16, &status);
+            const qint64 after = threadReadCalls();
+            reads = first < 0 || before < 0 || after < 0 ? -1 : (after - before) - (before - first);
+        });
+        finishesWithin(30, "the digest of a file read with its open", [&] { worker.join(); });
+        if (rings == 0)
+            GTEST_SKIP() << "no submission ring here";
+        if (reads < 0)
+            GTEST_SKIP() << "no count of a thread's reads here";
+        EXPECT_EQ(status, PTHASH_OK) << row.size << " bytes";
+        EXPECT_EQ(got, want) << row.size << " bytes";
+        EXPECT_EQ(reads, row.reads) << row.size << " bytes: reads of the digest after the open";
+    }
+}
+
 // The helper reads ahead only a file settled for a while (one changed just
 // now may change again within the resolution of its times); it opens a file
 // to look at it, and the digest then opens it once more unless the helper's
