@@ -603,8 +603,31 @@ void HashPool::wakeCaller(const Job &job)
 void HashPool::wakeCallerForDone()
 {
     const Job *waitsFor = m_callerWaitsFor.load(std::memory_order_seq_cst);
-    if (waitsFor && waitsFor->done())
+    if (waitsFor && waitsFor->done() && groupDone())
         notifyCaller();
+}
+
+bool HashPool::groupDone() const
+{
+    // A worker on a file of several blocks may hold the last one for long:
+    // the caller then takes at once what is done.
+    const Job *last = m_callerWakeAt.load(std::memory_order_seq_cst);
+    return !last || last->done() || m_onLarge.load(std::memory_order_seq_cst) > 0;
+}
+
+const HashPool::Job *HashPool::lastInFlight(const Job &job) const
+{
+    // The workers digest their batches side by side and end them at about
+    // the same time: the caller that waits for one file sleeps until the
+    // batches handed out before it looked are done too, and then takes
+    // them all in one go, rather than wake for each batch.
+    const uint64_t index = job.m_state.load(std::memory_order_relaxed) >> 2;
+    const uint64_t taken = m_taken.load(std::memory_order_seq_cst);
+    const uint64_t last = std::min<uint64_t>(taken, index + m_threads.size() * kBatch) - 1;
+    if (taken == 0 || last <= index || last - m_released >= m_jobs.size())
+        return nullptr;
+    const Job &candidate = m_jobs[last % m_jobs.size()];
+    return candidate.m_state.load(std::memory_order_relaxed) >> 2 == last ? &candidate : nullptr;
 }
 
 void HashPool::notifyCaller()
@@ -658,11 +681,16 @@ bool HashPool::waitForProgress(const Job *job, int seen, int ms)
     if (moved())
         return true;
     needJob(*job);
+    // A file in progress wakes the caller for each block; a file done, once
+    // the files handed out with it are done as well.
+    auto ready = [&] { return job->done() ? groupDone() : job->calls() > seen; };
     std::unique_lock lock(m_mutex);
+    m_callerWakeAt.store(lastInFlight(*job), std::memory_order_seq_cst);
     m_callerWaitsFor.store(job, std::memory_order_seq_cst);
-    const bool result = m_changed.wait_for(lock, std::chrono::milliseconds(ms), moved);
+    m_changed.wait_for(lock, std::chrono::milliseconds(ms), ready);
     m_callerWaitsFor.store(nullptr, std::memory_order_relaxed);
-    return result;
+    m_callerWakeAt.store(nullptr, std::memory_order_relaxed);
+    return moved();
 }
 
 void HashPool::cancel(Job *job)

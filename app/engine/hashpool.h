@@ -27,8 +27,9 @@
 // workers go from batch to batch and a sleeping one is woken only when more
 // waits than they take; the last ones of a list are taken once the caller
 // names no more. A caller
-// that waits for a file is woken when the worker's batch is done (or at the
-// next block of a file of several blocks), not for each file. Each
+// that waits for a file is woken when the worker's batch is done and the
+// batches handed out with it (or at the next block of a file of several
+// blocks), not for each file or batch. Each
 // worker has a descriptor table of its own (a file is opened, read and closed
 // on one worker), which holds none of the program's other open files.
 class HashPool
@@ -192,8 +193,15 @@ private:
                             int32_t *cancel);
     bool givenUp(const Job &job) const;
     void wakeCaller(const Job &job);
-    // Wakes the caller when the job it waits for is done.
+    // Wakes the caller when the job it waits for is done, and the files
+    // handed out with it (groupDone).
     void wakeCallerForDone();
+    // True when the last file the waiting caller wakes for is done, or a
+    // worker is on a file of several blocks.
+    bool groupDone() const;
+    // The last file handed to the workers within a batch per worker after
+    // `job`, which the caller waits for; null when there is none.
+    const Job *lastInFlight(const Job &job) const;
     // Wakes the waiting caller (the lock is taken so that the wake cannot
     // fall between its check and its wait).
     void notifyCaller();
@@ -243,6 +251,7 @@ private:
     std::condition_variable m_changed; // the caller waits for a job
     std::atomic<int> m_sleepers{0}; // asleep and not yet woken
     std::atomic<const Job *> m_callerWaitsFor{nullptr};
+    std::atomic<const Job *> m_callerWakeAt{nullptr}; // see groupDone
     bool m_stop = false; // under the lock
     int m_ready = 0; // workers set up (under the lock)
     bool m_allStarted = false; // every worker's thread is there (under the lock)

@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <future>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -39,6 +42,11 @@ struct Ledger
     // Files named "big..." are of four blocks; their worker stays on the
     // first block until this is set (at most 20 s).
     std::atomic<bool> bigGo{false};
+    // Small files whose worker stays on them, once begun, until as many
+    // gates are open as come before them here (at most 20 s); set before
+    // the pool starts.
+    std::vector<std::string> gated;
+    std::atomic<int> gatesOpen{0};
 };
 Ledger *g_ledger = nullptr;
 
@@ -84,6 +92,13 @@ uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progre
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             progress(context, 1, 1, 0, 1, &cancel);
         }
+    }
+    const auto gate = std::find(g_ledger->gated.begin(), g_ledger->gated.end(), std::string(name));
+    if (gate != g_ledger->gated.end()) {
+        const int position = int(gate - g_ledger->gated.begin());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (g_ledger->gatesOpen <= position && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (cancel != 0)
         return kCancelled;
@@ -429,6 +444,74 @@ TEST_F(HashPoolRules, AFewLargeFilesAreDigestedSideBySide)
         }
         pool.dropAll();
     }
+}
+
+// A caller that waits for a file sleeps until the batches handed out with
+// its file's are done as well, and then takes them in one go, rather than
+// being woken for each batch; a worker on a file of several blocks among
+// them wakes it as soon as its file is done.
+TEST_F(HashPoolRules, AWaitingCallerIsWokenOnceForTheBatchesHandedOutTogether)
+{
+    for (const bool lastIsLarge : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "the last file handed out is of several blocks " << lastIsLarge);
+        ledger.begun.clear();
+        ledger.bigGo = false;
+        ledger.gatesOpen = 0;
+        // The caller's file (the first) and the last file stay on their
+        // workers until let go.
+        const QString last = lastIsLarge ? bigName(31) : nameOf(31);
+        ledger.gated = {"file0", "file31"};
+        HashPool pool(2, library());
+        for (int i = 0; i < 32; ++i) {
+            const QString n = i == 31 ? last : nameOf(i);
+            ASSERT_TRUE(pool.queue(n, n.toUtf8(), HashPool::Hand::withNext));
+        }
+        pool.publish();
+        const auto bounded = [](const std::function<bool()> &done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!done() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return done();
+        };
+        // All handed out: the first file holds one worker, the last the other.
+        ASSERT_TRUE(bounded([&] { return begun(nameOf(0)) == 1 && begun(last) == 1; }))
+            << "the first and the last file were not begun within 10 s";
+        HashPool::Job *job = pool.claim(nameOf(0));
+        ASSERT_NE(job, nullptr);
+        // On its file, before its only block.
+        ASSERT_TRUE(bounded([&] { return job->calls() == 1; })) << "file 0's first progress call did not come in 10 s";
+        ASSERT_FALSE(job->done());
+        const int seen = job->calls();
+        auto woken = std::async(std::launch::async, [&] { return pool.waitForProgress(job, seen, 30000); });
+        // The caller asleep before its file ends (else it would not wait).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ledger.gatesOpen = 1;
+        ASSERT_TRUE(bounded([&] { return job->done() && begun(nameOf(15)) == 1; }))
+            << "the first batch was not done within 10 s";
+        if (lastIsLarge) {
+            const bool ready = woken.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            ledger.bigGo = true;
+            ASSERT_TRUE(ready) << "the caller was not woken within 10 s while a worker stayed on a large file";
+        } else {
+            // Woken now, the caller would find the second batch unfinished.
+            const bool early = woken.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+            ledger.gatesOpen = 2;
+            ASSERT_FALSE(early) << "the caller was woken while the batch handed out with its file's still ran";
+            ASSERT_EQ(woken.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << "the caller was not woken within 10 s of the last batch's end";
+        }
+        EXPECT_TRUE(woken.get());
+        pool.release(job);
+        for (int i = 1; i < 32; ++i) {
+            const QString n = i == 31 ? last : nameOf(i);
+            const Taken t = take(pool, n);
+            ASSERT_TRUE(t.finished) << "file " << i << " was not done within 20 s";
+            EXPECT_FALSE(t.byCaller) << "file " << i;
+            EXPECT_EQ(t.digest, digestOf(n.toStdString())) << "file " << i;
+        }
+        pool.dropAll();
+    }
+    ledger.gated.clear();
 }
 
 TEST_F(HashPoolRules, FilesKeptBackAndDroppedAreNeverBegun)
