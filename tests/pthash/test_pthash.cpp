@@ -2,6 +2,7 @@
 
 #include "childprocess.h"
 #include "environment.h"
+#include "filebytes.h"
 #include "platform/paths.h"
 #include "pthash/pthash.h"
 #include "pthash/seams.h"
@@ -1644,17 +1645,10 @@ TEST_F(PTHashTest, FilesOpenedAheadOfEverySizeKeepTheirDigestsAndProgress)
     }
 }
 
-// The read system calls the calling thread made so far (its "syscr").
+// The read system calls the calling thread made so far.
 qint64 threadReadCalls()
 {
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("syscr:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
+    return sw::test::ioCount(QStringLiteral("/proc/thread-self/io"), "syscr");
 }
 
 // A settled file opened ahead and read whole with its open needs no read of

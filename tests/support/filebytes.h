@@ -27,4 +27,20 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// A count of the kernel's I/O accounting (`field`, such as "rchar" or
+// "syscr") in `ioFile` (/proc/self/io, /proc/thread-self/io); -1 when it
+// cannot be read.
+inline qint64 ioCount(const QString &ioFile, const QByteArray &field)
+{
+    QFile io(ioFile);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = field + ':';
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 } // namespace sw::test

@@ -7,6 +7,7 @@
 #include "app/engine/checkfilerefusal.h"
 #include "app/engine/task.h"
 #include "fifowatch.h"
+#include "filebytes.h"
 #include "test_verify_support.h"
 
 #include <QCoreApplication>
@@ -20,17 +21,10 @@ using namespace verifytest;
 
 namespace {
 
-// Bytes this process has read through read calls so far (/proc/self/io).
+// Bytes this process has read through read calls so far.
 qint64 bytesRead()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
+    return sw::test::ioCount(QStringLiteral("/proc/self/io"), "rchar");
 }
 
 // A file of `size` bytes that begins with `head` and ends with `tail`, the
