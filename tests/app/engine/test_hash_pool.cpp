@@ -47,6 +47,8 @@ struct Ledger
     // the pool starts.
     std::vector<std::string> gated;
     std::atomic<int> gatesOpen{0};
+    // While set, every digest waits before it begins (at most 20 s).
+    std::atomic<bool> startsHeld{false};
 };
 Ledger *g_ledger = nullptr;
 
@@ -66,6 +68,9 @@ std::string digestOf(const std::string &name)
 // "big..." has four blocks.
 uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progress, void *context, int32_t)
 {
+    const auto heldUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_ledger->startsHeld && std::chrono::steady_clock::now() < heldUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
         std::lock_guard lock(g_ledger->mutex);
         ++g_ledger->begun[name];
@@ -462,11 +467,17 @@ TEST_F(HashPoolRules, AWaitingCallerIsWokenOnceForTheBatchesHandedOutTogether)
         const QString last = lastIsLarge ? bigName(31) : nameOf(31);
         ledger.gated = {"file0", "file31"};
         HashPool pool(2, library());
+        // The names reach the workers a batch at a time as they are named:
+        // no file is begun before all are named, so that a worker done with
+        // its first batch finds the rest waiting and takes it, however the
+        // system runs the threads.
+        ledger.startsHeld = true;
         for (int i = 0; i < 32; ++i) {
             const QString n = i == 31 ? last : nameOf(i);
             ASSERT_TRUE(pool.queue(n, n.toUtf8(), HashPool::Hand::withNext));
         }
         pool.publish();
+        ledger.startsHeld = false;
         const auto bounded = [](const std::function<bool()> &done) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!done() && std::chrono::steady_clock::now() < deadline)
