@@ -42,6 +42,9 @@ struct Ledger
     // Files named "big..." are of four blocks; their worker stays on the
     // first block until this is set (at most 20 s).
     std::atomic<bool> bigGo{false};
+    // While cleared, a "big..." file's worker stays after its first block
+    // (at most 20 s).
+    std::atomic<bool> bigRestGo{true};
     // Small files whose worker stays on them, once begun, until as many
     // gates are open as come before them here (at most 20 s); set before
     // the pool starts.
@@ -82,8 +85,11 @@ uint32_t standInDigest(const char *name, uchar *out, HashPool::ProgressFn progre
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (cancel == 0 && !g_ledger->bigGo && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int32_t block = 1; block <= 4 && cancel == 0; ++block)
+        for (int32_t block = 1; block <= 4 && cancel == 0; ++block) {
             progress(context, 1, 1, block, 4, &cancel);
+            while (block == 1 && cancel == 0 && !g_ledger->bigRestGo && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (cancel != 0)
             return kCancelled;
         const std::string d = digestOf(name);
@@ -523,6 +529,39 @@ TEST_F(HashPoolRules, AWaitingCallerIsWokenOnceForTheBatchesHandedOutTogether)
         pool.dropAll();
     }
     ledger.gated.clear();
+}
+
+// A caller that waits for a file of several blocks is woken by each block
+// the worker reads, not only when the file is done: the engine raises the
+// file's progress as it goes.
+TEST_F(HashPoolRules, ACallerWaitingForALargeFileIsWokenByItsBlocks)
+{
+    ledger.bigGo = false;
+    ledger.bigRestGo = false;
+    HashPool pool(1, library());
+    ASSERT_TRUE(pool.queue(bigName(0), bigName(0).toUtf8(), HashPool::Hand::now));
+    HashPool::Job *job = pool.claim(bigName(0));
+    ASSERT_NE(job, nullptr);
+    const auto bounded = [](const std::function<bool()> &done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    // On its file, before its first block.
+    ASSERT_TRUE(bounded([&] { return job->calls() == 1; })) << "the large file's first progress call did not come in 10 s";
+    auto woken = std::async(std::launch::async, [&] { return pool.waitForProgress(job, 1, 30000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ledger.bigGo = true; // the first block is read; the worker then stays
+    const bool ready = woken.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool doneMeanwhile = job->done();
+    ledger.bigRestGo = true;
+    ASSERT_TRUE(ready) << "the caller was not woken within 10 s by the first block of a file still being read";
+    EXPECT_FALSE(doneMeanwhile);
+    EXPECT_TRUE(woken.get());
+    EXPECT_GE(job->calls(), 2);
+    ASSERT_TRUE(bounded([&] { return job->done(); })) << "the large file was not done within 10 s";
+    pool.release(job);
 }
 
 TEST_F(HashPoolRules, FilesKeptBackAndDroppedAreNeverBegun)
