@@ -43,8 +43,7 @@ public:
     // A batch of the engine's workers, and the group of descriptors closed
     // at once: more would keep more descriptors open while their files wait.
     static constexpr int kMost = 16;
-    // The bytes read ahead of each file at most: a file of at most this size
-    // is read whole with its open.
+    // A file of at most this many bytes is read whole with its open.
     static constexpr int kFirstBytes = 16 * 1024;
     // What the read with the open asks for: one byte more, so that a file of
     // just kFirstBytes is known to end there without a further read.
