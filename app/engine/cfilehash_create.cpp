@@ -9,6 +9,7 @@
 #include "app/engine/engineyield.h"
 #include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/runprogress.h"
 #include "app/engine/enginefailures.h"
 #include "platform/savefile.h"
 #include "platform/specialfolders.h"
@@ -352,7 +353,7 @@ qint32 cFileHash::hashListedFiles(qint32 process, qint32 count, const QString &f
         const bool listable = current.listable;
         ++n;
         m_currentFiles = n;
-        raiseStatus(process, stepFileProgress, qint16(int(double(n) / double(count) * 95.0 + 5.0)));
+        raiseStatus(process, stepFileProgress, runfiles::progress(double(n), double(count), 95, 5));
         runfiles::nameFilesAhead(*hashOBJ, entries, runfiles::pathAhead);
         // A name with a line break in it cannot stand on a line of the file.
         const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
