@@ -61,7 +61,8 @@ struct Findings
     qint32 errorCount = 0; // as the window counts "Fehler"
     RunVerdict verdict; // what the run came to, as the window takes it
     bool invalid = false;
-    QString invalidReason; // what is wrong with a damaged task file
+    QString invalidReason; // what is wrong with a damaged task file or check file
+    bool taskFile = false; // the file was read as a task file
     QString givenFileKind; // what the file is when it is no regular file
     QStringList failures; // what kept the run from running (the engine's error reports)
     QString newFilesNotSearched; // why no search for new files was made although asked for
@@ -201,6 +202,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.verdict = runVerdict(result);
     f.invalid = result.outcome == cFileHash::Outcome::InvalidFile;
     f.invalidReason = result.invalidReason;
+    f.taskFile = result.modus == cFileHash::modusVerifyTask;
     f.givenFileKind = result.givenFileKind;
     f.newFilesNotSearched = result.newFilesNotSearched;
     f.missingLocations = result.missingLocations;
@@ -252,8 +254,9 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
         else if (f.invalidReason.isEmpty())
             std::fprintf(stderr, "neither a check file nor a task file: %s\n", shown(file).constData());
         else
-            std::fprintf(stderr, "a damaged task file: %s: %s\n", shown(file).constData(),
-                         shown(f.invalidReason).constData());
+            std::fprintf(stderr, "a damaged %s: %s: %s\n", f.taskFile ? "task file" : "check file",
+                         shown(file).constData(),
+                         shown(QString(f.invalidReason).replace(QLatin1String("\r\n"), QLatin1String(" "))).constData());
         return f.verdict.exitCode();
     }
     if (printFailures(f.failures))

@@ -58,6 +58,23 @@ QString headerText(const QString &pattern, const QString &option, const QDateTim
     return text;
 }
 
+QString typesLine(const QString &types)
+{
+    return QStringLiteral("; types=\"") + types + QLatin1Char('"');
+}
+
+QString typesOfLine(QStringView line)
+{
+    const QLatin1String key("types=\"");
+    if (!line.startsWith(QLatin1Char(';')))
+        return QString();
+    const QStringView rest = line.sliced(1).trimmed();
+    if (!rest.startsWith(key, Qt::CaseInsensitive) || rest.size() < key.size() + 1 || !rest.endsWith(QLatin1Char('"')))
+        return QString();
+    const QStringView types = rest.sliced(key.size(), rest.size() - key.size() - 1);
+    return types.isEmpty() ? QStringLiteral("") : types.toString();
+}
+
 QByteArray lineBytes(const QString &text)
 {
     QByteArray bytes;
@@ -108,9 +125,16 @@ bool Writer::put(const QByteArray &bytes)
     return m_out.write(bytes) == bytes.size();
 }
 
-bool Writer::header(const QString &pattern, const QString &option, const QDateTime &now)
+bool Writer::header(const QString &pattern, const QString &option, const QDateTime &now, const QString &types)
 {
-    return put(lineBytes(headerText(pattern, option, now)));
+    QString text = headerText(pattern, option, now);
+    // The line of types stands last in the header, before its empty line.
+    // (Types that hold a line break cannot stand on it: none is written, and
+    // the file's verification searches all files, as for one made before.)
+    if (!types.isEmpty() && text.endsWith(QLatin1String("\r\n")) && !types.contains(QLatin1Char('\n'))
+        && !types.contains(QLatin1Char('\r')))
+        text += typesLine(types) + QStringLiteral("\r\n");
+    return put(lineBytes(text));
 }
 
 bool Writer::rootLine(const QString &folder)
@@ -232,6 +256,13 @@ bool isRootLine(QStringView line)
            && line.trimmed().startsWith(QLatin1String("ROOT=\""), Qt::CaseInsensitive);
 }
 
+bool isWholeRootLine(QStringView line)
+{
+    // ROOT=" and a closing double quote at the end: at least 7 characters.
+    const QStringView trimmed = line.trimmed();
+    return isRootLine(line) && trimmed.size() >= 7 && trimmed.endsWith(QLatin1Char('"'));
+}
+
 bool isHeaderStart(QByteArrayView firstLine)
 {
     return firstLine.startsWith(';');
@@ -257,10 +288,12 @@ namespace {
 // The damage of a digest alone.
 EntryDamage digestDamage(QStringView digest)
 {
-    if (characterCount(digest) != kDigestChars)
-        return EntryDamage::digestLength;
+    // A character that is no digit is what is wrong, whatever the length:
+    // "é" counts as one character and two bytes.
     if (!std::all_of(digest.begin(), digest.end(), [](QChar c) { return isHexDigit(c.unicode()); }))
         return EntryDamage::digestNotHex;
+    if (digest.size() != kDigestChars)
+        return EntryDamage::digestLength;
     return EntryDamage::none;
 }
 
@@ -286,21 +319,49 @@ EntryDamage entryDamage(QByteArrayView line)
     return digestDamage(text);
 }
 
-// The fewest digits a digest that lost some still counts as one with.
-constexpr qsizetype kFewestDigits = 8;
+namespace {
 
-bool hasMiscountedDigest(QStringView digest)
+char16_t unitAt(QStringView line, qsizetype i)
 {
-    return digest.size() >= kFewestDigits && digest.size() <= 2 * kDigestChars && digest.size() != kDigestChars
-           && std::all_of(digest.begin(), digest.end(), [](QChar c) { return isHexDigit(c.unicode()); });
+    return line[i].unicode();
+}
+char16_t unitAt(QByteArrayView line, qsizetype i)
+{
+    return uchar(line[i]);
 }
 
-bool hasMiscountedDigest(QByteArrayView line)
+// What begins a line that holds a TAB before the entries and is no entry
+// for that: a header line, or a root line (whatever its TAB).
+template<typename Line>
+bool isHeaderOrRootLine(Line line)
 {
-    const qsizetype tab = line.indexOf('\t');
-    // Hexadecimal digits are one byte each under either reading of a line.
-    return tab >= kFewestDigits && tab <= 2 * kDigestChars && tab != kDigestChars
-           && std::all_of(line.begin(), line.begin() + tab, [](char c) { return isHexDigit(uchar(c)); });
+    if (!line.isEmpty() && unitAt(line, 0) == u';')
+        return true;
+    qsizetype i = 0;
+    while (i < line.size() && (unitAt(line, i) == u' ' || unitAt(line, i) == u'\t'))
+        ++i;
+    for (const char16_t key : u"ROOT=\"") {
+        if (key == 0)
+            break;
+        if (i >= line.size())
+            return false;
+        const char16_t c = unitAt(line, i++);
+        if (c != key && !(key >= u'A' && key <= u'Z' && c == key + (u'a' - u'A')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isDamagedEarlyEntry(QStringView line)
+{
+    return line.contains(QLatin1Char('\t')) && !isEntryLine(line) && !isHeaderOrRootLine(line);
+}
+
+bool isDamagedEarlyEntry(QByteArrayView line)
+{
+    return line.contains('\t') && !isEntryBytes(line) && !isHeaderOrRootLine(line);
 }
 
 qsizetype digestCharacters(QStringView digest)
@@ -341,8 +402,57 @@ bool sameDigest(QStringView stored, QStringView fresh)
     return stored.compare(fresh, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// Whether a path holds "//" or "/./", or begins with "./": steps the file
+// system passes over.
+bool hasEmptySteps(QStringView path)
+{
+    if (path.startsWith(QLatin1String("./")))
+        return true;
+    for (qsizetype at = path.indexOf(QLatin1Char('/')); at >= 0 && at + 1 < path.size();
+         at = path.indexOf(QLatin1Char('/'), at + 1)) {
+        const QChar next = path[at + 1];
+        if (next == QLatin1Char('/')
+            || (next == QLatin1Char('.') && at + 2 < path.size() && path[at + 2] == QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// The path with "//" as "/", "/./" as "/" and a leading "./" dropped, as the
+// file system reads them; ".." stays, as a link before it decides where it
+// leads.
+QString withoutEmptySteps(QStringView path)
+{
+    QString out;
+    out.reserve(path.size());
+    qsizetype i = 0;
+    while (path.sliced(i).startsWith(QLatin1String("./"))) {
+        i += 2;
+        while (i < path.size() && path[i] == QLatin1Char('/'))
+            ++i; // ".//a" is "a", never "/a"
+    }
+    for (; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c == QLatin1Char('/') && !out.isEmpty() && out.back() == QLatin1Char('/'))
+            continue;
+        if (c == QLatin1Char('.') && out.endsWith(QLatin1Char('/')) && i + 1 < path.size()
+            && path[i + 1] == QLatin1Char('/')) {
+            ++i; // "/./": the "." and its "/" are passed over
+            continue;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
 QString entryPath(const QString &base, QStringView pathText)
 {
+    if (hasEmptySteps(pathText))
+        return entryPath(base, withoutEmptySteps(pathText));
     if (isFullPath(pathText))
         return pathText.toString();
     QString path;

@@ -28,12 +28,15 @@
 // Reading: the first line with a TAB and exactly 32 characters before its
 // first TAB starts the entries (isEntryLine); lines before it without a TAB
 // are header, root or block lines, lines with a TAB and another first field
-// are passed over. From there on every line holding a TAB is an entry
-// (Reader::entry); one whose digest is not 32 hexadecimal digits or that names
-// no file is damaged (entryDamage), as is a line before the first entry
-// whose digest lost or gained digits (hasMiscountedDigest). Each entry is
-// read where it points (entryPath): a full path as it stands, a relative one
-// below the hashed folder, whatever the other entries are.
+// are header, root or block lines. From there on every line holding a TAB is
+// an entry (Reader::entry); one whose digest is not 32 hexadecimal digits or
+// that names no file is damaged (entryDamage). Before the first entry, a line
+// holding a TAB that is neither a header line nor a root line is a damaged
+// entry too (isDamagedEarlyEntry): what a line is, is told by what begins it,
+// never by the length of its first field. Each entry is read where it points
+// (entryPath): a full path as it stands, a relative one below the hashed
+// folder, whatever the other entries are, "./", "//" and "/./" read as the
+// file system reads them.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -56,6 +59,14 @@ QString headerTemplate(const QString &commentLines);
 // The header template with "<datetime>" replaced by `now` (short date and
 // long time) and "<O>" by `option`.
 QString headerText(const QString &pattern, const QString &option, const QDateTime &now);
+
+// The header's comment line that names the file types a folder's check file
+// was made for (`types` as a location holds them: "pdf,txt"), without line
+// break: ; types="pdf,txt". Written only for a choice of types; other readers
+// pass over it as they pass over every comment line.
+QString typesLine(const QString &types);
+// The types such a line names; a null string when the line is none.
+QString typesOfLine(QStringView line);
 
 // The bytes of a text written as lines: each piece between line breaks (CR LF,
 // or LF alone) followed by CR LF; file names that are not valid UTF-8 keep
@@ -88,7 +99,9 @@ public:
     {
     }
 
-    bool header(const QString &pattern, const QString &option, const QDateTime &now);
+    // With `types` not empty, the header ends with the line of types.
+    bool header(const QString &pattern, const QString &option, const QDateTime &now,
+                const QString &types = QString());
     bool rootLine(const QString &folder);
     // The block's text (every line ended by CR LF), as the task gives it; the
     // place of its first line is kept for count().
@@ -129,6 +142,10 @@ bool isEntryBytes(QByteArrayView line);
 // A root line: no TAB, and, blanks trimmed and upper-cased, it begins with
 // ROOT=". Only lines before the first entry line count.
 bool isRootLine(QStringView line);
+// A root line that is whole: after its closing double quote (the line's last
+// character, blanks trimmed) nothing follows. Any other root line is damage
+// of the file: it names no folder.
+bool isWholeRootLine(QStringView line);
 
 // The first line of a check file begins with ";".
 bool isHeaderStart(QByteArrayView firstLine);
@@ -142,7 +159,10 @@ bool looksLikeCheckFile(QByteArrayView firstLine, QStringView lastLine);
 bool isFullPath(QStringView pathText);
 
 // What keeps an entry from being verified: its digest is not 32 hexadecimal
-// digits (of either case), or it names no file. Such a line is damaged: it
+// digits (of either case), or it names no file. A digest holding a character
+// that is no hexadecimal digit is said so whatever its length (a character
+// beyond ASCII takes more than one byte: its count of characters would
+// mislead). Such a line is damaged: it
 // is named and kept as it stands, and nothing is judged from it.
 enum class EntryDamage {
     none,
@@ -155,12 +175,13 @@ EntryDamage entryDamage(QStringView digest, QStringView path);
 // first TAB (32 hexadecimal digits are 32 bytes under either reading of a
 // line), the path's after it.
 EntryDamage entryDamage(QByteArrayView line);
-// A first field of 8 to 64 hexadecimal digits other than 32: a digest that
-// lost or gained digits. Such a line is a damaged entry also before the
-// first entry, which it would otherwise have been (it does not start the
-// entries: the census counts it as damaged, not as an entry).
-bool hasMiscountedDigest(QStringView digest);
-bool hasMiscountedDigest(QByteArrayView line);
+// A line before the first entry that holds a TAB but does not start the
+// entries (isEntryLine), and is neither a header line (";") nor a root line
+// (ROOT=" after blanks, any case): an entry whose digest or name is damaged.
+// It does not start the entries: the census counts it as damaged, not as an
+// entry.
+bool isDamagedEarlyEntry(QStringView line);
+bool isDamagedEarlyEntry(QByteArrayView line);
 // The digest's number of characters and its first character that is no
 // hexadecimal digit (none when all are), for the words that name the damage.
 qsizetype digestCharacters(QStringView digest);
@@ -174,7 +195,9 @@ bool isHexDigit(char16_t c);
 bool sameDigest(QStringView stored, QStringView fresh);
 
 // Where an entry's path points: a full path as it stands, any other below
-// `base` (a folder ending with "/").
+// `base` (a folder ending with "/"); "//" and "/./" stand for "/" and a
+// leading "./" for nothing, as the file system reads them (".." is left to
+// the file system: a link before it decides where it leads).
 QString entryPath(const QString &base, QStringView pathText);
 
 // No line of a check file or task file is longer than this many bytes (the

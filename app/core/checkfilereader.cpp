@@ -44,7 +44,7 @@ void EntryCensus::damaged(QByteArrayView line, qint64 number)
 void EntryCensus::take(QByteArrayView line, qint64 number)
 {
     if (m_linesFromFirst == 0 && !isEntryBytes(line)) {
-        if (hasMiscountedDigest(line))
+        if (isDamagedEarlyEntry(line))
             damaged(line, number);
         return;
     }
@@ -139,7 +139,7 @@ void Reader::take(QByteArrayView line)
 {
     ++m_lines;
     m_census.take(line, m_lines);
-    if (!m_optionsDone)
+    if (!m_optionsDone || !m_typesDone)
         takeOption(line);
     if (!m_rootDone)
         takeRoot(line);
@@ -152,7 +152,11 @@ void Reader::takeOption(QByteArrayView line)
     if (line.startsWith(';')) {
         // Counted in characters of the line as the program reads it.
         const QString text = decodeAnsiText(QByteArray::fromRawData(line.data(), line.size()));
-        if (text.size() > 4) {
+        if (m_types.isNull()) {
+            m_types = typesOfLine(text);
+            m_typesDone = !m_types.isNull();
+        }
+        if (text.size() > 4 && !m_optionsDone) {
             const QStringView suffix = QStringView(text).last(2);
             if (suffix.compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
                 m_options.hidden = false;
@@ -169,9 +173,12 @@ void Reader::takeOption(QByteArrayView line)
         m_headerSeen = true;
     } else if (line.isEmpty() && m_headerSeen) {
         m_optionsDone = true;
+        m_typesDone = true;
     }
-    if (m_lines >= kFolderOptionLines)
+    if (m_lines >= kFolderOptionLines) {
         m_optionsDone = true;
+        m_typesDone = true;
+    }
 }
 
 void Reader::takeRoot(QByteArrayView line)
@@ -184,6 +191,7 @@ void Reader::takeRoot(QByteArrayView line)
     if (!line.contains("=\"") || !isRootLine(decodeAnsiText(QByteArray::fromRawData(line.data(), line.size()))))
         return;
     m_rootLine = line.toByteArray();
+    m_rootLineNumber = m_lines;
     m_rootDone = true;
 }
 

@@ -142,7 +142,7 @@ public:
     // export): no folder's files are listed, so none is searched.
     bool fullPathsOnly() const { return m_entries > 0 && m_relative == 0; }
     // The entries that are damaged (entryDamage, or before the first entry
-    // hasMiscountedDigest), and the first of them: its line's number in the
+    // isDamagedEarlyEntry), and the first of them: its line's number in the
     // file (from 1) and its bytes.
     qint64 damagedEntries() const { return m_damaged; }
     qint64 firstDamagedLine() const { return m_firstDamagedLine; }
@@ -220,7 +220,8 @@ private:
 // rules to each line: its census (EntryCensus), the folder options of its header
 // (the first header line (";") longer than 4 characters that ends, upper-cased,
 // in "-S", "-H" or "-N" decides; the search ends at the first empty line
-// after a header line and after 50 lines), its root line (the first line
+// after a header line and after 50 lines) and the file types of its line of
+// types in the same lines, its root line (the first line
 // before the entries that isRootLine), and its task block (TaskBlock). What
 // is known so far can be asked at any line; a caller stops reading once it
 // knows what it needs.
@@ -255,10 +256,16 @@ public:
     qint64 lines() const { return m_lines; }
     const EntryCensus &census() const { return m_census; }
     FolderOptions folderOptions() const { return m_options; }
-    // No further line can change the folder options.
+    // No further line can change the folder options; the file types.
     bool folderOptionsKnown() const { return m_optionsDone; }
-    // The first root line's bytes (empty: none before the entries).
+    bool fileTypesKnown() const { return m_typesDone; }
+    // The file types the header's line of types names (typesOfLine), read
+    // with the folder options; a null string without such a line.
+    const QString &fileTypes() const { return m_types; }
+    // The first root line's bytes (empty: none before the entries), and its
+    // line's number in the file (from 1).
     const QByteArray &rootLine() const { return m_rootLine; }
+    qint64 rootLineNumber() const { return m_rootLineNumber; }
     // The entries have begun: no root line follows.
     bool entriesBegun() const { return m_census.linesFromFirstEntry() > 0; }
     const TaskBlock &taskBlock() const { return m_block; }
@@ -280,8 +287,11 @@ private:
     EntryCensus m_census;
     FolderOptions m_options;
     bool m_optionsDone = false;
+    bool m_typesDone = false;
     bool m_headerSeen = false;
+    QString m_types;
     QByteArray m_rootLine;
+    qint64 m_rootLineNumber = 0;
     bool m_rootDone = false;
     TaskBlock m_block;
 };

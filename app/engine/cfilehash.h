@@ -135,7 +135,8 @@ public:
         QList<SkippedEntry> skipped;
         // Why the file was refused (Outcome::InvalidFile), worded, when more
         // can be said than that it is neither kind of file: what is wrong with
-        // a damaged task file. "" otherwise.
+        // a damaged task file, or with a check file's root line (`modus`
+        // tells which). "" otherwise.
         QString invalidReason;
         // Why the file is neither a check file nor a task file
         // (Outcome::InvalidFile): the line that decided it and what was
@@ -377,8 +378,9 @@ private:
     // Its first step: a task file or a check file of either program, a file
     // of neither kind refused (false); sets the run's mode.
     bool tellKindOfFile(VerifyRun &run);
-    // For a plain check file: the root its entries lie below, and what is searched.
-    void findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census);
+    // For a plain check file: the root its entries lie below, and what is
+    // searched; false (and errorInvalidFile) for a damaged root line.
+    bool findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census);
     // Walks the locations for the new-file search and opens the work files.
     void prepareVerification(VerifyRun &run);
     // Reads the check file, copying its header and verifying every entry.
@@ -392,7 +394,7 @@ private:
     // verifies an entry. True when the events get a turn after it.
     bool verifyLine(VerifyRun &run, runfiles::LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine);
     // Copies a line before the first entry (header, root line, task block).
-    void copyHeaderLine(VerifyRun &run, const QString &text);
+    void copyHeaderLine(VerifyRun &run, const QString &text, const QByteArray &bytes);
     // The full path an entry's path text names: a full path as it stands, a
     // relative one below the root (or beside the check file without one).
     static QString entryFullPath(const VerifyRun &run, QStringView pathText);
@@ -415,7 +417,7 @@ private:
     // An entry whose full path is longer than any file's: refused as invalid, kept.
     void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
     void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
-    void nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes);
+    void nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes, qint64 line);
     // An entry line whose digest or name is damaged (line: its number in the
     // file): named, judged by nothing, kept as its bytes stand.
     void nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath, checkfile::EntryDamage damage,

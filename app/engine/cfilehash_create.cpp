@@ -294,8 +294,13 @@ QString cFileHash::hashFileList(const std::shared_ptr<cTask> &task, qint32 proce
     const QString suffix = process == modusFolder && location0
                                ? checkfile::optionSuffix(location0->fileSubfolders(), location0->fileHidden())
                                : QString();
+    // A folder's check file made for a choice of types says which, so that
+    // its verification searches those types alone for new files.
+    const QString types = process == modusFolder && location0 && location0->fileFiles() != QLatin1String("*")
+                              ? location0->fileFiles()
+                              : QString();
     checkfile::Writer writer(out);
-    bool headerWritten = writer.header(m_fileHeader, suffix, currentDateTime());
+    bool headerWritten = writer.header(m_fileHeader, suffix, currentDateTime(), types);
     if (process == modusTask)
         headerWritten = headerWritten && writer.taskBlock(task ? task->toString(false) : QString());
     else if (!rootFolder.isEmpty())

@@ -60,11 +60,6 @@ void logFinding(QFile &eventLog, const char *code, const QString &path)
     putLine(eventLog, QLatin1String(code) + kTab + oneLine(path), eventLog.fileName());
 }
 
-void writeLine(QFile &out, const QString &text)
-{
-    putLine(out, text, out.fileName());
-}
-
 // The path with every link resolved; "" when it cannot be resolved.
 QString canonicalPath(const QString &path)
 {
@@ -264,6 +259,9 @@ struct cFileHash::VerifyRun
     // called new either, but named as not judged, and its entry goes into the
     // copy, so that once the copy is taken it is verified as any other.
     QString cutPrefix;
+    // The cut line lost its name (cut inside its digest or right after its
+    // TAB): every file not listed may be the one it named.
+    bool cutNamesAny = false;
     FindingList cutLineFiles;
 
     QFile eventLog;
@@ -374,10 +372,8 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     run.entryCount = census.entries();
     run.relativeWithSlash = census.relativeWithSlash();
     run.relativeWithBackslash = census.relativeWithBackslash();
-    if (!run.isTask) {
-        findRootAndSearch(run, census);
-        return true;
-    }
+    if (!run.isTask)
+        return findRootAndSearch(run, census);
     const std::shared_ptr<cTask> &task = run.task;
     // Entries lost from a task file (or added to it, or damaged) would come back as
     // new files, or be stored anew: the file is refused as damaged.
@@ -436,14 +432,23 @@ bool cFileHash::tellKindOfFile(VerifyRun &run)
     return true;
 }
 
-void cFileHash::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census)
+bool cFileHash::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census)
 {
     const std::shared_ptr<cTask> &task = run.task;
     if (!m_customFolder.isEmpty()) {
         run.root = withSlash(m_customFolder);
         m_useCustomRoot = true;
     } else {
-        const QString rootLine = m_files.findRootTag(run.checkPath);
+        qint64 rootLineNumber = 0;
+        QByteArray rootBytes;
+        const QString rootLine = m_files.findRootTag(run.checkPath, &rootLineNumber, &rootBytes);
+        if (!rootLine.isEmpty() && !checkfile::isWholeRootLine(rootLine)) {
+            // Text after the closing quote, or none: the line names no
+            // folder, and no part of it is taken for one.
+            m_result.invalidReason = damagedRootLineReason(rootLineNumber, rootBytes);
+            raiseError(m_currentModus, errorInvalidFile);
+            return false;
+        }
         const QString value = rootLine.isEmpty() ? QString() : task->getTagValue(rootLine).trimmed();
         if (!value.isEmpty()) {
             run.root = withSlash(QFileInfo(value).isRelative() ? run.checkFolder + value : value);
@@ -465,6 +470,7 @@ void cFileHash::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &
         m_result.newFilesNotSearched =
             getText(QStringLiteral("Reason.NoFolderToSearch"),
                     QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner"));
+    return true;
 }
 
 void cFileHash::prepareVerification(VerifyRun &run)
@@ -647,7 +653,9 @@ private:
         line.tab = entry.hasTab ? entry.digest.size() : -1;
         line.path = entry.hasTab ? entryFullPath(m_run, entry.path) : QString();
         line.damage = entry.damage;
-        if (line.damage != checkfile::EntryDamage::none) {
+        // A line that is no entry to verify (a header line, a piece of a
+        // line, a damaged entry) is written back as it stands.
+        if (!entry.hasTab || line.damage != checkfile::EntryDamage::none) {
             line.written.bytes.reserve(raw.size() + crLf().size());
             line.written.bytes.append(raw).append(crLf());
             return;
@@ -710,7 +718,7 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
     if (line.failed)
         throw fileFailure(kErrDeviceIO, run.checkPath);
     if (line.cut && run.holdCutLine) {
-        nameCutLine(run, line.text, line.cutBytes);
+        nameCutLine(run, line.text, line.cutBytes, fileLine);
         return false;
     }
     // The line as the reading split it.
@@ -723,14 +731,17 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
     ++run.lineIndex;
     if (!run.entries) {
         if (!entry.hasTab) {
-            copyHeaderLine(run, line.text);
+            copyHeaderLine(run, line.text, line.written.bytes);
             return false;
         }
         if (!line.entry) {
-            // Not an entry, and not part of the header either; but an
-            // entry whose digest lost or gained digits is named and kept.
-            if (checkfile::hasMiscountedDigest(entry.digest))
+            // Before the first entry a line with a TAB is a header or root
+            // line as what begins it says; any other is an entry whose digest
+            // or name is damaged: named and kept.
+            if (checkfile::isDamagedEarlyEntry(line.text))
                 nameDamagedLine(run, entry.digest, line.path, line.damage, fileLine, line.written);
+            else
+                copyHeaderLine(run, line.text, line.written.bytes);
             return false;
         }
         run.entries = true;
@@ -745,8 +756,14 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
         if (run.judged.size() == before)
             return true;
     }
-    if (!entry.hasTab) // lines without a TAB among the entries are skipped
+    if (!entry.hasTab) {
+        // A line without a TAB among the entries (a piece of a line split by
+        // a line break) is kept as it stands; only empty lines are dropped.
+        if (!line.text.isEmpty()) {
+            run.putEntry(line.written);
+        }
         return true;
+    }
     // The full path of an entry's file, named ahead to the library.
     const auto entryPath = [](const VerifyLine &ahead) -> const QString & {
         static const QString none;
@@ -763,20 +780,20 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
     return true;
 }
 
-void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text)
+void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text, const QByteArray &bytes)
 {
-    // Header, empty lines, root line and task block stay as they are; the
-    // place of the task block's count is kept for the count written at the end.
-    if (run.isTask && run.countPatch.offset < 0) {
-        const qsizetype at = text.indexOf(run.countText);
+    // Header, empty lines, root line and task block stay as they are, byte
+    // for byte (`bytes`: the line with its line end); the place of the task
+    // block's count is kept for the count written at the end.
+    run.flushEntries();
+    if (run.isTask && run.countPatch.offset < 0 && text.contains(run.countText)) {
+        const qsizetype at = bytes.indexOf(run.countText.toLatin1());
         if (at >= 0) {
-            const qint64 lead = encodeFileName(QStringView(text).left(at)).size();
-            run.countPatch.offset = run.out.pos() + lead;
-            run.countPatch.room = encodeFileName(text).size() - lead;
+            run.countPatch.offset = run.out.pos() + at;
+            run.countPatch.room = bytes.size() - crLf().size() - at;
         }
     }
-    run.flushEntries();
-    writeLine(run.out, text);
+    put(run.out, bytes, run.out.fileName());
 }
 
 QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
@@ -843,19 +860,29 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     }
 }
 
-void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes)
+void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes, qint64 line)
 {
     // What is left of the line names no file the check file was made
     // with (a shorter path may well exist): it is named, not verified.
     const checkfile::EntryLine entry = checkfile::Reader::entry(text);
-    const QString shown = checkfile::shownPath(entry.hasTab ? entryFullPath(run, entry.path) : text);
-    const QString reason =
-        getText(QStringLiteral("Reason.CutLine"),
-                QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde nicht geprüft"));
-    recordSkipped(run, SkippedEntry::InvalidLine, shown, reason);
     run.cutLine = bytes;
-    if (entry.hasTab && !entry.path.isEmpty())
+    if (entry.hasTab && !entry.path.isEmpty()) {
         run.cutPrefix = entryFullPath(run, entry.path);
+        recordSkipped(run, SkippedEntry::InvalidLine, checkfile::shownPath(run.cutPrefix),
+                      getText(QStringLiteral("Reason.CutLine"),
+                              QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde "
+                                             "nicht geprüft")));
+        return;
+    }
+    // Cut inside its digest or right after its TAB, the line lost its name:
+    // it is named by its number in the check file, and any file not listed
+    // may be the one it named.
+    run.cutNamesAny = true;
+    recordSkipped(run, SkippedEntry::InvalidLine, run.checkPath,
+                  getText(QStringLiteral("Reason.CutLineWithoutName"),
+                          QStringLiteral("die Datei endet in Zeile %1 vor dem Namen (abgeschnitten); die Zeile "
+                                         "wurde nicht geprüft"))
+                      .arg(line));
 }
 
 void cFileHash::nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath,
@@ -1133,7 +1160,7 @@ void cFileHash::judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, 
             --*times;
             return;
         }
-        if (!run.cutPrefix.isEmpty() && path.startsWith(run.cutPrefix))
+        if (run.cutNamesAny || (!run.cutPrefix.isEmpty() && path.startsWith(run.cutPrefix)))
             run.cutLineFiles.append(path, QStringView());
         else
             fresh.append(path, QStringView());

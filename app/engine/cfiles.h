@@ -141,8 +141,8 @@ public:
     // "/dir/a.txt", an existing folder unchanged, "" for a bare name.
     QString getPath(const QString &file) const;
     // The root line of a check file (trimmed), or "" when there is none before
-    // the first entry line.
-    QString findRootTag(const QString &path);
+    // the first entry line; its number in the file and its bytes when asked.
+    QString findRootTag(const QString &path, qint64 *lineNumber = nullptr, QByteArray *bytes = nullptr);
     // The n-th line from the end (0: the last), blank lines passed over when
     // skipBlankLines; "" when the scan reaches the start of the file first.
     QString readLastLine(const QString &path, bool skipBlankLines, qint32 &nthLastLine);

@@ -43,7 +43,7 @@ qint32 cFiles::fileLineCount(const QString &file, qint32 bufferSize)
     return count;
 }
 
-QString cFiles::findRootTag(const QString &path)
+QString cFiles::findRootTag(const QString &path, qint64 *lineNumber, QByteArray *rootBytes)
 {
     m_cancel = false;
     QFile f;
@@ -58,6 +58,10 @@ QString cFiles::findRootTag(const QString &path)
     const QByteArray &bytes = lines.rootLine();
     if (bytes.isEmpty())
         return QString();
+    if (lineNumber)
+        *lineNumber = lines.rootLineNumber();
+    if (rootBytes)
+        *rootBytes = bytes;
     // A line that is not valid UTF-8 names a folder by its bytes when
     // that folder exists, else it was made on Windows.
     if (!isValidUtf8(bytes)) {

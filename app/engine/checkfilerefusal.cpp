@@ -10,19 +10,26 @@
 #include "app/engine/visiblecontrols.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 namespace {
 
-// A line as a message quotes it: at most 60 characters, then "…"; no
-// control character acts.
+// A line as a message quotes it: at most 60 characters, then "…", cut
+// between two characters (never inside one that takes two UTF-16 units, or
+// between a character and the marks that belong to it); no control
+// character acts.
 QString quotedLine(const QByteArray &bytes)
 {
     constexpr qsizetype shownChars = 60;
     QString text = decodeAnsiText(bytes);
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
-    if (text.size() > shownChars)
-        text = text.left(shownChars) + QStringLiteral("…");
+    if (text.size() > shownChars) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        characters.setPosition(shownChars);
+        const qsizetype cut = characters.isAtBoundary() ? shownChars : characters.toPreviousBoundary();
+        text = text.left(qMax<qsizetype>(cut, 0)) + QStringLiteral("…");
+    }
     return QStringLiteral("\u201E") + runfiles::visibleControlsText(text) + QStringLiteral("\u201C");
 }
 
@@ -86,4 +93,14 @@ QString checkFileRefusalReason(const QString &path)
                                   "und der Pfad."))
         .replace(QStringLiteral("%1"), which)
         .replace(QStringLiteral("%2"), quotedLine(last.toUtf8()));
+}
+
+QString damagedRootLineReason(qint64 line, const QByteArray &bytes)
+{
+    return getText(QStringLiteral("Reason.CheckFileRootLine"),
+                   QStringLiteral("Zeile %1 (%2) ist eine beschädigte root-Zeile: nach dem schließenden "
+                                  "Anführungszeichen folgt noch Text, oder es fehlt.\r\nErwartet wird root=\", der "
+                                  "Ordner und ein Anführungszeichen am Ende der Zeile."))
+        .replace(QStringLiteral("%1"), QString::number(line))
+        .replace(QStringLiteral("%2"), quotedLine(bytes));
 }

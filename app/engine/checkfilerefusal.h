@@ -13,3 +13,8 @@
 // its control characters made visible. "" when neither line tells (the file
 // was refused for another reason) or the file cannot be read.
 QString checkFileRefusalReason(const QString &path);
+
+// The words for a check file whose root line (line `line`, its bytes) is
+// damaged: text after its closing double quote, or no closing quote. Such a
+// line names no folder, and the file is refused.
+QString damagedRootLineReason(qint64 line, const QByteArray &bytes);

@@ -536,19 +536,23 @@ void cTask::loadFolderSettings()
 {
     bool subfolders = true;
     bool hidden = true;
+    // A check file made for a choice of types names them in its header; one
+    // without that line was made for all files.
+    QString types = QStringLiteral("*");
     try {
         TaskFileReader file(m_filename, checkfile::Reader::Shape::checkFile);
-        while (!file.reader().folderOptionsKnown() && file.next()) {
+        while (!(file.reader().folderOptionsKnown() && file.reader().fileTypesKnown()) && file.next()) {
         }
         subfolders = file.reader().folderOptions().subfolders;
         hidden = file.reader().folderOptions().hidden;
+        if (!file.reader().fileTypes().isNull())
+            types = file.reader().fileTypes();
     } catch (const cTaskError &error) {
         reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFolderSettings()"));
         return;
     }
     Clear(false);
-    addElement(elementLocation, cFiles().getPath(m_filename), cFileType::typeFolder, QStringLiteral("*"), subfolders,
-               hidden);
+    addElement(elementLocation, cFiles().getPath(m_filename), cFileType::typeFolder, types, subfolders, hidden);
 }
 
 QString cTask::toString(bool withoutHeader) const

@@ -5,7 +5,9 @@
 # verified; nothing printed holds a control byte, each such byte stands as
 # "\xHH", the check file keeps the names' bytes, and the names holding a line
 # break are named with why. A check file whose digests are written in
-# capitals verifies clean.
+# capitals verifies clean; one whose entries are written "./name" or "a//b",
+# whose first entry is damaged and whose last line lost its name is verified
+# as listed, nothing called new.
 # Usage: bench_output.sh <path of sumwright>
 set -u
 
@@ -125,4 +127,34 @@ run_bench "$bench" verify "$plain/checksum.md5"
 grep -q "^changed	$plain/a.txt$" "$sandbox/out.log" || fail "the changed file is not named"
 grep -q "changed 1  deleted 0" "$sandbox/out.log" || fail "more than the changed file was found: $(cat "$sandbox/out.log")"
 echo "ok: digests in capitals"
+
+# ---- entries as other tools write them, a damaged first entry, a cut last line ----
+# "./" and "//" name the files they name: nothing is new. A first entry whose
+# digest was cut by a TAB is named with its line, its file not called new.
+# A last line cut inside its digest is named by its line; the file it named
+# is not judged, and not new.
+dotted="$sandbox/dotted"
+mkdir -p "$dotted/a"
+echo one >"$dotted/f1.txt"
+echo two >"$dotted/a/g2"
+echo four >"$dotted/f4.txt"
+echo five >"$dotted/f5.txt"
+{
+    printf '; MD5 Pr\xc3\xbcfsummen erstellt von Sumwright\r\n; 16.12.26 12:38:03\r\n\r\n'
+    printf '%s\t%s\r\n' "$(md5sum "$dotted/f4.txt" | cut -c1-5)" f4.txt
+    printf '%s\t%s\r\n' "$(md5sum "$dotted/f1.txt" | cut -c1-32)" ./f1.txt
+    printf '%s\t%s\r\n' "$(md5sum "$dotted/a/g2" | cut -c1-32)" .//a//g2
+    printf '%s' "$(md5sum "$dotted/f5.txt" | cut -c1-20)"
+} >"$dotted/checksum.md5"
+echo changed >"$dotted/a/g2"
+run_bench "$bench" verify "$dotted/checksum.md5"
+[ $rc -eq 1 ] || fail "the dotted check file ended with $rc instead of 1"
+grep -q $'^new\t' "$sandbox/out.log" && fail "a listed file was called new: $(cat "$sandbox/out.log")"
+grep -q "files 2  changed 1  deleted 0  new 0  errors 3" "$sandbox/out.log" ||
+    fail "the dotted check file was not verified as listed: $(cat "$sandbox/out.log" "$sandbox/err.log")"
+holds "verify's output" "$sandbox/out.log" "changed\t$dotted/a/g2\n"
+holds "verify's errors" "$sandbox/err.log" "unreadable\t$dotted/f4.txt (die Pr\xc3\xbcfsumme hat 5 statt 32 Zeichen (Zeile 4)"
+holds "verify's errors" "$sandbox/err.log" "unreadable\t$dotted/checksum.md5 (die Datei endet in Zeile 7 vor dem Namen"
+holds "verify's errors" "$sandbox/err.log" "unreadable\t$dotted/f5.txt (nicht beurteilt, weil die letzte Zeile abgeschnitten ist)"
+echo "ok: entries written ./name and a//b, a damaged first entry, a last line cut before its name"
 echo "PASS"

@@ -333,10 +333,14 @@ void CheckRuns::endInvalidRun(const cFileHash::RunResult &result)
     // A file that became a FIFO or the like since the run was asked for.
     if (!result.givenFileKind.isEmpty() && result.task)
         message += crLf + crLf + notRegularFileText(result.task->Filename(), result.givenFileKind);
-    // A damaged task file is named with what is wrong with it.
-    else if (!result.invalidReason.isEmpty() && result.task)
+    // A damaged task file or check file is named with what is wrong with it.
+    else if (!result.invalidReason.isEmpty() && result.task && result.modus == cFileHash::modusVerifyTask)
         message += crLf + crLf
                    + text("Messages.TaskFileDamaged", "Die Auftragsdatei \"%1\" ist beschädigt: %2")
+                         .arg(result.task->Filename(), result.invalidReason);
+    else if (!result.invalidReason.isEmpty() && result.task)
+        message += crLf + crLf
+                   + text("Messages.CheckFileDamaged", "Die Checkfile \"%1\" ist beschädigt: %2")
                          .arg(result.task->Filename(), result.invalidReason);
     // Anything else is named with the line that decided it.
     else if (result.task)

@@ -58,12 +58,15 @@ TEST(CheckFileFormat, FirstTabFollowsExactlyThirtyTwoCharacters)
     }
 }
 
+// A root line is known by its key; it is whole when its closing quote ends
+// it: any other root line is damage of the file, never a root.
 TEST(CheckFileFormat, RootLineIsKnownOnlyInItsExactShape)
 {
     const struct
     {
         QString line;
         bool root;
+        bool whole = root;
     } table[] = {
         {QStringLiteral("root=\"/data/\""), true},
         {QStringLiteral("  Root=\"/data/\"  "), true},
@@ -72,9 +75,16 @@ TEST(CheckFileFormat, RootLineIsKnownOnlyInItsExactShape)
         {QStringLiteral("root=/data/"), false},
         {QStringLiteral("; root=\"/data/\""), false},
         {QStringLiteral("root=\"/da\tta/\""), false},
+        {QStringLiteral("root=\"/T/\"xyz"), true, false},
+        {QStringLiteral("root=\"/T/"), true, false},
+        {QStringLiteral("root=\""), true, false},
+        {QStringLiteral("root=\"/T/\"") + QString(64, QChar(0)), true, false},
+        {QStringLiteral("root=\"/a\"b/\""), true, true},
     };
-    for (const auto &row : table)
+    for (const auto &row : table) {
         EXPECT_EQ(checkfile::isRootLine(row.line), row.root) << row.line.toStdString();
+        EXPECT_EQ(checkfile::isWholeRootLine(row.line), row.whole) << row.line.toStdString();
+    }
 }
 
 TEST(CheckFileFormat, CheckFileShapeAndFullPaths)
@@ -96,8 +106,18 @@ TEST(CheckFileFormat, FolderOptionsFromTheHeader)
         const char *name;
         QStringList lines;
         bool subfolders, hidden;
+        QString types = QString(); // null: no line of types
     } table[] = {
         {"no mark", {"; eins", "; 05.03.26 14:07:09", "", "x"}, true, true},
+        // A check file made for chosen types names them on a header line.
+        {"types after the mark", {"; eins", "; 05.03.26 14:07:09 -s", "; types=\"pdf,txt\"", ""}, true, false,
+         QStringLiteral("pdf,txt")},
+        {"types without a mark", {"; eins", "; 05.03.26 14:07:09", "; types=\"pdf\"", "", "; -n"}, true, true,
+         QStringLiteral("pdf")},
+        {"types whose last ends in -n are no mark", {"; 05.03.26", "; TYPES=\"a-n\""}, true, true,
+         QStringLiteral("a-n")},
+        {"types after the header's end", {"; eins", "", "; types=\"pdf\""}, true, true},
+        {"a line of types without its closing quote", {"; eins", "; types=\"pdf", ""}, true, true},
         {"-s", {"; eins", "; 05.03.26 14:07:09 -s", ""}, true, false},
         {"-h", {"; 05.03.26 14:07:09 -h"}, false, true},
         {"-N in upper case", {"; 05.03.26 14:07:09 -N"}, false, false},
@@ -111,11 +131,13 @@ TEST(CheckFileFormat, FolderOptionsFromTheHeader)
         checkfile::Reader reader;
         for (const QString &line : row.lines) {
             reader.take(line.toUtf8());
-            if (reader.folderOptionsKnown())
+            if (reader.folderOptionsKnown() && reader.fileTypesKnown())
                 break;
         }
         EXPECT_EQ(reader.folderOptions().subfolders, row.subfolders) << row.name;
         EXPECT_EQ(reader.folderOptions().hidden, row.hidden) << row.name;
+        EXPECT_EQ(reader.fileTypes(), row.types) << row.name;
+        EXPECT_EQ(reader.fileTypes().isNull(), row.types.isNull()) << row.name;
     }
 
     checkfile::Reader longHeader;
@@ -303,6 +325,14 @@ TEST(CheckFileFormat, EntryLineGrammar)
          base + decodeFileName("sub/\xe4\xff.txt")},
         {"non-UTF-8 bytes, full", kDigest + "\t/d/\xe4\xff.txt", true, true, kDigest, "/d/\xe4\xff.txt",
          decodeFileName("/d/\xe4\xff.txt")},
+        // "./", "//" and "/./" point where the file system leads them; the
+        // text stays as written.
+        {"./ and //", kDigest + "\t./sub//a.txt", true, true, kDigest, "./sub//a.txt", base + "sub/a.txt"},
+        {".//", kDigest + "\t.//a.txt", true, true, kDigest, ".//a.txt", base + "a.txt"},
+        {"/./ and // in a full path", kDigest + "\t/srv/./data//s.txt", true, true, kDigest, "/srv/./data//s.txt",
+         QStringLiteral("/srv/data/s.txt")},
+        {"names beginning with dots", kDigest + "\t.h/..x/.y", true, true, kDigest, ".h/..x/.y", base + ".h/..x/.y"},
+        {"..", kDigest + "\t../up/./a.txt", true, true, kDigest, "../up/./a.txt", base + "../up/a.txt"},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
@@ -389,7 +419,9 @@ TEST(CheckFileFormat, DamagedEntriesAreToldByTheirDigestAndName)
         {"15 digits", kDigest.left(15) + "\ta.txt", EntryDamage::digestLength, 15, QString()},
         {"33 digits", kDigest + "0\ta.txt", EntryDamage::digestLength, 33, QString()},
         {"no digest", "\ta.txt", EntryDamage::digestLength, 0, QString()},
-        {"30 digits and an ä", kDigest.left(30) + "\xc3\xa4\ta.txt", EntryDamage::digestLength, 31, QStringLiteral("ä")},
+        // 32 bytes, 31 characters: the ä is what is wrong, not a count.
+        {"30 digits and an ä", kDigest.left(30) + "\xc3\xa4\ta.txt", EntryDamage::digestNotHex, 31, QStringLiteral("ä")},
+        {"15 digits and a g", kDigest.left(14) + "g\ta.txt", EntryDamage::digestNotHex, 15, QStringLiteral("g")},
         {"a character beyond the first plane", kDigest.left(31) + "\xf0\x9f\x98\x80\ta.txt", EntryDamage::digestNotHex,
          32, QString::fromUtf8("\xf0\x9f\x98\x80")},
         // A line that is no UTF-8 (its name) is read byte for byte, its digest too.
@@ -420,40 +452,45 @@ TEST(CheckFileFormat, DamagedEntriesAreToldByTheirDigestAndName)
     }
 }
 
-// Before the first entry, a line whose digest lost or gained digits (8 to 64
-// hexadecimal digits) is a damaged entry; it does not start the entries, and
-// other lines with a TAB there stay header lines.
-TEST(CheckFileFormat, ALineBeforeTheEntriesWithAMiscountedDigestIsDamaged)
+// Before the first entry, a line holding a TAB is a header line (";"), a
+// root line (root=", any case, blanks before it) or an entry; an entry whose
+// digest is not 32 characters is damaged, whatever its length; it does not
+// start the entries.
+TEST(CheckFileFormat, ALineBeforeTheEntriesHoldingATabIsAHeaderOrRootLineOrAnEntry)
 {
     const struct
     {
         const char *name;
         QByteArray line;
-        bool miscounted;
+        bool damaged;
     } table[] = {
         {"31 digits", kDigest.left(31) + "\ta.txt", true},
         {"8 digits", kDigest.left(8) + "\ta.txt", true},
-        {"7 digits", kDigest.left(7) + "\ta.txt", false},
+        {"7 digits", kDigest.left(7) + "\ta.txt", true},
+        {"5 digits, a TAB in place of the sixth", kDigest.left(5) + "\t" + kDigest.mid(6) + "\ta.txt", true},
+        {"no digest", "\ta.txt", true},
         {"33 digits", kDigest + "0\ta.txt", true},
         {"64 digits", kDigest + kDigest + "\ta.txt", true},
-        {"65 digits", kDigest + kDigest + "0\ta.txt", false},
+        {"65 digits", kDigest + kDigest + "0\ta.txt", true},
         {"32 digits: an entry", kDigest + "\ta.txt", false},
-        {"a word", "Pr\xc3\xbc" "fsummen\tx", false},
-        {"31 characters with a g", kDigest.left(30) + "g\ta.txt", false},
+        {"a word", "Pr\xc3\xbc" "fsummen\tx", true},
+        {"31 characters with a g", kDigest.left(30) + "g\ta.txt", true},
         {"a header line", "; made\tby", false},
+        {"a root line", "root=\"/da\tta/\"", false},
+        {"a root line in capitals after blanks", "  ROOT=\"/da\tta/\"", false},
+        {"root= without its quote", "root=/da\tta/", true},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(checkfile::hasMiscountedDigest(row.line), row.miscounted);
-        EXPECT_EQ(checkfile::hasMiscountedDigest(checkfile::Reader::entry(QString::fromUtf8(row.line)).digest),
-                  row.miscounted);
+        EXPECT_EQ(checkfile::isDamagedEarlyEntry(row.line), row.damaged);
+        EXPECT_EQ(checkfile::isDamagedEarlyEntry(QStringView(QString::fromUtf8(row.line))), row.damaged);
         checkfile::Reader reader;
         for (const QByteArray &line : {QByteArray("; h"), QByteArray(), row.line, kDigest + "\tb.txt"})
             reader.take(line);
         const checkfile::EntryCensus &census = reader.census();
         EXPECT_EQ(census.entries(), row.line.startsWith(kDigest + '\t') ? 2 : 1);
-        EXPECT_EQ(census.damagedEntries(), row.miscounted ? 1 : 0);
-        EXPECT_EQ(census.firstDamagedLine(), row.miscounted ? 3 : 0);
+        EXPECT_EQ(census.damagedEntries(), row.damaged ? 1 : 0);
+        EXPECT_EQ(census.firstDamagedLine(), row.damaged ? 3 : 0);
     }
 }
 

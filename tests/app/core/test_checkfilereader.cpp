@@ -23,6 +23,7 @@ struct Found
     qint64 firstDamagedLine = 0;
     bool subfolders = true;
     bool hidden = true;
+    QString types;
     QByteArray root;
     QList<QByteArray> block;
     bool blockClosed = false;
@@ -54,6 +55,7 @@ Found readAll(const QByteArray &bytes, QList<QByteArray> *lines = nullptr)
     found.firstDamagedLine = census.firstDamagedLine();
     found.subfolders = reader.folderOptions().subfolders;
     found.hidden = reader.folderOptions().hidden;
+    found.types = reader.fileTypes();
     found.root = reader.rootLine();
     found.block = reader.taskBlock().found() ? reader.taskBlock().lines() : QList<QByteArray>();
     found.blockClosed = reader.taskBlock().closed();
@@ -116,6 +118,13 @@ TEST(CheckFileReader, OnePassFindsEverySection)
          header + crLf({root, "", kSum.left(31) + "\tz.txt", a, b}), with([](Found &f) {
              f.lines = 8, f.damaged = 1, f.firstDamagedLine = 6;
          })},
+        {"a first entry with a TAB in its digest is damaged, not a header line",
+         header + crLf({root, "", kSum.left(5) + "\tz.txt", a, b}), with([](Found &f) {
+             f.lines = 8, f.damaged = 1, f.firstDamagedLine = 6;
+         })},
+        {"a line of types closes the header", QByteArray(header).insert(header.size() - 2, "; types=\"txt,pdf\"\r\n")
+                                                  + crLf({root, "", a, b}),
+         with([](Found &f) { f.lines = 8, f.types = QStringLiteral("txt,pdf"); })},
         {"a NUL byte in a name is part of the name", header + crLf({root, "", a, kSum + "\tb" + QByteArray(1, '\0')}),
          base},
         {"a NUL byte in a digest damages it",
@@ -152,6 +161,7 @@ TEST(CheckFileReader, OnePassFindsEverySection)
         EXPECT_EQ(found.firstDamagedLine, row.found.firstDamagedLine);
         EXPECT_EQ(found.subfolders, row.found.subfolders);
         EXPECT_EQ(found.hidden, row.found.hidden);
+        EXPECT_EQ(found.types, row.found.types);
         EXPECT_EQ(found.root, row.found.root);
         EXPECT_EQ(found.block, row.found.block);
         EXPECT_EQ(found.blockClosed, row.found.blockClosed);

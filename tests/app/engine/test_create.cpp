@@ -83,12 +83,15 @@ protected:
                                  + QByteArray(suffix) + "\r\n\r\n");
     }
 
-    QSet<QByteArray> expectedEntries(bool subfolders, bool hidden, const QString &prefix = QString()) const
+    QSet<QByteArray> expectedEntries(bool subfolders, bool hidden, const QString &prefix = QString(),
+                                     const QStringList &types = {}) const
     {
         QSet<QByteArray> out;
         for (const auto &f : files) {
             const QString rel = QString::fromUtf8(f.first);
             if (!subfolders && rel.contains(QLatin1Char('/')))
+                continue;
+            if (!types.isEmpty() && !types.contains(QFileInfo(rel).suffix()))
                 continue;
             if (!hidden && (rel.startsWith(QLatin1Char('.')) || rel.contains(QStringLiteral("/."))))
                 continue;
@@ -121,12 +124,18 @@ TEST_F(CreateCheckFile, HeaderSuffixAndEntries)
     {
         bool subfolders, hidden;
         const char *suffix;
-    } table[] = {{false, true, " -h"}, {true, false, " -s"}, {false, false, " -n"}, {true, true, ""}};
+        const char *types = "*";
+    } table[] = {{false, true, " -h"}, {true, false, " -s"}, {false, false, " -n"}, {true, true, ""},
+                 // Chosen types are named on the header's last line.
+                 {true, false, " -s", "bin,txt"}};
     for (const auto &row : table) {
-        const QString out = runFolder(QStringLiteral("*"), row.subfolders, row.hidden);
+        const QString types = QString::fromLatin1(row.types);
+        const QString out = runFolder(types, row.subfolders, row.hidden);
         ASSERT_EQ(out, folder + QStringLiteral("/checksum.md5"));
         const QByteArray data = readAll(out);
-        const QByteArray head = header(row.suffix).toUtf8();
+        QByteArray head = header(row.suffix).toUtf8();
+        if (types != QLatin1String("*"))
+            head.insert(head.size() - 2, "; types=\"" + types.toLatin1() + "\"\r\n");
         ASSERT_TRUE(data.startsWith(head)) << row.suffix << "\n" << data.left(200).toStdString();
         QList<QByteArray> entries = data.mid(head.size()).split('\n');
         ASSERT_EQ(entries.takeLast(), QByteArray()) << "the last line ends in CR LF, nothing follows";
@@ -136,7 +145,9 @@ TEST_F(CreateCheckFile, HeaderSuffixAndEntries)
             line.chop(1);
             got.insert(line);
         }
-        EXPECT_EQ(got, expectedEntries(row.subfolders, row.hidden)) << row.suffix;
+        EXPECT_EQ(got, expectedEntries(row.subfolders, row.hidden, QString(),
+                                       types == QLatin1String("*") ? QStringList() : types.split(QLatin1Char(','))))
+            << row.suffix;
         EXPECT_EQ(hash->fileCount(), got.size());
     }
 }
@@ -166,7 +177,9 @@ TEST_F(CreateCheckFile, RootLineWithChosenOutput)
     hash->setCustomOutput(out);
     EXPECT_EQ(runFolder(QStringLiteral("txt"), false, false), out);
     const QByteArray data = readAll(out);
-    const QByteArray expectedHead = header(" -n").toUtf8() + "root=\"" + folder.toUtf8() + "/\"\r\n\r\n";
+    // The header names the chosen type on its last line.
+    QByteArray expectedHead = header(" -n").toUtf8() + "root=\"" + folder.toUtf8() + "/\"\r\n\r\n";
+    expectedHead.insert(header(" -n").toUtf8().size() - 2, "; types=\"txt\"\r\n");
     EXPECT_TRUE(data.startsWith(expectedHead)) << data.toStdString();
     EXPECT_EQ(data.mid(expectedHead.size()).split('\n').size() - 1, 2); // a.txt and "b c.txt"
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/checksum.md5")));
@@ -297,7 +310,7 @@ TEST_F(CreateCheckFile, FailedDigestsAreReportedAndLeftOut)
         errorEvents += e.kind == 'E' && e.modus == 1 && e.value == cFileHash::errorDigestFailed;
     EXPECT_EQ(errorEvents, 2);
     const QList<QByteArray> all = lines(out);
-    EXPECT_EQ(all.size(), 5); // three header lines, an empty line, a.txt
+    EXPECT_EQ(all.size(), 6); // three header lines, the types', an empty line, a.txt
     EXPECT_TRUE(all.last().endsWith("\ta.txt"));
     for (const QByteArray &line : all)
         EXPECT_FALSE(line.contains("break")) << "a name with a line break is never written";

@@ -34,14 +34,17 @@ protected:
 
 const QString kCutReason =
     QStringLiteral("die Datei endet mitten in dieser Zeile (abgeschnitten); sie wurde nicht geprüft");
+const QString kCutNoName =
+    QStringLiteral("die Datei endet in Zeile 8 vor dem Namen (abgeschnitten); die Zeile wurde nicht geprüft");
 
 // A check file of the program's whose last line lost its line end: the line
 // is named and judged by nothing (an existing folder its cut path names is
 // not deleted, a file its path may have named is not new), and the
-// rewritten copy ends with it as it stood. Cut inside its digest, the line
-// names no file: the file it listed is found as new. A file the cut path may
-// have named is named as not judged, and its entry goes into the copy before
-// the cut line: once the copy is taken, the next run verifies it.
+// rewritten copy ends with it as it stood. Cut inside its digest or right
+// after its TAB, the line names no file: it is named by its number, and any
+// file not listed may be the one it named. A file the cut path may have
+// named is named as not judged, and its entry goes into the copy before the
+// cut line: once the copy is taken, the next run verifies it.
 TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
 {
     QByteArray whole = "; MD5 Prüfsummen erstellt von Sumwright\r\n; 14.12.26 09:05:07\r\n\r\n";
@@ -56,6 +59,7 @@ TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
         QString named; // the cut line as it is named
         int added;
         QStringList meant; // the files the cut line may have named
+        QString why = kCutReason;
     } cases[] = {
         {"at an existing folder", whole.size() - qsizetype(qstrlen("/e.bin\r\n")), root + QStringLiteral("sub/deep"), 0,
          {root + QStringLiteral("sub/deep/e.bin")}},
@@ -63,7 +67,10 @@ TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
          {root + QStringLiteral("sub/deep/e.bin")}},
         // The line names its file whole: it is named once, as the cut line.
         {"between CR and LF", whole.size() - 1, root + QStringLiteral("sub/deep/e.bin"), 0, {}},
-        {"inside the digest", lastLine + 10, QString::fromLatin1(whole.mid(lastLine, 10)), 1, {}},
+        // Without its name the line may have named any file not listed: it
+        // is named by its number, and each such file as not judged.
+        {"inside the digest", lastLine + 10, checkFile, 0, {root + QStringLiteral("sub/deep/e.bin")}, kCutNoName},
+        {"right after its TAB", lastLine + 33, checkFile, 0, {root + QStringLiteral("sub/deep/e.bin")}, kCutNoName},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +82,7 @@ TEST_F(NamedEntries, TheCutLastLineOfACheckFileIsNamedAndKept)
         EXPECT_EQ(result.deletedCount() + result.changedCount(), 0) << "deleted " << result.deletedCount();
         EXPECT_EQ(result.newCount(), c.added);
         EXPECT_EQ(result.failed, QStringList{c.named} + c.meant) << result.failed.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(skippedReason(c.named), kCutReason);
+        EXPECT_EQ(skippedReason(c.named), c.why);
         for (const QString &meant : c.meant)
             EXPECT_EQ(skippedReason(meant), QStringLiteral("nicht beurteilt, weil die letzte Zeile abgeschnitten ist"));
         EXPECT_EQ(hash->errors(), 1 + c.meant.size());
@@ -112,8 +119,10 @@ QSet<QString> pathsOf(const cFileHash::FindingList &findings)
 // about a file: it is named among the errors with what is wrong and its
 // line, its file is neither changed, deleted nor new, its line stays in the
 // rewritten copy byte for byte, and the other entries are verified as usual
-// (one changed, one deleted). As the first entry, a line whose digest lost
-// or gained digits does not begin the entries, but is named and kept too.
+// (one changed, one deleted). Before the first entry, any line holding a
+// TAB that is neither a header line nor a root line is such an entry: it
+// does not begin the entries, but is named and kept too. A piece of a line
+// that a line break split off stays in the copy as well.
 TEST_F(NamedEntries, ADamagedEntryIsNamedWithWhatIsWrongAndKept)
 {
     const QString checkFile = root + QStringLiteral("checksum.md5");
@@ -134,6 +143,7 @@ TEST_F(NamedEntries, ADamagedEntryIsNamedWithWhatIsWrongAndKept)
         bool removed; // b.txt is gone
         QString named;
         QString why;
+        int lineNumber = 0; // the damaged line's number, when not b.txt's own
     } cases[] = {
         {"a g", digest.left(10) + 'g' + digest.mid(11) + "\tb.txt", false, false, b,
          QStringLiteral("die Prüfsumme enthält das Zeichen \"g\", das keine Hexadezimalziffer ist")},
@@ -159,6 +169,23 @@ TEST_F(NamedEntries, ADamagedEntryIsNamedWithWhatIsWrongAndKept)
          QStringLiteral("die Prüfsumme hat 8 statt 32 Zeichen")},
         {"40 digits, first", digest + "01234567\tb.txt", true, false, b,
          QStringLiteral("die Prüfsumme hat 40 statt 32 Zeichen")},
+        // Before the entries, what begins a line tells it from a header or
+        // root line, not the length of its digest.
+        {"7 digits, first", digest.left(7) + "\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 7 statt 32 Zeichen")},
+        {"a TAB in the digest, first", digest.left(5) + "\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 5 statt 32 Zeichen")},
+        {"no digest, first", "\tb.txt", true, false, b, QStringLiteral("die Prüfsumme hat 0 statt 32 Zeichen")},
+        {"65 digits, first", digest + digest + "0\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme hat 65 statt 32 Zeichen")},
+        {"31 characters with a g, first", digest.left(30) + "g\tb.txt", true, false, b,
+         QStringLiteral("die Prüfsumme enthält das Zeichen \"g\", das keine Hexadezimalziffer ist")},
+        // 32 bytes, 31 characters: the character is what is wrong.
+        {"30 digits and an ä", digest.left(30) + "\xc3\xa4\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme enthält das Zeichen \"ä\", das keine Hexadezimalziffer ist")},
+        // A line break inside the digest: both pieces stay in the copy.
+        {"a line break inside the digest", digest.left(10) + "\n" + digest.mid(10) + "\tb.txt", false, false, b,
+         QStringLiteral("die Prüfsumme hat 22 statt 32 Zeichen"), 6},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,14 +207,15 @@ TEST_F(NamedEntries, ADamagedEntryIsNamedWithWhatIsWrongAndKept)
         // A line that names no file leaves b.txt unlisted: it is new.
         EXPECT_EQ(pathsOf(result.added), c.named == b ? QSet<QString>() : QSet<QString>{b});
         EXPECT_EQ(result.failed, QStringList{c.named}) << result.failed.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(skippedReason(c.named),
-                  c.why + QStringLiteral(" (Zeile %1); sie wurde nicht geprüft").arg(c.first ? 4 : 5));
+        const int line = c.lineNumber ? c.lineNumber : c.first ? 4 : 5;
+        EXPECT_EQ(skippedReason(c.named), c.why + QStringLiteral(" (Zeile %1); sie wurde nicht geprüft").arg(line));
         EXPECT_EQ(hash->errors(), 1);
         EXPECT_EQ(hash->fileCount(), 4) << "the damaged line is not examined";
         // The copy: the damaged line in its place as it stood, c.txt's new
         // digest, d.txt gone, and b.txt at the end where it is new.
         const QByteArray changed = md5OfFile(root + QStringLiteral("sub/c.txt")).toLatin1() + "\tsub/c.txt\r\n";
-        QByteArray copy = header + lines[0] + "\r\n" + lines[1] + "\r\n" + changed + lines[4] + "\r\n";
+        QByteArray copy = header + lines[0] + "\r\n" + QByteArray(lines[1]).replace("\n", "\r\n") + "\r\n" + changed
+                          + lines[4] + "\r\n";
         if (c.named != b)
             copy += digest + "\tb.txt\r\n";
         EXPECT_EQ(readAll(hash->tempHash()), copy);

@@ -435,14 +435,29 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
          {"c\\d.txt"}},
         {"flat, made on Windows, a changed file", {"top.txt", "sub\\c.txt"}, {}, {}, {}, {"sub/c.txt"}, {},
          {"sub\\c.txt"}},
+        // A full path ("=" here stands for the folder) is looked up as
+        // written, its backslash part of the name, though "\" separates the
+        // relative entries' folders.
+        {"flat, made on Windows, a full path with a backslash", {"top.txt", "sub\\c.txt", "=full\\name.txt"}, {}, {},
+         {}, {"full\\name.txt"}, {}, {"=full\\name.txt"}},
+        // "./", "//" and "/./" name the file they name: nothing is new, and
+        // each finding is named as the file system names the file.
+        {"written ./name, a//b and a/./c", {"./top.txt", "a//b.txt", "a/./c.txt", "./a/g2", "./gone.txt"},
+         {"./gone.txt"}, {"a/new.txt"}, {"gone.txt"}, {"a/g2"}, {"a/new.txt"}, {"./a/g2"}},
     };
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString base = dir.path() + QStringLiteral("/sep%1/").arg(++n);
-        // An entry made on Windows names its file with "/" here.
+        // An entry made on Windows names its file with "/" here; a full
+        // path names it as written.
+        const auto written = [&](const char *entry) {
+            return entry[0] == '=' ? encodeFileName(base) + QByteArray(entry + 1) : QByteArray(entry);
+        };
         const auto onDisk = [&](const char *entry) {
             const QString text = QString::fromLatin1(entry);
+            if (entry[0] == '=')
+                return base + text.mid(1);
             return base + (QByteArrayView(c.name).startsWith("flat, made on Windows")
                                ? QString(text).replace(QLatin1Char('\\'), QLatin1Char('/'))
                                : text);
@@ -450,7 +465,7 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
         QByteArray text = "; MD5 checksums\r\n; 01.12.2026 08:00:00\r\n\r\n";
         for (const char *entry : c.entries) {
             writeFile(onDisk(entry), QByteArray("content of ") + entry);
-            text += md5OfFile(onDisk(entry)).toLatin1() + '\t' + entry + "\r\n";
+            text += md5OfFile(onDisk(entry)).toLatin1() + '\t' + written(entry) + "\r\n";
         }
         const QString file = writeFile(base + QStringLiteral("list.md5"), text);
         for (const char *entry : c.removed)
@@ -468,9 +483,9 @@ TEST_F(Verification, BackslashesAreDecidedForTheWholeFile)
         const QByteArray copy = readAll(hash->tempHash());
         for (const char *entry : c.entries) {
             const bool gone = std::find(c.removed.begin(), c.removed.end(), entry) != c.removed.end();
-            EXPECT_EQ(copy.contains(QByteArray("\t") + entry + "\r\n"), !gone) << entry << "\n" << copy.constData();
+            EXPECT_EQ(copy.contains("\t" + written(entry) + "\r\n"), !gone) << entry << "\n" << copy.constData();
             if (!gone) {
-                EXPECT_TRUE(copy.contains(md5OfFile(onDisk(entry)).toLatin1() + '\t' + entry + "\r\n")) << entry;
+                EXPECT_TRUE(copy.contains(md5OfFile(onDisk(entry)).toLatin1() + '\t' + written(entry) + "\r\n")) << entry;
             }
         }
     }
@@ -563,6 +578,76 @@ TEST_F(Verification, DigestsAreReadInEitherCase)
                                       .toUtf8()))
             << copy.toStdString();
         EXPECT_FALSE(copy.contains((spellings[1] + QLatin1Char('\t')).toUtf8()));
+    }
+}
+
+// A check file made for chosen types names them in its header, and its
+// verification searches only those types for new files (also in a folder
+// chosen for the run); one without that line searches every file, as before.
+TEST_F(Verification, ACheckFileMadeForChosenTypesSearchesThoseTypes)
+{
+    const struct
+    {
+        const char *name;
+        QString types;
+        std::initializer_list<const char *> added;
+    } cases[] = {
+        {"txt and dat", QStringLiteral("txt,dat"), {"new.txt", "sub/new.DAT"}},
+        {"bin", QStringLiteral("bin"), {"sub/deep/new.bin"}},
+        {"all files", QStringLiteral("*"), {"new.txt", "sub/new.DAT", "sub/deep/new.bin", "other.exe"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeTree(root);
+        writeFile(root + QStringLiteral("made.exe"), "there before the check file");
+        const QString file = createCheckFile(root, QString(), c.types);
+        const QByteArray made = readAll(file);
+        EXPECT_EQ(made.contains("\r\n; types=\"" + c.types.toLatin1() + "\"\r\n\r\n"), c.types != QLatin1String("*"))
+            << made.left(300).toStdString();
+        verify(file);
+        EXPECT_EQ(hash->newFiles(), 0) << "right after it was made";
+        for (const char *name : {"new.txt", "sub/new.DAT", "sub/deep/new.bin", "other.exe"})
+            writeFile(root + QLatin1String(name), "made after the check file");
+        verify(file);
+        EXPECT_EQ(changedPaths(cFileHash::whichNew), paths(c.added, root));
+        verify(file, true, true, root);
+        EXPECT_EQ(changedPaths(cFileHash::whichNew), paths(c.added, root)) << "in a folder chosen for the run";
+        EXPECT_EQ(readAll(file), made);
+        for (const char *name : {"new.txt", "sub/new.DAT", "sub/deep/new.bin", "other.exe", "made.exe"})
+            QFile::remove(root + QLatin1String(name));
+        QFile::remove(file);
+    }
+}
+
+// A root line with text after its closing quote, or without one, names no
+// folder: the file is refused with words that name the line (its control
+// characters made visible, cut short), and nothing of it is judged.
+TEST_F(Verification, ADamagedRootLineRefusesTheFile)
+{
+    const QByteArray entry = md5OfFile(root + QStringLiteral("a.txt")).toLatin1() + "\ta.txt\r\n";
+    const QString tail = QStringLiteral("\u201C) ist eine beschädigte root-Zeile: nach dem schließenden "
+                                        "Anführungszeichen folgt noch Text, oder es fehlt.\r\nErwartet wird "
+                                        "root=\", der Ordner und ein Anführungszeichen am Ende der Zeile.");
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        QString quoted;
+    } cases[] = {
+        {"text after the quote", "root=\"" + root.toUtf8() + "\"xyz", "root=\"" + root + "\"xyz"},
+        {"no closing quote", "root=\"" + root.toUtf8(), "root=\"" + root},
+        {"3 MiB of NUL bytes after the quote", "root=\"/T/\"" + QByteArray(3 * 1024 * 1024, '\0'),
+         QStringLiteral("root=\"/T/\"") + QStringLiteral("\\x00").repeated(50) + QStringLiteral("…")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(dir.path() + QStringLiteral("/elsewhere/list.md5"),
+                                       "; MD5\r\n; 01.12.2026 08:00:00\r\n\r\n" + c.line + "\r\n\r\n" + entry);
+        verify(file);
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(result.outcome, cFileHash::Outcome::InvalidFile);
+        EXPECT_EQ(result.invalidReason, QStringLiteral("Zeile 4 (\u201E") + c.quoted + tail);
+        EXPECT_EQ(result.findingCount() + hash->errors(), 0);
     }
 }
 

@@ -113,10 +113,11 @@ protected:
 
     // The check file of the folder (all files, subfolders and hidden files),
     // written by the engine as the create page does.
-    QString createCheckFile(const QString &folder, const QString &customOutput = QString())
+    QString createCheckFile(const QString &folder, const QString &customOutput = QString(),
+                            const QString &types = QStringLiteral("*"))
     {
         auto task = std::make_shared<cTask>();
-        task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        task->addElement(cTask::elementLocation, folder, cFileType::typeFolder, types, true, true);
         hash->setTask(task);
         hash->setCustomOutput(customOutput);
         const QString out = hash->HashFile(cFileHash::modusFolder);

@@ -637,6 +637,7 @@ TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
     {
         QByteArray bytes;
         QString why;
+        bool damaged = false; // a check file, damaged
     } cases[] = {
         {"this is no check file\r\n",
          "Zeile 1 (\u201Ethis is no check file\u201C) beginnt nicht mit \";\".\r\nErwartet wird eine Kopfzeile, die "
@@ -661,6 +662,15 @@ TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
         {"\x1b[2J" + QByteArray(100, 'x') + "\r\n",
          "Zeile 1 (\u201E\\x1B[2J" + QString(56, QLatin1Char('x')) + "…\u201C) beginnt nicht mit \";\".\r\nErwartet "
          "wird eine Kopfzeile, die mit \";\" beginnt."},
+        // A character of two UTF-16 units across the 60th is left out whole.
+        {QByteArray(59, 'y') + "\xf0\x9f\x98\x80 and more\r\n",
+         "Zeile 1 (\u201E" + QString(59, QLatin1Char('y')) + "…\u201C) beginnt nicht mit \";\".\r\nErwartet wird "
+         "eine Kopfzeile, die mit \";\" beginnt."},
+        {"; MD5\r\n\r\nroot=\"/T/\"xyz\r\n\r\n0123456789abcdef0123456789abcdef\ta.txt\r\n",
+         "Zeile 3 (\u201Eroot=\"/T/\"xyz\u201C) ist eine beschädigte root-Zeile: nach dem schließenden "
+         "Anführungszeichen folgt noch Text, oder es fehlt.\r\nErwartet wird root=\", der Ordner und ein "
+         "Anführungszeichen am Ende der Zeile.",
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.left(40).toStdString());
@@ -671,8 +681,9 @@ TEST_F(Runs, AnInvalidFileGetsItsMessageAndAFreshEngineForTheNextRun)
         verify(bad);
         ASSERT_EQ(messages.calls().size(), before + 1);
         EXPECT_EQ(messages.calls().back().prompt,
-                  QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" ist weder eine Checkfile noch "
-                                 "eine Auftragsdatei.\r\n")
+                  (c.damaged ? QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Checkfile \"%1\" ist beschädigt: ")
+                             : QStringLiteral("Die Datei ist ungültig!\r\n\r\nDie Datei \"%1\" ist weder eine "
+                                              "Checkfile noch eine Auftragsdatei.\r\n"))
                           .arg(bad)
                       + c.why)
             << messages.calls().back().prompt.toStdString();
