@@ -444,6 +444,9 @@ private:
     // Whether the walk listed a file below `folder`.
     bool walkListedBelow(const QString &folder) const;
     static void noteSeenFolder(VerifyRun &run, const QString &path);
+    // Names a folder that went away or came while the run went on.
+    void nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason);
+    void nameAppearedFolders(VerifyRun &run);
     // The verdicts of leavesHome for the folders asked about.
     struct FolderVerdicts;
     // True when the entry's file lies outside where the check file's entries

@@ -370,6 +370,7 @@ cFileHash::RunResult cFileHash::checkFile()
         verifyEntries(run);
         if (run.searchNew && !m_cancel)
             verifyNewFiles(run);
+        nameAppearedFolders(run);
         finishVerification(run, guard);
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFileHash - checkFile() - "));
@@ -1084,17 +1085,52 @@ bool cFileHash::inVanishedFolder(VerifyRun &run, const QString &path, bool walke
         return false;
     }
     run.vanishedFolders << gone;
-    const QString reason = getText(QStringLiteral("Reason.FolderVanished"),
-                                   QStringLiteral("verschwunden: umbenannt, verschoben oder gelöscht, während die "
-                                                  "Prüfung lief; seine Dateien wurden diesmal nicht beurteilt"));
-    logFinding(run.eventLog, "ERR", gone + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    addFailed(gone);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::TreeChanged, gone, reason});
+    nameChangedFolder(run, gone,
+                      getText(QStringLiteral("Reason.FolderVanished"),
+                              QStringLiteral("verschwunden: umbenannt, verschoben oder gelöscht, während die "
+                                             "Prüfung lief; seine Dateien wurden diesmal nicht beurteilt")));
+    return true;
+}
+
+void cFileHash::nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason)
+{
+    logFinding(run.eventLog, "ERR", folder + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    addFailed(folder);
+    m_result.skipped.append(SkippedEntry{SkippedEntry::TreeChanged, folder, reason});
     const QString entry = m_currentFile;
-    m_currentFile = gone;
+    m_currentFile = folder;
     raiseError(run.modus, errorFolderUnreadable);
     m_currentFile = entry;
-    return true;
+}
+
+void cFileHash::nameAppearedFolders(VerifyRun &run)
+{
+    // Where a folder went away while the run went on, the name it went to
+    // may have come up beside it (a rename): a folder there that came since
+    // the run began, which neither the walk nor an entry's file showed, is
+    // named too; the run did not search it.
+    QStringList parents;
+    for (const QString &gone : std::as_const(run.vanishedFolders)) {
+        const QString parent = QFileInfo(gone).path();
+        if (!parents.contains(parent))
+            parents << parent;
+    }
+    for (const QString &parent : std::as_const(parents)) {
+        const QFileInfoList folders =
+            QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo &info : folders) {
+            const QString folder = info.filePath();
+            struct stat st;
+            if (m_cancel || run.vanishedFolders.contains(folder) || run.seenFolders.contains(folder)
+                || ::stat(encodeFileName(folder).constData(), &st) != 0 || st.st_ctim.tv_sec + 2 <= run.began.tv_sec
+                || (run.searchNew && walkListedBelow(folder)))
+                continue;
+            nameChangedFolder(run, folder,
+                              getText(QStringLiteral("Reason.FolderAppeared"),
+                                      QStringLiteral("entstanden: umbenannt, verschoben oder angelegt, während die "
+                                                     "Prüfung lief; neue Dateien darin wurden diesmal nicht gesucht")));
+        }
+    }
 }
 
 bool cFileHash::walkListedBelow(const QString &folder) const

@@ -145,7 +145,8 @@ TEST_F(ChangedWhileRead, VerifyCallsItAnErrorAndKeepsItsLine)
 
 // A folder of listed files renamed while the run goes on: its entries are
 // neither deleted nor new, the folder is named once as gone while the run
-// went on, and the entries are kept unjudged for the next run. The rename
+// went on (and the new name as come, not searched), and the entries are
+// kept unjudged for the next run. The rename
 // comes after the walk for new files (which saw the folder), or, without
 // it, after an entry of the folder was found.
 TEST_F(ChangedWhileRead, AFolderRenamedDuringTheRunIsNamedNotItsFilesDeleted)
@@ -184,13 +185,20 @@ TEST_F(ChangedWhileRead, AFolderRenamedDuringTheRunIsNamedNotItsFilesDeleted)
         EXPECT_EQ(hash->deletedFiles(), 0);
         EXPECT_EQ(hash->newFiles(), 0);
         EXPECT_TRUE(changedEvents.empty());
-        const QList<SkippedEntry> expected{SkippedEntry{SkippedEntry::TreeChanged, folder}};
+        // The folder gone, and the one its name went to, which the run did not search.
+        const QString moved = root + QStringLiteral("moved");
+        const QList<SkippedEntry> expected{SkippedEntry{SkippedEntry::TreeChanged, folder},
+                                           SkippedEntry{SkippedEntry::TreeChanged, moved}};
         EXPECT_EQ(result.skipped, expected);
-        EXPECT_EQ(result.failed, QStringList{folder});
-        EXPECT_EQ(hash->errors(), 1);
-        const QString named = eventLog().at(QStringLiteral("ERR")).values().value(0);
-        EXPECT_TRUE(named.startsWith(folder + QStringLiteral(" (verschwunden: umbenannt, verschoben oder gelöscht")))
-            << named.toStdString();
+        EXPECT_EQ(result.failed, (QStringList{folder, moved}));
+        EXPECT_EQ(hash->errors(), 2);
+        QStringList named = eventLog().at(QStringLiteral("ERR")).values();
+        named.sort();
+        ASSERT_EQ(named.size(), 2);
+        EXPECT_TRUE(named[0].startsWith(folder + QStringLiteral(" (verschwunden: umbenannt, verschoben oder gelöscht")))
+            << named[0].toStdString();
+        EXPECT_TRUE(named[1].startsWith(moved + QStringLiteral(" (entstanden: umbenannt, verschoben oder angelegt")))
+            << named[1].toStdString();
         EXPECT_EQ(runVerdict(result).exitCode(), RunVerdict::exitFindings);
         // Every line of the folder stays, found or not.
         const QStringList rewritten = textLines(hash->tempHash());

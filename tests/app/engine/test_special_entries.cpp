@@ -23,6 +23,8 @@ protected:
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.txt")));
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), root + QStringLiteral("sub/urandom.txt")));
         ASSERT_TRUE(QFile::link(root + QStringLiteral("nowhere.txt"), root + QStringLiteral("broken.txt")));
+        // A regular file to the system, made up by the kernel as it is read.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), root + QStringLiteral("mem.txt")));
         // A socket, bound and closed: the file stays.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -55,13 +57,14 @@ protected:
         {QStringLiteral("sub/urandom.txt"), QStringLiteral("F Gerät")},
         {QStringLiteral("sock.txt"), QStringLiteral("F Socket")},
         {QStringLiteral("broken.txt"), QStringLiteral("L Verknüpfung ohne Ziel")},
+        {QStringLiteral("mem.txt"), QStringLiteral("F virtuelles Dateisystem, sein Inhalt wird nicht gelesen")},
     };
     // The Error events of files: file (relative) -> the reason they carried.
     std::map<QString, QString> raised;
 };
 
-// A folder's check file leaves out every entry that is no regular file and
-// names each with why: the ones that are no files as errors raised with
+// A folder's check file leaves out every entry that is no regular file (or
+// lies on a virtual file system) and names each with why: the ones that are no files as errors raised with
 // their reason, a link to nothing as a link not followed. None is opened.
 TEST_F(SpecialEntries, CreatingNamesEachWithWhyAndOpensNone)
 {
@@ -76,8 +79,11 @@ TEST_F(SpecialEntries, CreatingNamesEachWithWhyAndOpensNone)
         {QStringLiteral("zero.txt"), QStringLiteral("Gerät")},
         {QStringLiteral("sub/urandom.txt"), QStringLiteral("Gerät")},
         {QStringLiteral("sock.txt"), QStringLiteral("Socket")},
+        {QStringLiteral("mem.txt"), QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen")},
     };
     EXPECT_EQ(raised, errors);
+    // What the walk leaves out is not counted among the files examined.
+    EXPECT_EQ(hash->fileCount(), 5);
     const QStringList lines = textLines(out);
     EXPECT_EQ(lines.filter(QStringLiteral("\t")).size(), 5); // the five regular files
     for (const auto &[path, why] : specials)
@@ -224,7 +230,7 @@ TEST_F(SpecialEntries, OverlappingLocationsNameEachEntryLeftOutOnce)
         SCOPED_TRACE(run);
         EXPECT_EQ(leftOut(), named);
         EXPECT_EQ(hash->skippedEntries().size(), qsizetype(named.size()));
-        EXPECT_EQ(hash->errors(), 4); // fifo, zero, urandom, sock; the links to nothing are none
+        EXPECT_EQ(hash->errors(), 5); // fifo, zero, urandom, sock, mem; the links to nothing are none
     };
     hash->setTask(task);
     hash->HashFile(cFileHash::modusTask);
