@@ -26,12 +26,20 @@ PathKind pathKind(const QString &path)
     const bool found = ::stat(encodeFileName(path).constData(), &st) == 0;
     if (!found)
         return PathKind::Nothing;
-    return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+    if (S_ISDIR(st.st_mode))
+        return PathKind::Folder;
+    return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
 }
 
 bool isExistingFile(const QString &path)
 {
     return pathKind(path) == PathKind::File;
+}
+
+bool existsAsNoFolder(const QString &path)
+{
+    const PathKind kind = pathKind(path);
+    return kind == PathKind::File || kind == PathKind::Other;
 }
 
 bool isExistingFolder(const QString &path)

@@ -16,17 +16,23 @@
 #include <QString>
 #include <QStringList>
 
-// What a path leads to, found with one look: a folder, anything else that
-// exists (a file), or nothing that can be read (also for the empty text).
+// What a path leads to (its links followed), found with one look: a regular
+// file, a folder, anything else that exists (a FIFO, a device, a socket), or
+// nothing that can be read (also for the empty text).
 enum class PathKind {
     Nothing,
     File,
-    Folder
+    Folder,
+    Other
 };
 PathKind pathKind(const QString &path);
-// True for an existing file (anything but a folder); false for folders, the
-// empty text and anything that cannot be read.
+// True for an existing regular file; false for folders, FIFOs, devices,
+// sockets, the empty text and anything that cannot be read.
 bool isExistingFile(const QString &path);
+// True for anything that exists and is no folder: a regular file, or a FIFO,
+// a device or a socket, which is taken to be refused in words where it is
+// opened.
+bool existsAsNoFolder(const QString &path);
 // True for an existing folder.
 bool isExistingFolder(const QString &path);
 bool isFolder(const QString &path);

@@ -101,7 +101,7 @@ bool readCommandFile()
     // A line that is not valid UTF-8 is the bytes of a file name when such a
     // file exists, text of the older single-byte code page otherwise.
     const QString byName = isValidUtf8(line) ? QString() : decodeFileName(line);
-    programState().settings.setPendingCommand(!byName.isEmpty() && isExistingFile(byName) ? byName
+    programState().settings.setPendingCommand(!byName.isEmpty() && existsAsNoFolder(byName) ? byName
                                                                                           : decodeAnsiText(line));
     ::unlink(path.constData());
     qCDebug(lcRelay).noquote() << "command read:" << programState().settings.pendingCommand();

@@ -54,7 +54,7 @@ void readCommandLine(const QString &argumentText)
     path.remove(QLatin1Char('"'));
     // Made absolute here, so the running instance verifies the file that was
     // meant whatever its own working folder is.
-    if (isExistingFile(path))
+    if (existsAsNoFolder(path))
         programState().settings.setPendingCommand(getLongPath(path));
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/core/elapsedtext.h"
 #include "app/core/language.h"
+#include "app/core/textcodec.h"
+#include "app/engine/virtualfs.h"
 
 #include <QScopeGuard>
 
@@ -82,9 +84,8 @@ cFileHash::Progress cFileHash::progressNow() const
 
 QString cFileHash::digestFailureDetail(const QString &path) const
 {
-    if (hashOBJ->lastOnVirtualFileSystem())
-        return getText(QStringLiteral("Reason.VirtualFileSystem"),
-                       QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen"));
+    if (hashOBJ->lastOnVirtualFileSystem() || virtualfs::fileIsVirtual(encodeFileName(path), true))
+        return virtualFileSystemText();
     return digestFailure() == SkippedEntry::FileUnreadable ? cFiles::unreadableReason(path) : QString();
 }
 

@@ -431,12 +431,24 @@ private:
     // out, its error raised) as an error of the run in the event log; an
     // entry of the check file naming it is not named again.
     void nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped);
+    void keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
+                         const QString &why);
     // Names a folder that could not be searched once as an error of the run
     // (a folder below one already named is not named again); `raise` also
     // lists it as left out and raises errorFolderUnreadable.
     void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
     // True when the path lies in a location of the task that is gone.
     static bool inMissingLocation(const VerifyRun &run, const QString &path);
+    // True when the missing `path` lies in a folder that went away while the
+    // run went on, after the run saw it (`walked`: the walk listed the path);
+    // the folder is named once, and its files are not judged.
+    bool inVanishedFolder(VerifyRun &run, const QString &path, bool walked);
+    // Whether the walk listed a file below `folder`.
+    bool walkListedBelow(const QString &folder) const;
+    static void noteSeenFolder(VerifyRun &run, const QString &path);
+    // Names a folder that went away or came while the run went on.
+    void nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason);
+    void nameAppearedFolders(VerifyRun &run);
     // The verdicts of leavesHome for the folders asked about.
     struct FolderVerdicts;
     // True when the entry's file lies outside where the check file's entries

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -77,8 +78,14 @@ qint32 cFileHash::collectTaskFiles(const std::shared_ptr<cTask> &task, qint32 pr
     }
     raiseStatus(m, stepCollecting, 2);
     // Folders the walk could not open, and entries that are no regular
-    // files, are errors named one by one.
+    // files, are errors named one by one, each once: locations that overlap
+    // meet the same entries again.
+    QSet<QString> named;
     for (const SkippedEntry &skipped : m_files.takeSkipped()) {
+        const qsizetype before = named.size();
+        named.insert(QString::number(skipped.reason) + QLatin1Char(' ') + skipped.path);
+        if (named.size() == before)
+            continue;
         m_result.skipped.append(skipped);
         if (skipped.reason == SkippedEntry::LinkNotFollowed)
             continue; // named with the result

@@ -29,9 +29,11 @@
 #include <cstring>
 #include <exception>
 
-#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+
+#include <sys/stat.h>
 
 using namespace runfiles;
 
@@ -60,6 +62,22 @@ void logFinding(QFile &eventLog, const char *code, const QString &path)
     putLine(eventLog, QLatin1String(code) + kTab + oneLine(path), eventLog.fileName());
 }
 
+// Why an entry was left out, as the report gives it after its path: in
+// brackets, the system's words or what the entry is; a file that changed
+// while it was read and a name with a line break are said in words of their
+// own when nothing more is known.
+QString reportReason(SkippedEntry::Reason why, const QString &detail)
+{
+    if (detail.isEmpty() && why == SkippedEntry::FileChangedWhileRead)
+        return getText(QStringLiteral("Log.ChangedWhileRead"),
+                       QStringLiteral(" (während des Lesens verändert, nicht geprüft)"));
+    if (detail.isEmpty() && why == SkippedEntry::LineBreakInName)
+        return QStringLiteral(" (")
+               + getText(QStringLiteral("Reason.LineBreakInName"), QStringLiteral("Zeilenumbruch im Namen"))
+               + QLatin1Char(')');
+    return detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
 // The path with every link resolved; "" when it cannot be resolved.
 QString canonicalPath(const QString &path)
 {
@@ -67,14 +85,6 @@ QString canonicalPath(const QString &path)
     if (!::realpath(encodeFileName(path).constData(), resolved))
         return QString();
     return decodeFileName(QByteArrayView(resolved, qsizetype(std::strlen(resolved))));
-}
-
-// A link that leads nowhere.
-bool isDanglingLink(const QString &path)
-{
-    struct stat st;
-    const QByteArray bytes = encodeFileName(path);
-    return ::lstat(bytes.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(bytes.constData(), &st) != 0;
 }
 
 // True when `path` is one of the homes (folders ending with "/") or lies below one of them.
@@ -237,6 +247,17 @@ struct cFileHash::VerifyRun
     QStringList canonicalHomes;
     FolderVerdicts folderOutside;
 
+    // When the run began (the folders' times are compared with it), the
+    // folders in which an entry's file was found (each with the folders
+    // above it) and the folder of the last one; the folders that went away
+    // while the run went on, and the last folder found gone before it.
+    struct timespec began
+    {};
+    QSet<QString> seenFolders;
+    QString lastSeenFolder;
+    QStringList vanishedFolders;
+    QString goneBefore;
+
     // A task whose locations overlap may list a file twice (as an older
     // wizard wrote it): each file is judged, counted and written once.
     bool onceEach = false;
@@ -336,6 +357,7 @@ cFileHash::RunResult cFileHash::checkFile()
         run.task->setFilename(absoluteFileName(run.task->Filename()));
     run.checkPath = run.task->Filename();
     run.checkFolder = withSlash(QFileInfo(run.checkPath).absolutePath());
+    ::clock_gettime(CLOCK_REALTIME, &run.began);
 
     try {
         // The hashing threads start while the check file is read through.
@@ -346,6 +368,7 @@ cFileHash::RunResult cFileHash::checkFile()
         verifyEntries(run);
         if (run.searchNew && !m_cancel)
             verifyNewFiles(run);
+        nameAppearedFolders(run);
         finishVerification(run, guard);
     } catch (const cFilesError &error) {
         reportEngineError(error.number, error.description, QStringLiteral("cFileHash - checkFile() - "));
@@ -499,12 +522,12 @@ void cFileHash::prepareVerification(VerifyRun &run)
     run.eventLog.setFileName(eventLogPath());
     openOrFail(run.eventLog, QIODevice::WriteOnly | QIODevice::Append);
 
-    // Folders the search for new files could not open are errors of the run.
+    // Folders the search for new files could not open are errors of the run;
+    // the links it did not follow are logged once the entries are judged (a
+    // listed file that is now such a link is an error of its entry's).
     for (const SkippedEntry &skipped : std::as_const(m_result.skipped)) {
         if (skipped.reason == SkippedEntry::FolderUnreadable)
             nameUnsearchedFolder(run, skipped.path, skipped.detail, false);
-        else if (skipped.reason == SkippedEntry::LinkNotFollowed)
-            logFinding(run.eventLog, "SKP", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
         else if (skipped.reason == SkippedEntry::FileUnreadable)
             nameUnhashedFile(run, skipped);
     }
@@ -829,6 +852,12 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     const QString digest = hashOBJ->getFileHash(fullPath);
     FileState state;
     state.kind = FileState::Present;
+    if (digest.isEmpty() && !m_cancel) {
+        if (const QString why = cFiles::linkReason(fullPath); !why.isEmpty()) {
+            keepLinkedEntry(run, stored, pathText, fullPath, why);
+            return;
+        }
+    }
     if (digest.isEmpty())
         state = cFiles::examine(fullPath);
     if (state.kind == FileState::Missing || (state.kind == FileState::Present && state.isFolder)) {
@@ -843,6 +872,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         if (!m_cancel)
             keepUnreadEntry(run, stored, pathText, fullPath, state);
     } else {
+        noteSeenFolder(run, fullPath);
         // The check file itself was dealt with above.
         const bool unchanged = checkfile::sameDigest(stored, digest);
         if (!unchanged) {
@@ -914,8 +944,7 @@ void cFileHash::nameInvalidLine(VerifyRun &run, const QString &shown, const QStr
 
 void cFileHash::recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown, const QString &reason)
 {
-    logFinding(run.eventLog, "ERR",
-               reason.isEmpty() ? shown : shown + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    logFinding(run.eventLog, "ERR", shown + reportReason(why, reason));
     addFailed(shown);
     m_result.skipped.append(SkippedEntry{why, shown, reason});
 }
@@ -953,14 +982,11 @@ void cFileHash::entryGone(VerifyRun &run, QStringView stored, QStringView pathTe
         --run.examined;
         run.putEntry(stored, pathText);
         ++run.written;
-    } else if (isDanglingLink(fullPath)) {
-        // A link whose target is gone: named once, as the walk names such a
-        // link, and kept, so that it is verified again once its target is back.
-        const SkippedEntry named{SkippedEntry::LinkNotFollowed, fullPath, danglingLinkText()};
-        if (!m_result.skipped.contains(named)) {
-            logFinding(run.eventLog, "SKP", fullPath + QStringLiteral(" (") + named.detail + QLatin1Char(')'));
-            m_result.skipped.append(named);
-        }
+    } else if (inVanishedFolder(run, fullPath, false)) {
+        // Its folder went away while the run went on (renamed, moved or
+        // deleted): the folder is named, and the entry is kept, unjudged,
+        // for the next run to judge.
+        --run.examined;
         run.putEntry(stored, pathText);
         ++run.written;
     } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
@@ -990,6 +1016,25 @@ void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView 
     }
     recordSkipped(run, state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath,
                   reason);
+    run.putEntry(stored, pathText);
+    ++run.written;
+}
+
+void cFileHash::keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
+                                const QString &why)
+{
+    // A listed file whose path is now a link that leads to no file (to a
+    // folder, to nothing, to a device, a FIFO or a socket, or a loop): one
+    // rule whatever it leads to. The file the entry watches cannot be read
+    // there, so it is an error, named once with what the link leads to, and
+    // its line is kept, so that it is verified again once a file is back.
+    // The search for new files may have named the link already: as an error
+    // (it stands), or as a link not followed, which this naming replaces.
+    if (!run.namedFiles.contains(fullPath)) {
+        m_result.skipped.removeOne(SkippedEntry{SkippedEntry::LinkNotFollowed, fullPath});
+        run.namedFiles.insert(fullPath);
+        recordSkipped(run, SkippedEntry::FileUnreadable, fullPath, why);
+    }
     run.putEntry(stored, pathText);
     ++run.written;
 }
@@ -1029,6 +1074,119 @@ bool cFileHash::inMissingLocation(const VerifyRun &run, const QString &path)
             return true;
     }
     return false;
+}
+
+bool cFileHash::inVanishedFolder(VerifyRun &run, const QString &path, bool walked)
+{
+    for (const QString &gone : std::as_const(run.vanishedFolders)) {
+        if (path.startsWith(withSlash(gone)))
+            return true;
+    }
+    if (!run.goneBefore.isEmpty() && path.startsWith(withSlash(run.goneBefore)))
+        return false;
+    // The outermost folder on the way that is gone, below one that is there.
+    QString gone;
+    QString there = QFileInfo(path).path();
+    struct stat st;
+    while (there.size() > 1) {
+        if (::stat(encodeFileName(there).constData(), &st) == 0)
+            break;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return false;
+        gone = there;
+        there = QFileInfo(there).path();
+    }
+    if (gone.isEmpty() || ::stat(encodeFileName(there).constData(), &st) != 0)
+        return false; // the file's own folder is there: the file went away
+    // The run saw it: a file in it was found, the walk listed one in it, or
+    // the walk (which ran before) may have, and the folder holding it
+    // changed since the run began (the times a little early: a file
+    // system's clock may lag behind the system's).
+    const auto since = [&run](const struct timespec &time) {
+        return time.tv_sec + 2 > run.began.tv_sec;
+    };
+    const bool saw = walked || run.seenFolders.contains(gone)
+                     || (run.searchNew && (since(st.st_mtim) || since(st.st_ctim)) && walkListedBelow(gone));
+    if (!saw) {
+        run.goneBefore = gone;
+        return false;
+    }
+    run.vanishedFolders << gone;
+    nameChangedFolder(run, gone,
+                      getText(QStringLiteral("Reason.FolderVanished"),
+                              QStringLiteral("verschwunden: umbenannt, verschoben oder gelöscht, während die "
+                                             "Prüfung lief; seine Dateien wurden diesmal nicht beurteilt")));
+    return true;
+}
+
+void cFileHash::nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason)
+{
+    logFinding(run.eventLog, "ERR", folder + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    addFailed(folder);
+    m_result.skipped.append(SkippedEntry{SkippedEntry::TreeChanged, folder, reason});
+    const QString entry = m_currentFile;
+    m_currentFile = folder;
+    raiseError(run.modus, errorFolderUnreadable);
+    m_currentFile = entry;
+}
+
+void cFileHash::nameAppearedFolders(VerifyRun &run)
+{
+    // Where a folder went away while the run went on, the name it went to
+    // may have come up beside it (a rename): a folder there that came since
+    // the run began, which neither the walk nor an entry's file showed, is
+    // named too; the run did not search it.
+    QStringList parents;
+    for (const QString &gone : std::as_const(run.vanishedFolders)) {
+        const QString parent = QFileInfo(gone).path();
+        if (!parents.contains(parent))
+            parents << parent;
+    }
+    for (const QString &parent : std::as_const(parents)) {
+        const QFileInfoList folders =
+            QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo &info : folders) {
+            const QString folder = info.filePath();
+            struct stat st;
+            if (m_cancel || run.vanishedFolders.contains(folder) || run.seenFolders.contains(folder)
+                || ::stat(encodeFileName(folder).constData(), &st) != 0 || st.st_ctim.tv_sec + 2 <= run.began.tv_sec
+                || (run.searchNew && walkListedBelow(folder)))
+                continue;
+            nameChangedFolder(run, folder,
+                              getText(QStringLiteral("Reason.FolderAppeared"),
+                                      QStringLiteral("entstanden: umbenannt, verschoben oder angelegt, während die "
+                                                     "Prüfung lief; neue Dateien darin wurden diesmal nicht gesucht")));
+        }
+    }
+}
+
+bool cFileHash::walkListedBelow(const QString &folder) const
+{
+    QFile list(listFilePath());
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    checkfile::LineReader lines(list);
+    const QByteArray prefix = encodeFileName(withSlash(folder));
+    QByteArrayView raw;
+    lines.next(raw); // the count line
+    while (lines.next(raw)) {
+        if (raw.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+void cFileHash::noteSeenFolder(VerifyRun &run, const QString &path)
+{
+    // The entries of a folder mostly follow one another: the folder is
+    // taken up (with those above it) where it differs from the last one.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || QStringView(path).first(slash) == run.lastSeenFolder)
+        return;
+    run.lastSeenFolder = path.first(slash);
+    for (QString folder = run.lastSeenFolder; folder.size() > 1 && !run.seenFolders.contains(folder);
+         folder = QFileInfo(folder).path())
+        run.seenFolders.insert(folder);
 }
 
 bool cFileHash::leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path)
@@ -1202,12 +1360,15 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
 {
     const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
     if (digest.isEmpty()) {
-        if (!m_cancel) {
-            logFinding(run.eventLog, "ERR", path);
-            addFailed(path);
-            m_result.skipped.append(SkippedEntry{listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
-                                                 listable ? digestFailureDetail(path) : QString()});
-        }
+        // A file the walk listed in a folder that went away since: the
+        // folder is named, the file is not judged. Else named with why, as
+        // an unreadable entry is.
+        if (!m_cancel && listable && cFiles::examine(path).kind == FileState::Missing
+            && inVanishedFolder(run, path, true))
+            return;
+        if (!m_cancel)
+            recordSkipped(run, listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
+                          listable ? digestFailureDetail(path) : QString());
         return;
     }
     if (cutLine) {
@@ -1233,6 +1394,10 @@ void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
 {
     // The run's count is what it examined.
     m_fileCount = qint32(run.examined);
+    for (const SkippedEntry &skipped : std::as_const(m_result.skipped)) {
+        if (skipped.reason == SkippedEntry::LinkNotFollowed)
+            logFinding(run.eventLog, "SKP", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
+    }
     run.flushEntries();
     // The cut line stays the last, as it was, without a line end.
     if (!run.cutLine.isEmpty())

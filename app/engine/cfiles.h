@@ -58,6 +58,7 @@ struct SkippedEntry
         FileChangedWhileRead = 4, // a file that changed while it was read: no digest of it is true
         InvalidLine = 5, // a line of a check file that names no possible file (its path shortened)
         LinkNotFollowed = 6, // a link to a folder, or a loop of links, which the walk does not enter
+        TreeChanged = 7, // a folder the run saw went away while it ran: its files were not judged
     };
     Reason reason;
     QString path;
@@ -176,6 +177,11 @@ public:
     // system's reason from readError ("" when there is none).
     static QString unreadableReason(const QString &path);
 
+    // Why the link at `path` leads to no file that is read: what it leads to
+    // (a folder, nothing, a device, a FIFO, a socket) or a loop of links;
+    // "" when `path` is no link, or a link to a regular file.
+    static QString linkReason(const QString &path);
+
     // What the walks since the last call left out (list mode only), in the
     // order met: the folders they could not open, the links they did not
     // follow, and the entries that are no regular files (devices, FIFOs,
@@ -224,9 +230,11 @@ private:
     // are marked, subfolders walked here. Returns the files taken.
     qint32 enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev_t device);
     // The steps of enumerateFolder for one entry `name` of the folder `fd`:
-    // what a link leads to (one that is not followed is named as left out);
+    // what a link leads to (one that is not followed, or leads into a virtual
+    // file system from the folder's `device`, is named as left out);
     // a subfolder walked (mark mode).
-    static WalkEntry followLink(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length);
+    static WalkEntry followLink(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length,
+                                dev_t device);
     qint32 enterSubfolder(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length, dev_t device);
     // Opens the subfolder `name` of the open folder `parent` (its path
     // already in read.folder) to be read, and gives its device; -1 when it is

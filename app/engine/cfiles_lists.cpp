@@ -7,6 +7,7 @@
 #include "app/engine/enginefailures.h"
 #include "app/engine/runfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -172,8 +173,11 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp, bool onceEa
             const QByteArray line = runfiles::chopLineEnd(in.readLine());
             bool repeated = false;
             if (onceEach && !line.startsWith('>')) {
+                // A file is the same however its location was written
+                // ("/t/./d" and "/t/d"): compared by its path made clean.
+                const bool clean = !line.contains("/.") && !line.contains("//");
                 const qsizetype before = listed.size();
-                listed.insert(line);
+                listed.insert(clean ? line : encodeFileName(QDir::cleanPath(decodeFileName(line))));
                 repeated = listed.size() == before;
             }
             if (!line.startsWith('>') && !repeated) {

@@ -575,7 +575,7 @@ qint32 cFiles::enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev
             continue;
         }
         if (kind == WalkEntry::Link)
-            kind = followLink(walk, read, fd, raw, length);
+            kind = followLink(walk, read, fd, raw, length, device);
         if (kind == WalkEntry::Gone || kind == WalkEntry::Folder || kind == WalkEntry::Link)
             continue;
         if (!walk.matchAll && !walk.hasListedType(raw, length))
@@ -606,7 +606,8 @@ qint32 cFiles::enumerateFolder(const Walk &walk, FolderRead &read, DIR *dir, dev
     return count;
 }
 
-WalkEntry cFiles::followLink(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length)
+WalkEntry cFiles::followLink(const Walk &walk, FolderRead &read, int fd, const char *name, size_t length,
+                             dev_t device)
 {
     // A link counts as what it leads to. A link to a folder is not followed
     // (it may loop or leave the tree), nor is a loop of links: both are named
@@ -624,7 +625,30 @@ WalkEntry cFiles::followLink(const Walk &walk, FolderRead &read, int fd, const c
         read.skip(SkippedEntry::FileUnreadable, name, length, systemReason(error));
     if (!leads)
         return dangling ? WalkEntry::Dangling : WalkEntry::Gone;
+    // A link to a file of a virtual file system (/proc/self/mem) leads to
+    // what the kernel makes up as it is read: not listed, and named with why
+    // (its type allows, only one that matches the filter).
+    if (S_ISREG(st.st_mode) && (walk.matchAll || walk.hasListedType(name, length))
+        && virtualfs::fileIsVirtual(read.folder + QByteArray(name, qsizetype(length)), st.st_dev != device)) {
+        read.skip(SkippedEntry::FileUnreadable, name, length, virtualFileSystemText());
+        return WalkEntry::Gone;
+    }
     return entryOfMode(st.st_mode);
+}
+
+QString cFiles::linkReason(const QString &path)
+{
+    const QByteArray name = pathBytes(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return QString();
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return danglingLinkText();
+        return errno == ELOOP ? systemReason(ELOOP) : QString();
+    }
+    const WalkEntry kind = entryOfMode(st.st_mode);
+    return kind == WalkEntry::Folder ? linkToFolderText() : kindReason(kind);
 }
 
 int cFiles::openSubfolder(FolderRead &read, int parent, const char *name, dev_t parentDevice, dev_t &device)

@@ -40,7 +40,7 @@ EntryReadings::EntryReadings(QString file, std::function<QString(const QString &
 
 bool EntryReadings::entryExists(const QString &pathText) const
 {
-    return isExistingFile(m_resolve(pathText));
+    return existsAsNoFolder(m_resolve(pathText));
 }
 
 bool EntryReadings::decideSeparator(bool relativeWithSlash, bool relativeWithBackslash) const

@@ -111,6 +111,12 @@ QString danglingLinkText()
     return getText(QStringLiteral("Reason.DanglingLink"), QStringLiteral("Verknüpfung ohne Ziel"));
 }
 
+QString virtualFileSystemText()
+{
+    return getText(QStringLiteral("Reason.VirtualFileSystem"),
+                   QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen"));
+}
+
 QString runStoppedText(const QString &path, const std::exception &error)
 {
     QString reason;

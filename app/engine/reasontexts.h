@@ -14,6 +14,8 @@ QString systemReason(int error);
 QString linkToFolderText();
 // Why a link that leads nowhere was left out.
 QString danglingLinkText();
+// Why a file of a virtual file system (proc, sysfs...) was not read.
+QString virtualFileSystemText();
 // The words for a run that ended on what the system could not give (memory,
 // a thread): that the run on `path` was stopped, and the system's reason.
 QString runStoppedText(const QString &path, const std::exception &error);

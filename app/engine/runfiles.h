@@ -91,11 +91,13 @@ inline QString withSlash(QString folder)
 }
 
 // A path as it may stand on one line of a line-based work file or report: a
-// line break in a file name would split the line, so it is shown as "?".
+// line break in a file name would split the line, so it is written as the
+// reports write every other control byte, "\x0D" and "\x0A" ("?" is a
+// character a name may hold).
 inline QString oneLine(QString path)
 {
-    path.replace(QLatin1Char('\r'), QLatin1Char('?'));
-    path.replace(QLatin1Char('\n'), QLatin1Char('?'));
+    path.replace(QLatin1Char('\r'), QLatin1String("\\x0D"));
+    path.replace(QLatin1Char('\n'), QLatin1String("\\x0A"));
     return path;
 }
 

@@ -45,6 +45,14 @@ bool folderIsVirtual(int fd, const QByteArray &folder, bool otherDevice)
     return ::fstatfs(fd, &fs) == 0 && sw::platform::isVirtualFileSystemType(fs.f_type);
 }
 
+bool fileIsVirtual(const QByteArray &path, bool otherDevice)
+{
+    if (!otherDevice)
+        return false;
+    struct statfs fs;
+    return ::statfs(path.constData(), &fs) == 0 && sw::platform::isVirtualFileSystemType(fs.f_type);
+}
+
 bool FileCheck::onVirtualFileSystem(const QString &file)
 {
     // The folder: the path up to its last "/", found from the end (a name is

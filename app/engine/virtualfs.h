@@ -25,6 +25,11 @@ void setProbe(Probe probe);
 // (`otherDevice`, a mount point).
 bool folderIsVirtual(int fd, const QByteArray &folder, bool otherDevice);
 
+// True when the file `path` (its links followed) lies on a virtual file
+// system. The type is looked up only where it may differ from the walked
+// folder's: where the file's device is another (`otherDevice`).
+bool fileIsVirtual(const QByteArray &path, bool otherDevice);
+
 // Judges files by their folder, remembering the last folder's verdict (the
 // files of a run come folder by folder).
 class FileCheck

@@ -72,7 +72,9 @@ proc="$sandbox/proc"
 mkdir -p "$proc"
 echo gamma >"$proc/c.txt"
 ln -s /proc/self/mem "$proc/mem"
-expect "create, one entry unreadable even for root" 1 "unreadable: $proc/mem" "$bench" create "$proc"
+expect "create, one entry unreadable even for root" 1 \
+    "unreadable: $proc/mem (virtuelles Dateisystem, sein Inhalt wird nicht gelesen)" "$bench" create "$proc"
+expect_out "create, the entry left out is not counted" "files 1 "
 grep -q "c.txt" "$proc/checksum.md5" || fail "the readable file is missing from the check file"
 grep -q "mem" "$proc/checksum.md5" && fail "the unreadable entry went into the check file"
 
@@ -199,7 +201,8 @@ expect "verify, nothing changed" 0 "" "$bench" verify "$check"
 
 # The only finding: a listed entry that cannot be read.
 printf '%s\tmem\r\n' "$(digest "$proc/c.txt")" >>"$proc/checksum.md5"
-expect "verify, the only finding is an unreadable entry" 1 "unreadable	$proc/mem" "$bench" verify "$proc/checksum.md5"
+expect "verify, the only finding is an unreadable entry" 1 \
+    "unreadable	$proc/mem (virtuelles Dateisystem, sein Inhalt wird nicht gelesen)" "$bench" verify "$proc/checksum.md5"
 grep -q "errors 1" "$sandbox/out.log" || fail "the unreadable entry is not counted: $(cat "$sandbox/out.log")"
 
 echo changed >"$data/a.txt"

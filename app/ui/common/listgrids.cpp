@@ -103,6 +103,7 @@ ListedFile listedFile(const QString &path)
     case PathKind::Folder:
         return ListedFile::Unreadable;
     case PathKind::File:
+    case PathKind::Other:
         return ListedFile::Present;
     case PathKind::Nothing:
         break;

@@ -75,7 +75,7 @@ void CheckRuns::verifyPageRun()
 
 bool CheckRuns::refusesCheckFile(const QString &path, bool scheduled)
 {
-    if (!scheduled && (path.isEmpty() || !isExistingFile(path) || path.endsWith(QLatin1Char('/')))) {
+    if (!scheduled && (path.isEmpty() || !existsAsNoFolder(path) || path.endsWith(QLatin1Char('/')))) {
         // A typed check file that is not there is named, not asked for again.
         const QString message = path.isEmpty()
                                     ? text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!")

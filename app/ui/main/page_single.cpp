@@ -201,22 +201,29 @@ void SingleFilePage::addSingleFiles(const QStringList &files)
     if (m_runs.isActive() || files.isEmpty())
         return;
     const QStringList usable = filesToAdd(window(), &files, false).value_or(QStringList());
-    if (usable.isEmpty()) {
-        // Only folders: this page hashes files, and says so.
-        QString names;
-        constexpr qsizetype namedAtMost = 10;
-        for (qsizetype i = 0; i < files.size() && i < namedAtMost; ++i)
-            names += QStringLiteral("\n\u201E") + files.at(i) + QStringLiteral("\u201C");
-        if (files.size() > namedAtMost)
-            names += QStringLiteral("\n") + text("Messages.ListMore", "und %1 weitere")
-                                                .replace(QStringLiteral("%1"), QString::number(files.size() - namedAtMost));
-        msgBox(text("Messages.DroppedFolders", "Auf dieser Seite werden nur Dateien geprüft. Ordner werden "
-                                               "übergangen:")
-                   + names,
-               msgOKOnly | msgExclamation, window()->windowTitle());
-        return;
+    // The files beside them are hashed first.
+    if (!usable.isEmpty())
+        hashPendingFiles(m_files->append(usable));
+    // This page hashes files: the folders dropped, alone or beside files,
+    // are passed over, and it says so.
+    QStringList folders;
+    for (const QString &path : files) {
+        if (!usable.contains(path))
+            folders << path;
     }
-    hashPendingFiles(m_files->append(usable));
+    if (folders.isEmpty())
+        return;
+    QString names;
+    constexpr qsizetype namedAtMost = 10;
+    for (qsizetype i = 0; i < folders.size() && i < namedAtMost; ++i)
+        names += QStringLiteral("\n\u201E") + folders.at(i) + QStringLiteral("\u201C");
+    if (folders.size() > namedAtMost)
+        names += QStringLiteral("\n") + text("Messages.ListMore", "und %1 weitere")
+                                            .replace(QStringLiteral("%1"), QString::number(folders.size() - namedAtMost));
+    msgBox(text("Messages.DroppedFolders", "Auf dieser Seite werden nur Dateien geprüft. Ordner werden "
+                                           "übergangen:")
+               + names,
+           msgOKOnly | msgExclamation, window()->windowTitle());
 }
 
 void SingleFilePage::hashPendingFiles(qint32 firstRow)

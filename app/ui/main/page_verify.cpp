@@ -199,7 +199,7 @@ void VerifyPage::hashfileDropped(tessellink::DataObject *dropped)
     if (m_busy() || !dropped || !dropped->GetFormat(tessellink::DataObject::vbCFFiles))
         return;
     const QStringList files = dropped->Files();
-    if (!files.isEmpty() && isExistingFile(files.first()))
+    if (!files.isEmpty() && existsAsNoFolder(files.first()))
         txtFile->setText(files.first());
 }
 

@@ -224,7 +224,9 @@ void RunView::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
         return;
     QString message = text("Messages.CouldntOpenFile", "Fehler: Die Datei \"%1\" konnte nicht geöffnet werden.");
     QString file = failedFile;
-    if (errorType == cFileHash::errorFolderUnreadable)
+    if (errorType == cFileHash::errorFolderUnreadable && skippedReason == SkippedEntry::TreeChanged)
+        message = text("Messages.FolderNotChecked", "Fehler: Das Verzeichnis \"%1\" wurde nicht geprüft.");
+    else if (errorType == cFileHash::errorFolderUnreadable)
         message = text("Messages.CouldntReadFolder", "Fehler: Das Verzeichnis \"%1\" konnte nicht gelesen werden.");
     else if (skippedReason == SkippedEntry::LineBreakInName)
         message = text("Messages.LineBreakInName", "Fehler: Der Name \"%1\" enthält einen Zeilenumbruch (CR oder LF) "
@@ -235,15 +237,10 @@ void RunView::hash_Error(cFileHash::Modus modus, cFileHash::ErrorType errorType,
     if (!reasonText.isEmpty())
         message.insert(message.endsWith(QLatin1Char('.')) ? message.size() - 1 : message.size(),
                        QStringLiteral(" (") + reasonText + QLatin1Char(')'));
-    // A line break of a name is shown as what it is.
+    // A line break of a name is shown as what it is; the name in full, as
+    // the lines of the entries left out and the verify page give it.
     file = visibleLineBreaks(file);
     if (modus == cFileHash::modusFolder) {
-        // Inside the run's folder the name is shown relative to it.
-        QString folder = m_runs.request().path;
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        if (folder != QLatin1String("/") && file.startsWith(folder))
-            file = file.mid(folder.size());
         m_log.queue(pageLog(false), QString(message).replace(QStringLiteral("%1"), file));
     } else if (modus == cFileHash::modusVerifyCheckFile) {
         m_log.queue(pageLog(true), QString(message).replace(QStringLiteral("%1"), file));

@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -55,13 +60,29 @@ protected:
 
 TEST_F(FilesTest, FileAndFolderTestsTellTheKindsApart)
 {
+    // A FIFO, a device and a socket exist, but are neither a file nor a folder.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_root + QStringLiteral("/fifo")).constData(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray sockName = QFile::encodeName(m_root + QStringLiteral("/sock"));
+    ASSERT_LT(size_t(sockName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, sockName.constData(), size_t(sockName.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ::close(sock);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), m_root + QStringLiteral("/null")));
     struct Case
     {
         QString path;
         bool file;
         bool folder;
+        PathKind kind = PathKind::Nothing;
     };
     const Case cases[] = {
+        {m_root + QStringLiteral("/fifo"), false, false, PathKind::Other},
+        {m_root + QStringLiteral("/sock"), false, false, PathKind::Other},
+        {m_root + QStringLiteral("/null"), false, false, PathKind::Other},
+        {QStringLiteral("/dev/null"), false, false, PathKind::Other},
         {m_root + QStringLiteral("/a.txt"), true, false},
         {m_root + QStringLiteral("/sub/b.md5"), true, false},
         {m_root + QStringLiteral("/.hidden"), true, false},
@@ -75,6 +96,9 @@ TEST_F(FilesTest, FileAndFolderTestsTellTheKindsApart)
         {QStringLiteral("/"), false, true},
     };
     for (const Case &c : cases) {
+        const PathKind kind = c.folder ? PathKind::Folder : c.file ? PathKind::File : c.kind;
+        EXPECT_EQ(pathKind(c.path), kind) << qPrintable(c.path);
+        EXPECT_EQ(existsAsNoFolder(c.path), kind == PathKind::File || kind == PathKind::Other) << qPrintable(c.path);
         EXPECT_EQ(isExistingFile(c.path), c.file) << qPrintable(c.path);
         EXPECT_EQ(isExistingFolder(c.path), c.folder) << qPrintable(c.path);
         EXPECT_EQ(isFolder(c.path), c.folder) << qPrintable(c.path);

@@ -29,6 +29,7 @@ protected:
         touch(root + QStringLiteral("/sub dir/check sum.md5"));
         touch(root + QStringLiteral("/plain.md5"));
         touch(root + QStringLiteral("/-S"));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("/nowhere.md5"), root + QStringLiteral("/dangling.md5")));
         previousCurrent = QDir::currentPath();
         QDir::setCurrent(root);
         programState().settings.setAutoStarted(false);
@@ -145,6 +146,9 @@ TEST_F(CommandLine, APathThatCannotBeTakenIsNamedWithTheReason)
         {{QStringLiteral("%1/missing.md5")},
          {QStringLiteral("\"%1/missing.md5\""), QStringLiteral("Er existiert nicht.")}},
         {{QStringLiteral("%1/sub dir")}, {QStringLiteral("\"%1/sub dir\""), QStringLiteral("Er ist ein Ordner")}},
+        // A link to nothing is there, but is no file that can be read.
+        {{QStringLiteral("%1/dangling.md5")},
+         {QStringLiteral("\"%1/dangling.md5\""), QStringLiteral("keine gewöhnliche Datei, die gelesen werden kann")}},
         {{QStringLiteral("%1/plain.md5"), QStringLiteral("%1/-S")},
          {QStringLiteral("mehrere Pfade"), QStringLiteral("\"%1/plain.md5\""), QStringLiteral("\"%1/-S\"")}},
         {{QStringLiteral("-s"), QStringLiteral("x")}, {QStringLiteral("\"-s\""), QStringLiteral("\"x\"")}},

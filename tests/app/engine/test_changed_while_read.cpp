@@ -2,6 +2,7 @@
 // names it as changed while read, counts it as an error, and stores nothing
 // of it as good.
 
+#include "app/engine/runverdict.h"
 #include "test_verify_support.h"
 
 #include <fcntl.h>
@@ -128,7 +129,9 @@ TEST_F(ChangedWhileRead, VerifyCallsItAnErrorAndKeepsItsLine)
     EXPECT_EQ(hash->errors(), 2);
     EXPECT_EQ(hash->changedFiles(), 0);
     EXPECT_TRUE(changedEvents.empty());
-    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), (QSet<QString>{big, mapped}));
+    // The report names each with why.
+    const QString why = QStringLiteral(" (während des Lesens verändert, nicht geprüft)");
+    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), (QSet<QString>{big + why, mapped + why}));
     QSet<QString> named;
     for (const SkippedEntry &entry : hash->skippedEntries()) {
         EXPECT_EQ(entry.reason, SkippedEntry::FileChangedWhileRead) << entry.path.toStdString();
@@ -138,6 +141,77 @@ TEST_F(ChangedWhileRead, VerifyCallsItAnErrorAndKeepsItsLine)
     const QStringList rewritten = textLines(hash->tempHash());
     for (const QString &line : stored)
         EXPECT_TRUE(rewritten.contains(line)) << line.toStdString();
+}
+
+// A folder of listed files renamed while the run goes on: its entries are
+// neither deleted nor new, the folder is named once as gone while the run
+// went on (and the new name as come, not searched), and the entries are
+// kept unjudged for the next run. The rename
+// comes after the walk for new files (which saw the folder), or, without
+// it, after an entry of the folder was found.
+TEST_F(ChangedWhileRead, AFolderRenamedDuringTheRunIsNamedNotItsFilesDeleted)
+{
+    const QString folder = root + QStringLiteral("many");
+    for (int i = 0; i < 400; ++i)
+        writeFile(folder + QStringLiteral("/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), QByteArray::number(i));
+    const QString file = createCheckFile(root);
+    const QStringList stored = textLines(file).filter(QStringLiteral("many/"));
+    ASSERT_EQ(stored.size(), 400);
+    struct Row
+    {
+        const char *what;
+        bool newFiles;
+        int manyFilesMet; // the rename comes as the run reaches this file of the folder (0: as the entries begin)
+    };
+    // Every digest on the calling thread: no file is opened ahead of its turn.
+    hash->setWorkerCount(1);
+    for (const Row &row : {Row{"after the walk", true, 0}, Row{"after a file of it was found", false, 2}}) {
+        SCOPED_TRACE(row.what);
+        int met = 0;
+        bool renamed = false;
+        onStatus = [&](qint32, qint32 step, qint16) {
+            if (renamed)
+                return;
+            if (step == cFileHash::stepFileProgress && hash->currentFile().startsWith(folder + QLatin1Char('/')))
+                ++met;
+            if ((row.manyFilesMet == 0 && step == cFileHash::stepHashing) || (row.manyFilesMet > 0 && met == row.manyFilesMet))
+                renamed = QDir(root).rename(QStringLiteral("many"), QStringLiteral("moved"));
+        };
+        verify(file, row.newFiles);
+        onStatus = nullptr;
+        ASSERT_TRUE(renamed);
+
+        const cFileHash::RunResult &result = hash->lastResult();
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        EXPECT_EQ(hash->newFiles(), 0);
+        EXPECT_TRUE(changedEvents.empty());
+        // The folder gone, and the one its name went to, which the run did not search.
+        const QString moved = root + QStringLiteral("moved");
+        const QList<SkippedEntry> expected{SkippedEntry{SkippedEntry::TreeChanged, folder},
+                                           SkippedEntry{SkippedEntry::TreeChanged, moved}};
+        EXPECT_EQ(result.skipped, expected);
+        EXPECT_EQ(result.failed, (QStringList{folder, moved}));
+        EXPECT_EQ(hash->errors(), 2);
+        QStringList named = eventLog().at(QStringLiteral("ERR")).values();
+        named.sort();
+        ASSERT_EQ(named.size(), 2);
+        EXPECT_TRUE(named[0].startsWith(folder + QStringLiteral(" (verschwunden: umbenannt, verschoben oder gelöscht")))
+            << named[0].toStdString();
+        EXPECT_TRUE(named[1].startsWith(moved + QStringLiteral(" (entstanden: umbenannt, verschoben oder angelegt")))
+            << named[1].toStdString();
+        EXPECT_EQ(runVerdict(result).exitCode(), RunVerdict::exitFindings);
+        // Every line of the folder stays, found or not.
+        const QStringList rewritten = textLines(hash->tempHash());
+        for (const QString &line : stored)
+            EXPECT_TRUE(rewritten.contains(line)) << line.toStdString();
+        ASSERT_TRUE(QDir(root).rename(QStringLiteral("moved"), QStringLiteral("many")));
+    }
+    // A folder gone before the run: its files are deleted, as ever.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    verify(file);
+    EXPECT_EQ(hash->deletedFiles(), 400);
+    EXPECT_EQ(hash->errors(), 0);
+    EXPECT_TRUE(hash->skippedEntries().isEmpty());
 }
 
 } // namespace

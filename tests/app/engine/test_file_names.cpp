@@ -445,10 +445,19 @@ TEST_F(HostileNames, TheReportShowsControlCharactersInNamesEscaped)
     ASSERT_FALSE(file.isEmpty());
     for (const QByteArray &name : names)
         writeRaw(base + name, "changed");
+    // New files whose names cannot stand on a line: errors, named with why
+    // and their line breaks written as every other control byte is ("?" is
+    // a character a name may hold).
+    writeRaw(base + "nl\nname.txt", "new");
+    writeRaw(base + "crlf\r\nname.txt", "new");
     verify(file, true, true, QString(), report);
     EXPECT_EQ(hash->changedFiles(), int(names.size()));
 
     const QByteArray text = readRaw(encodeFileName(report));
+    for (const QByteArray &shown : {QByteArray("nl\\x0Aname.txt"), QByteArray("crlf\\x0D\\x0Aname.txt")})
+        EXPECT_TRUE(text.contains("\r\n" + runfiles::visibleControls(base) + shown + " (Zeilenumbruch im Namen)\r\n"))
+            << text.toStdString();
+    EXPECT_FALSE(text.contains("?name.txt")) << text.toStdString();
     for (const QByteArray &name : names)
         EXPECT_TRUE(text.contains("\r\n" + runfiles::visibleControls(base + name) + "\r\n")) << name.toStdString();
     EXPECT_TRUE(text.contains("Sicherung\\x1B[31m\r\n")) << text.toStdString();

@@ -240,6 +240,8 @@ TEST(ReportFileName, StaysInTheReportFolder)
         {QStringLiteral("Bilder, Musik & Filme"), QStringLiteral("2014-06-13_09-05-07_Bilder, Musik & Filme_3.txt")},
         {QStringLiteral("../../../etc/passwd"), QStringLiteral("2014-06-13_09-05-07_.._.._.._etc_passwd_3.txt")},
         {QStringLiteral("a/b\nc\td"), QStringLiteral("2014-06-13_09-05-07_a_b_c_d_3.txt")},
+        // DEL is a control character as the ones below 0x20 are.
+        {QStringLiteral("x\x7fy\x1f"), QStringLiteral("2014-06-13_09-05-07_x_y__3.txt")},
         {QStringLiteral(".."), QStringLiteral("2014-06-13_09-05-07_.._3.txt")},
         {QString(), QStringLiteral("2014-06-13_09-05-07__3.txt")},
     };

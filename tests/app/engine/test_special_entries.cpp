@@ -1,6 +1,7 @@
 // Entries that are no regular files (devices, FIFOs, sockets, links to one or
 // to nothing): never opened, each named with why, on creating and verifying.
 
+#include "app/engine/runverdict.h"
 #include "test_verify_support.h"
 
 #include <sys/socket.h>
@@ -22,6 +23,8 @@ protected:
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("zero.txt")));
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), root + QStringLiteral("sub/urandom.txt")));
         ASSERT_TRUE(QFile::link(root + QStringLiteral("nowhere.txt"), root + QStringLiteral("broken.txt")));
+        // A regular file to the system, made up by the kernel as it is read.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), root + QStringLiteral("mem.txt")));
         // A socket, bound and closed: the file stays.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -54,13 +57,14 @@ protected:
         {QStringLiteral("sub/urandom.txt"), QStringLiteral("F Gerät")},
         {QStringLiteral("sock.txt"), QStringLiteral("F Socket")},
         {QStringLiteral("broken.txt"), QStringLiteral("L Verknüpfung ohne Ziel")},
+        {QStringLiteral("mem.txt"), QStringLiteral("F virtuelles Dateisystem, sein Inhalt wird nicht gelesen")},
     };
     // The Error events of files: file (relative) -> the reason they carried.
     std::map<QString, QString> raised;
 };
 
-// A folder's check file leaves out every entry that is no regular file and
-// names each with why: the ones that are no files as errors raised with
+// A folder's check file leaves out every entry that is no regular file (or
+// lies on a virtual file system) and names each with why: the ones that are no files as errors raised with
 // their reason, a link to nothing as a link not followed. None is opened.
 TEST_F(SpecialEntries, CreatingNamesEachWithWhyAndOpensNone)
 {
@@ -75,8 +79,11 @@ TEST_F(SpecialEntries, CreatingNamesEachWithWhyAndOpensNone)
         {QStringLiteral("zero.txt"), QStringLiteral("Gerät")},
         {QStringLiteral("sub/urandom.txt"), QStringLiteral("Gerät")},
         {QStringLiteral("sock.txt"), QStringLiteral("Socket")},
+        {QStringLiteral("mem.txt"), QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen")},
     };
     EXPECT_EQ(raised, errors);
+    // What the walk leaves out is not counted among the files examined.
+    EXPECT_EQ(hash->fileCount(), 5);
     const QStringList lines = textLines(out);
     EXPECT_EQ(lines.filter(QStringLiteral("\t")).size(), 5); // the five regular files
     for (const auto &[path, why] : specials)
@@ -151,6 +158,91 @@ TEST_F(SpecialEntries, VerifyingNamesEachOnceWithWhyAndOpensNone)
         for (const char *name : {"fifo.txt", "zero.txt", "sock.txt"})
             EXPECT_EQ(rewritten.filter(QLatin1Char('\t') + QLatin1String(name)).size(), 1) << name;
     }
+    EXPECT_FALSE(fifo.opened());
+}
+
+// A listed file that is now a link to what is no file: one rule whatever
+// the link leads to. It is an error, named once with what the link leads to,
+// never deleted nor a link not followed, and its line is kept; with or
+// without the search for new files, which meets the link too.
+TEST_F(SpecialEntries, AListedFileThatIsNowALinkIsAnErrorWhateverItLeadsTo)
+{
+    const QString base = dir.path() + QStringLiteral("/links/");
+    makeTree(base);
+    const QString file = createCheckFile(base);
+    ASSERT_FALSE(file.isEmpty());
+    const QString listed = base + QStringLiteral("a.txt");
+    const QString line = textLines(file).filter(QStringLiteral("\ta.txt")).value(0);
+    ASSERT_FALSE(line.isEmpty());
+    struct Row
+    {
+        const char *what;
+        QByteArray target;
+        QString why;
+    };
+    const Row rows[] = {
+        {"a folder", QFile::encodeName(base + QStringLiteral("sub")),
+         QStringLiteral("Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt")},
+        {"nothing", QFile::encodeName(base + QStringLiteral("gone.txt")), QStringLiteral("Verknüpfung ohne Ziel")},
+        {"a device", "/dev/null", QStringLiteral("Gerät")},
+        {"a FIFO", QFile::encodeName(root + QStringLiteral("fifo.txt")), QStringLiteral("FIFO")},
+        {"itself", "a.txt", QStringLiteral("Schleife aus Verknüpfungen")},
+    };
+    for (const Row &row : rows) {
+        QFile::remove(listed);
+        ASSERT_EQ(::symlink(row.target.constData(), QFile::encodeName(listed).constData()), 0) << row.what;
+        for (const bool newFiles : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (newFiles ? ", new files searched" : ", listed files only"));
+            verify(file, newFiles);
+            const cFileHash::RunResult &result = hash->lastResult();
+            EXPECT_EQ(hash->deletedFiles(), 0);
+            EXPECT_EQ(hash->newFiles(), 0);
+            EXPECT_EQ(hash->errors(), 1);
+            EXPECT_EQ(result.failed, QStringList{listed});
+            QList<SkippedEntry> expected{SkippedEntry{SkippedEntry::FileUnreadable, listed, row.why}};
+            EXPECT_EQ(result.skipped, expected);
+            ASSERT_EQ(result.skipped.size(), 1);
+            EXPECT_EQ(result.skipped.front().detail, row.why);
+            const auto log = eventLog();
+            EXPECT_EQ(log.count(QStringLiteral("SKP")), 0u);
+            EXPECT_EQ(log.count(QStringLiteral("DEL")), 0u);
+            EXPECT_EQ(log.at(QStringLiteral("ERR")), QSet<QString>{listed + QStringLiteral(" (") + row.why + QLatin1Char(')')});
+            EXPECT_TRUE(textLines(hash->tempHash()).contains(line));
+            EXPECT_EQ(runVerdict(result).exitCode(), RunVerdict::exitFindings);
+        }
+    }
+}
+
+// Locations that overlap meet the same entries twice: each entry left out
+// is named and counted once, on creating and verifying a task.
+TEST_F(SpecialEntries, OverlappingLocationsNameEachEntryLeftOutOnce)
+{
+    auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root + QStringLiteral("sub"));
+    task->addElement(cTask::elementLocation, root, cFileType::typeFolder, QStringLiteral("*"), true, true);
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("nowhere.txt"), root + QStringLiteral("sub/broken2.txt")));
+    const OpenWatch fifo(root + QStringLiteral("fifo.txt"));
+    ASSERT_TRUE(fifo.watching());
+    const QString taskFile = createTaskFile(task);
+    ASSERT_FALSE(taskFile.isEmpty());
+    std::map<QString, QString> named = specials;
+    named[QStringLiteral("sub/broken2.txt")] = QStringLiteral("L Verknüpfung ohne Ziel");
+    const auto expectOnce = [&](const char *run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(leftOut(), named);
+        EXPECT_EQ(hash->skippedEntries().size(), qsizetype(named.size()));
+        EXPECT_EQ(hash->errors(), 5); // fifo, zero, urandom, sock, mem; the links to nothing are none
+    };
+    hash->setTask(task);
+    hash->HashFile(cFileHash::modusTask);
+    expectOnce("create");
+    const QString report = dir.path() + QStringLiteral("/t/report.txt");
+    verify(taskFile, true, true, QString(), report);
+    expectOnce("verify");
+    const auto sections = reportSections(report);
+    ASSERT_TRUE(sections.count(QStringLiteral("Nicht verfolgte Verknüpfungen")));
+    EXPECT_EQ(sections.at(QStringLiteral("Nicht verfolgte Verknüpfungen")).size(), 2);
+    EXPECT_EQ(textLines(report).filter(QStringLiteral("broken")).size(), 2);
+    EXPECT_EQ(textLines(report).filter(QStringLiteral("zero.txt")).size(), 1);
     EXPECT_FALSE(fifo.opened());
 }
 

@@ -350,7 +350,8 @@ TEST_F(Verification, UnreadableNewFileIsReported)
     EXPECT_EQ(hash->errors(), 1);
     EXPECT_EQ(hash->newFiles(), 0);
     EXPECT_TRUE(changedEvents.empty());
-    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), QSet<QString>{fresh});
+    // Named with why, as an unreadable entry is.
+    EXPECT_EQ(eventLog().at(QStringLiteral("ERR")), QSet<QString>{fresh + QStringLiteral(" (FIFO)")});
     EXPECT_FALSE(readAll(hash->tempHash()).contains("new.txt"));
 }
 
@@ -874,22 +875,38 @@ TEST_F(Verification, TaskFileWithoutEntries)
 }
 
 // Overlapping locations list the shared files once, in the task file and in
-// the walk: each is judged and counted once, and none comes back as new.
+// the walk: each is judged and counted once, and none comes back as new;
+// whatever their order (the inner one first) and however the inner one's
+// name is written.
 TEST_F(Verification, OverlappingLocationsOfATask)
 {
-    auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), root);
-    task->addElement(cTask::elementLocation, root + QStringLiteral("sub"), cFileType::typeFolder, QStringLiteral("*"),
-                     true, true);
-    const QString taskFile = createTaskFile(task);
-    ASSERT_EQ(textLines(taskFile).filter(QStringLiteral("sub/d.txt")).size(), 1);
-    writeFile(root + QStringLiteral("sub/d.txt"), "changed");
-    verify(taskFile);
+    const struct
+    {
+        const char *what;
+        QString first;
+        QString second;
+    } rows[] = {
+        {"the outer one first", root, root + QStringLiteral("sub")},
+        {"the inner one first", root + QStringLiteral("sub"), root},
+        {"the inner one written with /./", root + QStringLiteral("./sub"), root},
+        {"the inner one written with // and a closing /", root, root + QStringLiteral("/sub/")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(root + QStringLiteral("sub/d.txt"), "d");
+        auto task = folderTask(dir.path() + QStringLiteral("/t/task.md5"), row.first);
+        task->addElement(cTask::elementLocation, row.second, cFileType::typeFolder, QStringLiteral("*"), true, true);
+        const QString taskFile = createTaskFile(task);
+        ASSERT_EQ(textLines(taskFile).filter(QStringLiteral("sub/d.txt")).size(), 1);
+        writeFile(root + QStringLiteral("sub/d.txt"), "changed");
+        verify(taskFile);
 
-    EXPECT_EQ(hash->fileCount(), 5);
-    EXPECT_EQ(hash->changedFiles(), 1);
-    EXPECT_EQ(hash->newFiles(), 0);
-    EXPECT_EQ(hash->deletedFiles(), 0);
-    EXPECT_EQ(textLines(hash->tempHash()).filter(md5Of("changed") + QStringLiteral("\t")).size(), 1);
+        EXPECT_EQ(hash->fileCount(), 5);
+        EXPECT_EQ(hash->changedFiles(), 1);
+        EXPECT_EQ(hash->newFiles(), 0);
+        EXPECT_EQ(hash->deletedFiles(), 0);
+        EXPECT_EQ(textLines(hash->tempHash()).filter(md5Of("changed") + QStringLiteral("\t")).size(), 1);
+    }
 }
 
 // Files behind a folder that cannot be searched are errors, named with the

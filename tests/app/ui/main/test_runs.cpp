@@ -1166,12 +1166,12 @@ TEST_F(Runs, AnUnreadableFileGetsAnErrorLineWhileCreatingAndTheNextRunIsWhole)
         UnreadableFiles unreadable({root + QStringLiteral("/sub/b.txt")});
         const QString checkFile = createCheckFile();
 
-        // Named relative to the page's folder, as a plain line between the
-        // start and the end of the run; the run goes on without the file.
+        // Named by its full path, as a plain line between the start and the
+        // end of the run; the run goes on without the file.
         const QStringList lines = boxLines("txtCreateHashfile");
         ASSERT_GE(lines.size(), 3);
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": Vorgang gestartet.")));
-        EXPECT_EQ(lines[1], QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden."));
+        EXPECT_EQ(lines[1], QStringLiteral("Fehler: Die Datei \"%1/sub/b.txt\" konnte nicht geöffnet werden.").arg(root));
         EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": Vorgang abgeschlossen.")));
         EXPECT_EQ(entries(checkFile), sorted({
                                           opensslMd5("hidden") + QStringLiteral("\t.hidden"),
@@ -1205,9 +1205,9 @@ TEST_F(Runs, TheCreatePageNamesEachEntryLeftOutWithWhy)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/nowhere"), root + QStringLiteral("/broken.txt")));
     const QString checkFile = createCheckFile();
     const QStringList lines = boxLines("txtCreateHashfile");
-    EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"fifo.txt\" konnte nicht geöffnet werden (FIFO).")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"%1/fifo.txt\" konnte nicht geöffnet werden (FIFO).").arg(root)))
         << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"sub/zero.txt\" konnte nicht geöffnet werden (Gerät).")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fehler: Die Datei \"%1/sub/zero.txt\" konnte nicht geöffnet werden (Gerät).").arg(root)));
     EXPECT_TRUE(lines.contains(QStringLiteral("Ausgelassen: \"") + root
                                + QStringLiteral("/broken.txt\" (Verknüpfung ohne Ziel).")));
     EXPECT_TRUE(lines.filter(QStringLiteral("Einträge in der Checkfile: 3; nicht lesbar und ausgelassen: 2")).size() == 1)
@@ -2191,12 +2191,12 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
     tessellink::XPText *verifyBox = window->verifyPage()->txtCheckHashfile;
     createBox->setText(QString());
     verifyBox->setText(QString());
-    // The folder run's request names the folder the names are shown in.
+    // The folder run's request: the names are shown in full all the same.
     ASSERT_TRUE(window->runs().prepare(RunRequest::from(RunRequest::Origin::page, root)));
 
     view.hash_Error(cFileHash::modusFolder, cFileHash::errorDigestFailed, root + QStringLiteral("/sub/b.txt"), 0, QString());
     view.hash_Error(cFileHash::modusVerifyCheckFile, cFileHash::errorFolderUnreadable, QStringLiteral("/x/locked"), 0, QString());
-    EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
+    EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"%1/sub/b.txt\" konnte nicht geöffnet werden.\r\n").arg(root));
     EXPECT_EQ(verifyBox->Text(), QString());
 
     cFileHash::Progress progress;
@@ -2210,7 +2210,7 @@ TEST_F(Runs, ErrorLinesReachTheirOwnPageLogWhileTheRunReportsProgress)
     view.hash_Status(cFileHash::modusVerifyCheckFile, cFileHash::stepFileProgress, 20, progress);
     EXPECT_EQ(verifyBox->Text(),
               QStringLiteral("Fehler: Das Verzeichnis \"/x/locked\" konnte nicht gelesen werden.\r\n"));
-    EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"sub/b.txt\" konnte nicht geöffnet werden.\r\n"));
+    EXPECT_EQ(createBox->Text(), QStringLiteral("Fehler: Die Datei \"%1/sub/b.txt\" konnte nicht geöffnet werden.\r\n").arg(root));
     view.closeStatusForm();
     window->runs().dropPrepared();
 }

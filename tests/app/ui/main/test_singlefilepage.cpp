@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -167,8 +168,8 @@ TEST_F(SingleFilePageTest, DropTakesOnlyAFileList)
     EXPECT_EQ(grid->CellText(1, 2), md5Abc);
 }
 
-// Folders dropped onto the list through the toolkit's own drop event: alone
-// they are said and add nothing; beside files, the files are hashed.
+// Folders dropped onto the list through the toolkit's own drop event are
+// said and add nothing, alone or beside files; the files are hashed.
 TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
 {
     const QString folder = files.filePath(QStringLiteral("ordner"));
@@ -190,8 +191,8 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
     const Case cases[] = {
         {"one folder", {folder}, {}, {}, true},
         {"two folders", {folder, files.path()}, {}, {}, true},
-        {"a folder and a file", {folder, abc}, {"abc.bin"}, {md5Abc}, false},
-        {"a file and a folder", {empty, folder}, {"empty.bin"}, {md5Empty}, false},
+        {"a folder and a file", {folder, abc}, {"abc.bin"}, {md5Abc}, true},
+        {"a file and a folder", {empty, folder}, {"empty.bin"}, {md5Empty}, true},
         // Ten are named, the rest counted.
         {"twelve folders", twelve, {}, {}, true},
         {"ten folders", twelve.mid(0, 10), {}, {}, true},
@@ -229,11 +230,19 @@ TEST_F(SingleFilePageTest, DroppedFoldersAreSaidAndFilesBesideThemHashed)
             const QString prompt = boxes.calls()[0].prompt;
             EXPECT_TRUE(prompt.startsWith(QStringLiteral("Auf dieser Seite werden nur Dateien geprüft.")))
                 << prompt.toStdString();
-            for (qsizetype i = 0; i < c.dropped.size(); ++i)
-                EXPECT_EQ(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(c.dropped.at(i))), i < 10)
+            // The folders are named, the files hashed beside them are not.
+            QStringList folders;
+            for (const QString &path : c.dropped) {
+                if (QFileInfo(path).isDir())
+                    folders << path;
+                else
+                    EXPECT_FALSE(prompt.contains(path)) << prompt.toStdString();
+            }
+            for (qsizetype i = 0; i < folders.size(); ++i)
+                EXPECT_EQ(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(folders.at(i))), i < 10)
                     << prompt.toStdString();
-            EXPECT_EQ(prompt.endsWith(QStringLiteral("\nund 2 weitere")), c.dropped.size() == 12) << prompt.toStdString();
-            EXPECT_EQ(prompt.contains(QStringLiteral("weitere")), c.dropped.size() > 10) << prompt.toStdString();
+            EXPECT_EQ(prompt.endsWith(QStringLiteral("\nund 2 weitere")), folders.size() == 12) << prompt.toStdString();
+            EXPECT_EQ(prompt.contains(QStringLiteral("weitere")), folders.size() > 10) << prompt.toStdString();
             EXPECT_EQ(boxes.calls()[0].buttons, 48);
         }
         EXPECT_EQ(window->windowTitle(), caption);
