@@ -1,3 +1,6 @@
+// The grid's drawing routines that need nothing of the grid but their
+// arguments.
+
 #pragma once
 
 // The grid's drawing routines that need nothing of the grid but their

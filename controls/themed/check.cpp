@@ -1,3 +1,5 @@
+// Check: the check box's glyph, caption, focus and clicks.
+
 #include "tessellink/check.h"
 
 #include "controls/themed/boundedcache.h"

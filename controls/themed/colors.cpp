@@ -1,3 +1,6 @@
+// Colours: the fixed light scheme, the desktop palette under a dark desktop,
+// gradient vertices.
+
 #include "tessellink/colors.h"
 
 #include "tessellink/error.h"

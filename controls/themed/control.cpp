@@ -1,3 +1,6 @@
+// Control: the surface a control paints into and shows, the desktop-font
+// helpers, the controls' box.
+
 #include "tessellink/control.h"
 
 #include "tessellink/units.h"

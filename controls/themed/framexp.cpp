@@ -1,3 +1,5 @@
+// FrameXP: the group frame's border, caption and property bag.
+
 #include "tessellink/framexp.h"
 
 #include "tessellink/classfactory.h"

@@ -1,3 +1,6 @@
+// Noticlet: the tray icon, its pictures, tool tip and clicks, and its popup
+// message.
+
 #include "tessellink/noticlet.h"
 
 #include "tessellink/classfactory.h"

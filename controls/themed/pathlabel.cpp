@@ -1,3 +1,5 @@
+// PathLabel: a path shortened at its leading folders to fit its label.
+
 #include "tessellink/pathlabel.h"
 
 #include "tessellink/classfactory.h"

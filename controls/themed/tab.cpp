@@ -1,3 +1,5 @@
+// Tab: the tab strip's heads, frame, layout, painting and clicks.
+
 #include "tessellink/tab.h"
 
 #include "tessellink/classfactory.h"

@@ -1,3 +1,6 @@
+// Colours of the controls: OLE and RGB values, the fixed light scheme and the
+// desktop palette, gradient vertices.
+
 #pragma once
 
 #include "tessellink/tessellink.h"

@@ -1,3 +1,6 @@
+// Control, the base of the visible controls, and how the controls follow the
+// desktop font.
+
 #pragma once
 
 // Base class of the library's visible controls.

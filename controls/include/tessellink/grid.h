@@ -1,3 +1,5 @@
+// Grid: the list-and-grid control and the files its members are split over.
+
 #pragma once
 
 // The list-and-grid control. Its members are split over several files:
