@@ -198,10 +198,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        p.drawImage(0, 0, m_owner->m_picture);
+        drawExposed(p, event->region(), m_owner->m_picture);
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -237,10 +237,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        p.drawImage(0, 0, m_owner->m_closePicture);
+        drawExposed(p, event->region(), m_owner->m_closePicture);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
