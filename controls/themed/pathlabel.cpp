@@ -132,7 +132,7 @@ void PathLabel::DrawPath()
     }
 
     GdiRect drawRect = r;
-    dc.drawText(shown, drawRect, format, TranslateColor(systemColor(ColorBtnText)));
+    dc.drawText(shown, drawRect, format, TranslateTextColor(systemColor(ColorBtnText), surfaceColor()));
     m_shown = shown;
     present();
 }

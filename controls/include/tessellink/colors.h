@@ -73,6 +73,18 @@ TESSELLINK_EXPORT RgbColor sysColor(int index);
 // up with sysColor(colour & 0x7FFFFFFF).
 TESSELLINK_EXPORT RgbColor TranslateColor(OleColor colour);
 
+// RGB of a system colour index in the fixed light scheme, whatever the
+// application palette: the scheme the controls' own art (their gradients,
+// pictures and fixed colour values) was drawn for. 0 for an unknown index.
+TESSELLINK_EXPORT RgbColor schemeColor(int index);
+
+// A text colour resolved in the palette of the face it is drawn on, so that
+// text and face never come from two palettes: a system colour on a face that
+// is itself a system colour is the palette's (as TranslateColor gives it); on
+// a fixed face, an RGB value or the controls' own art, it is the fixed
+// scheme's. An RGB text colour passes unchanged.
+TESSELLINK_EXPORT RgbColor TranslateTextColor(OleColor text, OleColor face);
+
 // The strict form the grid uses: -1 (all bits set) for a value that is no
 // valid OLE colour (a top byte other than 0x00, 0x02 or 0x80, or a system
 // colour index outside the scheme); palette-relative values (0x02) give
