@@ -3,11 +3,13 @@
 // grow with the application font and stay whole inside their rooms; at the
 // 9-point font they are drawn as made.
 
+#include "contrast.h"
 #include "fakes.h"
 #include "render.h"
 #include "tessellink/check.h"
 #include "tessellink/classfactory.h"
 #include "tessellink/grid.h"
+#include "tessellink/pathlabel.h"
 #include "tessellink/control.h"
 #include "tessellink/progress.h"
 #include "tessellink/tab.h"
@@ -26,7 +28,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <memory>
 
@@ -406,22 +407,6 @@ TEST(DesktopFont, UnderADarkPaletteThePaintedControlsTakeItsWindowAndTextColours
 
 namespace {
 
-double luminance(RgbColor c)
-{
-    const auto channel = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(redOf(c)) + 0.7152 * channel(greenOf(c)) + 0.0722 * channel(blueOf(c));
-}
-
-double contrast(RgbColor a, RgbColor b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // How far the text inside `area` stands out from its face: each row's most
 // frequent colour is taken as the face there (the faces are flat or
 // gradients from top to bottom) and the result is the strongest contrast of
@@ -436,7 +421,7 @@ double textContrast(const QImage &image, const QRect &area)
         const auto face = std::max_element(counts.begin(), counts.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
         for (const auto &[colour, n] : counts)
-            best = std::max(best, contrast(colour, face->first));
+            best = std::max(best, sw::test::contrast(toQRgb(colour), toQRgb(face->first)));
     }
     return best;
 }
@@ -460,7 +445,8 @@ QPalette darkDesktop()
 // Under a dark desktop palette every text a control paints stands out from
 // the face it is painted on (at least 4.5:1): the captions of the tab heads
 // (the raised one too), the header of a grid and its rows, those of the
-// alternating colour among them, in the look the program's grids have.
+// alternating colour among them, in the look the program's grids have, and
+// captions in the system's text colour on a fixed white face.
 TEST(DesktopFont, UnderADarkPaletteEveryTextStandsOutFromItsFace)
 {
     const QPalette light = QApplication::palette();
@@ -492,4 +478,17 @@ TEST(DesktopFont, UnderADarkPaletteEveryTextStandsOutFromItsFace)
     const int rowHeight = grid->RowTop(1) - grid->RowTop(0);
     for (int row = 0; row < 4; ++row)
         EXPECT_GE(textContrast(cells, QRect(4, grid->RowTop(row) + 2, 150, rowHeight - 4)), 4.5) << "row " << row;
+
+    // A caption in the system's text colour on a fixed white face.
+    std::unique_ptr<PathLabel> path(createControl<PathLabel>(nullptr));
+    path->resize(300, 24);
+    path->setBackColor(0xFFFFFF);
+    path->setCaption(QStringLiteral("/home/anna/Dokumente"));
+    EXPECT_GE(textContrast(render(*path), QRect(0, 0, 300, 24)), 4.5) << "the path label";
+    std::unique_ptr<Check> check(createControl<Check>(nullptr));
+    check->resize(200, 24);
+    check->setBackColor(0xFFFFFF);
+    check->setForeColor(systemColor(ColorBtnText));
+    check->setCaption(QStringLiteral("Unterordner"));
+    EXPECT_GE(textContrast(render(*check), QRect(24, 0, 170, 24)), 4.5) << "the check box";
 }
