@@ -1,3 +1,6 @@
+// Grid: the data model GridModel, its columns, rows, cells and shared colour
+// pairs.
+
 #include "tessellink/error.h"
 #include "tessellink/gridmodel.h"
 

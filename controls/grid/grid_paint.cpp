@@ -234,9 +234,9 @@ void Grid::DrawGrid(bool force)
                     gridColour,
                     translate(m_backColor),
                     translate(m_backColorSel),
-                    translate(m_foreColorSel),
+                    translateText(m_foreColorSel, m_backColorSel),
                     translate(m_alternatingColor),
-                    translate(m_foreColor),
+                    translateText(m_foreColor, m_backColor),
                     GdiRect{0, 0, 0, m_headerHeight}};
     paintRows(paint, firstRow, visibleRows);
     if (m_gridLines && m_model.lastRow() >= 0)
@@ -307,8 +307,13 @@ void Grid::paintRowBackground(RowsPaint &paint, int pos, int y, int h, bool sele
         paint.textColour = paint.selFore;
     } else {
         paint.dc.fillRect(GdiRect{0, y + 1, paint.gridRight, y + h},
-                          (m_alternatingColors && (pos % 2) == 1) ? paint.altColour : paint.backColour);
+                          rowFace(pos) == m_backColor ? paint.backColour : paint.altColour);
     }
+}
+
+OleColor Grid::rowFace(int pos) const
+{
+    return m_alternatingColors && (pos % 2) == 1 ? m_alternatingColor : m_backColor;
 }
 
 // The lines right of each visible column, from under the header down to
@@ -363,7 +368,7 @@ void Grid::paintCell(GdiPainter &dc, int pos, int c, const GridRow &row, const G
             const ColorPair &pair = m_model.colorPairs()[size_t(cell.colorPair)];
             if (pair.backColor != m_backColor)
                 dc.fillRect(rc, translate(pair.backColor));
-            textColour = translate(pair.foreColor);
+            textColour = translateText(pair.foreColor, pair.backColor != m_backColor ? pair.backColor : rowFace(pos));
         }
     }
     if (c > 0) {

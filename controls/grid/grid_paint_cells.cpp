@@ -15,6 +15,14 @@ RgbColor translate(OleColor colour)
     return RgbColor(quint32(TranslateColor(colour, 0)));
 }
 
+RgbColor translateText(OleColor text, OleColor face)
+{
+    const RgbColor resolved = translate(text);
+    if ((text >> 24) != 0x80 || (face >> 24) == 0x80 || resolved == RgbColor(-1))
+        return resolved;
+    return schemeColor(int(text & 0x00FFFFFFu));
+}
+
 void FillOrFrameRect(GdiPainter &dc, const GdiRect &rect, RgbColor colour, bool fill)
 {
     if (fill) {

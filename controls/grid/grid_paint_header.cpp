@@ -34,7 +34,7 @@ void Grid::DrawHeaderCell(int col, int state)
     PaintPass pass(*this);
     GdiPainter &dc = pass.dc();
     const GridColumn &column = m_model.column(col);
-    const RgbColor textColour = translate(m_foreColor);
+    const RgbColor textColour = translateText(m_foreColor, headerFace(m_themeStyle, state, m_backColorFixed));
     const int l = column.leftPx;
     const int w = column.widthPx;
     GdiRect rc{l, 0, l + w + 1, m_headerHeight};

@@ -258,6 +258,15 @@ void paintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state)
     }
 }
 
+OleColor headerFace(int themeStyle, int state, OleColor fixedBack)
+{
+    if (state < 1 || state > 3 || themeStyle < Windows3D || themeStyle > WindowsVista)
+        return fixedBack;
+    if (themeStyle == Windows3D || themeStyle == WindowsFlat)
+        return kButtonFace;
+    return rgb(255, 255, 255);
+}
+
 void paintHeaderBand(GdiPainter &dc, const GdiRect &band, int themeStyle)
 {
     const int L = band.Left, T = band.Top, R = band.Right, B = band.Bottom;

@@ -1,3 +1,6 @@
+// The grid's drawing routines that need nothing of the grid but their
+// arguments.
+
 #pragma once
 
 // The grid's drawing routines that need nothing of the grid but their
@@ -16,6 +19,10 @@ namespace tessellink::gridpaint {
 // An OLE colour as the grid paints with it: system colours resolved, and a
 // value that is no colour gives -1, which is used as it stands.
 TESSELLINK_EXPORT RgbColor translate(OleColor colour);
+// A text colour as the grid paints it on `face`: resolved as translate()
+// does, but a system colour on a fixed face is the fixed scheme's
+// (TranslateTextColor).
+TESSELLINK_EXPORT RgbColor translateText(OleColor text, OleColor face);
 
 // A solid fill of rect, or (fill false) a one-pixel frame on its inside.
 TESSELLINK_EXPORT void FillOrFrameRect(GdiPainter &dc, const GdiRect &rect, RgbColor colour, bool fill);
@@ -62,6 +69,11 @@ TESSELLINK_EXPORT void paintHeaderBand(GdiPainter &dc, const GdiRect &band, int 
 // a state outside 1..3 paints nothing. The Office 2003 styles move the
 // rectangle's right edge one pixel left in states 2 and 3.
 TESSELLINK_EXPORT void paintHeaderCell(GdiPainter &dc, GdiRect &rect, int themeStyle, int state);
+// The colour a header cell's face is taken from, for the colour of its text:
+// the system's button face for the plain styles, a fixed colour for the
+// styles drawn with their own light art, `fixedBack` where nothing is drawn
+// over the fixed back colour.
+TESSELLINK_EXPORT OleColor headerFace(int themeStyle, int state, OleColor fixedBack);
 TESSELLINK_EXPORT void PaintXPHeaderCell(GdiPainter &dc, GdiRect &rect, int state);
 TESSELLINK_EXPORT void PaintOffice2003HeaderCell(GdiPainter &dc, GdiRect &rect, int state, int colourSet);
 TESSELLINK_EXPORT void PaintOffice2007RibbonHeaderCell(GdiPainter &dc, GdiRect &rect, int state);

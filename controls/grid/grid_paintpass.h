@@ -1,3 +1,6 @@
+// Grid: one drawing pass into the grid's surface, shown when the outermost pass
+// ends.
+
 #pragma once
 
 #include "tessellink/gdipainter.h"

@@ -1,3 +1,6 @@
+// The grid's scroll bars: properties, the property bag, mouse and keyboard, the
+// thumb's moves.
+
 #include "controls/grid/scrollbar.h"
 
 #include "tessellink/inputcodes.h"

@@ -1,3 +1,6 @@
+// The grid's two owner-drawn scroll bars, ScrollBar with its HScroll and
+// VScroll.
+
 #pragma once
 
 // The grid's two owner-drawn scroll bars. They are private to the library:

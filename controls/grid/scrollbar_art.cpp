@@ -1,3 +1,6 @@
+// The pictures the scroll bars draw with, drawn in code once per scheme and
+// role.
+
 #include "controls/grid/scrollbar_art.h"
 
 #include "controls/themed/boundedcache.h"

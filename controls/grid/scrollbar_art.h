@@ -1,3 +1,6 @@
+// The pictures the scroll bars draw with: arrow buttons, tracks, thumbs,
+// grippers.
+
 #pragma once
 
 // The pictures the scroll bars draw with (arrow buttons, tracks, thumb ends,

@@ -1,3 +1,6 @@
+// A cache of values made from a few inputs, at most a given number of them, the
+// oldest used going first.
+
 #pragma once
 
 #include <QHash>

@@ -1,3 +1,5 @@
+// Check: the check box's glyph, caption, focus and clicks.
+
 #include "tessellink/check.h"
 
 #include "controls/themed/boundedcache.h"
@@ -530,7 +532,8 @@ void Check::draw()
         dc.setFont(font());
         dc.fillRect(GdiRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1}, TranslateColor(m_captionBack));
         GdiRect text{at.textLeft, box.top(), box.right() + 1, box.bottom() + 1};
-        dc.drawText(m_caption, text, gdi::DT_SINGLELINE | gdi::DT_VCENTER, TranslateColor(m_captionColor));
+        dc.drawText(m_caption, text, gdi::DT_SINGLELINE | gdi::DT_VCENTER,
+                    TranslateTextColor(m_captionColor, m_captionBack));
 
         if (hasFocus() && !m_caption.isEmpty()) {
             // The dotted focus rectangle around the caption text.
@@ -541,7 +544,7 @@ void Check::draw()
             const int left = at.textLeft - 2;
             const int right = std::min(extent.Right + 1, box.right());
             const int bottom = top + th + 1;
-            const RgbColor ink = TranslateColor(m_captionColor);
+            const RgbColor ink = TranslateTextColor(m_captionColor, m_captionBack);
             for (int x = left; x <= right; x += 2) {
                 dc.setPixel(x, top, ink);
                 dc.setPixel(x, bottom, ink);

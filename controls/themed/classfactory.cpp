@@ -1,3 +1,6 @@
+// The library's exports, its class factories, the class table and the
+// registration file.
+
 #include "tessellink/classfactory.h"
 
 #include "controls/themed/liveobjects.h"

@@ -1,3 +1,6 @@
+// Colours: the fixed light scheme, the desktop palette under a dark desktop,
+// gradient vertices.
+
 #include "tessellink/colors.h"
 
 #include "tessellink/error.h"
@@ -91,7 +94,7 @@ RgbColor sysColor(int index)
                 return fromQRgb(palette.color(QPalette::Active, *role).rgb());
         }
     }
-    return kScheme[size_t(index)];
+    return schemeColor(index);
 }
 
 RgbColor TranslateColor(OleColor colour)
@@ -99,6 +102,20 @@ RgbColor TranslateColor(OleColor colour)
     if (!(colour & 0x80000000u))
         return colour;
     return sysColor(int(colour & 0x7FFFFFFFu));
+}
+
+RgbColor schemeColor(int index)
+{
+    if (index < 0 || index >= int(kScheme.size()))
+        return 0;
+    return kScheme[size_t(index)];
+}
+
+RgbColor TranslateTextColor(OleColor text, OleColor face)
+{
+    if (!(text & 0x80000000u) || (face & 0x80000000u))
+        return TranslateColor(text);
+    return schemeColor(int(text & 0x7FFFFFFFu));
 }
 
 qint32 TranslateColor(OleColor colour, quintptr palette)

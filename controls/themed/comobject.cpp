@@ -1,3 +1,5 @@
+// ComObject: members and events by dispatch id, the count of live objects.
+
 #include "tessellink/comobject.h"
 
 #include "controls/themed/liveobjects.h"

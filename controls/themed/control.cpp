@@ -1,3 +1,6 @@
+// Control: the surface a control paints into and shows, the desktop-font
+// helpers, the controls' box.
+
 #include "tessellink/control.h"
 
 #include "tessellink/units.h"
@@ -155,11 +158,18 @@ int Control::messageBox(const QString &prompt, int buttons, const QString &title
     return 1;
 }
 
+void drawExposed(QPainter &painter, const QRegion &exposed, const QImage &image)
+{
+    for (const QRect &part : exposed) {
+        painter.setClipRect(part);
+        painter.drawImage(part, image, part);
+    }
+}
+
 void Control::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QImage &image = surface();
-    painter.drawImage(event->rect(), image, event->rect());
+    drawExposed(painter, event->region(), surface());
 }
 
 } // namespace tessellink

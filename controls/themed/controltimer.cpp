@@ -1,3 +1,5 @@
+// ControlTimer: a control's timer.
+
 #include "tessellink/controltimer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CPU: the processor load from the system's CPU times.
+
 #include "tessellink/cpu.h"
 
 #include "tessellink/classfactory.h"

@@ -1,3 +1,5 @@
+// DataObject: the formats and data a drop offers.
+
 #include "tessellink/dataobject.h"
 
 #include <QMimeData>

@@ -1,3 +1,6 @@
+// The date picker's picture areas: child widgets that repaint from an image of
+// their own.
+
 #pragma once
 
 // A picture area of the date picker: a child widget that keeps a persistent

@@ -1,3 +1,6 @@
+// The date picker's plain routines: the month grid, the panel's place, date
+// texts.
+
 #include "controls/themed/datepickercore.h"
 
 #include <QRegularExpression>

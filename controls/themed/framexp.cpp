@@ -1,3 +1,5 @@
+// FrameXP: the group frame's border, caption and property bag.
+
 #include "tessellink/framexp.h"
 
 #include "tessellink/classfactory.h"
@@ -151,7 +153,7 @@ void FrameXP::DrawFrame()
     dc.roundRect(p.border, m_cornerCurveSize, m_cornerCurveSize, TranslateColor(m_borderColor));
     dc.line(p.gapLeft, p.border.Top, p.gapRight, p.border.Top, back);
     dc.drawText(m_caption, p.caption, gdi::DT_SINGLELINE | gdi::DT_WORDBREAK | gdi::DT_CENTER | gdi::DT_RIGHT,
-                TranslateColor(m_captionColor));
+                TranslateTextColor(m_captionColor, m_backColor));
     present();
 }
 

@@ -1,3 +1,6 @@
+// GdiPainter: rectangles, lines, gradients and formatted text drawn into a
+// control's surface.
+
 #include "tessellink/gdipainter.h"
 
 #include "controls/themed/boundedcache.h"

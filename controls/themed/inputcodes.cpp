@@ -1,3 +1,6 @@
+// The key codes, shift states, mouse buttons and drop effects of the
+// toolkit's events as the controls' events carry them.
+
 #include "tessellink/inputcodes.h"
 
 #include <QKeyEvent>

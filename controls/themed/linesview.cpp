@@ -1,3 +1,5 @@
+// LinesView: the read-only box of many lines that keeps no document.
+
 #include "controls/themed/linesview.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// LinesView: the read-only box of many lines that keeps no document.
+
 #pragma once
 
 #include "tessellink/xptext.h"

@@ -1,3 +1,5 @@
+// The count of the library's live objects and class-factory locks.
+
 #pragma once
 
 namespace tessellink {

@@ -1,3 +1,6 @@
+// Noticlet: the tray icon, its pictures, tool tip and clicks, and its popup
+// message.
+
 #include "tessellink/noticlet.h"
 
 #include "tessellink/classfactory.h"
@@ -195,10 +198,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        p.drawImage(0, 0, m_owner->m_picture);
+        drawExposed(p, event->region(), m_owner->m_picture);
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -234,10 +237,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        p.drawImage(0, 0, m_owner->m_closePicture);
+        drawExposed(p, event->region(), m_owner->m_closePicture);
     }
     void mousePressEvent(QMouseEvent *event) override
     {

@@ -1,3 +1,5 @@
+// PathLabel: a path shortened at its leading folders to fit its label.
+
 #include "tessellink/pathlabel.h"
 
 #include "tessellink/classfactory.h"
@@ -130,7 +132,7 @@ void PathLabel::DrawPath()
     }
 
     GdiRect drawRect = r;
-    dc.drawText(shown, drawRect, format, TranslateColor(systemColor(ColorBtnText)));
+    dc.drawText(shown, drawRect, format, TranslateTextColor(systemColor(ColorBtnText), surfaceColor()));
     m_shown = shown;
     present();
 }

@@ -1,3 +1,5 @@
+// Progress: the progress bar's looks, percent text and window region.
+
 #include "tessellink/progress.h"
 
 #include "tessellink/classfactory.h"

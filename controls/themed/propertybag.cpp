@@ -1,3 +1,5 @@
+// PropertyBag: design-time properties by key.
+
 #include "tessellink/propertybag.h"
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// SEngine: the flat skin of a form's combo boxes.
+
 #include "tessellink/sengine.h"
 
 #include "tessellink/classfactory.h"

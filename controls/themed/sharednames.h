@@ -1,3 +1,5 @@
+// Property names and the colour white that several controls share.
+
 #pragma once
 
 // Property names and the colour white that several controls share, written once.

@@ -1,3 +1,5 @@
+// Subclass: chosen events of foreign widgets routed to handler objects.
+
 #include "tessellink/subclass.h"
 
 #include "tessellink/classfactory.h"

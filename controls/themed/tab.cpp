@@ -1,3 +1,5 @@
+// Tab: the tab strip's heads, frame, layout, painting and clicks.
+
 #include "tessellink/tab.h"
 
 #include "tessellink/classfactory.h"
@@ -670,8 +672,11 @@ void Tab::EinTaB_Paint(int index)
         dc.painter().drawImage(head.width - right.width(), 0, right);
         dc.setFont(headFont());
         GdiRect text{7, 3, head.width, height};
+        // A style's head is its own light art; without one the head shows
+        // the back colour.
+        const OleColor face = m_style >= 0 && m_style <= 2 ? kWhiteRgb : m_backColor;
         dc.drawText(m_captions[size_t(index)], text, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_NOCLIP,
-                    sysColor(ColorBtnText));
+                    TranslateTextColor(systemColor(ColorBtnText), face));
     }
 }
 
@@ -703,7 +708,7 @@ void Tab::printRaisedCaption(int index)
     dc.setFont(headFont());
     GdiRect text{8, 3, m_raised.width, kRaisedHeight + headGrowth()};
     dc.drawText(m_captions[size_t(index)], text, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_NOCLIP,
-                sysColor(ColorBtnText));
+                TranslateTextColor(systemColor(ColorBtnText), kRaisedBack));
 }
 
 QImage Tab::raisedHeadImage() const

@@ -1,3 +1,5 @@
+// The library's version, its run-time error and the twips of a pixel.
+
 #include "tessellink/error.h"
 #include "tessellink/tessellink.h"
 #include "tessellink/units.h"

@@ -1,3 +1,5 @@
+// ToolTip: the tip window of a form and the tools registered with it.
+
 #include "tessellink/tooltip.h"
 
 #include "tessellink/classfactory.h"

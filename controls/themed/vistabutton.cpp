@@ -1,3 +1,5 @@
+// VistaButton: the push button's face, caption, picture, keys and clicks.
+
 #include "tessellink/vistabutton.h"
 
 #include "tessellink/classfactory.h"

@@ -1,3 +1,5 @@
+// VistaDatePicker: the date field, its calendar panel and the commit of a date.
+
 #include "tessellink/vistadatepicker.h"
 
 #include "controls/themed/datepickerarea.h"

@@ -1,3 +1,5 @@
+// Window handles: numbers that name the controls' windows.
+
 #include "controls/themed/windowhandle.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Window handles: numbers that name the controls' windows and surfaces.
+
 #pragma once
 
 #include <QtGlobal>

@@ -1,3 +1,6 @@
+// WinXPCEngine: the theming engine of one widget, its hooks and the combo box's
+// flat skin.
+
 #include "controls/themed/winxpcengine.h"
 
 #include "tessellink/colors.h"

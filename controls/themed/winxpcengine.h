@@ -1,3 +1,5 @@
+// WinXPCEngine: the theming engine of one widget.
+
 #pragma once
 
 // The theming engine of one widget: classifies the widget, hooks its events

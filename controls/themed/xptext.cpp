@@ -1,3 +1,6 @@
+// XPText: the text box, its border, colours, keys and the lines of a long read-
+// only text.
+
 #include "tessellink/xptext.h"
 
 #include "controls/themed/linesview.h"

@@ -71,7 +71,9 @@ void placeOverOwner(QWidget &window, const QWidget &owner);
 // The toolkit's file dialog writes its size and "Date Modified" columns in
 // the system's locale (C.UTF-8 gives "bytes" and English month names on many
 // systems); after this call `dialog` writes them in the default locale, the
-// program's language.
+// program's language. No report of this upstream is known; the proxy can go
+// when the dialog's model follows the default locale by itself (a dialog
+// under C.UTF-8 with a German default locale showing German month names).
 void showDatesInDefaultLocale(QFileDialog &dialog);
 
 } // namespace sw::platform

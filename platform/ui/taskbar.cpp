@@ -89,8 +89,10 @@ void writeSkipTaskbar(QWidget &widget, bool skip)
 void writeSkipTaskbar(QWidget &, bool) {}
 #endif
 
-// The window manager drops a window's states when it is hidden; the choice is
-// written again before each showing maps the window.
+// The window manager drops a window's states when it is hidden, as the
+// desktop hints ask of it (EWMH, _NET_WM_STATE: removed when the window is
+// withdrawn), so this is no fault to wait out: the choice is written again
+// before each showing maps the window.
 class TaskbarChoice : public QObject
 {
 public:

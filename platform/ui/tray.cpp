@@ -86,6 +86,9 @@ protected:
     // The toolkit takes a second right press soon after the first (the menu
     // that opened has just been closed) for a double click, which its icon in
     // an embedding tray drops: that press opens the menu as the first did.
+    // No report of this upstream is known; the filter can go once the
+    // toolkit's embedded icon reports that press itself, which the second
+    // right click of tests/scripts/tray_clicks.sh in trayer shows without it.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick

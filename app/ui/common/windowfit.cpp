@@ -145,6 +145,9 @@ private:
     // A click on the held window (its title bar, say) makes the window
     // manager give it the keyboard, which it cannot use; the window holding
     // it takes the keyboard instead, so that Escape and Enter still reach it.
+    // This is no window manager's fault and has no upstream report: X has
+    // no mark for a window its program has switched off, so the window
+    // manager gives it the keyboard as it would any other.
     // The holder is the modal dialog, else a window of its own that it
     // serves and that switched it off (the progress window during a run;
     // the window manager activates the main window shown after it when the

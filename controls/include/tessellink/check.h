@@ -1,3 +1,5 @@
+// Check: the painted three-state check box with its caption.
+
 #pragma once
 
 #include "tessellink/control.h"

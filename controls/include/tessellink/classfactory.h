@@ -1,3 +1,6 @@
+// The library's exports with C linkage, its class factories and the
+// registration of its classes.
+
 #pragma once
 
 #include "tessellink/comobject.h"

@@ -1,3 +1,6 @@
+// Colours of the controls: OLE and RGB values, the fixed light scheme and the
+// desktop palette, gradient vertices.
+
 #pragma once
 
 #include "tessellink/tessellink.h"
@@ -69,6 +72,18 @@ TESSELLINK_EXPORT RgbColor sysColor(int index);
 // An OLE colour as RGB: bit 31 clear passes unchanged, bit 31 set is looked
 // up with sysColor(colour & 0x7FFFFFFF).
 TESSELLINK_EXPORT RgbColor TranslateColor(OleColor colour);
+
+// RGB of a system colour index in the fixed light scheme, whatever the
+// application palette: the scheme the controls' own art (their gradients,
+// pictures and fixed colour values) was drawn for. 0 for an unknown index.
+TESSELLINK_EXPORT RgbColor schemeColor(int index);
+
+// A text colour resolved in the palette of the face it is drawn on, so that
+// text and face never come from two palettes: a system colour on a face that
+// is itself a system colour is the palette's (as TranslateColor gives it); on
+// a fixed face, an RGB value or the controls' own art, it is the fixed
+// scheme's. An RGB text colour passes unchanged.
+TESSELLINK_EXPORT RgbColor TranslateTextColor(OleColor text, OleColor face);
 
 // The strict form the grid uses: -1 (all bits set) for a value that is no
 // valid OLE colour (a top byte other than 0x00, 0x02 or 0x80, or a system

@@ -1,3 +1,6 @@
+// ComObject: a control's identity table, its members and events reached by
+// dispatch id.
+
 #pragma once
 
 #include "tessellink/error.h"

@@ -1,3 +1,6 @@
+// Control, the base of the visible controls, and how the controls follow the
+// desktop font.
+
 #pragma once
 
 // Base class of the library's visible controls.
@@ -52,6 +55,9 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+class QRegion;
+
 namespace tessellink {
 
 // Whether the widget directly under the mouse pointer is `window` itself (a
@@ -73,6 +79,18 @@ TESSELLINK_EXPORT double applicationFontPoints();
 TESSELLINK_EXPORT QFont followDesktopFont(const QFont &font);
 // `pixels` of a control's own geometry grown by desktopFontRatio().
 TESSELLINK_EXPORT int grownByDesktopFont(int pixels);
+
+// Lays `image` (placed at the widget's origin) on the parts of `exposed`, one
+// rectangle at a time, each under a clip of just that rectangle, so that
+// the toolkit copies it whole on the painting thread. Through a clip of
+// several rectangles it blends an image span by span and hands the spans
+// of a large area to its global thread pool; where no thread can be started
+// for that pool (an address-space or process limit) the spans are never
+// drawn and the paint waits for them for ever: a window that neither paints
+// nor ends. No report of this upstream is known; the rectangles can go when
+// the toolkit draws the spans of a pool thread it could not start itself,
+// which the test PaintThreads shows when it passes with one plain draw.
+TESSELLINK_EXPORT void drawExposed(QPainter &painter, const QRegion &exposed, const QImage &image);
 
 class TESSELLINK_EXPORT Control : public QWidget, public ComObject
 {

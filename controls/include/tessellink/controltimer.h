@@ -1,3 +1,5 @@
+// ControlTimer: a control's timer, fired directly by tests.
+
 #pragma once
 
 #include "tessellink/tessellink.h"

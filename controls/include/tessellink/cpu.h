@@ -1,3 +1,6 @@
+// CPU: the processor load as the mean of the last samples, invisible at run
+// time.
+
 #pragma once
 
 #include "tessellink/comobject.h"

@@ -1,3 +1,6 @@
+// DataObject: the data of a drop as the controls' drag-and-drop events hand it
+// to the host.
+
 #pragma once
 
 // The data of a drop as the controls' drag-and-drop events hand it to the

@@ -1,3 +1,6 @@
+// The numbered run-time errors the library's members raise, Error and its
+// numbers.
+
 #pragma once
 
 #include "tessellink/tessellink.h"

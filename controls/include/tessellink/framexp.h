@@ -1,3 +1,5 @@
+// FrameXP: the group frame, a rounded rectangle broken by its caption.
+
 #pragma once
 
 #include "tessellink/control.h"

@@ -1,3 +1,6 @@
+// GdiPainter: drawing into a control's surface by rectangles, lines, gradients
+// and formatted text.
+
 #pragma once
 
 #include "tessellink/colors.h"

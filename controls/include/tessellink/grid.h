@@ -1,3 +1,5 @@
+// Grid: the list-and-grid control and the files its members are split over.
+
 #pragma once
 
 // The list-and-grid control. Its members are split over several files:
@@ -631,6 +633,9 @@ private:
     void paintRows(RowsPaint &paint, int firstRow, int visibleRows);
     int paintRow(RowsPaint &paint, int pos, int y);
     void paintRowBackground(RowsPaint &paint, int pos, int y, int h, bool selected);
+    // The back colour of an unselected row at display position `pos`: the
+    // alternating colour on every second row where asked.
+    OleColor rowFace(int pos) const;
     void paintColumnLines(const RowsPaint &paint);
     void paintFocusMark(GdiPainter &dc, int gridRight);
     // Repaints the whole header row (every cell in state 1), writes each

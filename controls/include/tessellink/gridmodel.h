@@ -1,3 +1,5 @@
+// GridModel: the grid's data, its display order and its sort, without widgets.
+
 #pragma once
 
 // The grid's data: columns, rows, cells, shared colour pairs, the display

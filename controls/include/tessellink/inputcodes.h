@@ -1,3 +1,6 @@
+// The codes the controls' events carry: key codes, shift state, mouse buttons,
+// drop effects.
+
 #pragma once
 
 // The codes the controls' events carry: key codes of the virtual-key table

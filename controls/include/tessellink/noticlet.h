@@ -1,3 +1,6 @@
+// Noticlet: the tray icon in the desktop's notification area, with its popup
+// message.
+
 #pragma once
 
 #include "tessellink/control.h"

@@ -1,3 +1,6 @@
+// PathLabel: a label for file paths whose leading folders give way to ".." when
+// it is too narrow.
+
 #pragma once
 
 #include "tessellink/control.h"

@@ -1,3 +1,5 @@
+// Progress: the progress bar in seven looks.
+
 #pragma once
 
 #include "tessellink/control.h"

@@ -1,3 +1,5 @@
+// PropertyBag: the design-time properties of one control, by key.
+
 #pragma once
 
 #include "tessellink/tessellink.h"

@@ -1,3 +1,6 @@
+// SEngine: the theming engine of a form, which gives its combo boxes a flat
+// skin.
+
 #pragma once
 
 #include "tessellink/comobject.h"

@@ -1,3 +1,5 @@
+// Subclass: chosen events of a host form's widgets routed to handler objects.
+
 #pragma once
 
 // Routing chosen events of foreign widgets (the widgets of a host form) to

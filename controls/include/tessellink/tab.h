@@ -1,3 +1,5 @@
+// Tab: the tab strip, its heads over a framed page area.
+
 #pragma once
 
 #include "tessellink/control.h"

@@ -1,3 +1,5 @@
+// The library's export mark and its version.
+
 #pragma once
 
 // Symbols the control library shows to its hosts.

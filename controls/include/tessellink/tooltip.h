@@ -1,3 +1,5 @@
+// ToolTip: the tool tips of the controls of one form.
+
 #pragma once
 
 #include "tessellink/colors.h"

@@ -1,3 +1,6 @@
+// Units: rounding, twips and pixels, the library's conversions of positions and
+// sizes.
+
 #pragma once
 
 #include "tessellink/tessellink.h"

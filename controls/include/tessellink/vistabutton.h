@@ -1,3 +1,5 @@
+// VistaButton: the painted push button with its caption and picture.
+
 #pragma once
 
 #include "tessellink/control.h"

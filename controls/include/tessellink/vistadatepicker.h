@@ -1,3 +1,5 @@
+// VistaDatePicker: the date field with its drop-down calendar.
+
 #pragma once
 
 #include "tessellink/control.h"

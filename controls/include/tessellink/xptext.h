@@ -1,3 +1,6 @@
+// XPText: the text box (one line or many, editable or read-only) and the lines
+// of a long read-only text.
+
 #pragma once
 
 #include <memory>

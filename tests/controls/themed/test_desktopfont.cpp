@@ -3,11 +3,13 @@
 // grow with the application font and stay whole inside their rooms; at the
 // 9-point font they are drawn as made.
 
+#include "contrast.h"
 #include "fakes.h"
 #include "render.h"
 #include "tessellink/check.h"
 #include "tessellink/classfactory.h"
 #include "tessellink/grid.h"
+#include "tessellink/pathlabel.h"
 #include "tessellink/control.h"
 #include "tessellink/progress.h"
 #include "tessellink/tab.h"
@@ -21,9 +23,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QFont>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 using namespace tessellink;
@@ -398,4 +403,92 @@ TEST(DesktopFont, UnderADarkPaletteThePaintedControlsTakeItsWindowAndTextColours
     EXPECT_GT(redOf(shown.ink), 0xA0) << "the text is not light on the dark cells";
     EXPECT_EQ(shown.band, rgb(0x30, 0x30, 0x30)) << "the band behind the heads keeps the light scheme";
     EXPECT_EQ(paint().cell, before.cell) << "the light palette back, the light scheme is back";
+}
+
+namespace {
+
+// How far the text inside `area` stands out from its face: each row's most
+// frequent colour is taken as the face there (the faces are flat or
+// gradients from top to bottom) and the result is the strongest contrast of
+// any pixel of the row with it. `area` holds text and face only.
+double textContrast(const QImage &image, const QRect &area)
+{
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::map<RgbColor, int> counts;
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[at(image, x, y)];
+        const auto face = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto &a, const auto &b) { return a.second < b.second; });
+        for (const auto &[colour, n] : counts)
+            best = std::max(best, sw::test::contrast(toQRgb(colour), toQRgb(face->first)));
+    }
+    return best;
+}
+
+// A palette as a dark desktop scheme sets it.
+QPalette darkDesktop()
+{
+    QPalette dark = QApplication::palette();
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor light(0xEE, 0xEE, 0xEE);
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase, QPalette::ToolTipBase})
+        dark.setColor(role, window);
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        dark.setColor(role, light);
+    return dark;
+}
+
+} // namespace
+
+// Under a dark desktop palette every text a control paints stands out from
+// the face it is painted on (at least 4.5:1): the captions of the tab heads
+// (the raised one too), the header of a grid and its rows, those of the
+// alternating colour among them, in the look the program's grids have, and
+// captions in the system's text colour on a fixed white face.
+TEST(DesktopFont, UnderADarkPaletteEveryTextStandsOutFromItsFace)
+{
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(darkDesktop());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+
+    std::unique_ptr<Tab> tab(createControl<Tab>(nullptr, Ambient{}));
+    tab->resize(400, 80);
+    for (int i = 0; i < 3; ++i)
+        tab->setTabCaption(qint16(i), QStringLiteral("Überprüfen"));
+    tab->setTabs(3);
+    tab->setCurrentTab(2);
+    tab->show();
+    const QImage strip = render(*tab);
+    EXPECT_GE(textContrast(strip, tab->raisedHeadRect().adjusted(7, 3, -7, -1)), 4.5) << "the selected head";
+    for (int i : {0, 2})
+        EXPECT_GE(textContrast(strip, tab->headRect(i).adjusted(6, 3, -6, -2)), 4.5) << "head " << i;
+
+    std::unique_ptr<Grid> grid(createControl<Grid>(nullptr));
+    grid->resize(400, 200);
+    grid->setThemeColor(Grid::gdTCVista);
+    grid->setThemeStyle(Grid::gdTSWindowsVista);
+    grid->AddColumn(QStringLiteral("Name"), 4000);
+    for (int i = 0; i < 4; ++i)
+        grid->AddItem(QStringLiteral("Dokumente"));
+    grid->setRedraw(true);
+    const QImage cells = render(*grid);
+    EXPECT_GE(textContrast(cells, QRect(4, 2, 150, grid->RowTop(0) - 5)), 4.5) << "the header";
+    const int rowHeight = grid->RowTop(1) - grid->RowTop(0);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_GE(textContrast(cells, QRect(4, grid->RowTop(row) + 2, 150, rowHeight - 4)), 4.5) << "row " << row;
+
+    // A caption in the system's text colour on a fixed white face.
+    std::unique_ptr<PathLabel> path(createControl<PathLabel>(nullptr));
+    path->resize(300, 24);
+    path->setBackColor(0xFFFFFF);
+    path->setCaption(QStringLiteral("/home/anna/Dokumente"));
+    EXPECT_GE(textContrast(render(*path), QRect(0, 0, 300, 24)), 4.5) << "the path label";
+    std::unique_ptr<Check> check(createControl<Check>(nullptr));
+    check->resize(200, 24);
+    check->setBackColor(0xFFFFFF);
+    check->setForeColor(systemColor(ColorBtnText));
+    check->setCaption(QStringLiteral("Unterordner"));
+    EXPECT_GE(textContrast(render(*check), QRect(24, 0, 170, 24)), 4.5) << "the check box";
 }

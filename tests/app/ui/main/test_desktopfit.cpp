@@ -14,6 +14,7 @@
 #include "app/ui/task/frmexceptions.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
+#include "contrast.h"
 #include "environment.h"
 #include "platform/ui/dialogs.h"
 #include "test_window_support.h"
@@ -45,7 +46,6 @@
 #include <QToolTip>
 #include <QWindow>
 
-#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -55,25 +55,10 @@
 
 namespace {
 
+using sw::test::contrast;
 using sw::test::runPostedEvents;
 
 // ---- shared -----------------------------------------------------------------
-
-double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The strongest contrast between the most frequent colour of `area` (its
 // background) and any other pixel in it (the text).
