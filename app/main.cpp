@@ -14,6 +14,7 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runview.h"
 #include "platform/termination.h"
+#include "platform/ui/desktopsession.h"
 #include "platform/ui/fontwarmup.h"
 
 #include <QApplication>
@@ -137,6 +138,14 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
 
 int main(int argc, char **argv)
 {
+    // Without a display the toolkit would abort: said in words instead.
+    if (const QString missing = sw::platform::missingDisplay(argc, argv); !missing.isEmpty()) {
+        const QByteArray line = "Sumwright: Das Programm braucht eine Desktop-Sitzung mit grafischer Anzeige und "
+                                "wurde nicht gestartet: "
+                                + missing.toUtf8() + ".\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
+        return 1;
+    }
     // First of all, before the toolkit connects to the display and reads the
     // fonts: from here on a request to end from outside is kept for the
     // event loop instead of killing the program (the windows' load then ends

@@ -19,8 +19,12 @@
 //        verifies a check file or task file (see verify_modes.h)
 //   engine_bench walk DIR
 //        the folder walk of the search for new files alone: lists DIR's files
-//        (subfolders and hidden files) into a file list; prints files, seconds
-//        (exit code 2 when the walk failed, with the reason)
+//        (subfolders and hidden files) into a file list, timed, then prints
+//        them one a line and the count and seconds; names what it left out as
+//        create does (a folder it could not open and a file it cannot read on
+//        stderr with why, exit code 1; a link not followed on stdout). Exit
+//        code 2 when DIR is not read (not a folder, a virtual file system) or
+//        the walk failed, with the reason.
 //   engine_bench compare [--rounds N] [--threads N] [--one-thread] DIR
 //        what a user waits for: whole processes, each started on its own and
 //        timed from start to exit, wall and CPU time (user + system), in
@@ -58,8 +62,10 @@
 //        the engine's run alone is printed beside the whole process too: the
 //        seconds `engine_bench create` times around the run (the walk, the
 //        digests and the written check file), without the process's start
-//        (loading the libraries) and end. A folder whose run alone takes less
-//        than 0.1 s is too small to give a rate: said so, exit code 2.
+//        (loading the libraries) and end. A folder that holds less than
+//        64 MiB is too small to give a rate (the run's own start and end
+//        would outweigh its hashing): said so before anything is run, exit
+//        code 2. A folder create cannot read whole is refused too.
 //   engine_bench bare [--threads N] [--print] LIST
 //        the floor (bare_loop.h): N threads (0: as many as cores), each taking
 //        the next name of LIST (NUL-terminated names, as `find -print0` writes
@@ -72,7 +78,8 @@
 //        the pass over a check file that verify makes on the run's thread
 //        before any file is hashed (its entries counted, every line read):
 //        prints the entries and each round's milliseconds, then their median;
-//        a file that cannot be read is refused as verify refuses it (exit code 2)
+//        a file that cannot be read, or that is no check file, is refused as
+//        verify refuses it (exit code 2)
 //   engine_bench threads COMMAND [ARGS...]
 //        runs COMMAND and prints how busy each of its threads was (share of
 //        the wall time on a processor) with its context switches
@@ -326,6 +333,21 @@ QString targetFolder(const Options &o)
     return QString();
 }
 
+// The walk does not read a virtual file system (/proc, /sys): true, after
+// saying so as the program says it of such a file (never as whatever writing
+// there would fail with), for a folder on one.
+bool refusedAsVirtual(const QString &folder)
+{
+    if (!virtualfs::FileCheck().onVirtualFileSystem(folder.endsWith(QLatin1Char('/')) ? folder
+                                                                                       : folder + QLatin1Char('/')))
+        return false;
+    std::fprintf(stderr, "the folder cannot be read: %s: %s\n", verifymodes::shown(folder).constData(),
+                 verifymodes::shown(getText(QStringLiteral("Reason.VirtualFileSystem"),
+                                            QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht gelesen")))
+                     .constData());
+    return true;
+}
+
 int createCommand(const Options &o)
 {
     const QString folder = absoluteFileName(o.target);
@@ -333,18 +355,8 @@ int createCommand(const Options &o)
         std::fprintf(stderr, "not a folder: %s\n", verifymodes::shown(folder).constData());
         return 2;
     }
-    // The walk does not read a virtual file system (/proc, /sys): said as
-    // the program says it of such a file, never as whatever writing there
-    // would fail with.
-    if (virtualfs::FileCheck().onVirtualFileSystem(folder.endsWith(QLatin1Char('/')) ? folder
-                                                                                      : folder + QLatin1Char('/'))) {
-        std::fprintf(stderr, "the folder cannot be read: %s: %s\n", verifymodes::shown(folder).constData(),
-                     verifymodes::shown(getText(QStringLiteral("Reason.VirtualFileSystem"),
-                                                QStringLiteral("virtuelles Dateisystem, sein Inhalt wird nicht "
-                                                               "gelesen")))
-                         .constData());
+    if (refusedAsVirtual(folder))
         return 2;
-    }
     programState().texts.initSharedTexts();
     cFileHash engine;
     engine.setWorkerCount(o.threads);
@@ -414,24 +426,48 @@ int createCommand(const Options &o)
 int walkCommand(const Options &o)
 {
     const QString folder = targetFolder(o);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || refusedAsVirtual(folder))
         return 2;
     QTemporaryDir scratch;
-    if (!scratch.isValid())
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "no work folder can be made: %s\n", verifymodes::shown(QDir::tempPath()).constData());
         return 2;
+    }
+    const QString list = scratch.filePath(QStringLiteral("files.lst"));
     cFiles files;
     QElapsedTimer timer;
     timer.start();
     qint32 count = 0;
+    cFileHash::RunResult result;
     try {
-        count = files.addFiles(scratch.filePath(QStringLiteral("files.lst")), folder, QStringLiteral("*"), true, true,
-                               false);
+        count = files.addFiles(list, folder, QStringLiteral("*"), true, true, false);
     } catch (const cFilesError &error) {
         std::fprintf(stderr, "the run failed: %s\n", verifymodes::shown(error.description).constData());
         return 2;
     }
-    std::printf("files %d  seconds %.3f\n", count, double(timer.nsecsElapsed()) / 1e9);
-    return 0;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.skipped = files.takeSkipped();
+    // The files as the list holds them, one a line, after the walk's time.
+    QFile in(list);
+    if (count > 0 && !in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the run failed: the file list cannot be read: %s: %s\n",
+                     verifymodes::shown(list).constData(), qPrintable(systemReason(verifymodes::fileReadError(list))));
+        return 2;
+    }
+    for (bool first = true; in.isOpen() && !in.atEnd(); first = false) {
+        const QByteArray line = runfiles::chopLineEnd(in.readLine());
+        if (!first && !line.isEmpty())
+            std::printf("%s\n", verifymodes::shown(cFiles::pathOfListLine(decodeFileName(line))).constData());
+    }
+    // What the walk left out is named with why, as create names it.
+    QStringList unread;
+    QStringList notFollowed;
+    verifymodes::addSkipped(unread, notFollowed, result);
+    const QHash<QString, QString> reasons = verifymodes::skippedReasons(result);
+    verifymodes::printLeftOut(stdout, "not followed: ", notFollowed, reasons);
+    verifymodes::printLeftOut(stderr, "unreadable: ", unread, reasons);
+    std::printf("files %d  seconds %.3f\n", count, seconds);
+    return unread.isEmpty() ? 0 : 1;
 }
 
 int bareCommand(const Options &o)
@@ -685,9 +721,6 @@ int limitCommand(const Options &o)
     const QString folder = targetFolder(o);
     if (folder.isEmpty())
         return 2;
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return 2;
     qint64 bytes = 0;
     qint64 files = 0;
     for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -695,6 +728,25 @@ int limitCommand(const Options &o)
         it.next();
         bytes += it.fileInfo().size();
         ++files;
+    }
+    // A rate is bytes over seconds: a folder of less than this gives none
+    // worth the name, whatever the machine, as the run's own start and end
+    // (its work folder, the check file, the threads) outweigh its hashing.
+    // Decided by what the folder holds, never by how long a run took.
+    constexpr qint64 kSmallestFolder = qint64(64) << 20;
+    if (bytes < kSmallestFolder) {
+        std::fprintf(stderr,
+                     "the folder is too small to measure: %s: %lld %s, %lld bytes; a rate needs %lld bytes (64 "
+                     "MiB) at least\n",
+                     verifymodes::shown(folder).constData(), (long long)files, files == 1 ? "file" : "files",
+                     (long long)bytes,
+                     (long long)kSmallestFolder);
+        return 2;
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "no work folder can be made: %s\n", verifymodes::shown(QDir::tempPath()).constData());
+        return 2;
     }
     const int cores = QThread::idealThreadCount();
     const QString checkFile = scratch.filePath(QStringLiteral("engine.md5"));
@@ -713,18 +765,10 @@ int limitCommand(const Options &o)
                               QString::number(cores)};
     using processruns::run;
     const QByteArray loadBefore = loadAverage();
-    if (run(engineCreate, folder, engineOut).exitCode != 0) {
-        std::fprintf(stderr, "the warm-up run failed: engine_bench create %s\n", verifymodes::shown(folder).constData());
-        return 2;
-    }
-    // A run shorter than this gives no rate: the timer's steps and the
-    // run's own start and end outweigh the hashing.
-    constexpr double kShortestRun = 0.1;
-    if (const double warmUp = runSeconds(engineOut); warmUp < kShortestRun) {
-        std::fprintf(stderr,
-                     "the folder is too small to measure: %s: %lld files, %lld bytes, its run took %.3f s; a rate "
-                     "needs a run of %.1f s at least\n",
-                     verifymodes::shown(folder).constData(), (long long)files, (long long)bytes, warmUp, kShortestRun);
+    // The warm-up run: a folder create cannot read whole is no measure of it.
+    if (const int code = run(engineCreate, folder, engineOut).exitCode; code != 0) {
+        std::fprintf(stderr, "the warm-up run failed (exit code %d, the reason above): engine_bench create %s\n", code,
+                     verifymodes::shown(folder).constData());
         return 2;
     }
     std::vector<double> engineRates;
@@ -792,6 +836,19 @@ int censusCommand(const Options &o)
 {
     if (!verifymodes::givenFileReadable(o.target))
         return 2;
+    // Verify counts nothing of a file that is no check file: it refuses it.
+    bool checkFile = false;
+    {
+        QStringList failures;
+        const verifymodes::FailureRecord record(failures);
+        checkFile = cFiles().isGoodFile(o.target);
+        if (verifymodes::printFailures(failures))
+            return 2;
+    }
+    if (!checkFile) {
+        std::fprintf(stderr, "neither a check file nor a task file: %s\n", verifymodes::shown(o.target).constData());
+        return 2;
+    }
     std::vector<double> ms;
     qint64 entries = 0;
     for (int round = 0; round < qMax(1, o.rounds); ++round) {

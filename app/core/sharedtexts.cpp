@@ -74,29 +74,51 @@ void SharedTexts::initSharedTexts()
 bool SharedTexts::isValidTypePattern(const QString &currentText, const QStringList &entries,
                                      const QString &pattern) const
 {
+    return typePatternFault(currentText, entries, pattern).isEmpty();
+}
+
+QString SharedTexts::typePatternFault(const QString &currentText, const QStringList &entries,
+                                      const QString &pattern) const
+{
+    const QString noneTyped =
+        text(QStringLiteral("Messages.TypeFault.NoneTyped"), QStringLiteral("Es ist keine Dateiendung eingetragen."));
     if (currentText == m_customDataTypeLabel)
-        return false;
+        return noneTyped;
     for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
         if (entries.at(i) == pattern)
-            return true;
+            return {};
     }
 
     QString normalised = pattern;
     normalised.remove(QLatin1Char(' '));
     normalised.replace(QLatin1Char(';'), QLatin1Char(','));
     if (normalised.isEmpty())
-        return false;
+        return noneTyped;
     const QStringList parts = normalised.split(QLatin1Char(','));
     for (const QString &part : parts) {
         if (part.isEmpty())
-            return false;
+            return text(QStringLiteral("Messages.TypeFault.EmptyPart"),
+                        QStringLiteral("Vor, zwischen oder nach den Trennzeichen (\",\" oder \";\") fehlt eine "
+                                       "Dateiendung."));
     }
     if (normalised == QLatin1String("*"))
-        return true;
+        return {};
     static const QString forbidden = QStringLiteral("?:/\\*<>|");
     for (const QChar c : normalised) {
         if (forbidden.contains(c))
-            return false;
+            return text(QStringLiteral("Messages.TypeFault.WrongChar"),
+                        QStringLiteral("Das Zeichen \"%1\" darf in einer Dateiendung nicht stehen; Endungen "
+                                       "werden ohne \"*.\" eingetragen."))
+                .replace(QStringLiteral("%1"), c);
     }
-    return true;
+    return {};
+}
+
+QString SharedTexts::typePatternRefusal(const QString &key, const QString &defaultText, const QString &fault) const
+{
+    QString refusal = text(key, defaultText);
+    if (refusal.contains(QStringLiteral("%1")))
+        return refusal.replace(QStringLiteral("%1"), fault);
+    const qsizetype end = refusal.indexOf(QStringLiteral("\r\n"));
+    return end < 0 ? refusal + QStringLiteral("\r\n") + fault : refusal.insert(end, QStringLiteral("\r\n") + fault);
 }

@@ -73,6 +73,14 @@ public:
     // The file-type pattern test of the type combo boxes, given the box's
     // current text and its list entries (the last entry being the custom entry).
     bool isValidTypePattern(const QString &currentText, const QStringList &entries, const QString &pattern) const;
+    // What is wrong with such a pattern, in the user's words ("" when it is
+    // valid): nothing typed, an empty place between separators, or the first
+    // character an extension may not hold, named.
+    QString typePatternFault(const QString &currentText, const QStringList &entries, const QString &pattern) const;
+    // The box's refusal of a pattern: the text of `key` (its default
+    // `defaultText`), with the fault put in for "%1" (on a line of its own
+    // after the first line when the text has no "%1").
+    QString typePatternRefusal(const QString &key, const QString &defaultText, const QString &fault) const;
 
 private:
     bool m_languageLoaded = false;

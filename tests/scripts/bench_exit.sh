@@ -166,6 +166,28 @@ expect "create, the folder is read-only" 2 "the folder cannot take the check fil
 grep -q "Permission denied" "$sandbox/err.log" || fail "the read-only folder's reason is not given"
 [ -e "$readonly_dir/checksum.md5" ] && fail "a check file appeared in the read-only folder"
 
+# ---- walk ----
+# The files as the walk lists them, one a line; what it cannot read is named
+# with why, as create names it.
+expect "walk, everything readable" 0 "" "$bench" walk "$data"
+expect_out "walk, the files listed" "$data/a.txt"
+expect_out "walk, the files listed" "$data/sub/b.txt"
+expect_out "walk, the check file too" "$data/checksum.md5"
+expect_out "walk, the files counted" "files 3 "
+walked="$shared/walked"
+mkdir -p "$walked/locked"
+echo omikron >"$walked/o.txt"
+echo pi >"$walked/locked/p.txt"
+chmod 755 "$walked"
+chmod 000 "$walked/locked"
+expect "walk, a subfolder cannot be read" 1 "unreadable: $walked/locked (Zugriff verweigert)" \
+    "${as_user[@]}" "$bench" walk "$walked"
+expect_out "walk, the readable file beside it" "$walked/o.txt"
+expect "walk, a virtual file system" 2 "the folder cannot be read: /proc/self: virtuelles Dateisystem" \
+    "$bench" walk /proc/self
+[ -s "$sandbox/out.log" ] && fail "walk counted a virtual file system: $(cat "$sandbox/out.log")"
+expect "walk, the target is a file" 2 "not a folder: $sandbox/file.txt" "$bench" walk "$sandbox/file.txt"
+
 # ---- an output folder that another user replaced by a link ----
 # In a folder every user may write (sticky, like /tmp) another user put a
 # link to a victim's folder where the output folder was: the run refuses it
@@ -342,11 +364,28 @@ expect "census, the file cannot be read" 2 "cannot read the file: $sandbox/unrea
     "$bench" census "$sandbox/unreadable.md5"
 expect "census, a check file" 0 "" "$bench" census --rounds 1 "$sandbox/clean.md5"
 expect_out "census, a check file" "entries 2 "
+expect "census, a file that is no check file" 2 "neither a check file nor a task file: $sandbox/file.txt" \
+    "$bench" census --rounds 1 "$sandbox/file.txt"
+[ -s "$sandbox/out.log" ] && fail "census counted a file that is no check file: $(cat "$sandbox/out.log")"
 
-# A folder too small to give a rate is said to be so, never measured at 0.0 MB/s.
-expect "limit, a tiny folder" 2 "the folder is too small to measure: $data: " \
+# A folder too small to give a rate is said to be so, never measured at 0.0
+# MB/s: decided by what the folder holds (64 MiB), however busy the machine.
+expect "limit, a tiny folder" 2 "the folder is too small to measure: $data: .* bytes; a rate needs" \
     "$bench" limit --rounds 1 "$data"
 grep -q "MB/s" "$sandbox/out.log" && fail "limit gave a rate of a tiny folder: $(cat "$sandbox/out.log")"
+sized="$sandbox/sized"
+mkdir -p "$sized"
+truncate -s $((64 * 1024 * 1024 - 1)) "$sized/zeros.bin"
+expect "limit, a folder a byte short of 64 MiB" 2 "the folder is too small to measure: $sized: 1 file, 67108863 bytes" \
+    "$bench" limit --rounds 1 "$sized"
+truncate -s $((64 * 1024 * 1024)) "$sized/zeros.bin"
+if command -v openssl >/dev/null; then
+    expect "limit, a folder of 64 MiB" 0 "" "$bench" limit --rounds 1 "$sized"
+    expect_out "limit, a folder of 64 MiB" "engine / MD5 limit"
+else
+    echo "skipped: limit's measured row needs openssl"
+fi
+rm -f "$sized/zeros.bin"
 
 # The bare loop: no digest for a file it could not read, named with why; a
 # name is printed escaped.
@@ -382,4 +421,16 @@ if mount -t tmpfs -o size=16k tmpfs "$full" 2>/dev/null; then
 else
     echo "skipped: the full-disk rows need the right to mount"
 fi
+# The sandbox of a script goes whole, its closed and read-only folders too,
+# also for an ordinary user (as root, as the user "nobody").
+script_dir=$(cd "$(dirname "$0")" && pwd)
+left=$("${as_user[@]}" bash -c 'source "$1/lib/sandbox.bash" /bin/true
+    mkdir -p "$sandbox/closed/inner" "$sandbox/read-only"
+    touch "$sandbox/closed/inner/a" "$sandbox/read-only/b"
+    chmod 000 "$sandbox/closed"
+    chmod 555 "$sandbox/read-only"
+    echo "$sandbox"' sandbox "$script_dir")
+[ -n "$left" ] || fail "the sandbox script printed no folder"
+[ -e "$left" ] && fail "a script's sandbox was left behind: $left"
+echo "ok: a script's sandbox goes whole"
 echo "PASS"

@@ -9,8 +9,13 @@
 
 bool isValidTypePattern(const QComboBox *combo, const QString &pattern)
 {
+    return typePatternFault(combo, pattern).isEmpty();
+}
+
+QString typePatternFault(const QComboBox *combo, const QString &pattern)
+{
     QStringList entries;
     for (int i = 0; i < combo->count(); ++i)
         entries.append(combo->itemText(i));
-    return programState().texts.isValidTypePattern(combo->currentText(), entries, pattern);
+    return programState().texts.typePatternFault(combo->currentText(), entries, pattern);
 }

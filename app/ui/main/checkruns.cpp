@@ -216,9 +216,12 @@ void CheckRuns::createHashfile(RunRequest request)
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return;
     }
-    if (!m_window.createPage()->hasValidTypePattern()) {
-        msgBox(text("Main.InvalidDataType", "Der von Ihnen gewählte Datentyp ist ungültig!\r\nEine gültige Eingabe "
-                                            "lautet beispielsweise \"exe, dll\"."),
+    if (const QString fault = m_window.createPage()->typePatternFault(); !fault.isEmpty()) {
+        msgBox(programState().texts.typePatternRefusal(
+                   QStringLiteral("Main.InvalidDataType"),
+                   QStringLiteral("Der von Ihnen gewählte Datentyp ist ungültig!\r\n%1\r\nEine gültige Eingabe lautet "
+                                  "beispielsweise \"txt, conf\"."),
+                   fault),
                msgOKOnly | msgExclamation, m_window.windowTitle());
         m_window.createPage()->focusTypes();
         return;

@@ -168,9 +168,9 @@ RunRequest CreatePage::request() const
     return request;
 }
 
-bool CreatePage::hasValidTypePattern() const
+QString CreatePage::typePatternFault() const
 {
-    return isValidTypePattern(cmbTypen, m_typePattern);
+    return ::typePatternFault(cmbTypen, m_typePattern);
 }
 
 void CreatePage::focusTypes()

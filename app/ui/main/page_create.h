@@ -48,7 +48,8 @@ public:
     // The run the page asks for: its folder, types and options.
     RunRequest request() const;
     // The type pattern is a valid one; the focus goes to the type list.
-    bool hasValidTypePattern() const;
+    // What is wrong with the typed file types ("" when they are valid).
+    QString typePatternFault() const;
     void focusTypes();
 
     tessellink::Check *chkSubFolders = nullptr;

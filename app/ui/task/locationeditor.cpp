@@ -720,15 +720,18 @@ bool LocationEditor::leaveCheck()
         return true;
     m_checking = true;
     const QString text = m_cmbTypen->currentText();
-    bool valid = isValidTypePattern(m_cmbTypen, text);
+    const QString fault = typePatternFault(m_cmbTypen, text);
+    const bool valid = fault.isEmpty();
     if (valid) {
         restTypeBox();
         m_grid->Refresh();
         m_grid->setRedraw(true);
     } else {
-        msgBox(getText(QStringLiteral("Messages.InvalidDataType"),
-                       QStringLiteral("Ihre Eingabe ist ungültig!\r\n"
-                                      "Eine gültige Eingabe lautet beispielsweise \"exe, dll\".")),
+        msgBox(programState().texts.typePatternRefusal(
+                   QStringLiteral("Messages.InvalidDataType"),
+                   QStringLiteral("Ihre Eingabe ist ungültig!\r\n%1\r\nEine gültige Eingabe lautet beispielsweise "
+                                  "\"txt, conf\"."),
+                   fault),
                msgExclamation, windowCaption(), nullptr);
         m_cmbTypen->setEditText(m_previousTypeText);
         m_cmbTypen->setFocus(Qt::OtherFocusReason);

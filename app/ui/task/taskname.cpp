@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -43,14 +44,36 @@ bool taskNameExists(const QStringList &taskNames, const QString &name, const QSt
     return false;
 }
 
-bool hasWrongNameChars(const QString &name)
+namespace {
+
+// The first character of the name that a task name may not hold; none when
+// there is none.
+std::optional<QChar> firstWrongNameChar(const QString &name)
 {
     static const QString wrong = QStringLiteral("\\/:*?\"<>|\t\r\n");
     for (const QChar c : name) {
         if (wrong.contains(c))
-            return true;
+            return c;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The character as the refusal names it: in quotes, a tab or a line break by
+// what it is.
+QString wrongCharNamed(QChar c)
+{
+    if (c == QLatin1Char('\t'))
+        return getText(QStringLiteral("Messages.WrongChar.Tab"), QStringLiteral("einen Tabulator"));
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        return getText(QStringLiteral("Messages.WrongChar.LineBreak"), QStringLiteral("einen Zeilenumbruch"));
+    return QLatin1Char('"') + c + QLatin1Char('"');
+}
+
+} // namespace
+
+bool hasWrongNameChars(const QString &name)
+{
+    return firstWrongNameChar(name).has_value();
 }
 
 QString nameCheckMessage(const QString &name, bool inUse)
@@ -58,9 +81,13 @@ QString nameCheckMessage(const QString &name, bool inUse)
     if (name.isEmpty())
         return getText(QStringLiteral("Messages.NoTaskName"),
                        QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein."));
-    if (hasWrongNameChars(name))
-        return getText(QStringLiteral("Messages.WrongChars"),
-                       QStringLiteral("Der Name darf keines der folgenden\r\nZeichen enthalten: \\ / : * ? \" < > |"));
+    if (const std::optional<QChar> wrong = firstWrongNameChar(name))
+        // Which character was typed, then the rule.
+        return getText(QStringLiteral("Messages.WrongCharTyped"), QStringLiteral("Der Name enthält %1."))
+                   .replace(QStringLiteral("%1"), wrongCharNamed(*wrong))
+               + QStringLiteral("\r\n")
+               + getText(QStringLiteral("Messages.WrongChars"),
+                         QStringLiteral("Der Name darf keines der folgenden\r\nZeichen enthalten: \\ / : * ? \" < > |"));
     if (inUse)
         return getText(QStringLiteral("Messages.TaskNameExists"),
                        QStringLiteral("Der Name existiert bereits!\r\nBitte wählen Sie einen anderen Namen aus."));

@@ -14,6 +14,9 @@ cleanup() {
         kill -9 "$pid" 2>/dev/null
     done
     wait 2>/dev/null
+    # Folders a script left read-only or closed are opened up first: an
+    # ordinary user could remove nothing in them.
+    chmod -R u+rwX "$sandbox" 2>/dev/null
     rm -rf "$sandbox"
 }
 trap cleanup EXIT

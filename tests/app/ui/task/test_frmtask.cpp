@@ -37,6 +37,11 @@ namespace {
 const QString noName = QStringLiteral("Bitte geben Sie einen Namen für den Auftrag ein.");
 const QString wrongChars =
     QStringLiteral("Der Name darf keines der folgenden\r\nZeichen enthalten: \\ / : * ? \" < > |");
+// The refusal of a name: which character was typed, then the rule.
+QString wrongChar(const char *named)
+{
+    return QStringLiteral("Der Name enthält ") + QString::fromUtf8(named) + QStringLiteral(".\r\n") + wrongChars;
+}
 const QString nameExists = QStringLiteral("Der Name existiert bereits!\r\nBitte wählen Sie einen anderen Namen aus.");
 
 class TaskWizard : public sw::test::WizardTest
@@ -93,10 +98,18 @@ TEST_F(TaskWizard, NameValidationTable)
         QString message;
     };
     const Case cases[] = {
-        {"", false, noName},           {"   ", false, QString()},      {"a/b", false, wrongChars},
-        {"a*b", false, wrongChars},    {"a\"b", false, wrongChars},    {"a\\b", false, wrongChars},
-        {"a|b", false, wrongChars},    {"a\tb", false, wrongChars},    {"a\rb", false, wrongChars},
-        {"a\nb", false, wrongChars},   {" Backup ", false, QString()}, // not trimmed
+        {"", false, noName},
+        {"   ", false, QString()},
+        {"a/b", false, wrongChar("\"/\"")},
+        {"a*b", false, wrongChar("\"*\"")},
+        {"a\"b", false, wrongChar("\"\"\"")},
+        {"a\\b", false, wrongChar("\"\\\"")},
+        {"a|b", false, wrongChar("\"|\"")},
+        {"a:b?", false, wrongChar("\":\"")}, // the first one typed
+        {"a\tb", false, wrongChar("einen Tabulator")},
+        {"a\rb", false, wrongChar("einen Zeilenumbruch")},
+        {"a\nb", false, wrongChar("einen Zeilenumbruch")},
+        {" Backup ", false, QString()}, // not trimmed
         {"backup", false, nameExists}, {"BACKUP", false, nameExists},  {"BACKUP", true, QString()},
         {"Backup", true, QString()},   {"Other", true, QString()},
     };

@@ -313,9 +313,19 @@ TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
     {
         const char *typed;
         bool valid;
+        const char *fault; // what the refusal says is wrong
     };
-    const Case cases[] = {{"exe; dll", true},           {"exe,,dll", false}, {"*.exe", false},
-                          {"Benutzerdefiniert", false}, {"", false},         {"*", true}};
+    const char *const noneTyped = "Es ist keine Dateiendung eingetragen.";
+    const Case cases[] = {
+        {"exe; dll", true, ""},
+        {"exe,,dll", false, "Vor, zwischen oder nach den Trennzeichen (\",\" oder \";\") fehlt eine Dateiendung."},
+        {"*.exe", false, "Das Zeichen \"*\" darf in einer Dateiendung nicht stehen; Endungen werden ohne \"*.\" "
+                         "eingetragen."},
+        {"conf:d", false, "Das Zeichen \":\" darf in einer Dateiendung nicht stehen; Endungen werden ohne \"*.\" "
+                          "eingetragen."},
+        {"Benutzerdefiniert", false, noneTyped},
+        {"", false, noneTyped},
+        {"*", true, ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         pressCell(1, 2);
@@ -333,8 +343,8 @@ TEST_F(LocationEditorTest, TypeBoxOverItsCellPicksAndRefusedPatterns)
         } else {
             ASSERT_EQ(messages.calls().size(), calls + 1);
             EXPECT_EQ(messages.calls().back().prompt,
-                      QStringLiteral("Ihre Eingabe ist ungültig!\r\nEine gültige Eingabe lautet beispielsweise "
-                                     "\"exe, dll\"."));
+                      QStringLiteral("Ihre Eingabe ist ungültig!\r\n") + QString::fromUtf8(c.fault)
+                          + QStringLiteral("\r\nEine gültige Eingabe lautet beispielsweise \"txt, conf\"."));
             EXPECT_TRUE(editor->typeBoxOpen());
             EXPECT_EQ(grid->CellText(1, 2), before) << "the cell gets its old text back";
             editor->leaveCheck();
