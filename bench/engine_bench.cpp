@@ -415,6 +415,7 @@ int createCommand(const Options &o)
     const QHash<QString, QString> reasons = verifymodes::skippedReasons(result);
     verifymodes::printLeftOut(stdout, "not followed: ", notFollowed, reasons);
     verifymodes::printLeftOut(stderr, "unreadable: ", leftOut, reasons);
+    verifymodes::printFewerThreads(result.fewerThreads);
     if (result.outcome == cFileHash::Outcome::NothingFound)
         std::printf("no file to hash: no check file was written\n");
     else

@@ -32,6 +32,7 @@
 #include "app/engine/runverdict.h"
 #include "app/engine/task.h"
 #include "app/engine/enginefailures.h"
+#include "app/engine/reasontexts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,6 +67,7 @@ struct Findings
     QString givenFileKind; // what the file is when it is no regular file
     QStringList failures; // what kept the run from running (the engine's error reports)
     QString newFilesNotSearched; // why no search for new files was made although asked for
+    bool fewerThreads = false; // the run worked with fewer threads than it asked for
     double seconds = 0;
 };
 
@@ -88,6 +90,14 @@ public:
 inline QByteArray shown(const QString &text)
 {
     return runfiles::visibleControls(encodeFileName(text));
+}
+
+// Says on stderr, in the program's words, that the run worked with fewer
+// threads than it asked for, when it did.
+inline void printFewerThreads(bool fewer)
+{
+    if (fewer)
+        std::fprintf(stderr, "fewer threads: %s\n", shown(fewerThreadsText()).constData());
 }
 
 // The system's reason for an error number, as the C library words it.
@@ -205,6 +215,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
     f.taskFile = result.modus == cFileHash::modusVerifyTask;
     f.givenFileKind = result.givenFileKind;
     f.newFilesNotSearched = result.newFilesNotSearched;
+    f.fewerThreads = result.fewerThreads;
     f.missingLocations = result.missingLocations;
     f.changed = std::move(result.changed);
     f.deleted = std::move(result.deleted);
@@ -270,6 +281,7 @@ inline int verifyCommand(const QString &file, bool searchNew, int workers)
     print("new", f.added);
     if (!f.newFilesNotSearched.isEmpty())
         std::fprintf(stderr, "new files not searched (%s)\n", shown(f.newFilesNotSearched).constData());
+    printFewerThreads(f.fewerThreads);
     printLeftOut(stdout, "not followed\t", f.notFollowed, f.reasons);
     printLeftOut(stderr, "unreadable\t", f.errors, f.reasons);
     for (const QString &p : f.missingLocations)

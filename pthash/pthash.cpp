@@ -17,8 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include <errno.h>
@@ -97,18 +97,24 @@ __attribute__((constructor)) void fetchDigestsAtLoad()
     (void)digestOf(MD5, &outOfMemory);
 }
 
+// A block's buffer, page-aligned, from the program's allocation operators
+// (as every other allocation of the library).
+constexpr std::align_val_t kBufferAlignment{4096};
+
 struct BufferFree
 {
-    void operator()(unsigned char *p) const { std::free(p); }
+    void operator()(unsigned char *p) const { ::operator delete(p, kBufferAlignment); }
 };
 using Buffer = std::unique_ptr<unsigned char, BufferFree>;
 
+// Null when no memory can be had.
 Buffer makeBuffer()
 {
-    void *p = nullptr;
-    if (posix_memalign(&p, 4096, kBlockSize) != 0)
+    try {
+        return Buffer(static_cast<unsigned char *>(::operator new(size_t(kBlockSize), kBufferAlignment)));
+    } catch (const std::bad_alloc &) {
         return nullptr;
-    return Buffer(static_cast<unsigned char *>(p));
+    }
 }
 
 // What a file's file system is to a digest.
@@ -148,6 +154,7 @@ struct KnownFileSystems
 // systems it met. One look-up per digest reaches them all.
 struct ThreadKit
 {
+    // Null while none could be had: asked for again at the next digest (readBuffer).
     Buffer buffer = makeBuffer();
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     std::string name;
@@ -221,6 +228,16 @@ ThreadKit *kitIfAny() noexcept
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+}
+
+// The thread's read buffer, made now when it could not be had before (a
+// shortage passes; the thread does not stay without one); null while none
+// can be had.
+unsigned char *readBuffer(ThreadKit &kit)
+{
+    if (!kit.buffer)
+        kit.buffer = makeBuffer();
+    return kit.buffer.get();
 }
 
 // Closes the descriptors left open. When they follow one another without a
@@ -388,6 +405,26 @@ private:
     int32_t m_blockTot;
 };
 
+// How the helper threads start (PTHashSetThreadStart; null: pthread_create),
+// and whether a start was refused since it was set.
+std::atomic<PTHashThreadStart> g_threadStart{nullptr};
+std::atomic<bool> g_threadRefused{false};
+
+// Starts a helper thread: 0, else the errno value of the refusal. A refused
+// start is not asked for again until the start is set anew: without the
+// helper the digesting thread reads by itself, and asking for it again for
+// every file would only cost a failing system call each.
+int startHelper(void *(*body)(void *), void *argument, pthread_t *thread)
+{
+    if (g_threadRefused.load(std::memory_order_relaxed))
+        return EAGAIN;
+    const PTHashThreadStart start = g_threadStart.load(std::memory_order_acquire);
+    const int error = start ? start(body, argument, thread) : ::pthread_create(thread, nullptr, body, argument);
+    if (error != 0)
+        g_threadRefused.store(true, std::memory_order_relaxed);
+    return error;
+}
+
 // The file system type of the tests (PTHashSetSeamsForTests); 0: none.
 std::atomic<int64_t> g_fileSystemTypeSeam{0};
 
@@ -484,7 +521,10 @@ public:
                 return;
         }
         if (!m_started) {
-            std::thread([this] { run(); }).detach();
+            pthread_t helper;
+            if (startHelper(&Prefetcher::runHelper, this, &helper) != 0)
+                return;
+            ::pthread_detach(helper);
             m_started = true;
         }
         target->path = path;
@@ -613,6 +653,12 @@ private:
         return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
 
+    static void *runHelper(void *self)
+    {
+        static_cast<Prefetcher *>(self)->run();
+        return nullptr;
+    }
+
     void run()
     {
         ::pthread_setname_np(::pthread_self(), "sw-prefetch");
@@ -724,7 +770,7 @@ uint32_t digestPipelined(int fd, ThreadKit &kit, const Progress &progress, int64
 uint32_t digestSequential(int fd, int64_t fileSize, ThreadKit &kit, const Progress &progress, int64_t *blocks,
                           int64_t *hashed, const ReadingNow *large = nullptr)
 {
-    unsigned char *buf = kit.buffer.get();
+    unsigned char *buf = readBuffer(kit);
     if (!buf)
         return PTHASH_OUT_OF_MEMORY;
     EVP_MD_CTX *ctx = kit.ctx;
@@ -749,6 +795,51 @@ uint32_t digestSequential(int fd, int64_t fileSize, ThreadKit &kit, const Progre
     return PTHASH_OK;
 }
 
+// The helper of digestPipelined: reads the file into two buffers in turn,
+// each once the digest has handed it back.
+struct PipeReader
+{
+    PipeReader(int file, unsigned char *first, unsigned char *second)
+        : fd(file)
+        , bufs{first, second}
+    {
+    }
+
+    static void *run(void *self)
+    {
+        ::pthread_setname_np(::pthread_self(), "sw-pipe");
+        static_cast<PipeReader *>(self)->read();
+        return nullptr;
+    }
+
+    void read()
+    {
+        for (int slot = 0;; slot ^= 1) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || filled[slot] == -2; });
+                if (stop)
+                    return;
+            }
+            const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
+            {
+                std::lock_guard lock(mutex);
+                filled[slot] = n < 0 ? -1 : n;
+            }
+            changed.notify_all();
+            if (n <= 0 || n < kBlockSize)
+                return;
+        }
+    }
+
+    int fd;
+    unsigned char *bufs[2];
+    std::mutex mutex;
+    std::condition_variable changed;
+    ssize_t filled[2] = {-2, -2}; // -2 empty, -1 read error, else bytes (0: end)
+    bool stop = false;
+};
+
 // Reads the file on a helper thread one block ahead of the digest, from its
 // current offset: two buffers, handed back and forth. Progress and cancel
 // stay on the caller's thread; `blocks` and `hashed` go on counting.
@@ -765,35 +856,14 @@ uint32_t digestPipelined(int fd, ThreadKit &kit, const Progress &progress, int64
     Buffer *const kept = kit.kept;
     EVP_MD_CTX *const ctx = kit.ctx;
     // The reader thread has thread-local buffers of its own: it gets these.
-    unsigned char *const bufs[2] = {kept[0].get(), kept[1].get()};
+    PipeReader pipe(fd, kept[0].get(), kept[1].get());
+    std::mutex &mutex = pipe.mutex;
+    std::condition_variable &changed = pipe.changed;
+    ssize_t *const filled = pipe.filled;
+    unsigned char *const *const bufs = pipe.bufs;
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    ssize_t filled[2] = {-2, -2}; // -2 empty, -1 read error, else bytes (0: end)
-    bool stop = false;
-
-    std::thread reader;
-    try {
-        reader = std::thread([&] {
-            ::pthread_setname_np(::pthread_self(), "sw-pipe");
-            for (int slot = 0;; slot ^= 1) {
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return stop || filled[slot] == -2; });
-                    if (stop)
-                        return;
-                }
-                const ssize_t n = readFull(fd, bufs[slot], kBlockSize);
-                {
-                    std::lock_guard lock(mutex);
-                    filled[slot] = n < 0 ? -1 : n;
-                }
-                changed.notify_all();
-                if (n <= 0 || n < kBlockSize)
-                    return;
-            }
-        });
-    } catch (const std::system_error &) {
+    pthread_t reader;
+    if (startHelper(&PipeReader::run, &pipe, &reader) != 0) {
         // No thread to read ahead on: read here.
         return digestSequential(fd, 0, kit, progress, blocks, hashed);
     }
@@ -832,10 +902,10 @@ uint32_t digestPipelined(int fd, ThreadKit &kit, const Progress &progress, int64
     }
     {
         std::lock_guard lock(mutex);
-        stop = true;
+        pipe.stop = true;
     }
     changed.notify_all();
-    reader.join();
+    ::pthread_join(reader, nullptr);
     return status;
 }
 
@@ -951,6 +1021,7 @@ uint32_t statDigestSource(DigestSource &source, KnownFileSystems &fileSystems)
         || (kind = fileSystemKind(source.fd, st.st_dev, fileSystems)) == FileSystemKind::Virtual) {
         ::close(source.fd);
         source.fd = -1;
+        errno = ENXIO; // the file's, whatever an earlier call left
         return PTHASH_OPEN_FAILED;
     }
     source.localClock = kind == FileSystemKind::LocalClock;
@@ -1011,7 +1082,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
         source.first = ahead.size;
         source.firstBytes = ahead.bytes;
         source.openedAt = ahead.before;
-    } else if (ahead.size == OpenAhead::kReadWithOpen && kit.buffer) {
+    } else if (ahead.size == OpenAhead::kReadWithOpen && readBuffer(kit)) {
         // Its start filled what was read with the open: the rest of its first
         // block follows those bytes (nothing read twice), and all of them are
         // judged by the time of that read, the earlier one.
@@ -1022,7 +1093,7 @@ uint32_t openDigestSource(const char *path, DigestSource &source, ThreadKit &kit
         source.first = kHead + std::max<ssize_t>(rest, 0);
         source.firstBytes = kit.buffer.get();
         source.openedAt = ahead.before;
-    } else if (kit.buffer) {
+    } else if (readBuffer(kit)) {
         source.first = readInMemory(source.fd, kit.buffer.get(), kBlockSize);
         source.firstBytes = kit.buffer.get();
     }
@@ -1090,6 +1161,22 @@ uint32_t digestFromDisk(const DigestSource &source, const EVP_MD *md, ThreadKit 
     return status;
 }
 
+// True for an error that belongs to the process, not to the file: no memory,
+// no descriptor left in the process or the system.
+bool isShortage(int error)
+{
+    return error == ENOMEM || error == EMFILE || error == ENFILE;
+}
+
+// The status of a failed open: a shortage is said as such, anything else
+// is the file's.
+uint32_t shortageStatus(int error)
+{
+    if (error == ENOMEM)
+        return PTHASH_OUT_OF_MEMORY;
+    return isShortage(error) ? PTHASH_NO_DESCRIPTORS : PTHASH_OPEN_FAILED;
+}
+
 uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashProgress callback, void *context,
                     ThreadKit &kit)
 {
@@ -1098,17 +1185,22 @@ uint32_t fileDigest(DigestType type, const char *path, uint8_t *digest, PTHashPr
 
     DigestSource source;
     if (openDigestSource(path, source, kit) != PTHASH_OK) {
-        // Out of descriptors while some wait to be closed: they are closed
-        // now, and the file is opened once more. Short of memory nothing is
-        // said of the file.
-        if (errno == ENOMEM)
-            return PTHASH_OUT_OF_MEMORY;
-        if (errno != EMFILE || kit.parkedCount == 0)
+        // Out of descriptors: those the thread holds (digested files waiting
+        // to be closed, files opened ahead and not taken, folders held) are
+        // closed now, and the file is opened once more. A shortage of the
+        // process or the system says nothing of the file.
+        if (!isShortage(errno))
             return PTHASH_OPEN_FAILED;
-        closeParked(kit);
-        source = DigestSource();
-        if (openDigestSource(path, source, kit) != PTHASH_OK)
-            return errno == ENOMEM ? PTHASH_OUT_OF_MEMORY : PTHASH_OPEN_FAILED;
+        if (errno != ENOMEM) {
+            closeParked(kit);
+            kit.ahead.closeRest();
+            kit.ahead.closeFolders(false);
+            source = DigestSource();
+            if (openDigestSource(path, source, kit) == PTHASH_OK)
+                errno = 0;
+        }
+        if (errno != 0)
+            return shortageStatus(errno);
     }
 
     bool outOfMemory = false;
@@ -1268,6 +1360,12 @@ PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName)
     utf16ToUtf8(fileName, path, &ok);
     if (ok)
         prefetch(path.c_str());
+}
+
+PTHASH_EXPORT void PTHashSetThreadStart(PTHashThreadStart start)
+{
+    g_threadStart.store(start, std::memory_order_release);
+    g_threadRefused.store(false, std::memory_order_relaxed);
 }
 
 PTHASH_EXPORT void PTHashSetSeamsForTests(const PTHashSeams *seams)

@@ -9,6 +9,7 @@
 // of the PTHASH_* codes below. A digest that did not complete leaves the result
 // buffer untouched (the caller hands it over zeroed).
 
+#include <pthread.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -31,6 +32,10 @@
 // The memory a digest needs could not be had: no digest is given, and
 // nothing is said of the file itself.
 #define PTHASH_OUT_OF_MEMORY 0x8000000Bu
+// The process (or the system) has no descriptor left for the file, even
+// after the library closed every one it held: nothing is said of the file
+// itself.
+#define PTHASH_NO_DESCRIPTORS 0x8000000Cu
 
 // Progress of a file digest, called on the caller's thread from inside the
 // digest call: once before the first block is read and once after every block.
@@ -73,6 +78,19 @@ PTHASH_EXPORT int32_t PTHashIOBlock(void);
 // results, status codes and progress calls are the same with or without it.
 PTHASH_EXPORT void PTHashPrefetchA(const char *fileName);
 PTHASH_EXPORT void PTHashPrefetchW(const uint16_t *fileName);
+
+// Starts `body(argument)` on a new thread and hands its handle back in
+// `*thread`: 0 when it started, else the errno value of the refusal (nothing
+// started).
+typedef int32_t (*PTHashThreadStart)(void *(*body)(void *), void *argument, pthread_t *thread);
+
+// The library starts its helper threads (the read-ahead of the next small
+// file, the read one block ahead of a large file) through `start` (null:
+// pthread_create). A start that is refused is not asked for again until
+// the next call of this function: meanwhile the library reads on the
+// digesting thread. Only a saving: results, status codes and progress calls
+// are the same with or without the helpers.
+PTHASH_EXPORT void PTHashSetThreadStart(PTHashThreadStart start);
 
 // Descriptors of the calling thread's digests closed in groups. While
 // deferring (`enable` non-zero), a file's descriptor stays open after its

@@ -1,6 +1,7 @@
 // The hashing engine's common parts: runs' start and end, events, findings.
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/runthreads.h"
 
 #include "app/core/elapsedtext.h"
 #include "app/core/language.h"
@@ -225,6 +226,7 @@ double cFileHash::beginRun()
     // A folder chosen for an earlier verification has no say in this run.
     m_useCustomRoot = false;
     m_files.takeSkipped();
+    hashOBJ->beginRun();
     return TimerEx();
 }
 
@@ -236,5 +238,6 @@ cFileHash::RunResult cFileHash::endResult()
     if (!m_result.task)
         m_result.task = m_task;
     m_result.progress = progressNow();
+    m_result.fewerThreads = runthreads::fewerThreadsInRun();
     return m_result;
 }

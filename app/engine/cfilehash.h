@@ -172,6 +172,9 @@ public:
         std::shared_ptr<cTask> task;
         // Where the run stood when it ended (the last file, the counts).
         Progress progress;
+        // The system refused a thread, or the memory of a worker, that the
+        // run asked for: it worked with fewer threads (its results are whole).
+        bool fewerThreads = false;
 
         qint32 changedCount() const { return qint32(changed.size()); }
         qint32 deletedCount() const { return qint32(deleted.size()); }

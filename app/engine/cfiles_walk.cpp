@@ -385,6 +385,7 @@ struct cFiles::FolderRead
     // Names the folder (read.folder) as unreadable.
     void skipFolder(int error)
     {
+        throwOnShortage(error);
         if (list)
             skipped.append(unreadableFolder(folder, error));
     }
@@ -488,6 +489,7 @@ qint32 cFiles::walkLocation(const Walk &walk, QFile *list, const QString &locati
         const QByteArray folder = pathBytes(runfiles::withSlash(location));
         const int fd = openWalkFolder(AT_FDCWD, folder.constData(), folder);
         if (fd < 0) {
+            throwOnShortage(errno);
             if (!walk.mark && errno != ENOENT)
                 m_skipped.append(unreadableFolder(folder, errno));
             return 0;
@@ -510,8 +512,10 @@ qint32 cFiles::walkLocation(const Walk &walk, QFile *list, const QString &locati
         }
         DIR *dir = ::fdopendir(fd);
         if (!dir) {
-            m_skipped.append(unreadableFolder(folder, errno));
+            const int error = errno;
             ::close(fd);
+            throwOnShortage(error);
+            m_skipped.append(unreadableFolder(folder, error));
             return 0;
         }
         ListWalk listWalk(*this, walk);
@@ -541,8 +545,9 @@ DIR *cFiles::openFolderStream(FolderRead &read, int fd)
 {
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
-        read.skipFolder(errno);
+        const int error = errno;
         ::close(fd);
+        read.skipFolder(error);
     }
     return dir;
 }
@@ -617,6 +622,7 @@ WalkEntry cFiles::followLink(const Walk &walk, FolderRead &read, int fd, const c
     struct stat st;
     const bool leads = ::fstatat(fd, name, &st, 0) == 0;
     const int error = leads ? 0 : errno;
+    throwOnShortage(error);
     const bool folderLink = leads && S_ISDIR(st.st_mode) && walk.subfolders;
     const bool dangling = error == ENOENT || error == ENOTDIR;
     if (folderLink || error == ELOOP)

@@ -12,17 +12,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <new>
+#include <system_error>
 
 namespace {
 
 // The library's names for the six digest types, index = type.
 const char *const kTypeShort[7] = {"", "MD5", "SHA1", "SHA224", "SHA256", "SHA384", "SHA512"};
 
-constexpr qint64 kStatusOpenFailed = 0x80000001LL;
-constexpr qint64 kStatusUnknownAlgorithm = 0x80000004LL;
-constexpr qint64 kStatusCancelled = 0x80000009LL;
-constexpr qint64 kStatusOutOfMemory = 0x8000000BLL;
 constexpr qint32 kProgressFlags = 75;
 
 QString libraryPath()
@@ -66,6 +64,7 @@ cHash::~cHash()
 {
     // The library stays loaded for the process: unloading it while another
     // adapter may still hold its functions gains nothing.
+    takeStartedPool();
 }
 
 QFunctionPointer cHash::resolve(const QByteArray &name)
@@ -117,6 +116,10 @@ void cHash::startUp()
         m_ioBlock = fn();
     m_prefetchW = reinterpret_cast<PrefetchWFn>(resolve("PTHashPrefetchW"));
     m_prefetchA = reinterpret_cast<PrefetchAFn>(resolve("PTHashPrefetchA"));
+    // The library's helper threads start through the engine's one gate.
+    m_setThreadStart = reinterpret_cast<SetThreadStartFn>(resolve("PTHashSetThreadStart"));
+    if (m_setThreadStart)
+        m_setThreadStart(&runthreads::startLibraryThread);
 
     m_cancel = false;
     m_lastStatus = 0;
@@ -175,25 +178,31 @@ bool cHash::poolPlan(int &workers, HashPool::Library &library)
     }
     if (!library.wide && !library.bytes)
         return false;
-    library.deferClose = reinterpret_cast<void (*)(int32_t)>(resolve("PTHashDeferClose"));
-    library.closeDeferred = reinterpret_cast<void (*)()>(resolve("PTHashCloseDeferred"));
+    library.deferClose = reinterpret_cast<HashPool::DeferCloseFn>(resolve("PTHashDeferClose"));
+    library.closeDeferred = reinterpret_cast<HashPool::CloseDeferredFn>(resolve("PTHashCloseDeferred"));
     return true;
 }
 
 std::unique_ptr<HashPool> cHash::makePool(int workers, const HashPool::Library &library) noexcept
 {
     // Short of memory, fewer workers need fewer slots; with no pool at all
-    // the caller digests every file itself.
+    // the caller digests every file itself. Either way the run says it
+    // worked with fewer threads.
+    const int wanted = workers;
     for (; workers >= 2; workers /= 2) {
         try {
-            return std::make_unique<HashPool>(workers, library);
+            auto made = std::make_unique<HashPool>(workers, library);
+            if (made->workers() < wanted)
+                runthreads::noteFewerThreads();
+            return made;
         } catch (const std::bad_alloc &) {
             continue;
         } catch (...) {
             // No thread at all.
-            return nullptr;
+            break;
         }
     }
+    runthreads::noteFewerThreads();
     return nullptr;
 }
 
@@ -203,6 +212,7 @@ void cHash::takeStartedPool()
         return;
     // Started for another type than the one in use now, it is replaced.
     m_pool = m_starting.get();
+    m_startingThread.join();
     m_poolType = m_startingType;
     m_poolRefused = !m_pool;
 }
@@ -218,9 +228,6 @@ bool cHash::typeHasWorkers()
 
 void cHash::startWorkers()
 {
-    // Each run asks the system once more for the workers it refused before.
-    if (m_poolRefused && !m_pool)
-        m_poolRefused = false;
     if (!typeHasWorkers() || m_starting.valid() || (m_pool && m_poolType == m_hashType))
         return;
     int workers = 0;
@@ -228,17 +235,34 @@ void cHash::startWorkers()
     if (!poolPlan(workers, library))
         return;
     m_startingType = m_hashType;
+    m_poolWanted = workers;
     // Starting eight threads, each with a descriptor table of its own, and
     // the pool's slots takes milliseconds that the caller spends on its own
     // work meanwhile (or, when the system gives no thread for that, when the
     // first files are named).
     try {
-        m_starting = std::async(std::launch::async, [workers, library] {
-            runthreads::nameThisThread(runthreads::Name("sw-start"));
-            return makePool(workers, library);
-        });
+        std::packaged_task<std::unique_ptr<HashPool>()> task([workers, library] { return makePool(workers, library); });
+        std::future<std::unique_ptr<HashPool>> starting = task.get_future();
+        m_startingThread = runthreads::start(runthreads::Name("sw-start"), std::move(task));
+        m_starting = std::move(starting);
     } catch (...) {
         m_starting = {};
+    }
+}
+
+void cHash::beginRun()
+{
+    // The library's helper threads: a start refused in an earlier run is
+    // asked for once more.
+    if (m_setThreadStart)
+        m_setThreadStart(&runthreads::startLibraryThread);
+    // Each run asks the system once more for the workers it refused before,
+    // and for those a pool did not get.
+    if (m_poolRefused && !m_pool)
+        m_poolRefused = false;
+    if (m_pool && m_pool->workers() < m_poolWanted) {
+        m_pool.reset();
+        m_poolRefused = false;
     }
 }
 
@@ -260,6 +284,7 @@ HashPool *cHash::pool()
     HashPool::Library library;
     if (!poolPlan(workers, library))
         return nullptr;
+    m_poolWanted = workers;
     m_pool = makePool(workers, library);
     m_poolType = m_hashType;
     m_poolRefused = !m_pool;
@@ -303,14 +328,15 @@ bool cHash::relayDigest(HashPool::Job *job, qint32 type, uchar *out)
         if (!m_pool->waitForProgress(job, seen, 20))
             engineYield();
     }
-    if (!cancelled && job->status() == kStatusOutOfMemory) {
-        // The worker found no memory for it: digested here, which may.
+    if (!cancelled && (job->status() == PTHASH_OUT_OF_MEMORY || job->status() == PTHASH_NO_DESCRIPTORS)) {
+        // The worker found no memory or descriptor for it: digested here,
+        // which may.
         m_pool->release(job);
         return false;
     }
     if (cancelled) {
         m_pool->cancel(job);
-        m_lastStatus = kStatusCancelled;
+        m_lastStatus = PTHASH_CANCELLED;
     } else {
         m_lastStatus = job->status();
         if (m_lastStatus == 0)
@@ -331,8 +357,7 @@ void cHash::setWorkerCount(int count)
 {
     if (count == m_workers)
         return;
-    if (m_starting.valid())
-        m_starting.get();
+    takeStartedPool();
     m_pool.reset();
     m_poolRefused = false;
     m_workers = count;
@@ -386,24 +411,29 @@ QString cHash::getFileHash(const QString &file)
     m_currentFile = &file;
     m_lastVirtual = false;
     if (readProbe() && !readProbe()(file)) {
-        m_lastStatus = kStatusOpenFailed;
+        m_lastStatus = PTHASH_OPEN_FAILED;
     } else if (m_hashType < hashMD5 || m_hashType > hashSHA512) {
-        m_lastStatus = kStatusUnknownAlgorithm;
+        m_lastStatus = PTHASH_UNKNOWN_ALGORITHM;
     } else if (HashPool::Job *job = claimAhead(file); job && relayDigest(job, m_hashType, digest)) {
         // Named ahead, and so judged then to lie on no virtual file system.
         called = true;
     } else if (m_fileCheck.onVirtualFileSystem(file)) {
         // Made up by the kernel as it is read, and maybe without end: not read.
         m_cancel = false;
-        m_lastStatus = kStatusOpenFailed;
+        m_lastStatus = PTHASH_OPEN_FAILED;
         m_lastVirtual = true;
     } else {
         called = fileDigest(m_hashType, digest);
     }
-    if (m_lastStatus == kStatusOutOfMemory) {
+    if (m_lastStatus == PTHASH_OUT_OF_MEMORY) {
         // Nothing is known of the file: the run cannot go on.
         m_currentFile = nullptr;
         throw std::bad_alloc();
+    }
+    if (m_lastStatus == PTHASH_NO_DESCRIPTORS) {
+        // Nor when the process has no descriptor left for it.
+        m_currentFile = nullptr;
+        throw std::system_error(EMFILE, std::generic_category(), "no descriptor left");
     }
     // A failed or cancelled digest leaves the buffer zero; a status other
     // than success never passes for a digest either.
@@ -476,21 +506,21 @@ QString cHash::statusText(qint64 code) const
     if (code == -1)
         code = m_lastStatus;
     switch (code) {
-    case 0:
+    case PTHASH_OK:
         return QString();
-    case 0x80000000LL:
+    case PTHASH_INVALID_SIGNATURE:
         return QStringLiteral("Invalid Hash Signature");
-    case 0x80000001LL:
+    case PTHASH_OPEN_FAILED:
         return QStringLiteral("Could Not Open File");
-    case 0x80000002LL:
+    case PTHASH_WRONG_SIGNATURE_LENGTH:
         return QStringLiteral("Wrong Hash Signature Length");
-    case 0x80000003LL:
+    case PTHASH_READ_FAILED:
         return QStringLiteral("Error Reading File");
-    case 0x80000004LL:
+    case PTHASH_UNKNOWN_ALGORITHM:
         return QStringLiteral("Unrecognized Hash Algorithm (Formula)");
-    case 0x80000009LL:
+    case PTHASH_CANCELLED:
         return QStringLiteral("Computation Cancelled by User");
-    case kStatusChangedWhileRead:
+    case PTHASH_CHANGED_WHILE_READ:
         return QStringLiteral("File Changed While Reading");
     default:
         return QStringLiteral("Unknown Error");

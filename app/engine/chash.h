@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 // The engine's only gateway to the hashing library "PTHash" (libPTHash.so in
 // the program folder, bound by function name at run time). It computes the MD5
@@ -53,7 +54,9 @@ public:
     // or an empty text when the digest failed or was cancelled (a file on a
     // virtual file system such as proc fails without being read). Raises
     // `Status` with 100 just before it returns. Throws std::bad_alloc when
-    // the library had not the memory for the digest.
+    // the library had not the memory for the digest, and
+    // std::system_error(EMFILE) when the process had no descriptor left for
+    // the file: neither is the file's verdict.
     QString getFileHash(const QString &file);
 
     // Names the file whose digest will be asked for next, so that the library
@@ -75,6 +78,9 @@ public:
     // without workers. A named file the caller skips is dropped when it asks
     // for a later one.
     int aheadRoom();
+    // Called as every run begins: the threads and workers the system
+    // refused in an earlier run are asked for once more.
+    void beginRun();
     // Starts the worker threads on a thread of their own, when there are to
     // be workers, while the caller goes on (with a walk, or a pass over a
     // check file): the first files a run names find them ready. Loads the
@@ -97,7 +103,7 @@ public:
     qint64 lastStatus() const { return m_lastStatus; }
     // True when the last digest failed because the file changed while it was read.
     bool lastChangedWhileRead() const { return m_lastStatus == kStatusChangedWhileRead; }
-    static constexpr qint64 kStatusChangedWhileRead = 0x8000000ALL;
+    static constexpr qint64 kStatusChangedWhileRead = PTHASH_CHANGED_WHILE_READ;
     // True when the last file was not read because it lies on a virtual file
     // system (its content is made up by the kernel as it is read).
     bool lastOnVirtualFileSystem() const { return m_lastVirtual; }
@@ -124,13 +130,15 @@ signals:
     void Status(qint16 percent);
 
 private:
-    using ProgressFn = qint32 (*)(void *, qint32, qint32, qint32, qint32, qint32 *);
-    using DescFn = qint32 (*)(char *, qint32);
-    using LenFn = qint32 (*)();
-    using FileWFn = quint32 (*)(const ushort *, uchar *, ProgressFn, void *, qint32);
-    using FileAFn = quint32 (*)(const char *, uchar *, ProgressFn, void *, qint32);
-    using PrefetchWFn = void (*)(const ushort *);
-    using PrefetchAFn = void (*)(const char *);
+    // The library's functions as its header declares them (hashpool.h
+    // includes it).
+    using DescFn = decltype(&PTHashDescA);
+    using LenFn = decltype(&PTMD5CtxLen);
+    using FileWFn = HashPool::FileWFn;
+    using FileAFn = HashPool::FileAFn;
+    using PrefetchWFn = decltype(&PTHashPrefetchW);
+    using PrefetchAFn = decltype(&PTHashPrefetchA);
+    using SetThreadStartFn = decltype(&PTHashSetThreadStart);
 
     static qint32 trampoline(void *context, qint32 fileCnt, qint32 fileTot, qint32 blockCnt, qint32 blockTot,
                              qint32 *cancel);
@@ -185,6 +193,7 @@ private:
     // Null when the library has no read-ahead.
     PrefetchWFn m_prefetchW = nullptr;
     PrefetchAFn m_prefetchA = nullptr;
+    SetThreadStartFn m_setThreadStart = nullptr;
     // The file of the digest in work (the caller's, for the length of getFileHash).
     const QString *m_currentFile = nullptr;
     QString m_digestText; // the last digest's hexadecimal digits
@@ -197,7 +206,12 @@ private:
     // The system gave no pool for m_poolType (no thread, no memory): the
     // files are digested here until the next run asks again.
     bool m_poolRefused = false;
-    // The workers being started (for m_startingType); valid until taken.
+    // The workers the pool was made for (a pool with fewer is made anew at
+    // the next run).
+    int m_poolWanted = 0;
+    // The workers being started (for m_startingType) on m_startingThread;
+    // valid until taken.
     std::future<std::unique_ptr<HashPool>> m_starting;
+    std::thread m_startingThread;
     qint32 m_startingType = 0;
 };

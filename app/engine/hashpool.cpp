@@ -4,13 +4,12 @@
 
 #include "app/core/textcodec.h"
 #include "app/engine/runthreads.h"
-#include "app/engine/runthreads_refusals.h"
+#include "app/engine/runthreads_system.h"
 
 #include <algorithm>
 #include <new>
 
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,8 +32,6 @@ constexpr int kJobsPerWorker = 32 * int(kBatch);
 // than a batch wait, so that one woken has several batches before it, not
 // one. At the end of a list the caller wakes one for what is left.
 constexpr uint64_t kWakeAt = 4 * kBatch;
-// The library's status for a digest that found no memory.
-constexpr uint32_t kOutOfMemory = 0x8000000Bu;
 
 // Gives the calling worker a descriptor table of its own. Every file a worker
 // reads is opened, read and closed on that worker alone; with a table of its
@@ -114,9 +111,8 @@ template<typename T>
 T *HashPool::WholeAllocator<T>::allocate(size_t count)
 {
     const size_t bytes = wholePages(count * sizeof(T));
-    runthreads::checkAllocation(bytes);
-    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED)
+    void *p = runthreads::system::mapWhole(bytes);
+    if (!p)
         throw std::bad_alloc();
     return static_cast<T *>(p);
 }
@@ -124,7 +120,7 @@ T *HashPool::WholeAllocator<T>::allocate(size_t count)
 template<typename T>
 void HashPool::WholeAllocator<T>::deallocate(T *p, size_t count) noexcept
 {
-    ::munmap(p, wholePages(count * sizeof(T)));
+    runthreads::system::unmapWhole(p, wholePages(count * sizeof(T)));
 }
 
 HashPool::HashPool(int workers, const Library &library)
@@ -521,7 +517,7 @@ bool HashPool::helpHeldBatch(int worker)
 
 bool HashPool::computeBegun(Job &job, uint64_t index)
 {
-    uint32_t status = 0x80000009u; // cancelled
+    uint32_t status = PTHASH_CANCELLED;
     if (!givenUp(job)) {
         std::fill(std::begin(job.m_digest), std::end(job.m_digest), uchar(0));
         try {
@@ -532,10 +528,10 @@ bool HashPool::computeBegun(Job &job, uint64_t index)
                 status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
         } catch (const std::bad_alloc &) {
             // As the library says it: the caller ends the run.
-            status = kOutOfMemory;
+            status = PTHASH_OUT_OF_MEMORY;
         }
         if (job.m_noMemory)
-            status = kOutOfMemory;
+            status = PTHASH_OUT_OF_MEMORY;
     }
     // Of one block at most: as its progress calls count (a file not read made none).
     const int calls = job.m_calls.load(std::memory_order_relaxed);
@@ -703,7 +699,7 @@ bool HashPool::giveUp(Job &job)
     uint64_t word = job.m_state.load(std::memory_order_relaxed);
     if (Job::stateOf(word) == Job::Queued
         && job.m_state.compare_exchange_strong(word, (word & ~uint64_t(3)) | Job::Done, std::memory_order_acquire)) {
-        job.m_status = 0x80000009u;
+        job.m_status = PTHASH_CANCELLED;
         return true;
     }
     job.m_cancel.store(true, std::memory_order_relaxed);

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "pthash/pthash.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,11 +37,15 @@
 class HashPool
 {
 public:
-    using ProgressFn = int32_t (*)(void *, int32_t, int32_t, int32_t, int32_t, int32_t *);
-    using FileWFn = uint32_t (*)(const ushort *, uchar *, ProgressFn, void *, int32_t);
-    using FileAFn = uint32_t (*)(const char *, uchar *, ProgressFn, void *, int32_t);
-    using OpenAheadWFn = void (*)(const ushort *const *, int32_t);
-    using OpenAheadAFn = void (*)(const char *const *, int32_t);
+    // The library's functions as its header declares them (every digest
+    // type's functions have the MD5 ones' type).
+    using ProgressFn = PTHashProgress;
+    using FileWFn = decltype(&PTMD5FileProgW);
+    using FileAFn = decltype(&PTMD5FileProgA);
+    using OpenAheadWFn = decltype(&PTHashOpenAheadW);
+    using OpenAheadAFn = decltype(&PTHashOpenAheadA);
+    using DeferCloseFn = decltype(&PTHashDeferClose);
+    using CloseDeferredFn = decltype(&PTHashCloseDeferred);
 
     // The library's file digest: the byte form when given (names are handed
     // over as the bytes of the system's file-name encoding), else the wide
@@ -54,8 +60,8 @@ public:
         // Closing digested files in groups, when the library can: each worker
         // defers while it has files to digest and closes what is left before
         // it sleeps.
-        void (*deferClose)(int32_t) = nullptr;
-        void (*closeDeferred)() = nullptr;
+        DeferCloseFn deferClose = nullptr;
+        CloseDeferredFn closeDeferred = nullptr;
         // Opening a worker's batch of files in one go, when the library can
         // (the form that goes with the digest's).
         OpenAheadWFn openAheadW = nullptr;

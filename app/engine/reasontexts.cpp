@@ -132,3 +132,16 @@ QString runStoppedText(const QString &path, const std::exception &error)
         .replace(QStringLiteral("%1"), path)
         .replace(QStringLiteral("%2"), reason);
 }
+
+QString fewerThreadsText()
+{
+    return getText(QStringLiteral("Log.FewerThreads"),
+                   QStringLiteral("Das System gab nicht alle angeforderten Threads: der Vorgang lief mit weniger "
+                                  "(langsamer, die Ergebnisse sind vollständig)."));
+}
+
+void throwOnShortage(int error)
+{
+    if (error == ENOMEM || error == EMFILE || error == ENFILE)
+        throw std::system_error(error, std::generic_category(), "shortage of the process");
+}

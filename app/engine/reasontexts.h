@@ -17,5 +17,14 @@ QString danglingLinkText();
 // Why a file of a virtual file system (proc, sysfs...) was not read.
 QString virtualFileSystemText();
 // The words for a run that ended on what the system could not give (memory,
-// a thread): that the run on `path` was stopped, and the system's reason.
+// a thread, a descriptor): that the run on `path` was stopped, and the
+// system's reason.
 QString runStoppedText(const QString &path, const std::exception &error);
+// The words for a run that worked with fewer threads than it asked for (the
+// system refused a thread, or the memory of a worker): its results are whole.
+QString fewerThreadsText();
+// Throws std::system_error for an error that belongs to the process, not to
+// the file or folder met (no memory, no descriptor left in the process or
+// the system): the run ends on it in words (runStoppedText) rather than
+// name that entry unreadable.
+void throwOnShortage(int error);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "app/engine/cfilehash.h"
+#include "app/engine/runthreads.h"
 
 // Ends a run on every way out: takes the run's duration and leaves the
 // engine ready for the next run. end() does so early; later calls and the
-// destructor then do nothing.
+// destructor then do nothing. While it lives, the run's threads are
+// accounted for (runthreads::RunAccount).
 class cFileHash::RunGuard
 {
 public:
@@ -30,6 +32,7 @@ public:
     }
 
 private:
+    runthreads::RunAccount m_threads;
     cFileHash &m_engine;
     double m_start;
     bool m_ended = false;

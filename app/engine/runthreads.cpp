@@ -2,7 +2,10 @@
 
 #include "app/engine/runthreads.h"
 
+#include "app/engine/runthreads_system.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,22 @@ thread_local Name t_name;
 
 // Made while the program starts: thrown as a copy, which shares its text.
 const std::system_error g_noMemoryForThread(ENOMEM, std::generic_category(), "no memory for a thread");
+
+// The runs going on now, and whether one of them got fewer threads than it
+// asked for since the first of them began.
+std::atomic<int> g_runs{0};
+std::atomic<bool> g_fewer{false};
+
+// The errno a start is refused with before the system is asked (0: none).
+int startRefusal()
+{
+    if (g_runs.load(std::memory_order_relaxed) > 0 && g_fewer.load(std::memory_order_relaxed))
+        return EAGAIN;
+    const int refused = system::threadStartRefused();
+    if (refused != 0)
+        noteFewerThreads();
+    return refused;
+}
 
 } // namespace
 
@@ -70,6 +89,43 @@ void nameThisThread(const Name &name)
 const char *thisThreadName()
 {
     return t_name.text;
+}
+
+void checkStart()
+{
+    if (const int refused = startRefusal())
+        throw std::system_error(refused, std::generic_category(), "thread start refused");
+}
+
+void noteFewerThreads()
+{
+    g_fewer.store(true, std::memory_order_relaxed);
+}
+
+RunAccount::RunAccount()
+{
+    if (g_runs.fetch_add(1, std::memory_order_relaxed) == 0)
+        g_fewer.store(false, std::memory_order_relaxed);
+}
+
+RunAccount::~RunAccount()
+{
+    g_runs.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool fewerThreadsInRun()
+{
+    return g_fewer.load(std::memory_order_relaxed);
+}
+
+int32_t startLibraryThread(void *(*body)(void *), void *argument, pthread_t *thread) noexcept
+{
+    if (const int refused = startRefusal())
+        return refused;
+    const int error = ::pthread_create(thread, nullptr, body, argument);
+    if (error != 0)
+        noteFewerThreads();
+    return error;
 }
 
 void throwNoMemoryForThread()

@@ -3,13 +3,19 @@
 #pragma once
 
 // The threads a run starts (the hashing workers, the walk's helpers, the
-// reading threads): each with a name of its own, so that a thread list
-// (top -H, a debugger, a profile) tells them apart, and started in one place,
-// where a test can refuse a start (runthreads_refusals.h) as a system short
-// of threads would.
+// reading threads, and the hashing library's helpers): each with a name of
+// its own, so that a thread list (top -H, a debugger, a profile) tells them
+// apart, and started in one place (runthreads_system.h, where a test program
+// may refuse a start as a system short of threads would).
+//
+// Within a run (RunAccount), a start the system refused is not asked for
+// again: every later start of the run fails at once, without a system call,
+// and the run's result says that it worked with fewer threads.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -43,14 +49,39 @@ void fitToAddressSpace();
 // many as the C library takes by itself).
 int arenasForAddressSpace(unsigned long long limitBytes);
 
-// Gives the calling thread its name (also for the tests' refusals below).
+// Gives the calling thread its name.
 void nameThisThread(const Name &name);
 // The name the calling thread was given by nameThisThread (empty when none).
 const char *thisThreadName();
 
-// Throws std::system_error(EAGAIN) when a test refuses the next thread start
-// (the refusals are set in runthreads_refusals.h).
+// Throws std::system_error when a start is refused before the system is
+// asked: a start refused earlier in the run (EAGAIN), or the refusal of
+// runthreads_system.h.
 void checkStart();
+// Notes that the run got fewer threads than it asked for: a start the
+// system refused (within a run, later starts then fail at once), or no
+// memory for a worker's slots.
+void noteFewerThreads();
+
+// A run's account of its threads, from its start to its end: while one
+// lives, a refused start is remembered (see above). Runs may overlap; the
+// account begins anew when the first of them begins.
+class RunAccount
+{
+public:
+    RunAccount();
+    ~RunAccount();
+    RunAccount(const RunAccount &) = delete;
+    RunAccount &operator=(const RunAccount &) = delete;
+};
+// True when a thread was refused, or a run got fewer threads than it asked
+// for, since the latest run began.
+bool fewerThreadsInRun();
+
+// The thread start handed to the hashing library (PTHashSetThreadStart):
+// `body(argument)` on a new thread through the same gate as the engine's
+// own; 0, else the errno value of the refusal.
+int32_t startLibraryThread(void *(*body)(void *), void *argument, pthread_t *thread) noexcept;
 
 // The last resort for a failure that a thread's body let escape (a body hands
 // what it throws to its caller; one that did not would leave its caller
@@ -66,7 +97,7 @@ void checkStart();
 
 // Starts `body` on a new thread named `name`. Throws std::system_error when
 // the system gives no thread (also ENOMEM when there is no memory for the
-// thread's record), or when a test refuses it.
+// thread's record), or when the start is refused before it is asked.
 template<typename Body>
 std::thread start(const Name &name, Body &&body)
 {
@@ -81,7 +112,11 @@ std::thread start(const Name &name, Body &&body)
             }
         });
     } catch (const std::bad_alloc &) {
+        noteFewerThreads();
         throwNoMemoryForThread();
+    } catch (const std::system_error &) {
+        noteFewerThreads();
+        throw;
     }
 }
 

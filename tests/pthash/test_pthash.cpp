@@ -39,6 +39,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <chrono>
 #include <cstddef>
@@ -1816,6 +1817,69 @@ TEST_F(PTHashTest, ReadAheadNeverChangesADigest)
     EXPECT_EQ(viaW(md5W, target, 16), bDigest);
 }
 
+// Helper thread starts handed to the library, counted.
+std::atomic<int> g_helperStarts{0};
+
+int32_t refuseHelper(void *(*)(void *), void *, pthread_t *)
+{
+    g_helperStarts.fetch_add(1);
+    return EAGAIN;
+}
+
+int32_t startHelper(void *(*body)(void *), void *argument, pthread_t *thread)
+{
+    g_helperStarts.fetch_add(1);
+    return ::pthread_create(thread, nullptr, body, argument);
+}
+
+// The library's helper threads (the read-ahead of the next small file, the
+// read one block ahead of a large one) start through the start it is given.
+// A start that is refused is asked for once, not again for every file, until
+// a start is given anew; the digests are right with or without helpers. Run
+// in a fresh process, where no helper was started yet.
+TEST_F(PTHashTest, ARefusedHelperThreadIsAskedForOnceUntilAStartIsGivenAnew)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using HintA = void (*)(const char *);
+    using SetStart = void (*)(PTHashThreadStart);
+    const auto md5A = bind<FileA>("PTMD5FileProgA");
+    const auto hintA = bind<HintA>("PTHashPrefetchA");
+    const auto setStart = bind<SetStart>("PTHashSetThreadStart");
+    ASSERT_NE(md5A, nullptr);
+    ASSERT_NE(hintA, nullptr);
+    ASSERT_NE(setStart, nullptr);
+    // Files too large to count as tiny (those are not read ahead), and one
+    // of several blocks.
+    QStringList files;
+    for (int i = 0; i < 30; ++i)
+        files << writeFile(QStringLiteral("s%1.bin").arg(i), 20000 + i);
+    files << writeFile(QStringLiteral("large.bin"), 5 * qint64(block) + 7);
+    const auto digestAll = [&] {
+        bool right = true;
+        for (const QString &path : std::as_const(files)) {
+            const QByteArray name = QFile::encodeName(path);
+            hintA(name.constData());
+            uint8_t out[16] = {};
+            right = md5A(name.constData(), out, nullptr, nullptr, 75) == PTHASH_OK
+                    && QByteArray(reinterpret_cast<const char *>(out), 16) == expected(path, QCryptographicHash::Md5)
+                    && right;
+        }
+        return right;
+    };
+    EXPECT_EXIT(
+        {
+            setStart(&refuseHelper);
+            const bool rightRefused = digestAll();
+            const int askedRefused = g_helperStarts.exchange(0);
+            setStart(&startHelper);
+            const bool rightGiven = digestAll();
+            std::fprintf(stderr, "refused: %d asked, %s; given: %d asked, %s\n", askedRefused,
+                         rightRefused ? "right" : "wrong", g_helperStarts.load(), rightGiven ? "right" : "wrong");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "refused: 1 asked, right; given: [1-9][0-9]* asked, right");
+}
+
 // Files are opened ahead only where the ring can both open and read them: a
 // ring without reads is not kept (every file opened the usual way), one
 // without statx still opens them ahead, each type found by a stat. An
@@ -1990,9 +2054,10 @@ TEST_F(PTHashTest, AFolderPutInTheListedFoldersPlaceBeforeItIsHeldIsNotTrusted)
     sw::test::ranAsOrdinaryUser();
 }
 
-// A file that cannot be opened for want of memory is not said to be one that
-// cannot be opened: the digest says the memory was missing, so that the
-// caller neither names the file unreadable nor leaves it out.
+// A file that cannot be opened for want of memory, or of a descriptor in
+// the process or the system, is not said to be one that cannot be opened:
+// the digest says what was missing, so that the caller neither names the
+// file unreadable nor leaves it out.
 TEST_F(PTHashTest, AnOpenShortOfMemorySaysSo)
 {
     auto md5A = bind<FileA>("PTMD5FileProgA");
@@ -2004,6 +2069,8 @@ TEST_F(PTHashTest, AnOpenShortOfMemorySaysSo)
         uint32_t status;
     } cases[] = {
         {ENOMEM, PTHASH_OUT_OF_MEMORY},
+        {EMFILE, PTHASH_NO_DESCRIPTORS},
+        {ENFILE, PTHASH_NO_DESCRIPTORS},
         {EACCES, PTHASH_OPEN_FAILED},
         {0, PTHASH_OK},
     };

@@ -5,9 +5,11 @@
 
 #include "environment.h"
 #include "platform/paths.h"
+#include "pthash/pthash.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -28,14 +30,21 @@ namespace pthashmemory {
 // Set by a thread of a test: every `operator new` of the process is refused
 // while it is.
 std::atomic<bool> g_refuseAll{false};
+// Set on a thread: its next allocation of this many bytes or more is
+// refused, once (0: none).
+thread_local std::size_t t_refuseOnceFrom = 0;
 
 } // namespace pthashmemory
 
 // Every allocation of the test program asks whether a test refuses it.
 #include "refusingnew.h"
 
-bool refuseAllocation()
+bool refuseAllocation(std::size_t size)
 {
+    if (pthashmemory::t_refuseOnceFrom != 0 && size >= pthashmemory::t_refuseOnceFrom) {
+        pthashmemory::t_refuseOnceFrom = 0;
+        return true;
+    }
     return pthashmemory::g_refuseAll.load(std::memory_order_relaxed);
 }
 
@@ -118,6 +127,49 @@ TEST(PTHashMemory, AWorkerWithoutMemoryDefersAndClosesWithoutThrowing)
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(0), "the worker ended");
+    }
+}
+
+// A thread whose read buffer was refused once, at its first digest, makes
+// it at a later one: a shortage that passed leaves no thread without its
+// buffer (the window's own thread digests files), and its digests are right.
+TEST(PTHashMemory, AReadBufferRefusedOnceIsMadeAgain)
+{
+    void *library = loadLibrary();
+    ASSERT_NE(library, nullptr) << dlerror();
+    using FileA = uint32_t (*)(const char *, uint8_t *, void *, void *, int32_t);
+    const auto md5 = reinterpret_cast<FileA>(dlsym(library, "PTMD5FileProgA"));
+    ASSERT_NE(md5, nullptr);
+    const QString file = sw::test::sandboxRoot() + QStringLiteral("/buffered.bin");
+    const QByteArray content(3000, 'b');
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    const QByteArray name = QFile::encodeName(file);
+    const QByteArray expected = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+    constexpr int kDigests = 3;
+    uint32_t status[kDigests] = {};
+    QByteArray digest[kDigests];
+    std::size_t refusalLeft = 0;
+    std::thread caller([&] {
+        // The thread's first allocation of a block's size: its read buffer.
+        t_refuseOnceFrom = std::size_t(1) << 20;
+        for (int i = 0; i < kDigests; ++i) {
+            uint8_t out[16] = {};
+            status[i] = md5(name.constData(), out, nullptr, nullptr, 0);
+            digest[i] = QByteArray(reinterpret_cast<const char *>(out), 16);
+        }
+        refusalLeft = t_refuseOnceFrom;
+        t_refuseOnceFrom = 0;
+    });
+    caller.join();
+    ASSERT_EQ(refusalLeft, 0u) << "no allocation of a block's size was asked for: nothing was refused";
+    // The first digest may say it found no memory; the later ones must not.
+    for (int i = 1; i < kDigests; ++i) {
+        EXPECT_EQ(status[i], PTHASH_OK) << "digest " << i << " after the refused buffer";
+        EXPECT_EQ(digest[i].toHex().toStdString(), expected.toHex().toStdString()) << "digest " << i;
     }
 }
 

@@ -1,8 +1,8 @@
 // The program's allocation operators, replaced so that a test can refuse them.
 //
 // Included by one file of a test program, which defines refuseAllocation():
-// every operator new asks it first and throws std::bad_alloc when it says
-// so. Each allocation comes from malloc or aligned_alloc and every operator
+// every operator new asks it first, with the bytes asked for, and throws
+// std::bad_alloc when it says so. Each allocation comes from malloc or aligned_alloc and every operator
 // delete gives it back with free, so the pairs stay matched for the address
 // sanitizer too.
 #pragma once
@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <new>
 
-bool refuseAllocation();
+bool refuseAllocation(std::size_t size);
 
 void *operator new(std::size_t size)
 {
-    if (refuseAllocation())
+    if (refuseAllocation(size))
         throw std::bad_alloc();
     if (void *p = std::malloc(size ? size : 1))
         return p;
@@ -23,7 +23,7 @@ void *operator new(std::size_t size)
 
 void *operator new(std::size_t size, std::align_val_t alignment)
 {
-    if (refuseAllocation())
+    if (refuseAllocation(size))
         throw std::bad_alloc();
     const std::size_t align = std::size_t(alignment);
     if (void *p = std::aligned_alloc(align, (size + align - 1) / align * align))

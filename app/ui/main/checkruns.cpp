@@ -10,6 +10,7 @@
 #include "app/core/programstate.h"
 #include "app/core/reportlist.h"
 #include "app/core/textcodec.h"
+#include "app/engine/reasontexts.h"
 #include "app/engine/reportname.h"
 #include "app/engine/visiblecontrols.h"
 #include "app/engine/task.h"
@@ -290,6 +291,8 @@ void CheckRuns::finishCreate(const RunRequest &request, const cFileHash::RunResu
                            .replace(QStringLiteral("%2"), entry.detail),
                        false);
     }
+    if (result.fewerThreads)
+        RunLog::appendLine(m_view.pageLog(false), fewerThreadsText(), false);
     if (verdict.unread) {
         unreadable = text("Log.Unreadable", "Einträge in der Checkfile: %1; nicht lesbar und ausgelassen: %2 (im "
                                             "Protokoll genannt).")
@@ -421,6 +424,8 @@ void CheckRuns::showVerificationDone(const RunRequest &request, const cFileHash:
     }
     status->setChanged(result.changedCount());
     status->setDeleted(result.deletedCount());
+    if (request.isPageRun() && result.fewerThreads)
+        RunLog::appendLine(m_view.pageLog(true), fewerThreadsText(), false);
     if (request.isPageRun())
         RunLog::appendLine(m_view.pageLog(true), RunLog::resultLine(text("Log.Complete", "Vorgang abgeschlossen.")) + crLf,
                    false);

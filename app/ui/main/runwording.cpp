@@ -3,6 +3,7 @@
 #include "app/ui/main/runwording.h"
 
 #include "app/core/language.h"
+#include "app/engine/reasontexts.h"
 #include "app/engine/task.h"
 #include "app/ui/common/messagebox.h"
 #include "app/ui/main/formhelpers.h"
@@ -34,6 +35,8 @@ QString getSummary(const cFileHash::RunResult &result)
                    + crLf;
     if (result.errorCount() > 0)
         summary += text("Log.Errors", "Fehler") + QStringLiteral(": ") + QString::number(result.errorCount()) + crLf;
+    if (result.fewerThreads)
+        summary += crLf + fewerThreadsText() + crLf;
     for (const QString &location : result.missingLocations)
         summary += crLf
                    + text("Log.LocationMissing", "Der Ort \"%1\" wurde nicht gefunden (umbenannt oder gelöscht?). "

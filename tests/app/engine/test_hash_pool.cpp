@@ -5,7 +5,7 @@
 // being asked for each.
 
 #include "app/engine/hashpool.h"
-#include "app/engine/runthreads_refusals.h"
+#include "test_run_refusals.h"
 #include "test_run_threads.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,9 @@
 #include "app/engine/cfiles.h"
 #include "app/engine/chash.h"
 #include "app/engine/enginefailures.h"
+#include "app/engine/hashpool.h"
 #include "app/engine/runthreads.h"
-#include "app/engine/runthreads_refusals.h"
+#include "test_run_refusals.h"
 #include "app/engine/task.h"
 #include "app/engine/virtualfs.h"
 #include "test_engine_support.h"
@@ -23,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -43,7 +46,7 @@
 // runthreads::setThreadAllocationsRefused).
 #include "refusingnew.h"
 
-bool refuseAllocation()
+bool refuseAllocation(std::size_t)
 {
     return runthreads::refusesAllocation();
 }
@@ -288,6 +291,63 @@ TEST(RunThreadStarts, NoMemoryForAThreadIsARefusedStart)
     EXPECT_GT(refused, 0) << "the start asked for no memory";
     EXPECT_FALSE(otherFailure) << "the start threw something else than a refused start";
     EXPECT_TRUE(refusedStart) << "the start was not refused with ENOMEM";
+}
+
+// A stand-in for the library's digest, for a pool of its own.
+uint32_t standInDigest(const char *, uchar *out, HashPool::ProgressFn, void *, int32_t)
+{
+    std::fill(out, out + 16, uchar(7));
+    return PTHASH_OK;
+}
+
+// A stand-in for the library's open-ahead that finds no memory.
+std::atomic<int> g_hintsWithoutMemory{0};
+
+void openAheadWithoutMemory(const char *const *, int32_t)
+{
+    g_hintsWithoutMemory.fetch_add(1);
+    throw std::bad_alloc();
+}
+
+// A worker that finds no memory while it has its batch opened ahead passes
+// the hint over: the program goes on, and every file gets its digest. Run
+// in a fresh process: a failure that escaped the worker would end it.
+TEST(HashWorkerMemory, AnOpenAheadHintWithoutMemoryIsPassedOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HashPool::Library library;
+            library.bytes = &standInDigest;
+            library.openAheadA = &openAheadWithoutMemory;
+            library.digestLength = 16;
+            int digested = 0;
+            {
+                HashPool pool(1, library);
+                for (int i = 0; i < 32; ++i)
+                    pool.queue(QStringLiteral("/nowhere/f%1").arg(i), QByteArray(), HashPool::Hand::withNext);
+                pool.publish();
+                // The worker has taken its batch once it asked for the hint.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (g_hintsWithoutMemory.load() == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                for (int i = 0; i < 32; ++i) {
+                    HashPool::Job *job = pool.claim(QStringLiteral("/nowhere/f%1").arg(i));
+                    if (job && !pool.steal(job)) {
+                        while (!job->done())
+                            pool.waitForProgress(job, job->calls(), 20);
+                        digested += job->status() == PTHASH_OK;
+                    }
+                    if (job)
+                        pool.release(job);
+                }
+            }
+            std::fprintf(stderr, "the program went on: %s\n",
+                         g_hintsWithoutMemory.load() > 0 && digested > 0 ? "hint without memory, files digested"
+                                                                         : "no hint asked for");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the program went on: hint without memory, files digested");
 }
 
 // What a thread's body lets escape ends the process in words naming the

@@ -3,7 +3,7 @@
 
 #include "app/engine/cfilehash.h"
 #include "app/engine/enginefailures.h"
-#include "app/engine/runthreads_refusals.h"
+#include "test_run_refusals.h"
 #include "app/engine/task.h"
 #include "test_run_threads.h"
 #include "fakes.h"
@@ -371,3 +371,94 @@ TEST_F(RunWorkers, RunsWithTheThreadsAndMemoryTheSystemGives)
 }
 
 } // namespace shortage
+
+namespace refusedthreads {
+
+const QString kRefusedHeader = QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n; Zweite Zeile\r\n");
+
+int libraryHelpers()
+{
+    return enginetest::threadsNamed("sw-prefetch") + enginetest::threadsNamed("sw-pipe");
+}
+
+// A thread the system refuses is asked for once in a run, not again for
+// every file: the engine's threads and the hashing library's helpers start
+// through one gate, which remembers the refusal for the run. The run goes
+// on with the threads it has and its result says it worked with fewer. Run
+// in a fresh process, where the library has started no helper yet.
+TEST_F(RunWorkers, ARefusedThreadIsAskedForOnceInARun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString output = dir.path() + QStringLiteral("/out.md5");
+    EXPECT_EXIT(
+        {
+            cFileHash hash;
+            hash.setWorkerCount(8);
+            hash.setFileHeader(kRefusedHeader);
+            runthreads::setThreadStartsAllowed(0);
+            (void)runthreads::takeThreadStartsAsked();
+            const cFileHash::RunResult result = hash.createFile(cFileHash::modusFolder, folderTask(), output);
+            const int asked = runthreads::takeThreadStartsAsked();
+            runthreads::setThreadStartsAllowed(-1);
+            std::fprintf(stderr, "written %d, asked %d, fewer %d, library helpers %d\n", result.written, asked,
+                         int(result.fewerThreads), libraryHelpers());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "written 1000, asked 1, fewer 1, library helpers 0");
+}
+
+// The next run asks the system again: a pool that got fewer workers than
+// it asked for is made anew with all of them, and a run that got every
+// thread says nothing of fewer. Every run writes the same check file.
+TEST_F(RunWorkers, ThreadsRefusedInOneRunAreAskedForInTheNext)
+{
+    const QString output = dir.path() + QStringLiteral("/out.md5");
+    ASSERT_TRUE(enginetest::noThreadLeft("sw-hash-")) << "a worker of an earlier test is left";
+    const struct
+    {
+        const char *what;
+        bool newEngine;
+        int startsAllowed; // -1: as many as asked for
+        size_t slotsRefusedFrom; // bytes; 0: none refused
+        bool fewer;
+        int mostWorkers;
+    } runs[] = {
+        {"three threads given", true, 3, 0, true, 2},
+        {"then every thread given", false, -1, 0, false, 8},
+        {"slots for a few workers only", true, -1, 600 * 1024, true, 4},
+        {"then memory for all", false, -1, 0, false, 8},
+        {"no thread given", true, 0, 0, true, 0},
+        {"then every thread given", false, -1, 0, false, 8},
+    };
+    std::unique_ptr<cFileHash> hash;
+    QByteArray first;
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.what);
+        if (run.newEngine) {
+            hash.reset();
+            hash = std::make_unique<cFileHash>();
+            hash->setWorkerCount(8);
+            hash->setFileHeader(kRefusedHeader);
+        }
+        QFile::remove(output);
+        runthreads::setThreadStartsAllowed(run.startsAllowed);
+        runthreads::setLargeAllocationsRefused(run.slotsRefusedFrom);
+        cFileHash::RunResult result;
+        enginetest::boundedRun(120, std::string("a run with ") + run.what,
+                               [&] { result = hash->createFile(cFileHash::modusFolder, folderTask(), output); });
+        runthreads::setThreadStartsAllowed(-1);
+        runthreads::setLargeAllocationsRefused(0);
+        EXPECT_EQ(result.fewerThreads, run.fewer);
+        const int workers = enginetest::threadsNamed("sw-hash-");
+        if (run.fewer)
+            EXPECT_LE(workers, run.mostWorkers);
+        else
+            EXPECT_EQ(workers, run.mostWorkers) << "the pool of the run before was kept";
+        const QByteArray written = readAll(output);
+        if (first.isEmpty())
+            first = written;
+        EXPECT_EQ(written, first) << "the check file differs from the first run's";
+    }
+}
+
+} // namespace refusedthreads
