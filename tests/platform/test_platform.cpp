@@ -314,6 +314,7 @@ TEST(Paths, WorkFoldersOfRunsThatAreGoneAreRemovedAndNothingElse)
         QStringLiteral("sumwright-4006-abcdefg"),
         QStringLiteral("sumwright--4007-abcdef"),
         QStringLiteral("sumwright-99999999999-abcdef"),
+        QStringLiteral("sumwright-12_abc123"), // a user's own folder: no "-" after the process id
         QStringLiteral("other-4008-abcdef"),
     };
     for (const QString &name : kept)
@@ -532,6 +533,8 @@ TEST(Paths, TheSessionsRuntimeFolderIsUsedOnlyWhenItIsOursAlone)
         {"ours, 0700", 0700, false, true},
         {"ours, open to the group", 0750, false, false},
         {"ours, open to all", 0777, false, false},
+        {"ours, open to others but not to the group", 0705, false, false},
+        {"ours, writable by others but not by the group", 0707, false, false},
         {"sticky and open to all", 01777, false, false},
         {"another user's, 0700", 0700, true, false},
         {"another user's, open to all", 0777, true, false},
