@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <cctype>
 #include <cerrno>
@@ -240,39 +241,57 @@ bool isPrivateFolderOfOurs(const QByteArray &path, mode_t exactMode = 0)
 }
 } // namespace
 
+namespace {
+std::mutex runtimeRefusalMutex;
+RuntimeFolderRefusal runtimeRefusal;
+
+QString keepRuntimeRefusal(const QString &named, const QString &fallback, int fallbackError, const QString &used)
+{
+    const std::lock_guard lock(runtimeRefusalMutex);
+    runtimeRefusal = RuntimeFolderRefusal{named, fallback, fallbackError, used};
+    return used;
+}
+} // namespace
+
+RuntimeFolderRefusal runtimeFolderRefusal()
+{
+    const std::lock_guard lock(runtimeRefusalMutex);
+    return runtimeRefusal;
+}
+
 QString runtimeFolder()
 {
     // The runtime folder the session names is used only when it is ours
     // alone: a socket or lock in a folder another user owns or may write
     // could be replaced by theirs.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString refused;
     if (!runtime.isEmpty()) {
         if (isPrivateFolderOfOurs(QFile::encodeName(runtime)))
-            return runtime;
-        static std::atomic<bool> said{false};
-        if (QDir(runtime).exists() && !said.exchange(true))
-            std::fprintf(stderr,
-                         "sumwright: Der Laufzeitordner %s (XDG_RUNTIME_DIR) gehört nicht diesem Benutzer allein; "
-                         "er wird nicht verwendet.\n",
-                         QFile::encodeName(runtime).constData());
+            return keepRuntimeRefusal({}, {}, 0, runtime);
+        if (QDir(runtime).exists()) {
+            refused = runtime;
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true))
+                std::fprintf(stderr,
+                             "sumwright: Der Laufzeitordner %s (XDG_RUNTIME_DIR) gehört nicht diesem Benutzer allein; "
+                             "er wird nicht verwendet.\n",
+                             QFile::encodeName(runtime).constData());
+        }
     }
     const QString temp = tempFolder();
     if (temp.isEmpty())
-        return {};
+        return keepRuntimeRefusal(refused, {}, ENOENT, {});
     const QString fallback = temp + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
     const QByteArray path = QFile::encodeName(fallback);
     // Made by us, or else used only when it is plainly ours: a real folder
     // (never a link), owned by us, open to us alone. Nothing of anyone else's
     // is ever changed.
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        qDebug("runtime folder %s cannot be made: no instance relay", path.constData());
-        return {};
-    }
-    if (!isPrivateFolderOfOurs(path, 0700)) {
-        qDebug("runtime folder %s is not a private folder of ours: no instance relay", path.constData());
-        return {};
-    }
-    return fallback;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return keepRuntimeRefusal(refused, fallback, errno, {});
+    if (!isPrivateFolderOfOurs(path, 0700))
+        return keepRuntimeRefusal(refused, fallback, 0, {});
+    return keepRuntimeRefusal(refused, {}, 0, fallback);
 }
 
 } // namespace sw::platform

@@ -47,6 +47,19 @@ int removeStaleWorkFolders(const QString &tempFolder, unsigned owner, const Proc
 // standard error when it is not), else a private folder of this user's in the
 // temp folder; empty when neither can be had.
 QString runtimeFolder();
+// What runtimeFolder() could not use, for the words a user is shown: the
+// folder XDG_RUNTIME_DIR names when it is not ours alone (empty when it is,
+// or when none is named), and the fallback folder when that could not be had
+// either (`fallbackError` the system's error when it could not be made, 0
+// when it is there but no private folder of ours). `used` is the folder used.
+struct RuntimeFolderRefusal
+{
+    QString named;
+    QString fallback;
+    int fallbackError = 0;
+    QString used;
+};
+RuntimeFolderRefusal runtimeFolderRefusal();
 // Tests stand in another user as the owner the fallback runtime folder must have.
 void setRuntimeOwnerForTests(unsigned owner);
 
