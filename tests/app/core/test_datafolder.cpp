@@ -1,7 +1,9 @@
 // The data folder is reached as a save reaches its folder: a link that
 // another user put in a folder everyone may write is not followed, and
-// nothing is made or read behind it. The case needs two users: as root this
-// test plants the link as the other user and runs itself again as "nobody".
+// nothing is made or read behind it; nor in another user's folder, one that
+// others may write, or one that cannot be made. The cases need two users: as
+// root this test plants the other user's files and runs itself again as
+// "nobody".
 
 #include "app/core/appsettings.h"
 #include "app/core/listfiles.h"
