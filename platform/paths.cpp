@@ -197,23 +197,79 @@ QString tempFolder()
     return {};
 }
 
+namespace {
+
+// True when users other than us may make, remove or rename names in the
+// folder: it is open to all for writing, or to a group other than ours.
+bool openToOthers(const QString &folder)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return true;
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid());
+}
+
+// The work folder of this process, and what ends it with the process.
+struct HeldWorkFolder
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    // In a temp folder that others may write, the folder is held open and
+    // its files are reached through that descriptor ("/proc/self/fd/N"):
+    // another user who renames it and puts a folder of theirs under its name
+    // leads nothing there.
+    int held = -1;
+    QString reached;
+
+    ~HeldWorkFolder()
+    {
+        if (held < 0)
+            return;
+        // Emptied through the folder held; its name removed only while it
+        // still names that folder.
+        const int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            removeContents(fd, 0);
+        struct stat heldStat;
+        struct stat named;
+        const QByteArray path = QFile::encodeName(dir->path());
+        if (::fstat(held, &heldStat) == 0 && ::lstat(path.constData(), &named) == 0
+            && heldStat.st_dev == named.st_dev && heldStat.st_ino == named.st_ino)
+            ::rmdir(path.constData());
+        ::close(held);
+    }
+};
+
+} // namespace
+
 QString workFolder()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir) {
+    static HeldWorkFolder work;
+    if (!work.dir) {
         const QString temp = tempFolder();
         if (temp.isEmpty())
             return {};
         removeStaleWorkFolders(temp, getuid());
-        dir = std::make_unique<QTemporaryDir>(temp + QLatin1Char('/') + QLatin1String(kWorkPrefix)
-                                              + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
-        if (!dir->isValid()) {
-            dir.reset();
+        auto dir = std::make_unique<QTemporaryDir>(temp + QLatin1Char('/') + QLatin1String(kWorkPrefix)
+                                                   + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+        if (!dir->isValid())
             return {};
-        }
         QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (openToOthers(temp) && ::access("/proc/self/fd", X_OK) == 0) {
+            const int fd = ::open(QFile::encodeName(dir->path()).constData(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                return {};
+            }
+            dir->setAutoRemove(false);
+            work.held = fd;
+            work.reached = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+        }
+        work.dir = std::move(dir);
     }
-    return dir->path();
+    return work.reached.isEmpty() ? work.dir->path() : work.reached;
 }
 
 namespace {

@@ -31,7 +31,11 @@ QString missingTempFolder();
 // A private (0700) work folder of this process under the temp folder, made on
 // first use and removed when the process ends. Empty when it cannot be made.
 // Its name carries the process id ("sumwright-<pid>-XXXXXX"); before it is
-// made, the work folders that killed runs left behind are removed.
+// made, the work folders that killed runs left behind are removed. In a temp
+// folder that other users may write (such as /tmp) the folder is held open
+// and the path returned leads through that descriptor ("/proc/self/fd/N"),
+// so that a rename of the folder and another put under its name lead none
+// of its files elsewhere.
 QString workFolder();
 
 // Removes from `tempFolder` the work folders of runs that are gone: real
