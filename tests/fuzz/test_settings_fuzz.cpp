@@ -8,7 +8,9 @@
 // with the defaults, or holds exactly what the program would write for the
 // values read: read and written back, its bytes are the same.
 //
-// SW_FUZZ_RUNS sets the number of mutations, SW_FUZZ_SEED the first seed.
+// SW_FUZZ_RUNS sets the number of mutations (3000 by default), SW_FUZZ_SEED
+// the first seed; a long sweep is run as several of some thousand each, as a
+// test ends after three minutes.
 
 #include "app/ui/main/settingsfile.h"
 #include "environment.h"
