@@ -23,42 +23,23 @@ constexpr qint64 maxFileBytes = 1 << 20;
 constexpr quint32 maxKeyBytes = 64;
 constexpr quint32 maxTextBytes = 256 * 1024;
 
-bool isCheckValue(const QVariant &value)
-{
-    const qint32 number = value.value<qint32>();
-    return number == 0 || number == 1;
-}
-
-bool isDayIndex(const QVariant &value)
-{
-    const qint16 index = value.value<qint16>();
-    return index >= 0 && index <= 89;
-}
-
-bool anyValue(const QVariant &)
-{
-    return true;
-}
-
-// The keys of the file, each with the one type it is stored in and the
-// values it may hold.
+// The keys of the file, each with the one type it is stored in.
 struct StoredKey
 {
     const char *key;
     QMetaType::Type type;
-    bool (*valid)(const QVariant &);
 };
 
 constexpr StoredKey storedKeys[] = {
-    {"chkNewFiles", QMetaType::Int, isCheckValue},     {"chkDeletedFiles", QMetaType::Int, isCheckValue},
-    {"chkSubFolders", QMetaType::Int, isCheckValue},   {"chkHidden", QMetaType::Int, isCheckValue},
-    {"chkWindowsStart", QMetaType::Int, isCheckValue}, {"chkTraySymbol", QMetaType::Int, isCheckValue},
-    {"chkCPU", QMetaType::Int, isCheckValue},          {"chkNoMessage", QMetaType::Int, isCheckValue},
-    {"chkReport", QMetaType::Int, isCheckValue},       {"cboDays", QMetaType::Short, isDayIndex},
-    {"SaveTasks", QMetaType::QString, anyValue},       {"StandardTask", QMetaType::QString, anyValue},
-    {"chkCustomFolder", QMetaType::Int, isCheckValue}, {"chkCustomOutput", QMetaType::Int, isCheckValue},
-    {"detailsVisible", QMetaType::Bool, anyValue},
+    {"chkNewFiles", QMetaType::Int},     {"chkDeletedFiles", QMetaType::Int}, {"chkSubFolders", QMetaType::Int},
+    {"chkHidden", QMetaType::Int},       {"chkWindowsStart", QMetaType::Int}, {"chkTraySymbol", QMetaType::Int},
+    {"chkCPU", QMetaType::Int},          {"chkNoMessage", QMetaType::Int},    {"chkReport", QMetaType::Int},
+    {"cboDays", QMetaType::Short},       {"SaveTasks", QMetaType::QString},   {"StandardTask", QMetaType::QString},
+    {"chkCustomFolder", QMetaType::Int}, {"chkCustomOutput", QMetaType::Int}, {"detailsVisible", QMetaType::Bool},
 };
+// Far more entries than any settings file holds (a key stored twice reads
+// as its first entry): the sign of a damaged file.
+constexpr quint32 maxEntries = 1000;
 
 const StoredKey *storedKey(const QString &key)
 {
@@ -221,21 +202,18 @@ std::optional<tessellink::PropertyBag> deserializeBag(const QByteArray &bytes)
     quint16 version = 0;
     quint32 count = 0;
     in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != fileMagic || version != fileVersion
-        || count > std::size(storedKeys))
+    if (in.status() != QDataStream::Ok || magic != fileMagic || version != fileVersion || count > maxEntries)
         return std::nullopt;
     tessellink::PropertyBag bag;
     for (quint32 i = 0; i < count; ++i) {
-        // Each key once, each with the one type it is written in: a value is
-        // read only as that type, never as whatever the file claims.
+        // Each key with the one type it is written in: a value is read only
+        // as that type, never as whatever the file claims.
         const std::optional<QString> key = readText(in, maxKeyBytes);
-        if (!key || bag.contains(*key))
-            return std::nullopt;
-        const StoredKey *stored = storedKey(*key);
+        const StoredKey *stored = key ? storedKey(*key) : nullptr;
         if (!stored)
             return std::nullopt;
         std::optional<QVariant> value = readValue(in, stored->type);
-        if (!value || !stored->valid(*value))
+        if (!value)
             return std::nullopt;
         bag.append(*key, *value);
     }

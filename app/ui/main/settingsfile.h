@@ -48,11 +48,10 @@ tessellink::PropertyBag settingsToBag(const MainSettings &settings, const QStrin
 MainSettings settingsFromBag(const tessellink::PropertyBag &bag, const QString &defaultTasks);
 
 // The bytes of a bag in the settings file, and a bag back from them. The
-// reading takes each of the fifteen keys at most once, each only in the type
-// it is written in and with a value it may hold (a check box 0 or 1, a day
-// index 0 to 89), the type checked before the value is read: any other key,
-// type or value, bytes cut short or left over make the bytes no settings
-// file, and no bag comes from them.
+// reading takes only the fifteen keys, each only in the type it is written
+// in, the type checked before the value is read: any other key or type,
+// bytes cut short or left over make the bytes no settings file, and no bag
+// comes from them. A value out of its range is left to settingsFromBag.
 QByteArray serializeBag(const tessellink::PropertyBag &bag);
 std::optional<tessellink::PropertyBag> deserializeBag(const QByteArray &bytes);
 
