@@ -29,6 +29,10 @@
 namespace {
 // How long a request to end from outside waits for the ordinary shutdown.
 constexpr int endGraceMs = 5000;
+// How long a start told to end may take to reach its event loop (and end
+// there as the end of the session does) before it is taken for one that
+// hangs.
+constexpr int startBoundMs = 60000;
 } // namespace
 
 // The window Main loads; it lives until the program ends. The task editor is
@@ -96,10 +100,14 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
     }
 
     prepareSharedState();
-    // A data folder reached through another user's link was not used: said
-    // before anything is shown.
+    // A data folder that was not used (behind another user's link, not to be
+    // made, or not the user's own alone) is said before anything is shown.
     if (!state.settings.dataFolderRefusal().isEmpty())
         msgBox(state.settings.dataFolderRefusal(), msgOKOnly | msgExclamation);
+    // So is a runtime folder that was not ours alone: a second start may not
+    // reach this one.
+    if (const QString runtimeRefusal = runtimeFolderRefusalText(); !runtimeRefusal.isEmpty())
+        msgBox(runtimeRefusal, msgOKOnly | msgExclamation);
 
     frmMain *mainWindow = makeMainWindow(state, windows);
     reportFirstPaint(mainWindow);
@@ -159,17 +167,26 @@ int main(int argc, char **argv)
     // alive against the request: after a grace time the program ends on its
     // own. The lists and settings are saved when they change, so what is
     // lost then is at most the last changes of the window's settings.
-    termination.endWithin(endGraceMs, [] {
-        static const char text[] = "Sumwright: Das Programm antwortet nicht und wird auf Anforderung beendet; die "
-                                   "letzten Einstellungen des Fensters wurden nicht mehr gespeichert.\n";
-        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
-    });
+    // The grace counts from the moment the program can answer: a request
+    // during the start waits for the event loop (the start then ends as
+    // the end of the session does), unless the toolkit never reaches the
+    // display.
+    termination.setStage(sw::platform::Termination::Stage::ToolkitStart);
+    termination.endWithin(
+        endGraceMs,
+        [] {
+            static const char text[] = "Sumwright: Das Programm antwortet nicht und wird auf Anforderung beendet; die "
+                                       "letzten Einstellungen des Fensters wurden nicht mehr gespeichert.\n";
+            [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+        },
+        startBoundMs);
 
     // The font configuration is read while the toolkit starts; the windows'
     // first texts then find it read.
     FontConfigurationWarmUp fonts;
     QApplication app(argc, argv);
     termination.watchEventLoop();
+    termination.setStage(sw::platform::Termination::Stage::OwnStart);
     fonts.finish();
     fitFormsToScreen();
     keepFontWithinForms(&app);
@@ -196,5 +213,8 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    QTimer::singleShot(0, &app, [&termination] {
+        termination.setStage(sw::platform::Termination::Stage::Answering);
+    });
     return app.exec();
 }

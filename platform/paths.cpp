@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <cctype>
 #include <cerrno>
@@ -196,23 +197,79 @@ QString tempFolder()
     return {};
 }
 
+namespace {
+
+// True when users other than us may make, remove or rename names in the
+// folder: it is open to all for writing, or to a group other than ours.
+bool openToOthers(const QString &folder)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return true;
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid());
+}
+
+// The work folder of this process, and what ends it with the process.
+struct HeldWorkFolder
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    // In a temp folder that others may write, the folder is held open and
+    // its files are reached through that descriptor ("/proc/self/fd/N"):
+    // another user who renames it and puts a folder of theirs under its name
+    // leads nothing there.
+    int held = -1;
+    QString reached;
+
+    ~HeldWorkFolder()
+    {
+        if (held < 0)
+            return;
+        // Emptied through the folder held; its name removed only while it
+        // still names that folder.
+        const int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            removeContents(fd, 0);
+        struct stat heldStat;
+        struct stat named;
+        const QByteArray path = QFile::encodeName(dir->path());
+        if (::fstat(held, &heldStat) == 0 && ::lstat(path.constData(), &named) == 0
+            && heldStat.st_dev == named.st_dev && heldStat.st_ino == named.st_ino)
+            ::rmdir(path.constData());
+        ::close(held);
+    }
+};
+
+} // namespace
+
 QString workFolder()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir) {
+    static HeldWorkFolder work;
+    if (!work.dir) {
         const QString temp = tempFolder();
         if (temp.isEmpty())
             return {};
         removeStaleWorkFolders(temp, getuid());
-        dir = std::make_unique<QTemporaryDir>(temp + QLatin1Char('/') + QLatin1String(kWorkPrefix)
-                                              + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
-        if (!dir->isValid()) {
-            dir.reset();
+        auto dir = std::make_unique<QTemporaryDir>(temp + QLatin1Char('/') + QLatin1String(kWorkPrefix)
+                                                   + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+        if (!dir->isValid())
             return {};
-        }
         QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (openToOthers(temp) && ::access("/proc/self/fd", X_OK) == 0) {
+            const int fd = ::open(QFile::encodeName(dir->path()).constData(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                return {};
+            }
+            dir->setAutoRemove(false);
+            work.held = fd;
+            work.reached = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+        }
+        work.dir = std::move(dir);
     }
-    return dir->path();
+    return work.reached.isEmpty() ? work.dir->path() : work.reached;
 }
 
 namespace {
@@ -240,39 +297,57 @@ bool isPrivateFolderOfOurs(const QByteArray &path, mode_t exactMode = 0)
 }
 } // namespace
 
+namespace {
+std::mutex runtimeRefusalMutex;
+RuntimeFolderRefusal runtimeRefusal;
+
+QString keepRuntimeRefusal(const QString &named, const QString &fallback, int fallbackError, const QString &used)
+{
+    const std::lock_guard lock(runtimeRefusalMutex);
+    runtimeRefusal = RuntimeFolderRefusal{named, fallback, fallbackError, used};
+    return used;
+}
+} // namespace
+
+RuntimeFolderRefusal runtimeFolderRefusal()
+{
+    const std::lock_guard lock(runtimeRefusalMutex);
+    return runtimeRefusal;
+}
+
 QString runtimeFolder()
 {
     // The runtime folder the session names is used only when it is ours
     // alone: a socket or lock in a folder another user owns or may write
     // could be replaced by theirs.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString refused;
     if (!runtime.isEmpty()) {
         if (isPrivateFolderOfOurs(QFile::encodeName(runtime)))
-            return runtime;
-        static std::atomic<bool> said{false};
-        if (QDir(runtime).exists() && !said.exchange(true))
-            std::fprintf(stderr,
-                         "sumwright: Der Laufzeitordner %s (XDG_RUNTIME_DIR) gehört nicht diesem Benutzer allein; "
-                         "er wird nicht verwendet.\n",
-                         QFile::encodeName(runtime).constData());
+            return keepRuntimeRefusal({}, {}, 0, runtime);
+        if (QDir(runtime).exists()) {
+            refused = runtime;
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true))
+                std::fprintf(stderr,
+                             "sumwright: Der Laufzeitordner %s (XDG_RUNTIME_DIR) gehört nicht diesem Benutzer allein; "
+                             "er wird nicht verwendet.\n",
+                             QFile::encodeName(runtime).constData());
+        }
     }
     const QString temp = tempFolder();
     if (temp.isEmpty())
-        return {};
+        return keepRuntimeRefusal(refused, {}, ENOENT, {});
     const QString fallback = temp + QStringLiteral("/sumwright-runtime-") + QString::number(getuid());
     const QByteArray path = QFile::encodeName(fallback);
     // Made by us, or else used only when it is plainly ours: a real folder
     // (never a link), owned by us, open to us alone. Nothing of anyone else's
     // is ever changed.
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        qDebug("runtime folder %s cannot be made: no instance relay", path.constData());
-        return {};
-    }
-    if (!isPrivateFolderOfOurs(path, 0700)) {
-        qDebug("runtime folder %s is not a private folder of ours: no instance relay", path.constData());
-        return {};
-    }
-    return fallback;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return keepRuntimeRefusal(refused, fallback, errno, {});
+    if (!isPrivateFolderOfOurs(path, 0700))
+        return keepRuntimeRefusal(refused, fallback, 0, {});
+    return keepRuntimeRefusal(refused, {}, 0, fallback);
 }
 
 } // namespace sw::platform

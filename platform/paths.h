@@ -31,7 +31,11 @@ QString missingTempFolder();
 // A private (0700) work folder of this process under the temp folder, made on
 // first use and removed when the process ends. Empty when it cannot be made.
 // Its name carries the process id ("sumwright-<pid>-XXXXXX"); before it is
-// made, the work folders that killed runs left behind are removed.
+// made, the work folders that killed runs left behind are removed. In a temp
+// folder that other users may write (such as /tmp) the folder is held open
+// and the path returned leads through that descriptor ("/proc/self/fd/N"),
+// so that a rename of the folder and another put under its name lead none
+// of its files elsewhere.
 QString workFolder();
 
 // Removes from `tempFolder` the work folders of runs that are gone: real
@@ -47,6 +51,19 @@ int removeStaleWorkFolders(const QString &tempFolder, unsigned owner, const Proc
 // standard error when it is not), else a private folder of this user's in the
 // temp folder; empty when neither can be had.
 QString runtimeFolder();
+// What runtimeFolder() could not use, for the words a user is shown: the
+// folder XDG_RUNTIME_DIR names when it is not ours alone (empty when it is,
+// or when none is named), and the fallback folder when that could not be had
+// either (`fallbackError` the system's error when it could not be made, 0
+// when it is there but no private folder of ours). `used` is the folder used.
+struct RuntimeFolderRefusal
+{
+    QString named;
+    QString fallback;
+    int fallbackError = 0;
+    QString used;
+};
+RuntimeFolderRefusal runtimeFolderRefusal();
 // Tests stand in another user as the owner the fallback runtime folder must have.
 void setRuntimeOwnerForTests(unsigned owner);
 

@@ -238,12 +238,13 @@ QByteArray randomTemporaryName(const QByteArray &target, int attempt)
     return name;
 }
 
-// The permissions the replacement gets: those of the file it replaces, or
-// for a new file what the user's mask leaves of read and write for all.
-mode_t permissionsFor(int folderFd, const QByteArray &name)
+// The permissions the replacement gets: those of the file it replaces
+// (unless `newFileMode`), or for a new file what the user's mask leaves of
+// read and write for all.
+mode_t permissionsFor(int folderFd, const QByteArray &name, bool newFileMode)
 {
     struct stat st;
-    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (!newFileMode && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -510,7 +511,7 @@ bool SaveFile::open(QIODevice::OpenMode mode)
 
     removeStaleSaveFilesAt(dirFd);
 
-    const mode_t permissions = m_private ? mode_t(0600) : permissionsFor(dirFd, m_finalName);
+    const mode_t permissions = m_private ? mode_t(0600) : permissionsFor(dirFd, m_finalName, m_newFileMode);
     const int fd = createTemporary(dirFd);
     if (fd < 0)
         return fail(errno);

@@ -120,6 +120,11 @@ public:
     // The file is made readable and writable by its owner alone (0600),
     // whatever the file it replaces allowed. Before open().
     void makePrivate() { m_private = true; }
+    // The file gets the mode a new file gets (what the user's mask leaves of
+    // read and write for all), never the mode of the file it replaces: for
+    // the files the program keeps for itself, which another user's rights
+    // on an older file must not reach. Before open().
+    void useNewFileMode() { m_newFileMode = true; }
     // The target is replaced only while it is still at `version` (the state
     // in which the caller read it): checked just before the rename, so that
     // what another program wrote meanwhile is never overwritten. Otherwise
@@ -166,6 +171,7 @@ private:
     qint64 m_written = 0;
     bool m_unnamed = false;
     bool m_private = false;
+    bool m_newFileMode = false;
     bool m_cancelled = false;
     bool m_failed = false;
 };

@@ -3,18 +3,20 @@
 #include "platform/termination.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <array>
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <time.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,6 +36,37 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> g_watchFd{-1};
 // Handlers between their look at the descriptors above and their last write.
 std::atomic<int> g_handlersWriting{0};
+// The stage the program is in (Termination::Stage) and since when (ms of the
+// steady clock); a change is told to the watch as a zero byte in its pipe.
+std::atomic<int> g_stage{int(Termination::Stage::Answering)};
+std::atomic<qint64> g_stageSince{0};
+static_assert(std::atomic<qint64>::is_always_lock_free);
+
+qint64 steadyMs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads what the watch's pipe holds: true when a request (a signal's number,
+// never 0) was among it.
+bool drainWatch(int fd)
+{
+    bool request = false;
+    unsigned char buffer[16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            for (ssize_t i = 0; i < got; ++i)
+                request = request || buffer[i] != 0;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return request;
+    }
+}
 
 // The dispositions found at installation, in the order of handledSignals;
 // `taken` tells which of them this object replaced.
@@ -90,6 +123,7 @@ Termination::Termination(QObject *parent)
     }
     m_readFd = fds[0];
     g_writeFd.store(fds[1]);
+    g_stage.store(int(Stage::Answering));
 
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
         Previous &previous = g_previous[i];
@@ -136,7 +170,7 @@ Termination::~Termination()
     ::close(m_readFd);
 }
 
-void Termination::endWithin(int milliseconds, std::function<void()> lastWords)
+void Termination::endWithin(int milliseconds, std::function<void()> lastWords, int startBound)
 {
     if (!m_installed || m_watch.joinable())
         return;
@@ -153,37 +187,53 @@ void Termination::endWithin(int milliseconds, std::function<void()> lastWords)
     g_watchFd.store(watchFds[1]);
     const int watchFd = m_watchReadFd;
     const int stopFd = m_stopFds[0];
-    m_watch = std::thread([watchFd, stopFd, milliseconds, lastWords = std::move(lastWords)] {
-        // First a request (or the call-off), then the time the ordinary way
-        // out is given.
-        pollfd first[2] = {{watchFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    if (startBound <= 0)
+        startBound = milliseconds;
+    m_watch = std::thread([watchFd, stopFd, milliseconds, startBound, lastWords = std::move(lastWords)] {
+        // First a request (or the call-off); a change of stage before it
+        // counts for nothing.
+        pollfd fds[2] = {{watchFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
         for (;;) {
-            const int ready = ::poll(first, 2, -1);
+            const int ready = ::poll(fds, 2, -1);
             if (ready < 0 && errno == EINTR)
                 continue;
-            if (ready < 0 || (first[1].revents & (POLLIN | POLLHUP)))
+            if (ready < 0 || (fds[1].revents & (POLLIN | POLLHUP)))
                 return;
-            if (first[0].revents & POLLIN)
+            if ((fds[0].revents & POLLIN) && drainWatch(watchFd))
                 break;
         }
-        pollfd stop = {stopFd, POLLIN, 0};
-        QElapsedTimer waited;
-        waited.start();
+        // Then the time the ordinary way out is given, counted by the stage
+        // the program is in, and again whenever that changes.
+        const qint64 requested = steadyMs();
         for (;;) {
-            const qint64 left = milliseconds - waited.elapsed();
+            const auto stage = Stage(g_stage.load());
+            const qint64 from = stage == Stage::ToolkitStart ? requested : std::max(requested, g_stageSince.load());
+            const qint64 left = from + (stage == Stage::OwnStart ? startBound : milliseconds) - steadyMs();
             if (left <= 0)
                 break;
-            const int ready = ::poll(&stop, 1, int(left));
+            const int ready = ::poll(fds, 2, int(std::min<qint64>(left, INT_MAX)));
             if (ready < 0 && errno == EINTR)
                 continue;
-            if (ready != 0)
+            if (ready < 0 || (fds[1].revents & (POLLIN | POLLHUP)))
                 return;
-            break;
+            if (fds[0].revents & POLLIN)
+                drainWatch(watchFd);
         }
         if (lastWords)
             lastWords();
         ::_exit(0);
     });
+}
+
+void Termination::setStage(Stage stage)
+{
+    g_stageSince.store(steadyMs());
+    g_stage.store(int(stage));
+    const int fd = g_watchFd.load();
+    if (fd >= 0) {
+        const unsigned char changed = 0;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &changed, 1);
+    }
 }
 
 void Termination::stopWatch()

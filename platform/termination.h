@@ -46,7 +46,24 @@ public:
     // touch what the busy thread owns) and the process ends at once with
     // exit code 0. The destructor, reached on the ordinary way out, calls
     // this off. Call it once, after the object is installed.
-    void endWithin(int milliseconds, std::function<void()> lastWords);
+    //
+    // The time is counted by the stage the program is in (setStage): while
+    // it answers (the default) from the request; while the toolkit starts
+    // (it may wait for ever for a display) from the request as well; during
+    // the program's own start, which ends in its event loop, the request
+    // waits for that loop and `milliseconds` are counted from the moment the
+    // program answers, so that a slow start ends as the ordinary way out
+    // does. Only a start still not answering `startBound` milliseconds after
+    // the request (0: `milliseconds`) is taken for one that hangs.
+    void endWithin(int milliseconds, std::function<void()> lastWords, int startBound = 0);
+
+    enum class Stage {
+        ToolkitStart, // the toolkit connects to the display and reads the fonts
+        OwnStart, // the program's own start, up to its event loop
+        Answering, // the event loop turns
+    };
+    // Tells the watch of endWithin which stage the program is in.
+    void setStage(Stage stage);
 
 signals:
     // A request to end arrived; `signalNumber` is the first one read. More

@@ -2,6 +2,8 @@
 
 #include "app/core/appsettings.h"
 
+#include "app/core/language.h"
+#include "platform/errortext.h"
 #include "platform/paths.h"
 #include "platform/savefile.h"
 
@@ -10,9 +12,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +30,33 @@ bool makeSubfolder(int folderFd, const char *name)
         return true;
     struct stat st;
     return errno == EEXIST && ::fstatat(folderFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True for the user's own group that no one else belongs to (the group of
+// the user's name that many systems give each user): that it may write a
+// folder lets no other user write it.
+bool isPrivateGroup(gid_t gid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd user = {};
+    passwd *foundUser = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &foundUser) != 0 || !foundUser)
+        return false;
+    const std::string name = user.pw_name;
+    size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::vector<char> groupBuffer(size_t(size > 0 ? size : 16384));
+    group found = {};
+    group *foundGroup = nullptr;
+    while (::getgrgid_r(gid, &found, groupBuffer.data(), groupBuffer.size(), &foundGroup) == ERANGE)
+        groupBuffer.resize(groupBuffer.size() * 2);
+    if (!foundGroup || name != found.gr_name)
+        return false;
+    for (char **member = found.gr_mem; member && *member; ++member) {
+        if (name != *member)
+            return false;
+    }
+    return true;
 }
 
 // Where the program keeps its data in a session whose data folder was
@@ -49,13 +83,32 @@ bool AppSettings::initDataFolder(const QString &root)
     QByteArray planted;
     std::shared_ptr<sw::platform::SaveFolder> folder =
         sw::platform::SaveFolder::make(QFile::encodeName(m_dataFolder), &planted);
+    const int error = errno;
+    // Why the folder is not used: a planted link on the way, a folder that
+    // cannot be made, or one that is not the user's own or that others may
+    // write (they could put lists and task files there, or read what the
+    // program keeps).
+    QString refusal;
     if (!folder && !planted.isEmpty()) {
-        const QString refused = m_dataFolder;
+        refusal = QStringLiteral("Der Datenordner \u201E%1\u201C wird nicht verwendet: %2")
+                      .arg(m_dataFolder, sw::platform::plantedFolderLinkText(planted));
+    } else if (!folder) {
+        refusal = getText(QStringLiteral("Messages.DataFolderNotMade"),
+                          QStringLiteral("Der Datenordner \u201E%1\u201C kann nicht angelegt werden: %2"))
+                      .arg(m_dataFolder, sw::platform::systemErrorText(error));
+    } else if (const QString distrust = distrustedFolderReason(folder->fd()); !distrust.isEmpty()) {
+        refusal = getText(QStringLiteral("Messages.DataFolderDistrusted"),
+                          QStringLiteral("Der Datenordner \u201E%1\u201C wird nicht verwendet: %2"))
+                      .arg(m_dataFolder, distrust);
+        folder.reset();
+    }
+    if (!refusal.isEmpty()) {
         const QString substitute = substituteDataFolder();
         folder = substitute.isEmpty() ? nullptr : sw::platform::SaveFolder::make(QFile::encodeName(substitute));
+        if (folder && !distrustedFolderReason(folder->fd()).isEmpty())
+            folder.reset();
         m_dataFolderRefusal =
-            QStringLiteral("Der Datenordner \u201E%1\u201C wird nicht verwendet: %2")
-                .arg(refused, sw::platform::plantedFolderLinkText(planted))
+            refusal
             + (folder ? QStringLiteral("\n\nDas Programm startet ohne Einstellungen, Aufträge und Berichte von "
                                        "dort; was in dieser Sitzung gespeichert wird, liegt in \u201E%1\u201C.")
                             .arg(substitute)
@@ -67,8 +120,6 @@ bool AppSettings::initDataFolder(const QString &root)
         }
         m_dataFolder = substitute;
         m_firstRun = !QFileInfo::exists(substitute + QStringLiteral("/settings.dat"));
-    } else if (!folder) {
-        return false;
     } else if (!existed) {
         m_firstRun = true;
     }
@@ -76,6 +127,20 @@ bool AppSettings::initDataFolder(const QString &root)
     const bool log = makeSubfolder(folder->fd(), "Log");
     const bool tasks = makeSubfolder(folder->fd(), "Tasks");
     return log && tasks;
+}
+
+QString distrustedFolderReason(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return sw::platform::systemErrorText(errno);
+    if (st.st_uid != ::geteuid())
+        return getText(QStringLiteral("Messages.FolderOfAnotherUser"),
+                       QStringLiteral("Er gehört einem anderen Benutzer."));
+    if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isPrivateGroup(st.st_gid)))
+        return getText(QStringLiteral("Messages.FolderWritableByOthers"),
+                       QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben."));
+    return {};
 }
 
 void AppSettings::setDataFolder(const QString &root)

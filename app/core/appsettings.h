@@ -7,18 +7,26 @@
 
 #include <QString>
 
+// Why the open folder `fd` is no place for the program's data, in words for
+// the user: it is not the user's own, or other users may write it (a group
+// write right counts only for a group that holds others than the user);
+// empty when it is.
+QString distrustedFolderReason(int fd);
+
 class AppSettings
 {
 public:
     // Sets the data folder to `root` (the platform's data folder when empty),
     // the "Log" and "Tasks" folders below it, and creates the three folders;
-    // firstRun becomes true when the data folder had to be created. When the
-    // data folder cannot be made, the subfolder paths stay as they were and
-    // false is returned. The way to it is walked as a save walks the way to
-    // its folder: where a link that another user planted in a folder every
-    // user may write leads, nothing is made or read; the session's data then
-    // lives in a private folder of the program's instead, and
-    // dataFolderRefusal() says so, naming the link.
+    // firstRun becomes true when the data folder had to be created. The way
+    // to it is walked as a save walks the way to its folder. A data folder
+    // that is not used (behind a link that another user planted in a folder
+    // every user may write, one that cannot be made, or one that is not the
+    // user's own or that other users may write: distrustedFolderReason) is
+    // neither read nor written: the session's data then lives in a private
+    // folder of the program's instead, and dataFolderRefusal() says so, with
+    // the folder and why. False when no folder can be had, or a subfolder
+    // cannot be made.
     bool initDataFolder(const QString &root = QString());
     // The words that say why the data folder was not used (empty when it was).
     const QString &dataFolderRefusal() const { return m_dataFolderRefusal; }

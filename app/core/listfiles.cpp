@@ -6,6 +6,7 @@
 #include "app/core/datekeys.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
+#include "platform/errortext.h"
 #include "platform/savefile.h"
 
 #include <QDir>
@@ -13,7 +14,14 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,21 +89,65 @@ QString formatReportListLine(const ReportListLine &line)
         .join(tab);
 }
 
+OwnFileRead readOwnFile(const QString &path, QByteArray &bytes, QString *reason)
+{
+    bytes.clear();
+    const auto refuse = [reason](const QString &words) {
+        if (reason)
+            *reason = words;
+        return OwnFileRead::Refused;
+    };
+    // O_NONBLOCK: a FIFO in the file's place does not hold the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return OwnFileRead::Missing;
+        struct stat st;
+        if (error == ELOOP && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refuse(getText(QStringLiteral("Messages.OwnFileIsLink"),
+                                  QStringLiteral("Sie ist eine symbolische Verknüpfung; ihr wird nicht gefolgt.")));
+        return refuse(sw::platform::systemErrorText(error));
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return refuse(sw::platform::systemErrorText(errno));
+    if (S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("An ihrer Stelle steht ein Ordner."));
+    if (!S_ISREG(st.st_mode))
+        return refuse(getText(QStringLiteral("Messages.OwnFileNoFile"), QStringLiteral("Sie ist keine gewöhnliche Datei.")));
+    if (st.st_uid != ::geteuid())
+        return refuse(getText(QStringLiteral("Messages.OwnFileOfAnotherUser"),
+                              QStringLiteral("Sie gehört einem anderen Benutzer.")));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return refuse(file.errorString());
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return refuse(file.errorString());
+    }
+    return OwnFileRead::Read;
+}
+
 QList<ListFileLine> readListLines(const QString &path, bool *ok, int *cutLine)
 {
     if (ok)
         *ok = true;
     if (cutLine)
         *cutLine = 0;
-    QFile file(path);
-    if (!file.exists())
+    QByteArray bytes;
+    switch (readOwnFile(path, bytes)) {
+    case OwnFileRead::Missing:
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    case OwnFileRead::Refused:
         if (ok)
             *ok = false;
         return {};
+    case OwnFileRead::Read:
+        break;
     }
-    QByteArray bytes = file.readAll();
     const auto lineCount = [&bytes] { return int(std::count(bytes.cbegin(), bytes.cend(), '\n')); };
     if (cutLine && !bytes.isEmpty() && !bytes.endsWith('\n')) {
         const qsizetype end = bytes.lastIndexOf('\n') + 1;
@@ -185,6 +237,7 @@ bool writeListLines(const QString &path, const QList<ListFileLine> &lines, QStri
         bytes += "\r\n";
     }
     sw::platform::SaveFile file(path);
+    file.useNewFileMode();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (error)
@@ -194,18 +247,22 @@ bool writeListLines(const QString &path, const QList<ListFileLine> &lines, QStri
 
 QString keepDamagedFileCopy(const QString &path, QString *error)
 {
-    QFile original(path);
-    if (!original.open(QIODevice::ReadOnly)) {
+    // Only the user's own file is copied: a link another user put there
+    // would lead the copy to a file of the user's that they may not read.
+    QByteArray bytes;
+    QString refusal;
+    const OwnFileRead read = readOwnFile(path, bytes, &refusal);
+    if (read != OwnFileRead::Read) {
         if (error)
-            *error = original.errorString();
+            *error = read == OwnFileRead::Missing ? sw::platform::systemErrorText(ENOENT) : refusal;
         return {};
     }
-    const QByteArray bytes = original.readAll();
     const QString stamp = currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = path + QStringLiteral(".beschädigt-") + stamp;
     for (int n = 2; QFile::exists(copy) && n < 100; ++n)
         copy = path + QStringLiteral(".beschädigt-") + stamp + QLatin1Char('-') + QString::number(n);
     sw::platform::SaveFile file(copy);
+    file.useNewFileMode();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return copy;
     if (error)

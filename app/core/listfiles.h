@@ -81,9 +81,21 @@ std::optional<ReportListLine> parseReportListLine(const QString &line);
 QString formatTaskListLine(const TaskListLine &line);
 QString formatReportListLine(const ReportListLine &line);
 
+// How a file the program keeps for itself (a list, the settings) was read.
+enum class OwnFileRead {
+    Read,
+    Missing, // there is none
+    Refused, // it is not the user's own regular file, or cannot be read
+};
+// Reads such a file whole as the user's own regular file: a link is not
+// followed (not even the user's own), and a folder, a device, a FIFO or a
+// file of another user is not read. `reason` (when given) gets the words of
+// a refusal.
+OwnFileRead readOwnFile(const QString &path, QByteArray &bytes, QString *reason = nullptr);
+
 // The lines of a list file, without their line ends (CR LF or LF). A missing
 // file gives no lines; `ok` (when given) becomes false only when an existing
-// file cannot be read. Every line the program writes ends with its line end:
+// file cannot be read or is not the user's own regular file (readOwnFile). Every line the program writes ends with its line end:
 // a last line without one was cut. With `lastLineCut` given, such a line is
 // left out (its bytes do not decide the file's encoding either) and
 // `lastLineCut` says whether there was one; without it, the line is read as

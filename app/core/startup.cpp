@@ -10,6 +10,7 @@
 #include "app/core/programlocale.h"
 #include "app/core/relay.h"
 #include "platform/errortext.h"
+#include "platform/paths.h"
 
 #include <QFileInfo>
 
@@ -161,6 +162,37 @@ bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QSt
                        .arg(command, commandFilePath(), reason);
     }
     return true;
+}
+
+QString runtimeFolderRefusalText()
+{
+    const sw::platform::RuntimeFolderRefusal refusal = sw::platform::runtimeFolderRefusal();
+    QString text;
+    if (!refusal.named.isEmpty())
+        text = getText(QStringLiteral("Messages.RuntimeFolderRefused"),
+                       QStringLiteral("Der Laufzeitordner \u201E%1\u201C (XDG_RUNTIME_DIR) gehört nicht diesem "
+                                      "Benutzer allein; er wird nicht verwendet."))
+                   .arg(refusal.named);
+    if (!refusal.used.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ')
+                    + getText(QStringLiteral("Messages.RuntimeFolderInstead"),
+                              QStringLiteral("Verbindung und Sperre des Programms liegen stattdessen in "
+                                             "\u201E%1\u201C."))
+                          .arg(refusal.used);
+        return text;
+    }
+    if (!text.isEmpty())
+        text += QStringLiteral("\n\n");
+    const QString why = refusal.fallbackError != 0
+                            ? sw::platform::systemErrorText(refusal.fallbackError)
+                            : getText(QStringLiteral("Messages.RuntimeFallbackNotPrivate"),
+                                      QStringLiteral("Er ist kein Ordner, der diesem Benutzer allein gehört."));
+    return text
+           + getText(QStringLiteral("Messages.RuntimeFallbackRefused"),
+                     QStringLiteral("Der Ordner \u201E%1\u201C für Verbindung und Sperre des Programms kann nicht "
+                                    "verwendet werden: %2 Ein zweiter Start erreicht dieses Programm daher nicht."))
+                 .arg(refusal.fallback, why);
 }
 
 void prepareSharedState()

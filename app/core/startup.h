@@ -50,6 +50,12 @@ QString commandLineRefusal(const QStringList &arguments);
 bool handOverToRunningInstance(InstanceRelay &relay, const QString &exeName, QString *failure = nullptr,
                                bool *sayInBox = nullptr);
 
+// The words that say which runtime folder was not used and why, and where
+// the program's connection and lock lie instead (or that a second start
+// cannot reach this one); empty when the runtime folder was used as named.
+// After the relay was claimed (handOverToRunningInstance).
+QString runtimeFolderRefusalText();
+
 // Prepares what the windows share: the language texts from "language.lng" in
 // the program folder, the program's locale with the toolkit's translation
 // (app/core/programlocale.h), the clock style, the file-type table, the check-file

@@ -293,6 +293,7 @@ cFileHash::RunResult cFileHash::updateTask()
 void cFileHash::beginTaskOutput(TaskUpdate &update)
 {
     update.out = std::make_unique<SaveFile>(update.output);
+    update.out->useNewFileMode();
     openOrFail(*update.out, QIODevice::WriteOnly);
     update.writer = std::make_unique<checkfile::Writer>(*update.out);
     if (!update.writer->header(m_fileHeader, QString(), currentDateTime())

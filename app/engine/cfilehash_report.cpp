@@ -137,6 +137,7 @@ void cFileHash::appendReport(const ReportRun &report, const QString &summary)
         old.close();
     }
     sw::platform::SaveFile out(reportPath);
+    out.useNewFileMode();
     openOrFail(out, QIODevice::WriteOnly);
     put(out, before, reportPath);
     put(out, checkfile::lineBytes(summary), reportPath);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -619,4 +622,45 @@ TEST(FileDialogs, SizesAndDatesAreWrittenInTheDefaultLocale)
     EXPECT_EQ(row.siblingAtColumn(1).data().toString(), QStringLiteral("1 Bytes"));
     EXPECT_EQ(row.siblingAtColumn(0).data().toString(), QStringLiteral("a.txt")) << "the other columns stay";
     QLocale::setDefault(before);
+}
+
+// In a temp folder that others may write, another user may rename the work
+// folder and put one of theirs under its name: the files are reached through
+// the folder this process made and holds, never again by its name. Run in a
+// process of its own, whose work folder is made in such a temp folder.
+TEST(PathsDeathTest, AWorkFolderInAFolderOthersMayWriteIsReachedThroughTheFolderHeld)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString open = sw::test::sandboxRoot() + QStringLiteral("/open-tmp");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 01777), 0);
+    EXPECT_EXIT(
+        {
+            qputenv("TMPDIR", QFile::encodeName(open));
+            const auto fail = [](const char *what) {
+                std::fprintf(stderr, "%s\n", what);
+                std::_Exit(1);
+            };
+            const QString work = workFolder();
+            const QString named = QFileInfo(work).canonicalFilePath();
+            if (!named.startsWith(open + QStringLiteral("/sumwright-")))
+                fail("the work folder is not in the temp folder");
+            if (work == named)
+                fail("the work folder is reached by its name");
+            // Another user's move: the folder renamed, another under its name.
+            if (::rename(QFile::encodeName(named).constData(), QFile::encodeName(named + "-moved").constData()) != 0
+                || ::mkdir(QFile::encodeName(named).constData(), 0777) != 0)
+                fail("the folder could not be swapped");
+            QFile file(workFolder() + QStringLiteral("/~list.dat"));
+            if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+                fail("no file could be written in the work folder");
+            file.close();
+            if (QFileInfo::exists(named + QStringLiteral("/~list.dat")))
+                fail("the file went into the folder put under the work folder's name");
+            if (!QFileInfo::exists(named + QStringLiteral("-moved/~list.dat")))
+                fail("the file is not in the folder the process made");
+            std::fprintf(stderr, "held\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^held\n$");
 }

@@ -256,3 +256,43 @@ TEST(TerminationDeathTest, TheWatchEndsNothingWithoutARequestOrAfterTheOrdinaryE
             testing::ExitedWithCode(3), "^survived\n$");
     }
 }
+
+// The grace time is counted by the stage the program is in: a request during
+// the program's own start waits for its event loop and is given the whole
+// grace from the moment the program answers; one while the toolkit waits for
+// a display, or during a start that hangs past its bound, ends the process
+// as before.
+TEST(TerminationDeathTest, TheGraceIsCountedFromWhenTheProgramAnswers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *what;
+        Termination::Stage stage;
+        int startBound;
+        const char *said; // on standard error, in this order
+    } cases[] = {
+        // 1 s of the program's own start, five times the grace: not ended
+        // then, but 200 ms after it answers.
+        {"a slow start", Termination::Stage::OwnStart, 60000, "answering\n.*last words"},
+        {"a start past its bound", Termination::Stage::OwnStart, 300, "^last words"},
+        {"the toolkit's start", Termination::Stage::ToolkitStart, 60000, "^last words"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                Termination termination;
+                termination.setStage(c.stage);
+                termination.endWithin(200, sayLastWords, c.startBound);
+                raise(SIGTERM);
+                staysBusy(1000);
+                std::fprintf(stderr, "answering\n");
+                termination.setStage(Termination::Stage::Answering);
+                staysBusy(10000);
+                std::fprintf(stderr, "still running\n");
+                std::_Exit(3);
+            },
+            testing::ExitedWithCode(0), c.said);
+    }
+}

@@ -8,7 +8,10 @@
 set -u
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
-cap=60
+# The waits below wait for what they check; the bound only names a hang. A
+# start told to end is given up to 60 s to reach its event loop (a loaded
+# machine, a font cache being built), then the 5 s of the ordinary end.
+cap=90
 
 # True once the program runs in the process (the shell's fork before it has
 # handlers of its own) and has its handler for SIGTERM (bit 15 of the caught
@@ -55,7 +58,7 @@ wait_for "[ -S /tmp/.X11-unix/X$display ]" $cap || fail "the display that never 
 QT_QPA_PLATFORM=xcb DISPLAY=":$display" "$prog" >"$sandbox/mute.log" 2>&1 &
 silent=$!
 pids+=("$silent")
-wait_for "handles_term $silent" 20 || fail "the program took no request to end while it waited for its display"
+wait_for "handles_term $silent" $cap || fail "the program took no request to end while it waited for its display"
 kill -TERM "$silent"
 ended "$silent" "waiting for the display"
 [ $status -eq 0 ] || fail "the start waiting for its display ended with status $status instead of 0"
@@ -64,13 +67,14 @@ touch "$sandbox/mute.stop"
 
 # 2. Off the screen: SIGTERM as soon as the handler is there, and at moments
 #    within the first seconds. Each start on a fresh data folder ends cleanly
-#    and writes its settings.
+#    and writes its settings, however long the start takes: the grace of the
+#    end counts from when the program answers.
 for delay in 0 0.2 0.5 1 2 3; do
     rm -rf "$data"
     "$prog" >"$sandbox/early.log" 2>&1 &
     early=$!
     pids+=("$early")
-    wait_for "handles_term $early" 20 || fail "the program took no request to end ($delay s)"
+    wait_for "handles_term $early" $cap || fail "the program took no request to end ($delay s)"
     sleep "$delay"
     kill -TERM "$early"
     ended "$early" "SIGTERM $delay s after the handler"

@@ -101,9 +101,10 @@ bool ranAsOrdinaryUser()
         {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
          QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
          QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), filter});
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), filter},
+        QString(), kOrdinaryUserRunMs);
     EXPECT_TRUE(run.started) << "setpriv could not be started";
-    EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+    EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
     const QByteArray &output = run.output;
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();

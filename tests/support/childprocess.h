@@ -28,6 +28,14 @@ struct ProgramRun
 // ordinary hand-overs are reported as races.
 ProgramRun runProgram(const QStringList &argv, const QString &folder = QString(), int timeoutMs = 60000);
 
+// A run of this test program again as another user (ranAsOrdinaryUser and
+// the tests that plant files for such a run) is waited for until it ends,
+// however slow the build (the address sanitizer's) or the machine: this
+// bound only names a run that hangs before ctest's own limit of 600 s ends
+// the test without a word.
+constexpr int kOrdinaryUserRunMs = 540000;
+#define SW_ORDINARY_USER_RUN_HUNG "the run as \"nobody\" did not end within 540 s: it hangs"
+
 // For rows that need an ordinary user (root reads and writes every file and
 // folder). When this process is root: runs the current test again as the
 // user "nobody" (in a sandbox of its own: the environment is not passed on)

@@ -26,6 +26,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint32 displayTimeColumn = 2;
@@ -126,9 +129,9 @@ bool keepDamagedList(const QString &path, const QList<LeftOutLine> &leftOut, con
     return !copy.isEmpty();
 }
 
-// Why a list line cannot be read: its fields are too few (`fields` of
-// `wanted`), its file field names no file a list can hold, or its time key is
-// no time. Empty when the line reads.
+// Why a list line cannot be read: it holds a CR before its end, its fields
+// are too few (`fields` of `wanted`), its file field names no file a list can
+// hold, or its time key is no time. Empty when the line reads.
 QString fieldsReason(qsizetype fields, int wanted)
 {
     return getText(QStringLiteral("Messages.ListLineFields"),
@@ -144,6 +147,32 @@ QString fileFieldReason(const QString &path)
                        QStringLiteral("der Dateiname enthält NUL-Zeichen (eine Datei in UTF-16?)"));
     return getText(QStringLiteral("Messages.ListLineFolder"), QStringLiteral("\u201E%1\u201C ist ein Ordner, keine Datei"))
         .replace(QStringLiteral("%1"), path);
+}
+
+QString strayCrReason()
+{
+    return getText(QStringLiteral("Messages.ListLineCr"),
+                   QStringLiteral("ein Wagenrücklauf (CR) mitten in der Zeile, nicht an ihrem Ende"));
+}
+
+// A task file is read only as the user's own regular file, never through a
+// link: a list line that names another's file, or a link, is damage. Empty
+// when the file is the user's own.
+QString foreignTaskFileReason(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return getText(QStringLiteral("Messages.ListTaskFileLink"),
+                       QStringLiteral("die Auftragsdatei \u201E%1\u201C ist eine symbolische Verknüpfung; ihr wird "
+                                      "nicht gefolgt"))
+            .replace(QStringLiteral("%1"), path);
+    if (st.st_uid != ::geteuid())
+        return getText(QStringLiteral("Messages.ListTaskFileForeign"),
+                       QStringLiteral("die Auftragsdatei \u201E%1\u201C gehört einem anderen Benutzer"))
+            .replace(QStringLiteral("%1"), path);
+    return {};
 }
 
 QString timeKeyReason(const QString &key)
@@ -162,6 +191,10 @@ QString lineReason(const QString &text, const std::optional<Line> &line, int wan
                    QString Line::*key, KeyValid keyValid, ListedFile &file)
 {
     file = ListedFile::Unreadable;
+    // A CR that does not end the line ends no line either: the fields after
+    // it would be taken as part of the one before, and written back so.
+    if (text.contains(QLatin1Char('\r')))
+        return strayCrReason();
     if (!line)
         return fieldsReason(text.split(QLatin1Char('\t')).size(), wanted);
     if ((file = listedFile((*line).*path)) == ListedFile::Unreadable)
@@ -205,18 +238,14 @@ LeftOutLine cutLineLeftOut(int number)
 }
 
 // A list file that is there but cannot be read at all (a folder in its place,
-// no right to read it) is said, as the settings are; it is not saved over in
-// this session.
+// no right to read it, a link, another user's file) is said, as the settings
+// are; it is not saved over in this session.
 void sayUnreadableList(const QString &path)
 {
     QString reason;
-    if (QFileInfo(path).isDir()) {
-        reason = QStringLiteral("An ihrer Stelle steht ein Ordner.");
-    } else {
-        QFile file(path);
-        reason = file.open(QIODevice::ReadOnly) ? QStringLiteral("Die Datei kann nicht gelesen werden.")
-                                                : file.errorString();
-    }
+    QByteArray bytes;
+    if (readOwnFile(path, bytes, &reason) != OwnFileRead::Refused)
+        reason = QStringLiteral("Die Datei kann nicht gelesen werden.");
     QString copyError;
     const QString copy = keepDamagedFileCopy(path, &copyError);
     msgBox(unreadableListText(path, reason, copy, copyError), msgOKOnly | msgExclamation);
@@ -361,6 +390,11 @@ bool loadTaskList(TaskList &tasks)
             continue;
         }
         listed.insert(line->taskFile, text.number);
+        if (const QString foreign = file == ListedFile::Present ? foreignTaskFileReason(line->taskFile) : QString();
+            !foreign.isEmpty()) {
+            leftOut.append(LeftOutLine{text.number, foreign, LeftOutLine::Unreadable});
+            continue;
+        }
         if (file != ListedFile::Present) {
             missing.append(line->taskFile);
             continue;

@@ -492,6 +492,7 @@ bool appendReportLine(const QString &reportPath, const QString &line)
     // A name in it is shown as the report shows names: no control byte acts.
     bytes += runfiles::visibleControls(encodeFileName(line)) + "\r\n";
     SaveFile out(reportPath);
+    out.useNewFileMode();
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/main/mainoptions.h"
 
+#include "app/core/appsettings.h"
 #include "app/core/autostart.h"
 #include "app/core/language.h"
 #include "app/core/listfiles.h"
@@ -115,11 +116,16 @@ void MainOptions::refusePlantedTasksFolder(MainSettings &settings) const
     // Walked as a save walks to its folder, before anything is read or made
     // there.
     QByteArray planted;
-    if (sw::platform::SaveFolder::open(QFile::encodeName(settings.SaveTasks), &planted) || planted.isEmpty())
+    const auto folder = sw::platform::SaveFolder::open(QFile::encodeName(settings.SaveTasks), &planted);
+    // A folder that is not the user's own, or that others may write, is as
+    // little a place for task files as one behind a planted link.
+    const QString reason = folder ? distrustedFolderReason(folder->fd())
+                                  : (planted.isEmpty() ? QString() : sw::platform::plantedFolderLinkText(planted));
+    if (reason.isEmpty())
         return;
     msgBox(QStringLiteral("Der Ordner für neue Aufträge \u201E%1\u201C wird nicht verwendet: %2\n\nNeue Aufträge "
                           "werden in \u201E%3\u201C gespeichert.")
-               .arg(settings.SaveTasks, sw::platform::plantedFolderLinkText(planted), standard),
+               .arg(settings.SaveTasks, reason, standard),
            msgOKOnly | msgExclamation, kProgramName);
     settings.SaveTasks = standard;
 }

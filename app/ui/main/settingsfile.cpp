@@ -4,9 +4,11 @@
 #include "app/core/programstate.h"
 
 #include "app/core/globals.h"
+#include "app/core/listfiles.h"
 #include "platform/savefile.h"
 
 #include <QDataStream>
+#include <QtEndian>
 #include <QFile>
 #include <QIODevice>
 
@@ -15,8 +17,97 @@ namespace {
 // "SWST": a settings file, then the layout version.
 constexpr quint32 fileMagic = 0x53575354;
 constexpr quint16 fileVersion = 1;
-// Far more entries than any settings file holds: the sign of a damaged file.
+// Far more than a settings file of fifteen values: the sign of a damaged file.
+constexpr qint64 maxFileBytes = 1 << 20;
+// The longest key, and the longest text value (a folder path), in bytes.
+constexpr quint32 maxKeyBytes = 64;
+constexpr quint32 maxTextBytes = 256 * 1024;
+
+// The keys of the file, each with the one type it is stored in.
+struct StoredKey
+{
+    const char *key;
+    QMetaType::Type type;
+};
+
+constexpr StoredKey storedKeys[] = {
+    {"chkNewFiles", QMetaType::Int},     {"chkDeletedFiles", QMetaType::Int}, {"chkSubFolders", QMetaType::Int},
+    {"chkHidden", QMetaType::Int},       {"chkWindowsStart", QMetaType::Int}, {"chkTraySymbol", QMetaType::Int},
+    {"chkCPU", QMetaType::Int},          {"chkNoMessage", QMetaType::Int},    {"chkReport", QMetaType::Int},
+    {"cboDays", QMetaType::Short},       {"SaveTasks", QMetaType::QString},   {"StandardTask", QMetaType::QString},
+    {"chkCustomFolder", QMetaType::Int}, {"chkCustomOutput", QMetaType::Int}, {"detailsVisible", QMetaType::Bool},
+};
+// Far more entries than any settings file holds (a key stored twice reads
+// as its first entry): the sign of a damaged file.
 constexpr quint32 maxEntries = 1000;
+
+const StoredKey *storedKey(const QString &key)
+{
+    for (const StoredKey &stored : storedKeys) {
+        if (key == QLatin1String(stored.key))
+            return &stored;
+    }
+    return nullptr;
+}
+
+// A text as the stream writes it (its length in bytes, then UTF-16), its
+// length checked against `maxBytes` and what is left before anything is read.
+std::optional<QString> readText(QDataStream &in, quint32 maxBytes)
+{
+    quint32 length = 0;
+    in >> length;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    if (length == 0xFFFFFFFF)
+        return QString();
+    const qint64 left = in.device()->bytesAvailable();
+    if (length > maxBytes || length % 2 != 0 || qint64(length) > left)
+        return std::nullopt;
+    QByteArray raw(length, Qt::Uninitialized);
+    if (in.readRawData(raw.data(), int(length)) != int(length))
+        return std::nullopt;
+    QString text(length / 2, Qt::Uninitialized);
+    for (quint32 i = 0; i < length / 2; ++i)
+        text[i] = QChar(qFromBigEndian<quint16>(raw.constData() + 2 * i));
+    return text;
+}
+
+// A value as the stream writes a QVariant (its type, a null flag, the value),
+// taken only when it is of `type`.
+std::optional<QVariant> readValue(QDataStream &in, QMetaType::Type type)
+{
+    quint32 storedType = 0;
+    qint8 null = 0;
+    in >> storedType >> null;
+    if (in.status() != QDataStream::Ok || storedType != quint32(type) || null != 0)
+        return std::nullopt;
+    switch (type) {
+    case QMetaType::Int: {
+        qint32 number = 0;
+        in >> number;
+        return in.status() == QDataStream::Ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
+    }
+    case QMetaType::Short: {
+        qint16 number = 0;
+        in >> number;
+        return in.status() == QDataStream::Ok ? std::optional<QVariant>(QVariant::fromValue(number)) : std::nullopt;
+    }
+    case QMetaType::Bool: {
+        qint8 flag = 0;
+        in >> flag;
+        if (in.status() != QDataStream::Ok || (flag != 0 && flag != 1))
+            return std::nullopt;
+        return QVariant(flag == 1);
+    }
+    case QMetaType::QString: {
+        const std::optional<QString> text = readText(in, maxTextBytes);
+        return text ? std::optional<QVariant>(QVariant(*text)) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 
 // A bag's entry of exactly this type; the default otherwise.
 template<typename T>
@@ -115,14 +206,18 @@ std::optional<tessellink::PropertyBag> deserializeBag(const QByteArray &bytes)
         return std::nullopt;
     tessellink::PropertyBag bag;
     for (quint32 i = 0; i < count; ++i) {
-        QString key;
-        QVariant value;
-        in >> key >> value;
-        if (in.status() != QDataStream::Ok)
+        // Each key with the one type it is written in: a value is read only
+        // as that type, never as whatever the file claims.
+        const std::optional<QString> key = readText(in, maxKeyBytes);
+        const StoredKey *stored = key ? storedKey(*key) : nullptr;
+        if (!stored)
             return std::nullopt;
-        bag.append(key, value);
+        std::optional<QVariant> value = readValue(in, stored->type);
+        if (!value)
+            return std::nullopt;
+        bag.append(*key, *value);
     }
-    if (!in.atEnd())
+    if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     return bag;
 }
@@ -138,12 +233,18 @@ SettingsRead readSettingsFile(const QString &path, const QString &defaultTasks, 
     settings = defaultSettings(defaultTasks);
     if (bytes)
         bytes->clear();
-    QFile file(path);
-    if (!file.exists())
+    // Read only as the user's own regular file, never through a link.
+    QByteArray read;
+    switch (readOwnFile(path, read)) {
+    case OwnFileRead::Missing:
         return SettingsRead::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    case OwnFileRead::Refused:
         return SettingsRead::Unreadable;
-    const QByteArray read = file.readAll();
+    case OwnFileRead::Read:
+        break;
+    }
+    if (read.size() > maxFileBytes)
+        return SettingsRead::Unreadable;
     const auto bag = deserializeBag(read);
     if (!bag)
         return SettingsRead::Unreadable;
@@ -167,6 +268,7 @@ bool writeSettingsFile(const QString &path, const MainSettings &settings, const 
                        QString *error)
 {
     sw::platform::SaveFile file(path);
+    file.useNewFileMode();
     const QByteArray bytes = settingsFileBytes(settings, defaultTasks);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

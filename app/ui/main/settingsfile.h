@@ -47,8 +47,11 @@ tessellink::PropertyBag settingsToBag(const MainSettings &settings, const QStrin
 // value out of its range gives the default.
 MainSettings settingsFromBag(const tessellink::PropertyBag &bag, const QString &defaultTasks);
 
-// The bytes of a bag in the settings file, and a bag back from them; no bag
-// comes from bytes that are not such a file.
+// The bytes of a bag in the settings file, and a bag back from them. The
+// reading takes only the fifteen keys, each only in the type it is written
+// in, the type checked before the value is read: any other key or type,
+// bytes cut short or left over make the bytes no settings file, and no bag
+// comes from them. A value out of its range is left to settingsFromBag.
 QByteArray serializeBag(const tessellink::PropertyBag &bag);
 std::optional<tessellink::PropertyBag> deserializeBag(const QByteArray &bytes);
 

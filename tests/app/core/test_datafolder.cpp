@@ -1,7 +1,9 @@
 // The data folder is reached as a save reaches its folder: a link that
 // another user put in a folder everyone may write is not followed, and
-// nothing is made or read behind it. The case needs two users: as root this
-// test plants the link as the other user and runs itself again as "nobody".
+// nothing is made or read behind it; nor in another user's folder, one that
+// others may write, or one that cannot be made. The cases need two users: as
+// root this test plants the other user's files and runs itself again as
+// "nobody".
 
 #include "app/core/appsettings.h"
 #include "app/core/listfiles.h"
@@ -56,6 +58,9 @@ void plantAndRunAsOrdinaryUser()
     const QString shared = root + QStringLiteral("/shared");
     const QString theirs = root + QStringLiteral("/theirs");
     ASSERT_TRUE(QDir().mkpath(shared));
+    // A folder of root's where the ordinary user can make nothing.
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/locked")));
+    ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/locked")).constData(), 0755), 0);
     ASSERT_TRUE(QDir().mkpath(theirs + QStringLiteral("/Sumwright")));
     writePlanted(theirs + QStringLiteral("/Sumwright/tasks.dat"),
               "1\tFremd\tTäglich\t" + QFile::encodeName(theirs) + "/fremd.md5\t20261203091500\t\r\n");
@@ -80,9 +85,10 @@ void plantAndRunAsOrdinaryUser()
          QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
          QStringLiteral("%1=%2").arg(QLatin1String(kPlantedBaseVariable), root),
          QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
+         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))},
+        QString(), sw::test::kOrdinaryUserRunMs);
     EXPECT_TRUE(run.started) << "setpriv could not be started";
-    EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+    EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
     // Nothing was made in the other user's folder, and their list is as it was.
@@ -103,15 +109,28 @@ TEST(DataFolder, AnotherUsersLinkOnTheWayIsRefusedAndNothingIsMadeOrReadBehindIt
         GTEST_SKIP() << "the other user's link can only be planted by root";
 
     const QString link = root + QStringLiteral("/shared/data");
+    const QString open = QDir::homePath() + QStringLiteral("/open/Sumwright");
     const struct
     {
         const char *name;
         QString folder;
         bool refused;
+        QString named = {}; // what the refusal names, between quotes
+        QString words = {}; // and why
     } table[] = {
-        {"another user's link in a folder everyone may write", link + QStringLiteral("/Sumwright"), true},
+        {"another user's link in a folder everyone may write", link + QStringLiteral("/Sumwright"), true, link,
+         QStringLiteral("Verknüpfung eines anderen Benutzers")},
         {"the user's own link there", root + QStringLiteral("/shared/mine/Sumwright"), false},
+        {"another user's folder, reached by its own name", root + QStringLiteral("/theirs/Sumwright"), true,
+         root + QStringLiteral("/theirs/Sumwright"), QStringLiteral("Er gehört einem anderen Benutzer.")},
+        {"the user's own folder that everyone may write", open, true, open,
+         QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben.")},
+        {"a folder the user cannot make", root + QStringLiteral("/locked/Sumwright"), true,
+         root + QStringLiteral("/locked/Sumwright"),
+         QStringLiteral("kann nicht angelegt werden: Zugriff verweigert (keine Berechtigung).")},
     };
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
     const QString own = QDir::homePath() + QStringLiteral("/own");
     ASSERT_TRUE(QDir().mkpath(own));
     ASSERT_EQ(::symlink(QFile::encodeName(own).constData(),
@@ -128,9 +147,9 @@ TEST(DataFolder, AnotherUsersLinkOnTheWayIsRefusedAndNothingIsMadeOrReadBehindIt
             EXPECT_EQ(entriesBelow(own), (QStringList{"Sumwright", "Sumwright/Log", "Sumwright/Tasks"}));
             continue;
         }
-        // Said with the link's name.
-        EXPECT_TRUE(refusal.contains(QStringLiteral("\u201E%1\u201C").arg(link))) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("Verknüpfung eines anderen Benutzers"))) << refusal.toStdString();
+        // Said with the link's or the folder's name, and why.
+        EXPECT_TRUE(refusal.contains(QStringLiteral("\u201E%1\u201C").arg(row.named))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(row.words)) << refusal.toStdString();
         // The session's data lives elsewhere, in a folder that is there, and
         // the planted list is not read.
         EXPECT_FALSE(state.settings.dataFolder().startsWith(root)) << state.settings.dataFolder().toStdString();

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -241,4 +245,51 @@ TEST(ListTimes, ListFilesLiveInTheDataFolder)
     EXPECT_EQ(taskListFile(), QStringLiteral("/home/u/.local/share/Sumwright/tasks.dat"));
     EXPECT_EQ(reportListFile(), QStringLiteral("/home/u/.local/share/Sumwright/log.dat"));
     programState().settings.setDataFolder(before);
+}
+
+// What the program keeps for itself is written with the mode of a new file
+// (what the user's mask leaves), never with the rights an older file gave
+// others: a list, and the copy of a damaged one.
+TEST_F(ListFiles, ListsAndCopiesGetTheModeOfANewFileNotTheOldOnes)
+{
+    const mode_t mask = ::umask(022);
+    const auto restore = qScopeGuard([mask] { ::umask(mask); });
+    const QString path = folder + QStringLiteral("/tasks.dat");
+    const auto modeOf = [](const QString &file) {
+        struct stat st = {};
+        ::lstat(QFile::encodeName(file).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    writeBytes(path, "kaputt\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const QString copy = keepDamagedFileCopy(path);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(modeOf(copy), 0644u) << "the damaged copy";
+    ASSERT_TRUE(writeListFile(path, {QStringLiteral("x\ty")}));
+    EXPECT_EQ(modeOf(path), 0644u) << "the list";
+}
+
+// A list is read only as the user's own regular file: a link (the user's
+// own too) is not followed, and is said; no copy is made through it.
+TEST_F(ListFiles, AListIsReadOnlyAsTheUsersOwnRegularFile)
+{
+    const QString target = folder + QStringLiteral("/privat");
+    writeBytes(target, "geheim\tzeile\r\n");
+    const QString list = folder + QStringLiteral("/log.dat");
+    ASSERT_TRUE(QFile::link(target, list));
+    bool ok = true;
+    EXPECT_TRUE(readListLines(list, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    QByteArray bytes;
+    QString reason;
+    EXPECT_EQ(readOwnFile(list, bytes, &reason), OwnFileRead::Refused);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(reason, QStringLiteral("Sie ist eine symbolische Verknüpfung; ihr wird nicht gefolgt."));
+    QString error;
+    EXPECT_TRUE(keepDamagedFileCopy(list, &error).isEmpty());
+    EXPECT_EQ(error, reason);
+    // The user's own regular file reads.
+    EXPECT_EQ(readOwnFile(target, bytes, &reason), OwnFileRead::Read);
+    EXPECT_EQ(bytes, QByteArray("geheim\tzeile\r\n"));
+    EXPECT_EQ(readOwnFile(folder + QStringLiteral("/nichts"), bytes), OwnFileRead::Missing);
 }

@@ -443,6 +443,29 @@ TEST_F(Relay, AStartThatCannotReachTheInstanceOnItsDataFolderEnds)
     EXPECT_TRUE(next.isListening());
 }
 
+// A data folder whose path leads through a file is no data folder at all:
+// there is nothing two instances could share, so the start runs as one
+// without a data folder would, and is not ended as for a refused lock.
+TEST_F(Relay, ADataFolderBehindAFileIsMissingNotARefusedLock)
+{
+    const QString file = QDir::homePath() + QStringLiteral("/a-file");
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    programState().settings.setDataFolder(file + QStringLiteral("/Sumwright"));
+    InstanceRelay relay(name);
+    EXPECT_EQ(relay.holdDataFolder(programState().settings.dataFolder()), InstanceRelay::FolderLock::unavailable);
+    EXPECT_TRUE(relay.folderLockRefusal().isEmpty()) << relay.folderLockRefusal().toStdString();
+    QString failure;
+    bool sayInBox = true;
+    EXPECT_FALSE(handOverToRunningInstance(relay, name, &failure, &sayInBox)) << failure.toStdString();
+    EXPECT_FALSE(sayInBox);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(relay.isListening());
+    programState().settings.initDataFolder();
+}
+
 namespace {
 
 constexpr const char *kPlantedLocksVariable = "SW_PLANTED_LOCKS";
@@ -486,7 +509,10 @@ void checkPlantedLocks(const QString &base, const QString &name)
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        programState().settings.initDataFolder(c.folder);
+        // Taken as the data folder as it stands: the start itself refuses a
+        // data folder that others may write (test_datafolder.cpp); the lock
+        // is the check behind that one.
+        programState().settings.setDataFolder(c.folder);
         ASSERT_EQ(programState().settings.dataFolder(), c.folder);
         const QString program = name + QString::number(++n);
         InstanceRelay relay(program);
@@ -542,8 +568,9 @@ TEST_F(Relay, ALockThatCannotBeTakenEndsTheStartWithWordsForABox)
              QStringLiteral("%1=%2").arg(QLatin1String(kPlantedLocksVariable), base),
              QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
              QStringLiteral("--gtest_filter=%1.%2")
-                 .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
-        EXPECT_TRUE(run.finished) << "the run as \"nobody\" did not end within 60 s";
+                 .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))},
+            QString(), sw::test::kOrdinaryUserRunMs);
+        EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
         QDir(base).removeRecursively();

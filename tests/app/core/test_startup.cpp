@@ -4,16 +4,19 @@
 #include "app/core/startup.h"
 #include "app/core/textcodec.h"
 #include "environment.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -241,3 +244,39 @@ TEST(Shutdown, CleanupWithoutWindowsOrCommandFile)
 }
 
 } // namespace
+
+// A runtime folder that is not the user's alone is said in words for a box:
+// which folder, why, and where the connection and lock lie instead; a
+// fallback that cannot be had either is said with what follows from it.
+TEST(RuntimeFolder, ARefusedRuntimeFolderIsSaidInWords)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([saved] { qputenv("XDG_RUNTIME_DIR", saved); });
+    const QString open = sw::test::sandboxRoot() + QStringLiteral("/open-runtime");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
+    const QString used = sw::platform::runtimeFolder();
+    ASSERT_FALSE(used.isEmpty());
+    const QString text = runtimeFolderRefusalText();
+    EXPECT_EQ(text, QStringLiteral("Der Laufzeitordner \u201E%1\u201C (XDG_RUNTIME_DIR) gehört nicht diesem Benutzer "
+                                   "allein; er wird nicht verwendet. Verbindung und Sperre des Programms liegen "
+                                   "stattdessen in \u201E%2\u201C.")
+                        .arg(open, used));
+
+    // The fallback open to others as well: no connection at all.
+    ASSERT_EQ(::chmod(QFile::encodeName(used).constData(), 0755), 0);
+    EXPECT_TRUE(sw::platform::runtimeFolder().isEmpty());
+    const QString none = runtimeFolderRefusalText();
+    ASSERT_EQ(::chmod(QFile::encodeName(used).constData(), 0700), 0);
+    EXPECT_TRUE(none.contains(QStringLiteral("\u201E%1\u201C für Verbindung und Sperre des Programms kann nicht "
+                                             "verwendet werden: Er ist kein Ordner, der diesem Benutzer allein "
+                                             "gehört. Ein zweiter Start erreicht dieses Programm daher nicht.")
+                                  .arg(used)))
+        << none.toStdString();
+
+    // A runtime folder of the user's alone is said nowhere.
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0700), 0);
+    EXPECT_EQ(sw::platform::runtimeFolder(), open);
+    EXPECT_TRUE(runtimeFolderRefusalText().isEmpty());
+}

@@ -302,6 +302,15 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     const QString report = reportFile(QStringLiteral("r"));
     const QByteArray taskLine = "1\tA\tTäglich\t" + task.toUtf8() + "\t20261203091500\t\r\n";
     const QByteArray reportLine = "R\tok\t" + report.toUtf8() + "\t20261214093000\r\n";
+    // A task file is read only as the user's own regular file: neither
+    // through a link nor as another user's file.
+    const QString linkedTask = root + QStringLiteral("/tasks/link.md5");
+    ASSERT_TRUE(QFile::link(otherTask, linkedTask));
+    const QString foreignTask = taskFile(QStringLiteral("fremd"), cTimeType::scheduleDaily);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreignTask).constData(), 4711, 4711), 0);
+    }
     const auto utf16 = [](const QByteArray &utf8) {
         const QString text = QString::fromUtf8(utf8);
         return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -313,6 +322,7 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
         QByteArray bytes;
         int passedOver;
         QStringList shown;
+        bool asRootOnly = false; // another user's file can only be made by root
     } table[] = {
         {"tasks.dat in UTF-16", true, utf16(taskLine + taskLine), 2, {}},
         {"tasks.dat with a cut line", true, taskLine + "1\tB\tT\xc3\xa4glich\t" + task.toUtf8().left(10), 1, {"A"}},
@@ -322,6 +332,17 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
          taskLine + "1\tB\tTäglich\t" + folderTask.toUtf8() + "\t20261203091500\t\r\n",
          1,
          {"A"}},
+        {"a task file reached through a link",
+         true,
+         taskLine + "1\tL\tTäglich\t" + linkedTask.toUtf8() + "\t20261203091500\t\r\n",
+         1,
+         {"A"}},
+        {"another user's task file",
+         true,
+         taskLine + "1\tF\tTäglich\t" + foreignTask.toUtf8() + "\t20261202091500\t\r\n",
+         1,
+         {"A"},
+         true},
         {"log.dat in UTF-16", false, utf16(reportLine), 1, {}},
         {"log.dat with a cut line", false, reportLine + "S\tok\t" + report.toUtf8() + "\t2026", 1, {"R"}},
         // A last line without its line end was cut, whatever of it still
@@ -345,6 +366,8 @@ TEST_F(ListGrids, DamagedListsAreKeptAsACopyAndSaidOnce)
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
+        if (row.asRootOnly && !asRoot)
+            continue;
         QString list;
         ReportList reports;
         Grid grid;
@@ -415,6 +438,24 @@ TEST_F(ListGrids, EachLineKeepsItsEncodingAndEveryLineLeftOutIsNamed)
           "\nZeile 2: 1 statt 4 durch Tabulatoren getrennte Felder",
           "\nZeile 3: 1 statt 4 durch Tabulatoren getrennte Felder",
           "\nZeile 5: ungültiger Zeitpunkt \u201Ekaputt\u201C"}},
+        // A CR that does not end its line: the line is named and kept
+        // aside, never split into two rows nor written back with the CR
+        // turned into a blank.
+        {"log.dat with a CR inside a line",
+         false,
+         utf8Report + "Alpha\tok\t" + s.toUtf8() + "\t20261211100000\rBeta\tok\t" + s.toUtf8()
+             + "\t20261212100000\r\n",
+         {"Übung"},
+         utf8Report,
+         {"1 Eintrag konnte nicht gelesen werden und wird übergangen.\n",
+          "\nZeile 2: ein Wagenrücklauf (CR) mitten in der Zeile, nicht an ihrem Ende"}},
+        {"tasks.dat with a CR before its line end",
+         true,
+         utf8Task + "0\tZweit\tT\t" + b.toUtf8() + "\t20261202091500\t\r\r\n",
+         {"Übung"},
+         utf8Task,
+         {"1 Eintrag konnte nicht gelesen werden und wird übergangen.\n",
+          "\nZeile 2: ein Wagenrücklauf (CR) mitten in der Zeile, nicht an ihrem Ende"}},
         // Ten lines are named, the rest counted.
         {"tasks.dat of twelve bad lines",
          true,

@@ -21,6 +21,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         path = folder + QStringLiteral("/settings.dat");
     }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     void writeBytes(const QByteArray &bytes)
     {
         QFile f(path);
@@ -69,11 +74,24 @@ TEST_F(SettingsFile, MissingAndUnreadableFilesGiveTheDefaults)
     EXPECT_EQ(read, defaultSettings(defaultTasks));
 
     const QByteArray good = serializeBag(settingsToBag(sw::test::changedSettings(), defaultTasks));
+    // A bag of one entry as the file holds it.
+    const auto one = [](const char *key, const QVariant &value) {
+        tessellink::PropertyBag bag;
+        bag.append(QString::fromLatin1(key), value);
+        return serializeBag(bag);
+    };
     const QByteArray bad[] = {
         QByteArray("chkCPU=0\r\n"),
         good.left(good.size() - 3), // cut short
         good + "x", // something behind the last entry
         QByteArray(),
+        // Found by fuzzing the start: a value that claims the bit-array type
+        // with a length of -1 (the toolkit's reader of that type writes out
+        // of bounds).
+        readAll(sw::test::sourceRoot() + QStringLiteral("/tests/fuzz/corpus/settings/a-bit-array-of-negative-length.dat")),
+        one("chkCPU", QVariant(QStringLiteral("0"))), // a key in another type than its own
+        one("cboDays", QVariant(qint32(3))), // a number, but not the short the day index is
+        one("chkUnknown", QVariant(qint32(0))), // a key the file does not have
     };
     for (const QByteArray &bytes : bad) {
         writeBytes(bytes);

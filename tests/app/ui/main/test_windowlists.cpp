@@ -66,7 +66,8 @@ TEST_F(MainListStates, AListWhoseReadingFailedIsNeverWritten)
 // A tasks folder of the settings reached through a link that another user
 // put in a folder everyone may write is not used: one box names the link
 // and the folder that is used instead, and no task or report folder is made
-// behind the link. The user's own link there is used as chosen.
+// behind the link. The user's own link there is used as chosen, unless the
+// folder it leads to may be written by others.
 TEST_F(MainListStates, ATasksFolderBehindAnotherUsersLinkIsSaidAndNotUsed)
 {
     if (::geteuid() != 0)
@@ -81,9 +82,17 @@ TEST_F(MainListStates, ATasksFolderBehindAnotherUsersLinkIsSaidAndNotUsed)
         const char *name;
         uid_t linkOwner;
         bool used;
-    } table[] = {{"another user's link", 4711, false}, {"the user's own link", ::geteuid(), true}};
+        mode_t mode = 0755; // of the folder the link leads to
+        QString words = QStringLiteral("Verknüpfung eines anderen Benutzers");
+    } table[] = {{"another user's link", 4711, false},
+                 {"the user's own link", ::geteuid(), true},
+                 // A folder that others may write is no place for task files
+                 // either, whatever leads to it.
+                 {"the user's own link to a folder others may write", ::geteuid(), false, 0777,
+                  QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben.")}};
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), row.mode), 0);
         const QString link = shared + QStringLiteral("/auftraege");
         QFile::remove(link);
         ASSERT_EQ(::symlink(QFile::encodeName(theirs).constData(), QFile::encodeName(link).constData()), 0);
@@ -104,7 +113,7 @@ TEST_F(MainListStates, ATasksFolderBehindAnotherUsersLinkIsSaidAndNotUsed)
             ASSERT_EQ(messages.calls().size(), before + 1);
             const QString prompt = messages.calls()[before].prompt;
             EXPECT_TRUE(prompt.contains(QStringLiteral("\u201E%1\u201C").arg(link))) << prompt.toStdString();
-            EXPECT_TRUE(prompt.contains(QStringLiteral("Verknüpfung eines anderen Benutzers"))) << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains(row.words)) << prompt.toStdString();
             EXPECT_TRUE(prompt.contains(programState().settings.defaultTasksFolder())) << prompt.toStdString();
             EXPECT_EQ(programState().settings.tasksFolder(), programState().settings.defaultTasksFolder());
             window->reportList();
