@@ -311,7 +311,8 @@ namespace shortage {
 
 // A run on a system that gives fewer threads, or less memory for the hashing
 // slots, than it asks for: it ends as one with one thread does, with fewer
-// workers or none, and says nothing about it.
+// workers or none, and reports no failure (its result says it had fewer
+// threads, see below).
 TEST_F(RunWorkers, RunsWithTheThreadsAndMemoryTheSystemGives)
 {
     const QString output = dir.path() + QStringLiteral("/out.md5");
