@@ -2,15 +2,22 @@
 
 #include "app/engine/chash.h"
 #include "platform/paths.h"
+#include "pthash/seams.h"
 #include "test_engine_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <new>
+#include <string>
+#include <system_error>
 #include <vector>
 
 using namespace enginetest;
@@ -149,6 +156,52 @@ TEST_F(HashAdapter, PipeFailsWithoutBlocking)
     EXPECT_TRUE(hash.getFileHash(fifo).isEmpty());
     EXPECT_EQ(hash.lastStatus(), 0x80000001LL);
     EXPECT_TRUE(hash.getFileHash(dir.path()).isEmpty());
+}
+
+// A digest the process has no descriptor or memory for says nothing of the
+// file: getFileHash throws, so that the run ends in words, and never gives
+// the empty digest of a file that cannot be read. The library's own opens
+// are made to fail with each error (its test seams).
+TEST_F(HashAdapter, AShortageOfTheProcessIsNoVerdictOnTheFile)
+{
+    cHash hash;
+    ASSERT_TRUE(hash.libraryPresent()) << hash.versionText().toStdString();
+    const QString path = file(QStringLiteral("readable.bin"), 100);
+    const QByteArray library = QFile::encodeName(sw::platform::programFolder() + QStringLiteral("/libPTHash.so"));
+    void *handle = dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    using SetSeams = void (*)(const PTHashSeams *);
+    const auto setSeams = reinterpret_cast<SetSeams>(dlsym(handle, "PTHashSetSeamsForTests"));
+    ASSERT_NE(setSeams, nullptr);
+    const struct
+    {
+        int error;
+        const char *thrown; // "": an empty digest, the file unreadable
+    } cases[] = {
+        {EMFILE, "no descriptor"},
+        {ENFILE, "no descriptor"},
+        {ENOMEM, "no memory"},
+        {EACCES, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "errno " << c.error);
+        // Without a ring every file is opened the usual way.
+        const PTHashSeams seams{.ringSetupError = ENOSYS, .openError = c.error};
+        setSeams(&seams);
+        std::string thrown;
+        QString digest;
+        try {
+            digest = hash.getFileHash(path);
+        } catch (const std::system_error &error) {
+            thrown = error.code() == std::errc::too_many_files_open ? "no descriptor" : error.what();
+        } catch (const std::bad_alloc &) {
+            thrown = "no memory";
+        }
+        setSeams(nullptr);
+        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_TRUE(digest.isEmpty());
+    }
+    EXPECT_EQ(hash.getFileHash(path), md5OfFile(path)) << "the file is read once the shortage is over";
 }
 
 } // namespace

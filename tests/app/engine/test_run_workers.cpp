@@ -15,11 +15,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace enginetest;
 
@@ -308,7 +311,8 @@ namespace shortage {
 
 // A run on a system that gives fewer threads, or less memory for the hashing
 // slots, than it asks for: it ends as one with one thread does, with fewer
-// workers or none, and says nothing about it.
+// workers or none, and reports no failure (its result says it had fewer
+// threads, see below).
 TEST_F(RunWorkers, RunsWithTheThreadsAndMemoryTheSystemGives)
 {
     const QString output = dir.path() + QStringLiteral("/out.md5");
@@ -462,3 +466,68 @@ TEST_F(RunWorkers, ThreadsRefusedInOneRunAreAskedForInTheNext)
 }
 
 } // namespace refusedthreads
+
+namespace descriptorlimit {
+
+// The descriptors the process holds open now (the listing's own aside).
+int openDescriptorCount()
+{
+    const QDir open(QStringLiteral("/proc/self/fd"));
+    return int(open.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size()) - 1;
+}
+
+// A run with few descriptors left to the process either writes the whole
+// check file or ends in words that say so and keeps the check file there
+// was; it never names readable files unreadable nor writes a shorter check
+// file. Run in a fresh process, whose descriptor limit is lowered a step at
+// a time (and raised again after each run).
+TEST_F(RunWorkers, TooFewDescriptorsNeverMakeAShorterCheckFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString output = dir.path() + QStringLiteral("/out.md5");
+    EXPECT_EXIT(
+        {
+            cFileHash hash;
+            hash.setWorkerCount(8);
+            hash.setFileHeader(QStringLiteral("; MD5 Prüfsummen erstellt von Sumwright\r\n"));
+            hash.createFile(cFileHash::modusFolder, folderTask(), output);
+            QStringList broken;
+            QStringList seen;
+            struct rlimit was = {};
+            ::getrlimit(RLIMIT_NOFILE, &was);
+            for (int room = 0; room <= 24; room += 2) {
+                const QByteArray before = readAll(output);
+                QStringList failures;
+                cFileHash::RunResult result;
+                {
+                    EngineFailures reported;
+                    struct rlimit tight = was;
+                    tight.rlim_cur = rlim_t(openDescriptorCount() + room);
+                    ::setrlimit(RLIMIT_NOFILE, &tight);
+                    result = hash.createFile(cFileHash::modusFolder, folderTask(), output);
+                    ::setrlimit(RLIMIT_NOFILE, &was);
+                    failures = reported.take();
+                }
+                const bool whole = failures.isEmpty() && result.written == 1000 && result.skipped.isEmpty()
+                                   && result.failed.isEmpty();
+                const bool said = failures.size() == 1
+                                  && failures[0].contains(QStringLiteral("zu viele geöffnete Dateien"),
+                                                          Qt::CaseInsensitive)
+                                  && readAll(output) == before;
+                seen << QStringLiteral("%1:%2").arg(room).arg(whole ? "whole" : said ? "said" : "BROKEN");
+                if (!whole && !said)
+                    broken << QStringLiteral("%1 more: %2 written, %3 left out, %4")
+                                  .arg(room)
+                                  .arg(result.written)
+                                  .arg(result.skipped.size() + result.failed.size())
+                                  .arg(failures.join(QStringLiteral(" | ")));
+            }
+            std::fprintf(stderr, "under every limit: %s (%s)\n",
+                         broken.isEmpty() ? "whole or said" : qPrintable(broken.join(QStringLiteral("; "))),
+                         qPrintable(seen.join(QStringLiteral(", "))));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "under every limit: whole or said");
+}
+
+} // namespace descriptorlimit

@@ -31,6 +31,7 @@ struct WordingCase
     bool changes, problems, warning;
     qint32 icon;
     QString newFilesNotSearched = {};
+    bool fewerThreads = false;
 };
 
 cFileHash::RunResult resultOf(const WordingCase &c)
@@ -55,6 +56,7 @@ cFileHash::RunResult resultOf(const WordingCase &c)
     result.outside = c.outside;
     result.skipped = c.skipped;
     result.newFilesNotSearched = c.newFilesNotSearched;
+    result.fewerThreads = c.fewerThreads;
     if (c.withTask) {
         result.task = std::make_shared<cTask>();
         result.task->saveEvents()->setChangedFiles(c.records.changed);
@@ -110,6 +112,11 @@ TEST(RunWording, SummariesAndFlagsFollowTheRecordedKindsAndTheProblems)
          "Neue Dateien: nicht gesucht (die Checkfile nennt nur volle Pfade und keinen Ordner)",
          "Untersucht: 7, Geändert: 1", true, false, false, msgInformation,
          QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner")},
+        {"fewer threads than asked for", true, {}, 1, 0, 0, 0, {}, {}, {},
+         "Untersuchte Dateien: 7\r\nBenötigte Zeit: 00:00:03\r\n\r\nGeänderte Dateien: 1\r\nGelöschte Dateien: 0\r\n"
+         "Neue Dateien: 0\r\n\r\nDas System gab nicht alle angeforderten Threads: der Vorgang lief mit weniger "
+         "(langsamer, die Ergebnisse sind vollständig).",
+         "Untersucht: 7, Geändert: 1", true, false, false, msgInformation, {}, true},
     };
     programState().texts.setLanguageLoaded(false);
     for (const WordingCase &c : cases) {
