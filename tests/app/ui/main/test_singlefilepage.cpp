@@ -147,9 +147,14 @@ TEST_F(SingleFilePageTest, AddingAFileHashesOnlyItsRowAndCountsAllRows)
 
 TEST_F(SingleFilePageTest, OneRowReadsSingularAndFoldersAreSkipped)
 {
+    // The folder passed over is said.
+    sw::test::FakeMessageBox boxes;
+    boxes.answerNext(msgResultOK);
     window->singleFilePage()->addSingleFiles({files.path(), abc});
     ASSERT_EQ(grid->ItemCount(), 1);
     EXPECT_EQ(status(), QStringLiteral("1 Datei überprüft."));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].prompt.contains(QStringLiteral("\u201E%1\u201C").arg(files.path())));
 }
 
 TEST_F(SingleFilePageTest, DropTakesOnlyAFileList)
