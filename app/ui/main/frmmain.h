@@ -171,8 +171,8 @@ public:
     // What the tray and a task's row say about a task whose due start is
     // held back ("Auftrag "X" wartet auf ..."); empty when the task of the
     // file does not wait.
-    QString waitingText(const QString &taskFile) const override;
-    QString waitingWords(const QString &taskFile) const override;
+    QString taskNoteLine(const QString &taskFile) const override;
+    QString taskNote(const QString &taskFile) const override;
 
     // ---- the lists and the runs (CheckRuns, RunView)
 

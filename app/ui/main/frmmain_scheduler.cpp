@@ -79,16 +79,24 @@ void frmMain::setUpScheduler()
     tmrTask->start();
 }
 
-QString frmMain::waitingText(const QString &taskFile) const
+// A task whose start is held back says what it waits for; one that will not
+// run says why.
+QString frmMain::taskNoteLine(const QString &taskFile) const
 {
-    const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile);
-    return task ? waitingLine(*task) : QString();
+    if (const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile))
+        return waitingLine(*task);
+    const int row = tasks().indexOf(taskFile);
+    return row < 0 ? QString()
+                   : wontRunLine(tasks().row(row).name, wontRun(tasks(), taskFile, m_state.settings.autoStarted()));
 }
 
-QString frmMain::waitingWords(const QString &taskFile) const
+QString frmMain::taskNote(const QString &taskFile) const
 {
-    const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile);
-    return task ? ::waitingWords(*task) : QString();
+    if (const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile))
+        return waitingWords(*task);
+    const int row = tasks().indexOf(taskFile);
+    return row < 0 ? QString()
+                   : wontRunWords(tasks().row(row).name, wontRun(tasks(), taskFile, m_state.settings.autoStarted()));
 }
 
 void frmMain::tmrTask_Timer()
