@@ -253,6 +253,9 @@ private:
     void applyLanguageTexts();
     void setUpCommandTimer();
     void setUpScheduler();
+    // A task's note: what its held-back start waits for, or why it will not
+    // run; `whole` as a line with its name, else as its row's words.
+    QString taskNoteText(const QString &taskFile, bool whole) const;
     void startScheduledTask(cTaskTime &task);
     // The open message boxes say which tasks wait for them to close (the
     // tray's tool tip does not show while a box holds the program).

@@ -80,23 +80,28 @@ void frmMain::setUpScheduler()
 }
 
 // A task whose start is held back says what it waits for; one that will not
-// run says why.
-QString frmMain::taskNoteLine(const QString &taskFile) const
+// run says why: as a line with its name (`whole`), or as the words its row
+// adds to its schedule.
+QString frmMain::taskNoteText(const QString &taskFile, bool whole) const
 {
     if (const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile))
-        return waitingLine(*task);
+        return whole ? waitingLine(*task) : waitingWords(*task);
     const int row = tasks().indexOf(taskFile);
-    return row < 0 ? QString()
-                   : wontRunLine(tasks().row(row).name, wontRun(tasks(), taskFile, m_state.settings.autoStarted()));
+    if (row < 0)
+        return {};
+    const QString &name = tasks().row(row).name;
+    const WontRun why = wontRun(tasks(), taskFile, m_state.settings.autoStarted());
+    return whole ? wontRunLine(name, why) : wontRunWords(name, why);
+}
+
+QString frmMain::taskNoteLine(const QString &taskFile) const
+{
+    return taskNoteText(taskFile, true);
 }
 
 QString frmMain::taskNote(const QString &taskFile) const
 {
-    if (const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile))
-        return waitingWords(*task);
-    const int row = tasks().indexOf(taskFile);
-    return row < 0 ? QString()
-                   : wontRunWords(tasks().row(row).name, wontRun(tasks(), taskFile, m_state.settings.autoStarted()));
+    return taskNoteText(taskFile, false);
 }
 
 void frmMain::tmrTask_Timer()

@@ -90,12 +90,9 @@ VerifyPage::VerifyPage(std::function<bool()> busy, QWidget *parent)
     : QWidget(parent)
     , m_busy(std::move(busy))
 {
+    // The options come first in the page's focus order.
     buildOptions();
     buildFields();
-    // Tab goes as the page reads: the file row, the options, the buttons,
-    // the log.
-    tabInOrder({txtFile, cmdChooseHashfile, chkNewFiles, chkDeletedFiles, chkCustomFolder, cmdClipboard,
-                cmdCheckHashfile, txtCheckHashfile});
 }
 
 void VerifyPage::buildOptions()

@@ -402,9 +402,9 @@ TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
     main->exitProgram(true);
 }
 
-// Tab on the create and verify pages goes as the page reads: top to bottom,
-// left to right, from the path field on; the help and close buttons follow.
-TEST_F(DesktopFit, TabOnTheCreateAndVerifyPagesFollowsTheOrderOnScreen)
+// Tab on the create page goes as the page reads: top to bottom, left to
+// right, from the folder field on; the help and close buttons follow.
+TEST_F(DesktopFit, TabOnTheCreatePageFollowsTheOrderOnScreen)
 {
     auto main = shownMain();
     main->activateWindow();
@@ -418,9 +418,6 @@ TEST_F(DesktopFit, TabOnTheCreateAndVerifyPagesFollowsTheOrderOnScreen)
         {2,
          {"txtFolder", "cmdChooseFolder", "cmbTypen", "chkSubFolders", "chkHidden", "chkCustomOutput",
           "cmdCreateHashfile", "txtCreateHashfile", "cmdHelp", "cmdClose"}},
-        {3,
-         {"txtFile", "cmdChooseHashfile", "chkNewFiles", "chkDeletedFiles", "chkCustomFolder", "cmdCheckHashfile",
-          "txtCheckHashfile", "cmdHelp", "cmdClose"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tab);

@@ -580,9 +580,13 @@ TEST_F(TaskWizard, TheProposedDescriptionIsTypedOver)
         SCOPED_TRACE(c.label);
         wizard->show2();
         QApplication::setActiveWindow(wizard.get());
+        // The wizard gives its name field the focus once it shows.
+        auto *focusTimer = child<QTimer>("tmrFocus");
+        ASSERT_TRUE(focusTimer->isActive());
+        QMetaObject::invokeMethod(focusTimer, "timeout", Qt::DirectConnection);
+        ASSERT_TRUE(name->hasFocus()) << "the name field did not get the focus";
         EXPECT_EQ(description->Text(), QStringLiteral("Beschreibung des Auftrags"));
         description->setText(QString::fromUtf8(c.before));
-        name->setFocus(Qt::OtherFocusReason);
         if (c.byClick) {
             QWidget *editor = description->focusProxy();
             ASSERT_TRUE(editor);
