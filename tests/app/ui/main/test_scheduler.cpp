@@ -433,6 +433,9 @@ void storeTask(const QString &root, const QString &taskFile, const std::function
     ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
 }
 
+// An interval schedule (defined with the other schedule makers below).
+std::function<void(cTimeType &)> every(qint32 days, qint16 hours, qint16 minutes, bool repeat);
+
 // The same with a daily start at `startTime` that catches up a missed start.
 void storeDailyTask(const QString &root, const QString &taskFile, QTime startTime = QTime(7, 0))
 {
@@ -461,15 +464,7 @@ TEST_F(WindowScheduler, ATaskThatWillNotRunSaysWhyOnItsRow)
         bool autoStarted;
         const char *words; // none: the row shows its schedule alone
     };
-    const auto interval = [](qint32 days, qint16 hours, qint16 minutes) {
-        return [=](cTimeType &s) {
-            s.setTimeType(cTimeType::scheduleInterval);
-            s.setDays(days);
-            s.setHours(hours);
-            s.setMinutes(minutes);
-            s.setRepeat(true);
-        };
-    };
+    const auto interval = [](qint32 days, qint16 hours, qint16 minutes) { return every(days, hours, minutes, true); };
     const auto kind = [](qint32 type, bool monday = false) {
         return [=](cTimeType &s) {
             s.setTimeType(type);
