@@ -67,6 +67,7 @@ bool TaskList::removeTask(const QString &taskFile)
         m_rows.removeAt(index);
         emit rowRemoved(index, taskFile);
     }
+    m_unscheduled.remove(taskFile);
     const bool scheduled = m_schedules.remove(taskFile);
     if (scheduled)
         emit schedulesChanged();
@@ -93,6 +94,7 @@ void TaskList::clear()
 {
     m_rows.clear();
     m_schedules.clear();
+    m_unscheduled.clear();
     emit listReset();
     emit schedulesChanged();
 }
@@ -101,6 +103,7 @@ bool TaskList::addSchedule(const QString &taskFile, std::shared_ptr<cTaskTime> s
 {
     if (!m_schedules.add(taskFile, std::move(schedule)))
         return false;
+    m_unscheduled.remove(taskFile);
     emit schedulesChanged();
     return true;
 }
@@ -109,6 +112,15 @@ void TaskList::replaceSchedule(const QString &taskFile, std::shared_ptr<cTaskTim
 {
     m_schedules.remove(taskFile);
     m_schedules.add(taskFile, std::move(schedule));
+    m_unscheduled.remove(taskFile);
+    emit schedulesChanged();
+}
+
+void TaskList::markUnscheduled(const QString &taskFile)
+{
+    if (m_schedules.contains(taskFile) || m_unscheduled.contains(taskFile))
+        return;
+    m_unscheduled.insert(taskFile);
     emit schedulesChanged();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,12 @@ public:
     void replaceSchedule(const QString &taskFile, std::shared_ptr<cTaskTime> schedule);
     // Drops every schedule object; the rows stay.
     void clearSchedules();
+    // A listed task that runs after each start of a session the program was
+    // not started with has no schedule object in this session: marked so,
+    // its row can say that it will not run. A schedule object given to the
+    // task later, or the task's removal, ends the mark.
+    void markUnscheduled(const QString &taskFile);
+    bool isUnscheduled(const QString &taskFile) const { return m_unscheduled.contains(taskFile); }
 
 signals:
     // Every row changed (the list was filled anew or cleared).
@@ -102,4 +109,5 @@ private:
     QList<TaskListRow> m_rows;
     bool m_readEmptyFromLines = false;
     TaskTimeCollection m_schedules;
+    QSet<QString> m_unscheduled;
 };

@@ -5,6 +5,8 @@
 #include "app/core/datekeys.h"
 #include "platform/clock.h"
 
+#include <limits>
+
 
 namespace {
 
@@ -15,6 +17,14 @@ constexpr qint64 kMinutesPerDay = 1440;
 // always holds a tick; it never opens before the start.
 constexpr qint64 kWindowMinutes = 3;
 constexpr qint64 kMsPerMinute = 60000;
+// The longest interval in minutes: what 32 bits hold.
+constexpr qint64 kLongestInterval = std::numeric_limits<qint32>::max();
+
+// The interval of a schedule in minutes, without overflow.
+qint64 intervalMinutesOf(const cTimeType &schedule)
+{
+    return (qint64(schedule.days()) * 24 + schedule.hours()) * 60 + schedule.minutes();
+}
 
 // Division that rounds towards minus infinity, so that moments before the
 // epoch of a count still fall into the right minute.
@@ -99,9 +109,8 @@ cTaskTime::cTaskTime(QObject *parent)
 void cTaskTime::setTaskTime(const std::shared_ptr<cTimeType> &value)
 {
     m_taskTime = value;
-    // A new schedule: what the old one waited for or last looked at no
-    // longer applies.
-    m_waiting = false;
+    // A new schedule looks from now on; a start that was held back stays
+    // owed until it runs (an edit never drops it).
     watchFromNow();
     checkActive();
 }
@@ -126,15 +135,6 @@ void cTaskTime::setCreationDate(const QString &value)
 {
     m_creationDate = value;
     m_creationElapsedMs = elapsedMsOfKey(value);
-    // The reference is the moment the task was saved; one that lies after
-    // the moment it is set (saved while the clock was ahead) says nothing
-    // about when that was.
-    m_saved.reset();
-    const auto moment = keyMoment(value);
-    if (moment && m_creationElapsedMs && *m_creationElapsedMs <= currentMoment().elapsedMs) {
-        m_saved = SavedAt{wallClockMinute(QDateTime(moment->first, moment->second, Qt::UTC)),
-                          floorDiv(*m_creationElapsedMs, kMsPerMinute)};
-    }
 }
 
 void cTaskTime::setActive(bool value)
@@ -156,10 +156,34 @@ void cTaskTime::updateIntervalMinutes()
     m_intervalMinutes = 0;
     if (!m_taskTime)
         return;
-    const qint64 minutes = (qint64(m_taskTime->days()) * 24 + m_taskTime->hours()) * 60 + m_taskTime->minutes();
-    // An interval under a minute cannot be counted in minutes: never due.
-    if (minutes >= 1)
+    // An interval under a minute cannot be counted in minutes, and one of
+    // more minutes than 32 bits hold is no interval a task is made with:
+    // never due.
+    const qint64 minutes = intervalMinutesOf(*m_taskTime);
+    if (minutes >= 1 && minutes <= kLongestInterval)
         m_intervalMinutes = minutes;
+}
+
+cTaskTime::NeverRuns cTaskTime::neverRuns() const
+{
+    if (!m_taskTime)
+        return NeverRuns::no;
+    switch (m_taskTime->timeType()) {
+    case cTimeType::scheduleInterval: {
+        const qint64 minutes = intervalMinutesOf(*m_taskTime);
+        if (minutes < 1)
+            return NeverRuns::intervalTooShort;
+        return minutes > kLongestInterval ? NeverRuns::intervalTooLong : NeverRuns::no;
+    }
+    case cTimeType::scheduleWeekly:
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            if (m_taskTime->weekday(day))
+                return NeverRuns::no;
+        }
+        return NeverRuns::noWeekday;
+    default:
+        return NeverRuns::no;
+    }
 }
 
 // The elapsed time line is the local clock's UTC time as it was when the
@@ -293,23 +317,6 @@ std::optional<QDate> cTaskTime::windowStartDay(const QString &startHhmm, const Q
     return std::nullopt;
 }
 
-// Whether the start at hh:mm of `day` lies in a minute before the one the
-// task was saved in (its reference moment): such a start is not the task's,
-// and is neither run nor made up. It lies before on the wall clock and in
-// the time that really passed: a start the wall clock jumped over after the
-// saving, or one that comes again after the clock was set back, is the
-// task's.
-bool cTaskTime::startBeforeSaved(const QDate &day, const QString &startHhmm, const Moment &now) const
-{
-    if (!m_saved)
-        return false;
-    const auto start = startWallMinute(day, startHhmm);
-    if (!start || *start >= m_saved->wallMinute)
-        return false;
-    const qint64 startElapsedMinute = now.elapsedMinute - (wallClockMinute(now.local) - *start);
-    return startElapsedMinute < m_saved->elapsedMinute;
-}
-
 bool cTaskTime::scheduledOn(const QDate &day) const
 {
     return m_taskTime->timeType() != cTimeType::scheduleWeekly || m_taskTime->weekday(day.dayOfWeek());
@@ -430,7 +437,7 @@ void cTaskTime::dueOnce(const QString &startHhmm, const Moment &moment, Due &res
     const QDateTime &now = moment.local;
     const QDate startDay = QDate::fromString(extractKey(m_taskTime->startDate()), QStringLiteral("yyyyMMdd"));
     result.day = startDay;
-    if (!startDay.isValid() || startBeforeSaved(startDay, startHhmm, moment))
+    if (!startDay.isValid())
         return;
     if (m_taskTime->repeat()) {
         // Made up on its own day; on the next only when it passed after the
@@ -448,11 +455,8 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const Moment &moment, Due &r
 {
     const QDateTime &now = moment.local;
     const QDate today = now.date();
-    // A start the task still owes: on one of its days, without a run, and
-    // not from before the task was saved.
-    const auto owed = [&](const QDate &day) {
-        return scheduledOn(day) && !servedFor(day) && !startBeforeSaved(day, startHhmm, moment);
-    };
+    // A start the task still owes: on one of its days, without a run.
+    const auto owed = [&](const QDate &day) { return scheduledOn(day) && !servedFor(day); };
     // Yesterday's start, when it passed after the last look and had no run:
     // with catch-up however it passed, else when the clock jumped over it.
     const QDate yesterday = today.addDays(-1);
@@ -464,8 +468,9 @@ void cTaskTime::dueOnDays(const QString &startHhmm, const Moment &moment, Due &r
         return;
     }
     if (m_taskTime->repeat()) {
-        result.due =
-            !servedFor(today) && !startBeforeSaved(today, startHhmm, moment) && startHasCome(today, startHhmm, now);
+        // Today's start, once it has come and has had no run, whenever the
+        // task was saved.
+        result.due = !servedFor(today) && startHasCome(today, startHhmm, now);
         return;
     }
     // Without catch-up: the start whose window holds now, once; a window

@@ -64,7 +64,9 @@ public:
     QString creationDate() const { return m_creationDate; }
     void setCreationDate(const QString &value);
 
-    // The task's own schedule, shared by reference; setting it runs checkActive.
+    // The task's own schedule, shared by reference; setting it runs
+    // checkActive. A start held back (holdIfDue) stays owed under the new
+    // schedule.
     std::shared_ptr<cTimeType> taskTime() const { return m_taskTime; }
     void setTaskTime(const std::shared_ptr<cTimeType> &value);
 
@@ -97,6 +99,17 @@ public:
     // nothing when no run was stamped since.
     void runCutShort();
     Q_INVOKABLE void mark() { m_state = stateDone; }
+    // Why the schedule can never let the task run, whatever the day: an
+    // interval under a minute (0 or negative) or of more minutes than 32
+    // bits hold, a weekly schedule without a day. A hand-edited or damaged
+    // task file can hold these; the wizard saves none of them.
+    enum class NeverRuns {
+        no,
+        intervalTooShort,
+        intervalTooLong,
+        noWeekday,
+    };
+    NeverRuns neverRuns() const;
     // A summary for diagnosis.
     Q_INVOKABLE QString toString() const;
 
@@ -133,7 +146,6 @@ private:
     bool wallClockJumped(const Moment &now) const;
     bool passedByJump(const QDate &day, const QString &startHhmm, const Moment &now) const;
     bool servedFor(const QDate &day) const;
-    bool startBeforeSaved(const QDate &day, const QString &startHhmm, const Moment &now) const;
     bool scheduledOn(const QDate &day) const;
     qint32 stateForToday(const QDateTime &now) const;
     Due dueTest(const Moment &now) const;
@@ -165,15 +177,6 @@ private:
     // line (in ms); none for a text that is no key.
     std::optional<qint64> m_lastRunElapsedMs;
     std::optional<qint64> m_creationElapsedMs;
-    // The minute the task was saved in (its reference moment), on the wall
-    // clock and on the elapsed time line; none when the reference is no key
-    // or lay ahead of the clock when it was set.
-    struct SavedAt
-    {
-        qint64 wallMinute = 0;
-        qint64 elapsedMinute = 0;
-    };
-    std::optional<SavedAt> m_saved;
     // The day whose start the last scheduled run answered; invalid when
     // lastRun was set from outside (then the day of lastRun counts).
     QDate m_servedDay;

@@ -1,8 +1,10 @@
-// The Delete and Enter keys of the program's grids.
+// The Delete and Enter keys of the program's grids, fields and buttons.
 
 #pragma once
 
 #include <functional>
+
+class QWidget;
 
 namespace tessellink {
 class Grid;
@@ -22,3 +24,7 @@ void actOnEnterKey(tessellink::Grid *grid, std::function<void()> action);
 // Enter in the text field `field` does `action` (the button beside it
 // usually does the same).
 void actOnEnterKey(tessellink::XPText *field, std::function<void()> action);
+
+// Enter on a focused button of `root`'s window under `root` (made by now)
+// presses it, as Space does; a call again takes in buttons made since.
+void pressOnEnterKey(QWidget *root);

@@ -262,6 +262,8 @@ TaskGridView::TaskGridView(tessellink::Grid &grid, TaskList &tasks)
     connect(&tasks, &TaskList::rowAdded, this, &TaskGridView::addRow);
     connect(&tasks, &TaskList::rowChanged, this, &TaskGridView::showRow);
     connect(&tasks, &TaskList::rowRemoved, this, [this](int, const QString &taskFile) { removeRow(taskFile); });
+    // A row's note may follow its schedule object (a task that will not run).
+    connect(&tasks, &TaskList::schedulesChanged, this, &TaskGridView::showNotes);
     connect(&grid, &tessellink::Grid::SortComplete, this, &TaskGridView::takeGridOrder);
     if (tasks.count() > 0)
         fill();
@@ -407,8 +409,10 @@ bool loadTaskList(TaskList &tasks)
         task.loadFromFile();
         // A task that runs after each start of the session is only scheduled
         // in a session that the program was started with.
-        if (task.startTime()->timeType() == cTimeType::scheduleAtStart && !programState().settings.autoStarted())
+        if (task.startTime()->timeType() == cTimeType::scheduleAtStart && !programState().settings.autoStarted()) {
+            tasks.markUnscheduled(line->taskFile);
             continue;
+        }
         tasks.addSchedule(line->taskFile, makeTaskTime(task, *line));
     }
     // A cut last line is damage like any line that cannot be read.

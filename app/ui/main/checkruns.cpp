@@ -77,11 +77,14 @@ void CheckRuns::verifyPageRun()
 bool CheckRuns::refusesCheckFile(const QString &path, bool scheduled)
 {
     if (!scheduled && (path.isEmpty() || !existsAsNoFolder(path) || path.endsWith(QLatin1Char('/')))) {
-        // A typed check file that is not there is named, not asked for again.
-        const QString message = path.isEmpty()
-                                    ? text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!")
-                                    : text("Messages.FileNotThere", "Die Datei \"%1\" existiert nicht.")
-                                          .replace(QStringLiteral("%1"), path);
+        // A typed check file that is not there is named, not asked for again;
+        // a folder is said to be one.
+        QString message = text("Messages.SelectCheckFile", "Bitte wählen Sie zuerst eine Checkfile aus!");
+        if (!path.isEmpty() && pathKind(path) == PathKind::Folder)
+            message = text("Messages.CheckFileIsFolder", "\"%1\" ist ein Ordner, keine Datei.")
+                          .replace(QStringLiteral("%1"), path);
+        else if (!path.isEmpty())
+            message = text("Messages.FileNotThere", "Die Datei \"%1\" existiert nicht.").replace(QStringLiteral("%1"), path);
         msgBox(message, msgOKOnly | msgExclamation, text("Messages.FolderDoesntExistCaption", "Fehler"));
         return true;
     }

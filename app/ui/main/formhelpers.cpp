@@ -39,6 +39,16 @@ void fitPageOptions(tessellink::Check *first, tessellink::Check *second, tessell
     third->move(second->x(), third->y());
 }
 
+void tabInOrder(std::initializer_list<QWidget *> controls)
+{
+    QWidget *before = nullptr;
+    for (QWidget *control : controls) {
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 tessellink::XPText *newPageLog(QWidget *parent, const char *name)
 {
     auto *log = newControl<tessellink::XPText>(parent, name);

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QAction;
 class QMenu;
 
@@ -86,6 +88,10 @@ void placePageOptions(tessellink::Check *first, tessellink::Check *second, tesse
 // The same three after their captions changed: the first as wide as its
 // caption, the other two moved along.
 void fitPageOptions(tessellink::Check *first, tessellink::Check *second, tessellink::Check *third);
+
+// The controls in this order in the window's Tab order (the order on
+// screen: top to bottom, left to right).
+void tabInOrder(std::initializer_list<QWidget *> controls);
 
 // The run log at the foot of the create and verify pages: read-only lines
 // that files can be dropped on, always showing the last line.

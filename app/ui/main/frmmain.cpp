@@ -16,6 +16,7 @@
 #include "app/ui/common/columnfit.h"
 #include "app/ui/common/shellopen.h"
 #include "app/ui/common/foreground.h"
+#include "app/ui/common/gridkeys.h"
 #include "app/ui/common/imagelist.h"
 #include "app/ui/common/listgrids.h"
 #include "app/ui/common/messagebox.h"
@@ -195,6 +196,7 @@ void frmMain::buildPages()
     connect(cmdClose, &tessellink::VistaButton::Click, this, &QWidget::close);
     connect(cmdHelp, &tessellink::VistaButton::Click, this, &frmMain::showHelp);
     m_pages->keepLastInFocus(cmdHelp, cmdClose);
+    pressOnEnterKey(this);
     m_pages->pageMade = [this](MainPage page) { connectPage(page); };
     // The load's steps for a page made after it.
     m_pages->optionsStep = [this](MainPage page) {
@@ -213,6 +215,7 @@ void frmMain::buildPages()
 
 void frmMain::connectPage(MainPage made)
 {
+    pressOnEnterKey(this);
     m_options->setPages(m_pages->madeCreatePage(), m_pages->madeVerifyPage(), m_pages->madeSettingsPage());
     if (CreatePage *page = m_pages->madeCreatePage(); made == MainPage::Create) {
         connect(page, &CreatePage::settingsChanged, this, &frmMain::saveSettings);

@@ -171,8 +171,8 @@ public:
     // What the tray and a task's row say about a task whose due start is
     // held back ("Auftrag "X" wartet auf ..."); empty when the task of the
     // file does not wait.
-    QString waitingText(const QString &taskFile) const override;
-    QString waitingWords(const QString &taskFile) const override;
+    QString taskNoteLine(const QString &taskFile) const override;
+    QString taskNote(const QString &taskFile) const override;
 
     // ---- the lists and the runs (CheckRuns, RunView)
 
@@ -253,6 +253,9 @@ private:
     void applyLanguageTexts();
     void setUpCommandTimer();
     void setUpScheduler();
+    // A task's note: what its held-back start waits for, or why it will not
+    // run; `whole` as a line with its name, else as its row's words.
+    QString taskNoteText(const QString &taskFile, bool whole) const;
     void startScheduledTask(cTaskTime &task);
     // The open message boxes say which tasks wait for them to close (the
     // tray's tool tip does not show while a box holds the program).

@@ -79,16 +79,29 @@ void frmMain::setUpScheduler()
     tmrTask->start();
 }
 
-QString frmMain::waitingText(const QString &taskFile) const
+// A task whose start is held back says what it waits for; one that will not
+// run says why: as a line with its name (`whole`), or as the words its row
+// adds to its schedule.
+QString frmMain::taskNoteText(const QString &taskFile, bool whole) const
 {
-    const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile);
-    return task ? waitingLine(*task) : QString();
+    if (const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile))
+        return whole ? waitingLine(*task) : waitingWords(*task);
+    const int row = tasks().indexOf(taskFile);
+    if (row < 0)
+        return {};
+    const QString &name = tasks().row(row).name;
+    const WontRun why = wontRun(tasks(), taskFile, m_state.settings.autoStarted());
+    return whole ? wontRunLine(name, why) : wontRunWords(name, why);
 }
 
-QString frmMain::waitingWords(const QString &taskFile) const
+QString frmMain::taskNoteLine(const QString &taskFile) const
 {
-    const TaskScheduler::Waiting *task = m_scheduler->waitingTask(taskFile);
-    return task ? ::waitingWords(*task) : QString();
+    return taskNoteText(taskFile, true);
+}
+
+QString frmMain::taskNote(const QString &taskFile) const
+{
+    return taskNoteText(taskFile, false);
 }
 
 void frmMain::tmrTask_Timer()

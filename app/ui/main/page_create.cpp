@@ -37,9 +37,12 @@ CreatePage::CreatePage(const SharedTexts &texts, std::function<bool()> busy, QWi
     , m_texts(texts)
     , m_busy(std::move(busy))
 {
-    // The options come first in the page's focus order.
     buildOptions();
     buildFields();
+    // Tab goes as the page reads: the folder row, the types, the options,
+    // the button, the log.
+    tabInOrder({txtFolder, cmdChooseFolder, cmbTypen, chkSubFolders, chkHidden, chkCustomOutput, cmdCreateHashfile,
+                txtCreateHashfile});
 }
 
 void CreatePage::buildOptions()

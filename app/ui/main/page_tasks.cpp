@@ -187,7 +187,8 @@ void TasksPage::connectGrid()
     connect(grdTask, &tessellink::Grid::DblClick, this, editChosen);
     actOnEnterKey(grdTask, editChosen);
     popUpOnRightClick(grdTask, mnuTaskPopUp, [this] { updateTaskMenu(); });
-    // A row whose task waits for its held-back start says so in its tool tip.
+    // A row whose task waits for its held-back start, or will not run, says so
+    // in its tool tip.
     grdTask->installEventFilter(this);
 }
 
@@ -206,7 +207,7 @@ void TasksPage::setUpGrid()
     grdTask->setRedraw(true);
     // The grid shows the task list's rows from now on.
     m_gridView = new TaskGridView(*grdTask, m_tasks);
-    m_gridView->setNote([this](const QString &taskFile) { return m_host.waitingWords(taskFile); });
+    m_gridView->setNote([this](const QString &taskFile) { return m_host.taskNote(taskFile); });
 }
 
 void TasksPage::showWaiting()
@@ -235,7 +236,7 @@ QString TasksPage::taskRowToolTip(qint32 row) const
 {
     if (row < 0 || row >= grdTask->ItemCount())
         return {};
-    return m_host.waitingText(grdTask->ItemTag(row));
+    return m_host.taskNoteLine(grdTask->ItemTag(row));
 }
 
 bool TasksPage::eventFilter(QObject *watched, QEvent *event)

@@ -21,15 +21,16 @@ class VistaButton;
 } // namespace tessellink
 
 // What the tasks page asks of the window it sits in: the task wizard (made
-// on first use), the texts of a task whose start is held back (the line with
-// its name, and the words its row adds to its schedule), the start of a
-// task's run and the saving of the settings (the standard task is one).
+// on first use), the note of a task whose start is held back or that will not
+// run (the line with its name, and the words its row adds to its schedule),
+// the start of a task's run and the saving of the settings (the standard
+// task is one).
 class TasksPageHost
 {
 public:
     virtual frmTask *taskWizard() = 0;
-    virtual QString waitingText(const QString &taskFile) const = 0;
-    virtual QString waitingWords(const QString &taskFile) const = 0;
+    virtual QString taskNoteLine(const QString &taskFile) const = 0;
+    virtual QString taskNote(const QString &taskFile) const = 0;
     virtual void startTaskRun(const QString &taskFile) = 0;
     virtual void saveSettings() = 0;
 

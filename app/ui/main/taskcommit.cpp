@@ -56,6 +56,8 @@ void listNewTask(frmMain &main, const cTask &task, const QString &taskFile, cons
             entry->setLastRun(dateTimeKey(now));
         entry->setName(task.Name());
         tasks.replaceSchedule(taskFile, entry);
+    } else {
+        tasks.markUnscheduled(taskFile);
     }
     saveTaskList(tasks);
 }
@@ -66,9 +68,6 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
     main.pagePanel(MainPage::Tasks);
     TaskList &tasks = main.tasks();
     const bool listed = row >= 0 && row < tasks.count();
-    if (listed)
-        tasks.setRowTexts(row, task.Name(), schedule);
-
     const std::shared_ptr<cTimeType> startTime = task.startTime();
     std::shared_ptr<cTaskTime> entry = tasks.item(taskFile);
     // A task listed without a schedule object (one that ran after each start
@@ -82,6 +81,11 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
         tasks.addSchedule(taskFile, entry);
     }
     if (entry) {
+        // A start that was due when the task was saved, or held back (by the
+        // open wizard, a box, a run or the load gate), stays owed and runs
+        // when nothing holds the window: the edit never drops it.
+        if (entry->Active())
+            entry->holdIfDue();
         // The scheduler reads a date-time key here, never a display text.
         entry->setCreationDate(extractKey(task.Changed()));
         entry->setLastRun(startTime->timeType() == cTimeType::scheduleInterval ? dateTimeKey(currentDateTime())
@@ -90,7 +94,12 @@ void listEditedTask(frmMain &main, const cTask &task, qint32 row, const QString 
         const auto messages = task.messages();
         entry->setShowMessage(messages->newFiles() || messages->changedFiles() || messages->deletedFiles());
         entry->setTaskTime(startTime);
+    } else if (listed) {
+        tasks.markUnscheduled(taskFile);
     }
+    // The row last: what it says of the task's schedule is of the new one.
+    if (listed)
+        tasks.setRowTexts(row, task.Name(), schedule);
     saveTaskList(tasks);
 }
 

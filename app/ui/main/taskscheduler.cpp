@@ -6,6 +6,7 @@
 #include "app/core/datekeys.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
+#include "app/engine/timetype.h"
 #include "app/ui/main/formhelpers.h"
 
 #include <QScopeGuard>
@@ -284,15 +285,78 @@ QString waitingLine(const TaskScheduler::Waiting &task)
     return fillIn(waitPattern(task.reason, false), task.name);
 }
 
-QString waitingWords(const TaskScheduler::Waiting &task)
+namespace {
+
+// The words of a line about one task ("%1" its quoted name) that follow the
+// name, for the task's own row; a line that has none there (a language that
+// puts the name elsewhere) is said whole.
+QString wordsAfterName(const QString &pattern, const QString &name)
 {
-    // The line's words after the quoted name; a line that has none there
-    // (a language that puts the name elsewhere) is said whole.
-    const QString pattern = waitPattern(task.reason, false);
     const QString subject = QStringLiteral("\"%1\"");
     const qsizetype at = pattern.indexOf(subject);
     const QString words = at < 0 ? QString() : pattern.mid(at + subject.size()).trimmed();
-    return words.isEmpty() ? waitingLine(task) : words;
+    return words.isEmpty() ? fillIn(pattern, name) : words;
+}
+
+// Why a listed task will not run, said of the task ("%1" its name).
+QString wontRunPattern(WontRun why)
+{
+    switch (why) {
+    case WontRun::intervalTooShort:
+        return formhelpers::text("Main.TaskNeverRunsShortInterval",
+                                 "Auftrag \"%1\" wird nie ausgeführt: sein Intervall ist kürzer als eine Minute");
+    case WontRun::intervalTooLong:
+        return formhelpers::text("Main.TaskNeverRunsLongInterval",
+                                 "Auftrag \"%1\" wird nie ausgeführt: sein Intervall ist zu lang");
+    case WontRun::noWeekday:
+        return formhelpers::text("Main.TaskNeverRunsNoWeekday",
+                                 "Auftrag \"%1\" wird nie ausgeführt: kein Wochentag gewählt");
+    case WontRun::sessionNotStarted:
+        return formhelpers::text("Main.TaskNotRunThisSession",
+                                 "Auftrag \"%1\" wird in dieser Sitzung nicht ausgeführt: das Programm wurde nicht "
+                                 "mit der Anmeldung gestartet");
+    case WontRun::no:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString waitingWords(const TaskScheduler::Waiting &task)
+{
+    return wordsAfterName(waitPattern(task.reason, false), task.name);
+}
+
+WontRun wontRun(const TaskList &tasks, const QString &taskFile, bool autoStarted)
+{
+    const auto schedule = tasks.item(taskFile);
+    if (!schedule)
+        return tasks.isUnscheduled(taskFile) ? WontRun::sessionNotStarted : WontRun::no;
+    const auto timeType = schedule->taskTime();
+    if (timeType && timeType->timeType() == cTimeType::scheduleAtStart && !autoStarted)
+        return WontRun::sessionNotStarted;
+    switch (schedule->neverRuns()) {
+    case cTaskTime::NeverRuns::intervalTooShort:
+        return WontRun::intervalTooShort;
+    case cTaskTime::NeverRuns::intervalTooLong:
+        return WontRun::intervalTooLong;
+    case cTaskTime::NeverRuns::noWeekday:
+        return WontRun::noWeekday;
+    case cTaskTime::NeverRuns::no:
+        break;
+    }
+    return WontRun::no;
+}
+
+QString wontRunLine(const QString &name, WontRun why)
+{
+    return why == WontRun::no ? QString() : fillIn(wontRunPattern(why), name);
+}
+
+QString wontRunWords(const QString &name, WontRun why)
+{
+    return why == WontRun::no ? QString() : wordsAfterName(wontRunPattern(why), name);
 }
 
 QString waitingSummary(const QString &head, const QList<TaskScheduler::Waiting> &waiting, qsizetype limit)

@@ -133,6 +133,22 @@ QString waitingLine(const TaskScheduler::Waiting &task);
 // quoted name.
 QString waitingWords(const TaskScheduler::Waiting &task);
 
+// Why a listed task will not run: its schedule can never let it (an interval
+// under a minute or too long, a weekly schedule without a day), or it runs
+// after each start of a session that the program was not started with.
+enum class WontRun {
+    no,
+    intervalTooShort,
+    intervalTooLong,
+    noWeekday,
+    sessionNotStarted,
+};
+WontRun wontRun(const TaskList &tasks, const QString &taskFile, bool autoStarted);
+// The same said as a line ("Auftrag "X" wird nie ausgeführt: ..."), and as
+// the words the task's row adds to its schedule; empty for WontRun::no.
+QString wontRunLine(const QString &name, WontRun why);
+QString wontRunWords(const QString &name, WontRun why);
+
 // The tray's tool tip with the tasks that wait: `head`, then one line per
 // task ("Auftrag "X" wartet auf ..."), or, when those do not fit into `limit`
 // characters, one line per reason that names as many tasks as fit and

@@ -21,6 +21,7 @@
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -200,6 +201,24 @@ void frmTask::buildNamePage(QWidget *page)
     m_txtDescription->setMultiLine(true);
     m_txtDescription->setMaxLength(300);
     m_txtDescription->setGeometry(scaled(QRect(20, 174, 560, 120)));
+    // The proposed description is there to be typed over: while the field
+    // still holds it, it is selected whenever the field gets the focus (by
+    // key or by click), so that what is typed replaces it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || (now != m_txtDescription && !m_txtDescription->isAncestorOf(now)))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_txtDescription->hasFocus() && m_txtDescription->Text() == defaultDescription()) {
+                m_txtDescription->setSelStart(0);
+                m_txtDescription->setSelLength(qint32(m_txtDescription->Text().size()));
+            }
+        });
+    });
+}
+
+QString frmTask::defaultDescription() const
+{
+    return getText(QStringLiteral("Task.Description"), QStringLiteral("Beschreibung des Auftrags"));
 }
 
 void frmTask::buildLocationPage(QWidget *page)
@@ -440,7 +459,7 @@ QString frmTask::defaultName() const
 void frmTask::setDefaults()
 {
     m_txtName->setText(defaultName());
-    m_txtDescription->setText(getText(QStringLiteral("Task.Description"), QStringLiteral("Beschreibung des Auftrags")));
+    m_txtDescription->setText(defaultDescription());
 
     QStringList types;
     for (const DataTypeEntry &entry : std::as_const(m_state.texts.dataTypes()))

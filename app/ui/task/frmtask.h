@@ -88,6 +88,8 @@ public:
     void previousPage();
     // The default name of a new task given the names in use.
     QString defaultName() const;
+    // The description a new task is proposed with.
+    QString defaultDescription() const;
 
     // Copies the pages into the task: the location rows appended, name and
     // description, the dates (a new task also gets its new check-file name in

@@ -6,7 +6,9 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/language.h"
+#include "app/ui/common/messagebox.h"
 #include "app/ui/common/windowfit.h"
+#include "app/engine/timetype.h"
 
 #include <tessellink/check.h>
 #include <tessellink/vistadatepicker.h>
@@ -99,6 +101,9 @@ void SchedulePage::buildOncePanel(const QStringList &hours, const QStringList &s
     m_dprDate->setObjectName(QStringLiteral("dprDate"));
     m_dprDate->setDescriptionFormat(QStringLiteral("Short Date"));
     m_dprDate->setGeometry(scaled(QRect(40, 4, 130, tessellink::VistaDatePicker::kHeight)));
+    // Enter on a typed date that cannot be read refuses it with words (the
+    // picker alone would put the last chosen date back without a word).
+    m_dprDate->textBox()->installEventFilter(this);
     m_lblAt = makeLabel(once, "lblAt", QStringLiteral("um"), 190, 8);
     m_cmbHours = makeList(once, "cmbHours", hours, 220, 4);
     makeLabel(once, "lblColon", QStringLiteral(":"), 275, 8);
@@ -308,6 +313,18 @@ void SchedulePage::takeTypedValue(QComboBox *list)
 
 bool SchedulePage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_dprDate->textBox() && event->type() == QEvent::KeyPress
+        && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+            || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)
+        && !m_dprDate->shownDate()) {
+        ScheduleForm typed;
+        typed.kind = cTimeType::scheduleOnce;
+        typed.dateRead = false;
+        typed.dateText = m_dprDate->textBox()->text();
+        msgBox(scheduleCheckMessage(typed), msgExclamation, window()->windowTitle(), nullptr);
+        focusRefusedField();
+        return true;
+    }
     const bool confirms =
         event->type() == QEvent::FocusOut
         || (event->type() == QEvent::KeyPress

@@ -389,20 +389,35 @@ const Case kCases[] = {
      at(kMon, 10, 0),
      2,
      {{at(kMon, 10, 5), false}}},
+    // More minutes than 32 bits hold: never due, not even at the reference.
     {"interval of the largest parts, from the reference",
      interval(std::numeric_limits<qint32>::max(), 32767, 32767, false),
      {},
      key(kMon, 10, 0),
      at(kMon, 9, 0),
-     1,
-     {{at(kMon, 10, 0), true}, {at(kTue, 10, 0), false}}},
+     2,
+     {{at(kMon, 10, 0), false}, {at(kTue, 10, 0), false}}},
     {"interval of the largest parts, from the last run",
      interval(std::numeric_limits<qint32>::max(), 32767, 32767, true),
      key(kSat, 10, 0),
      {},
      at(kMon, 9, 0),
-     1,
+     2,
      {{at(kMon, 10, 0), false}, {at(kTue, 10, 0), false}}},
+    {"interval one minute longer than 32 bits hold",
+     interval(1491308, 0, 128, false),
+     {},
+     key(kMon, 10, 0),
+     at(kMon, 9, 0),
+     2,
+     {{at(kMon, 10, 0), false}}},
+    {"interval of as many minutes as 32 bits hold runs at its reference",
+     interval(1491308, 0, 127, false),
+     {},
+     key(kMon, 10, 0),
+     at(kMon, 9, 0),
+     1,
+     {{at(kMon, 10, 0), true}, {at(kTue, 10, 0), false}}},
     // Intervals longer than a day: held back on days without a due minute.
     {"two days from Saturday 10:00: due Monday and Wednesday",
      interval(2, 0, 0, false),
@@ -478,22 +493,29 @@ const Case kCases[] = {
      at(kMon, 11, 0),
      1,
      {{at(kMon, 11, 0), true}}},
-    // A start in a minute before the one the task was saved in is not the
-    // task's: neither made up nor run in its window.
-    {"daily 11:41 with catch-up saved at 11:42:10",
+    // A start in a minute before the one the task was saved in is the
+    // task's too: made up with catch-up, run in its window without.
+    {"daily 11:41 with catch-up saved at 11:42:10: made up at once",
      [](cTimeType &s) { daily(s, 11, 41, true); },
      {},
      key(kMon, 11, 42, 10),
      at(kMon, 11, 42, 10),
      1,
-     {{at(kMon, 11, 42, 20), false}, {at(kMon, 11, 43), false}, {at(kMon, 23, 59), false}, {at(kTue, 11, 41), true}}},
-    {"daily 11:41 without catch-up saved at 11:42:10",
+     {{at(kMon, 11, 42, 20), true}, {at(kMon, 11, 43), false}, {at(kMon, 23, 59), false}, {at(kTue, 11, 41), true}}},
+    {"daily 11:41 without catch-up saved at 11:42:10: runs in its window",
      [](cTimeType &s) { daily(s, 11, 41, false); },
      {},
      key(kMon, 11, 42, 10),
      at(kMon, 11, 42, 10),
      1,
-     {{at(kMon, 11, 42, 20), false}, {at(kMon, 11, 43, 30), false}, {at(kTue, 11, 41), true}}},
+     {{at(kMon, 11, 42, 20), true}, {at(kMon, 11, 43, 30), false}, {at(kTue, 11, 41), true}}},
+    {"daily 11:41 without catch-up saved at 11:44:10: its window has passed",
+     [](cTimeType &s) { daily(s, 11, 41, false); },
+     {},
+     key(kMon, 11, 44, 10),
+     at(kMon, 11, 44, 10),
+     1,
+     {{at(kMon, 11, 44, 20), false}, {at(kMon, 23, 59), false}, {at(kTue, 11, 41), true}}},
     {"daily 11:42 with catch-up saved at 11:42:10: its own minute",
      [](cTimeType &s) { daily(s, 11, 42, true); },
      {},
@@ -508,13 +530,20 @@ const Case kCases[] = {
      at(kMon, 11, 0),
      1,
      {{at(kMon, 11, 0), true}}},
-    {"once today 11:41 with catch-up saved at 11:42:10",
+    {"once today 11:41 with catch-up saved at 11:42:10: made up at once",
      [](cTimeType &s) { once(s, kMon, 11, 41, true); },
      {},
      key(kMon, 11, 42, 10),
      at(kMon, 11, 42, 10),
      1,
-     {{at(kMon, 11, 42, 20), false}, {at(kMon, 12, 0), false}, {at(kTue, 11, 41), false}}},
+     {{at(kMon, 11, 42, 20), true}, {at(kMon, 12, 0), false}, {at(kTue, 11, 41), false}}},
+    {"once today 09:00 with catch-up saved at 15:00: made up at once",
+     [](cTimeType &s) { once(s, kMon, 9, 0, true); },
+     {},
+     key(kMon, 15, 0),
+     at(kMon, 15, 0),
+     1,
+     {{at(kMon, 15, 0, 40), true}, {at(kMon, 15, 1, 40), false}}},
 };
 
 } // namespace
@@ -1080,7 +1109,8 @@ TEST_F(Schedule, ARunByHandCutShortLeavesTheDaysStartDue)
 }
 
 // Saved at 11:42:10 for a start at 11:41, then the clock is set back by ten
-// minutes: 11:41 comes again after the saving and is the task's, once.
+// minutes: the start is the task's, with catch-up and without (11:42 lies in
+// its window), and runs at once; when 11:41 comes again it has had its run.
 TEST_F(Schedule, AStartThatComesAgainAfterTheClockWasSetBackIsTheTasks)
 {
     for (const bool repeat : {false, true}) {
@@ -1092,6 +1122,51 @@ TEST_F(Schedule, AStartThatComesAgainAfterTheClockWasSetBackIsTheTasks)
         arm(object, s, key(kMon, 11, 42, 10), {});
         std::vector<QDateTime> moments;
         runMinuteTicks(clock, object, 30, {{1, -600}}, &moments);
-        EXPECT_EQ(moments, std::vector<QDateTime>{at(kMon, 11, 41, 10)});
+        EXPECT_EQ(moments, std::vector<QDateTime>{at(kMon, 11, 42, 10)});
+    }
+}
+
+// What can never let a task run, whatever the day, is said: an interval
+// under a minute or of more minutes than 32 bits hold, a weekly schedule
+// without a day. Anything else can run.
+TEST_F(Schedule, AScheduleThatCanNeverLetItsTaskRunSaysWhy)
+{
+    using NeverRuns = cTaskTime::NeverRuns;
+    const auto weekly = [](bool sunday) {
+        return [=](cTimeType &s) {
+            daily(s, 8, 0, true);
+            s.setTimeType(cTimeType::scheduleWeekly);
+            s.setSunday(sunday);
+        };
+    };
+    struct Case
+    {
+        const char *label;
+        std::function<void(cTimeType &)> schedule;
+        NeverRuns why;
+    };
+    const Case cases[] = {
+        {"interval 0", interval(0, 0, 0, true), NeverRuns::intervalTooShort},
+        {"interval of an hour less 60 minutes", interval(0, 1, -60, false), NeverRuns::intervalTooShort},
+        {"negative interval", interval(0, 0, -5, true), NeverRuns::intervalTooShort},
+        {"interval of the smallest parts", interval(std::numeric_limits<qint32>::min(), -32768, -32768, true),
+         NeverRuns::intervalTooShort},
+        {"interval of the largest parts", interval(std::numeric_limits<qint32>::max(), 32767, 32767, false),
+         NeverRuns::intervalTooLong},
+        {"interval one minute longer than 32 bits hold", interval(1491308, 0, 128, true), NeverRuns::intervalTooLong},
+        {"interval of as many minutes as 32 bits hold", interval(1491308, 0, 127, true), NeverRuns::no},
+        {"interval of a minute", interval(0, 0, 1, false), NeverRuns::no},
+        {"weekly without a day", weekly(false), NeverRuns::noWeekday},
+        {"weekly on Sunday", weekly(true), NeverRuns::no},
+        {"daily", [](cTimeType &s) { daily(s, 8, 0, false); }, NeverRuns::no},
+        {"once", [](cTimeType &s) { once(s, kMon, 8, 0, false); }, NeverRuns::no},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto s = std::make_shared<cTimeType>();
+        c.schedule(*s);
+        cTaskTime object;
+        arm(object, s, key(kMon, 7, 0), {});
+        EXPECT_EQ(object.neverRuns(), c.why);
     }
 }

@@ -387,6 +387,80 @@ TEST_F(DesktopFit, TabSpaceAndArrowsOnAPageReachNoControlOfAnotherPage)
     main->exitProgram(true);
 }
 
+// Tab on the create page goes as the page reads: top to bottom, left to
+// right, from the folder field on; the help and close buttons follow.
+TEST_F(DesktopFit, TabOnTheCreatePageFollowsTheOrderOnScreen)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
+    struct Case
+    {
+        qint16 tab;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {2,
+         {"txtFolder", "cmdChooseFolder", "cmbTypen", "chkSubFolders", "chkHidden", "chkCustomOutput",
+          "cmdCreateHashfile", "txtCreateHashfile", "cmdHelp", "cmdClose"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        main->TabClicked(c.tab);
+        QWidget *first = sw::test::allPages(*main).findChild<QWidget *>(c.order.first());
+        ASSERT_TRUE(first);
+        first->setFocus(Qt::TabFocusReason);
+        // The named control each stop belongs to (a field's inner editor is
+        // its field's), from the first one round to the strip of tabs.
+        QStringList reached{c.order.first()};
+        for (QWidget *stop : tabStops(main.get())) {
+            QWidget *named = stop;
+            while (named && !c.order.contains(named->objectName()) && named->objectName() != QStringLiteral("tabMain"))
+                named = named->parentWidget();
+            ASSERT_TRUE(named) << qPrintable(stop->objectName());
+            if (named->objectName() == QStringLiteral("tabMain") || named->objectName() == c.order.first())
+                break;
+            if (reached.last() != named->objectName())
+                reached << named->objectName();
+        }
+        EXPECT_EQ(reached, c.order);
+    }
+    main->exitProgram(true);
+}
+
+// Enter on a focused button of the main window presses it, as Space does.
+TEST_F(DesktopFit, EnterOnAFocusedButtonOfTheMainWindowPressesIt)
+{
+    auto main = shownMain();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())) << "main: not active within 5 s";
+    const auto button = [&](const char *name) {
+        return sw::test::allPages(*main).findChild<tessellink::VistaButton *>(QLatin1String(name));
+    };
+    main->TabClicked(4);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        // The help button opens the help, the new task button the wizard.
+        shell.expectOpen(true);
+        const qsizetype opened = shell.opened().size();
+        button("cmdHelp")->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button("cmdHelp"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(shell.opened().size(), opened + 1) << "Enter on the help button opened no help";
+        EXPECT_EQ(shell.opened().last(), frmMain::helpFilePath());
+        button("cmdAddTask")->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button("cmdAddTask"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(main->taskWizard());
+        EXPECT_TRUE(main->taskWizard()->isVisible()) << "Enter on the new task button opened no wizard";
+        main->taskWizard()->close();
+        runPostedEvents();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(main->isEnabled());
+    }
+    main->exitProgram(true);
+}
+
 TEST_F(DesktopFit, WizardTabStopsStayOnItsPageAndAClosedPlaceListAddsNothing)
 {
     auto main = shownMain();

@@ -587,19 +587,23 @@ TEST_F(Runs, SummariesFollowTheKindsTheVerifyPageRecords)
 
 TEST_F(Runs, VerifyRefusesBadPathsWithoutARun)
 {
-    const QString paths[] = {QString(), root + QStringLiteral("/missing.md5"), root + QStringLiteral("/")};
+    const QString paths[] = {QString(), root + QStringLiteral("/missing.md5"), root + QStringLiteral("/"), root,
+                             root + QStringLiteral("/missing/")};
     for (const QString &path : paths) {
         messages.answerNext(msgOK);
         verify(path);
     }
-    ASSERT_EQ(messages.calls().size(), 3u);
-    // Nothing typed asks for a check file; a typed path that names none is named.
+    ASSERT_EQ(messages.calls().size(), 5u);
+    // Nothing typed asks for a check file; a typed path that names none is
+    // named, and a folder is said to be one.
     const QString prompts[] = {
         QStringLiteral("Bitte wählen Sie zuerst eine Checkfile aus!"),
         QStringLiteral("Die Datei \"") + root + QStringLiteral("/missing.md5\" existiert nicht."),
-        QStringLiteral("Die Datei \"") + root + QStringLiteral("/\" existiert nicht."),
+        QStringLiteral("\"") + root + QStringLiteral("/\" ist ein Ordner, keine Datei."),
+        QStringLiteral("\"") + root + QStringLiteral("\" ist ein Ordner, keine Datei."),
+        QStringLiteral("Die Datei \"") + root + QStringLiteral("/missing/\" existiert nicht."),
     };
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
         const auto &call = messages.calls()[i];
         EXPECT_EQ(call.prompt, prompts[i]);
         EXPECT_EQ(call.buttons, 48);

@@ -407,10 +407,11 @@ protected:
 
 namespace {
 
-// The task file of `root` with a daily start at 7:00 that catches up a
-// missed start, the list file that lists it as last run on the day before
-// at 9:00, and stored options that do not wait for a calm CPU.
-void storeDailyTask(const QString &root, const QString &taskFile, QTime startTime = QTime(7, 0))
+// The task file "Backup" of `root` with the schedule `define` gives it, the
+// list file that lists it (its schedule as `scheduleText`) as last run on
+// the day before at 9:00, and stored options that do not wait for a calm CPU.
+void storeTask(const QString &root, const QString &taskFile, const std::function<void(cTimeType &)> &define,
+               const QString &scheduleText)
 {
     cFileHash engine;
     engine.setFileHeader(programState().texts.checkFileHeader());
@@ -418,13 +419,11 @@ void storeDailyTask(const QString &root, const QString &taskFile, QTime startTim
     task->addElement(cTask::elementLocation, root, 0, QStringLiteral("*"), true, true);
     task->setName(QStringLiteral("Backup"));
     task->setFilename(taskFile);
-    task->startTime()->setTimeType(cTimeType::scheduleDaily);
-    task->startTime()->setStartTime(formatTimeWithKey(startTime));
-    task->startTime()->setRepeat(true);
+    define(*task->startTime());
     engine.setTask(task);
     ASSERT_EQ(engine.HashFile(cFileHash::modusTask), taskFile);
     sw::test::writeBytes(taskListFile(),
-                         (formatTaskListLine({true, QStringLiteral("Backup"), QStringLiteral("Täglich um 07:00"), taskFile,
+                         (formatTaskListLine({true, QStringLiteral("Backup"), scheduleText, taskFile,
                                               dateTimeKey(at(kDay.addDays(-1), 9, 0)), QString()})
                           + QStringLiteral("\r\n"))
                              .toUtf8());
@@ -434,7 +433,84 @@ void storeDailyTask(const QString &root, const QString &taskFile, QTime startTim
     ASSERT_TRUE(writeSettingsFile(settingsFile(), stored, tasksFolder));
 }
 
+// An interval schedule (defined with the other schedule makers below).
+std::function<void(cTimeType &)> every(qint32 days, qint16 hours, qint16 minutes, bool repeat);
+
+// The same with a daily start at `startTime` that catches up a missed start.
+void storeDailyTask(const QString &root, const QString &taskFile, QTime startTime = QTime(7, 0))
+{
+    storeTask(
+        root, taskFile,
+        [startTime](cTimeType &s) {
+            s.setTimeType(cTimeType::scheduleDaily);
+            s.setStartTime(formatTimeWithKey(startTime));
+            s.setRepeat(true);
+        },
+        QStringLiteral("Täglich um 07:00"));
+}
+
 } // namespace
+
+// A task whose stored schedule can never let it run (a hand-edited or
+// damaged task file), or that runs after each login in a session the
+// program was not started with, is listed like any other, and its row says
+// that it will not run and why, whole in the row's tool tip.
+TEST_F(WindowScheduler, ATaskThatWillNotRunSaysWhyOnItsRow)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void(cTimeType &)> schedule;
+        bool autoStarted;
+        const char *words; // none: the row shows its schedule alone
+    };
+    const auto interval = [](qint32 days, qint16 hours, qint16 minutes) { return every(days, hours, minutes, true); };
+    const auto kind = [](qint32 type, bool monday = false) {
+        return [=](cTimeType &s) {
+            s.setTimeType(type);
+            s.setStartTime(formatTimeWithKey(QTime(7, 0)));
+            s.setRepeat(true);
+            s.setMonday(monday);
+        };
+    };
+    const char *shortInterval = "wird nie ausgeführt: sein Intervall ist kürzer als eine Minute";
+    const Case cases[] = {
+        {"an interval of 0", interval(0, 0, 0), false, shortInterval},
+        {"a negative interval", interval(0, 1, -61), false, shortInterval},
+        {"an interval of more minutes than 32 bits hold", interval(1491308, 0, 128), false,
+         "wird nie ausgeführt: sein Intervall ist zu lang"},
+        {"a weekly schedule without a day", kind(cTimeType::scheduleWeekly), false,
+         "wird nie ausgeführt: kein Wochentag gewählt"},
+        {"after each login, in a session not started with the program", kind(cTimeType::scheduleAtStart), false,
+         "wird in dieser Sitzung nicht ausgeführt: das Programm wurde nicht mit der Anmeldung gestartet"},
+        {"after each login, in a session started with the program", kind(cTimeType::scheduleAtStart), true, nullptr},
+        {"an interval of as many minutes as 32 bits hold", interval(1491308, 0, 127), false, nullptr},
+        {"a weekly schedule on Monday", kind(cTimeType::scheduleWeekly, true), false, nullptr},
+        {"a daily schedule", kind(cTimeType::scheduleDaily), false, nullptr},
+    };
+    const QString scheduleText = QStringLiteral("Zeitplan von Hand");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        window.reset();
+        sw::test::runPostedEvents();
+        programState().settings.setAutoStarted(c.autoStarted);
+        ASSERT_NO_FATAL_FAILURE(storeTask(root, taskFile, c.schedule, scheduleText));
+        window = std::make_unique<frmMain>(programState());
+        window->load();
+        window->show();
+        tessellink::Grid *grid = window->taskGrid();
+        ASSERT_EQ(grid->ItemCount(), 1);
+        const QString words = c.words ? QString::fromUtf8(c.words) : QString();
+        EXPECT_EQ(grid->CellText(0, 3), words.isEmpty() ? scheduleText : scheduleText + QStringLiteral(" – ") + words);
+        const QPoint point(grid->ColLeft(3) + 4, grid->RowTop(0) + 2);
+        QHelpEvent help(QEvent::ToolTip, point, grid->mapToGlobal(point));
+        QApplication::sendEvent(grid, &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        EXPECT_EQ(tip, words.isEmpty() ? QString() : QStringLiteral("Auftrag \"Backup\" ") + words);
+    }
+    programState().settings.setAutoStarted(false);
+}
 
 TEST_F(WindowScheduler, ATickBeforeTheLaterPagesAreMadeRunsTheTaskTheLoadListed)
 {
@@ -1624,17 +1700,18 @@ TEST_F(SchedulerDecision, NoStartRunsBeforeItsMinuteAndEachRunsOnceInItsWindow)
     }
 }
 
-// A start in a minute before the one the task was saved in is not the
-// task's: saved with its start time just passed (11:41, saved at 11:42:10),
-// a task neither runs in the start's window nor makes the start up. Saved
-// within its start's minute or before it, it runs at its start.
-TEST_F(SchedulerDecision, AStartFromBeforeTheTaskWasSavedIsNotMadeUp)
+// A start in a minute before the one the task was saved in is the task's
+// too: saved with its start time just passed (11:41, saved at 11:42:10) or
+// longer ago, a task with catch-up makes the start up at the first tick; one
+// without runs it while the start's window (its minute and the two after it)
+// holds the tick. Saved before its start, it runs at its start. Each once.
+TEST_F(SchedulerDecision, AStartFromBeforeTheTaskWasSavedIsMadeUpOrRunInItsWindow)
 {
     const QDateTime start(kDay, QTime(11, 41));
     const QString file = QStringLiteral("/t/new.md5");
     for (const Kind kind : {Kind::once, Kind::daily, Kind::weekly}) {
         for (const bool repeat : {false, true}) {
-            for (const qint64 savedAfter : {-70, -1, 0, 10, 59, 60, 70, 130}) {
+            for (const qint64 savedAfter : {-70, -1, 0, 10, 59, 60, 70, 130, 178, 179, 200, 4 * 3600}) {
                 const QDateTime saved = start.addSecs(savedAfter);
                 SCOPED_TRACE(std::string(kindName(kind)) + (repeat ? " with catch-up" : " without catch-up")
                              + ", saved at " + saved.toString(QStringLiteral("HH:mm:ss")).toStdString());
@@ -1648,15 +1725,15 @@ TEST_F(SchedulerDecision, AStartFromBeforeTheTaskWasSavedIsNotMadeUp)
                 add(task);
                 scheduler.reset();
                 std::vector<QDateTime> runs;
-                for (QDateTime tick = saved.addSecs(1); tick <= start.addSecs(600); tick = tick.addSecs(60)) {
+                for (QDateTime tick = saved.addSecs(1); tick <= start.addSecs(5 * 3600); tick = tick.addSecs(60)) {
                     clock.set(tick);
                     if (scheduler.tick())
                         runs.push_back(tick);
                 }
-                if (savedAfter < 60) {
-                    QDateTime first = saved.addSecs(1);
-                    while (first < start)
-                        first = first.addSecs(60);
+                QDateTime first = saved.addSecs(1);
+                while (first < start)
+                    first = first.addSecs(60);
+                if (repeat || first < start.addSecs(180)) {
                     EXPECT_EQ(runs, std::vector<QDateTime>{first});
                 } else {
                     EXPECT_TRUE(runs.empty()) << runs.front().toString(Qt::ISODate).toStdString();
@@ -1671,10 +1748,60 @@ TEST_F(SchedulerDecision, AStartFromBeforeTheTaskWasSavedIsNotMadeUp)
     }
 }
 
+// A start in the very minute the task was saved runs once, at the first tick
+// after the saving, whatever the second of that minute the task was saved at,
+// the phase of the timer's ticks, and how far the wall clock was set off the
+// time the program has measured since it read it first (the task saved anew
+// by an edit of a task listed before the clock was set).
+TEST_F(SchedulerDecision, AStartInTheMinuteTheTaskWasSavedRunsOnce)
+{
+    const QString file = QStringLiteral("/t/saved.md5");
+    for (const Kind kind : {Kind::once, Kind::daily, Kind::weekly}) {
+        for (const bool repeat : {false, true}) {
+            for (const qint64 clockSet : {0, 1, 20, 59, -1, -20, -59}) {
+                for (const int second : {0, 1, 30, 58, 59}) {
+                    for (const int tickAfter : {1, 29, 59}) {
+                        const QDateTime start(kDay, QTime(11, 41));
+                        const QDateTime saved = start.addSecs(second);
+                        SCOPED_TRACE(std::string(kindName(kind)) + (repeat ? " with catch-up" : " without catch-up")
+                                     + ", clock set by " + std::to_string(clockSet) + " s, saved at second "
+                                     + std::to_string(second) + ", ticks " + std::to_string(tickAfter)
+                                     + " s after");
+                        tasks.clear();
+                        // Listed (and its clocks read) an hour before, with
+                        // another start; then the wall clock is set.
+                        clock.set(start.addSecs(-3600 - clockSet));
+                        const auto task = loadedTask(file, kind, start.addSecs(1800), repeat);
+                        add(task);
+                        scheduler.reset();
+                        EXPECT_FALSE(scheduler.tick());
+                        clock.changeClock(start.addSecs(-3600));
+                        clock.set(saved);
+                        // Saved as the wizard saves an edited task, for a
+                        // start in this minute.
+                        const auto edited = loadedTask(file, kind, start, repeat);
+                        task->setCreationDate(dateTimeKey(saved));
+                        task->setLastRun(QString());
+                        task->setTaskTime(edited->taskTime());
+                        std::vector<QDateTime> runs;
+                        for (QDateTime tick = saved.addSecs(tickAfter); tick <= start.addSecs(600);
+                             tick = tick.addSecs(60)) {
+                            clock.set(tick);
+                            if (scheduler.tick())
+                                runs.push_back(tick);
+                        }
+                        EXPECT_EQ(runs, std::vector<QDateTime>{saved.addSecs(tickAfter)});
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A daily 10:00 start held back (a run is active) while the task is moved
-// to 10:02 and saved at 10:00:50: the held start is dropped with the old
-// time, and the task runs at its new time, not before.
-TEST_F(SchedulerDecision, ATaskMovedToALaterMinuteWhileItsStartIsHeldRunsAtItsNewTime)
+// to 10:02 and saved at 10:00:50: the held start stays owed and runs at the
+// first tick that is free; it was the day's run, so 10:02 makes no second.
+TEST_F(SchedulerDecision, ATaskMovedToALaterMinuteWhileItsStartIsHeldKeepsThatStart)
 {
     for (const bool repeat : {false, true}) {
         SCOPED_TRACE(repeat ? "with catch-up" : "without catch-up");
@@ -1699,13 +1826,15 @@ TEST_F(SchedulerDecision, ATaskMovedToALaterMinuteWhileItsStartIsHeldRunsAtItsNe
         task->setCreationDate(dateTimeKey(clock.now()));
         task->setLastRun(QString());
         task->setTaskTime(moved);
+        EXPECT_EQ(scheduler.waiting().size(), 1);
         free = true;
         clock.set(at(kDay, 10, 1).addSecs(13));
-        EXPECT_FALSE(scheduler.tick());
-        EXPECT_TRUE(started.isEmpty());
-        clock.set(at(kDay, 10, 2).addSecs(13));
         EXPECT_TRUE(scheduler.tick());
-        EXPECT_EQ(task->lastRun(), dateTimeKey(at(kDay, 10, 2).addSecs(13)));
+        EXPECT_EQ(started, QStringList{file});
+        EXPECT_EQ(task->lastRun(), dateTimeKey(at(kDay, 10, 1).addSecs(13)));
+        clock.set(at(kDay, 10, 2).addSecs(13));
+        EXPECT_FALSE(scheduler.tick());
+        EXPECT_EQ(started.size(), 1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/ui/main/frmstatus.h"
 #include "app/ui/main/runcontroller.h"
 #include "app/ui/main/taskcommit.h"
+#include "app/ui/main/taskscheduler.h"
 #include "app/ui/task/frmtask.h"
 #include "app/ui/task/locationeditor.h"
 #include "app/ui/task/schedulepage.h"
@@ -32,6 +33,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <functional>
 
@@ -100,9 +102,10 @@ protected:
         return createTask();
     }
 
-    // A new task "Daily" of the tree's "txt" files, every five minutes, made
-    // through the wizard; returns its task file.
-    QString createTask(qint32 kind = 4)
+    // A new task "Daily" of the tree's "txt" files, every five minutes (or
+    // as `kind` or `schedule` sets the schedule page), made through the
+    // wizard; returns its task file.
+    QString createTask(qint32 kind = 4, const std::function<void()> &schedule = {})
     {
         wizard->setChanged(false);
         wizard->show2();
@@ -111,7 +114,10 @@ protected:
         locations->Clear();
         wizard->locationEditor()->dropFiles({root});
         locations->setCellText(0, 2, QStringLiteral("txt"));
-        setSchedule(kind);
+        if (schedule)
+            schedule();
+        else
+            setSchedule(kind);
         finish();
         EXPECT_EQ(window->taskGrid()->ItemCount(), 1);
         markMessages();
@@ -359,6 +365,51 @@ TEST_F(TaskEdit, LastRunIsNowForAnIntervalAndEmptyOtherwise)
     }
 }
 
+// A daily start that comes due while its task is being edited is held back
+// by the open wizard. The edit keeps it, also when it moves the start to a
+// later minute, and the task runs as soon as the wizard has closed; that is
+// the day's run, so the new minute makes no second one.
+TEST_F(TaskEdit, AStartHeldWhileTheTaskIsEditedRunsWhenTheWizardCloses)
+{
+    sw::test::allPages(*window).findChild<tessellink::Check *>(QStringLiteral("chkCPU"))->setValue(0);
+    const auto dailyAt = [this](int hour, int minute, bool retry) {
+        ScheduleForm form = wizard->schedulePage()->form();
+        form.kind = 2;
+        form.hourDaily = hour;
+        form.minuteDaily = minute;
+        form.retry = retry;
+        wizard->schedulePage()->setForm(form);
+    };
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "with catch-up" : "without catch-up");
+        window->tasks().clear();
+        clock.set(parseDateTimeKey(created));
+        const QString taskFile = createTask(2, [&] { dailyAt(10, 10, retry); });
+        // It ran at its start that day.
+        ASSERT_TRUE(window->tasks().item(taskFile));
+        window->tasks().item(taskFile)->setLastRun(QStringLiteral("20261214101030"));
+
+        // The next day at 10:11:12, in the start's window: the tick finds the
+        // wizard open on the task.
+        editTask(true, [&] {
+            window->tmrTask_Timer();
+            ASSERT_NE(window->scheduler().waitingTask(taskFile), nullptr);
+            dailyAt(10, 30, retry);
+        });
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].prompt, changed);
+        const auto entry = window->tasks().item(taskFile);
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !entry->lastRun().isEmpty(); }, 10000))
+            << "the start held while the task was edited never ran";
+        EXPECT_EQ(entry->lastRun(), edited);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Active(); }, 10000)) << "the task's run never ended";
+        clock.set(parseDateTimeKey(edited).addSecs(20 * 60));
+        window->tmrTask_Timer();
+        EXPECT_EQ(entry->lastRun(), edited);
+    }
+}
+
 TEST_F(TaskEdit, RebuildMatchingNothingKeepsTheOldFile)
 {
     // Unticked, the task is rebuilt; ticked, a changed folder filter makes
@@ -420,6 +471,10 @@ TEST_F(TaskEdit, TaskAfterEachStartGetsItsScheduleObjectWhenScheduledNow)
     // Not started with "-s": a task after each start has no schedule object.
     const QString taskFile = createTask(1);
     EXPECT_FALSE(window->tasks().item(taskFile));
+    // Its row says that it will not run in this session.
+    EXPECT_EQ(window->taskGrid()->CellText(0, 3),
+              QStringLiteral("Nach jedem Anmelden – wird in dieser Sitzung nicht ausgeführt: das Programm wurde "
+                             "nicht mit der Anmeldung gestartet"));
     window->tasks().setActive(0, false);
 
     editTask(true, [] {});

@@ -20,6 +20,7 @@
 #include <tessellink/vistabutton.h>
 #include <tessellink/xptext.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -528,6 +529,20 @@ TEST_F(TaskWizard, TheDateSavedIsTheDateTheFieldShows)
          "20270201", nullptr},
         {"no date", type("31.02.26", false), nullptr,
          "Das Datum \"31.02.26\" kann nicht gelesen werden.\r\nBitte geben Sie ein gültiges Datum ein."},
+        {"no date, confirmed with Enter: said at once and kept as typed",
+         [&](tessellink::VistaDatePicker &field) {
+             type("31.02.27", false)(field);
+             const size_t before = messages.calls().size();
+             messages.answerNext(1);
+             press(Qt::Key_Return);
+             ASSERT_EQ(messages.calls().size(), before + 1) << "Enter on a date that cannot be said nothing";
+             EXPECT_EQ(messages.calls().back().prompt,
+                       QStringLiteral("Das Datum \"31.02.27\" kann nicht gelesen werden.\r\nBitte geben Sie ein "
+                                      "gültiges Datum ein."));
+             EXPECT_EQ(field.textBox()->text(), QStringLiteral("31.02.27"));
+             EXPECT_EQ(QApplication::focusWidget(), field.textBox());
+         },
+         nullptr, "Das Datum \"31.02.27\" kann nicht gelesen werden.\r\nBitte geben Sie ein gültiges Datum ein."},
         {"nothing", type("", false), nullptr, "Bitte geben Sie ein Datum ein."},
     };
     for (const Case &c : cases) {
@@ -552,6 +567,59 @@ TEST_F(TaskWizard, TheDateSavedIsTheDateTheFieldShows)
         wizard->close();
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// The proposed description is typed over, whether the field is reached by
+// Tab or by a click: it is selected when the field gets the focus, and never
+// saved as part of what is typed. A description of the user's own is not
+// selected.
+TEST_F(TaskWizard, TheProposedDescriptionIsTypedOver)
+{
+    auto *name = child<tessellink::XPText>("txtName");
+    auto *description = child<tessellink::XPText>("txtDescription");
+    struct Case
+    {
+        const char *label;
+        const char *before;
+        bool byClick;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"by Tab", "Beschreibung des Auftrags", false, "Meine Beschreibung"},
+        {"by a click", "Beschreibung des Auftrags", true, "Meine Beschreibung"},
+        {"a description of the user's own, by Tab", "Eigene", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        wizard->show2();
+        QApplication::setActiveWindow(wizard.get());
+        // The wizard gives its name field the focus once it shows.
+        auto *focusTimer = child<QTimer>("tmrFocus");
+        ASSERT_TRUE(focusTimer->isActive());
+        QMetaObject::invokeMethod(focusTimer, "timeout", Qt::DirectConnection);
+        ASSERT_TRUE(name->hasFocus()) << "the name field did not get the focus";
+        EXPECT_EQ(description->Text(), QStringLiteral("Beschreibung des Auftrags"));
+        description->setText(QString::fromUtf8(c.before));
+        if (c.byClick) {
+            QWidget *editor = description->focusProxy();
+            ASSERT_TRUE(editor);
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(editor))
+                editor = area->viewport();
+            QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->rect().center());
+        } else {
+            press(Qt::Key_Tab);
+        }
+        ASSERT_TRUE(description->hasFocus()) << "the description field did not get the focus";
+        QCoreApplication::processEvents();
+        if (c.after) {
+            EXPECT_EQ(description->SelText(), QString::fromUtf8(c.before));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Meine Beschreibung"));
+            EXPECT_EQ(description->Text(), QString::fromUtf8(c.after));
+        } else {
+            EXPECT_EQ(description->SelText(), QString());
+        }
+        wizard->close();
+    }
 }
 
 // Hours and minutes are taken as typed, confirmed or not ("7" is 07, never
