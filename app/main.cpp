@@ -14,11 +14,13 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runview.h"
 #include "platform/termination.h"
+#include "platform/toolkitpool.h"
 #include "platform/ui/fontwarmup.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -145,6 +147,9 @@ int main(int argc, char **argv)
     // Before any thread: a limit of the address space is shared by few
     // arenas of the C library (runthreads.h).
     runthreads::fitToAddressSpace();
+    // The toolkit's pool gets its threads while the program is small, so that
+    // no paint waits for a thread a limit refuses later (toolkitpool.h).
+    sw::platform::keepToolkitPoolThreads(QThread::idealThreadCount());
     // A window thread that does not come back to its event loop (a long
     // layout, a display that does not answer) must not keep the program
     // alive against the request: after a grace time the program ends on its
