@@ -14,14 +14,17 @@
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runview.h"
 #include "platform/termination.h"
+#include "platform/toolkitpool.h"
 #include "platform/ui/desktopsession.h"
 #include "platform/ui/fontwarmup.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -162,6 +165,11 @@ int main(int argc, char **argv)
     // Before any thread: a limit of the address space is shared by few
     // arenas of the C library (runthreads.h).
     runthreads::fitToAddressSpace();
+    // The toolkit's pool gets its threads while the program is small, so that
+    // no paint waits for a thread a limit refuses later (toolkitpool.h). Two:
+    // its parts of a paint are short, and under a limit of processes each
+    // thread kept is one the engine cannot have.
+    sw::platform::keepToolkitPoolThreads(std::min(2, QThread::idealThreadCount()));
     // A window thread that does not come back to its event loop (a long
     // layout, a display that does not answer) must not keep the program
     // alive against the request: after a grace time the program ends on its

@@ -3,6 +3,7 @@
 
 #include "tessellink/classfactory.h"
 #include "tessellink/framexp.h"
+#include "refusingthreads.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
@@ -10,37 +11,14 @@
 #include <QImage>
 #include <QRegion>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 using namespace tessellink;
-
-namespace {
-std::atomic<bool> g_refuseThreads{false};
-std::atomic<int> g_refusedThreads{0};
-} // namespace
-
-// Every thread start of this test program, the toolkit's included, comes
-// here before the C library's; while g_refuseThreads is set it is refused as
-// a process or address-space limit refuses it.
-extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*run)(void *),
-                              void *argument)
-{
-    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
-    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    if (g_refuseThreads) {
-        ++g_refusedThreads;
-        return EAGAIN;
-    }
-    return real(thread, attributes, run, argument);
-}
+using sw::test::g_refusedThreads;
+using sw::test::g_refuseThreads;
 
 namespace {
 
