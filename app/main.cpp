@@ -149,14 +149,6 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
 
 int main(int argc, char **argv)
 {
-    // Without a display the toolkit would abort: said in words instead.
-    if (const QString missing = sw::platform::missingDisplay(argc, argv); !missing.isEmpty()) {
-        const QByteArray line = "Sumwright: Das Programm braucht eine Desktop-Sitzung mit grafischer Anzeige und "
-                                "wurde nicht gestartet: "
-                                + missing.toUtf8() + ".\n";
-        [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
-        return 1;
-    }
     // First of all, before the toolkit connects to the display and reads the
     // fonts: from here on a request to end from outside is kept for the
     // event loop instead of killing the program (the windows' load then ends
@@ -188,6 +180,17 @@ int main(int argc, char **argv)
             [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
         },
         startBoundMs);
+
+    // Without a display the toolkit would abort: said in words instead.
+    // After the handler of requests to end: a display that takes the
+    // connection but never answers holds this as it would hold the toolkit.
+    if (const QString missing = sw::platform::missingDisplay(argc, argv); !missing.isEmpty()) {
+        const QByteArray line = "Sumwright: Das Programm braucht eine Desktop-Sitzung mit grafischer Anzeige und "
+                                "wurde nicht gestartet: "
+                                + missing.toUtf8() + ".\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
+        return 1;
+    }
 
     // The font configuration is read while the toolkit starts; the windows'
     // first texts then find it read.

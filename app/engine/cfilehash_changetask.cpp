@@ -250,7 +250,7 @@ cFileHash::RunResult cFileHash::updateTask()
             try {
                 update.stored->checkEntries(entryCensus(update.stored->Filename()));
             } catch (const cFilesError &error) {
-                reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
+                reportEngineError(error.description);
                 guard.end();
                 return endResult();
             }
@@ -274,10 +274,12 @@ cFileHash::RunResult cFileHash::updateTask()
             else
                 result = updateFileEntries(update);
         } catch (const cFilesError &error) {
-            reportEngineError(error.number, error.description, QStringLiteral("cFileHash - changeTask()"));
+            reportEngineError(error.description);
             result.clear();
         } catch (const std::exception &error) {
-            reportEngineError(7, QString::fromLocal8Bit(error.what()), QStringLiteral("cFileHash - changeTask()"));
+            // Memory or a thread the system could not give: the task file is
+            // the one there was.
+            reportEngineError(runStoppedText(update.output, error));
             result.clear();
         }
     }

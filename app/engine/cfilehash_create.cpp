@@ -182,13 +182,12 @@ cFileHash::RunResult cFileHash::createFile(qint32 process)
                 result.clear();
         }
     } catch (const cFilesError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cFileHash - HashFile()"));
+        reportEngineError(error.description);
         result.clear();
     } catch (const std::exception &error) {
         // Memory or a thread the system could not give: the check file is
         // the one there was.
-        reportEngineError(7, runStoppedText(location0 ? location0->Filename() : QString(), error),
-                          QStringLiteral("cFileHash - HashFile()"));
+        reportEngineError(runStoppedText(location0 ? location0->Filename() : QString(), error));
         result.clear();
     }
 
@@ -214,8 +213,7 @@ std::shared_ptr<const sw::platform::SaveFolder> cFileHash::openChosenFolder(cons
         return opened;
     const QString reason = planted.isEmpty() ? sw::platform::writeErrorText(errno ? errno : EACCES)
                                              : sw::platform::plantedFolderLinkText(planted);
-    throw cFilesError{kErrDeviceIO, QStringLiteral("Die Datei \"") + output
-                              + QStringLiteral("\" konnte nicht gespeichert werden: ") + reason};
+    throw cFilesError{kErrDeviceIO, runfiles::notSavedText(output, reason)};
 }
 
 cFileHash::CreateTarget cFileHash::chooseCreateTarget(qint32 process, const std::shared_ptr<cTask> &task,

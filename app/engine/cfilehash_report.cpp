@@ -68,11 +68,11 @@ void cFileHash::writeLog(const QString &runStart)
             appendReport(report, summary);
         m_files.killFile(eventLogPath());
     } catch (const cFilesError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cFileHash - writeLog()"));
+        reportEngineError(error.description);
         m_active = false;
         return;
     } catch (const std::exception &error) {
-        reportEngineError(7, runStoppedText(task ? task->logFile() : QString(), error), QStringLiteral("cFileHash - writeLog()"));
+        reportEngineError(runStoppedText(task ? task->logFile() : QString(), error));
         m_active = false;
         return;
     }

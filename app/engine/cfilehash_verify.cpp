@@ -371,10 +371,10 @@ cFileHash::RunResult cFileHash::checkFile()
         nameAppearedFolders(run);
         finishVerification(run, guard);
     } catch (const cFilesError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cFileHash - checkFile() - "));
+        reportEngineError(error.description);
     } catch (const std::exception &error) {
         // Memory or a thread the system could not give.
-        reportEngineError(7, runStoppedText(run.checkPath, error), QStringLiteral("cFileHash - checkFile() - "));
+        reportEngineError(runStoppedText(run.checkPath, error));
     }
     return endResult();
 }

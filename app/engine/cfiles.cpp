@@ -2,6 +2,7 @@
 
 #include "app/engine/cfiles.h"
 
+#include "app/core/language.h"
 #include "app/engine/cfiles_parts.h"
 #include "app/engine/runfiles.h"
 #include "platform/errortext.h"
@@ -253,13 +254,15 @@ QString fileFailureText(int number, const QString &path, int systemError)
     QString text;
     switch (number) {
     case kErrFileNotFound:
-        text = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.");
+        text = getText(QStringLiteral("Messages.FileFailure.NotFound"), QStringLiteral("Die Datei \"%1\" ist nicht vorhanden."));
         break;
     case kErrPathAccess:
-        text = QStringLiteral("Auf die Datei \"%1\" kann nicht zugegriffen werden.");
+        text = getText(QStringLiteral("Messages.FileFailure.Access"),
+                       QStringLiteral("Auf die Datei \"%1\" kann nicht zugegriffen werden."));
         break;
     default:
-        text = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen oder geschrieben werden.");
+        text = getText(QStringLiteral("Messages.FileFailure.ReadWrite"),
+                       QStringLiteral("Die Datei \"%1\" konnte nicht gelesen oder geschrieben werden."));
         break;
     }
     text.replace(QStringLiteral("%1"), path);

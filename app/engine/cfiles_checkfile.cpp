@@ -21,7 +21,7 @@ bool cFiles::isGoodFile(const QString &path)
             fail(kErrPathAccess, path);
         return checkfile::hasCheckFileShape(f);
     } catch (const cFilesError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cFiles - isGoodFile()"));
+        reportEngineError(error.description);
         return false;
     }
 }

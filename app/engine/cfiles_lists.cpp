@@ -206,7 +206,7 @@ qint32 cFiles::clearFile(const QString &source, const QString &Temp, bool onceEa
         killFile(Temp);
         return count;
     } catch (const cFilesError &error) {
-        reportEngineError(error.number, error.description, QStringLiteral("cFiles - clearFile()"));
+        reportEngineError(error.description);
         return 0;
     }
 }

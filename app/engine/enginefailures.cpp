@@ -35,9 +35,8 @@ void setEngineErrorSink(EngineErrorSink sink)
     errorSink() = std::move(sink);
 }
 
-void reportEngineError(int number, const QString &description, const QString &label)
+void reportEngineError(const QString &text)
 {
-    const QString text = QString::number(number) + QLatin1Char(' ') + description + QStringLiteral("\r\n") + label;
     {
         const QMutexLocker locker(&failuresLock());
         if (!liveFailures().isEmpty()) {

@@ -8,9 +8,10 @@
 
 #include <functional>
 
-// Unexpected failures inside the engine's classes are reported as one text:
-// the error number, a blank, the description, CR LF and a label such as
-// "cTask - loadFromFile()". Reporting shows nothing: the text is recorded
+// Unexpected failures inside the engine's classes are reported as one text
+// in the user's words, from the language texts: what failed, with which
+// file, and why (never an error number, nor the name of a class or a
+// function, which say nothing to the user). Reporting shows nothing: the text is recorded
 // as a value, in the newest EngineFailures that lives (from any thread), and
 // whoever made that list shows its texts once the call it wrapped has
 // returned. A text reported while no list lives goes to the sink (the
@@ -18,7 +19,7 @@
 // loop); without a sink to qWarning.
 using EngineErrorSink = std::function<void(const QString &text)>;
 void setEngineErrorSink(EngineErrorSink sink);
-void reportEngineError(int number, const QString &description, const QString &label);
+void reportEngineError(const QString &text);
 
 // The failures reported while it lives, in the order reported. Lists may
 // nest: a text goes to the newest one alive.
@@ -35,6 +36,6 @@ public:
     QStringList take();
 
 private:
-    friend void reportEngineError(int, const QString &, const QString &);
+    friend void reportEngineError(const QString &);
     QStringList m_texts; // guarded by the lists' common lock
 };

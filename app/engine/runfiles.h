@@ -9,6 +9,7 @@
 #include "app/core/checkfileformat.h"
 #include "app/core/checkfilereader.h"
 #include "app/core/files.h"
+#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/engineyield.h"
@@ -46,10 +47,16 @@ inline QByteArray chopLineEnd(QByteArray line)
 
 // The engine's file error for a file that could not be written or saved:
 // the reason (a full disk said as such) and the file.
+inline QString notSavedText(const QString &path, const QString &reason)
+{
+    return getText(QStringLiteral("Messages.FileNotSaved"), QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2"))
+        .replace(QStringLiteral("%1"), path)
+        .replace(QStringLiteral("%2"), reason);
+}
+
 [[noreturn]] inline void failSave(const QIODevice &out, const QString &path)
 {
-    throw cFilesError{kErrDeviceIO, QStringLiteral("Die Datei \"") + path
-                                        + QStringLiteral("\" konnte nicht gespeichert werden: ") + out.errorString()};
+    throw cFilesError{kErrDeviceIO, notSavedText(path, out.errorString())};
 }
 
 // Writes the bytes or throws the engine's file error.

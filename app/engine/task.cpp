@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <cerrno>
 #include <cmath>
 
 #include <sys/stat.h>
@@ -37,17 +38,31 @@ enum ErrorNumber {
     errFileAccess = 75,
 };
 
-[[noreturn]] void fail(int number)
+// Throws the task's error with its words: what is wrong with the block, or
+// why the file could not be read (`reason`, else the system's reason of a
+// failed access, taken from errno at once).
+[[noreturn]] void fail(int number, QString reason = {})
 {
+    const int systemError = errno;
     switch (number) {
     case errInvalidArgument:
-        throw cTaskError{number, QStringLiteral("Invalid procedure call or argument")};
+        throw cTaskError{number, getText(QStringLiteral("Messages.TaskBlockValue"),
+                                         QStringLiteral("Der Auftragsblock enthält einen Wert, der nicht gelesen "
+                                                        "werden kann."))};
     case errOverflow:
-        throw cTaskError{number, QStringLiteral("Overflow")};
-    case errFileNotFound:
-        throw cTaskError{number, QStringLiteral("File not found")};
+        throw cTaskError{number, getText(QStringLiteral("Messages.TaskBlockNumber"),
+                                         QStringLiteral("Der Auftragsblock enthält eine Zahl außerhalb des "
+                                                        "erlaubten Bereichs."))};
     default:
-        throw cTaskError{errFileAccess, QStringLiteral("Path/File access error")};
+        if (reason.isEmpty())
+            reason = systemReason(number == errFileNotFound ? ENOENT : systemError);
+        if (reason.isEmpty())
+            throw cTaskError{errFileAccess, getText(QStringLiteral("Messages.TaskFileNotRead"),
+                                                    QStringLiteral("Die Datei konnte nicht gelesen werden."))};
+        throw cTaskError{number == errFileNotFound ? number : errFileAccess,
+                         getText(QStringLiteral("Messages.TaskFileUnreadable"),
+                                 QStringLiteral("Die Datei konnte nicht gelesen werden: %1."))
+                             .replace(QStringLiteral("%1"), reason)};
     }
 }
 
@@ -57,7 +72,9 @@ QString describedFor(const cTaskError &error, const QString &file)
 {
     if (file.isEmpty())
         return error.description;
-    return error.description + kCrLf + QStringLiteral("Datei: \"%1\"").arg(QDir::toNativeSeparators(file));
+    return error.description + kCrLf
+           + getText(QStringLiteral("Messages.FailureFile"), QStringLiteral("Datei: \"%1\""))
+                 .replace(QStringLiteral("%1"), QDir::toNativeSeparators(file));
 }
 
 // The number at the start of a text (blanks before it skipped, a sign,
@@ -134,8 +151,10 @@ public:
     TaskFileReader(const QString &path, checkfile::Reader::Shape shape)
         : m_reader(m_file, shape)
     {
-        if (!openRegularFile(m_file, path))
-            fail(pathExists(path) ? errFileAccess : errFileNotFound);
+        // What the file is when it is no regular file, else the system's reason.
+        QString kind;
+        if (!openRegularFile(m_file, path, &kind))
+            fail(pathExists(path) ? errFileAccess : errFileNotFound, kind);
     }
     bool next()
     {
@@ -234,7 +253,7 @@ void cTask::readHeader(const QString &source, const QString &separator, qint16 l
     try {
         readBlock(source, separator, level, parentTag);
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - readHeader()"));
+        reportEngineError(describedFor(error, m_filename));
     }
 }
 
@@ -425,7 +444,7 @@ bool cTask::loadFromFile()
             m_damage = Damage::noLocation;
         return true;
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFromFile()"));
+        reportEngineError(describedFor(error, m_filename));
         return false;
     }
 }
@@ -548,7 +567,7 @@ void cTask::loadFolderSettings()
         if (!file.reader().fileTypes().isNull())
             types = file.reader().fileTypes();
     } catch (const cTaskError &error) {
-        reportEngineError(error.number, describedFor(error, m_filename), QStringLiteral("cTask - loadFolderSettings()"));
+        reportEngineError(describedFor(error, m_filename));
         return;
     }
     Clear(false);

@@ -1,10 +1,20 @@
 // The fakes must fail a test that reaches a service without a scripted answer,
 // and must never block.
 
+#include "childprocess.h"
+#include "environment.h"
 #include "fakes.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+#include <sys/stat.h>
 
 using namespace sw::test;
 
@@ -127,4 +137,25 @@ TEST(Fakes, TheRealElapsedClockNeverGoesBack)
     const qint64 second = clock.elapsedMs();
     EXPECT_GT(first, 0);
     EXPECT_GE(second, first);
+}
+
+// The tests' own folders go whole when a test ends, also as an ordinary
+// user, where a folder a test left read-only or closed would keep its files
+// (and itself) in the temporary folder.
+TEST(Fakes, ATestsTreeGoesWithItsReadOnlyAndClosedFolders)
+{
+    if (sw::test::ranAsOrdinaryUser())
+        return;
+    const QByteArray root = QFile::encodeName(QDir::tempPath() + QStringLiteral("/left-behind"));
+    for (const char *folder : {"/read-only/inner", "/closed/inner/deeper", "/closed-twice/inner"})
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(root + folder)));
+    for (const char *file : {"/read-only/a.txt", "/read-only/inner/b.txt", "/closed/inner/deeper/c.txt",
+                             "/closed-twice/inner/d.txt"})
+        ASSERT_TRUE(QFile(QFile::decodeName(root + file)).open(QIODevice::WriteOnly));
+    for (const auto &[folder, mode] : {std::pair{"/read-only/inner", 0555}, std::pair{"/read-only", 0555},
+                                       std::pair{"/closed/inner", 0}, std::pair{"/closed", 0},
+                                       std::pair{"/closed-twice/inner", 0}, std::pair{"/closed-twice", 0}})
+        ASSERT_EQ(::chmod((root + folder).constData(), mode_t(mode)), 0) << folder;
+    sw::test::removeTree(root.constData());
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(root))) << "the tree was left behind";
 }

@@ -413,9 +413,12 @@ if mount -t tmpfs -o size=16k tmpfs "$full" 2>/dev/null; then
     mkdir -p "$full/target"
     echo eta >"$full/target/h.txt"
     dd if=/dev/zero of="$full/fill" bs=4k >/dev/null 2>&1
-    expect "verify, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" verify "$check"
-    expect "create, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" create "$data"
-    expect "walk, the work folder is full" 2 "the run failed: " env TMPDIR="$full" "$bench" walk "$data"
+    # The file and why, in the program's words: no error number, no class.
+    for command in "verify $check" "create $data" "walk $data"; do
+        expect "${command%% *}, the work folder is full" 2 "^the run failed: Die Datei \"$full/.*\" konnte nicht .* Auf dem Datenträger ist nicht genug Platz" \
+            env TMPDIR="$full" "$bench" $command
+        grep -q "cFile\|()" "$sandbox/err.log" && fail "${command%% *}: a class or function reached the user: $(cat "$sandbox/err.log")"
+    done
     expect "create, the target folder is full" 2 "the folder cannot take the check file: $full/target/: No space left" \
         "$bench" create "$full/target"
 else

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef SW_SOURCE_ROOT
@@ -146,6 +147,25 @@ QString sourceRoot()
 
 void removeTree(const char *root)
 {
+    // A folder a test left read-only or closed is opened up first: an
+    // ordinary user could remove nothing in it. A closed folder's own
+    // folders are reached by the next pass.
+    static bool closedMet = false;
+    for (int pass = 0; pass < 64; ++pass) {
+        closedMet = false;
+        nftw(
+            root,
+            [](const char *path, const struct stat *st, int type, struct FTW *) {
+                if (type == FTW_DNR)
+                    closedMet = true;
+                if ((type == FTW_D || type == FTW_DNR) && (st->st_mode & S_IRWXU) != S_IRWXU)
+                    ::chmod(path, (st->st_mode & 07777) | S_IRWXU);
+                return 0;
+            },
+            16, FTW_PHYS);
+        if (!closedMet)
+            break;
+    }
     nftw(
         root,
         [](const char *path, const struct stat *, int type, struct FTW *) {

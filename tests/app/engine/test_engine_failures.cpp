@@ -31,22 +31,20 @@ TEST(EngineFailures, GoToTheNewestListAliveInTheOrderReported)
 {
     SinkRecord sink;
     EngineFailures outer;
-    reportEngineError(53, QStringLiteral("File not found"), QStringLiteral("cTask - loadFromFile()"));
+    reportEngineError(QStringLiteral("first"));
     {
         EngineFailures inner;
-        reportEngineError(75, QStringLiteral("Path/File access error"), QStringLiteral("cFileHash - HashFile()"));
-        reportEngineError(6, QStringLiteral("Overflow"), QStringLiteral("cTask - readHeader()"));
-        EXPECT_EQ(inner.take(), (QStringList{QStringLiteral("75 Path/File access error\r\ncFileHash - HashFile()"),
-                                             QStringLiteral("6 Overflow\r\ncTask - readHeader()")}));
+        reportEngineError(QStringLiteral("second"));
+        reportEngineError(QStringLiteral("third\r\nDatei: \"/a\""));
+        EXPECT_EQ(inner.take(), (QStringList{QStringLiteral("second"), QStringLiteral("third\r\nDatei: \"/a\"")}))
+            << "recorded as reported, nothing added";
         EXPECT_TRUE(inner.texts().isEmpty()) << "take empties the list";
-        reportEngineError(7, QStringLiteral("x"), QStringLiteral("y"));
-        EXPECT_EQ(inner.texts(), QStringList{QStringLiteral("7 x\r\ny")});
+        reportEngineError(QStringLiteral("x"));
+        EXPECT_EQ(inner.texts(), QStringList{QStringLiteral("x")});
     }
     // The inner list is gone: the outer one takes the next text again.
-    reportEngineError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("cTask - loadFromFile()"));
-    EXPECT_EQ(outer.texts(),
-              (QStringList{QStringLiteral("53 File not found\r\ncTask - loadFromFile()"),
-                           QStringLiteral("5 Invalid procedure call or argument\r\ncTask - loadFromFile()")}));
+    reportEngineError(QStringLiteral("fourth"));
+    EXPECT_EQ(outer.texts(), (QStringList{QStringLiteral("first"), QStringLiteral("fourth")}));
     EXPECT_TRUE(sink.texts.isEmpty()) << "nothing reaches the sink while a list lives";
 }
 
@@ -56,8 +54,8 @@ TEST(EngineFailures, WithoutAListTheSinkHasThem)
     {
         EngineFailures gone;
     }
-    reportEngineError(75, QStringLiteral("Path/File access error"), QStringLiteral("cFiles - clearFile()"));
-    EXPECT_EQ(sink.texts, QStringList{QStringLiteral("75 Path/File access error\r\ncFiles - clearFile()")});
+    reportEngineError(QStringLiteral("Die Datei \"/a\" ist nicht vorhanden."));
+    EXPECT_EQ(sink.texts, QStringList{QStringLiteral("Die Datei \"/a\" ist nicht vorhanden.")});
 }
 
 // A worker thread reports into the list of the call it works for; many at
@@ -72,7 +70,7 @@ TEST(EngineFailures, ReportsFromWorkerThreadsAreAllKept)
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([t] {
             for (int i = 0; i < each; ++i)
-                reportEngineError(t, QString::number(i), QStringLiteral("worker"));
+                reportEngineError(QString::number(t) + QLatin1Char(' ') + QString::number(i));
         });
     for (std::thread &worker : workers)
         worker.join();
@@ -83,7 +81,7 @@ TEST(EngineFailures, ReportsFromWorkerThreadsAreAllKept)
         int next = 0;
         for (const QString &text : texts) {
             if (text.startsWith(QString::number(t) + QLatin1Char(' '))) {
-                EXPECT_EQ(text, QString::number(t) + QLatin1Char(' ') + QString::number(next) + QStringLiteral("\r\nworker"));
+                EXPECT_EQ(text, QString::number(t) + QLatin1Char(' ') + QString::number(next));
                 ++next;
             }
         }

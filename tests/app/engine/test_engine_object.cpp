@@ -139,7 +139,10 @@ TEST(EngineObject, AWriteFailureEndsTheRunAndTheNextRunWorks)
     EXPECT_EQ(hash.HashFile(cFileHash::modusFolder), QString());
     setEngineErrorSink(nullptr);
     ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported[0].endsWith(QStringLiteral("\r\ncFileHash - HashFile()"))) << reported[0].toStdString();
+    // The file and why, in the program's words: no error number, no class.
+    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Die Datei \"") + dir.filePath(QStringLiteral("no/such/folder/out.md5"))))
+        << reported[0].toStdString();
+    EXPECT_FALSE(reported[0].contains(QStringLiteral("HashFile"))) << reported[0].toStdString();
     EXPECT_EQ(done, 0);
     EXPECT_FALSE(hash.Active());
 

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kBlockHeader = QStringLiteral("; Prüfsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n");
@@ -475,14 +477,14 @@ TEST_F(TaskBlock, MalformedBlocksFailCleanlyAndKeepWhatWasRead)
         {"hours out of range",
          QStringLiteral("files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\n"
                         "start_time=(type=\"interval\", hours=\"32768\")\r\nlocation=(name=\"/b\", type=\"file\")\r\n"),
-         QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()")},
+         QStringLiteral("Der Auftragsblock enthält eine Zahl außerhalb des erlaubten Bereichs.\r\nDatei: \"%1\"")},
         {"value of one character",
          QStringLiteral("files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\ndescription=x\r\n"),
-         QStringLiteral("5 Invalid procedure call or argument\r\nDatei: \"%1\"\r\ncTask - loadFromFile()")},
+         QStringLiteral("Der Auftragsblock enthält einen Wert, der nicht gelesen werden kann.\r\nDatei: \"%1\"")},
         {"files count too large",
          QStringLiteral(
              "files=\"0\"\r\nname=\"A\"\r\nlocation=(name=\"/a\", type=\"file\")\r\nfiles=\"99999999999\"\r\n"),
-         QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()")},
+         QStringLiteral("Der Auftragsblock enthält eine Zahl außerhalb des erlaubten Bereichs.\r\nDatei: \"%1\"")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -507,7 +509,7 @@ TEST_F(TaskBlock, ReadHeaderReportsItsOwnFailures)
     cTask t;
     t.readHeader(QStringLiteral("name=\"A\"\r\nstart_time=(type=\"interval\", minutes=\"-40000\")\r\nname=\"B\"\r\n"));
     ASSERT_EQ(expected.texts.size(), 1);
-    EXPECT_EQ(expected.texts.first(), QStringLiteral("6 Overflow\r\ncTask - readHeader()"));
+    EXPECT_EQ(expected.texts.first(), QStringLiteral("Der Auftragsblock enthält eine Zahl außerhalb des erlaubten Bereichs."));
     EXPECT_EQ(t.Name(), QStringLiteral("A"));
     EXPECT_EQ(t.startTime()->timeType(), cTimeType::scheduleInterval);
     EXPECT_EQ(t.locationList(0), nullptr);
@@ -645,10 +647,40 @@ TEST_F(TaskBlock, LoadFolderSettingsOnAMissingFileKeepsTheLists)
     t.loadFolderSettings();
     ASSERT_EQ(expected.texts.size(), 1);
     EXPECT_EQ(expected.texts.first(),
-              QStringLiteral("53 File not found\r\nDatei: \"%1\"\r\ncTask - loadFolderSettings()")
+              QStringLiteral("Die Datei konnte nicht gelesen werden: nicht vorhanden.\r\nDatei: \"%1\"")
                   .arg(dir.filePath(QStringLiteral("gone.md5"))));
     ASSERT_EQ(t.locationListCount(), 1);
     EXPECT_EQ(t.locationList(0)->Filename(), QStringLiteral("/old"));
+}
+
+// A task file that cannot be read is named with why, in the program's
+// words: no error number, no class or function.
+TEST_F(TaskBlock, AFileThatCannotBeReadIsNamedWithWhy)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.md5"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString mem = dir.filePath(QStringLiteral("mem.md5"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), mem));
+    const struct
+    {
+        QString file;
+        const char *why;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("gone.md5")), "nicht vorhanden"},
+        {fifo, "FIFO"},
+        {mem, "Ein-/Ausgabefehler des Datenträgers"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        setEngineErrorSink(nullptr);
+        ErrorSink expected(true);
+        cTask t;
+        t.setFilename(c.file);
+        t.loadFolderSettings();
+        ASSERT_EQ(expected.texts.size(), 1);
+        EXPECT_EQ(expected.texts.first(), QStringLiteral("Die Datei konnte nicht gelesen werden: %1.\r\nDatei: \"%2\"")
+                                              .arg(QString::fromUtf8(c.why), c.file));
+    }
 }
 
 TEST_F(TaskBlock, TagValueIsTheQuotedTextAfterTheKey)

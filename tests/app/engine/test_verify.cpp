@@ -809,7 +809,13 @@ TEST_F(Verification, RunsThatEndEarlyLeaveTheEngineReady)
         verify(good);
         QDir().rmdir(hash->tempHash());
         ASSERT_EQ(reports.texts.size(), 1);
-        EXPECT_TRUE(reports.texts[0].endsWith(QStringLiteral("\r\ncFileHash - checkFile() - ")));
+        // The file and why, in the program's words: no error number, no class.
+        EXPECT_TRUE(reports.texts[0].contains(QLatin1Char('"') + hash->tempHash() + QStringLiteral("\" kann nicht "
+                                                                                                  "zugegriffen werden. "
+                                                                                                  "Der Pfad ist ein "
+                                                                                                  "Verzeichnis")))
+            << reports.texts[0].toStdString();
+        EXPECT_FALSE(reports.texts[0].contains(QStringLiteral("cFileHash"))) << reports.texts[0].toStdString();
         EXPECT_FALSE(hasStatus(3, cFileHash::stepDone));
         EXPECT_FALSE(hash->Active());
     }

@@ -232,15 +232,15 @@ TEST(RunController, EngineFailuresReachTheFailureStepAfterTheEngineCall)
     int unloads = 0;
     runs.setEpilogueSteps([&] { ++unloads; }, [] {});
     runs.setFailureStep([&](const QStringList &failures) { steps.push_back({failures, runs.isActive(), unloads > 0}); });
-    const QString first = QStringLiteral("75 Path/File access error\r\ncFileHash - checkFile() - ");
-    const QString second = QStringLiteral("7 disk gone\r\ncFileHash - writeLog()");
+    const QString first = QStringLiteral("Auf die Datei \"/data/a\" kann nicht zugegriffen werden.");
+    const QString second = QStringLiteral("Die Datei \"/data/r.txt\" konnte nicht gespeichert werden: disk gone");
 
     bool decided = false;
     ASSERT_TRUE(runs.run(
         RunRequest::from(RunRequest::Origin::page, QStringLiteral("/data/checksum.md5")),
         [&](cFileHash &) {
-            reportEngineError(75, QStringLiteral("Path/File access error"), QStringLiteral("cFileHash - checkFile() - "));
-            reportEngineError(7, QStringLiteral("disk gone"), QStringLiteral("cFileHash - writeLog()"));
+            reportEngineError(first);
+            reportEngineError(second);
             EXPECT_TRUE(steps.empty()) << "nothing is shown inside the engine call";
             cFileHash::RunResult result;
             result.outcome = cFileHash::Outcome::Failed;
@@ -266,8 +266,8 @@ TEST(RunController, EngineFailuresReachTheFailureStepAfterTheEngineCall)
     // epilogue.
     unloads = 0;
     EXPECT_THROW(runs.run(RunRequest::from(RunRequest::Origin::singleFile, QStringLiteral("/data/a.bin")),
-                          [](cFileHash &) {
-                              reportEngineError(7, QStringLiteral("disk gone"), QStringLiteral("cFileHash - writeLog()"));
+                          [&](cFileHash &) {
+                              reportEngineError(second);
                               throw std::runtime_error("x");
                           }),
                  std::runtime_error);

@@ -325,6 +325,11 @@ TEST_F(Runs, CreatePageRefusesAMissingFolderAndAnInvalidType)
     EXPECT_EQ(messages.calls()[0].prompt,
               QStringLiteral("Das Verzeichnis \"") + root + QStringLiteral("/nowhere\" existiert nicht."));
     EXPECT_TRUE(messages.calls()[1].prompt.startsWith(QStringLiteral("Der von Ihnen gewählte Datentyp ist ungültig!")));
+    // What is wrong, and an example of this system's file types.
+    EXPECT_EQ(messages.calls()[1].prompt,
+              QStringLiteral("Der von Ihnen gewählte Datentyp ist ungültig!\r\nDas Zeichen \"*\" darf in einer "
+                             "Dateiendung nicht stehen; Endungen werden ohne \"*.\" eingetragen.\r\nEine gültige "
+                             "Eingabe lautet beispielsweise \"txt, conf\"."));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/checksum.md5")));
     expectAtRest();
 }
@@ -1874,7 +1879,11 @@ TEST_F(Runs, AnEngineFailureIsShownAfterTheEngineReturnedAndHoldsTheScheduler)
 
     ASSERT_EQ(messages.calls().size(), calls + 1);
     const QString failure = messages.calls().back().prompt;
-    EXPECT_TRUE(failure.endsWith(QStringLiteral("\r\ncFileHash - checkFile() - "))) << failure.toStdString();
+    // The file and why, in the program's words: no error number, no class.
+    EXPECT_TRUE(failure.contains(QLatin1Char('"') + copy + QStringLiteral("\" kann nicht zugegriffen werden. Der Pfad "
+                                                                          "ist ein Verzeichnis")))
+        << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("cFileHash"))) << failure.toStdString();
     EXPECT_EQ(messages.calls().back().buttons, msgOKOnly | msgExclamation);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].engineRunning) << "the box opened inside the engine call";
@@ -1903,7 +1912,7 @@ TEST_F(Runs, AFailureOutsideARunIsShownAfterTheCallThatReportedIt)
     writeBytes(bad, "; Pr\xc3\xbc" "fsummen\r\n; erstellt mit Sumwright\r\n; 14.12.26 08:30:00\r\n\r\n"
                     "files=\"0\"\r\nname=\"A\"\r\nfiles=\"99999999999\"\r\n\r\n"
                     "0123456789abcdef0123456789abcdef\ta.txt\r\n");
-    const QString failure = QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()").arg(bad);
+    const QString failure = QStringLiteral("Der Auftragsblock enthält eine Zahl außerhalb des erlaubten Bereichs.\r\nDatei: \"%1\"").arg(bad);
     const size_t calls = messages.calls().size();
     const auto read = [&] {
         cTask task;
@@ -1967,7 +1976,7 @@ TEST_F(Runs, AFailureOfTheReadBeforeAVerificationIsShownBeforeTheRun)
 
     ASSERT_GE(messages.calls().size(), calls + 1);
     EXPECT_EQ(messages.calls()[calls].prompt,
-              QStringLiteral("6 Overflow\r\nDatei: \"%1\"\r\ncTask - loadFromFile()").arg(bad));
+              QStringLiteral("Der Auftragsblock enthält eine Zahl außerhalb des erlaubten Bereichs.\r\nDatei: \"%1\"").arg(bad));
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(seen[0].engineRunning);
     EXPECT_FALSE(seen[0].runStarted) << "the read's failure comes before the run";
@@ -2015,10 +2024,9 @@ TEST_F(Runs, NeitherAnOwnOutputNorAPagesLogOutlivesItsRun)
     messages.answerNext(msgOK);
     ASSERT_TRUE(window->runs().run(RunRequest::from(RunRequest::Origin::singleFile, root + QStringLiteral("/a.txt")),
                                    [](cFileHash &) {
-                                       reportEngineError(75, QStringLiteral("Path/File access error"),
-                                                         QStringLiteral("cFileHash - HashFile()"));
+                                       reportEngineError(QStringLiteral("Die Datei \"/x\" ist nicht vorhanden."));
                                    }));
-    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("75 Path/File access error\r\ncFileHash - HashFile()"));
+    EXPECT_EQ(messages.calls().back().prompt, QStringLiteral("Die Datei \"/x\" ist nicht vorhanden."));
     EXPECT_EQ(child<tessellink::XPText>("txtCreateHashfile")->Text(), createLog);
     QFile::remove(own);
     expectAtRest();
