@@ -241,6 +241,20 @@ TEST_F(Verification, RewrittenCheckFileUpdatesTheCheckFile)
     EXPECT_EQ(hash->fileCount(), 5);
 }
 
+// The header's lines reach the copy byte for byte: a comment holding a TAB,
+// one whose bytes are no UTF-8, the line of types.
+TEST_F(Verification, HeaderLinesReachTheCopyByteForByte)
+{
+    const QByteArray header = "; MD5 checksums\r\n; note\twith a TAB\r\n; caf\xe9 \xff\r\n; types=\"txt,bin\"\r\n\r\n";
+    QByteArray entries;
+    for (const char *name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt", "sub/deep/e.bin"})
+        entries += md5OfFile(root + QLatin1String(name)).toLatin1() + '\t' + name + "\r\n";
+    const QString file = writeFile(root + QStringLiteral("checksum.md5"), header + entries);
+    verify(file);
+    EXPECT_EQ(hash->changedFiles() + hash->deletedFiles() + hash->newFiles() + hash->errors(), 0);
+    EXPECT_EQ(readAll(hash->tempHash()), header + entries);
+}
+
 TEST_F(Verification, TaskFileCountFollowsTheRewrittenEntries)
 {
     const QString taskFile = createTaskFile(folderTask(dir.path() + QStringLiteral("/t/task.md5"), root));
