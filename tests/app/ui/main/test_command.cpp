@@ -20,6 +20,7 @@
 #include "fifowatch.h"
 #include "platform/autostart.h"
 #include "test_window_support.h"
+#include "tests/app/ui/common/shownbox.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,44 @@ TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
         EXPECT_EQ(window->currentPage(), MainPage::SingleFile);
         EXPECT_TRUE(verifyPath().isEmpty());
         EXPECT_FALSE(QFile::exists(commandFile()));
+        window.reset();
+        runPostedEvents();
+    }
+}
+
+// The window manager minimises a window together with the windows it owns
+// and restores the window alone. A second start brings back the window, its
+// progress window and the question over them, the question in front, also
+// when the question keeps it from taking a file.
+TEST_F(SecondStart, TheWindowMinimisedWithAQuestionComesBackWithIt)
+{
+    const QString checkFile = engineCheckFile(root);
+    for (const QString &command : {QStringLiteral("-v"), checkFile}) {
+        SCOPED_TRACE(command.toStdString());
+        loadWindow();
+        window->show();
+        frmStatus *status = window->showProgress(QStringLiteral("Prüfen"));
+        ASSERT_TRUE(status);
+        QStringList minimised;
+        bool boxInFront = false;
+        EXPECT_TRUE(sw::test::withRealBox(
+            [&] { msgBox(QStringLiteral("Möchten Sie die Checkfile aktualisieren?"), msgYesNo | msgQuestion, std::nullopt, status); },
+            [&](frmMsg &box) {
+                const QList<QWidget *> windows{window.get(), status, &box};
+                for (QWidget *shown : windows)
+                    shown->showMinimized();
+                secondStart(command);
+                window->tmrCommand_Timer();
+                for (QWidget *shown : windows) {
+                    if (!shown->isVisible() || shown->isMinimized())
+                        minimised << shown->windowTitle();
+                }
+                boxInFront = QTest::qWaitForWindowActive(&box);
+            }));
+        EXPECT_TRUE(minimised.isEmpty()) << minimised.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(boxInFront) << "box: not active within 5 s";
+        EXPECT_TRUE(verifyPath().isEmpty()) << "the busy window took the file";
+        window->unloadProgress();
         window.reset();
         runPostedEvents();
     }
