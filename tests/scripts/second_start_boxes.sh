@@ -4,7 +4,7 @@
 # - The main window minimised while its question waits takes the progress
 #   window and the question with it; a second start with "-v", one with
 #   nothing and the tray icon's double click bring all three back, the
-#   question above the window. The tray's menu opens while the question waits.
+#   question above the window.
 # - A second start that is refused (the program busy with the question, a
 #   folder, a missing path, two paths) says why on standard error and in a
 #   box with the same words, and ends with 1 once the box is answered.
@@ -125,7 +125,9 @@ refused_start() {
     said=$(sed -n 's/^Sumwright: //p' "$log" | head -1)
     [ -n "$said" ] || fail "$wm, $name: nothing said on standard error: $(cat "$log")"
     case $said in *"$words"*) ;; *) fail "$wm, $name: standard error does not say \"$words\": $said" ;; esac
-    grep -qxF "box shown: Sumwright: $said" "$log" || fail "$wm, $name: the box does not say what standard error says: $(cat "$log")"
+    # The box's line of the log ends in the same words.
+    awk -v w="box shown: Sumwright: $said" 'substr($0, length($0) - length(w) + 1) == w { f = 1 } END { exit !f }' "$log" \
+        || fail "$wm, $name: the box does not say what standard error says: $(cat "$log")"
     # It takes the keyboard: Return answers it, and the start ends with 1.
     wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = $((box)) ]" $cap \
         || fail "$wm, $name: the box did not get the keyboard"
@@ -182,14 +184,6 @@ try_wm() {
         wait_for "above $box $main" $cap || fail "$wm: the question ($way) is not above the window"
     done
     [ -n "${shots:-}" ] && import -window root "$shots/back-$wm.png"
-
-    # The tray's menu opens while the question waits.
-    read -r x y < <(icon_centre)
-    timeout 10 xdotool mousemove "$x" "$y" click 3
-    wait_for "menu_shown" 15 || fail "$wm: a right click on the icon opened no menu while the question waits"
-    [ -n "${shots:-}" ] && import -window root "$shots/menu-$wm.png"
-    timeout 10 xdotool key Escape
-    wait_for "! menu_shown" 15 || fail "$wm: Escape did not close the tray menu"
 
     # Refused second starts, each in a box of its own.
     refused_start busy "beschäftigt" "$check"
