@@ -293,24 +293,12 @@ TEST_F(SecondStart, TheWindowMinimisedWithAQuestionComesBackWithIt)
         window->show();
         frmStatus *status = window->showProgress(QStringLiteral("Prüfen"));
         ASSERT_TRUE(status);
-        QStringList minimised;
-        bool boxInFront = false;
-        EXPECT_TRUE(sw::test::withRealBox(
-            [&] { msgBox(QStringLiteral("Möchten Sie die Checkfile aktualisieren?"), msgYesNo | msgQuestion, std::nullopt, status); },
-            [&](frmMsg &box) {
-                const QList<QWidget *> windows{window.get(), status, &box};
-                for (QWidget *shown : windows)
-                    shown->showMinimized();
-                secondStart(command);
-                window->tmrCommand_Timer();
-                for (QWidget *shown : windows) {
-                    if (!shown->isVisible() || shown->isMinimized())
-                        minimised << shown->windowTitle();
-                }
-                boxInFront = QTest::qWaitForWindowActive(&box);
-            }));
-        EXPECT_TRUE(minimised.isEmpty()) << minimised.join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(boxInFront) << "box: not active within 5 s";
+        const sw::test::BroughtBack back = sw::test::bringBackWithQuestion(*window, *status, [&] {
+            secondStart(command);
+            window->tmrCommand_Timer();
+        });
+        EXPECT_TRUE(back.minimised.isEmpty()) << back.minimised.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(back.questionInFront) << "box: not active within 5 s";
         EXPECT_TRUE(verifyPath().isEmpty()) << "the busy window took the file";
         window->unloadProgress();
         window.reset();

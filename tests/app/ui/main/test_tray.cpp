@@ -326,28 +326,15 @@ TEST_F(Tray, ADoubleClickBringsTheMinimisedWindowBackWithItsProgressWindowAndQue
     window->show();
     frmStatus *status = window->showProgress(QStringLiteral("Prüfen"));
     ASSERT_TRUE(status);
-    QStringList minimised;
-    bool boxInFront = false;
-    EXPECT_TRUE(sw::test::withRealBox(
-        [&] { msgBox(QStringLiteral("Möchten Sie die Checkfile aktualisieren?"), msgYesNo | msgQuestion, std::nullopt, status); },
-        [&](frmMsg &box) {
-            for (QWidget *shown : {static_cast<QWidget *>(window.get()), static_cast<QWidget *>(status),
-                                   static_cast<QWidget *>(&box)})
-                shown->showMinimized();
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "other: not active within 5 s";
-            tray->activate(sw::platform::TrayBackend::DoubleClick);
-            for (QWidget *shown : {static_cast<QWidget *>(window.get()), static_cast<QWidget *>(status),
-                                   static_cast<QWidget *>(&box)}) {
-                if (!shown->isVisible() || shown->isMinimized())
-                    minimised << shown->windowTitle();
-            }
-            boxInFront = QTest::qWaitForWindowActive(&box);
-        }));
-    EXPECT_TRUE(minimised.isEmpty()) << minimised.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(boxInFront) << "box: not active within 5 s";
+    QWidget other;
+    const sw::test::BroughtBack back = sw::test::bringBackWithQuestion(*window, *status, [&] {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "other: not active within 5 s";
+        tray->activate(sw::platform::TrayBackend::DoubleClick);
+    });
+    EXPECT_TRUE(back.minimised.isEmpty()) << back.minimised.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(back.questionInFront) << "box: not active within 5 s";
     window->unloadProgress();
 }
 
