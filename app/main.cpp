@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -36,6 +37,20 @@ constexpr int endGraceMs = 5000;
 // there as the end of the session does) before it is taken for one that
 // hangs.
 constexpr int startBoundMs = 60000;
+
+// Why this start ends, where it was started: "Sumwright: <words>".
+void sayOnStandardError(const QString &words)
+{
+    const QByteArray line = "Sumwright: " + words.toUtf8() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
+}
+
+// A box on a screen: not on the toolkit's off-screen platform, where nobody
+// would ever see or answer it (a start from a script).
+bool boxCanBeSeen()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
 } // namespace
 
 // The window Main loads; it lives until the program ends. The task editor is
@@ -89,8 +104,10 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
     const QString refusedArguments = commandLineRefusal(arguments);
 
     // A second start hands its command to the running instance and ends
-    // without loading a window. One that cannot reach the instance working
-    // on its data folder says so in a box.
+    // without loading a window. What it could not hand over, or why its
+    // path was not taken, it says where it was started (standard error) and
+    // in a box, for a start from the desktop; one that cannot reach the
+    // instance working on its data folder says so in a box.
     bool sayInBox = false;
     if (handOverToRunningInstance(relay, exeName, &handOverFailure, &sayInBox)) {
         if (sayInBox) {
@@ -98,6 +115,13 @@ bool Main(const QStringList &arguments, ProgramState &state, InstanceRelay &rela
             msgBox(handOverFailure, msgOKOnly | msgCritical);
         } else if (handOverFailure.isEmpty()) {
             handOverFailure = refusedArguments;
+        }
+        if (!handOverFailure.isEmpty()) {
+            sayOnStandardError(handOverFailure);
+            if (!sayInBox && boxCanBeSeen()) {
+                prepareSharedState();
+                msgBox(handOverFailure, msgOKOnly | msgExclamation);
+            }
         }
         return false;
     }
@@ -215,14 +239,9 @@ int main(int argc, char **argv)
     // Read from argv itself: the toolkit's list would turn the bytes of a
     // name that is not valid UTF-8 into replacement characters.
     if (!Main(programArguments(argc, argv), state, relay, termination, exeName, windows, handOverFailure)) {
-        // A second start whose file did not reach the running instance says
-        // so where it was started, and ends with 1.
-        if (!handOverFailure.isEmpty()) {
-            const QByteArray line = "Sumwright: " + handOverFailure.toUtf8() + "\n";
-            [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
-            return 1;
-        }
-        return 0;
+        // A second start whose file did not reach the running instance, or
+        // whose path was refused, has said so, and ends with 1.
+        return handOverFailure.isEmpty() ? 0 : 1;
     }
     QTimer::singleShot(0, &app, [&termination] {
         termination.setStage(sw::platform::Termination::Stage::Answering);

@@ -9,7 +9,18 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
+
+#if defined(SW_HAVE_XCB)
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
 
 namespace sw::platform {
 
@@ -19,6 +30,106 @@ TrayBackend::Factory &factorySlot()
     static TrayBackend::Factory factory;
     return factory;
 }
+
+// The toolkit's window of the icon in an embedding tray, when there is one.
+QWidget *embeddedIconWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QSystemTrayIconSys") && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+// A window open that holds the whole program (a question): the toolkit then
+// drops every click on the program's other windows, the embedded icon's too.
+bool applicationModalWindowOpen()
+{
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->isModal() && top->windowModality() == Qt::ApplicationModal)
+            return true;
+    }
+    return false;
+}
+
+#if defined(SW_HAVE_XCB)
+// The double click on the embedded icon, which the toolkit drops while a
+// question holds the program, read from the X connection: the second of two
+// left presses within the double-click time. The toolkit gets
+// the pointer's presses as events of the input extension where the server
+// has it, else as the core protocol's.
+class BlockedIconClicks : public QAbstractNativeEventFilter
+{
+public:
+    std::function<void()> doubleClicked;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        xcb_window_t window = 0;
+        uint32_t button = 0;
+        bool pressed = false;
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+            const auto *press = static_cast<const xcb_button_press_event_t *>(message);
+            window = press->event;
+            button = press->detail;
+            pressed = type == XCB_BUTTON_PRESS;
+        } else if (type == XCB_GE_GENERIC) {
+            // An input extension's device event: its type at byte 8, the
+            // button at 16 and the window at 24 (the wire format of XI 2).
+            const auto *bytes = static_cast<const uchar *>(message);
+            const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
+            constexpr uint16_t buttonPressType = 4;
+            constexpr uint16_t buttonReleaseType = 5;
+            if (generic->extension != inputExtension()
+                || (generic->event_type != buttonPressType && generic->event_type != buttonReleaseType))
+                return false;
+            std::memcpy(&button, bytes + 16, sizeof button);
+            std::memcpy(&window, bytes + 24, sizeof window);
+            pressed = generic->event_type == buttonPressType;
+        } else {
+            return false;
+        }
+        const QWidget *icon = embeddedIconWindow();
+        if (!icon || window != xcb_window_t(icon->internalWinId()) || !applicationModalWindowOpen())
+            return false;
+        if (button == XCB_BUTTON_INDEX_1 && pressed) {
+            if (m_firstLeft.isValid()
+                && m_firstLeft.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+                m_firstLeft.invalidate();
+                doubleClicked();
+            } else {
+                m_firstLeft.start();
+            }
+        }
+        return false;
+    }
+
+private:
+    // The major opcode of the input extension, asked once (0: none).
+    static uint8_t inputExtension()
+    {
+        static const uint8_t opcode = [] {
+            auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+            if (!c)
+                return uint8_t(0);
+            static const char name[] = "XInputExtension";
+            xcb_query_extension_reply_t *reply =
+                xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+            const uint8_t found = reply && reply->present ? reply->major_opcode : 0;
+            std::free(reply);
+            return found;
+        }();
+        return opcode;
+    }
+
+    QElapsedTimer m_firstLeft;
+};
+#endif
 } // namespace
 
 class RealTrayBackend : public TrayBackend
@@ -51,7 +162,19 @@ public:
         connect(m_icon, &QSystemTrayIcon::messageClicked, this, &TrayBackend::messageClicked);
         if (qApp)
             qApp->installEventFilter(this);
+#if defined(SW_HAVE_XCB)
+        m_blockedClicks.doubleClicked = [this] { emit activated(DoubleClick); };
+        if (qApp)
+            qApp->installNativeEventFilter(&m_blockedClicks);
+#endif
     }
+#if defined(SW_HAVE_XCB)
+    ~RealTrayBackend() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(&m_blockedClicks);
+    }
+#endif
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void setIcon(const QIcon &icon) override { m_icon->setIcon(icon); }
@@ -112,6 +235,9 @@ private:
 
     QSystemTrayIcon *m_icon;
     QPointer<QMenu> m_menu;
+#if defined(SW_HAVE_XCB)
+    BlockedIconClicks m_blockedClicks;
+#endif
 };
 
 std::unique_ptr<TrayBackend> TrayBackend::create()

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -23,6 +24,10 @@
 
 #include <cstdio>
 #include <limits>
+
+// What each box that opens on the screen says (for scripts that start the
+// program on a real display).
+Q_LOGGING_CATEGORY(lcBox, "sumwright.msgbox", QtWarningMsg)
 
 namespace {
 
@@ -204,6 +209,8 @@ int msgBox(const QString &prompt, int buttons, const std::optional<QString> &tit
     // The box belongs to the window it serves: the one given, else the one
     // the user works in.
     ownWindow(box, owner);
+    qCDebug(lcBox).noquote() << "box shown:" << caption + QStringLiteral(": ")
+                                                     + plainLines(prompt).replace(QLatin1Char('\n'), QLatin1Char(' '));
     box->exec();
     if (!box)
         return g_lastResult;
@@ -449,25 +456,48 @@ void frmMsg::setNote(const QString &note)
         palette.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
         m_note->setPalette(palette);
     }
+    int width = innerWidth();
+    int barTop = m_barTop;
     if (note.isEmpty()) {
         m_note->clear();
         m_note->hide();
-        m_picture1->move(0, m_barTop);
-        setFixedSize(innerWidth(), m_barTop + barHeight());
+    } else {
+        m_note->move(labelLeft(), m_barTop - labelTop() / 2);
+        setFittingText(m_note, plainLines(note));
+        m_note->show();
+        width = qMax(width, m_note->x() + m_note->width() + scaled(16));
+        barTop = m_note->y() + m_note->height() + labelTop() / 2;
+    }
+    setSizeKeepingButtons(QSize(width, barTop + barHeight()));
+    m_picture1->setGeometry(0, barTop, width, barHeight());
+    arrangeButtons();
+}
+
+void frmMsg::setSizeKeepingButtons(const QSize &size)
+{
+    if (!isVisible()) {
+        setFixedSize(size);
         return;
     }
-    m_note->move(labelLeft(), m_barTop - labelTop() / 2);
-    setFittingText(m_note, plainLines(note));
-    m_note->show();
-    const int needed = m_note->x() + m_note->width() + scaled(16);
-    if (needed > innerWidth()) {
-        setInnerWidth(needed);
-        m_picture1->resize(innerWidth(), barHeight());
-        arrangeButtons();
+    // A shown box grows and shrinks above its buttons and to their left:
+    // its lower right corner stays, and with it the buttons, where a click
+    // may already be aimed. Only the screen's edge stops that.
+    QRect place(QPoint(), size);
+    place.moveBottomRight(geometry().bottomRight());
+    if (const QScreen *shownOn = screen()) {
+        const QRect inside = geometry();
+        const QRect frame = frameGeometry();
+        const QRect free = shownOn->availableGeometry().adjusted(inside.left() - frame.left(), inside.top() - frame.top(),
+                                                                 0, 0);
+        place.moveLeft(qMax(place.left(), free.left()));
+        place.moveTop(qMax(place.top(), free.top()));
     }
-    const int barTop = m_note->y() + m_note->height() + labelTop() / 2;
-    m_picture1->move(0, barTop);
-    setFixedSize(innerWidth(), barTop + barHeight());
+    // One change of place and size, so the window system never shows the
+    // buttons anywhere else.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(place);
+    setFixedSize(size);
 }
 
 QString frmMsg::note() const

@@ -121,7 +121,9 @@ public:
     void dismiss();
 
     // A note below the text, apart from the message itself (what waits for
-    // the box to close); the box grows to show it. Empty removes it.
+    // the box to close); the box grows to show it, once shown upwards and
+    // to the left, so that its buttons stay where they are on the screen.
+    // Empty removes it.
     void setNote(const QString &note);
     QString note() const;
 
@@ -154,6 +156,8 @@ private:
     void unload();
     int innerWidth() const { return width(); }
     void setInnerWidth(int w);
+    // The inside's size; a shown box keeps its lower right corner.
+    void setSizeKeepingButtons(const QSize &size);
     // The widest the box's inside may become: the free width of its screen,
     // less its frame and a margin.
     int widestInnerWidth() const;

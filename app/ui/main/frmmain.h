@@ -203,9 +203,10 @@ public:
     // ---- second starts (frmmain_command.cpp)
 
     // The one-shot command timer: acts on pendingCommand ("-v" brings the
-    // window to the front, a file is verified on the verify page); nothing
-    // is done while a run is active, the window is disabled or the task
-    // wizard is open, and a dropped command is not retried.
+    // window to the front, a file is verified on the verify page); while a
+    // run is active, the window is disabled or the task wizard or a question
+    // is open, the command is dropped and not retried, and the window only
+    // comes back with the windows that hold it (MainTray::showMainWindow).
     void tmrCommand_Timer();
     bool commandPending() const;
     // A run goes on, or the window is held (disabled, the task wizard or a

@@ -54,9 +54,11 @@ bool frmMain::instanceSignal()
         return true;
     const QString command = m_state.settings.pendingCommand();
     if (busyForCommands() && !command.isEmpty() && command != QLatin1String("-v")) {
-        // A file cannot be taken now: the second start says so.
+        // A file cannot be taken now: the second start says so, and the
+        // window comes back with what keeps it busy.
         qCDebug(lcCommand).noquote() << "command dropped, busy:" << command;
         m_state.settings.setPendingCommand(QString());
+        m_tray->showMainWindow();
         return false;
     }
     tmrCommand->start();
@@ -66,9 +68,13 @@ bool frmMain::instanceSignal()
 void frmMain::tmrCommand_Timer()
 {
     tmrCommand->stop();
-    // Busy: the command is dropped, not retried.
+    // Busy: the command is dropped, not retried; the window still comes
+    // back, with the progress window and the question that hold it, so
+    // that a minimised program can be reached.
     if (busyForCommands()) {
         qCDebug(lcCommand).noquote() << "command dropped:" << m_state.settings.pendingCommand();
+        if (!m_state.settings.pendingCommand().isEmpty())
+            m_tray->showMainWindow();
         return;
     }
     if (m_state.settings.pendingCommand().isEmpty())

@@ -8,6 +8,8 @@
 #include "app/engine/tasklist.h"
 #include "app/ui/common/shellopen.h"
 #include "app/ui/common/foreground.h"
+#include "app/ui/common/messagebox.h"
+#include "app/ui/common/windowfit.h"
 #include "app/ui/main/formhelpers.h"
 #include "app/ui/main/frminfo.h"
 #include "app/ui/main/frmmain.h"
@@ -104,16 +106,6 @@ MainTray::MainTray(frmMain &window, ProgramState &state, RunController &runs, Ma
     connect(
         Noticlet, &tessellink::Noticlet::DblClick, this, [this](qint16 &) { trayDoubleClicked(); },
         Qt::DirectConnection);
-    // A right click while a window holds the program (a question, the about
-    // window) brings that window forward instead of a menu that could not
-    // be used.
-    connect(
-        Noticlet, &tessellink::Noticlet::Click, this,
-        [this](qint16 &button) {
-            if (button == 1 && raiseHoldingWindow())
-                mnuPopUp->hide();
-        },
-        Qt::DirectConnection);
     connect(
         Noticlet, &tessellink::Noticlet::MessageTextClick, this, [this](qint32 &) { popupTextClicked(); },
         Qt::DirectConnection);
@@ -155,8 +147,9 @@ MainTray::MainTray(frmMain &window, ProgramState &state, RunController &runs, Ma
     connect(startOption, &QAction::triggered, this, &MainTray::toggleStartOption);
     connect(help, &QAction::triggered, &m_window, &frmMain::showHelp);
     connect(end, &QAction::triggered, this, &MainTray::endFromTray);
-    // The tray opens the menu itself on a right click; it is filled just
-    // before it shows.
+    // The tray opens the menu itself on a right click, also while a window
+    // holds the program (a popup is not blocked by a modal window); it is
+    // filled just before it shows.
     connect(mnuPopUp, &QMenu::aboutToShow, this, &MainTray::fillTrayMenu);
     Noticlet->setContextMenu(mnuPopUp);
 }
@@ -223,12 +216,23 @@ void MainTray::fillTrayMenu()
     if (offered) {
         standard->setText(text("MainCaptions.mnuStandardTask", "Auftrag \"%1\" ausführen")
                               .replace(QStringLiteral("%1"), menuText(name)));
-        standard->setEnabled(true);
+        // While a run goes on or a window holds the program, the task could
+        // not start.
+        standard->setEnabled(!m_window.busyForCommands());
     }
     for (const char *entry : {"mnuBar11", "mnuStandardTask", "mnuBar12"})
         mnuPopUp->findChild<QAction *>(QLatin1String(entry))->setVisible(offered);
 
     mnuPopUp->findChild<QAction *>(QStringLiteral("mnuStartWithWindows"))->setChecked(m_options.startOption() == 1);
+    // A question waiting for its answer is answered first: the end would
+    // take it down without one.
+    mnuPopUp->findChild<QAction *>(QStringLiteral("mnuEnd"))->setEnabled(!waitsForAnswer());
+}
+
+bool MainTray::waitsForAnswer()
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return msgBoxOpen() || (modal && modal->windowModality() == Qt::ApplicationModal);
 }
 
 void MainTray::openRecentReport(int index)
@@ -249,7 +253,25 @@ void MainTray::showMainWindow()
     // A scheduled run that began while the window was hidden shows its progress.
     if (m_runs.isScheduledRun() && m_window.runView().status())
         m_window.runView().status()->show();
-    forceForeground(&m_window);
+    // The windows that serve it come back with it: the window manager
+    // minimises a window together with those it owns (the progress window,
+    // a question over it), and restores the window alone.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != &m_window && top->isVisible() && top->isMinimized() && ownedByMainWindow(top))
+            top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    }
+    // What holds the program comes to the front, else the window.
+    if (!raiseHoldingWindow())
+        forceForeground(&m_window);
+}
+
+bool MainTray::ownedByMainWindow(const QWidget *window) const
+{
+    for (const QWidget *owner = windowOwner(window); owner; owner = windowOwner(owner)) {
+        if (owner == &m_window)
+            return true;
+    }
+    return false;
 }
 
 QWidget *MainTray::holdingWindow() const
@@ -275,8 +297,12 @@ bool MainTray::raiseHoldingWindow()
 
 void MainTray::trayDoubleClicked()
 {
-    if (raiseHoldingWindow())
+    // While a window holds the program, the double click brings the window
+    // back with it, that one in front; it never hides them.
+    if (holdingWindow()) {
+        showMainWindow();
         return;
+    }
     if (m_window.isVisible() && !m_window.isMinimized())
         m_window.hide();
     else

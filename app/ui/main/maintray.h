@@ -5,8 +5,8 @@
 // The main window's tray icon: its menu (the window, the standard task, the
 // recent reports, the start with the session, help, the end), filled just
 // before it shows; its tool tip and animation while a run goes on; the
-// popup that announces a scheduled run's findings; the double click, and
-// the right click while a window holds the program.
+// popup that announces a scheduled run's findings; the double click, also
+// while a window holds the program.
 
 #include "app/ui/main/taskscheduler.h"
 
@@ -67,10 +67,16 @@ public:
     void close();
 
     // The menu's show command: the window shown and restored, and during a
-    // scheduled run its progress window as well.
+    // scheduled run its progress window as well; the windows it owns that
+    // were minimised with it restored, and the window that holds the
+    // program (a question, the wizard, the about window) in front.
     void showMainWindow();
-    // A double click: hides the shown window, shows a hidden or minimised one.
+    // A double click: hides the shown window, shows a hidden or minimised
+    // one; while a window holds the program, shows them as showMainWindow.
     void trayDoubleClicked();
+    // A question waits for its answer (a message box or a file dialog): the
+    // menu's end waits for it.
+    static bool waitsForAnswer();
     // The window that holds the program while it is open (a modal window,
     // the about window), or null; raiseHoldingWindow brings it to the front
     // and says whether there was one.
@@ -78,6 +84,7 @@ public:
     bool raiseHoldingWindow();
 
 private:
+    bool ownedByMainWindow(const QWidget *window) const;
     void fillTrayMenu();
     void openRecentReport(int index);
     void runStandardTask();

@@ -20,6 +20,7 @@
 #include "fifowatch.h"
 #include "platform/autostart.h"
 #include "test_window_support.h"
+#include "tests/app/ui/common/shownbox.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,32 @@ TEST_F(SecondStart, ShowOnlyBringsTheWindowBackWithoutARun)
         EXPECT_EQ(window->currentPage(), MainPage::SingleFile);
         EXPECT_TRUE(verifyPath().isEmpty());
         EXPECT_FALSE(QFile::exists(commandFile()));
+        window.reset();
+        runPostedEvents();
+    }
+}
+
+// The window manager minimises a window together with the windows it owns
+// and restores the window alone. A second start brings back the window, its
+// progress window and the question over them, the question in front, also
+// when the question keeps it from taking a file.
+TEST_F(SecondStart, TheWindowMinimisedWithAQuestionComesBackWithIt)
+{
+    const QString checkFile = engineCheckFile(root);
+    for (const QString &command : {QStringLiteral("-v"), checkFile}) {
+        SCOPED_TRACE(command.toStdString());
+        loadWindow();
+        window->show();
+        frmStatus *status = window->showProgress(QStringLiteral("Prüfen"));
+        ASSERT_TRUE(status);
+        const sw::test::BroughtBack back = sw::test::bringBackWithQuestion(*window, *status, [&] {
+            secondStart(command);
+            window->tmrCommand_Timer();
+        });
+        EXPECT_TRUE(back.minimised.isEmpty()) << back.minimised.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(back.questionInFront) << "box: not active within 5 s";
+        EXPECT_TRUE(verifyPath().isEmpty()) << "the busy window took the file";
+        window->unloadProgress();
         window.reset();
         runPostedEvents();
     }

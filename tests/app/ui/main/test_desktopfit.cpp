@@ -660,9 +660,27 @@ TEST(FormScale, FollowsTheFontAsFarAsTheScreenAllows)
         {8, {1920, 1080}, 1.0},       {12, {800, 600}, 600.0 / 520}, {12, {760, 2000}, 760.0 / 672},
         {12, {300, 200}, 0.6},        {0, {1920, 1080}, 1.0},
         {9, {640, 387}, 347.0 / 480}, {9, {512, 371}, 331.0 / 480}, {9, {1000, 600}, 1.0},
+        // Narrower than the main window: its frame's width stays free.
+        {9, {600, 1000}, 584.0 / 656},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(formScaleFor(c.points, c.free), c.scale, 1e-9) << c.points << " " << c.free.width();
+}
+
+// A desktop font below 9 points leaves the forms at their scale of 1, and
+// the controls' own captions and sizes as made: only forms shrunk to fit a
+// small screen shrink the controls with them.
+TEST(FormScale, AtAScaleOfOneASmallerDesktopFontLeavesTheControlsAsMade)
+{
+    for (const double points : {7.0, 8.0}) {
+        SCOPED_TRACE(points);
+        const FontScope font(points, 0);
+        fitFormsTo(QSize(1920, 1080));
+        EXPECT_EQ(formScale(), 1.0);
+        EXPECT_EQ(tessellink::desktopFontRatio(), 1.0);
+        EXPECT_EQ(tessellink::grownByDesktopFont(21), 21);
+        EXPECT_EQ(tessellink::followDesktopFont(QFont(QStringLiteral("Arial"), 8)).pointSizeF(), 8.0);
+    }
 }
 
 // Where the screen stops the forms short of the font, the font is made as

@@ -29,6 +29,7 @@
 
 #include <tessellink/check.h>
 #include <tessellink/grid.h>
+#include <tessellink/vistabutton.h>
 
 #include <QAction>
 #include <QApplication>
@@ -1591,6 +1592,52 @@ TEST_F(WindowScheduler, AnOpenMessageBoxSaysWhichTasksWaitForIt)
     window->tmrTask_Timer();
     EXPECT_FALSE(task->lastRun().isEmpty());
     expectAtRest();
+}
+
+// While the box is open each task that comes due adds a line to its note,
+// and a long name widens it: the box grows above its buttons and to their
+// left, so the button a user aims at stays where it is on the screen.
+TEST_F(WindowScheduler, AnOpenBoxKeepsItsButtonsWhereTheyAreAsTasksComeDue)
+{
+    const QStringList names{QStringLiteral("Sicherung"), QStringLiteral("Fotos"),
+                            QStringLiteral("Wochenendarchiv")};
+    QStringList notes;
+    std::vector<QRect> places;
+    std::vector<QSize> sizes;
+    ASSERT_TRUE(sw::test::withRealBox(
+        [] { msgBox(QStringLiteral("Möchten Sie fortfahren?"), msgYesNo | msgQuestion); },
+        [&](frmMsg &box) {
+            const auto note = [&] {
+                const auto *label = box.findChild<QLabel *>(QStringLiteral("Note"));
+                return label && label->isVisible() ? label->text() : QString();
+            };
+            const auto seen = [&] {
+                QCoreApplication::processEvents();
+                for (int i = 0; i < box.buttonCount(); ++i)
+                    places.emplace_back(box.button(i)->mapToGlobal(QPoint(0, 0)), box.button(i)->size());
+                sizes.push_back(box.size());
+                notes << note();
+            };
+            seen();
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QString file = programState().settings.tasksFolder() + QStringLiteral("/task%1.md5").arg(i);
+                ASSERT_EQ(sw::test::engineCheckFile(root, file), file);
+                addTask(file)->setName(names[i]);
+                window->tmrTask_Timer();
+                seen();
+            }
+        }));
+    ASSERT_EQ(notes.size(), 4);
+    for (qsizetype i = 1; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].count(QLatin1Char('\n')), i - 1) << notes[i].toStdString();
+        EXPECT_TRUE(notes[i].contains(names[i - 1])) << notes[i].toStdString();
+        EXPECT_GT(sizes[i].height(), sizes[i - 1].height()) << "step " << i;
+    }
+    EXPECT_GT(sizes[3].width(), sizes[2].width()) << "the longer name widened the box";
+    // Yes and No, after each step.
+    ASSERT_EQ(places.size(), 8u);
+    for (size_t i = 2; i < places.size(); ++i)
+        EXPECT_EQ(places[i], places[i % 2]) << "button " << i % 2 << " after step " << i / 2;
 }
 
 namespace {

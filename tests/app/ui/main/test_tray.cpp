@@ -285,12 +285,11 @@ TEST_F(Tray, DoubleClickHidesAShownWindowAndShowsAHiddenOrMinimisedOne)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindowForward)
+TEST_F(Tray, ADoubleClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindowForward)
 {
     using sw::platform::TrayBackend;
     window->show();
-    for (TrayBackend::Activation how : {TrayBackend::DoubleClick, TrayBackend::Context}) {
-        SCOPED_TRACE(int(how));
+    {
         window->showInfo();
         QPointer<frmInfo> info = window->infoWindow();
         ASSERT_TRUE(info);
@@ -299,7 +298,7 @@ TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindow
         other.show();
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "other: not active within 5 s";
-        tray->activate(how);
+        tray->activate(TrayBackend::DoubleClick);
         EXPECT_TRUE(QTest::qWaitForWindowActive(info.data())) << "info: not active within 5 s";
         EXPECT_TRUE(window->isVisible()) << "the double click does not hide the held window";
         EXPECT_FALSE(window->tray().trayMenu()->isVisible());
@@ -317,6 +316,69 @@ TEST_F(Tray, AClickOnTheIconWhileTheAboutWindowOrAQuestionIsOpenBringsThatWindow
             EXPECT_TRUE(QTest::qWaitForWindowActive(&box)) << "box: not active within 5 s";
         }));
     EXPECT_TRUE(stayed);
+}
+
+// The window manager minimises a window together with the windows it owns
+// and restores the window alone: the double click brings back the window,
+// its progress window and the question over it, the question in front.
+TEST_F(Tray, ADoubleClickBringsTheMinimisedWindowBackWithItsProgressWindowAndQuestion)
+{
+    window->show();
+    frmStatus *status = window->showProgress(QStringLiteral("Prüfen"));
+    ASSERT_TRUE(status);
+    QWidget other;
+    const sw::test::BroughtBack back = sw::test::bringBackWithQuestion(*window, *status, [&] {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "other: not active within 5 s";
+        tray->activate(sw::platform::TrayBackend::DoubleClick);
+    });
+    EXPECT_TRUE(back.minimised.isEmpty()) << back.minimised.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(back.questionInFront) << "box: not active within 5 s";
+    window->unloadProgress();
+}
+
+// While a question waits the right click still opens the menu: the menu the
+// tray opened stays, and its entries that would start a run or end the
+// program without an answer are disabled until the question is answered.
+TEST_F(Tray, WhileAQuestionWaitsTheMenuOpensWithoutTheStandardTaskAndTheEnd)
+{
+    const QString daily = taskFile(QStringLiteral("daily.md5"), QStringLiteral("Daily"));
+    window->tasks().appendRow(TaskListRow{daily, QStringLiteral("Daily"), QString(), QString(), false});
+    programState().reports.setStandardTask(daily);
+    window->show();
+    struct Entries
+    {
+        bool standard, show, end;
+    };
+    const auto entries = [&] {
+        openMenu();
+        EXPECT_TRUE(action("mnuStandardTask")->isVisible());
+        return Entries{action("mnuStandardTask")->isEnabled(), action("mnuShow")->isEnabled(),
+                       action("mnuEnd")->isEnabled()};
+    };
+    Entries whileAsked{};
+    bool menuStayed = false;
+    EXPECT_TRUE(sw::test::withRealBox(
+        [] { msgBox(QStringLiteral("Möchten Sie fortfahren?"), msgYesNo | msgQuestion); },
+        [&](frmMsg &) {
+            whileAsked = entries();
+            // What an embedding tray does on the right click: it opens the
+            // menu, then tells the program of the click.
+            QMenu *menu = window->tray().trayMenu();
+            menu->popup(QPoint(20, 20));
+            tray->activate(sw::platform::TrayBackend::Context);
+            runPostedEvents();
+            menuStayed = menu->isVisible();
+            menu->hide();
+        }));
+    EXPECT_TRUE(menuStayed);
+    EXPECT_FALSE(whileAsked.standard);
+    EXPECT_TRUE(whileAsked.show);
+    EXPECT_FALSE(whileAsked.end);
+    const Entries answered = entries();
+    EXPECT_TRUE(answered.standard);
+    EXPECT_TRUE(answered.end);
 }
 
 TEST_F(Tray, ShowDuringAHiddenScheduledRunShowsTheProgressWindowToo)

@@ -16,6 +16,7 @@
 #include "fakes.h"
 #include "fixtures/programstate.h"
 #include "platform/autostart.h"
+#include "tests/app/ui/common/shownbox.h"
 
 #include <tessellink/dataobject.h>
 
@@ -27,7 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTest>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -180,5 +183,39 @@ protected:
 
     FakeSpecialFolders folders;
 };
+
+// The main window, its progress window `status` and a question over them,
+// minimised together as the window manager does; `bringBack` runs while the
+// question waits. The titles of the windows it left minimised or hidden, or
+// "<no question>" when none opened, and whether the question came to the
+// front.
+struct BroughtBack
+{
+    QStringList minimised;
+    bool questionInFront = false;
+};
+inline BroughtBack bringBackWithQuestion(frmMain &window, QWidget &status, const std::function<void()> &bringBack)
+{
+    BroughtBack result;
+    const bool asked = withRealBox(
+        [&] {
+            msgBox(QStringLiteral("Möchten Sie die Checkfile aktualisieren?"), msgYesNo | msgQuestion, std::nullopt,
+                   &status);
+        },
+        [&](frmMsg &box) {
+            const QList<QWidget *> windows{&window, &status, &box};
+            for (QWidget *shown : windows)
+                shown->showMinimized();
+            bringBack();
+            for (QWidget *shown : windows) {
+                if (!shown->isVisible() || shown->isMinimized())
+                    result.minimised << shown->windowTitle();
+            }
+            result.questionInFront = QTest::qWaitForWindowActive(&box);
+        });
+    if (!asked)
+        result.minimised << QStringLiteral("<no question>");
+    return result;
+}
 
 } // namespace sw::test

@@ -599,6 +599,26 @@ TEST_F(LocationEditorTest, RemoveButtonFollowsTheSelection)
     EXPECT_FALSE(remove->isEnabled());
 }
 
+// Delete is the remove button's key: with rows chosen it does nothing while
+// the button is disabled, and removes them once it is enabled.
+TEST_F(LocationEditorTest, DeleteRemovesNothingWhileTheRemoveButtonIsDisabled)
+{
+    auto *remove = editor->removeButton();
+    editor->selectSpecialPlace(2);
+    editor->selectSpecialPlace(4);
+    grid->setItemSelected(1, true);
+    editor->updateRemoveButton();
+    ASSERT_TRUE(remove->isEnabled());
+    grid->setFocus(Qt::TabFocusReason);
+    remove->setEnabled(false);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->ItemCount(), 2);
+    remove->setEnabled(true);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    ASSERT_EQ(grid->ItemCount(), 1);
+    EXPECT_EQ(grid->ItemTag(0), QStringLiteral("{windir}"));
+}
+
 TEST_F(LocationEditorTest, ExceptionsDialogStoresHoweverItCloses)
 {
     wizard->task()->addElement(1, QStringLiteral("{mydocs}"), 0, QStringLiteral("*"), false, true);
