@@ -235,7 +235,7 @@ inline Findings verifyOnce(cFileHash &engine, const QString &file, bool searchNe
 // or the system's reason it cannot be read.
 inline bool givenFileReadable(const QString &file)
 {
-    if (!isExistingFile(file)) {
+    if (!existsAsNoFolder(file)) {
         std::fprintf(stderr, "not a file: %s\n", shown(file).constData());
         return false;
     }

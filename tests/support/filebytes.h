@@ -8,6 +8,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace sw::test {
 
 // The bytes of a file; "<missing>" when it cannot be read, so a comparison
@@ -41,6 +47,21 @@ inline qint64 ioCount(const QString &ioFile, const QByteArray &field)
             return line.mid(key.size()).trimmed().toLongLong();
     }
     return -1;
+}
+
+// Makes a socket file at `path` (bound and closed: the file stays).
+inline void makeSocketFile(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    ::close(fd);
+    ASSERT_EQ(bound, 0) << path.toStdString();
 }
 
 } // namespace sw::test

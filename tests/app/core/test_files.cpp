@@ -1,6 +1,7 @@
 #include "app/core/files.h"
 
 #include "fakes.h"
+#include "filebytes.h"
 #include "platform/specialfolders.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 
 namespace {
 
@@ -62,14 +58,7 @@ TEST_F(FilesTest, FileAndFolderTestsTellTheKindsApart)
 {
     // A FIFO, a device and a socket exist, but are neither a file nor a folder.
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_root + QStringLiteral("/fifo")).constData(), 0600), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray sockName = QFile::encodeName(m_root + QStringLiteral("/sock"));
-    ASSERT_LT(size_t(sockName.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, sockName.constData(), size_t(sockName.size()));
-    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-    ::close(sock);
+    sw::test::makeSocketFile(m_root + QStringLiteral("/sock"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), m_root + QStringLiteral("/null")));
     struct Case
     {

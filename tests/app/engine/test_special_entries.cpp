@@ -2,12 +2,8 @@
 // to nothing): never opened, each named with why, on creating and verifying.
 
 #include "app/engine/runverdict.h"
+#include "filebytes.h"
 #include "test_verify_support.h"
-
-#include <sys/socket.h>
-#include <sys/un.h>
-
-#include <cstring>
 
 using namespace verifytest;
 
@@ -25,15 +21,7 @@ protected:
         ASSERT_TRUE(QFile::link(root + QStringLiteral("nowhere.txt"), root + QStringLiteral("broken.txt")));
         // A regular file to the system, made up by the kernel as it is read.
         ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), root + QStringLiteral("mem.txt")));
-        // A socket, bound and closed: the file stays.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(root + QStringLiteral("sock.txt"));
-        ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-        ::close(fd);
+        sw::test::makeSocketFile(root + QStringLiteral("sock.txt"));
         QObject::connect(hash.get(), &cFileHash::Error, hash.get(),
                          [this](qint32, qint32 type, const QString &file, qint32, const QString &reasonText) {
                              if (type == cFileHash::errorDigestFailed)

@@ -1331,8 +1331,8 @@ TEST_F(Runs, AFileChangedWhileReadIsNamedWithItsReasonAndNeverStored)
     const QString checkFile = createCheckFile();
     const QStringList lines = boxLines("txtCreateHashfile");
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[1], QStringLiteral("Fehler: Die Datei \"big.bin\" wurde während des Lesens verändert; ihre "
-                                       "Prüfsumme wurde diesmal nicht übernommen."));
+    EXPECT_EQ(lines[1], QStringLiteral("Fehler: Die Datei \"%1\" wurde während des Lesens verändert; ihre "
+                                       "Prüfsumme wurde diesmal nicht übernommen.").arg(big));
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral("nicht lesbar und ausgelassen: 1 (im Protokoll genannt).")))
         << lines[3].toStdString();
     EXPECT_FALSE(readBytes(checkFile).contains("big.bin"));
