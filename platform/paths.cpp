@@ -272,6 +272,17 @@ QString workFolder()
     return work.reached.isEmpty() ? work.dir->path() : work.reached;
 }
 
+QString shownWorkPath(const QString &path)
+{
+    if (!path.startsWith(QLatin1String("/proc/self/fd/")))
+        return path;
+    const QString reached = workFolder();
+    if (path != reached && !path.startsWith(reached + QLatin1Char('/')))
+        return path;
+    const QString real = QFileInfo(reached).symLinkTarget();
+    return real.isEmpty() ? path : real + path.mid(reached.size());
+}
+
 namespace {
 uid_t &runtimeOwner()
 {

@@ -37,6 +37,10 @@ QString missingTempFolder();
 // so that a rename of the folder and another put under its name lead none
 // of its files elsewhere.
 QString workFolder();
+// A path in the work folder as a user reads it: a path that leads through
+// the held descriptor is named by the folder's real name ("/tmp/sumwright-…");
+// any other path as it stands.
+QString shownWorkPath(const QString &path);
 
 // Removes from `tempFolder` the work folders of runs that are gone: real
 // folders (never links) owned by `owner` and named by the work folder's

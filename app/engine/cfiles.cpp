@@ -265,7 +265,7 @@ QString fileFailureText(int number, const QString &path, int systemError)
                        QStringLiteral("Die Datei \"%1\" konnte nicht gelesen oder geschrieben werden."));
         break;
     }
-    text.replace(QStringLiteral("%1"), path);
+    text.replace(QStringLiteral("%1"), sw::platform::shownWorkPath(path));
     const QString reason = sw::platform::systemErrorText(systemError);
     return reason.isEmpty() ? text : text + QLatin1Char(' ') + reason;
 }

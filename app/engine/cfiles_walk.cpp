@@ -2,6 +2,7 @@
 
 #include "app/engine/cfiles.h"
 
+#include "app/core/checkfileformat.h"
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles_parts.h"
@@ -441,7 +442,9 @@ qint32 cFiles::addFiles(const QString &tmpFile, const QString &Name, const QStri
                         bool markMode, const QString &leaveOut)
 {
     m_cancel = false;
-    const QString location = sw::platform::locationFolder(Name);
+    // The walk names files as the check file's entries are read: a location
+    // written with "//" or "/./" is walked as the file system names it.
+    const QString location = checkfile::entryPath(QString(), sw::platform::locationFolder(Name));
 
     Walk walk;
     walk.listFile = tmpFile;
