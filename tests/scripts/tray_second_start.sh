@@ -10,12 +10,7 @@
 # skipped.
 set -u
 
-for tool in Xvfb icewm icesh xwininfo xdotool xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (the test needs Xvfb, icewm and the X tools x11-utils and xdotool)"
-        exit 0
-    fi
-done
+source "$(dirname "$0")/lib/xtools.bash"
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 source "$(dirname "$0")/lib/xserver.bash"
