@@ -2,6 +2,7 @@
 
 #include "app/core/checkfilereader.h"
 
+#include "app/core/taskblockkeys.h"
 #include "app/core/textcodec.h"
 
 #include <algorithm>
@@ -26,9 +27,9 @@ bool isBlockKeyLine(QByteArrayView line)
     if (equals < 0)
         return false;
     key = key.left(equals).replace(' ', QByteArray()).toUpper();
-    static const char *const kKeys[] = {"CREATED",  "CHANGED",     "NAME",     "DESCRIPTION", "UPDATE",
-                                        "START_TIME", "SAVE_EVENTS", "MESSAGES", "LOCATION",    "EXCEPTION"};
-    return std::any_of(std::begin(kKeys), std::end(kKeys), [&key](const char *k) { return key == k; });
+    return key != blockkey::files
+           && std::any_of(std::begin(blockkey::all), std::end(blockkey::all),
+                          [&key](const char *k) { return key == k; });
 }
 
 } // namespace
@@ -90,7 +91,9 @@ void TaskBlock::take(QByteArrayView line)
             m_headerEnded = true;
         return;
     }
-    if (line.first(qMin<qsizetype>(5, line.size())).toByteArray().toUpper() == "FILES" && !line.contains('\t')) {
+    constexpr qsizetype kCountKeySize = sizeof(blockkey::files) - 1;
+    if (line.first(qMin(kCountKeySize, line.size())).toByteArray().toUpper() == blockkey::files
+        && !line.contains('\t')) {
         m_inBlock = true;
         m_lines.append(line.toByteArray());
         return;

@@ -6,6 +6,7 @@
 #include "app/core/checkfilereader.h"
 #include "app/core/files.h"
 #include "app/core/language.h"
+#include "app/core/taskblockkeys.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
@@ -127,6 +128,12 @@ qint64 leadingInteger(const QString &text, qint64 low, qint64 high)
     if (rounded < double(low) || rounded > double(high))
         fail(errOverflow);
     return qint64(rounded);
+}
+
+// A block line holding a group: key=(group) and the line end.
+QString groupLine(const char *key, const QString &group)
+{
+    return blockkey::writtenKey(key) + QStringLiteral("=(") + group + QLatin1Char(')') + kCrLf;
 }
 
 bool pathExists(const QString &path)
@@ -263,7 +270,8 @@ void cTask::readBlock(const QString &source, const QString &separator, qint16 le
 
     // A location or exception group adds one element, built from its items.
     const bool elementGroup =
-        level == 1 && (parentTag == QLatin1String("LOCATION") || parentTag == QLatin1String("EXCEPTION"));
+        level == 1
+        && (parentTag == QLatin1String(blockkey::location) || parentTag == QLatin1String(blockkey::exception));
     ElementDraft element;
 
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -273,10 +281,12 @@ void cTask::readBlock(const QString &source, const QString &separator, qint16 le
 
         if (level == 0)
             readTaskValue(tag, value);
-        else if (level == 1 && parentTag == QLatin1String("START_TIME"))
+        else if (level == 1 && parentTag == QLatin1String(blockkey::startTime))
             readStartTimeValue(tag, value);
-        else if (level == 1 && (parentTag == QLatin1String("SAVE_EVENTS") || parentTag == QLatin1String("MESSAGES")))
-            readSwitchValue(parentTag == QLatin1String("SAVE_EVENTS") ? saveEvents() : messages(), tag, value);
+        else if (level == 1
+                 && (parentTag == QLatin1String(blockkey::saveEvents)
+                     || parentTag == QLatin1String(blockkey::messages)))
+            readSwitchValue(parentTag == QLatin1String(blockkey::saveEvents) ? saveEvents() : messages(), tag, value);
         else if (elementGroup)
             element.take(tag, value);
         else if (level == 2 && parentTag == QLatin1String("DAYS"))
@@ -286,8 +296,8 @@ void cTask::readBlock(const QString &source, const QString &separator, qint16 le
             readBlock(e.value, level == 0 ? QStringLiteral(", ") : QStringLiteral("<%,%>"), level == 0 ? 1 : 2, tag);
 
         if (elementGroup && i == pieces.size() - 1)
-            addElement(parentTag == QLatin1String("EXCEPTION") ? elementException : elementLocation, element.name,
-                       element.type, element.files, element.subfolders, element.hidden);
+            addElement(parentTag == QLatin1String(blockkey::exception) ? elementException : elementLocation,
+                       element.name, element.type, element.files, element.subfolders, element.hidden);
     }
 }
 
@@ -308,18 +318,18 @@ void cTask::ElementDraft::take(const QString &tag, const QString &value)
 
 void cTask::readTaskValue(const QString &tag, const QString &value)
 {
-    if (tag == QLatin1String("FILES"))
+    if (tag == QLatin1String(blockkey::files))
         m_fileCount =
             qint32(leadingInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    else if (tag == QLatin1String("CREATED"))
+    else if (tag == QLatin1String(blockkey::created))
         m_created = value;
-    else if (tag == QLatin1String("CHANGED"))
+    else if (tag == QLatin1String(blockkey::changed))
         m_changed = value;
-    else if (tag == QLatin1String("NAME"))
+    else if (tag == QLatin1String(blockkey::name))
         m_name = value;
-    else if (tag == QLatin1String("DESCRIPTION"))
+    else if (tag == QLatin1String(blockkey::description))
         m_description = value;
-    else if (tag == QLatin1String("UPDATE"))
+    else if (tag == QLatin1String(blockkey::update))
         m_update = taskblock::isYes(value);
 }
 
@@ -524,8 +534,8 @@ QString cTask::blockLineText(const QByteArray &line) const
     // A location or exception that exists under the bytes of its name was
     // made here; anything else was made on Windows.
     const QString kept = decodeFileName(line);
-    if (kept.startsWith(QLatin1String("location=("), Qt::CaseInsensitive)
-        || kept.startsWith(QLatin1String("exception=("), Qt::CaseInsensitive)) {
+    if (kept.startsWith(blockkey::writtenKey(blockkey::location) + QStringLiteral("=("), Qt::CaseInsensitive)
+        || kept.startsWith(blockkey::writtenKey(blockkey::exception) + QStringLiteral("=("), Qt::CaseInsensitive)) {
         cTask probe;
         try {
             probe.readBlock(kept, kCrLf, 0, QString());
@@ -576,23 +586,24 @@ void cTask::loadFolderSettings()
 
 QString cTask::toString(bool withoutHeader) const
 {
+    using blockkey::writtenKey;
     using taskblock::writeLine;
     QString text;
     if (!withoutHeader) {
         text += checkfile::blockCountLine() + kCrLf;
-        text += writeLine(QStringLiteral("created"), m_created) + kCrLf;
-        text += writeLine(QStringLiteral("changed"), m_changed) + kCrLf;
-        text += writeLine(QStringLiteral("name"), m_name) + kCrLf;
-        text += writeLine(QStringLiteral("description"), m_description) + kCrLf;
-        text += writeLine(QStringLiteral("update"), taskblock::yesNo(m_update)) + kCrLf;
-        text += QStringLiteral("start_time=(") + startTime()->toString() + QLatin1Char(')') + kCrLf;
-        text += QStringLiteral("save_events=(") + saveEvents()->toString() + QLatin1Char(')') + kCrLf;
-        text += QStringLiteral("messages=(") + messages()->toString() + QLatin1Char(')') + kCrLf;
+        text += writeLine(writtenKey(blockkey::created), m_created) + kCrLf;
+        text += writeLine(writtenKey(blockkey::changed), m_changed) + kCrLf;
+        text += writeLine(writtenKey(blockkey::name), m_name) + kCrLf;
+        text += writeLine(writtenKey(blockkey::description), m_description) + kCrLf;
+        text += writeLine(writtenKey(blockkey::update), taskblock::yesNo(m_update)) + kCrLf;
+        text += groupLine(blockkey::startTime, startTime()->toString());
+        text += groupLine(blockkey::saveEvents, saveEvents()->toString());
+        text += groupLine(blockkey::messages, messages()->toString());
     }
     for (const auto &location : m_locations)
-        text += QStringLiteral("location=(") + location->toString() + QLatin1Char(')') + kCrLf;
+        text += groupLine(blockkey::location, location->toString());
     for (const auto &exception : m_exceptions)
-        text += QStringLiteral("exception=(") + exception->toString() + QLatin1Char(')') + kCrLf;
+        text += groupLine(blockkey::exception, exception->toString());
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "app/engine/taskblock.h"
 
 #include "app/core/language.h"
+#include "app/core/taskblockkeys.h"
 #include "app/core/textcodec.h"
 
 #include <QSet>
@@ -376,20 +377,20 @@ public:
     bool block(const QList<QString> &lines, bool required = true)
     {
         QList<Item> items;
-        if (!readItems(lines, QString(), items, {"LOCATION", "EXCEPTION"}))
+        if (!readItems(lines, QString(), items, {blockkey::location, blockkey::exception}))
             return false;
         return matches(items, QString(),
-                       {{"FILES", Kind::Count},
-                        {"CREATED", Kind::Text},
-                        {"CHANGED", Kind::Text},
-                        {"NAME", Kind::Text},
-                        {"DESCRIPTION", Kind::Text},
-                        {"UPDATE", Kind::YesNo},
-                        {"START_TIME", Kind::Schedule},
-                        {"SAVE_EVENTS", Kind::Switches},
-                        {"MESSAGES", Kind::Switches},
-                        {"LOCATION", Kind::Element},
-                        {"EXCEPTION", Kind::Element}},
+                       {{blockkey::files, Kind::Count},
+                        {blockkey::created, Kind::Text},
+                        {blockkey::changed, Kind::Text},
+                        {blockkey::name, Kind::Text},
+                        {blockkey::description, Kind::Text},
+                        {blockkey::update, Kind::YesNo},
+                        {blockkey::startTime, Kind::Schedule},
+                        {blockkey::saveEvents, Kind::Switches},
+                        {blockkey::messages, Kind::Switches},
+                        {blockkey::location, Kind::Element},
+                        {blockkey::exception, Kind::Element}},
                        required);
     }
 
@@ -510,8 +511,8 @@ QString blockDamage(const QList<QString> &lines)
             continue;
         }
         BlockCheck alone;
-        const bool repeated = !key->isEmpty() && *key != QLatin1String("LOCATION")
-                              && *key != QLatin1String("EXCEPTION") && seen.contains(*key);
+        const bool repeated = !key->isEmpty() && *key != QLatin1String(blockkey::location)
+                              && *key != QLatin1String(blockkey::exception) && seen.contains(*key);
         seen.insert(*key);
         if (repeated || !alone.block({line}, false))
             ++damaged;

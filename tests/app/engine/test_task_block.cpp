@@ -2,6 +2,7 @@
 // block cannot carry as they are, and reading task files and plain check files.
 
 #include "app/core/datekeys.h"
+#include "app/core/taskblockkeys.h"
 #include "app/core/textcodec.h"
 #include "app/engine/task.h"
 #include "app/engine/taskblock.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -324,6 +326,36 @@ TEST_F(TaskBlock, RoundTripsThroughATaskFile)
         // Written again, the block is the same text.
         EXPECT_EQ(read.toString(), written.toString());
     }
+}
+
+// The table of keys: the writer writes a line for each key, in the table's
+// order, and the check-file reader knows each key but the count's as a line
+// of a block whose first line is missing.
+TEST_F(TaskBlock, EveryKeyOfTheTableIsWrittenAndKnownToTheReader)
+{
+    cTask written;
+    baseTask(written);
+    written.addElement(0, QStringLiteral("/data"), 0);
+    written.addElement(1, QStringLiteral("/data/alt"), 0);
+    const QStringList lines = written.toString().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(blockkey::all)));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString key = QString::fromLatin1(blockkey::all[i]);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_TRUE(lines.at(i).startsWith(key.toLower() + QLatin1Char('='))) << lines.at(i).toStdString();
+        if (key == QLatin1String(blockkey::files))
+            continue;
+        cTask read;
+        read.setFilename(
+            writeFile(QStringLiteral("stray.md5"), kBlockHeader + lines.at(i) + QStringLiteral("\r\n\r\n") + kEntry));
+        EXPECT_TRUE(read.loadFromFile());
+        EXPECT_EQ(read.damageText(), QStringLiteral("Im Auftragsblock fehlt \"files\"."));
+    }
+    // A line of another key is no block's: the file is a plain check file.
+    cTask plain;
+    plain.setFilename(
+        writeFile(QStringLiteral("plain.md5"), kBlockHeader + QStringLiteral("other=\"x\"\r\n\r\n") + kEntry));
+    EXPECT_FALSE(plain.loadFromFile());
 }
 
 TEST_F(TaskBlock, OrdinaryValuesAreWrittenWithoutEscapes)
