@@ -17,13 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace runfiles {
-template<typename Item>
-class LookAhead;
-} // namespace runfiles
-
 namespace checkfile {
-class LineReader;
 class Writer;
 } // namespace checkfile
 class PathCounts;
@@ -344,10 +338,6 @@ signals:
 private:
     // Ends a run on every way out (runguard.h).
     class RunGuard;
-    // The state of one verification, passed between its steps.
-    struct VerifyRun;
-    // The state of one task update, passed between its steps.
-    struct TaskUpdate;
 
     // Marks a run as active with its counters and result cleared; returns its start time.
     double beginRun();
@@ -374,122 +364,13 @@ private:
     // Refuses a damaged task file as invalid, with the words for its damage.
     void refuseDamagedTask(const cTask &task);
 
-    // The steps of checkFile. Tells a task file from a plain check file and
-    // finds the root and what is searched; false (and errorInvalidFile) for
-    // anything else.
-    bool classifyCheckFile(VerifyRun &run);
-    // Its first step: a task file or a check file of either program, a file
-    // of neither kind refused (false); sets the run's mode.
-    bool tellKindOfFile(VerifyRun &run);
-    // For a plain check file: the root its entries lie below, and what is
-    // searched; false (and errorInvalidFile) for a damaged root line.
-    bool findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census);
-    // Walks the locations for the new-file search and opens the work files.
-    void prepareVerification(VerifyRun &run);
-    // Reads the check file, copying its header and verifying every entry.
-    void verifyEntries(VerifyRun &run);
-    // One line of the check file as a reading thread made it, ahead of its turn.
-    struct VerifyLine;
-    // Cuts the check file into stretches and makes their lines on the reading threads.
-    class CheckFileStretches;
-    // Takes one line of the check file at its turn (`fileLine` its number in
-    // the file, from 1): copies a header line, names a damaged or cut one,
-    // verifies an entry. True when the events get a turn after it.
-    bool verifyLine(VerifyRun &run, runfiles::LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine);
-    // Copies a line before the first entry (header, root line, task block).
-    void copyHeaderLine(VerifyRun &run, const QString &text, const QByteArray &bytes);
-    // The full path an entry's path text names: a full path as it stands, a
-    // relative one below the root (or beside the check file without one).
-    static QString entryFullPath(const VerifyRun &run, QStringView pathText);
-    // An entry's line as written back, and what was judged of an entry before its turn.
-    struct EntryBytes;
-    struct Judged;
-    // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
-    // `judged`: what was judged already for `fullPath`, when it was (only
-    // for a path without a backslash). A path written with backslashes may
-    // be replaced in `fullPath`.
-    void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
-                     std::optional<Judged> judged);
-    // Names a line of the check file that names no file it could verify, as
-    // an error of the run shown as `shown`, with why, as the run's progress.
-    void nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason);
-    // The same without the progress, for any reason `why` a line or its file
-    // was left out: logged, counted and listed under `shown`, with the words
-    // for why (when there are any).
-    void recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown, const QString &reason);
-    // An entry whose full path is longer than any file's: refused as invalid, kept.
-    void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
-    void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
-    void nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes, qint64 line);
-    // An entry line whose digest or name is damaged (line: its number in the
-    // file): named, judged by nothing, kept as its bytes stand.
-    void nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath, checkfile::EntryDamage damage,
-                         qint64 line, const EntryBytes &bytes);
-    // An entry whose file is not there: deleted, or waiting for its location.
-    void entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
-    // An entry whose file could not be examined or read: an error, kept.
-    void keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
-                         const FileState &state);
-    // Names an entry the walk met that is no regular file (listed as left
-    // out, its error raised) as an error of the run in the event log; an
-    // entry of the check file naming it is not named again.
-    void nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped);
-    void keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
-                         const QString &why);
-    // Names a folder that could not be searched once as an error of the run
-    // (a folder below one already named is not named again); `raise` also
-    // lists it as left out and raises errorFolderUnreadable.
-    void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
-    // True when the path lies in a location of the task that is gone.
-    static bool inMissingLocation(const VerifyRun &run, const QString &path);
-    // True when the missing `path` lies in a folder that went away while the
-    // run went on, after the run saw it (`walked`: the walk listed the path);
-    // the folder is named once, and its files are not judged.
-    bool inVanishedFolder(VerifyRun &run, const QString &path, bool walked);
-    // Whether the walk listed a file below `folder`.
-    bool walkListedBelow(const QString &folder) const;
-    static void noteSeenFolder(VerifyRun &run, const QString &path);
-    // Names a folder that went away or came while the run went on.
-    void nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason);
-    void nameAppearedFolders(VerifyRun &run);
-    // The verdicts of leavesHome for the folders asked about.
-    struct FolderVerdicts;
-    // True when the entry's file lies outside where the check file's entries
-    // belong: its root, or the task's locations. `folderOutside` keeps the
-    // verdict for each folder asked about.
-    static bool leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path);
-    // What the walk found and no entry named: hashed and appended as new.
-    void verifyNewFiles(VerifyRun &run);
-    // The walk's files that no entry named, in the walk's order (without digests).
-    FindingList unverifiedListedFiles(VerifyRun &run);
-    // Its second part, from the first listed file (`raw`) that is not the
-    // next verified one: the paths left on either side are counted, the
-    // smaller side in a table, and each listed file no verification is left
-    // over for is new (or one the cut last line may have named). `listedCount`
-    // and `verifiedCount` are the files left on each side (-1: not known).
-    void judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, QByteArrayView raw,
-                       FindingList::Reader &verified, bool verifiedLeft, qint64 listedCount, qint64 verifiedCount,
-                       FindingList &fresh);
-    // Hashes one new file and appends it as new, or names it as an error;
-    // a file the cut last line may have named (`cutLine`) is appended and
-    // named as not judged.
-    void addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine = false);
-    // Closes the work files, writes the count and the report, ends the run.
-    void finishVerification(VerifyRun &run, RunGuard &guard);
+    // The steps of a verification, with the state they pass between them
+    // (cfilehash_verify.cpp).
+    struct VerifySteps;
 
-    // The steps of changeTask.
-    // The entries copied as they are under the new header and block.
-    QString updateHeaderOnly(TaskUpdate &update);
-    // Entries of files leaving the task dropped, files joining it appended.
-    QString updateFileEntries(TaskUpdate &update);
-    // The task file's entries copied, but for those of files leaving the task.
-    void copyKeptEntries(TaskUpdate &update, QStringList drop);
-    // The files joining the task hashed and appended.
-    void appendJoiningFiles(TaskUpdate &update);
-    // Opens the task file's replacement and writes the header and block.
-    void beginTaskOutput(TaskUpdate &update);
-    // Writes the count and replaces the task file unless cancelled.
-    QString endTaskOutput(TaskUpdate &update, qint64 count);
+    // The steps of changeTask, with the state they pass between them
+    // (cfilehash_changetask.cpp).
+    struct TaskUpdateSteps;
     void hashOBJ_Status(qint16 percent);
     // Walks the task's locations into the file list and marks and purges the
     // exceptions (and `excludePath`, the run's own output, when listed).
@@ -520,17 +401,9 @@ private:
     // Appends the run report of the verified task file to task.logFile;
     // `runStart` is the run's start as the report shows it.
     void writeLog(const QString &runStart);
-    // The steps of writeLog and the state passed between them.
-    struct ReportRun;
-    // One section of the report.
-    struct ReportSection;
-    // The report's head and counts.
-    QString reportSummary(const ReportRun &report, const QString &runStart);
-    // The report's sections, in their order, each due when it has lines to list.
-    std::vector<ReportSection> reportSections(const ReportRun &report) const;
-    // Adds the summary and the due sections to the report file, replaced in one step.
-    void appendReport(const ReportRun &report, const QString &summary);
-    void writeReportSection(const ReportRun &report, const ReportSection &section, QIODevice &out, qint64 &linesRead);
+    // The steps of writeLog, with the state they pass between them
+    // (cfilehash_report.cpp).
+    struct ReportSteps;
 
     std::shared_ptr<cTask> m_task;
     bool m_cancel = false;

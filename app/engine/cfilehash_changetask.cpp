@@ -201,9 +201,7 @@ FileChanges fileChanges(const QStringList &oldLines, const QStringList &newLines
     return changes;
 }
 
-} // namespace
-
-struct cFileHash::TaskUpdate
+struct TaskUpdate
 {
     // The edited task; the run keeps its own reference.
     std::shared_ptr<cTask> task;
@@ -225,6 +223,28 @@ struct cFileHash::TaskUpdate
     QSet<QString> kept;
 };
 
+} // namespace
+
+// The steps of a task update, on the engine that runs it: each takes the
+// state of the update (TaskUpdate).
+struct cFileHash::TaskUpdateSteps
+{
+    cFileHash &engine;
+
+    // The entries copied as they are under the new header and block.
+    QString updateHeaderOnly(TaskUpdate &update);
+    // Entries of files leaving the task dropped, files joining it appended.
+    QString updateFileEntries(TaskUpdate &update);
+    // The task file's entries copied, but for those of files leaving the task.
+    void copyKeptEntries(TaskUpdate &update, QStringList drop);
+    // The files joining the task hashed and appended.
+    void appendJoiningFiles(TaskUpdate &update);
+    // Opens the task file's replacement and writes the header and block.
+    void beginTaskOutput(TaskUpdate &update);
+    // Writes the count and replaces the task file unless cancelled.
+    QString endTaskOutput(TaskUpdate &update, qint64 count);
+};
+
 cFileHash::RunResult cFileHash::updateTask()
 {
     if (m_active)
@@ -237,6 +257,7 @@ cFileHash::RunResult cFileHash::updateTask()
         RunGuard guard(*this, beginRun());
         m_currentModus = modusTask;
         TaskUpdate update;
+        TaskUpdateSteps steps{*this};
         update.task = m_task;
         if (!update.task) {
             raiseError(modusTask, errorInvalidFile);
@@ -268,11 +289,11 @@ cFileHash::RunResult cFileHash::updateTask()
         update.newLines = elementLines(update.task->toString(true));
         try {
             if (update.oldLines == update.newLines)
-                result = updateHeaderOnly(update);
+                result = steps.updateHeaderOnly(update);
             else if (needsFullRehash(update.oldLines, update.newLines))
                 rehash = true;
             else
-                result = updateFileEntries(update);
+                result = steps.updateFileEntries(update);
         } catch (const cFilesError &error) {
             reportEngineError(error.description);
             result.clear();
@@ -292,53 +313,53 @@ cFileHash::RunResult cFileHash::updateTask()
     return endResult();
 }
 
-void cFileHash::beginTaskOutput(TaskUpdate &update)
+void cFileHash::TaskUpdateSteps::beginTaskOutput(TaskUpdate &update)
 {
     update.out = std::make_unique<SaveFile>(update.output);
     update.out->useNewFileMode();
     openOrFail(*update.out, QIODevice::WriteOnly);
     update.writer = std::make_unique<checkfile::Writer>(*update.out);
-    if (!update.writer->header(m_fileHeader, QString(), currentDateTime())
+    if (!update.writer->header(engine.m_fileHeader, QString(), currentDateTime())
         || !update.writer->taskBlock(update.task->toString(false)))
         failSave(*update.out, update.output);
 }
 
-QString cFileHash::endTaskOutput(TaskUpdate &update, qint64 count)
+QString cFileHash::TaskUpdateSteps::endTaskOutput(TaskUpdate &update, qint64 count)
 {
     SaveFile &out = *update.out;
     if (!update.writer->count(count))
         failSave(out, update.output);
-    if (m_cancel) {
+    if (engine.m_cancel) {
         out.cancelWriting();
-        raiseStatus(modusTask, stepCancelled, 0);
+        engine.raiseStatus(modusTask, stepCancelled, 0);
         return QString();
     }
     if (!out.commit())
         runfiles::failSave(out, update.output);
-    raiseStatus(modusTask, stepDone, 100);
+    engine.raiseStatus(modusTask, stepDone, 100);
     return update.output;
 }
 
-QString cFileHash::updateHeaderOnly(TaskUpdate &update)
+QString cFileHash::TaskUpdateSteps::updateHeaderOnly(TaskUpdate &update)
 {
     // Only the header, name, description, schedule or switches changed.
-    m_currentFile = QStringLiteral("-");
-    raiseStatus(modusTask, stepCollecting, 0);
+    engine.m_currentFile = QStringLiteral("-");
+    engine.raiseStatus(modusTask, stepCollecting, 0);
     // The entries as they stand in the file, never the count it states.
     const qint32 total = qint32(entryCensus(update.output).entries());
-    m_currentFiles = total;
-    m_fileCount = total;
+    engine.m_currentFiles = total;
+    engine.m_fileCount = total;
     beginTaskOutput(update);
     // The count is known: the progress window shows it from here on.
-    raiseStatus(modusTask, stepHashing, 5);
+    engine.raiseStatus(modusTask, stepHashing, 5);
     EntryReader reader(update.output);
     QString text;
     qint64 n = 0;
     qint64 entries = 0;
-    while (!m_cancel && reader.next(text)) {
+    while (!engine.m_cancel && reader.next(text)) {
         ++n;
-        m_currentFiles = qint32(n);
-        raiseStatus(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
+        engine.m_currentFiles = qint32(n);
+        engine.raiseStatus(modusTask, stepFileProgress, progress(double(n), double(total), 95, 5));
         putLine(*update.out, text, update.output);
         if (checkfile::Reader::entry(text).hasTab)
             ++entries;
@@ -349,38 +370,39 @@ QString cFileHash::updateHeaderOnly(TaskUpdate &update)
     return endTaskOutput(update, entries);
 }
 
-QString cFileHash::updateFileEntries(TaskUpdate &update)
+QString cFileHash::TaskUpdateSteps::updateFileEntries(TaskUpdate &update)
 {
     // Only single-file locations or exceptions were added or removed.
-    raiseStatus(modusTask, stepCollecting, 0);
+    engine.raiseStatus(modusTask, stepCollecting, 0);
     const FileChanges changes = fileChanges(update.oldLines, update.newLines);
 
-    m_files.killFile(listFilePath());
+    engine.m_files.killFile(engine.listFilePath());
     update.stored->Clear(false);
     update.stored->readHeader(changes.walk, kCrLf);
     update.stored->resolveRelativeNames(cFiles().getPath(absoluteFileName(update.output)) + QLatin1Char('/'));
-    const qint32 listed = collectTaskFiles(update.stored, modusTask, -1);
-    m_fileCount = qint32(entryCensus(update.output).entries()) + listed;
+    const qint32 listed = engine.collectTaskFiles(update.stored, modusTask, -1);
+    engine.m_fileCount = qint32(entryCensus(update.output).entries()) + listed;
 
     beginTaskOutput(update);
-    raiseStatus(modusTask, stepHashing, 5);
+    engine.raiseStatus(modusTask, stepHashing, 5);
     update.onceEach = locationsOverlap(*update.task);
     copyKeptEntries(update, changes.drop);
-    if (!m_cancel)
+    if (!engine.m_cancel)
         appendJoiningFiles(update);
     const QString result = endTaskOutput(update, update.written);
-    m_files.killFile(listFilePath());
+    engine.m_files.killFile(engine.listFilePath());
     return result;
 }
 
-void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
+void cFileHash::TaskUpdateSteps::copyKeptEntries(TaskUpdate &update, QStringList drop)
 {
     EntryReader reader(update.output);
     QString text;
-    while (!m_cancel && reader.next(text)) {
+    while (!engine.m_cancel && reader.next(text)) {
         ++update.lines;
-        m_currentFiles = qint32(update.lines);
-        raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
+        engine.m_currentFiles = qint32(update.lines);
+        engine.raiseStatus(modusTask, stepFileProgress,
+                           progress(double(update.lines), double(engine.m_fileCount), 95, 5));
         // A whole path is compared, never a part of a longer one.
         const checkfile::EntryLine entry = checkfile::Reader::entry(text);
         if (entry.hasTab && drop.removeOne(entry.path)) {
@@ -402,9 +424,9 @@ void cFileHash::copyKeptEntries(TaskUpdate &update, QStringList drop)
     }
 }
 
-void cFileHash::appendJoiningFiles(TaskUpdate &update)
+void cFileHash::TaskUpdateSteps::appendJoiningFiles(TaskUpdate &update)
 {
-    QFile list(listFilePath());
+    QFile list(engine.listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         return;
     checkfile::LineReader listLines(list);
@@ -412,23 +434,24 @@ void cFileHash::appendJoiningFiles(TaskUpdate &update)
     listLines.next(countLine);
     LookAhead<ListedFile> entries([&listLines](ListedFile &entry) { return nextListedFile(listLines, entry); });
     ListedFile entry;
-    while (!m_cancel && entries.take(entry)) {
+    while (!engine.m_cancel && entries.take(entry)) {
         const QString &path = entry.path;
         const bool listable = entry.listable;
         ++update.lines;
-        m_currentFile = path;
-        m_currentFiles = qint32(update.lines);
-        raiseStatus(modusTask, stepFileProgress, progress(double(update.lines), double(m_fileCount), 95, 5));
+        engine.m_currentFile = path;
+        engine.m_currentFiles = qint32(update.lines);
+        engine.raiseStatus(modusTask, stepFileProgress,
+                           progress(double(update.lines), double(engine.m_fileCount), 95, 5));
         if (update.onceEach && update.kept.contains(path)) {
             engineYield();
             continue;
         }
-        nameFilesAhead(*hashOBJ, entries, pathAhead);
+        nameFilesAhead(*engine.hashOBJ, entries, pathAhead);
         // A name with a line break cannot stand on a line of the file.
-        const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+        const QString digest = listable ? engine.hashOBJ->getFileHash(path) : QString();
         if (digest.isEmpty()) {
-            if (!m_cancel)
-                raiseError(modusTask, errorDigestFailed);
+            if (!engine.m_cancel)
+                engine.raiseError(modusTask, errorDigestFailed);
         } else {
             if (!update.writer->entry(digest, path))
                 failSave(*update.out, update.output);

@@ -179,10 +179,8 @@ bool hasTwoDots(QStringView text)
     return false;
 }
 
-} // namespace
-
 // An entry's line as written back, encoded with its line end, and where its TAB stands.
-struct cFileHash::EntryBytes
+struct EntryBytes
 {
     QByteArray bytes;
     qsizetype tab = 0;
@@ -191,7 +189,7 @@ struct cFileHash::EntryBytes
 // What was judged of an entry's full path before its turn: whether its
 // file lies outside where the entries belong, and whether it is the
 // check file itself; and its line as written back with its digest unchanged.
-struct cFileHash::Judged
+struct Judged
 {
     bool outside = false;
     bool self = false;
@@ -201,14 +199,14 @@ struct cFileHash::Judged
 // The verdicts of leavesHome for the folders asked about: each folder's
 // in a table, the last one's also at hand (the entries of a folder
 // mostly follow one another).
-struct cFileHash::FolderVerdicts
+struct FolderVerdicts
 {
     QHash<QString, bool> byFolder;
     QString last;
     bool lastOutside = false;
 };
 
-struct cFileHash::VerifyRun
+struct VerifyRun
 {
     // The run keeps its own reference: a handler may hand the engine another task.
     std::shared_ptr<cTask> task;
@@ -307,12 +305,12 @@ struct cFileHash::VerifyRun
     }
     // The same from an entry's line made already (its bytes with the line end):
     // as it stands, or with another digest before its TAB.
-    void putEntry(const cFileHash::EntryBytes &line)
+    void putEntry(const EntryBytes &line)
     {
         appendPending(line.bytes);
         flushWhenFull();
     }
-    void putEntry(QStringView digest, const cFileHash::EntryBytes &line)
+    void putEntry(QStringView digest, const EntryBytes &line)
     {
         appendFileName(pending, digest);
         appendPending(QByteArrayView(line.bytes).sliced(line.tab));
@@ -340,6 +338,112 @@ struct cFileHash::VerifyRun
     }
 };
 
+} // namespace
+
+// The steps of a verification, on the engine that runs it: each takes the
+// state of the run (VerifyRun).
+struct cFileHash::VerifySteps
+{
+    cFileHash &engine;
+
+    // Tells a task file from a plain check file and finds the root and what
+    // is searched; false (and errorInvalidFile) for anything else.
+    bool classifyCheckFile(VerifyRun &run);
+    // Its first step: a task file or a check file of either program, a file
+    // of neither kind refused (false); sets the run's mode.
+    bool tellKindOfFile(VerifyRun &run);
+    // For a plain check file: the root its entries lie below, and what is
+    // searched; false (and errorInvalidFile) for a damaged root line.
+    bool findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census);
+    // Walks the locations for the new-file search and opens the work files.
+    void prepareVerification(VerifyRun &run);
+    // Reads the check file, copying its header and verifying every entry.
+    void verifyEntries(VerifyRun &run);
+    // One line of the check file as a reading thread made it, ahead of its turn.
+    struct VerifyLine;
+    // Cuts the check file into stretches and makes their lines on the reading threads.
+    class CheckFileStretches;
+    // Takes one line of the check file at its turn (`fileLine` its number in
+    // the file, from 1): copies a header line, names a damaged or cut one,
+    // verifies an entry. True when the events get a turn after it.
+    bool verifyLine(VerifyRun &run, runfiles::LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine);
+    // Copies a line before the first entry (header, root line, task block).
+    void copyHeaderLine(VerifyRun &run, const QString &text, const QByteArray &bytes);
+    // The full path an entry's path text names: a full path as it stands, a
+    // relative one below the root (or beside the check file without one).
+    static QString entryFullPath(const VerifyRun &run, QStringView pathText);
+    // Verifies one entry (its full path as entryFullPath gives it): changed, deleted or unreadable.
+    // `judged`: what was judged already for `fullPath`, when it was (only
+    // for a path without a backslash). A path written with backslashes may
+    // be replaced in `fullPath`.
+    void verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
+                     std::optional<Judged> judged);
+    // Names a line of the check file that names no file it could verify, as
+    // an error of the run shown as `shown`, with why, as the run's progress.
+    void nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason);
+    // The same without the progress, for any reason `why` a line or its file
+    // was left out: logged, counted and listed under `shown`, with the words
+    // for why (when there are any).
+    void recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown, const QString &reason);
+    // An entry whose full path is longer than any file's: refused as invalid, kept.
+    void refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
+    void nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
+    void nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes, qint64 line);
+    // An entry line whose digest or name is damaged (line: its number in the
+    // file): named, judged by nothing, kept as its bytes stand.
+    void nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath, checkfile::EntryDamage damage,
+                         qint64 line, const EntryBytes &bytes);
+    // An entry whose file is not there: deleted, or waiting for its location.
+    void entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath);
+    // An entry whose file could not be examined or read: an error, kept.
+    void keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
+                         const FileState &state);
+    // Names an entry the walk met that is no regular file (listed as left
+    // out, its error raised) as an error of the run in the event log; an
+    // entry of the check file naming it is not named again.
+    void nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped);
+    void keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
+                         const QString &why);
+    // Names a folder that could not be searched once as an error of the run
+    // (a folder below one already named is not named again); `raise` also
+    // lists it as left out and raises errorFolderUnreadable.
+    void nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise);
+    // True when the path lies in a location of the task that is gone.
+    static bool inMissingLocation(const VerifyRun &run, const QString &path);
+    // True when the missing `path` lies in a folder that went away while the
+    // run went on, after the run saw it (`walked`: the walk listed the path);
+    // the folder is named once, and its files are not judged.
+    bool inVanishedFolder(VerifyRun &run, const QString &path, bool walked);
+    // Whether the walk listed a file below `folder`.
+    bool walkListedBelow(const QString &folder) const;
+    static void noteSeenFolder(VerifyRun &run, const QString &path);
+    // Names a folder that went away or came while the run went on.
+    void nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason);
+    void nameAppearedFolders(VerifyRun &run);
+    // True when the entry's file lies outside where the check file's entries
+    // belong: its root, or the task's locations. `folderOutside` keeps the
+    // verdict for each folder asked about.
+    static bool leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path);
+    // What the walk found and no entry named: hashed and appended as new.
+    void verifyNewFiles(VerifyRun &run);
+    // The walk's files that no entry named, in the walk's order (without digests).
+    FindingList unverifiedListedFiles(VerifyRun &run);
+    // Its second part, from the first listed file (`raw`) that is not the
+    // next verified one: the paths left on either side are counted, the
+    // smaller side in a table, and each listed file no verification is left
+    // over for is new (or one the cut last line may have named). `listedCount`
+    // and `verifiedCount` are the files left on each side (-1: not known).
+    void judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, QByteArrayView raw,
+                       FindingList::Reader &verified, bool verifiedLeft, qint64 listedCount, qint64 verifiedCount,
+                       FindingList &fresh);
+    // Hashes one new file and appends it as new, or names it as an error;
+    // a file the cut last line may have named (`cutLine`) is appended and
+    // named as not judged.
+    void addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine = false);
+    // Closes the work files, writes the count and the report, ends the run.
+    void finishVerification(VerifyRun &run, RunGuard &guard);
+};
+
 cFileHash::RunResult cFileHash::checkFile()
 {
     if (m_active)
@@ -362,14 +466,15 @@ cFileHash::RunResult cFileHash::checkFile()
     try {
         // The hashing threads start while the check file is read through.
         hashOBJ->startWorkers();
-        if (!classifyCheckFile(run))
+        VerifySteps steps{*this};
+        if (!steps.classifyCheckFile(run))
             return endResult();
-        prepareVerification(run);
-        verifyEntries(run);
+        steps.prepareVerification(run);
+        steps.verifyEntries(run);
         if (run.searchNew && !m_cancel)
-            verifyNewFiles(run);
-        nameAppearedFolders(run);
-        finishVerification(run, guard);
+            steps.verifyNewFiles(run);
+        steps.nameAppearedFolders(run);
+        steps.finishVerification(run, guard);
     } catch (const cFilesError &error) {
         reportEngineError(error.description);
     } catch (const std::exception &error) {
@@ -379,16 +484,16 @@ cFileHash::RunResult cFileHash::checkFile()
     return endResult();
 }
 
-bool cFileHash::classifyCheckFile(VerifyRun &run)
+bool cFileHash::VerifySteps::classifyCheckFile(VerifyRun &run)
 {
     if (!tellKindOfFile(run))
         return false;
-    run.modus = m_currentModus;
+    run.modus = engine.m_currentModus;
     // What is counted and shown comes from the entries themselves, never
     // from a count the file states.
     checkfile::EntryCensus census;
-    if (!givenFileCensus(run.checkPath, m_cancel, census)) {
-        raiseError(m_currentModus, errorInvalidFile);
+    if (!givenFileCensus(run.checkPath, engine.m_cancel, census)) {
+        engine.raiseError(engine.m_currentModus, errorInvalidFile);
         return false;
     }
     run.total = census.linesFromFirstEntry();
@@ -402,7 +507,7 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     // new files, or be stored anew: the file is refused as damaged.
     task->checkEntries(census);
     if (task->damage() != cTask::Damage::none) {
-        refuseDamagedTask(*task);
+        engine.refuseDamagedTask(*task);
         return false;
     }
     task->resolveRelativeNames(run.checkFolder);
@@ -412,73 +517,74 @@ bool cFileHash::classifyCheckFile(VerifyRun &run)
     return true;
 }
 
-bool cFileHash::tellKindOfFile(VerifyRun &run)
+bool cFileHash::VerifySteps::tellKindOfFile(VerifyRun &run)
 {
     const std::shared_ptr<cTask> &task = run.task;
     // Anything but a regular file is refused before it is opened: a FIFO
     // would hold the run until someone writes to it.
     const QString kind = notRegularFileKind(run.checkPath);
     if (!kind.isEmpty()) {
-        m_result.givenFileKind = kind;
-        raiseError(m_currentModus, errorInvalidFile);
+        engine.m_result.givenFileKind = kind;
+        engine.raiseError(engine.m_currentModus, errorInvalidFile);
         return false;
     }
     // The kind of file: a task file carries its own definition (read once:
     // the caller may have read it just now).
-    const bool isTask = m_taskRead == TaskRead::notRead ? task->loadFromFile() : m_taskRead == TaskRead::taskFile;
+    const bool isTask =
+        engine.m_taskRead == TaskRead::notRead ? task->loadFromFile() : engine.m_taskRead == TaskRead::taskFile;
     if (task->damage() != cTask::Damage::none) {
         // A task file cut short or without a location is refused as a file
         // of neither kind is, and says what is wrong with it.
-        m_currentModus = modusVerifyTask;
-        refuseDamagedTask(*task);
+        engine.m_currentModus = modusVerifyTask;
+        engine.refuseDamagedTask(*task);
         return false;
     }
     if (isTask) {
         run.isTask = true;
-        m_currentModus = modusVerifyTask;
+        engine.m_currentModus = modusVerifyTask;
     } else if (const runfiles::FileEnds ends = fileEnds(run.checkPath);
-               m_files.isGoodFile(run.checkPath) || (ends.cut && madeByThisProgram(ends) && [&] {
+               engine.m_files.isGoodFile(run.checkPath) || (ends.cut && madeByThisProgram(ends) && [&] {
                    // Counted as the run counts: no line longer than a check file's is held.
                    checkfile::EntryCensus probe;
-                   return givenFileCensus(run.checkPath, m_cancel, probe) && probe.entries() > 0;
+                   return givenFileCensus(run.checkPath, engine.m_cancel, probe) && probe.entries() > 0;
                }())) {
         // Cut inside its last digest, a check file of the program's is no
         // less one: its whole lines are verified.
-        m_currentModus = modusVerifyCheckFile;
+        engine.m_currentModus = modusVerifyCheckFile;
         task->loadFolderSettings();
         run.holdCutLine = ends.cut && madeByThisProgram(ends);
     } else {
-        m_result.notCheckFileReason = checkFileRefusalReason(run.checkPath);
-        raiseError(m_currentModus, errorInvalidFile);
+        engine.m_result.notCheckFileReason = checkFileRefusalReason(run.checkPath);
+        engine.raiseError(engine.m_currentModus, errorInvalidFile);
         return false;
     }
     return true;
 }
 
-bool cFileHash::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census)
+bool cFileHash::VerifySteps::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &census)
 {
     const std::shared_ptr<cTask> &task = run.task;
-    if (!m_customFolder.isEmpty()) {
-        run.root = withSlash(m_customFolder);
-        m_useCustomRoot = true;
+    if (!engine.m_customFolder.isEmpty()) {
+        run.root = withSlash(engine.m_customFolder);
+        engine.m_useCustomRoot = true;
     } else {
         qint64 rootLineNumber = 0;
         QByteArray rootBytes;
-        const QString rootLine = m_files.findRootTag(run.checkPath, &rootLineNumber, &rootBytes);
+        const QString rootLine = engine.m_files.findRootTag(run.checkPath, &rootLineNumber, &rootBytes);
         if (!rootLine.isEmpty() && !checkfile::isWholeRootLine(rootLine)) {
             // Text after the closing quote, or none: the line names no
             // folder, and no part of it is taken for one.
-            m_result.invalidReason = damagedRootLineReason(rootLineNumber, rootBytes);
-            raiseError(m_currentModus, errorInvalidFile);
+            engine.m_result.invalidReason = damagedRootLineReason(rootLineNumber, rootBytes);
+            engine.raiseError(engine.m_currentModus, errorInvalidFile);
             return false;
         }
         const QString value = rootLine.isEmpty() ? QString() : task->getTagValue(rootLine).trimmed();
         if (!value.isEmpty()) {
             run.root = withSlash(QFileInfo(value).isRelative() ? run.checkFolder + value : value);
-            m_customFolder = run.root;
-            m_useCustomRoot = true;
+            engine.m_customFolder = run.root;
+            engine.m_useCustomRoot = true;
         } else {
-            run.root = withSlash(m_files.getPath(run.checkPath));
+            run.root = withSlash(engine.m_files.getPath(run.checkPath));
         }
     }
     // A check file whose entries all name full paths (such as the hash list
@@ -490,42 +596,42 @@ bool cFileHash::findRootAndSearch(VerifyRun &run, const checkfile::EntryCensus &
     run.searchDeleted = task->saveEvents()->deletedFiles();
     run.searchNew = task->saveEvents()->newFiles() && !fullPaths;
     if (fullPaths && task->saveEvents()->newFiles())
-        m_result.newFilesNotSearched =
+        engine.m_result.newFilesNotSearched =
             getText(QStringLiteral("Reason.NoFolderToSearch"),
                     QStringLiteral("die Checkfile nennt nur volle Pfade und keinen Ordner"));
     return true;
 }
 
-void cFileHash::prepareVerification(VerifyRun &run)
+void cFileHash::VerifySteps::prepareVerification(VerifyRun &run)
 {
     // A task file that lists no files (all were gone when it was last
     // updated) is verified like any other: its folders may have files again.
-    raiseStatus(run.modus, stepStarted, 0);
+    engine.raiseStatus(run.modus, stepStarted, 0);
     // The last run's work files may be as large as the check file (its copy,
     // its list of findings, the walk's list): the system takes a while to
     // free them, and the window goes on meanwhile.
     if (run.searchNew) {
         runWithEvents([this] {
-            m_files.killFile(scratchFilePath());
-            m_files.killFile(listFilePath());
+            engine.m_files.killFile(engine.scratchFilePath());
+            engine.m_files.killFile(engine.listFilePath());
         });
-        collectTaskFiles(run.task, run.isTask ? modusTask : modusFolder, run.modus);
+        engine.collectTaskFiles(run.task, run.isTask ? modusTask : modusFolder, run.modus);
         run.scale = 92;
     }
 
     runWithEvents([this] {
-        m_files.killFile(eventLogPath());
-        m_files.killFile(tempHash());
+        engine.m_files.killFile(engine.eventLogPath());
+        engine.m_files.killFile(engine.tempHash());
     });
-    m_result.tempCheckFile = tempHash();
+    engine.m_result.tempCheckFile = engine.tempHash();
 
-    run.eventLog.setFileName(eventLogPath());
+    run.eventLog.setFileName(engine.eventLogPath());
     openOrFail(run.eventLog, QIODevice::WriteOnly | QIODevice::Append);
 
     // Folders the search for new files could not open are errors of the run;
     // the links it did not follow are logged once the entries are judged (a
     // listed file that is now such a link is an error of its entry's).
-    for (const SkippedEntry &skipped : std::as_const(m_result.skipped)) {
+    for (const SkippedEntry &skipped : std::as_const(engine.m_result.skipped)) {
         if (skipped.reason == SkippedEntry::FolderUnreadable)
             nameUnsearchedFolder(run, skipped.path, skipped.detail, false);
         else if (skipped.reason == SkippedEntry::FileUnreadable)
@@ -545,7 +651,7 @@ void cFileHash::prepareVerification(VerifyRun &run)
                 state.kind = FileState::Missing;
             if (state.kind == FileState::Missing) {
                 run.missingLocations << QDir::cleanPath(name);
-                m_result.missingLocations << checkfile::shownPath(name);
+                engine.m_result.missingLocations << checkfile::shownPath(name);
                 logFinding(run.eventLog, "ERR",
                            checkfile::shownPath(name) + QStringLiteral(" (")
                                + getText(QStringLiteral("Reason.LocationMissing"),
@@ -559,14 +665,14 @@ void cFileHash::prepareVerification(VerifyRun &run)
         addHome(run.homes, run.canonicalHomes, run.root, true);
     }
     run.runStart = formatDateTimeWithKey(currentDateTime());
-    run.out.setFileName(tempHash());
+    run.out.setFileName(engine.tempHash());
     // The count as the block states it marks where the new count goes.
     run.countText = run.isTask ? checkfile::countText(run.task->fileCount()) : QString();
 }
 
 // A line of the check file, made on a reading thread; a line that could not
 // be read fails the run only when its turn comes.
-struct cFileHash::VerifyLine
+struct cFileHash::VerifySteps::VerifyLine
 {
     QString text;
     QString path; // a line with a TAB: the full path its path text names
@@ -591,7 +697,7 @@ struct cFileHash::VerifyLine
 // and judged on one of a few threads of their own, ahead of the entries'
 // turns; nothing else touches the reader. Each thread keeps its own
 // verdicts by folder (the run's are the caller's).
-class cFileHash::CheckFileStretches
+class cFileHash::VerifySteps::CheckFileStretches
 {
 public:
     CheckFileStretches(const VerifyRun &run, QFile &in, EntryReadings &readings, int threads)
@@ -709,12 +815,12 @@ private:
     bool m_ended = false;
 };
 
-void cFileHash::verifyEntries(VerifyRun &run)
+void cFileHash::VerifySteps::verifyEntries(VerifyRun &run)
 {
     QFile in;
     openGivenOrFail(in, run.checkPath);
     // Any later write to the file, by whatever program, shows as another version.
-    m_result.checkFileVersion = sw::platform::fileVersionOf(in.handle());
+    engine.m_result.checkFileVersion = sw::platform::fileVersionOf(in.handle());
     openOrFail(run.out, QIODevice::WriteOnly | QIODevice::Append);
 
     // Entries are looked up where verifyEntry looks for them.
@@ -725,7 +831,7 @@ void cFileHash::verifyEntries(VerifyRun &run)
 
     VerifyLine current;
     qint64 fileLine = 0; // the line's number in the file, from 1
-    while (!m_cancel && lines.take(current)) {
+    while (!engine.m_cancel && lines.take(current)) {
         if (verifyLine(run, lines, current, ++fileLine))
             engineYield();
     }
@@ -733,10 +839,10 @@ void cFileHash::verifyEntries(VerifyRun &run)
     in.close();
     run.flushEntries();
     if (!run.out.flush())
-        throw fileFailure(kErrDeviceIO, tempHash());
+        throw fileFailure(kErrDeviceIO, engine.tempHash());
 }
 
-bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine)
+bool cFileHash::VerifySteps::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyLine &line, qint64 fileLine)
 {
     if (line.failed)
         throw fileFailure(kErrDeviceIO, run.checkPath);
@@ -769,8 +875,8 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
         }
         run.entries = true;
         run.lineIndex = 1;
-        m_fileCount = qint32(run.entryCount);
-        raiseStatus(run.modus, stepHashing, 5);
+        engine.m_fileCount = qint32(run.entryCount);
+        engine.raiseStatus(run.modus, stepHashing, 5);
     }
     if (entry.hasTab && run.onceEach && !line.path.isEmpty()) {
         // A second entry of a file: judged, counted and written no more.
@@ -792,7 +898,7 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
         static const QString none;
         return ahead.namedAhead ? ahead.path : none;
     };
-    nameFilesAhead(*hashOBJ, lines, entryPath);
+    nameFilesAhead(*engine.hashOBJ, lines, entryPath);
     if (line.damage != checkfile::EntryDamage::none) {
         nameDamagedLine(run, entry.digest, line.path, line.damage, fileLine, line.written);
         return false;
@@ -803,7 +909,7 @@ bool cFileHash::verifyLine(VerifyRun &run, LookAhead<VerifyLine> &lines, VerifyL
     return true;
 }
 
-void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text, const QByteArray &bytes)
+void cFileHash::VerifySteps::copyHeaderLine(VerifyRun &run, const QString &text, const QByteArray &bytes)
 {
     // Header, empty lines, root line and task block stay as they are, byte
     // for byte (`bytes`: the line with its line end); the place of the task
@@ -819,7 +925,7 @@ void cFileHash::copyHeaderLine(VerifyRun &run, const QString &text, const QByteA
     put(run.out, bytes, run.out.fileName());
 }
 
-QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
+QString cFileHash::VerifySteps::entryFullPath(const VerifyRun &run, QStringView pathText)
 {
     // A file made on Windows: "\" separates the folders of its relative entries.
     if (run.backslashSeparates && !checkfile::isFullPath(pathText) && pathText.contains(QLatin1Char('\\')))
@@ -827,8 +933,8 @@ QString cFileHash::entryFullPath(const VerifyRun &run, QStringView pathText)
     return checkfile::entryPath(run.entryBase(), pathText);
 }
 
-void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
-                            std::optional<Judged> judged)
+void cFileHash::VerifySteps::verifyEntry(VerifyRun &run, QStringView stored, QStringView pathText, QString &fullPath,
+                                         std::optional<Judged> judged)
 {
     if (checkfile::isPathTooLong(fullPath)) {
         refuseLongEntry(run, stored, pathText, fullPath);
@@ -839,9 +945,9 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     // is deleted, not also new and unreadable).
     if (run.searchNew)
         run.verifiedInOrder.append(fullPath, QStringView());
-    m_currentFiles = qint32(run.lineIndex);
-    m_currentFile = fullPath;
-    raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+    engine.m_currentFiles = qint32(run.lineIndex);
+    engine.m_currentFile = fullPath;
+    engine.raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
 
     if (judged ? judged->self : samePath(run.checkPath, fullPath)) {
         nameSelfEntry(run, stored, pathText, fullPath);
@@ -849,10 +955,10 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     }
     // The digest of a missing file fails at once; whether the file is there
     // is asked only then (one system call less for every entry).
-    const QString digest = hashOBJ->getFileHash(fullPath);
+    const QString digest = engine.hashOBJ->getFileHash(fullPath);
     FileState state;
     state.kind = FileState::Present;
-    if (digest.isEmpty() && !m_cancel) {
+    if (digest.isEmpty() && !engine.m_cancel) {
         if (const QString why = cFiles::linkReason(fullPath); !why.isEmpty()) {
             keepLinkedEntry(run, stored, pathText, fullPath, why);
             return;
@@ -864,12 +970,12 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         entryGone(run, stored, pathText, fullPath);
         return;
     }
-    if (!m_cancel && (judged ? judged->outside : leavesHome(run, run.folderOutside, fullPath))) {
+    if (!engine.m_cancel && (judged ? judged->outside : leavesHome(run, run.folderOutside, fullPath))) {
         logFinding(run.eventLog, "OUT", fullPath);
-        m_result.outside.append(fullPath);
+        engine.m_result.outside.append(fullPath);
     }
     if (digest.isEmpty()) {
-        if (!m_cancel)
+        if (!engine.m_cancel)
             keepUnreadEntry(run, stored, pathText, fullPath, state);
     } else {
         noteSeenFolder(run, fullPath);
@@ -877,7 +983,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
         const bool unchanged = checkfile::sameDigest(stored, digest);
         if (!unchanged) {
             logFinding(run.eventLog, "CHA", fullPath);
-            addFinding(whichChanged, digest, fullPath, !run.isTask);
+            engine.addFinding(whichChanged, digest, fullPath, !run.isTask);
         }
         // An unchanged entry keeps its digest as it was written.
         if (!judged)
@@ -890,7 +996,7 @@ void cFileHash::verifyEntry(VerifyRun &run, QStringView stored, QStringView path
     }
 }
 
-void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes, qint64 line)
+void cFileHash::VerifySteps::nameCutLine(VerifyRun &run, const QString &text, const QByteArray &bytes, qint64 line)
 {
     // What is left of the line names no file the check file was made
     // with (a shorter path may well exist): it is named, not verified.
@@ -915,8 +1021,8 @@ void cFileHash::nameCutLine(VerifyRun &run, const QString &text, const QByteArra
                       .arg(line));
 }
 
-void cFileHash::nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath,
-                                checkfile::EntryDamage damage, qint64 line, const EntryBytes &bytes)
+void cFileHash::VerifySteps::nameDamagedLine(VerifyRun &run, QStringView stored, const QString &fullPath,
+                                             checkfile::EntryDamage damage, qint64 line, const EntryBytes &bytes)
 {
     // A digest that is not one, or a line that names no file, says nothing
     // about a file: the line is named with what is wrong (by its file, or by
@@ -934,22 +1040,24 @@ void cFileHash::nameDamagedLine(VerifyRun &run, QStringView stored, const QStrin
     ++run.written;
 }
 
-void cFileHash::nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason)
+void cFileHash::VerifySteps::nameInvalidLine(VerifyRun &run, const QString &shown, const QString &reason)
 {
-    m_currentFiles = qint32(run.lineIndex);
-    m_currentFile = shown;
-    raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
+    engine.m_currentFiles = qint32(run.lineIndex);
+    engine.m_currentFile = shown;
+    engine.raiseStatus(run.modus, stepFileProgress, progress(double(run.lineIndex), double(run.total), run.scale, 5));
     recordSkipped(run, SkippedEntry::InvalidLine, shown, reason);
 }
 
-void cFileHash::recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown, const QString &reason)
+void cFileHash::VerifySteps::recordSkipped(VerifyRun &run, SkippedEntry::Reason why, const QString &shown,
+                                           const QString &reason)
 {
     logFinding(run.eventLog, "ERR", shown + reportReason(why, reason));
-    addFailed(shown);
-    m_result.skipped.append(SkippedEntry{why, shown, reason});
+    engine.addFailed(shown);
+    engine.m_result.skipped.append(SkippedEntry{why, shown, reason});
 }
 
-void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
+void cFileHash::VerifySteps::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView pathText,
+                                             const QString &fullPath)
 {
     // No file can have such a name: the line is refused as invalid, named
     // only by its beginning, and kept in the copy as it stands.
@@ -960,12 +1068,13 @@ void cFileHash::refuseLongEntry(VerifyRun &run, QStringView stored, QStringView 
     ++run.written;
 }
 
-void cFileHash::nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
+void cFileHash::VerifySteps::nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pathText,
+                                           const QString &fullPath)
 {
     // The check file names itself: its digest changes with every rewrite,
     // so it is not judged, but said. Its line gets the digest it has now.
     --run.examined;
-    const QString digest = hashOBJ->getFileHash(fullPath);
+    const QString digest = engine.hashOBJ->getFileHash(fullPath);
     const QString reason = getText(QStringLiteral("Reason.CheckFileItself"),
                                    QStringLiteral("die Checkfile selbst: ihre Prüfsumme ändert sich mit jedem "
                                                   "Speichern, sie wurde nicht geprüft"));
@@ -974,7 +1083,8 @@ void cFileHash::nameSelfEntry(VerifyRun &run, QStringView stored, QStringView pa
     ++run.written;
 }
 
-void cFileHash::entryGone(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath)
+void cFileHash::VerifySteps::entryGone(VerifyRun &run, QStringView stored, QStringView pathText,
+                                       const QString &fullPath)
 {
     if (inMissingLocation(run, fullPath)) {
         // Its location is gone as a whole (renamed, a drive not there):
@@ -991,12 +1101,12 @@ void cFileHash::entryGone(VerifyRun &run, QStringView stored, QStringView pathTe
         ++run.written;
     } else if (run.searchDeleted && !samePath(run.checkPath, fullPath)) {
         logFinding(run.eventLog, "DEL", fullPath);
-        addFinding(whichDeleted, stored.toString(), fullPath, !run.isTask);
+        engine.addFinding(whichDeleted, stored.toString(), fullPath, !run.isTask);
     }
 }
 
-void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
-                                const FileState &state)
+void cFileHash::VerifySteps::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView pathText,
+                                             const QString &fullPath, const FileState &state)
 {
     // The file could not be examined or read: reported, and its stored line
     // is kept so that it is still watched next time.
@@ -1012,16 +1122,16 @@ void cFileHash::keepUnreadEntry(VerifyRun &run, QStringView stored, QStringView 
         if (!folder.isEmpty())
             nameUnsearchedFolder(run, folder, reason, true);
     } else {
-        reason = digestFailureDetail(fullPath);
+        reason = engine.digestFailureDetail(fullPath);
     }
-    recordSkipped(run, state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : digestFailure(), fullPath,
-                  reason);
+    recordSkipped(run, state.kind == FileState::Unexamined ? SkippedEntry::FileUnreadable : engine.digestFailure(),
+                  fullPath, reason);
     run.putEntry(stored, pathText);
     ++run.written;
 }
 
-void cFileHash::keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView pathText, const QString &fullPath,
-                                const QString &why)
+void cFileHash::VerifySteps::keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView pathText,
+                                             const QString &fullPath, const QString &why)
 {
     // A listed file whose path is now a link that leads to no file (to a
     // folder, to nothing, to a device, a FIFO or a socket, or a loop): one
@@ -1031,7 +1141,7 @@ void cFileHash::keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView 
     // The search for new files may have named the link already: as an error
     // (it stands), or as a link not followed, which this naming replaces.
     if (!run.namedFiles.contains(fullPath)) {
-        m_result.skipped.removeOne(SkippedEntry{SkippedEntry::LinkNotFollowed, fullPath});
+        engine.m_result.skipped.removeOne(SkippedEntry{SkippedEntry::LinkNotFollowed, fullPath});
         run.namedFiles.insert(fullPath);
         recordSkipped(run, SkippedEntry::FileUnreadable, fullPath, why);
     }
@@ -1039,13 +1149,14 @@ void cFileHash::keepLinkedEntry(VerifyRun &run, QStringView stored, QStringView 
     ++run.written;
 }
 
-void cFileHash::nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped)
+void cFileHash::VerifySteps::nameUnhashedFile(VerifyRun &run, const SkippedEntry &skipped)
 {
     run.namedFiles.insert(skipped.path);
     logFinding(run.eventLog, "ERR", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
 }
 
-void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason, bool raise)
+void cFileHash::VerifySteps::nameUnsearchedFolder(VerifyRun &run, const QString &folder, const QString &reason,
+                                                  bool raise)
 {
     for (const QString &named : std::as_const(run.namedFolders)) {
         if (folder == named || folder.startsWith(withSlash(named)))
@@ -1054,17 +1165,17 @@ void cFileHash::nameUnsearchedFolder(VerifyRun &run, const QString &folder, cons
     run.namedFolders.insert(folder);
     logFinding(run.eventLog, "ERR",
                reason.isEmpty() ? folder : folder + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    addFailed(folder);
+    engine.addFailed(folder);
     if (raise) {
-        m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, folder, reason});
-        const QString entry = m_currentFile;
-        m_currentFile = folder;
-        raiseError(run.modus, errorFolderUnreadable);
-        m_currentFile = entry;
+        engine.m_result.skipped.append(SkippedEntry{SkippedEntry::FolderUnreadable, folder, reason});
+        const QString entry = engine.m_currentFile;
+        engine.m_currentFile = folder;
+        engine.raiseError(run.modus, errorFolderUnreadable);
+        engine.m_currentFile = entry;
     }
 }
 
-bool cFileHash::inMissingLocation(const VerifyRun &run, const QString &path)
+bool cFileHash::VerifySteps::inMissingLocation(const VerifyRun &run, const QString &path)
 {
     if (run.missingLocations.isEmpty())
         return false;
@@ -1076,7 +1187,7 @@ bool cFileHash::inMissingLocation(const VerifyRun &run, const QString &path)
     return false;
 }
 
-bool cFileHash::inVanishedFolder(VerifyRun &run, const QString &path, bool walked)
+bool cFileHash::VerifySteps::inVanishedFolder(VerifyRun &run, const QString &path, bool walked)
 {
     for (const QString &gone : std::as_const(run.vanishedFolders)) {
         if (path.startsWith(withSlash(gone)))
@@ -1119,18 +1230,18 @@ bool cFileHash::inVanishedFolder(VerifyRun &run, const QString &path, bool walke
     return true;
 }
 
-void cFileHash::nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason)
+void cFileHash::VerifySteps::nameChangedFolder(VerifyRun &run, const QString &folder, const QString &reason)
 {
     logFinding(run.eventLog, "ERR", folder + QStringLiteral(" (") + reason + QLatin1Char(')'));
-    addFailed(folder);
-    m_result.skipped.append(SkippedEntry{SkippedEntry::TreeChanged, folder, reason});
-    const QString entry = m_currentFile;
-    m_currentFile = folder;
-    raiseError(run.modus, errorFolderUnreadable);
-    m_currentFile = entry;
+    engine.addFailed(folder);
+    engine.m_result.skipped.append(SkippedEntry{SkippedEntry::TreeChanged, folder, reason});
+    const QString entry = engine.m_currentFile;
+    engine.m_currentFile = folder;
+    engine.raiseError(run.modus, errorFolderUnreadable);
+    engine.m_currentFile = entry;
 }
 
-void cFileHash::nameAppearedFolders(VerifyRun &run)
+void cFileHash::VerifySteps::nameAppearedFolders(VerifyRun &run)
 {
     // Where a folder went away while the run went on, the name it went to
     // may have come up beside it (a rename): a folder there that came since
@@ -1148,7 +1259,7 @@ void cFileHash::nameAppearedFolders(VerifyRun &run)
         for (const QFileInfo &info : folders) {
             const QString folder = info.filePath();
             struct stat st;
-            if (m_cancel || run.vanishedFolders.contains(folder) || run.seenFolders.contains(folder)
+            if (engine.m_cancel || run.vanishedFolders.contains(folder) || run.seenFolders.contains(folder)
                 || ::stat(encodeFileName(folder).constData(), &st) != 0 || st.st_ctim.tv_sec + 2 <= run.began.tv_sec
                 || (run.searchNew && walkListedBelow(folder)))
                 continue;
@@ -1160,9 +1271,9 @@ void cFileHash::nameAppearedFolders(VerifyRun &run)
     }
 }
 
-bool cFileHash::walkListedBelow(const QString &folder) const
+bool cFileHash::VerifySteps::walkListedBelow(const QString &folder) const
 {
-    QFile list(listFilePath());
+    QFile list(engine.listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         return false;
     checkfile::LineReader lines(list);
@@ -1176,7 +1287,7 @@ bool cFileHash::walkListedBelow(const QString &folder) const
     return false;
 }
 
-void cFileHash::noteSeenFolder(VerifyRun &run, const QString &path)
+void cFileHash::VerifySteps::noteSeenFolder(VerifyRun &run, const QString &path)
 {
     // The entries of a folder mostly follow one another: the folder is
     // taken up (with those above it) where it differs from the last one.
@@ -1189,7 +1300,7 @@ void cFileHash::noteSeenFolder(VerifyRun &run, const QString &path)
         run.seenFolders.insert(folder);
 }
 
-bool cFileHash::leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path)
+bool cFileHash::VerifySteps::leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, const QString &path)
 {
     if (run.homes.isEmpty())
         return false;
@@ -1217,7 +1328,7 @@ bool cFileHash::leavesHome(const VerifyRun &run, FolderVerdicts &folderOutside, 
     return outside;
 }
 
-void cFileHash::verifyNewFiles(VerifyRun &run)
+void cFileHash::VerifySteps::verifyNewFiles(VerifyRun &run)
 {
     const FindingList fresh = unverifiedListedFiles(run);
     run.verifiedInOrder.clear();
@@ -1239,36 +1350,36 @@ void cFileHash::verifyNewFiles(VerifyRun &run)
         return listable ? path : QString();
     };
     QString line;
-    while (!m_cancel && lines.take(line)) {
+    while (!engine.m_cancel && lines.take(line)) {
         bool listable = true;
         const QString path = cFiles::pathOfListLine(line, &listable);
         ++k;
-        m_currentFiles = qint32(base + k);
-        m_currentFile = path;
-        raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
+        engine.m_currentFiles = qint32(base + k);
+        engine.m_currentFile = path;
+        engine.raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
         if (!samePath(run.checkPath, path)) {
-            nameFilesAhead(*hashOBJ, lines, listedPath);
+            nameFilesAhead(*engine.hashOBJ, lines, listedPath);
             addNewFile(run, path, listable);
         }
         engineYield();
     }
-    for (FindingList::Reader kept(run.cutLineFiles); !m_cancel && kept.next();) {
+    for (FindingList::Reader kept(run.cutLineFiles); !engine.m_cancel && kept.next();) {
         bool listable = true;
         const QString path = cFiles::pathOfListLine(kept.path(), &listable);
         ++k;
-        m_currentFiles = qint32(base + k);
-        m_currentFile = path;
-        raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
+        engine.m_currentFiles = qint32(base + k);
+        engine.m_currentFile = path;
+        engine.raiseStatus(run.modus, stepFileProgress, progress(double(k), double(newCount), 3, 97));
         if (!samePath(run.checkPath, path))
             addNewFile(run, path, listable, true);
         engineYield();
     }
 }
 
-cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
+cFileHash::FindingList cFileHash::VerifySteps::unverifiedListedFiles(VerifyRun &run)
 {
     FindingList fresh;
-    QFile list(listFilePath());
+    QFile list(engine.listFilePath());
     if (!list.open(QIODevice::ReadOnly))
         return fresh;
     checkfile::LineReader listLines(list);
@@ -1303,8 +1414,9 @@ cFileHash::FindingList cFileHash::unverifiedListedFiles(VerifyRun &run)
     return fresh;
 }
 
-void cFileHash::judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, QByteArrayView raw, FindingList::Reader &verified,
-                              bool verifiedLeft, qint64 listedCount, qint64 verifiedCount, FindingList &fresh)
+void cFileHash::VerifySteps::judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, QByteArrayView raw,
+                                           FindingList::Reader &verified, bool verifiedLeft, qint64 listedCount,
+                                           qint64 verifiedCount, FindingList &fresh)
 {
     // How often each path left was verified: a listed file is new only
     // when no verification of its path is left over for it. The table is
@@ -1356,23 +1468,23 @@ void cFileHash::judgeLeftOver(VerifyRun &run, checkfile::LineReader &listLines, 
 }
 
 
-void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine)
+void cFileHash::VerifySteps::addNewFile(VerifyRun &run, const QString &path, bool listable, bool cutLine)
 {
-    const QString digest = listable ? hashOBJ->getFileHash(path) : QString();
+    const QString digest = listable ? engine.hashOBJ->getFileHash(path) : QString();
     if (digest.isEmpty()) {
         // A file the walk listed in a folder that went away since: the
         // folder is named, the file is not judged. Else named with why, as
         // an unreadable entry is.
-        if (!m_cancel && listable && cFiles::examine(path).kind == FileState::Missing
+        if (!engine.m_cancel && listable && cFiles::examine(path).kind == FileState::Missing
             && inVanishedFolder(run, path, true))
             return;
-        if (!m_cancel)
-            recordSkipped(run, listable ? digestFailure() : SkippedEntry::LineBreakInName, path,
-                          listable ? digestFailureDetail(path) : QString());
+        if (!engine.m_cancel)
+            recordSkipped(run, listable ? engine.digestFailure() : SkippedEntry::LineBreakInName, path,
+                          listable ? engine.digestFailureDetail(path) : QString());
         return;
     }
     if (cutLine) {
-        ++m_result.unjudgedAdded;
+        ++engine.m_result.unjudgedAdded;
         // A cut line that names its file whole has named it already.
         if (path == run.cutPrefix) {
             run.putEntry(digest, run.entryText(path));
@@ -1384,17 +1496,17 @@ void cFileHash::addNewFile(VerifyRun &run, const QString &path, bool listable, b
         recordSkipped(run, SkippedEntry::InvalidLine, path, reason);
     } else {
         logFinding(run.eventLog, "NEW", path);
-        addFinding(whichNew, digest, path, !run.isTask);
+        engine.addFinding(whichNew, digest, path, !run.isTask);
     }
     run.putEntry(digest, run.entryText(path));
     ++run.written;
 }
 
-void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
+void cFileHash::VerifySteps::finishVerification(VerifyRun &run, RunGuard &guard)
 {
     // The run's count is what it examined.
-    m_fileCount = qint32(run.examined);
-    for (const SkippedEntry &skipped : std::as_const(m_result.skipped)) {
+    engine.m_fileCount = qint32(run.examined);
+    for (const SkippedEntry &skipped : std::as_const(engine.m_result.skipped)) {
         if (skipped.reason == SkippedEntry::LinkNotFollowed)
             logFinding(run.eventLog, "SKP", skipped.path + QStringLiteral(" (") + skipped.detail + QLatin1Char(')'));
     }
@@ -1404,17 +1516,17 @@ void cFileHash::finishVerification(VerifyRun &run, RunGuard &guard)
         put(run.out, run.cutLine, run.out.fileName());
     run.out.close();
     if (run.out.error() != QFileDevice::NoError)
-        throw fileFailure(kErrDeviceIO, tempHash());
+        throw fileFailure(kErrDeviceIO, engine.tempHash());
     run.eventLog.close();
 
     if (run.isTask)
-        patchCount(tempHash(), run.countPatch, run.written);
+        patchCount(engine.tempHash(), run.countPatch, run.written);
 
     guard.end();
     if (run.isTask && run.task->saveEvents()->any())
-        writeLog(run.runStart);
-    if (m_cancel)
-        raiseStatus(run.modus, stepCancelled, 0);
+        engine.writeLog(run.runStart);
+    if (engine.m_cancel)
+        engine.raiseStatus(run.modus, stepCancelled, 0);
     else
-        raiseStatus(run.modus, stepDone, 100);
+        engine.raiseStatus(run.modus, stepDone, 100);
 }
