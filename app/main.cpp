@@ -209,10 +209,9 @@ int main(int argc, char **argv)
     // After the handler of requests to end: a display that takes the
     // connection but never answers holds this as it would hold the toolkit.
     if (const QString missing = sw::platform::missingDisplay(argc, argv); !missing.isEmpty()) {
-        const QByteArray line = "Sumwright: Das Programm braucht eine Desktop-Sitzung mit grafischer Anzeige und "
-                                "wurde nicht gestartet: "
-                                + missing.toUtf8() + ".\n";
-        [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
+        sayOnStandardError(QStringLiteral("Das Programm braucht eine Desktop-Sitzung mit grafischer Anzeige und "
+                                          "wurde nicht gestartet: ")
+                           + missing + QLatin1Char('.'));
         return 1;
     }
 
