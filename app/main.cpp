@@ -242,8 +242,6 @@ int main(int argc, char **argv)
         // whose path was refused, has said so, and ends with 1.
         return handOverFailure.isEmpty() ? 0 : 1;
     }
-    QTimer::singleShot(0, &app, [&termination] {
-        termination.setStage(sw::platform::Termination::Stage::Answering);
-    });
+    QTimer::singleShot(0, &app, [&termination] { termination.setStage(sw::platform::Termination::Stage::Answering); });
     return app.exec();
 }

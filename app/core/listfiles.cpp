@@ -114,9 +114,11 @@ OwnFileRead readOwnFile(const QString &path, QByteArray &bytes, QString *reason)
     if (::fstat(fd, &st) != 0)
         return refuse(sw::platform::systemErrorText(errno));
     if (S_ISDIR(st.st_mode))
-        return refuse(QStringLiteral("An ihrer Stelle steht ein Ordner."));
+        return refuse(
+            getText(QStringLiteral("Messages.OwnFileIsFolder"), QStringLiteral("An ihrer Stelle steht ein Ordner.")));
     if (!S_ISREG(st.st_mode))
-        return refuse(getText(QStringLiteral("Messages.OwnFileNoFile"), QStringLiteral("Sie ist keine gewöhnliche Datei.")));
+        return refuse(
+            getText(QStringLiteral("Messages.OwnFileNoFile"), QStringLiteral("Sie ist keine gewöhnliche Datei.")));
     if (st.st_uid != ::geteuid())
         return refuse(getText(QStringLiteral("Messages.OwnFileOfAnotherUser"),
                               QStringLiteral("Sie gehört einem anderen Benutzer.")));
@@ -287,10 +289,10 @@ QString listLossText(const QString &path, const QList<LeftOutLine> &leftOut, con
     if (!leftOut.isEmpty()) {
         text = QStringLiteral("Die Liste \u201E%1\u201C ist beschädigt: ").arg(path);
         if (unreadable > 0)
-            text += unreadable == 1
-                        ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
-                        : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.")
-                              .arg(unreadable);
+            text +=
+                unreadable == 1
+                    ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und wird übergangen.")
+                    : QStringLiteral("%1 Einträge konnten nicht gelesen werden und werden übergangen.").arg(unreadable);
         if (repeated > 0) {
             if (unreadable > 0)
                 text += QLatin1Char(' ');
@@ -314,7 +316,8 @@ QString listLossText(const QString &path, const QList<LeftOutLine> &leftOut, con
     }
     if (!missing.isEmpty()) {
         if (!leftOut.isEmpty())
-            text += QStringLiteral("\n\nDie Dateien folgender %1 fehlen; sie werden nicht mehr aufgeführt:").arg(entries);
+            text +=
+                QStringLiteral("\n\nDie Dateien folgender %1 fehlen; sie werden nicht mehr aufgeführt:").arg(entries);
         else
             text = QStringLiteral("In der Liste \u201E%1\u201C fehlen die Dateien folgender %2; sie werden nicht "
                                   "mehr aufgeführt:")
@@ -327,8 +330,7 @@ QString listLossText(const QString &path, const QList<LeftOutLine> &leftOut, con
     return text + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
 }
 
-QString unreadableListText(const QString &path, const QString &reason, const QString &copy,
-                           const QString &copyError)
+QString unreadableListText(const QString &path, const QString &reason, const QString &copy, const QString &copyError)
 {
     return QStringLiteral("Die Liste \u201E%1\u201C konnte nicht gelesen werden: %2").arg(path, reason)
            + damagedCopyText(copy, copyError, QStringLiteral("wird die Liste"));
