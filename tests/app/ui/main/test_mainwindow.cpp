@@ -1057,6 +1057,49 @@ TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
     sw::test::forgetLanguage();
 }
 
+// A tasks folder others may write is not used: the box that says so, and
+// where new tasks go instead, speaks the language file's words.
+TEST_F(MainWindowLoad, ATasksFolderOthersMayWriteIsRefusedInTheLanguagesWords)
+{
+    const QString open = programState().settings.dataFolder() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::Permissions(0x7777)));
+    const QString standard = programState().settings.defaultTasksFolder();
+    MainSettings s = sw::test::changedSettings();
+    s.SaveTasks = open;
+    const struct
+    {
+        const char *language;
+        QString prompt;
+    } rows[] = {
+        {"German",
+         QStringLiteral("Der Ordner für neue Aufträge \u201E%1\u201C wird nicht verwendet: Auch andere Benutzer dürfen "
+                        "in ihn schreiben.\n\nNeue Aufträge werden in \u201E%2\u201C gespeichert.")
+             .arg(open, standard)},
+        {"language file",
+         QStringLiteral("Not used: %1 (Auch andere Benutzer dürfen in ihn schreiben.). New tasks go to %2.")
+             .arg(open, standard)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.language);
+        if (QLatin1String(row.language) == QLatin1String("language file")) {
+            programState().texts.setLanguageLoaded(true);
+            programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.TASKSFOLDERREFUSED"),
+                                                        QStringLiteral("Not used: %1 (%2). New tasks go to %3."));
+        }
+        ASSERT_TRUE(writeSettingsFile(settingsPath(), s, standard));
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        frmMain window(programState());
+        window.load();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].prompt, row.prompt);
+        EXPECT_EQ(programState().settings.tasksFolder(), standard);
+        window.exitProgram(true);
+    }
+    sw::test::forgetLanguage();
+}
+
 TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
 {
     const QString germanClipboard = QStringLiteral("In Zwischenablage kopieren");
