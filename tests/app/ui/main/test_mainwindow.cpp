@@ -1100,6 +1100,45 @@ TEST_F(MainWindowLoad, ATasksFolderOthersMayWriteIsRefusedInTheLanguagesWords)
     sw::test::forgetLanguage();
 }
 
+// A TMPDIR that names no folder is said at the load, in the language
+// file's words; the standard temporary folder serves instead.
+TEST_F(MainWindowLoad, AMissingTemporaryFolderIsSaidInTheLanguagesWords)
+{
+    const QByteArray kept = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", kept);
+        sw::test::forgetLanguage();
+    });
+    const QString gone = programState().settings.dataFolder() + QStringLiteral("/gone");
+    qputenv("TMPDIR", QFile::encodeName(gone));
+    const QString standard = sw::platform::tempFolder();
+    const struct
+    {
+        const char *language;
+        QString prompt;
+    } rows[] = {
+        {"German", QStringLiteral("Der Ordner für temporäre Dateien \u201E%1\u201C (TMPDIR) existiert nicht. "
+                                  "Temporäre Dateien werden stattdessen in \u201E%2\u201C angelegt.")
+                       .arg(gone, standard)},
+        {"language file", QStringLiteral("No folder %1; temporary files go to %2.").arg(gone, standard)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.language);
+        if (QLatin1String(row.language) == QLatin1String("language file")) {
+            programState().texts.setLanguageLoaded(true);
+            programState().texts.languageTexts().insert(QStringLiteral("MESSAGES.TEMPFOLDERMISSING"),
+                                                        QStringLiteral("No folder %1; temporary files go to %2."));
+        }
+        sw::test::FakeMessageBox boxes;
+        boxes.answerNext(1);
+        frmMain window(programState());
+        window.load();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].prompt, row.prompt);
+        window.exitProgram(true);
+    }
+}
+
 TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)
 {
     const QString germanClipboard = QStringLiteral("In Zwischenablage kopieren");
