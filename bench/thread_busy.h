@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include <dirent.h>
@@ -92,7 +93,7 @@ inline int command(const QStringList &argv)
     const int rc = posix_spawnp(&pid, args.first(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args.first());
+        std::fprintf(stderr, "cannot start %s: %s\n", args.first(), std::strerror(rc));
         return 2;
     }
     std::map<int, Thread> threads;

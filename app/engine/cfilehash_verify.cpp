@@ -521,8 +521,9 @@ bool cFileHash::VerifySteps::tellKindOfFile(VerifyRun &run)
 {
     const std::shared_ptr<cTask> &task = run.task;
     // Anything but a regular file is refused before it is opened: a FIFO
-    // would hold the run until someone writes to it.
-    const QString kind = notRegularFileKind(run.checkPath);
+    // would hold the run until someone writes to it. So is a file of a
+    // virtual file system, which would read as anything but a check file.
+    const QString kind = givenFileUnreadableKind(run.checkPath);
     if (!kind.isEmpty()) {
         engine.m_result.givenFileKind = kind;
         engine.raiseError(engine.m_currentModus, errorInvalidFile);

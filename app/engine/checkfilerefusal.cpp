@@ -7,6 +7,8 @@
 #include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
+#include "app/engine/reasontexts.h"
+#include "app/engine/virtualfs.h"
 #include "app/engine/visiblecontrols.h"
 
 #include <QFile>
@@ -46,6 +48,14 @@ bool isBlankSeparatedDigestLine(const QByteArray &line)
 }
 
 } // namespace
+
+QString givenFileUnreadableKind(const QString &path)
+{
+    const QString kind = notRegularFileKind(path);
+    if (kind.isEmpty() && !path.isEmpty() && virtualfs::fileIsVirtual(encodeFileName(path), true))
+        return virtualFileSystemText();
+    return kind;
+}
 
 QString checkFileRefusalReason(const QString &path)
 {

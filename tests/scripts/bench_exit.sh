@@ -346,6 +346,8 @@ a second target|a second target: DIR|create DIR DIR
 ROWS
 expect "--threads 256 is taken" 0 "" "$bench" create --threads 256 "$data"
 expect "an unknown command" 2 "unknown command: frob" "$bench" frob "$data"
+expect "threads, a command that cannot start" 2 "cannot start $sandbox/nowhere: No such file or directory" \
+    "$bench" threads "$sandbox/nowhere"
 expect "no subcommand: the usage" 2 "exit codes: 0 all matched, 1 findings or unread files, 2 refused" "$bench"
 # The README's table lists the subcommands as the usage text does, each with
 # the same options.

@@ -16,6 +16,7 @@
 #include "app/engine/task.h"
 #include "app/engine/tasklist.h"
 #include "app/engine/tasktime.h"
+#include "app/engine/checkfilerefusal.h"
 #include "app/engine/enginefailures.h"
 #include "app/ui/common/filedialog.h"
 #include "app/ui/common/shellopen.h"
@@ -89,8 +90,9 @@ bool CheckRuns::refusesCheckFile(const QString &path, bool scheduled)
         return true;
     }
     // A FIFO, a device or a socket is refused unopened: a FIFO would hold the
-    // window until someone writes to it.
-    const QString kind = notRegularFileKind(path);
+    // window until someone writes to it. A file of a virtual file system is
+    // refused with that one reason, before it is read as a task file.
+    const QString kind = givenFileUnreadableKind(path);
     if (!kind.isEmpty()) {
         msgBox(notRegularFileText(path, kind), msgOKOnly | msgExclamation,
                text("Messages.FolderDoesntExistCaption", "Fehler"));

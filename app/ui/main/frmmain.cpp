@@ -354,8 +354,9 @@ void frmMain::load()
     // standard one serves instead.
     const QString missingTemp = sw::platform::missingTempFolder();
     if (!missingTemp.isEmpty())
-        msgBox(QStringLiteral("Der Ordner für temporäre Dateien \u201E%1\u201C (TMPDIR) existiert nicht. "
-                              "Temporäre Dateien werden stattdessen in \u201E%2\u201C angelegt.")
+        msgBox(getText(QStringLiteral("Messages.TempFolderMissing"),
+                       QStringLiteral("Der Ordner für temporäre Dateien \u201E%1\u201C (TMPDIR) existiert nicht. "
+                                      "Temporäre Dateien werden stattdessen in \u201E%2\u201C angelegt."))
                    .arg(missingTemp, sw::platform::tempFolder()),
                msgOKOnly | msgInformation);
     // The scheduler's state.

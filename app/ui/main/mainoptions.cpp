@@ -123,8 +123,9 @@ void MainOptions::refusePlantedTasksFolder(MainSettings &settings) const
                                   : (planted.isEmpty() ? QString() : sw::platform::plantedFolderLinkText(planted));
     if (reason.isEmpty())
         return;
-    msgBox(QStringLiteral("Der Ordner für neue Aufträge \u201E%1\u201C wird nicht verwendet: %2\n\nNeue Aufträge "
-                          "werden in \u201E%3\u201C gespeichert.")
+    msgBox(getText(QStringLiteral("Messages.TasksFolderRefused"),
+                   QStringLiteral("Der Ordner für neue Aufträge \u201E%1\u201C wird nicht verwendet: %2\n\nNeue "
+                                  "Aufträge werden in \u201E%3\u201C gespeichert."))
                .arg(settings.SaveTasks, reason, standard),
            msgOKOnly | msgExclamation, kProgramName);
     settings.SaveTasks = standard;

@@ -61,6 +61,12 @@ protected:
         EXPECT_EQ(::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         return path;
     }
+    QString memLink() const
+    {
+        const QString path = dir.path() + QStringLiteral("/mem.md5");
+        EXPECT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+        return path;
+    }
     void TearDown() override
     {
         if (m_socket >= 0)
@@ -72,9 +78,9 @@ protected:
 
 } // namespace
 
-// A FIFO, a device or a socket given to verify is refused with what it is,
-// as the walk names such an entry, before anything opens it; the run
-// starts nothing.
+// A FIFO, a device, a socket or a file of a virtual file system given to
+// verify is refused with what it is, as the walk names such an entry,
+// before anything opens it; the run starts nothing.
 TEST_F(GivenFile, ThatIsNoRegularFileIsRefusedUnopenedWithWhatItIs)
 {
     const struct
@@ -87,6 +93,9 @@ TEST_F(GivenFile, ThatIsNoRegularFileIsRefusedUnopenedWithWhatItIs)
         {"FIFO", fifo(), "FIFO", true},
         {"device", QStringLiteral("/dev/null"), "Gerät", false},
         {"socket", socketFile(), "Socket", true},
+        // A regular file to the system, of length 0, made up as it is read:
+        // one reason, not that of an empty check file as well.
+        {"link into a virtual file system", memLink(), "virtuelles Dateisystem, sein Inhalt wird nicht gelesen", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

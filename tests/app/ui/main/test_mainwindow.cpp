@@ -55,9 +55,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include <sys/inotify.h>
@@ -97,6 +99,33 @@ protected:
         T *found = sw::test::allPages(window).findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
         return found;
+    }
+
+    // Loads the window twice, without a language file and then with
+    // `translated` for `key`: each load shows one box, prompts[0] and then
+    // prompts[1]. `prepare` runs before each load; what it returns checks
+    // the load.
+    static void expectOneBoxAtLoad(const QString &key, const QString &translated, const std::array<QString, 2> &prompts,
+                                   const std::function<std::function<void()>()> &prepare = {})
+    {
+        const auto forget = qScopeGuard([] { sw::test::forgetLanguage(); });
+        for (const bool translatedText : {false, true}) {
+            SCOPED_TRACE(translatedText ? "language file" : "German");
+            if (translatedText) {
+                programState().texts.setLanguageLoaded(true);
+                programState().texts.languageTexts().insert(key, translated);
+            }
+            const std::function<void()> check = prepare ? prepare() : std::function<void()>();
+            sw::test::FakeMessageBox boxes;
+            boxes.answerNext(1);
+            frmMain window(programState());
+            window.load();
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].prompt, prompts[translatedText ? 1 : 0]);
+            if (check)
+                check();
+            window.exitProgram(true);
+        }
     }
 
     // A click of the user on a check box.
@@ -1055,6 +1084,46 @@ TEST_F(MainWindowLoad, LanguageFileReplacesTheDesignTexts)
     EXPECT_EQ(window.Hash()->logTextTask(), QStringLiteral("Task"));
     window.exitProgram(true);
     sw::test::forgetLanguage();
+}
+
+// A tasks folder others may write is not used: the box that says so, and
+// where new tasks go instead, speaks the language file's words.
+TEST_F(MainWindowLoad, ATasksFolderOthersMayWriteIsRefusedInTheLanguagesWords)
+{
+    const QString open = programState().settings.dataFolder() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::Permissions(0x7777)));
+    const QString standard = programState().settings.defaultTasksFolder();
+    MainSettings s = sw::test::changedSettings();
+    s.SaveTasks = open;
+    expectOneBoxAtLoad(
+        QStringLiteral("MESSAGES.TASKSFOLDERREFUSED"), QStringLiteral("Not used: %1 (%2). New tasks go to %3."),
+        {QStringLiteral("Der Ordner für neue Aufträge \u201E%1\u201C wird nicht verwendet: Auch andere Benutzer "
+                        "dürfen in ihn schreiben.\n\nNeue Aufträge werden in \u201E%2\u201C gespeichert.")
+             .arg(open, standard),
+         QStringLiteral("Not used: %1 (Auch andere Benutzer dürfen in ihn schreiben.). New tasks go to %2.")
+             .arg(open, standard)},
+        [&] {
+            EXPECT_TRUE(writeSettingsFile(settingsPath(), s, standard));
+            return [&] { EXPECT_EQ(programState().settings.tasksFolder(), standard); };
+        });
+}
+
+// A TMPDIR that names no folder is said at the load, in the language
+// file's words; the standard temporary folder serves instead.
+TEST_F(MainWindowLoad, AMissingTemporaryFolderIsSaidInTheLanguagesWords)
+{
+    const QByteArray kept = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", kept); });
+    const QString gone = programState().settings.dataFolder() + QStringLiteral("/gone");
+    qputenv("TMPDIR", QFile::encodeName(gone));
+    const QString standard = sw::platform::tempFolder();
+    expectOneBoxAtLoad(QStringLiteral("MESSAGES.TEMPFOLDERMISSING"),
+                       QStringLiteral("No folder %1; temporary files go to %2."),
+                       {QStringLiteral("Der Ordner für temporäre Dateien \u201E%1\u201C (TMPDIR) existiert nicht. "
+                                       "Temporäre Dateien werden stattdessen in \u201E%2\u201C angelegt.")
+                            .arg(gone, standard),
+                        QStringLiteral("No folder %1; temporary files go to %2.").arg(gone, standard)});
 }
 
 TEST_F(MainWindowLoad, CreateAndVerifyPagesTakeTheirCaptionsFromTheLanguageFile)

@@ -2322,6 +2322,36 @@ TEST_F(Runs, AFifoGivenToVerifyIsRefusedInWordsWithoutWaitingOnIt)
     }
 }
 
+// A check file that is a link into a virtual file system (a regular file of
+// length 0 there, made up as it is read) is refused once, with that reason,
+// from the verify page and as a task: neither a read error of a task file
+// nor an empty check file besides.
+TEST_F(Runs, AFileOfAVirtualFileSystemGivenToVerifyGetsItsOneReason)
+{
+    const QString link = root + QStringLiteral("/mem.md5");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), link));
+    const struct
+    {
+        const char *route;
+        std::function<void()> start;
+    } routes[] = {
+        {"verify page", [&] { verify(link); }},
+        {"task", [&] { window->checkHashfile(RunRequest::from(RunRequest::Origin::tasksPage, link)); }},
+    };
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.route);
+        const size_t before = messages.calls().size();
+        messages.answerNext(msgOK);
+        route.start();
+        ASSERT_EQ(messages.calls().size(), before + 1);
+        EXPECT_EQ(messages.calls().back().prompt,
+                  QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden (virtuelles Dateisystem, sein Inhalt "
+                                 "wird nicht gelesen).")
+                      .arg(link));
+        expectAtRest();
+    }
+}
+
 // A file that turns into a FIFO while the window asks for the folder to
 // verify against is refused by the run in the same words, after the box
 // that says the file is invalid.
