@@ -12,6 +12,7 @@
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
 #include "app/engine/pathcounts.h"
+#include "app/engine/reasontexts.h"
 #include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/runprogress.h"
@@ -522,7 +523,7 @@ bool cFileHash::VerifySteps::tellKindOfFile(VerifyRun &run)
     const std::shared_ptr<cTask> &task = run.task;
     // Anything but a regular file is refused before it is opened: a FIFO
     // would hold the run until someone writes to it.
-    const QString kind = notRegularFileKind(run.checkPath);
+    const QString kind = fileKindText(otherKind(run.checkPath));
     if (!kind.isEmpty()) {
         engine.m_result.givenFileKind = kind;
         engine.raiseError(engine.m_currentModus, errorInvalidFile);

@@ -90,7 +90,7 @@ bool CheckRuns::refusesCheckFile(const QString &path, bool scheduled)
     }
     // A FIFO, a device or a socket is refused unopened: a FIFO would hold the
     // window until someone writes to it.
-    const QString kind = notRegularFileKind(path);
+    const QString kind = fileKindText(otherKind(path));
     if (!kind.isEmpty()) {
         msgBox(notRegularFileText(path, kind), msgOKOnly | msgExclamation,
                text("Messages.FolderDoesntExistCaption", "Fehler"));
