@@ -239,7 +239,7 @@ inline bool givenFileReadable(const QString &file)
         std::fprintf(stderr, "not a file: %s\n", shown(file).constData());
         return false;
     }
-    if (const QString kind = notRegularFileKind(file); !kind.isEmpty()) {
+    if (const QString kind = fileKindText(otherKind(file)); !kind.isEmpty()) {
         std::fprintf(stderr, "not a regular file: %s (%s)\n", shown(file).constData(), kind.toUtf8().constData());
         return false;
     }

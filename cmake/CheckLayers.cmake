@@ -6,7 +6,8 @@
 # an include of one of our files belongs to the layer of the file it names,
 # an include of a Qt header to its Qt module. Every include that the table
 # does not allow is printed as "layering: <file>: <include>" and the script
-# fails. So is an include of one of our files in the product's code that is
+# fails, and so does an include of its own layer by one of the few units
+# kept at the bottom of it (SW_LOW_UNITS). So is an include of one of our files in the product's code that is
 # not spelled from the repository root ("controls/grid/scrollbar.h", not
 # "grid/scrollbar.h" or "scrollbar.h"; a public control header as
 # "tessellink/grid.h"). Includes are read from lines that begin with
@@ -56,6 +57,15 @@ set(SW_ALLOW_test_fixtures test_support ui_main ui_task core ui_common engine pl
 # Layers whose header-only files (a header without a .cpp beside it) a layer
 # may include as well: the hashing library links nothing of ours.
 set(SW_ALLOW_HEADER_ONLY_pthash platform)
+
+# Units at the bottom of their own layer (a unit is a header and the .cpp
+# beside it) and the only units of that layer they may include. The core's
+# file code answers with reasons as values and leaves the words to the code
+# above it: were it to include the language texts, the files, the language
+# texts, the program state, the shared texts and the check-file format would
+# include each other in a loop.
+set(SW_LOW_UNITS app/core/files)
+set(SW_LOW_UNIT_ALLOW_app/core/files app/core/textcodec)
 
 # The Qt modules a layer must not use.
 set(SW_QT_DENY_platform Gui Widgets)
@@ -132,6 +142,7 @@ foreach(_file ${_files})
     continue()
   endif()
   math(EXPR _checked "${_checked} + 1")
+  string(REGEX REPLACE "\\.(h|cpp)$" "" _unit "${_file}")
   file(STRINGS "${ROOT}/${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(_line ${_lines})
     if(NOT _line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
@@ -140,6 +151,7 @@ foreach(_file ${_files})
     set(_kind "${CMAKE_MATCH_1}")
     set(_name "${CMAKE_MATCH_2}")
     set(_bad FALSE)
+    set(_who "${_layer}")
     if(_kind STREQUAL "<")
       sw_qt_module_of("${_name}" _module)
       if(_module AND _module IN_LIST SW_QT_DENY_${_layer})
@@ -178,11 +190,18 @@ foreach(_file ${_files})
           else()
             set(_why "${_target}")
           endif()
+        elseif(_to STREQUAL _layer AND _unit IN_LIST SW_LOW_UNITS)
+          string(REGEX REPLACE "\\.(h|cpp)$" "" _to_unit "${_target}")
+          if(NOT _to_unit STREQUAL _unit AND NOT _to_unit IN_LIST SW_LOW_UNIT_ALLOW_${_unit})
+            set(_bad TRUE)
+            set(_who "${_unit}")
+            set(_why "${_to_unit}")
+          endif()
         endif()
       endif()
     endif()
     if(_bad)
-      message(NOTICE "layering: ${_file}: ${_name} (${_layer} may not include ${_why})")
+      message(NOTICE "layering: ${_file}: ${_name} (${_who} may not include ${_why})")
       math(EXPR _violations "${_violations} + 1")
     endif()
   endforeach()

@@ -4,6 +4,7 @@
 
 #include "app/core/datekeys.h"
 #include "app/core/files.h"
+#include "app/core/taskblockkeys.h"
 #include "app/core/textcodec.h"
 
 #include <QFile>
@@ -16,8 +17,9 @@ namespace checkfile {
 namespace {
 
 constexpr qsizetype kDigestChars = 32;
-// "files=" and the opening double quote stand before the count.
-constexpr qint64 kCountOffset = 7;
+// The key of the count (files), "=" and the opening double quote stand
+// before the count.
+constexpr qint64 kCountOffset = qint64(sizeof(blockkey::files)) - 1 + 2;
 // Characters of an overlong path a message shows.
 constexpr qsizetype kShownChars = 120;
 
@@ -95,14 +97,24 @@ QString rootLine(const QString &folder)
     return QStringLiteral("root=\"") + folder + QStringLiteral("\"\r\n");
 }
 
+namespace {
+
+// What stands before the count: files=".
+QString countOpening()
+{
+    return blockkey::writtenKey(blockkey::files) + QStringLiteral("=\"");
+}
+
+} // namespace
+
 QString blockCountLine()
 {
-    return QStringLiteral("files=\"\"") + QString(10, QLatin1Char(' '));
+    return countOpening() + QLatin1Char('"') + QString(10, QLatin1Char(' '));
 }
 
 QString countText(qint64 count)
 {
-    return QStringLiteral("files=\"") + QString::number(count) + QLatin1Char('"');
+    return countOpening() + QString::number(count) + QLatin1Char('"');
 }
 
 void appendEntry(QByteArray &out, QStringView digest, QStringView path)

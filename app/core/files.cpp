@@ -2,7 +2,6 @@
 
 #include "app/core/files.h"
 
-#include "app/core/language.h"
 #include "app/core/textcodec.h"
 #include "platform/errortext.h"
 
@@ -204,34 +203,31 @@ bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode)
 
 namespace {
 
-// The words for a kind of entry that is no regular file, as the walk names it.
-QString kindWords(mode_t mode)
+OtherKind otherKindOf(mode_t mode)
 {
     if (S_ISREG(mode) || S_ISDIR(mode))
-        return QString();
+        return OtherKind::None;
     if (S_ISFIFO(mode))
-        return getText(QStringLiteral("Reason.Fifo"), QStringLiteral("FIFO"));
-    if (S_ISSOCK(mode))
-        return getText(QStringLiteral("Reason.Socket"), QStringLiteral("Socket"));
-    return getText(QStringLiteral("Reason.Device"), QStringLiteral("Gerät"));
+        return OtherKind::Fifo;
+    return S_ISSOCK(mode) ? OtherKind::Socket : OtherKind::Device;
 }
 
 } // namespace
 
-QString notRegularFileKind(const QString &path)
+OtherKind otherKind(const QString &path)
 {
     struct stat st;
     if (path.isEmpty() || ::stat(encodeFileName(path).constData(), &st) != 0)
-        return QString();
-    return kindWords(st.st_mode);
+        return OtherKind::None;
+    return otherKindOf(st.st_mode);
 }
 
-bool openRegularFile(QFile &file, const QString &path, QString *kind)
+bool openRegularFile(QFile &file, const QString &path, OtherKind *kind)
 {
     if (kind)
-        kind->clear();
-    const QString before = notRegularFileKind(path);
-    if (!before.isEmpty()) {
+        *kind = OtherKind::None;
+    const OtherKind before = otherKind(path);
+    if (before != OtherKind::None) {
         if (kind)
             *kind = before;
         errno = EINVAL;
@@ -251,7 +247,7 @@ bool openRegularFile(QFile &file, const QString &path, QString *kind)
         ::close(fd);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         if (kind)
-            *kind = kindWords(st.st_mode);
+            *kind = otherKindOf(st.st_mode);
         return false;
     }
     // A regular file reads alike either way; the flag goes all the same.

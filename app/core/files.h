@@ -75,6 +75,17 @@ QString getLongPath(const QString &path);
 // the file cannot be opened in that mode.
 bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode);
 
+// What an entry that exists and is neither a regular file nor a folder is;
+// None for a regular file, a folder and a path that leads nowhere. The file
+// code answers with the kind; the words for it are chosen above it
+// (fileKindText, app/engine/reasontexts.h).
+enum class OtherKind {
+    None,
+    Fifo,
+    Device,
+    Socket
+};
+
 // Opens a file given to be read as a check file or task file (named on the
 // command line, by a second start, a dialog or a drop) without waiting for
 // anything: a path that leads to no regular file is never opened (a FIFO
@@ -82,13 +93,13 @@ bool openFileByName(QFile &file, const QString &path, QIODevice::OpenMode mode);
 // and a file that became something else since that look is opened without
 // waiting, found to be no regular file and closed unread. False when the file
 // cannot be opened or is no regular file; `kind` (when given) then says what
-// it is ("FIFO", "Gerät", "Socket"), or stays empty when the open failed or
+// it is (a FIFO, a device, a socket), or stays None when the open failed or
 // the path is a folder, and errno says why.
-bool openRegularFile(QFile &file, const QString &path, QString *kind = nullptr);
-// What the path leads to when it is neither a regular file nor a folder
-// ("FIFO", "Gerät", "Socket"), found by a look that opens nothing; "" for a
-// regular file, a folder and a path that leads nowhere.
-QString notRegularFileKind(const QString &path);
+bool openRegularFile(QFile &file, const QString &path, OtherKind *kind = nullptr);
+// What the path leads to when it is neither a regular file nor a folder,
+// found by a look that opens nothing; None for a regular file, a folder and a
+// path that leads nowhere.
+OtherKind otherKind(const QString &path);
 
 // The path made absolute against the working folder and cleaned ("." and
 // ".." resolved), as QFileInfo::absoluteFilePath gives it, but keeping the

@@ -5,8 +5,10 @@
 // Each key stands here as the readers match it: upper case, after a line's
 // key was upper-cased and its blanks removed. The block is written with the
 // keys in lower case (`writtenKey`). The check-file reader (which tells a
-// block's stray line by its key), the block's check (`taskblock::blockDamage`)
-// and the task's reader and writer (`cTask`) take their keys from here.
+// block's stray line by its key), the format's count line
+// (`checkfile::blockCountLine`, `countText`), the block's check
+// (`taskblock::blockDamage`) and the task's reader and writer (`cTask`) take
+// their keys from here.
 
 #include <QString>
 

@@ -12,6 +12,7 @@
 #include "app/engine/engineyield.h"
 #include "app/engine/entrynames.h"
 #include "app/engine/pathcounts.h"
+#include "app/engine/reasontexts.h"
 #include "app/engine/lookahead.h"
 #include "app/engine/runfiles.h"
 #include "app/engine/runprogress.h"

@@ -3,7 +3,7 @@
 #include "app/engine/cfiles.h"
 
 #include "app/core/checkfileformat.h"
-#include "app/core/language.h"
+#include "app/core/files.h"
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles_parts.h"
 #include "app/engine/engineyield.h"
@@ -151,11 +151,11 @@ QString kindReason(WalkEntry kind)
 {
     switch (kind) {
     case WalkEntry::Device:
-        return getText(QStringLiteral("Reason.Device"), QStringLiteral("Gerät"));
+        return fileKindText(OtherKind::Device);
     case WalkEntry::Fifo:
-        return getText(QStringLiteral("Reason.Fifo"), QStringLiteral("FIFO"));
+        return fileKindText(OtherKind::Fifo);
     case WalkEntry::Socket:
-        return getText(QStringLiteral("Reason.Socket"), QStringLiteral("Socket"));
+        return fileKindText(OtherKind::Socket);
     case WalkEntry::Folder:
         return systemReason(EISDIR);
     default:

@@ -51,7 +51,7 @@ bool isBlankSeparatedDigestLine(const QByteArray &line)
 
 QString givenFileUnreadableKind(const QString &path)
 {
-    const QString kind = notRegularFileKind(path);
+    const QString kind = fileKindText(otherKind(path));
     if (kind.isEmpty() && !path.isEmpty() && virtualfs::fileIsVirtual(encodeFileName(path), true))
         return virtualFileSystemText();
     return kind;

@@ -2,6 +2,7 @@
 
 #include "app/engine/reasontexts.h"
 
+#include "app/core/files.h"
 #include "app/core/language.h"
 #include "platform/errortext.h"
 
@@ -98,6 +99,21 @@ QString systemReason(int error)
             .replace(QStringLiteral("%1"), QString::number(error))
             .replace(QStringLiteral("%2"), QString::fromLocal8Bit(std::strerror(error)));
     }
+}
+
+QString fileKindText(OtherKind kind)
+{
+    switch (kind) {
+    case OtherKind::Fifo:
+        return getText(QStringLiteral("Reason.Fifo"), QStringLiteral("FIFO"));
+    case OtherKind::Device:
+        return getText(QStringLiteral("Reason.Device"), QStringLiteral("Gerät"));
+    case OtherKind::Socket:
+        return getText(QStringLiteral("Reason.Socket"), QStringLiteral("Socket"));
+    case OtherKind::None:
+        break;
+    }
+    return QString();
 }
 
 QString linkToFolderText()

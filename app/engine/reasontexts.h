@@ -6,10 +6,15 @@
 
 #include <exception>
 
+enum class OtherKind; // app/core/files.h
+
 // The system's reason for an error number, in the program's words: German
 // words for every error that looking up, reading or writing a file can give;
 // any other by its number and the system's own description. "" for 0.
 QString systemReason(int error);
+// The words for an entry that is neither a regular file nor a folder ("FIFO",
+// "Gerät", "Socket"); "" for OtherKind::None.
+QString fileKindText(OtherKind kind);
 // Why a link to a folder was left out.
 QString linkToFolderText();
 // Why a link that leads nowhere was left out.

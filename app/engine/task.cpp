@@ -10,6 +10,7 @@
 #include "app/core/textcodec.h"
 #include "app/engine/cfiles.h"
 #include "app/engine/runfiles.h"
+#include "app/engine/reasontexts.h"
 #include "app/engine/visiblecontrols.h"
 #include "app/engine/taskblock.h"
 #include "app/engine/enginefailures.h"
@@ -159,9 +160,9 @@ public:
         : m_reader(m_file, shape)
     {
         // What the file is when it is no regular file, else the system's reason.
-        QString kind;
+        OtherKind kind = OtherKind::None;
         if (!openRegularFile(m_file, path, &kind))
-            fail(pathExists(path) ? errFileAccess : errFileNotFound, kind);
+            fail(pathExists(path) ? errFileAccess : errFileNotFound, fileKindText(kind));
     }
     bool next()
     {

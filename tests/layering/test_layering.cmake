@@ -1,7 +1,9 @@
 # Runs the layering check on the small tree in fixture/ and expects it to fail
 # with exactly the wrong includes listed below: every "bad_" file holds one
 # (a wrong direction, or one of our files not spelled from the repository
-# root), and none of the allowed includes of the "ok" files is reported.
+# root), so does the core's file code (files.cpp: its own unit and the text
+# codec are allowed, the language texts are not), and none of the allowed
+# includes of the "ok" files is reported.
 #
 #   cmake -DCHECK=<CheckLayers.cmake> -DQT_HEADERS=<Qt include folder> -P test_layering.cmake
 
@@ -11,6 +13,7 @@ set(expected
     "app/core/bad_engine.cpp: app/engine/tasktime.h"
     "app/core/bad_ui.cpp: app/ui/common/messagebox.h"
     "app/core/bad_widgets.h: QtWidgets/QLabel"
+    "app/core/files.cpp: app/core/language.h"
     "app/ui/common/bad_window.cpp: app/ui/task/frmtask.h"
     "app/engine/bad_controls.cpp: tessellink/grid.h"
     "app/engine/bad_gui.cpp: QImage"

@@ -66,12 +66,13 @@ TEST_F(FilesTest, FileAndFolderTestsTellTheKindsApart)
         bool file;
         bool folder;
         PathKind kind = PathKind::Nothing;
+        OtherKind other = OtherKind::None;
     };
     const Case cases[] = {
-        {m_root + QStringLiteral("/fifo"), false, false, PathKind::Other},
-        {m_root + QStringLiteral("/sock"), false, false, PathKind::Other},
-        {m_root + QStringLiteral("/null"), false, false, PathKind::Other},
-        {QStringLiteral("/dev/null"), false, false, PathKind::Other},
+        {m_root + QStringLiteral("/fifo"), false, false, PathKind::Other, OtherKind::Fifo},
+        {m_root + QStringLiteral("/sock"), false, false, PathKind::Other, OtherKind::Socket},
+        {m_root + QStringLiteral("/null"), false, false, PathKind::Other, OtherKind::Device},
+        {QStringLiteral("/dev/null"), false, false, PathKind::Other, OtherKind::Device},
         {m_root + QStringLiteral("/a.txt"), true, false},
         {m_root + QStringLiteral("/sub/b.md5"), true, false},
         {m_root + QStringLiteral("/.hidden"), true, false},
@@ -91,6 +92,13 @@ TEST_F(FilesTest, FileAndFolderTestsTellTheKindsApart)
         EXPECT_EQ(isExistingFile(c.path), c.file) << qPrintable(c.path);
         EXPECT_EQ(isExistingFolder(c.path), c.folder) << qPrintable(c.path);
         EXPECT_EQ(isFolder(c.path), c.folder) << qPrintable(c.path);
+        // What the file code answers instead of words: only a regular file
+        // opens, and anything else that exists says what it is.
+        EXPECT_EQ(int(otherKind(c.path)), int(c.other)) << qPrintable(c.path);
+        QFile file;
+        OtherKind opened = OtherKind::Fifo;
+        EXPECT_EQ(openRegularFile(file, c.path, &opened), c.file) << qPrintable(c.path);
+        EXPECT_EQ(int(opened), int(c.other)) << qPrintable(c.path);
     }
 }
 
