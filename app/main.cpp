@@ -31,6 +31,17 @@
 #include <unistd.h>
 
 namespace {
+// The executable's first code, before any shared library's initialisers (the
+// toolkit's among them) and before main: from here on a request to end from
+// outside is held until main has its handler in place, instead of ending the
+// start by the signal. Only the dynamic loader's own work comes before it.
+extern "C" void holdRequestsToEnd(int, char **, char **)
+{
+    sw::platform::Termination::holdRequestsFromStart();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const holdRequestsAtStart)(int, char **, char **) =
+    holdRequestsToEnd;
+
 // How long a request to end from outside waits for the ordinary shutdown.
 constexpr int endGraceMs = 5000;
 // How long a start told to end may take to reach its event loop (and end
@@ -176,7 +187,8 @@ int main(int argc, char **argv)
     // First of all, before the toolkit connects to the display and reads the
     // fonts: from here on a request to end from outside is kept for the
     // event loop instead of killing the program (the windows' load then ends
-    // the program as the end of the session does).
+    // the program as the end of the session does). A request held back since
+    // the executable's first code (holdRequestsToEnd) is taken here.
     sw::platform::Termination termination;
     // Before any thread: a limit of the address space is shared by few
     // arenas of the C library (runthreads.h).
