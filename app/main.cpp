@@ -1,6 +1,7 @@
 // The program's start: Main, the start-up order and the windows it loads.
 
 #include "app/core/globals.h"
+#include "app/core/language.h"
 #include "app/core/programstate.h"
 #include "app/core/relay.h"
 #include "app/core/startup.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +56,43 @@ void sayOnStandardError(const QString &words)
 {
     const QByteArray line = "Sumwright: " + words.toUtf8() + "\n";
     [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
+}
+
+// The open files the window's start holds (the display's connection, the
+// toolkit's wake-ups, the pipes of the requests to end, the locks, the
+// relay, the run's work folder) are about twenty, and each paint takes one
+// more for its shared image: under a lower limit the windows stay black, or
+// the toolkit ends the program before it can say anything.
+constexpr rlim_t leastOpenFiles = 32;
+
+// Enough for the toolkit and one box alone; fewer, and the toolkit ends
+// the program as it starts.
+constexpr rlim_t leastOpenFilesForABox = 18;
+
+rlim_t openFilesAllowed()
+{
+    struct rlimit limit = {};
+    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
+
+// Raises the limit of open files to what the start needs where the system
+// allows it; otherwise the words that say why the program does not start.
+QString openFilesShortage()
+{
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= leastOpenFiles)
+        return {};
+    const rlim_t given = limit.rlim_cur;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= leastOpenFiles) {
+        limit.rlim_cur = leastOpenFiles;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) == 0)
+            return {};
+    }
+    return getText(QStringLiteral("Messages.FewOpenFiles"),
+                   QStringLiteral("Das System erlaubt diesem Programm nur %1 geöffnete Dateien; es braucht mindestens "
+                                  "%2 und wurde nicht gestartet."))
+        .replace(QStringLiteral("%1"), QString::number(given))
+        .replace(QStringLiteral("%2"), QString::number(leastOpenFiles));
 }
 
 // A box on a screen: not on the toolkit's off-screen platform, where nobody
@@ -224,6 +263,19 @@ int main(int argc, char **argv)
         sayOnStandardError(QStringLiteral("Das Programm braucht eine Desktop-Sitzung mit grafischer Anzeige und "
                                           "wurde nicht gestartet: ")
                            + missing + QLatin1Char('.'));
+        return 1;
+    }
+
+    // Too few open files for the window: said where the program was
+    // started, and in a box where the toolkit can still show one.
+    const QString fewOpenFiles = openFilesShortage();
+    if (!fewOpenFiles.isEmpty()) {
+        sayOnStandardError(fewOpenFiles);
+        if (openFilesAllowed() >= leastOpenFilesForABox) {
+            QApplication app(argc, argv);
+            if (boxCanBeSeen())
+                msgBox(fewOpenFiles, msgOKOnly | msgCritical);
+        }
         return 1;
     }
 
