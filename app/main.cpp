@@ -27,7 +27,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -93,6 +98,41 @@ QString openFilesShortage()
                                   "%2 und wurde nicht gestartet."))
         .replace(QStringLiteral("%1"), QString::number(given))
         .replace(QStringLiteral("%2"), QString::number(leastOpenFiles));
+}
+
+// The threads the toolkit starts for itself as it starts (the event queue
+// of its display connection, the session bus) and the font configuration's
+// warm-up. Under a limit of processes that refuses them the toolkit waits for
+// ever for events no thread reads: no window, no answer to a request to end.
+constexpr int toolkitStartThreads = 3;
+
+// True when `count` threads can be had side by side: each is started and
+// waits for the others, then all end again.
+bool threadsCanBeHad(int count)
+{
+    std::mutex mutex;
+    std::condition_variable allThere;
+    bool release = false;
+    std::vector<std::thread> threads;
+    bool refused = false;
+    for (int i = 0; i < count && !refused; ++i) {
+        try {
+            threads.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                allThere.wait(lock, [&] { return release; });
+            });
+        } catch (const std::system_error &) {
+            refused = true;
+        }
+    }
+    {
+        const std::lock_guard lock(mutex);
+        release = true;
+    }
+    allThere.notify_all();
+    for (std::thread &thread : threads)
+        thread.join();
+    return !refused;
 }
 
 // A box on a screen: not on the toolkit's off-screen platform, where nobody
@@ -276,6 +316,16 @@ int main(int argc, char **argv)
             if (boxCanBeSeen())
                 msgBox(fewOpenFiles, msgOKOnly | msgCritical);
         }
+        return 1;
+    }
+
+    // Too few threads for the toolkit: said where the program was started
+    // (the toolkit could show nothing without them).
+    if (!threadsCanBeHad(toolkitStartThreads)) {
+        sayOnStandardError(getText(QStringLiteral("Messages.FewThreads"),
+                                   QStringLiteral("Das System gibt diesem Programm nicht die Threads, die es zum "
+                                                  "Anzeigen seiner Fenster braucht (Grenze der Prozesse des "
+                                                  "Benutzers erreicht), und es wurde nicht gestartet.")));
         return 1;
     }
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -230,6 +231,24 @@ void Termination::endWithin(int milliseconds, std::function<void()> lastWords, i
     const int stopFd = m_stopFds[0];
     if (startBound <= 0)
         startBound = milliseconds;
+    try {
+        startWatch(watchFd, stopFd, milliseconds, startBound, std::move(lastWords));
+    } catch (const std::system_error &error) {
+        // No thread to be had (a limit of processes): requests still reach
+        // the event loop, only a thread that never returns to it is not
+        // overruled.
+        qCWarning(lcTermination) << "no thread for the watch of requests to end:" << error.what();
+        closeAfterHandlers(g_watchFd.exchange(-1));
+        for (int *fd : {&m_watchReadFd, &m_stopFds[0], &m_stopFds[1]}) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+void Termination::startWatch(int watchFd, int stopFd, int milliseconds, int startBound,
+                             std::function<void()> lastWords)
+{
     m_watch = std::thread([watchFd, stopFd, milliseconds, startBound, lastWords = std::move(lastWords)] {
         // First a request (or the call-off); a change of stage before it
         // counts for nothing. A request taken before the watch began (one

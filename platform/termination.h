@@ -84,6 +84,7 @@ signals:
 private:
     void readPending();
 
+    void startWatch(int watchFd, int stopFd, int milliseconds, int startBound, std::function<void()> lastWords);
     void stopWatch();
 
     bool m_installed = false;

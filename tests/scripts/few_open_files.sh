@@ -13,7 +13,7 @@ cap=90
 # <limit given to prlimit>|<what stderr says after "Sumwright: ">
 while IFS='|' read -r limit words; do
     rm -rf "$data"
-    timeout $cap prlimit --nofile="$limit" "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
+    timeout -k 5 $cap prlimit --nofile="$limit" "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
     rc=$?
     [ $rc -ne 124 ] || fail "--nofile=$limit: the program did not end within $cap s"
     [ $rc -eq 1 ] || fail "--nofile=$limit: ended with code $rc instead of 1"
