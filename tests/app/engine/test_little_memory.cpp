@@ -476,18 +476,27 @@ TEST(AddressSpaceLimit, ThreadsUnderALimitGetStacksFittedToIt)
     for (const auto &c : cases)
         EXPECT_EQ(runthreads::threadStackForAddressSpace(c.limit, c.given), c.fitted) << c.limit << " " << c.given;
 
+    // A sanitizer build reserves terabytes of address space: no limit above
+    // that is tight.
+    if (addressSpaceNow() > (64ULL << 30))
+        GTEST_SKIP() << "the process's address space is too wide for a tight limit";
     constexpr unsigned long long kRoom = 96ULL << 20;
-    const std::size_t fitted = runthreads::threadStackForAddressSpace(addressSpaceNow() + kRoom, 8U << 20);
-    // Room for half the threads at their fitted stacks, for fewer than half
-    // at the C library's.
-    const int threadCount = int(kRoom / (2 * fitted));
-    if (threadCount * (8ULL << 20) < 2 * kRoom)
-        GTEST_SKIP() << "the process's address space is too wide for a limit that shows the stacks";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // Measured in the fresh process, which has made few threads and
+            // arenas yet.
+            const unsigned long long now = addressSpaceNow();
+            const std::size_t fitted = runthreads::threadStackForAddressSpace(now + kRoom, 8U << 20);
+            // Room for half the threads at their fitted stacks, for fewer
+            // than half at the C library's.
+            const int threadCount = int(kRoom / (2 * fitted));
+            if (threadCount * (8ULL << 20) < 2 * kRoom) {
+                std::fprintf(stderr, "the fresh process holds %llu bytes: too wide for the limit\n", now);
+                std::_Exit(4);
+            }
             struct rlimit limit = {};
-            limit.rlim_cur = limit.rlim_max = addressSpaceNow() + kRoom;
+            limit.rlim_cur = limit.rlim_max = now + kRoom;
             if (::setrlimit(RLIMIT_AS, &limit) != 0)
                 std::_Exit(3);
             runthreads::fitToAddressSpace();
