@@ -28,15 +28,6 @@ ROWS
 
 # A low soft limit under a high hard one is raised: the program starts and
 # ends cleanly when asked.
-rm -rf "$data"
-prlimit --nofile=20:4096 "$prog" >"$sandbox/raised.log" 2>&1 &
-raised=$!
-pids+=("$raised")
-wait_for "[ -s '$data/settings.dat' ]" $cap || fail "--nofile=20:4096: the program did not start (no settings within $cap s)"
-kill -TERM "$raised"
-wait_for "! kill -0 $raised 2>/dev/null" $cap || fail "--nofile=20:4096: the program did not end within $cap s of SIGTERM"
-wait "$raised"
-status=$?
-[ $status -eq 0 ] || fail "--nofile=20:4096: the program ended with status $status instead of 0"
+starts_and_ends_cleanly "--nofile=20:4096" "$sandbox/raised.log" prlimit --nofile=20:4096 "$prog"
 grep -q "geöffnete Dateien" "$sandbox/raised.log" && fail "--nofile=20:4096: a limit that could be raised was refused"
 echo "PASS"

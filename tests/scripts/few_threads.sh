@@ -29,14 +29,5 @@ for limit in 1 3; do
     echo "ok: --nproc=$limit"
 done
 
-rm -rf "$data"
-"${as_user[@]}" prlimit --nproc=16 "$prog" >"$sandbox/enough.log" 2>&1 &
-enough=$!
-pids+=("$enough")
-wait_for "[ -s '$data/settings.dat' ]" $cap || fail "--nproc=16: the program did not start (no settings within $cap s)"
-kill -TERM "$enough"
-wait_for "! kill -0 $enough 2>/dev/null" $cap || fail "--nproc=16: the program did not end within $cap s of SIGTERM"
-wait "$enough"
-status=$?
-[ $status -eq 0 ] || fail "--nproc=16: the program ended with status $status instead of 0"
+starts_and_ends_cleanly "--nproc=16" "$sandbox/enough.log" "${as_user[@]}" prlimit --nproc=16 "$prog"
 echo "PASS"
