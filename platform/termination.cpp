@@ -12,6 +12,7 @@
 #include <climits>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -41,6 +42,14 @@ std::atomic<int> g_handlersWriting{0};
 std::atomic<int> g_stage{int(Termination::Stage::Answering)};
 std::atomic<qint64> g_stageSince{0};
 static_assert(std::atomic<qint64>::is_always_lock_free);
+// The first request the handler took while an object is installed; 0 before
+// it. Tells the watch of endWithin about a request that came before it.
+std::atomic<int> g_firstRequest{0};
+// The requests holdRequestsFromStart() blocked, to be let through once the
+// handlers are in place. Zero-initialised (an empty set), as it is read
+// before any constructor of the program runs.
+sigset_t g_held;
+bool g_holding = false;
 
 qint64 steadyMs()
 {
@@ -82,6 +91,8 @@ extern "C" void onTerminationSignal(int signalNumber)
     // Only async-signal-safe calls here. A full pipe already holds a
     // request, so a failed write loses nothing.
     const int savedErrno = errno;
+    int none = 0;
+    g_firstRequest.compare_exchange_strong(none, signalNumber);
     g_handlersWriting.fetch_add(1);
     const int fd = g_writeFd.load();
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
@@ -107,7 +118,35 @@ void closeAfterHandlers(int fd)
     ::close(fd);
 }
 
+// Lets the requests held since the start through: a pending one is taken at
+// once, by the handlers if they are in place, otherwise as the signal's
+// default (the way it was before the hold).
+void releaseHeldRequests()
+{
+    if (!g_holding)
+        return;
+    g_holding = false;
+    ::pthread_sigmask(SIG_UNBLOCK, &g_held, nullptr);
+}
+
 } // namespace
+
+void Termination::holdRequestsFromStart()
+{
+    sigset_t requests;
+    sigemptyset(&requests);
+    for (const int signalNumber : handledSignals)
+        sigaddset(&requests, signalNumber);
+    sigset_t before;
+    if (::sigprocmask(SIG_BLOCK, &requests, &before) != 0)
+        return;
+    sigemptyset(&g_held);
+    for (const int signalNumber : handledSignals) {
+        if (!sigismember(&before, signalNumber))
+            sigaddset(&g_held, signalNumber);
+    }
+    g_holding = true;
+}
 
 Termination::Termination(QObject *parent)
     : QObject(parent)
@@ -119,11 +158,13 @@ Termination::Termination(QObject *parent)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         qCWarning(lcTermination) << "no pipe for the termination handler:" << strerror(errno);
+        releaseHeldRequests();
         return;
     }
     m_readFd = fds[0];
     g_writeFd.store(fds[1]);
     g_stage.store(int(Stage::Answering));
+    g_firstRequest.store(0);
 
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
         Previous &previous = g_previous[i];
@@ -139,6 +180,7 @@ Termination::Termination(QObject *parent)
         previous.taken = ::sigaction(handledSignals[i], &action, nullptr) == 0;
     }
     m_installed = true;
+    releaseHeldRequests();
     if (QCoreApplication::instance())
         watchEventLoop();
 }
@@ -189,11 +231,31 @@ void Termination::endWithin(int milliseconds, std::function<void()> lastWords, i
     const int stopFd = m_stopFds[0];
     if (startBound <= 0)
         startBound = milliseconds;
+    try {
+        startWatch(watchFd, stopFd, milliseconds, startBound, std::move(lastWords));
+    } catch (const std::system_error &error) {
+        // No thread to be had (a limit of processes): requests still reach
+        // the event loop, only a thread that never returns to it is not
+        // overruled.
+        qCWarning(lcTermination) << "no thread for the watch of requests to end:" << error.what();
+        closeAfterHandlers(g_watchFd.exchange(-1));
+        for (int *fd : {&m_watchReadFd, &m_stopFds[0], &m_stopFds[1]}) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+void Termination::startWatch(int watchFd, int stopFd, int milliseconds, int startBound,
+                             std::function<void()> lastWords)
+{
     m_watch = std::thread([watchFd, stopFd, milliseconds, startBound, lastWords = std::move(lastWords)] {
         // First a request (or the call-off); a change of stage before it
-        // counts for nothing.
+        // counts for nothing. A request taken before the watch began (one
+        // held since the start, let through when the handlers came) counts
+        // from now.
         pollfd fds[2] = {{watchFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        for (;;) {
+        while (g_firstRequest.load() == 0) {
             const int ready = ::poll(fds, 2, -1);
             if (ready < 0 && errno == EINTR)
                 continue;

@@ -32,6 +32,17 @@ public:
 
     bool isInstalled() const { return m_installed; }
 
+    // Holds the requests to end back from the process's first instruction:
+    // SIGTERM, SIGINT and SIGHUP are blocked on the calling thread (the
+    // only one then), so one that comes while the libraries load and start
+    // stays pending instead of ending the process by the signal. The
+    // executable calls it from its .preinit_array, before any library's
+    // initialisers; it touches nothing but the signal mask. The first object
+    // made afterwards lets the held requests through once its handlers are
+    // in place, so a pending one is taken by them as any later one is.
+    // Signals the process had blocked before are left blocked.
+    static void holdRequestsFromStart();
+
     // The object may be made before the application object, so that a
     // request in the program's first moments is kept instead of ending it at
     // once: the requests are then delivered once this is called (with the
@@ -73,6 +84,7 @@ signals:
 private:
     void readPending();
 
+    void startWatch(int watchFd, int stopFd, int milliseconds, int startBound, std::function<void()> lastWords);
     void stopWatch();
 
     bool m_installed = false;

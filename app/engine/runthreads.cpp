@@ -71,6 +71,13 @@ int arenasForAddressSpace(unsigned long long limitBytes)
     return arenas >= most ? 0 : int(arenas);
 }
 
+std::size_t threadStackForAddressSpace(unsigned long long limitBytes, std::size_t givenBytes)
+{
+    constexpr unsigned long long kLeast = 1ULL << 20;
+    const unsigned long long fitted = std::max(kLeast, limitBytes / 256);
+    return std::size_t(std::min<unsigned long long>(fitted, givenBytes));
+}
+
 void fitToAddressSpace()
 {
     struct rlimit limit = {};
@@ -78,6 +85,16 @@ void fitToAddressSpace()
         return;
     if (const int arenas = arenasForAddressSpace(limit.rlim_cur))
         ::mallopt(M_ARENA_MAX, arenas);
+    pthread_attr_t defaults;
+    if (::pthread_getattr_default_np(&defaults) != 0)
+        return;
+    std::size_t given = 0;
+    if (::pthread_attr_getstacksize(&defaults, &given) == 0 && given > 0) {
+        const std::size_t fitted = threadStackForAddressSpace(limit.rlim_cur, given);
+        if (fitted < given && ::pthread_attr_setstacksize(&defaults, fitted) == 0)
+            ::pthread_setattr_default_np(&defaults);
+    }
+    ::pthread_attr_destroy(&defaults);
 }
 
 void nameThisThread(const Name &name)

@@ -44,10 +44,20 @@ int processors();
 // never used. Under a limit: one arena per 256 MiB of it, at least one
 // (all threads then share the few). Without a limit nothing changes. Called
 // once as the program starts, before its threads.
+//
+// Under a limit it also sizes the stack of every thread started afterwards
+// (the run's, the library's and the toolkit's alike): each reserves its
+// whole stack in the address space, 8 MiB by default, so that the twenty or
+// so threads of a run would take most of a tight limit, and the window then
+// found no room to paint. The threads' work keeps little on the stack.
 void fitToAddressSpace();
 // The arenas fitToAddressSpace allows under a limit of `limitBytes` (0: as
 // many as the C library takes by itself).
 int arenasForAddressSpace(unsigned long long limitBytes);
+// The stack fitToAddressSpace gives each new thread under a limit of
+// `limitBytes` when the C library would give it `givenBytes`: one MiB per
+// 256 MiB of the limit, at least one MiB, never more than given.
+std::size_t threadStackForAddressSpace(unsigned long long limitBytes, std::size_t givenBytes);
 
 // Gives the calling thread its name.
 void nameThisThread(const Name &name);

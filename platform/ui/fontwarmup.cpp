@@ -2,6 +2,8 @@
 
 #include "platform/ui/fontwarmup.h"
 
+#include <system_error>
+
 #include <dlfcn.h>
 
 FontConfigurationWarmUp::FontConfigurationWarmUp()
@@ -11,8 +13,14 @@ FontConfigurationWarmUp::FontConfigurationWarmUp()
     // simply skips this. The library is safe to use from several threads.
     using InitFn = int (*)();
     const auto init = reinterpret_cast<InitFn>(::dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init)
+    if (!init)
+        return;
+    try {
         m_thread = std::thread([init] { init(); });
+    } catch (const std::system_error &) {
+        // No thread to be had (a limit of processes): the toolkit reads the
+        // configuration itself when it first needs it.
+    }
 }
 
 FontConfigurationWarmUp::~FontConfigurationWarmUp()

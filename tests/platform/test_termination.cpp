@@ -214,21 +214,64 @@ void staysBusy(int milliseconds)
 // A thread that never gets back to its event loop cannot keep the process
 // alive against a request to end: after the grace time the last words are
 // said and the process ends with exit code 0.
+// So does one that came before the watch began (held since the start and
+// taken as the handlers came).
 TEST(TerminationDeathTest, ABusyThreadDoesNotKeepTheProcessAlive)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool beforeTheWatch : {false, true}) {
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << signalNumber << (beforeTheWatch ? " before the watch" : ""));
+            EXPECT_EXIT(
+                {
+                    Termination termination;
+                    if (beforeTheWatch)
+                        raise(signalNumber);
+                    termination.endWithin(200, sayLastWords);
+                    if (!beforeTheWatch)
+                        raise(signalNumber);
+                    staysBusy(10000);
+                    std::fprintf(stderr, "still running\n");
+                    std::_Exit(3);
+                },
+                testing::ExitedWithCode(0), "last words");
+        }
+    }
+}
+
+// Requests held back from the start (as the executable's first code holds
+// them) wait, pending, instead of ending the process, and the first object
+// takes them once its handlers are in place; a signal the process had
+// blocked before stays blocked.
+TEST(TerminationDeathTest, RequestsHeldFromTheStartAreTakenByTheFirstObject)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         EXPECT_EXIT(
             {
-                Termination termination;
-                termination.endWithin(200, sayLastWords);
+                sigset_t blockedBefore;
+                sigemptyset(&blockedBefore);
+                sigaddset(&blockedBefore, SIGUSR1);
+                if (signalNumber != SIGHUP)
+                    sigaddset(&blockedBefore, SIGHUP);
+                pthread_sigmask(SIG_BLOCK, &blockedBefore, nullptr);
+                Termination::holdRequestsFromStart();
                 raise(signalNumber);
-                staysBusy(10000);
-                std::fprintf(stderr, "still running\n");
-                std::_Exit(3);
+                std::fprintf(stderr, "held\n");
+                Termination termination;
+                QSignalSpy spy(&termination, &Termination::requested);
+                if (!spy.wait(2000) || spy.at(0).at(0).toInt() != signalNumber)
+                    std::_Exit(3);
+                sigset_t now;
+                pthread_sigmask(SIG_BLOCK, nullptr, &now);
+                std::fprintf(stderr, "taken; blocked now: TERM %d INT %d HUP %d USR1 %d\n", sigismember(&now, SIGTERM),
+                             sigismember(&now, SIGINT), sigismember(&now, SIGHUP), sigismember(&now, SIGUSR1));
+                std::_Exit(0);
             },
-            testing::ExitedWithCode(0), "last words");
+            testing::ExitedWithCode(0),
+            signalNumber == SIGHUP ? "held\ntaken; blocked now: TERM 0 INT 0 HUP 0 USR1 1"
+                                   : "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 1");
     }
 }
 

@@ -65,7 +65,34 @@ ended "$silent" "waiting for the display"
 grep -qF "wird auf Anforderung beendet" "$sandbox/mute.log" || fail "the start waiting for its display left no words"
 touch "$sandbox/mute.stop"
 
-# 2. Off the screen: SIGTERM as soon as the handler is there, and at moments
+# 2. Off the screen: SIGTERM before the handler is there, while the program
+#    holds requests to end back from its first code (before the libraries
+#    start), at once and after short delays: the request waits for the
+#    handler and the start ends cleanly. The helper catches the program in
+#    that moment; a start it catches only once the handler is there is tried
+#    again.
+signaller="$(dirname "$prog")/early_signal"
+[ -x "$signaller" ] || fail "no early_signal beside the program"
+for delay_us in 0 1000 5000 20000 50000; do
+    outcome=
+    for attempt in 1 2 3 4 5; do
+        rm -rf "$data"
+        outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$prog" 2>"$sandbox/held.log")
+        case $outcome in late*) continue ;; esac
+        break
+    done
+    case $outcome in
+        "held exit 0 "*) ;;
+        held*) fail "SIGTERM $delay_us µs after the start held it: the program ended with ${outcome#held } instead of exit 0" ;;
+        late*) fail "the program never held a request to end back before its handler was there, so one in its first moments ends it by the signal (5 starts: $outcome)" ;;
+        *) fail "SIGTERM $delay_us µs after the start held it: no end seen ($outcome)" ;;
+    esac
+    [ -s "$data/settings.dat" ] || fail "SIGTERM $delay_us µs after the start held it: settings.dat was not written"
+    leftovers=$(find "$data" -name '.sumwright-save-*' 2>/dev/null)
+    [ -z "$leftovers" ] || fail "SIGTERM $delay_us µs after the start held it: half-written files left: $leftovers"
+done
+
+# 3. Off the screen: SIGTERM as soon as the handler is there, and at moments
 #    within the first seconds. Each start on a fresh data folder ends cleanly
 #    and writes its settings, however long the start takes: the grace of the
 #    end counts from when the program answers.

@@ -454,4 +454,75 @@ TEST(AddressSpaceLimit, ThreadsUnderALimitShareAFewArenas)
         ::testing::ExitedWithCode(0), "16 threads held memory; few arenas");
 }
 
+// Under a tight limit of the address space every thread started afterwards
+// gets a stack fitted to the limit instead of the C library's 8 MiB, which
+// each thread reserves whole: a run's threads all start and leave room for
+// the window's paint. Under a limit 96 MiB above what the process has, more
+// threads start than 96 MiB would hold at 8 MiB each.
+TEST(AddressSpaceLimit, ThreadsUnderALimitGetStacksFittedToIt)
+{
+    const struct
+    {
+        unsigned long long limit;
+        std::size_t given;
+        std::size_t fitted;
+    } cases[] = {
+        {200ULL << 20, 8U << 20, 1U << 20},
+        {100ULL << 20, 8U << 20, 1U << 20}, // at least one MiB
+        {1ULL << 30, 8U << 20, 4U << 20},
+        {4ULL << 30, 8U << 20, 8U << 20}, // never more than given
+        {1ULL << 30, 512U << 10, 512U << 10},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(runthreads::threadStackForAddressSpace(c.limit, c.given), c.fitted) << c.limit << " " << c.given;
+
+    // A sanitizer build reserves terabytes of address space: no limit above
+    // that is tight.
+    if (addressSpaceNow() > (64ULL << 30))
+        GTEST_SKIP() << "the process's address space is too wide for a tight limit";
+    constexpr unsigned long long kRoom = 96ULL << 20;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Measured in the fresh process, which has made few threads and
+            // arenas yet.
+            const unsigned long long now = addressSpaceNow();
+            const std::size_t fitted = runthreads::threadStackForAddressSpace(now + kRoom, 8U << 20);
+            // Room for half the threads at their fitted stacks, for fewer
+            // than half at the C library's.
+            const int threadCount = int(kRoom / (2 * fitted));
+            if (threadCount * (8ULL << 20) < 2 * kRoom) {
+                std::fprintf(stderr, "the fresh process holds %llu bytes: too wide for the limit\n", now);
+                std::_Exit(4);
+            }
+            struct rlimit limit = {};
+            limit.rlim_cur = limit.rlim_max = now + kRoom;
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(3);
+            runthreads::fitToAddressSpace();
+            std::atomic<int> running{0};
+            std::atomic<bool> done{false};
+            std::vector<std::thread> threads;
+            int refused = 0;
+            for (int i = 0; i < threadCount; ++i) {
+                try {
+                    threads.push_back(runthreads::start(runthreads::Name("sw-test", i), [&running, &done] {
+                        ++running;
+                        QDeadlineTimer bound(10000);
+                        while (!done.load() && !bound.hasExpired())
+                            QThread::msleep(1);
+                    }));
+                } catch (const std::system_error &) {
+                    ++refused;
+                }
+            }
+            done = true;
+            for (std::thread &t : threads)
+                t.join();
+            std::fprintf(stderr, "%d threads started, %d refused\n", running.load(), refused);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "[0-9]+ threads started, 0 refused");
+}
+
 } // namespace littlememory

@@ -63,3 +63,22 @@ second_start() {
     [ $rc -eq 124 ] && fail "a second start ($*) did not end within $cap s"
     [ $rc -eq "$expected" ] || fail "a second start ($*) ended with code $rc instead of $expected"
 }
+
+# Starts the command after $2 (the program, perhaps behind prlimit or
+# setpriv) on a fresh data folder, its output in the log $2: fails unless it
+# writes its settings within $cap seconds and then ends with code 0 on
+# SIGTERM. $1 names the start in a failure.
+starts_and_ends_cleanly() {
+    local name=$1 log=$2 started status
+    shift 2
+    rm -rf "$data"
+    "$@" >"$log" 2>&1 &
+    started=$!
+    pids+=("$started")
+    wait_for "[ -s '$data/settings.dat' ]" $cap || fail "$name: the program did not start (no settings within $cap s)"
+    kill -TERM "$started"
+    wait_for "! kill -0 $started 2>/dev/null" $cap || fail "$name: the program did not end within $cap s of SIGTERM"
+    wait "$started"
+    status=$?
+    [ $status -eq 0 ] || fail "$name: the program ended with status $status instead of 0"
+}

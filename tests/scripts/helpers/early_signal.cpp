@@ -1,0 +1,126 @@
+// Starts a program and sends it SIGTERM in its first moments, for
+// early_end.sh:
+//
+//   early_signal held <delay-µs> <program> [arguments...]
+//   early_signal exec <program> [arguments...]
+//
+// "held": waits (reading /proc/<pid>/status without pause) until the
+// program's main thread holds SIGTERM back (blocked, no handler yet), then
+// sends it after the delay. "exec": sends it as soon as the start has
+// replaced this helper's child by the program, while the dynamic loader
+// still works. Then it waits for the program's end and prints one line:
+//
+//   <seen> <how> <µs>
+//
+// <seen> is "held" when the signal was sent while the program held it back,
+// "late" when the program had its handler before the hold was seen (or
+// never held it), "exec" for the second form; <how> is "exit <code>" or
+// "signal <number>"; <µs> is the time from the start's return to the moment
+// the hold was seen (-1: never seen).
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// The bit of SIGTERM in the masks of /proc/<pid>/status.
+constexpr unsigned long long termBit = 1ull << (SIGTERM - 1);
+
+struct Masks
+{
+    bool read = false;
+    unsigned long long blocked = 0;
+    unsigned long long caught = 0;
+};
+
+Masks readMasks(pid_t pid)
+{
+    Masks masks;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return masks;
+    char text[8192];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return masks;
+    text[got] = '\0';
+    const char *blocked = std::strstr(text, "\nSigBlk:");
+    const char *caught = std::strstr(text, "\nSigCgt:");
+    if (!blocked || !caught)
+        return masks;
+    masks.blocked = std::strtoull(blocked + 8, nullptr, 16);
+    masks.caught = std::strtoull(caught + 8, nullptr, 16);
+    masks.read = true;
+    return masks;
+}
+
+long long microsecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool held = argc >= 4 && std::strcmp(argv[1], "held") == 0;
+    const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
+    if (!held && !atExec) {
+        std::fprintf(stderr, "usage: early_signal held <delay-us> <program> [args] | exec <program> [args]\n");
+        return 2;
+    }
+    char **program = argv + (held ? 3 : 2);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program[0], nullptr, nullptr, program, environ);
+    if (spawned != 0) {
+        std::fprintf(stderr, "early_signal: cannot start %s: %s\n", program[0], std::strerror(spawned));
+        return 2;
+    }
+    // posix_spawn returns once the child runs the program.
+    const auto started = std::chrono::steady_clock::now();
+    std::string seen = "exec";
+    long long heldAfter = -1;
+    if (held) {
+        seen = "late";
+        for (;;) {
+            const Masks masks = readMasks(pid);
+            if (!masks.read)
+                break; // ended already
+            if ((masks.blocked & termBit) && !(masks.caught & termBit)) {
+                heldAfter = microsecondsSince(started);
+                seen = "held";
+                break;
+            }
+            if (masks.caught & termBit)
+                break;
+            if (microsecondsSince(started) > 60'000'000)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::atoll(argv[2])));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        std::printf("%s exit %d %lld\n", seen.c_str(), WEXITSTATUS(status), heldAfter);
+    else
+        std::printf("%s signal %d %lld\n", seen.c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : 0, heldAfter);
+    return 0;
+}
