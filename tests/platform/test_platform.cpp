@@ -691,9 +691,8 @@ TEST(PathsDeathTest, AHeldWorkFolderIsRemovedAtTheEnd)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^written\n$");
-    EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList())
-        << "the work folder was left behind";
+    const QStringList left = QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << "the work folder was left behind: " << left.join(QLatin1Char(' ')).toStdString();
 }
 
 // A runtime folder that is not ours alone is said on standard error once,
