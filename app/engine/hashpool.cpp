@@ -218,7 +218,7 @@ bool HashPool::queue(const QString &path, const QByteArray &bytes, Hand hand)
     Job &job = m_jobs[index % m_jobs.size()];
     job.m_path = path;
     job.m_path.utf16(); // NUL-terminated before a worker reads it
-    job.m_local = bytes;
+    job.m_local.assign(bytes.constData(), size_t(bytes.size()));
     job.m_generation = m_generation.load(std::memory_order_relaxed);
     job.m_cancel.store(false, std::memory_order_relaxed);
     job.m_calls.store(0, std::memory_order_relaxed);
@@ -411,11 +411,12 @@ bool HashPool::byBytes(Job &job) const
 {
     if (!m_library.bytes)
         return false;
-    if (!job.m_local.isEmpty())
+    if (!job.m_local.empty())
         return true;
     if (m_library.wide && hasStraySurrogate(job.m_path))
         return false;
-    job.m_local = encodeFileName(job.m_path);
+    const QByteArray bytes = encodeFileName(job.m_path);
+    job.m_local.assign(bytes.constData(), size_t(bytes.size()));
     return true;
 }
 
@@ -451,7 +452,7 @@ void HashPool::openAhead(uint64_t first, uint64_t count)
             job.m_state.store(Job::word(i, Job::Queued), std::memory_order_release);
             continue;
         }
-        names[n] = byteForm ? static_cast<const void *>(job.m_local.constData())
+        names[n] = byteForm ? static_cast<const void *>(job.m_local.c_str())
                             : static_cast<const void *>(job.m_path.utf16());
         indexes[n++] = i;
     }
@@ -523,7 +524,7 @@ bool HashPool::computeBegun(Job &job, uint64_t index)
         try {
             if (byBytes(job))
                 status =
-                    m_library.bytes(job.m_local.constData(), job.m_digest, &HashPool::progress, &job, m_library.flags);
+                    m_library.bytes(job.m_local.c_str(), job.m_digest, &HashPool::progress, &job, m_library.flags);
             else
                 status = m_library.wide(job.m_path.utf16(), job.m_digest, &HashPool::progress, &job, m_library.flags);
         } catch (const std::bad_alloc &) {
@@ -538,7 +539,7 @@ bool HashPool::computeBegun(Job &job, uint64_t index)
     const bool small = calls == 0
                        || (calls <= Job::kInlineCalls && uint64_t(job.m_inlineCalls[calls - 1]) >> 32 <= 1);
     // The name's bytes made here are freed here too, not by the caller.
-    job.m_local = QByteArray();
+    std::string().swap(job.m_local);
     job.m_status = status;
     job.m_state.store(Job::word(index, Job::Done), std::memory_order_seq_cst);
     if (Held *held = t_held; held && held->onLarge) {
@@ -729,7 +730,7 @@ void HashPool::release(Job *job)
     // Jobs are claimed in order: the claimed one is the oldest named.
     waitDone(*job);
     job->m_path.clear();
-    job->m_local.clear();
+    std::string().swap(job->m_local);
     const uint64_t head = m_released;
     job->m_state.store(Job::word(head, Job::Free), std::memory_order_release);
     m_released = head + 1;

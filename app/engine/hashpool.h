@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,7 +98,10 @@ public:
         static constexpr int kInlineCalls = 4;
 
         QString m_path;
-        QByteArray m_local; // the name for the byte form
+        // The name for the byte form. Kept in memory from the program's own
+        // allocator, as every other allocation a worker makes: a worker short
+        // of memory for it finds out as it would for any other.
+        std::string m_local;
         uint64_t m_generation = 0;
         std::atomic<uint64_t> m_state{Free};
         std::atomic<bool> m_cancel{false};

@@ -659,8 +659,58 @@ TEST(PathsDeathTest, AWorkFolderInAFolderOthersMayWriteIsReachedThroughTheFolder
                 fail("the file went into the folder put under the work folder's name");
             if (!QFileInfo::exists(named + QStringLiteral("-moved/~list.dat")))
                 fail("the file is not in the folder the process made");
+            if (shownWorkPath(workFolder() + QStringLiteral("/~list.dat")) != named + QStringLiteral("-moved/~list.dat"))
+                fail("a file of the work folder is not shown where it lies");
             std::fprintf(stderr, "held\n");
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^held\n$");
+    // At the end the folder held was emptied; the one put under its name is
+    // not the process's own and stays.
+    const QStringList left = QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+    for (const QString &name : left)
+        EXPECT_TRUE(QDir(open + QLatin1Char('/') + name).isEmpty()) << name.toStdString();
+}
+
+// The work folder held in a temporary folder others may write is removed at
+// the end, with what it holds.
+TEST(PathsDeathTest, AHeldWorkFolderIsRemovedAtTheEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString open = sw::test::sandboxRoot() + QStringLiteral("/open-tmp-end");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 01777), 0);
+    EXPECT_EXIT(
+        {
+            qputenv("TMPDIR", QFile::encodeName(open));
+            QFile file(workFolder() + QStringLiteral("/~list.dat"));
+            const bool written = file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+            file.close();
+            std::fprintf(stderr, written ? "written\n" : "not written\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^written\n$");
+    const QStringList left = QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << "the work folder was left behind: " << left.join(QLatin1Char(' ')).toStdString();
+}
+
+// A runtime folder that is not ours alone is said on standard error once,
+// however often it is asked for.
+TEST(PathsDeathTest, ARefusedRuntimeFolderIsSaidOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString open = sw::test::sandboxRoot() + QStringLiteral("/open-runtime");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    EXPECT_EXIT(
+        {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
+            for (int i = 0; i < 3; ++i)
+                runtimeFolder();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^sumwright: Der Laufzeitordner [^\n]*/open-runtime \\(XDG_RUNTIME_DIR\\) gehört nicht diesem Benutzer "
+        "allein; er wird nicht verwendet\\.\n$");
 }

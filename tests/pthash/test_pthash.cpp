@@ -1975,10 +1975,12 @@ TEST_F(PTHashTest, AFifoPutInAFilesPlaceBeforeItsOpenIsNotWaitedFor)
     const SeamsSet seams(swap.seams());
     ASSERT_TRUE(seams.ok());
     uint32_t status = 0;
+    int error = 0;
     std::promise<void> done;
     std::future<void> ended = done.get_future();
     std::thread digest([&] {
         viaW(md5W, file, 16, &status);
+        error = errno;
         done.set_value();
     });
     const bool waited = ended.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
@@ -1991,6 +1993,8 @@ TEST_F(PTHashTest, AFifoPutInAFilesPlaceBeforeItsOpenIsNotWaitedFor)
     EXPECT_EQ(swap.swaps, 1) << "the moment between the type's look and the open was reached";
     EXPECT_FALSE(waited) << "the open of the FIFO put in the file's place waited for a writer";
     EXPECT_EQ(status, PTHASH_OPEN_FAILED);
+    // What was opened is no file to read, which is no missing file.
+    EXPECT_EQ(error, ENXIO) << std::strerror(error);
     // Run as root, the test runs once more as an ordinary user.
     sw::test::ranAsOrdinaryUser();
 }

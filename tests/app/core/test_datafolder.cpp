@@ -16,9 +16,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +162,41 @@ TEST(DataFolder, AnotherUsersLinkOnTheWayIsRefusedAndNothingIsMadeOrReadBehindIt
         EXPECT_TRUE(refusal.contains(state.settings.dataFolder())) << refusal.toStdString();
         EXPECT_FALSE(taskListFile().startsWith(root));
         EXPECT_TRUE(readListFile(taskListFile()).isEmpty());
+    }
+}
+
+// A folder its group may write is the user's alone when the group is the
+// user's private one (named as the user, no other member); any other group
+// may hold other users.
+TEST(DataFolder, AFolderItsGroupMayWriteIsTrustedOnlyForTheUsersPrivateGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another group";
+    const group *daemon = ::getgrnam("daemon");
+    ASSERT_NE(daemon, nullptr);
+    const gid_t other = daemon->gr_gid;
+    const struct
+    {
+        const char *what;
+        gid_t gid;
+        bool trusted;
+    } rows[] = {
+        {"root's private group", 0, true},
+        {"another group", other, false},
+    };
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray path = QFile::encodeName(base.path() + QStringLiteral("/") + QLatin1String(row.what));
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        ASSERT_EQ(::chown(path.constData(), 0, row.gid), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0770), 0);
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QString reason = distrustedFolderReason(fd);
+        ::close(fd);
+        EXPECT_EQ(reason, row.trusted ? QString() : QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben."));
     }
 }
 

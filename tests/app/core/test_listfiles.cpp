@@ -292,4 +292,12 @@ TEST_F(ListFiles, AListIsReadOnlyAsTheUsersOwnRegularFile)
     EXPECT_EQ(readOwnFile(target, bytes, &reason), OwnFileRead::Read);
     EXPECT_EQ(bytes, QByteArray("geheim\tzeile\r\n"));
     EXPECT_EQ(readOwnFile(folder + QStringLiteral("/nichts"), bytes), OwnFileRead::Missing);
+    // A missing file has no copy to keep, and says so.
+    EXPECT_TRUE(keepDamagedFileCopy(folder + QStringLiteral("/nichts"), &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Die Datei oder das Verzeichnis ist nicht vorhanden."));
+    // A FIFO in a list's place is not read (it would read as empty).
+    const QString fifo = folder + QStringLiteral("/fifo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(readOwnFile(fifo, bytes, &reason), OwnFileRead::Refused);
+    EXPECT_EQ(reason, QStringLiteral("Sie ist keine gewöhnliche Datei."));
 }

@@ -157,15 +157,17 @@ TEST_F(ChangedWhileRead, AFolderRenamedDuringTheRunIsNamedNotItsFilesDeleted)
     const QString file = createCheckFile(root);
     const QStringList stored = textLines(file).filter(QStringLiteral("many/"));
     ASSERT_EQ(stored.size(), 400);
+    const qsizetype others = textLines(file).filter(QStringLiteral("\t")).size() - stored.size();
     struct Row
     {
         const char *what;
         bool newFiles;
         int manyFilesMet; // the rename comes as the run reaches this file of the folder (0: as the entries begin)
+        int manyChecked; // the folder's files counted as checked: those judged before the rename
     };
     // Every digest on the calling thread: no file is opened ahead of its turn.
     hash->setWorkerCount(1);
-    for (const Row &row : {Row{"after the walk", true, 0}, Row{"after a file of it was found", false, 2}}) {
+    for (const Row &row : {Row{"after the walk", true, 0, 0}, Row{"after a file of it was found", false, 2, 1}}) {
         SCOPED_TRACE(row.what);
         int met = 0;
         bool renamed = false;
@@ -200,6 +202,7 @@ TEST_F(ChangedWhileRead, AFolderRenamedDuringTheRunIsNamedNotItsFilesDeleted)
         EXPECT_TRUE(named[1].startsWith(moved + QStringLiteral(" (entstanden: umbenannt, verschoben oder angelegt")))
             << named[1].toStdString();
         EXPECT_EQ(runVerdict(result).exitCode(), RunVerdict::exitFindings);
+        EXPECT_EQ(hash->fileCount(), others + row.manyChecked) << "files not judged were counted as checked";
         // Every line of the folder stays, found or not.
         const QStringList rewritten = textLines(hash->tempHash());
         for (const QString &line : stored)
@@ -212,6 +215,41 @@ TEST_F(ChangedWhileRead, AFolderRenamedDuringTheRunIsNamedNotItsFilesDeleted)
     EXPECT_EQ(hash->deletedFiles(), 400);
     EXPECT_EQ(hash->errors(), 0);
     EXPECT_TRUE(hash->skippedEntries().isEmpty());
+}
+
+// A folder whose name is taken by a file while the run goes on: the files
+// below it are as unreachable as in a folder renamed, and are not judged
+// deleted either.
+TEST_F(ChangedWhileRead, AFolderReplacedByAFileDuringTheRunIsNamedNotItsFilesDeleted)
+{
+    const QString top = root + QStringLiteral("top");
+    for (int i = 0; i < 20; ++i)
+        writeFile(top + QStringLiteral("/sub/f%1.txt").arg(i, 2, 10, QLatin1Char('0')), QByteArray::number(i));
+    const QString file = createCheckFile(root);
+    const QStringList stored = textLines(file).filter(QStringLiteral("top/sub/"));
+    ASSERT_EQ(stored.size(), 20);
+    hash->setWorkerCount(1);
+    int met = 0;
+    bool replaced = false;
+    onStatus = [&](qint32, qint32 step, qint16) {
+        if (replaced || step != cFileHash::stepFileProgress || !hash->currentFile().startsWith(top + QLatin1Char('/')))
+            return;
+        if (++met < 2)
+            return;
+        QFile stand(top);
+        replaced = QDir(root).rename(QStringLiteral("top"), QStringLiteral("moved")) && stand.open(QIODevice::WriteOnly)
+                   && stand.write("x") == 1;
+    };
+    verify(file, false);
+    onStatus = nullptr;
+    ASSERT_TRUE(replaced);
+
+    EXPECT_EQ(hash->deletedFiles(), 0);
+    EXPECT_TRUE(hash->lastResult().skipped.contains(SkippedEntry{SkippedEntry::TreeChanged, top + QStringLiteral("/sub")}))
+        << "the folder that went away is not named";
+    const QStringList rewritten = textLines(hash->tempHash());
+    for (const QString &line : stored)
+        EXPECT_TRUE(rewritten.contains(line)) << line.toStdString();
 }
 
 } // namespace

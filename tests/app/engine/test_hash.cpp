@@ -1,6 +1,7 @@
 // The hashing adapter over the hashing library in the program folder.
 
 #include "app/engine/chash.h"
+#include "app/engine/runthreads.h"
 #include "platform/paths.h"
 #include "pthash/seams.h"
 #include "test_engine_support.h"
@@ -12,9 +13,15 @@
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <new>
 #include <string>
 #include <system_error>
@@ -202,6 +209,70 @@ TEST_F(HashAdapter, AShortageOfTheProcessIsNoVerdictOnTheFile)
         EXPECT_TRUE(digest.isEmpty());
     }
     EXPECT_EQ(hash.getFileHash(path), md5OfFile(path)) << "the file is read once the shortage is over";
+}
+
+// Fills the descriptor table of a hashing worker (its own) as it is about
+// to open a file.
+std::atomic<int> g_workerTablesFilled{0};
+
+void fillWorkerTable(const char *, void *)
+{
+    if (std::strncmp(runthreads::thisThreadName(), "sw-hash-", 8) != 0)
+        return;
+    while (::open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+    }
+    g_workerTablesFilled.fetch_add(1);
+}
+
+// Without a ring every file is opened the usual way.
+const PTHashSeams kFillingSeams{.ringSetupError = ENOSYS, .beforeOpen = &fillWorkerTable};
+
+// A worker that finds no descriptor left in its table leaves the file to the
+// caller, whose table has one: the file gets its digest, and the run goes on.
+// Run in a fresh process, whose descriptor limit is lowered.
+TEST_F(HashAdapter, AWorkerWithoutADescriptorLeavesItsFileToTheCaller)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString first = file(QStringLiteral("first.bin"), 100);
+    const QString ahead = file(QStringLiteral("ahead.bin"), 200);
+    const QString expected = md5OfFile(ahead);
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 256;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            cHash hash;
+            hash.setWorkerCount(2);
+            // The first digest loads the library; from then on files can be named.
+            (void)hash.getFileHash(first);
+            void *handle = dlopen(QFile::encodeName(sw::platform::programFolder() + QStringLiteral("/libPTHash.so")).constData(),
+                                  RTLD_NOW | RTLD_NOLOAD);
+            const auto setSeams = reinterpret_cast<void (*)(const PTHashSeams *)>(handle ? dlsym(handle, "PTHashSetSeamsForTests") : nullptr);
+            if (!setSeams || hash.aheadRoom() == 0) {
+                std::fprintf(stderr, "no seams or no workers\n");
+                std::_Exit(1);
+            }
+            setSeams(&kFillingSeams);
+            hash.queueAhead(ahead);
+            hash.publishAhead();
+            // The worker has tried to open the file once its table was filled.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (g_workerTablesFilled.load() == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::string thrown;
+            QString digest;
+            try {
+                digest = hash.getFileHash(ahead);
+            } catch (const std::exception &error) {
+                thrown = error.what();
+            }
+            setSeams(nullptr);
+            std::fprintf(stderr, "%s, %s\n", digest == expected ? "digested" : ("not digested: " + thrown).c_str(),
+                         g_workerTablesFilled.load() > 0 ? "a worker short of descriptors" : "no worker opened it");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^digested, a worker short of descriptors\n$");
 }
 
 } // namespace

@@ -350,6 +350,67 @@ TEST(HashWorkerMemory, AnOpenAheadHintWithoutMemoryIsPassedOver)
         ::testing::ExitedWithCode(0), "the program went on: hint without memory, files digested");
 }
 
+// A stand-in for the library's open-ahead that counts its calls.
+std::atomic<int> g_hintsGiven{0};
+
+void openAheadCounted(const char *const *, int32_t)
+{
+    g_hintsGiven.fetch_add(1);
+}
+
+// A worker that finds no memory for the bytes of a name it would open
+// ahead passes that name over: the program goes on, and the file's digest
+// says it found no memory. Run in a fresh process: a failure that escaped
+// the worker would end it.
+TEST(HashWorkerMemory, AHintNameWithoutMemoryIsPassedOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HashPool::Library library;
+            library.bytes = &standInDigest;
+            library.openAheadA = &openAheadCounted;
+            library.digestLength = 16;
+            // Names longer than a short string holds in place: their bytes are allocated.
+            const QString stem = QStringLiteral("/nowhere/a-name-longer-than-a-short-string-%1");
+            int withoutMemory = 0;
+            int refused = 0;
+            {
+                HashPool pool(1, library);
+                runthreads::setThreadAllocationsRefused("sw-hash-");
+                for (int i = 0; i < 32; ++i)
+                    pool.queue(stem.arg(i), QByteArray(), HashPool::Hand::withNext);
+                pool.publish();
+                // The worker has taken its batch once it was refused memory.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (runthreads::refusedAllocations() == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Each file is left to the worker; one it has not begun by
+                // then is taken back.
+                for (int i = 0; i < 32; ++i) {
+                    HashPool::Job *job = pool.claim(stem.arg(i));
+                    if (!job)
+                        continue;
+                    while (!job->done() && std::chrono::steady_clock::now() < until)
+                        pool.waitForProgress(job, job->calls(), 20);
+                    if (job->done() || !pool.steal(job)) {
+                        while (!job->done())
+                            pool.waitForProgress(job, job->calls(), 20);
+                        withoutMemory += job->status() == PTHASH_OUT_OF_MEMORY;
+                    }
+                    pool.release(job);
+                }
+                refused = runthreads::refusedAllocations();
+                runthreads::setThreadAllocationsRefused(nullptr);
+            }
+            std::fprintf(stderr, "the program went on: %s, %d hints given\n",
+                         refused > 0 && withoutMemory > 0 ? "names without memory, digests say so" : "no memory refused",
+                         g_hintsGiven.load());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the program went on: names without memory, digests say so, 0 hints given");
+}
+
 // What a thread's body lets escape ends the process in words naming the
 // thread and what ran short, with exit code 2, instead of an abort.
 TEST(RunThreadStarts, AFailureEscapingAThreadEndsTheProcessInWords)

@@ -172,6 +172,8 @@ TEST_F(SpecialEntries, AListedFileThatIsNowALinkIsAnErrorWhateverItLeadsTo)
         {"a folder", QFile::encodeName(base + QStringLiteral("sub")),
          QStringLiteral("Verknüpfung zu einem Verzeichnis; sie wird nicht verfolgt")},
         {"nothing", QFile::encodeName(base + QStringLiteral("gone.txt")), QStringLiteral("Verknüpfung ohne Ziel")},
+        {"a path through a file", QFile::encodeName(base + QStringLiteral("b.txt/x")),
+         QStringLiteral("Verknüpfung ohne Ziel")},
         {"a device", "/dev/null", QStringLiteral("Gerät")},
         {"a FIFO", QFile::encodeName(root + QStringLiteral("fifo.txt")), QStringLiteral("FIFO")},
         {"itself", "a.txt", QStringLiteral("Schleife aus Verknüpfungen")},

@@ -153,6 +153,28 @@ TEST_F(WrittenBytes, TaskFileItsUpdateAndItsVerifiedCopy)
                                          + "data/\xc3\xa4 b.txt\r\n"));
 }
 
+// A count line written without room after the count (as a hand-edit leaves
+// it) keeps its line end when the verified copy's count grows by a digit.
+TEST_F(WrittenBytes, ACountWithoutRoomKeepsItsLineEndAsItGrows)
+{
+    for (int i = 0; i < 7; ++i)
+        writeFile(base + QStringLiteral("data/n%1.txt").arg(i), QByteArray::number(i));
+    const auto task = nightlyTask();
+    hash->setTask(task);
+    ASSERT_EQ(hash->HashFile(cFileHash::modusTask), task->Filename());
+    QByteArray bytes = readAll(task->Filename());
+    ASSERT_TRUE(bytes.contains("\r\nfiles=\"9\"         \r\n"));
+    writeFile(task->Filename(), bytes.replace("\r\nfiles=\"9\"         \r\n", "\r\nfiles=\"9\"\r\n"));
+    // A new file: ten entries.
+    writeFile(base + QStringLiteral("data/neu.txt"), "neu");
+    auto verified = std::make_shared<cTask>();
+    verified->setFilename(task->Filename());
+    hash->setTask(verified);
+    hash->checkFile();
+    const QByteArray copy = readAll(hash->tempHash());
+    EXPECT_TRUE(copy.contains("\r\nfiles=\"10\"\r\ncreated=")) << text(copy.left(200));
+}
+
 TEST_F(WrittenBytes, HashListExportWritesOnlyDigestsByteForByte)
 {
     ProgramState state;
