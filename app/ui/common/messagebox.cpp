@@ -498,40 +498,6 @@ void frmMsg::setSizeKeepingButtons(const QSize &size)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(place);
     setFixedSize(size);
-    // Checked when the window manager answers, for two seconds at most (a
-    // window manager that places it as asked sends no answer).
-    m_keptPlace = place;
-    QTimer::singleShot(2000, this, [this, place] {
-        if (m_keptPlace == place)
-            m_keptPlace.reset();
-    });
-}
-
-// Some window managers (icewm) take the place of a shown window as the place
-// of its frame, whatever gravity the window asks for: the box then stands
-// lower by its title bar and its buttons move. When the window manager
-// answers with another place than the one asked for, the box is moved there
-// by its frame, which every window manager places as asked.
-void frmMsg::keepPlace(const QEvent *event)
-{
-    if (!m_keptPlace || !event->spontaneous() || size() != m_keptPlace->size())
-        return;
-    const QPoint off = m_keptPlace->topLeft() - geometry().topLeft();
-    m_keptPlace.reset();
-    if (!off.isNull())
-        move(pos() + off);
-}
-
-void frmMsg::moveEvent(QMoveEvent *event)
-{
-    QDialog::moveEvent(event);
-    keepPlace(event);
-}
-
-void frmMsg::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    keepPlace(event);
 }
 
 QString frmMsg::note() const

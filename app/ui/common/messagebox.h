@@ -146,8 +146,6 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void splitButtons();
@@ -160,7 +158,6 @@ private:
     void setInnerWidth(int w);
     // The inside's size; a shown box keeps its lower right corner.
     void setSizeKeepingButtons(const QSize &size);
-    void keepPlace(const QEvent *event);
     // The widest the box's inside may become: the free width of its screen,
     // less its frame and a margin.
     int widestInnerWidth() const;
@@ -172,9 +169,6 @@ private:
     QLabel *m_note = nullptr;
     // Where the button bar stands without a note.
     int m_barTop = 0;
-    // The place (of the inside, on the screen) a shown box was given as it
-    // grew, until the window manager has answered.
-    std::optional<QRect> m_keptPlace;
     std::array<QLabel *, 4> m_picture2{};
     QWidget *m_picture1 = nullptr;
     std::array<tessellink::VistaButton *, 3> m_vistaButton1{};
