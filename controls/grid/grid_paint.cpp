@@ -235,7 +235,7 @@ void Grid::DrawGrid(bool force)
                     translate(m_backColor),
                     translate(m_backColorSel),
                     translateText(m_foreColorSel, m_backColorSel),
-                    translate(m_alternatingColor),
+                    paletteAlternate(m_alternatingColor, m_backColor).value_or(translate(m_alternatingColor)),
                     translateText(m_foreColor, m_backColor),
                     GdiRect{0, 0, 0, m_headerHeight}};
     paintRows(paint, firstRow, visibleRows);
@@ -307,13 +307,17 @@ void Grid::paintRowBackground(RowsPaint &paint, int pos, int y, int h, bool sele
         paint.textColour = paint.selFore;
     } else {
         paint.dc.fillRect(GdiRect{0, y + 1, paint.gridRight, y + h},
-                          rowFace(pos) == m_backColor ? paint.backColour : paint.altColour);
+                          m_alternatingColors && (pos % 2) == 1 ? paint.altColour : paint.backColour);
     }
 }
 
+// The face a row's text is resolved on: every second row's alternating
+// colour, unless it gives way to the palette as the rows' face does.
 OleColor Grid::rowFace(int pos) const
 {
-    return m_alternatingColors && (pos % 2) == 1 ? m_alternatingColor : m_backColor;
+    if (!m_alternatingColors || (pos % 2) == 0 || paletteAlternate(m_alternatingColor, m_backColor))
+        return m_backColor;
+    return m_alternatingColor;
 }
 
 // The lines right of each visible column, from under the header down to

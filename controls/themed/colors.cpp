@@ -83,18 +83,36 @@ static std::optional<QPalette::ColorRole> paletteRole(int index)
     }
 }
 
+// The application's palette when it is a dark one.
+static std::optional<QPalette> darkPalette()
+{
+    if (!qGuiApp)
+        return std::nullopt;
+    QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::Window).lightness() >= 128)
+        return std::nullopt;
+    return palette;
+}
+
 RgbColor sysColor(int index)
 {
     if (index < 0 || index >= int(kScheme.size()))
         return 0;
-    if (qGuiApp) {
-        const QPalette palette = QGuiApplication::palette();
-        if (palette.color(QPalette::Window).lightness() < 128) {
-            if (const auto role = paletteRole(index))
-                return fromQRgb(palette.color(QPalette::Active, *role).rgb());
-        }
+    if (const auto palette = darkPalette()) {
+        if (const auto role = paletteRole(index))
+            return fromQRgb(palette->color(QPalette::Active, *role).rgb());
     }
     return schemeColor(index);
+}
+
+std::optional<RgbColor> paletteAlternate(OleColor alternate, OleColor face)
+{
+    if ((alternate & 0x80000000u) || !(face & 0x80000000u))
+        return std::nullopt;
+    const auto palette = darkPalette();
+    if (!palette)
+        return std::nullopt;
+    return fromQRgb(palette->color(QPalette::Active, QPalette::AlternateBase).rgb());
 }
 
 RgbColor TranslateColor(OleColor colour)

@@ -53,15 +53,24 @@ bool applicationModalWindowOpen()
 }
 
 #if defined(SW_HAVE_XCB)
-// The double click on the embedded icon, which the toolkit drops while a
-// question holds the program, read from the X connection: the second of two
-// left presses within the double-click time. The toolkit gets
-// the pointer's presses as events of the input extension where the server
-// has it, else as the core protocol's.
+// The clicks on the embedded icon that the toolkit drops while a question
+// holds the program, read from the X connection: the double click (the
+// second of two left presses within the double-click time) and the right
+// click. The toolkit gets the pointer's presses as events of the input
+// extension where the server has it, else as the core protocol's.
+//
+// The right click opens the menu on its release, and the filter keeps both
+// the press and the release from the toolkit (which would drop them on the
+// blocked icon anyway). The toolkit queues what it reads from the
+// connection and hands it on only after the filter has seen it all: a press
+// read together with the release that opened the menu would reach the open
+// menu as a press outside it and close it at once. While a menu is open the
+// icon's clicks go their usual way (a press closes the menu).
 class BlockedIconClicks : public QAbstractNativeEventFilter
 {
 public:
     std::function<void()> doubleClicked;
+    std::function<void()> contextClicked;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -70,16 +79,19 @@ public:
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         xcb_window_t window = 0;
         uint32_t button = 0;
+        xcb_timestamp_t time = 0;
         bool pressed = false;
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
             const auto *press = static_cast<const xcb_button_press_event_t *>(message);
             window = press->event;
             button = press->detail;
+            time = press->time;
             pressed = type == XCB_BUTTON_PRESS;
         } else if (type == XCB_GE_GENERIC) {
             // An input extension's device event: its type at byte 8, the
-            // button at 16 and the window at 24 (the wire format of XI 2).
+            // time at 12, the button at 16 and the window at 24 (the wire
+            // format of XI 2).
             const auto *bytes = static_cast<const uchar *>(message);
             const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
             constexpr uint16_t buttonPressType = 4;
@@ -87,6 +99,7 @@ public:
             if (generic->extension != inputExtension()
                 || (generic->event_type != buttonPressType && generic->event_type != buttonReleaseType))
                 return false;
+            std::memcpy(&time, bytes + 12, sizeof time);
             std::memcpy(&button, bytes + 16, sizeof button);
             std::memcpy(&window, bytes + 24, sizeof window);
             pressed = generic->event_type == buttonPressType;
@@ -96,6 +109,14 @@ public:
         const QWidget *icon = embeddedIconWindow();
         if (!icon || window != xcb_window_t(icon->internalWinId()) || !applicationModalWindowOpen())
             return false;
+        // The input extension reports one press to the program once for the
+        // device that made it and once for the pointer that device drives,
+        // with the same time, and not always read at once: the second goes
+        // as the first went.
+        Seen &seen = pressed ? m_lastPress : m_lastRelease;
+        if (seen.button == button && seen.time == time)
+            return seen.kept;
+        seen = Seen{button, time, false};
         if (button == XCB_BUTTON_INDEX_1 && pressed) {
             if (m_firstLeft.isValid()
                 && m_firstLeft.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
@@ -104,8 +125,12 @@ public:
             } else {
                 m_firstLeft.start();
             }
+        } else if (button == XCB_BUTTON_INDEX_3 && !QApplication::activePopupWidget()) {
+            seen.kept = true;
+            if (!pressed)
+                contextClicked();
         }
-        return false;
+        return seen.kept;
     }
 
 private:
@@ -127,7 +152,17 @@ private:
         return opcode;
     }
 
+    struct Seen
+    {
+        uint32_t button = 0;
+        xcb_timestamp_t time = 0;
+        // Kept from the toolkit.
+        bool kept = false;
+    };
+
     QElapsedTimer m_firstLeft;
+    Seen m_lastPress;
+    Seen m_lastRelease;
 };
 #endif
 } // namespace
@@ -164,6 +199,7 @@ public:
             qApp->installEventFilter(this);
 #if defined(SW_HAVE_XCB)
         m_blockedClicks.doubleClicked = [this] { emit activated(DoubleClick); };
+        m_blockedClicks.contextClicked = [this] { contextClick(); };
         if (qApp)
             qApp->installNativeEventFilter(&m_blockedClicks);
 #endif

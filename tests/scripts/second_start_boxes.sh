@@ -4,7 +4,9 @@
 # - The main window minimised while its question waits takes the progress
 #   window and the question with it; a second start with "-v", one with
 #   nothing and the tray icon's double click bring all three back, the
-#   question above the window.
+#   question above the window. So does the tray menu's first entry: a right
+#   click on the icon opens the menu while the question waits, with the
+#   standard task and the end switched off.
 # - A second start that is refused (the program busy with the question, a
 #   folder, a missing path, two paths) says why on standard error and in a
 #   box with the same words, and ends with 1 once the box is answered.
@@ -19,7 +21,7 @@ source "$(dirname "$0")/lib/xtools.bash"
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 source "$(dirname "$0")/lib/xserver.bash"
-export QT_LOGGING_RULES="sumwright.command.debug=true;sumwright.msgbox.debug=true"
+export QT_LOGGING_RULES="sumwright.command.debug=true;sumwright.msgbox.debug=true;sumwright.tray.debug=true"
 socket="$XDG_RUNTIME_DIR/$(basename "$prog").socket"
 # Every wait below is for the thing it names; the cap only keeps a broken
 # build from hanging the suite and is generous for a loaded machine.
@@ -104,6 +106,33 @@ printf 'alpha' >"$sandbox/work/a.txt"
 check="$sandbox/work/checksum.md5"
 printf '; check file\r\n\r\n%s\t%s\r\n' 00000000000000000000000000000000 a.txt >"$check"
 
+# A task that is not due for a year, made the standard task of the tray
+# menu: its task file, its line in the task list and the settings file that
+# names it (the stream of a property bag with the one key "StandardTask").
+task="$sandbox/tasks/sicherung.md5"
+mkdir -p "$sandbox/tasks"
+printf '%s\r\n' '; Sumwright' ';' '; 17.12.2026 08:00:00' '' 'files="1"          ' \
+    'created="17.12.2026 08:00 [20261217080000]"' 'changed="17.12.2026 08:00 [20261217080000]"' \
+    'name="Sicherung"' 'description=""' 'update="no"' \
+    "start_time=(type=\"once\", date=\"17.12.$(($(date +%Y) + 1)) [$(($(date +%Y) + 1))1217]\", time=\"12:00 [120000]\", repeat=\"no\")" \
+    'save_events=(new_files="no", changed_files="no", deleted_files="no")' \
+    'messages=(new_files="no", changed_files="no", deleted_files="no")' \
+    "location=(name=\"$sandbox/work/\", type=\"folder\", files=\"*\", subfolders=\"no\", hidden=\"no\")" '' \
+    >"$task"
+printf '%s\t%s\r\n' "$(md5sum <"$sandbox/work/a.txt" | cut -c1-32)" "$sandbox/work/a.txt" >>"$task"
+# A text as the stream writes it: its length in bytes, then UTF-16 (ASCII only).
+streamed_text() {
+    local text=$1 bytes=$((${#1} * 2)) i
+    printf "$(printf '\\x%02x' 0 0 $((bytes / 256)) $((bytes % 256)))"
+    for ((i = 0; i < ${#text}; i++)); do printf '\x00%s' "${text:i:1}"; done
+}
+with_standard_task() {
+    mkdir -p "$data"
+    printf '1\tSicherung\tEinmal\t%s\t20261217080000\t\r\n' "$task" >"$data/tasks.dat"
+    { printf 'SWST\x00\x01\x00\x00\x00\x01'; streamed_text StandardTask
+      printf '\x00\x00\x00\x0a\x00'; streamed_text "$task"; } >"$data/settings.dat"
+}
+
 # A second start that is refused while the question waits: it says why on
 # standard error and in a box, waits for the box and ends with 1. $1 names the
 # case in failures, $2 are words the reason holds; the arguments follow.
@@ -146,6 +175,7 @@ try_wm() {
         || fail "$wm did not start"
 
     cd "$sandbox"
+    with_standard_task
     "$prog" "$check" >"$sandbox/first-$wm.log" 2>&1 &
     local first=$!
     pids+=("$first")
@@ -158,7 +188,7 @@ try_wm() {
     wait_for "icon_centre >/dev/null" $cap || fail "$wm: the icon never reached the tray"
 
     local way
-    for way in "-v" "" double-click; do
+    for way in "-v" "" double-click menu; do
         # Asked again every two seconds until the windows are unmapped: a
         # request before the window manager took the window is lost.
         local deadline=$((SECONDS + cap))
@@ -171,6 +201,20 @@ try_wm() {
             local x y
             read -r x y < <(icon_centre)
             timeout 10 xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+        elif [ "$way" = menu ]; then
+            # The menu stays open after the click and takes the keyboard: its
+            # first entry is chosen with it.
+            read -r x y < <(icon_centre)
+            timeout 10 xdotool mousemove "$x" "$y" click 3
+            wait_for menu_shown $cap || fail "$wm: a right click on the icon opened no menu while the question waits"
+            [ -n "${shots:-}" ] && import -window root "$shots/menu-$wm.png"
+            timeout 10 xdotool key Down Return
+            wait_for "! menu_shown" $cap || fail "$wm: the tray menu took no entry from the keyboard"
+            local entries
+            entries=$(sed -n 's/.*tray menu: //p' "$sandbox/first-$wm.log" | tail -1)
+            for entry in 'Sumwright öffnen [on]' 'Auftrag "Sicherung" ausführen [off]' 'Beenden [off]'; do
+                case "; $entries;" in *"; $entry;"*) ;; *) fail "$wm: the tray menu while the question waits lacks \"$entry\": $entries" ;; esac
+            done
         else
             second_start 0 "$sandbox/second.log" $way
         fi

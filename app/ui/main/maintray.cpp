@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -38,6 +39,8 @@
 using namespace formhelpers;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTray, "sumwright.tray", QtWarningMsg)
 
 // The icon's title and the tool tip's head while no run goes on.
 const QString trayProductName = QStringLiteral("Sumwright");
@@ -112,7 +115,7 @@ MainTray::MainTray(frmMain &window, ProgramState &state, RunController &runs, Ma
     connect(Noticlet, &tessellink::Noticlet::AnimationStarted, this, [this] { updateToolTip(); });
     connect(Noticlet, &tessellink::Noticlet::AnimationStopped, this, [this] { updateToolTip(); });
 
-    mnuPopUp = new QMenu(&m_window);
+    mnuPopUp = new QMenu();
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
     QAction *show = newAction(mnuPopUp, "mnuShow", QStringLiteral("Sumwright öffnen"));
     mnuPopUp->setDefaultAction(show);
@@ -152,6 +155,11 @@ MainTray::MainTray(frmMain &window, ProgramState &state, RunController &runs, Ma
     // filled just before it shows.
     connect(mnuPopUp, &QMenu::aboutToShow, this, &MainTray::fillTrayMenu);
     Noticlet->setContextMenu(mnuPopUp);
+}
+
+MainTray::~MainTray()
+{
+    delete mnuPopUp;
 }
 
 void MainTray::applyTexts()
@@ -227,6 +235,17 @@ void MainTray::fillTrayMenu()
     // A question waiting for its answer is answered first: the end would
     // take it down without one.
     mnuPopUp->findChild<QAction *>(QStringLiteral("mnuEnd"))->setEnabled(!waitsForAnswer());
+
+    // The entries as the menu shows them, for the scripts that open it in a
+    // real tray.
+    if (lcTray().isDebugEnabled()) {
+        QStringList entries;
+        for (const QAction *entry : mnuPopUp->actions()) {
+            if (entry->isVisible() && !entry->isSeparator())
+                entries << entry->text() + (entry->isEnabled() ? QStringLiteral(" [on]") : QStringLiteral(" [off]"));
+        }
+        qCDebug(lcTray).noquote() << "tray menu:" << entries.join(QStringLiteral("; "));
+    }
 }
 
 bool MainTray::waitsForAnswer()

@@ -34,6 +34,7 @@ class MainTray : public QObject
     Q_OBJECT
 public:
     MainTray(frmMain &window, ProgramState &state, RunController &runs, MainLists &lists, MainOptions &options);
+    ~MainTray() override;
 
     // The tasks whose due start is held back, for the tool tip (none until
     // the window has its scheduler).
@@ -101,6 +102,10 @@ private:
     // The frames of the tray animation (drawn when the icon is first
     // animated); the first is also the resting icon.
     QList<QIcon> imlTray;
+    // A window of its own (owned here), not a child of the main window: it
+    // stays enabled while the progress window or a question disables the
+    // main window, since the toolkit closes a disabled popup at the first
+    // press or release it gets.
     QMenu *mnuPopUp = nullptr;
     QMenu *mnuReports = nullptr;
     QList<QAction *> mnuLogs;

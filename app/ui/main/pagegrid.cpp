@@ -5,6 +5,7 @@
 #include "app/ui/common/windowfit.h"
 #include "app/ui/main/formhelpers.h"
 
+#include <tessellink/colors.h>
 #include <tessellink/grid.h>
 
 #include <QFrame>
@@ -24,7 +25,9 @@ void setUpListGrid(tessellink::Grid *grid, QFrame *border)
 {
     fitIntoBorder(grid, border);
     grid->setRedraw(false);
-    grid->setBackColorBkg(0xFFFFFF);
+    // The area below the rows has the rows' own face: white in the light
+    // scheme, the palette's base under a dark desktop palette.
+    grid->setBackColorBkg(tessellink::systemColor(tessellink::ColorWindow));
     grid->setAsDataGrid(false);
     grid->setRowHeightMin(300);
     QFont arial = grid->font();

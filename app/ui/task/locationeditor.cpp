@@ -20,6 +20,7 @@
 #include "platform/specialfolders.h"
 
 #include <tessellink/dataobject.h>
+#include <tessellink/colors.h>
 #include <tessellink/grid.h>
 #include <tessellink/vistabutton.h>
 
@@ -256,7 +257,9 @@ void LocationEditor::setupGrid()
     tessellink::Grid &g = *m_grid;
     g.setRedraw(false);
     g.Clear();
-    g.setBackColorBkg(0xFFFFFF);
+    // The area below the rows has the rows' own face: white in the light
+    // scheme, the palette's base under a dark desktop palette.
+    g.setBackColorBkg(tessellink::systemColor(tessellink::ColorWindow));
     g.setOLEDropMode(tessellink::Grid::gdOLEDropManual);
     g.setAsDataGrid(false);
     g.setRowHeightMin(330);

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace tessellink {
 
 // An OLE colour: 0x00BBGGRR, or, with bit 31 set, a system colour index in
@@ -84,6 +86,14 @@ TESSELLINK_EXPORT RgbColor schemeColor(int index);
 // a fixed face, an RGB value or the controls' own art, it is the fixed
 // scheme's. An RGB text colour passes unchanged.
 TESSELLINK_EXPORT RgbColor TranslateTextColor(OleColor text, OleColor face);
+
+// The face of every second row of a list whose rows have the face `face`:
+// the alternating colours of the themes are light tints drawn for the light
+// scheme, so beside rows whose face is a system colour, under a dark desktop
+// palette, a fixed alternating colour gives way to the palette's alternate
+// base (as the rows give way to its base). Empty where the alternating colour
+// stands as it is.
+TESSELLINK_EXPORT std::optional<RgbColor> paletteAlternate(OleColor alternate, OleColor face);
 
 // The strict form the grid uses: -1 (all bits set) for a value that is no
 // valid OLE colour (a top byte other than 0x00, 0x02 or 0x80, or a system

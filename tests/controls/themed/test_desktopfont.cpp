@@ -478,6 +478,10 @@ TEST(DesktopFont, UnderADarkPaletteEveryTextStandsOutFromItsFace)
     const int rowHeight = grid->RowTop(1) - grid->RowTop(0);
     for (int row = 0; row < 4; ++row)
         EXPECT_GE(textContrast(cells, QRect(4, grid->RowTop(row) + 2, 150, rowHeight - 4)), 4.5) << "row " << row;
+    // Every second row takes the palette's alternate base, as the rows take
+    // its base: no light row in a dark list.
+    EXPECT_EQ(at(cells, 220, grid->RowTop(1) + rowHeight / 2), rgb(0x35, 0x35, 0x35))
+        << "the alternating rows keep their light tint";
 
     // A caption in the system's text colour on a fixed white face.
     std::unique_ptr<PathLabel> path(createControl<PathLabel>(nullptr));

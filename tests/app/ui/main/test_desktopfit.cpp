@@ -552,6 +552,36 @@ TEST_F(DesktopFit, EveryCaptionStandsOutFromItsBackgroundUnderADarkPalette)
     main->exitProgram(true);
 }
 
+// Under a dark palette the rows of a list take the palette's base: so does
+// the area below them, and no white field stands in a dark list.
+TEST_F(DesktopFit, UnderADarkPaletteTheAreaBelowAListsRowsHasTheRowsFace)
+{
+    const PaletteScope dark(darkPalette());
+    auto main = shownMain();
+    int seen = 0;
+    const auto expectDarkBelowRows = [&](QWidget *window, const QString &where) {
+        for (tessellink::Grid *grid : window->findChildren<tessellink::Grid *>()) {
+            if (!grid->isVisible())
+                continue;
+            ++seen;
+            const QImage shown = grid->grab().toImage();
+            EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() - 6)).name().toStdString(), "#1e1e1e")
+                << where.toStdString() << ": " << grid->objectName().toStdString();
+        }
+    };
+    for (qint16 page : {1, 4, 5}) {
+        main->TabClicked(page);
+        expectDarkBelowRows(main.get(), QStringLiteral("main page %1").arg(page));
+    }
+    frmTask *wizard = shownWizard(*main);
+    showWizardPage(*wizard, 1);
+    expectDarkBelowRows(wizard, QStringLiteral("wizard's places"));
+    EXPECT_GE(seen, 4) << "fewer lists than the pages and the wizard have";
+    wizard->close();
+    runPostedEvents();
+    main->exitProgram(true);
+}
+
 TEST(FixedBackground, TextTakesTheColourThatContrastsWithTheBackground)
 {
     const PaletteScope dark(darkPalette());

@@ -595,7 +595,10 @@ TEST_F(MainWindowLoad, DefaultTextsSpeakOfLinuxAndHaveNoSlips)
         {"chkTraySymbol", "Programm im Infobereich ausführen"},
     };
     for (const auto &c : byKey) {
+        // The tray menu is a window of its own, not a child of the window.
         const QObject *object = sw::test::allPages(window).findChild<QObject *>(QLatin1String(c.object));
+        if (!object)
+            object = window.tray().trayMenu()->findChild<QObject *>(QLatin1String(c.object));
         ASSERT_TRUE(object) << c.object;
         const QVariant caption = object->property("Caption");
         const QString shown = caption.isValid() ? caption.toString() : object->property("text").toString();

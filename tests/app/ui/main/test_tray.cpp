@@ -381,6 +381,29 @@ TEST_F(Tray, WhileAQuestionWaitsTheMenuOpensWithoutTheStandardTaskAndTheEnd)
     EXPECT_TRUE(answered.end);
 }
 
+// The progress window disables the main window while it is shown (and while
+// its question waits): the tray menu takes a click on its entry all the
+// same. The toolkit closes a disabled menu at the first press or release it
+// gets, without the entry.
+TEST_F(Tray, WhileTheProgressWindowHoldsTheWindowTheMenuTakesAClick)
+{
+    window->show();
+    frmStatus *status = window->showProgress(QStringLiteral("Prüfen"));
+    ASSERT_TRUE(status);
+    ASSERT_FALSE(window->isEnabled()) << "the progress window no longer holds the main window";
+    window->hide();
+    QMenu *menu = window->tray().trayMenu();
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << "tray menu: not shown within 5 s";
+    const QPoint entry = menu->actionGeometry(action("mnuShow")).center();
+    QTest::mouseMove(menu->windowHandle(), entry);
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+    runPostedEvents();
+    EXPECT_TRUE(window->isVisible()) << "the click on \"Sumwright öffnen\" did not show the window";
+    EXPECT_FALSE(menu->isVisible());
+    window->unloadProgress();
+}
+
 TEST_F(Tray, ShowDuringAHiddenScheduledRunShowsTheProgressWindowToo)
 {
     window->hide();
