@@ -14,6 +14,9 @@ set -u
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 source "$(dirname "$0")/lib/xserver.bash"
 shots=${2:-}
+# How long the program, the tray and the window manager may take to answer on a
+# loaded machine: only a fault takes longer.
+cap=90
 
 missing=()
 for tool in Xvfb icewm xdotool xwininfo; do
@@ -62,15 +65,15 @@ try_tray() {
     eval "$start_tray" >"$sandbox/tray-$name.log" 2>&1 &
     local tray=$!
     pids+=("$tray")
-    wait_for "xwininfo -root -tree | grep -q -E 'SystemTray|panel|trayer'" 60 || \
+    wait_for "xwininfo -root -tree | grep -q -E 'SystemTray|panel|trayer'" $cap || \
         fail "$name: the tray did not come up"
     sleep 1
 
     QT_QPA_PLATFORM=xcb "$prog" >"$sandbox/program-$name.log" 2>&1 &
     local program=$!
     pids+=("$program")
-    wait_for "icon_centre >/dev/null" 60 || fail "$name: the icon never reached the tray"
-    wait_for "main_shown" 60 || fail "$name: the main window was not shown at the first start"
+    wait_for "icon_centre >/dev/null" $cap || fail "$name: the icon never reached the tray"
+    wait_for "main_shown" $cap || fail "$name: the main window was not shown at the first start"
     local x y
     read -r x y < <(icon_centre)
 
@@ -79,12 +82,12 @@ try_tray() {
     local round
     for round in 1 2; do
         xdotool mousemove "$x" "$y" click 3
-        wait_for "menu_shown" 15 || fail "$name: a right click on the icon at $x,$y opened no menu (round $round); the program shows: $(wide_windows | tr "\n" ";")"
+        wait_for "menu_shown" $cap || fail "$name: a right click on the icon at $x,$y opened no menu (round $round); the program shows: $(wide_windows | tr "\n" ";")"
         if [ -n "$shots" ] && [ "$round" = 1 ] && command -v import >/dev/null; then
             import -window root "$shots/tray-menu-$name.png"
         fi
         xdotool key Escape
-        wait_for "! menu_shown" 15 || fail "$name: Escape did not close the tray menu"
+        wait_for "! menu_shown" $cap || fail "$name: Escape did not close the tray menu"
     done
 
     # A right double click elsewhere (the main window's button row, where
@@ -99,9 +102,9 @@ try_tray() {
 
     # A double click hides the shown window, the next one shows it again.
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    wait_for "! main_shown" 15 || fail "$name: a double click on the icon did not hide the main window"
+    wait_for "! main_shown" $cap || fail "$name: a double click on the icon did not hide the main window"
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    wait_for "main_shown" 15 || fail "$name: a double click on the icon did not show the hidden main window"
+    wait_for "main_shown" $cap || fail "$name: a double click on the icon did not show the hidden main window"
 
     kill "$program" "$tray" 2>/dev/null
     wait "$program" "$tray" 2>/dev/null
@@ -139,8 +142,8 @@ try_bus_tray() {
     QT_QPA_PLATFORM=xcb "$prog" >"$sandbox/program-bus.log" 2>&1 &
     local program=$!
     pids+=("$program")
-    wait_for "[ -s '$sandbox/items.txt' ]" 60 || fail "bus: the icon never registered with the host"
-    wait_for "main_shown" 60 || fail "bus: the main window was not shown at the first start"
+    wait_for "[ -s '$sandbox/items.txt' ]" $cap || fail "bus: the icon never registered with the host"
+    wait_for "main_shown" $cap || fail "bus: the main window was not shown at the first start"
     local item dest path
     item=$(head -1 "$sandbox/items.txt")
     dest=${item%%/*}
@@ -149,16 +152,16 @@ try_bus_tray() {
     call() { dbus-send --session --type=method_call --dest="$dest" "$path" "org.kde.StatusNotifierItem.$1" int32:1200 int32:780; }
 
     call ContextMenu
-    wait_for "menu_shown" 15 || fail "bus: the host's right click (ContextMenu) opened no menu"
+    wait_for "menu_shown" $cap || fail "bus: the host's right click (ContextMenu) opened no menu"
     if [ -n "$shots" ] && command -v import >/dev/null; then
         import -window root "$shots/tray-menu-bus.png"
     fi
     xdotool key Escape
-    wait_for "! menu_shown" 15 || fail "bus: Escape did not close the tray menu"
+    wait_for "! menu_shown" $cap || fail "bus: Escape did not close the tray menu"
     call Activate
-    wait_for "! main_shown" 15 || fail "bus: the host's click (Activate) did not hide the main window"
+    wait_for "! main_shown" $cap || fail "bus: the host's click (Activate) did not hide the main window"
     call Activate
-    wait_for "main_shown" 15 || fail "bus: the host's click (Activate) did not show the hidden main window"
+    wait_for "main_shown" $cap || fail "bus: the host's click (Activate) did not show the hidden main window"
 
     kill "$program" "$wm" 2>/dev/null
     wait "$program" "$wm" 2>/dev/null

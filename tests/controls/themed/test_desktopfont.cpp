@@ -482,6 +482,11 @@ TEST(DesktopFont, UnderADarkPaletteEveryTextStandsOutFromItsFace)
     // its base: no light row in a dark list.
     EXPECT_EQ(at(cells, 220, grid->RowTop(1) + rowHeight / 2), rgb(0x35, 0x35, 0x35))
         << "the alternating rows keep their light tint";
+    // A header cell held down shows its pressed art, its caption still readable.
+    const QPoint onHeader(40, grid->RowTop(0) / 2);
+    QTest::mousePress(grid.get(), Qt::LeftButton, Qt::NoModifier, onHeader);
+    EXPECT_GE(textContrast(render(*grid), QRect(4, 2, 150, grid->RowTop(0) - 5)), 4.5) << "the pressed header";
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, Qt::NoModifier, onHeader);
 
     // A caption in the system's text colour on a fixed white face.
     std::unique_ptr<PathLabel> path(createControl<PathLabel>(nullptr));
@@ -495,4 +500,7 @@ TEST(DesktopFont, UnderADarkPaletteEveryTextStandsOutFromItsFace)
     check->setForeColor(systemColor(ColorBtnText));
     check->setCaption(QStringLiteral("Unterordner"));
     EXPECT_GE(textContrast(render(*check), QRect(24, 0, 170, 24)), 4.5) << "the check box";
+    // The same caption on the system's own face follows the desktop's text.
+    check->setBackColor(systemColor(ColorBtnFace));
+    EXPECT_GE(textContrast(render(*check), QRect(24, 0, 170, 24)), 4.5) << "the check box on the system's face";
 }

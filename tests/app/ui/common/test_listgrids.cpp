@@ -964,6 +964,24 @@ TEST_F(ListGrids, LinesWhoseFileIsGoneAreNamedKeptInACopyAndNeverEmptyTheFileAwa
     }
 }
 
+// A listed report that is there but no regular file (a named pipe in its
+// place) is no damage of the list: it stays listed, and nothing is said.
+TEST_F(ListGrids, AListedReportThatIsThereButNoRegularFileStaysListed)
+{
+    sw::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString pipe = QFileInfo(reportFile(QStringLiteral("r"))).path() + QStringLiteral("/pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray bytes = "P\tok\t" + pipe.toUtf8() + "\t20261214093000\r\n";
+    QString list;
+    ASSERT_NO_FATAL_FAILURE(freshList(false, bytes, &list));
+    ReportList reports;
+    Grid grid;
+    sw::test::FakeMessageBox boxes;
+    ASSERT_TRUE(showList(false, grid, reports));
+    EXPECT_EQ(column(grid, 0), QStringList{QStringLiteral("P")});
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].prompt.toStdString();
+}
+
 // "tasks.dat" or "log.dat" replaced by a folder is said as "settings.dat"
 // is: one box naming the list, why, and that it is not saved in this
 // session; the folder stays as it is.

@@ -80,6 +80,11 @@ TEST_F(SettingsFile, MissingAndUnreadableFilesGiveTheDefaults)
         bag.append(QString::fromLatin1(key), value);
         return serializeBag(bag);
     };
+    // The bytes with the one `from` the end set to `value`.
+    const auto flipped = [](QByteArray bytes, qsizetype from, char value) {
+        bytes[bytes.size() - from] = value;
+        return bytes;
+    };
     const QByteArray bad[] = {
         QByteArray("chkCPU=0\r\n"),
         good.left(good.size() - 3), // cut short
@@ -92,6 +97,10 @@ TEST_F(SettingsFile, MissingAndUnreadableFilesGiveTheDefaults)
         one("chkCPU", QVariant(QStringLiteral("0"))), // a key in another type than its own
         one("cboDays", QVariant(qint32(3))), // a number, but not the short the day index is
         one("chkUnknown", QVariant(qint32(0))), // a key the file does not have
+        // A value marked null, and a yes/no that is neither: not what the
+        // program writes.
+        flipped(one("chkCPU", QVariant(qint32(0))), 5, 1),
+        flipped(one("detailsVisible", QVariant(true)), 1, 2),
     };
     for (const QByteArray &bytes : bad) {
         writeBytes(bytes);

@@ -3,6 +3,7 @@
 // inside it, where the user can reach them.
 
 #include "tests/app/ui/common/shownbox.h"
+#include "tests/app/ui/x11/xwait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(BoxOnX, ABoxNamingAVeryLongPathFitsTheScreenWithItsButtons)
     for (const int code : {0 + 16, 4 + 32, 3 + 48}) {
         SCOPED_TRACE(code);
         auto box = sw::test::shownBox(code, prompt);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), 5000)) << "waited for the box to be shown";
+        ASSERT_TRUE(sw::test::shownOnX(box.get(), "box"));
         const QRect frame = box->frameGeometry();
         EXPECT_LE(frame.width(), free.width());
         EXPECT_TRUE(free.contains(frame.topLeft()) && free.contains(frame.topRight()))

@@ -12,6 +12,7 @@
 #include "environment.h"
 #include "platform/ui/dialogs.h"
 #include "tests/app/ui/main/test_window_support.h"
+#include "tests/app/ui/x11/xwait.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,9 @@
 
 namespace {
 
+using sw::test::activeOnX;
 using sw::test::runPostedEvents;
+using sw::test::shownOnX;
 
 xcb_connection_t *connection()
 {
@@ -162,7 +165,7 @@ std::string first(const std::vector<std::string> &types)
 void expectModalDialogOf(QWidget *window, const QWidget *owner, const char *what)
 {
     ASSERT_TRUE(window && window->isVisible()) << what;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << what;
+    ASSERT_TRUE(shownOnX(window, what));
     const SeenByWindowManager x = seen(window);
     EXPECT_EQ(x.transientFor, xcb_window_t(owner->winId())) << what;
     EXPECT_EQ(first(x.types), "_NET_WM_WINDOW_TYPE_DIALOG") << what;
@@ -185,7 +188,7 @@ protected:
     std::unique_ptr<frmMain> shownMain()
     {
         auto window = ShownMainTest::shownMain();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "window: not shown within 5 s";
+        EXPECT_TRUE(shownOnX(window.get(), "main window"));
         return window;
     }
 };
@@ -285,15 +288,22 @@ TEST_F(OwnedOnX, TheCalendarDropDownBelongsToTheWizardAndHasNoTaskbarButton)
     auto main = shownMain();
     main->tasksPage()->newTask();
     frmTask *wizard = main->taskWizard();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard)) << "wizard: not shown within 5 s";
+    ASSERT_TRUE(shownOnX(wizard, "wizard"));
     auto *picker = wizard->findChild<tessellink::VistaDatePicker *>(QStringLiteral("dprDate"));
     ASSERT_TRUE(picker);
     auto *field = picker->findChild<QLineEdit *>();
     ASSERT_TRUE(field);
+    // As the user does: the wizard has the keyboard, the date field the
+    // focus, before the key. A keyboard that reached the wizard only after
+    // the calendar opened would move the focus off the field and close it.
+    wizard->activateWindow();
+    ASSERT_TRUE(activeOnX(wizard, "wizard"));
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_Down); // opens the calendar
     QWidget *calendar = picker->calendarPanel();
     ASSERT_TRUE(calendar->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar)) << "calendar: not shown within 5 s";
+    ASSERT_TRUE(shownOnX(calendar, "calendar"));
 
     const SeenByWindowManager x = seen(calendar);
     EXPECT_EQ(x.transientFor, xcb_window_t(wizard->winId()));
@@ -382,29 +392,29 @@ TEST_F(OwnedOnX, ActivatingAHeldWindowPassesTheKeyboardToTheWindowHoldingIt)
                 ownWindow(other, main.get());
             other->resize(40, 30);
             other->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(other)) << "other: not shown within 5 s";
+            ASSERT_TRUE(shownOnX(other, "other"));
             if (i % 2 == 0)
                 other->hide();
         }
         QWidget *holder = h.open(*main);
-        ASSERT_TRUE(holder && QTest::qWaitForWindowExposed(holder));
+        ASSERT_TRUE(shownOnX(holder, "holder"));
         // As a window manager gives the keyboard to a new window.
         holder->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(holder)) << "holder: not active within 5 s";
+        ASSERT_TRUE(activeOnX(holder, "holder"));
         ASSERT_FALSE(main->isEnabled());
 
         // What a click on the main window's title bar makes the window manager do.
         main->activateWindow();
         // The window manager answers in its own time: a busy machine may take seconds.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(holder->winId()); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardFocus() == xcb_window_t(holder->winId()); }, sw::test::xEventBoundMs))
             << "the keys go to the window holding the main window, which Escape closes";
         // Qt learns of it from the X server's focus event, a moment later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == holder; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == holder; }, sw::test::xEventBoundMs))
             << "active: " << QApplication::activeWindow();
 
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : holder, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return h.gone(*main); }, 10000))
-            << "waited 10000 ms for: h.gone(*main)";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return h.gone(*main); }, sw::test::xEventBoundMs))
+            << "waited for: h.gone(*main)";
         main->exitProgram(true);
     }
 }
