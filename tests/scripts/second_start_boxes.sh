@@ -7,6 +7,9 @@
 #   question above the window. So does the tray menu's first entry: a right
 #   click on the icon opens the menu while the question waits, with the
 #   standard task and the end switched off.
+# - A task that comes due while the question waits adds a line to it: the
+#   question grows above and left of its buttons, which stay where they are
+#   on the screen.
 # - A second start that is refused (the program busy with the question, a
 #   folder, a missing path, two paths) says why on standard error and in a
 #   box with the same words, and ends with 1 once the box is answered.
@@ -106,31 +109,49 @@ printf 'alpha' >"$sandbox/work/a.txt"
 check="$sandbox/work/checksum.md5"
 printf '; check file\r\n\r\n%s\t%s\r\n' 00000000000000000000000000000000 a.txt >"$check"
 
+# A task file $1 named $2 with the schedule $3 over the work folder.
+write_task() {
+    printf '%s\r\n' '; Sumwright' ';' '; 17.12.2026 08:00:00' '' 'files="1"          ' \
+        'created="17.12.2026 08:00 [20261217080000]"' 'changed="17.12.2026 08:00 [20261217080000]"' \
+        "name=\"$2\"" 'description=""' 'update="no"' "start_time=($3)" \
+        'save_events=(new_files="no", changed_files="no", deleted_files="no")' \
+        'messages=(new_files="no", changed_files="no", deleted_files="no")' \
+        "location=(name=\"$sandbox/work/\", type=\"folder\", files=\"*\", subfolders=\"no\", hidden=\"no\")" '' \
+        >"$1"
+    printf '%s\t%s\r\n' "$(md5sum <"$sandbox/work/a.txt" | cut -c1-32)" "$sandbox/work/a.txt" >>"$1"
+}
 # A task that is not due for a year, made the standard task of the tray
 # menu: its task file, its line in the task list and the settings file that
-# names it (the stream of a property bag with the one key "StandardTask").
+# names it (the stream of a property bag).
 task="$sandbox/tasks/sicherung.md5"
 mkdir -p "$sandbox/tasks"
-printf '%s\r\n' '; Sumwright' ';' '; 17.12.2026 08:00:00' '' 'files="1"          ' \
-    'created="17.12.2026 08:00 [20261217080000]"' 'changed="17.12.2026 08:00 [20261217080000]"' \
-    'name="Sicherung"' 'description=""' 'update="no"' \
-    "start_time=(type=\"once\", date=\"17.12.$(($(date +%Y) + 1)) [$(($(date +%Y) + 1))1217]\", time=\"12:00 [120000]\", repeat=\"no\")" \
-    'save_events=(new_files="no", changed_files="no", deleted_files="no")' \
-    'messages=(new_files="no", changed_files="no", deleted_files="no")' \
-    "location=(name=\"$sandbox/work/\", type=\"folder\", files=\"*\", subfolders=\"no\", hidden=\"no\")" '' \
-    >"$task"
-printf '%s\t%s\r\n' "$(md5sum <"$sandbox/work/a.txt" | cut -c1-32)" "$sandbox/work/a.txt" >>"$task"
+year=$(($(date +%Y) + 1))
+write_task "$task" Sicherung "type=\"once\", date=\"17.12.$year [${year}1217]\", time=\"12:00 [120000]\", repeat=\"no\""
 # A text as the stream writes it: its length in bytes, then UTF-16 (ASCII only).
 streamed_text() {
     local text=$1 bytes=$((${#1} * 2)) i
     printf "$(printf '\\x%02x' 0 0 $((bytes / 256)) $((bytes % 256)))"
     for ((i = 0; i < ${#text}; i++)); do printf '\x00%s' "${text:i:1}"; done
 }
+# The task list and the settings of a start: the standard task, the CPU gate
+# off (on a loaded machine it would hold the due task for the load), and the
+# task "Fotos" due two minutes on (the scheduler looks once a minute and
+# takes a start up to two minutes late, so one of its looks finds it due).
 with_standard_task() {
     mkdir -p "$data"
-    printf '1\tSicherung\tEinmal\t%s\t20261217080000\t\r\n' "$task" >"$data/tasks.dat"
-    { printf 'SWST\x00\x01\x00\x00\x00\x01'; streamed_text StandardTask
-      printf '\x00\x00\x00\x0a\x00'; streamed_text "$task"; } >"$data/settings.dat"
+    local at
+    at=$(date -d "@$(($(date +%s) + 120))" +%H%M)
+    write_task "$sandbox/tasks/fotos.md5" Fotos "type=\"daily\", time=\"${at:0:2}:${at:2:2} [${at}00]\", repeat=\"no\""
+    printf '1\tSicherung\tEinmal\t%s\t20261217080000\t\r\n1\tFotos\tTäglich\t%s\t20261217080000\t\r\n' \
+        "$task" "$sandbox/tasks/fotos.md5" >"$data/tasks.dat"
+    { printf 'SWST\x00\x01\x00\x00\x00\x02'; streamed_text StandardTask
+      printf '\x00\x00\x00\x0a\x00'; streamed_text "$task"
+      streamed_text chkCPU; printf '\x00\x00\x00\x02\x00\x00\x00\x00\x00'; } >"$data/settings.dat"
+}
+# The place of the window $1 on the screen: its left, top, right and bottom.
+place() {
+    timeout 10 xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, x + w, y + h }'
 }
 
 # A second start that is refused while the question waits: it says why on
@@ -223,6 +244,17 @@ try_wm() {
         wait_for "above $box $main" $cap || fail "$wm: the question ($way) is not above the window"
     done
     [ -n "${shots:-}" ] && import -window root "$shots/back-$wm.png"
+
+    # The task that comes due adds its line to the question; the question
+    # grows, its lower right corner (and the buttons with it) stays.
+    local before after
+    before=$(place "$box")
+    wait_for "[ \"\$(place $box | cut -d' ' -f2)\" != \"$(echo "$before" | cut -d' ' -f2)\" ]" 200 \
+        || fail "$wm: the due task added no line to the question within 200 s (at $before): $(tail -3 "$sandbox/first-$wm.log")"
+    # The window manager's answer to a misplaced box, and its correction, come within the cap.
+    wait_for "[ \"\$(place $box | cut -d' ' -f3-)\" = \"$(echo "$before" | cut -d' ' -f3-)\" ]" $cap \
+        || fail "$wm: the question grew, but its lower right corner moved from $before to $(place "$box")"
+    [ -n "${shots:-}" ] && import -window root "$shots/grown-$wm.png"
 
     # Refused second starts, each in a box of its own.
     refused_start busy "beschäftigt" "$check"
