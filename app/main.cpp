@@ -10,6 +10,7 @@
 #include "app/engine/runthreads.h"
 #include "app/ui/common/foreground.h"
 #include "app/ui/common/messagebox.h"
+#include "app/ui/common/startchecks.h"
 #include "app/ui/common/windowfit.h"
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
@@ -21,20 +22,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -55,92 +49,6 @@ constexpr int endGraceMs = 5000;
 // there as the end of the session does) before it is taken for one that
 // hangs.
 constexpr int startBoundMs = 60000;
-
-// Why this start ends, where it was started: "Sumwright: <words>".
-void sayOnStandardError(const QString &words)
-{
-    const QByteArray line = "Sumwright: " + words.toUtf8() + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(2, line.constData(), size_t(line.size()));
-}
-
-// The open files the window's start holds (the display's connection, the
-// toolkit's wake-ups, the pipes of the requests to end, the locks, the
-// relay, the run's work folder) are about twenty, and each paint takes one
-// more for its shared image: under a lower limit the windows stay black, or
-// the toolkit ends the program before it can say anything.
-constexpr rlim_t leastOpenFiles = 32;
-
-// Enough for the toolkit and one box alone; fewer, and the toolkit ends
-// the program as it starts.
-constexpr rlim_t leastOpenFilesForABox = 18;
-
-rlim_t openFilesAllowed()
-{
-    struct rlimit limit = {};
-    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
-}
-
-// Raises the limit of open files to what the start needs where the system
-// allows it; otherwise the words that say why the program does not start.
-QString openFilesShortage()
-{
-    struct rlimit limit = {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= leastOpenFiles)
-        return {};
-    const rlim_t given = limit.rlim_cur;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= leastOpenFiles) {
-        limit.rlim_cur = leastOpenFiles;
-        if (::setrlimit(RLIMIT_NOFILE, &limit) == 0)
-            return {};
-    }
-    return getText(QStringLiteral("Messages.FewOpenFiles"),
-                   QStringLiteral("Das System erlaubt diesem Programm nur %1 geöffnete Dateien; es braucht mindestens "
-                                  "%2 und wurde nicht gestartet."))
-        .replace(QStringLiteral("%1"), QString::number(given))
-        .replace(QStringLiteral("%2"), QString::number(leastOpenFiles));
-}
-
-// The threads the toolkit starts for itself as it starts (the event queue
-// of its display connection, the session bus) and the font configuration's
-// warm-up. Under a limit of processes that refuses them the toolkit waits for
-// ever for events no thread reads: no window, no answer to a request to end.
-constexpr int toolkitStartThreads = 3;
-
-// True when `count` threads can be had side by side: each is started and
-// waits for the others, then all end again.
-bool threadsCanBeHad(int count)
-{
-    std::mutex mutex;
-    std::condition_variable allThere;
-    bool release = false;
-    std::vector<std::thread> threads;
-    bool refused = false;
-    for (int i = 0; i < count && !refused; ++i) {
-        try {
-            threads.emplace_back([&] {
-                std::unique_lock lock(mutex);
-                allThere.wait(lock, [&] { return release; });
-            });
-        } catch (const std::system_error &) {
-            refused = true;
-        }
-    }
-    {
-        const std::lock_guard lock(mutex);
-        release = true;
-    }
-    allThere.notify_all();
-    for (std::thread &thread : threads)
-        thread.join();
-    return !refused;
-}
-
-// A box on a screen: not on the toolkit's off-screen platform, where nobody
-// would ever see or answer it (a start from a script).
-bool boxCanBeSeen()
-{
-    return QGuiApplication::platformName() != QLatin1String("offscreen");
-}
 } // namespace
 
 // The window Main loads; it lives until the program ends. The task editor is
@@ -306,28 +214,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Too few open files for the window: said where the program was
-    // started, and in a box where the toolkit can still show one.
-    const QString fewOpenFiles = openFilesShortage();
-    if (!fewOpenFiles.isEmpty()) {
-        sayOnStandardError(fewOpenFiles);
-        if (openFilesAllowed() >= leastOpenFilesForABox) {
-            QApplication app(argc, argv);
-            if (boxCanBeSeen())
-                msgBox(fewOpenFiles, msgOKOnly | msgCritical);
-        }
+    // Too few open files, too little address space or too few threads for
+    // the window: said where the program was started, and in a box where
+    // the toolkit can still show one.
+    if (!startLimitsAllow(argc, argv))
         return 1;
-    }
-
-    // Too few threads for the toolkit: said where the program was started
-    // (the toolkit could show nothing without them).
-    if (!threadsCanBeHad(toolkitStartThreads)) {
-        sayOnStandardError(getText(QStringLiteral("Messages.FewThreads"),
-                                   QStringLiteral("Das System gibt diesem Programm nicht die Threads, die es zum "
-                                                  "Anzeigen seiner Fenster braucht (Grenze der Prozesse des "
-                                                  "Benutzers erreicht), und es wurde nicht gestartet.")));
-        return 1;
-    }
 
     // The font configuration is read while the toolkit starts; the windows'
     // first texts then find it read.
