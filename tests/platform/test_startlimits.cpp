@@ -41,10 +41,8 @@ TEST(StartLimits, AddressSpaceAgainstTheLeastAStartNeeds)
         bool enough;
     };
     const Row rows[] = {
-        {rlim_t(floorBytes - 1), floorBytes - 1, false},
-        {rlim_t(floorBytes - mebibyte), floorBytes - mebibyte, false},
-        {rlim_t(floorBytes), floorBytes, true},
-        {rlim_t(floorBytes + mebibyte), floorBytes + mebibyte, true},
+        {rlim_t(floorBytes - 1), floorBytes - 1, false}, {rlim_t(floorBytes - mebibyte), floorBytes - mebibyte, false},
+        {rlim_t(floorBytes), floorBytes, true},          {rlim_t(floorBytes + mebibyte), floorBytes + mebibyte, true},
         {RLIM_INFINITY, sw::platform::unlimited, true},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -83,7 +81,8 @@ TEST(StartLimits, OpenFilesRaisedWhereTheHardLimitAllows)
         bool enough;
         rlim_t after;
     };
-    const Row rows[] = {{20, 64, true, 32}, {20, 32, true, 32}, {20, 24, false, 20}, {31, 31, false, 31}, {40, 64, true, 40}};
+    const Row rows[] = {
+        {20, 64, true, 32}, {20, 32, true, 32}, {20, 24, false, 20}, {31, 31, false, 31}, {40, 64, true, 40}};
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.soft << ":" << row.hard);

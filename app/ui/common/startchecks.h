@@ -16,9 +16,9 @@ bool boxCanBeSeen();
 // The address space (bytes) the window needs to start, paint and end a
 // verification of 50,000 files in its results, with room to spare: the
 // libraries, the toolkit's font and language data and the idle window take
-// about 95 MB; with a limit of 130 MB such a run ends in words for want of
-// memory, from 140 MB on in its results; at 120 MB the window stays black,
-// below that the toolkit aborts. A box alone is shown from 95 MB on; below
+// about 95 MB; with a limit of 125 to 135 MB such a run ends in words for
+// want of memory, from 140 MB on in its results; at 120 MB the window stays
+// black, below that the toolkit aborts. A box alone is shown from 95 MB on; below
 // that the toolkit's thread pool or its display plug-in cannot start, and
 // below about 75 MB the libraries are not even loaded.
 inline constexpr std::uint64_t leastAddressSpace = std::uint64_t(150) << 20;
