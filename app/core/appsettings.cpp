@@ -32,9 +32,8 @@ bool makeSubfolder(int folderFd, const char *name)
     return errno == EEXIST && ::fstatat(folderFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-// True for the user's own group that no one else belongs to (the group of
-// the user's name that many systems give each user): that it may write a
-// folder lets no other user write it.
+// True for the group of `gid` when it is the user's private group
+// (isPrivateGroupOf, with what the group database holds for it).
 bool isPrivateGroup(gid_t gid)
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -43,20 +42,18 @@ bool isPrivateGroup(gid_t gid)
     passwd *foundUser = nullptr;
     if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &foundUser) != 0 || !foundUser)
         return false;
-    const std::string name = user.pw_name;
     size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
     std::vector<char> groupBuffer(size_t(size > 0 ? size : 16384));
     group found = {};
     group *foundGroup = nullptr;
     while (::getgrgid_r(gid, &found, groupBuffer.data(), groupBuffer.size(), &foundGroup) == ERANGE)
         groupBuffer.resize(groupBuffer.size() * 2);
-    if (!foundGroup || name != found.gr_name)
+    if (!foundGroup)
         return false;
-    for (char **member = found.gr_mem; member && *member; ++member) {
-        if (name != *member)
-            return false;
-    }
-    return true;
+    std::vector<std::string> members;
+    for (char **member = found.gr_mem; member && *member; ++member)
+        members.emplace_back(*member);
+    return isPrivateGroupOf(user.pw_name, found.gr_name, members);
 }
 
 // Where the program keeps its data in a session whose data folder was
@@ -127,6 +124,18 @@ bool AppSettings::initDataFolder(const QString &root)
     const bool log = makeSubfolder(folder->fd(), "Log");
     const bool tasks = makeSubfolder(folder->fd(), "Tasks");
     return log && tasks;
+}
+
+bool isPrivateGroupOf(const std::string &userName, const std::string &groupName,
+                      const std::vector<std::string> &members)
+{
+    if (groupName != userName)
+        return false;
+    for (const std::string &member : members) {
+        if (member != userName)
+            return false;
+    }
+    return true;
 }
 
 QString distrustedFolderReason(int fd)

@@ -7,11 +7,22 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 // Why the open folder `fd` is no place for the program's data, in words for
 // the user: it is not the user's own, or other users may write it (a group
 // write right counts only for a group that holds others than the user);
 // empty when it is.
 QString distrustedFolderReason(int fd);
+
+// True when a group named `groupName` with the listed `members` is the
+// private group of the user `userName`: the group of the user's name that
+// many systems give each user, with no member but the user (some systems
+// list the user as its member, most list none): that such a group may write
+// a folder lets no other user write it.
+bool isPrivateGroupOf(const std::string &userName, const std::string &groupName,
+                      const std::vector<std::string> &members);
 
 class AppSettings
 {

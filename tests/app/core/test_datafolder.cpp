@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -197,6 +199,32 @@ TEST(DataFolder, AFolderItsGroupMayWriteIsTrustedOnlyForTheUsersPrivateGroup)
         const QString reason = distrustedFolderReason(fd);
         ::close(fd);
         EXPECT_EQ(reason, row.trusted ? QString() : QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben."));
+    }
+}
+
+// The user's private group is the group of the user's name with no member
+// but the user, whether the group database lists the user as its member or
+// lists no one.
+TEST(DataFolder, APrivateGroupIsTheUsersNameWithNoOtherMember)
+{
+    const struct
+    {
+        const char *what;
+        const char *group;
+        std::vector<std::string> members;
+        bool isPrivate;
+    } rows[] = {
+        {"no members", "anna", {}, true},
+        {"only the user", "anna", {"anna"}, true},
+        {"the user and another", "anna", {"anna", "bert"}, false},
+        {"another and the user", "anna", {"bert", "anna"}, false},
+        {"another only", "anna", {"bert"}, false},
+        {"a group named otherwise", "staff", {}, false},
+        {"a group named otherwise, the user its member", "staff", {"anna"}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(isPrivateGroupOf("anna", row.group, row.members), row.isPrivate);
     }
 }
 

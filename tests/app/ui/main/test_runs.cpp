@@ -34,6 +34,7 @@
 #include "platform/savefile.h"
 #include "smallfs.h"
 #include "test_window_support.h"
+#include "tests/app/engine/test_run_refusals.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -1264,6 +1265,44 @@ TEST_F(Runs, ACreateRunThatFollowedNoLinkReadEveryFile)
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].buttons, msgOKOnly | msgInformation);
     EXPECT_EQ(entries(checkFile).size(), 3);
+    expectAtRest();
+}
+
+// A run the system gave fewer threads than it asked for says so in its
+// page's log, and a verification in its summary and its message as well;
+// the results are whole all the same.
+TEST_F(Runs, ARunRefusedThreadsSaysSoInItsPagesLog)
+{
+    const QString fewer = QStringLiteral("Das System gab nicht alle angeforderten Threads: der Vorgang lief mit "
+                                         "weniger (langsamer, die Ergebnisse sind vollständig).");
+    struct ThreadsRefused
+    {
+        ThreadsRefused() { runthreads::setThreadStartsAllowed(0); }
+        ~ThreadsRefused() { runthreads::setThreadStartsAllowed(-1); }
+    };
+    QString checkFile;
+    {
+        ThreadsRefused refused;
+        (void)runthreads::takeThreadStartsAsked();
+        checkFile = createCheckFile();
+        ASSERT_GT(runthreads::takeThreadStartsAsked(), 0) << "the create run asked for no thread";
+    }
+    const QStringList created = boxLines("txtCreateHashfile");
+    EXPECT_EQ(created.count(fewer), 1) << created.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(entries(checkFile).size(), 3);
+    {
+        ThreadsRefused refused;
+        messages.answerNext(msgOK);
+        verify(checkFile);
+    }
+    // In the log before the run's end, and in the summary under it.
+    const QStringList verified = boxLines("txtCheckHashfile");
+    const qsizetype ended = verified.indexOf(QRegularExpression(QStringLiteral(".*: Vorgang abgeschlossen\\.")));
+    ASSERT_GT(ended, 0) << verified.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(verified[ended - 1].toStdString(), fewer.toStdString()) << verified.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(verified.mid(ended).count(fewer), 1) << verified.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(messages.calls().size(), 2u);
+    EXPECT_TRUE(messages.calls()[1].prompt.contains(fewer)) << messages.calls()[1].prompt.toStdString();
     expectAtRest();
 }
 
