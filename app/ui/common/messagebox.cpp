@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
 
 #include <cstdio>
 #include <limits>
@@ -495,17 +494,6 @@ void frmMsg::setSizeKeepingButtons(const QSize &size)
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    QWindow *window = windowHandle();
-    if (window && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // On X the new size first, then the place by the frame's corner: some
-        // window managers (icewm) take any place asked for a shown window as
-        // its frame's, whatever gravity the window names, and the box would
-        // stand lower by its title bar; every one places a frame as asked.
-        const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
-        setFixedSize(size);
-        window->setFramePosition(place.topLeft() - frameOffset);
-        return;
-    }
     // One change of place and size, so the window system never shows the
     // buttons anywhere else.
     setGeometry(place);
