@@ -1,22 +1,27 @@
 // Starts a program and sends it SIGTERM in its first moments, for
 // early_end.sh:
 //
-//   early_signal held <delay-µs> <program> [arguments...]
+//   early_signal held <delay-µs> <holder> <program> [arguments...]
 //   early_signal exec <program> [arguments...]
 //
-// "held": waits (reading /proc/<pid>/status without pause) until the
-// program's main thread holds SIGTERM back (blocked, no handler yet), then
+// "held": waits (reading /proc/<pid>/status without pause) until the process
+// runs <holder> (its /proc/<pid>/exe; the launcher, or the window program
+// it starts) and that holds SIGTERM back (blocked, no handler yet), then
 // sends it after the delay. "exec": sends it as soon as the start has
 // replaced this helper's child by the program, while the dynamic loader
-// still works. Then it waits for the program's end and prints one line:
+// still works. Then it waits up to 80 s for the program's end and prints
+// one line:
 //
 //   <seen> <how> <µs>
 //
-// <seen> is "held" when the signal was sent while the program held it back,
-// "late" when the program had its handler before the hold was seen (or
-// never held it), "exec" for the second form; <how> is "exit <code>" or
-// "signal <number>"; <µs> is the time from the start's return to the moment
-// the hold was seen (-1: never seen).
+// <seen> is "held" when the signal was sent while the holder held it back,
+// "late" when the holder had its handler, or the process ran something else
+// already, before the hold was seen (or the holder never held it), "exec"
+// for the second form; <how> is "exit <code>" or "signal <number>", or
+// "running SigBlk <mask>" when the program had not ended 80 s after the
+// signal (it is then killed; the mask shows whether the request stayed
+// blocked); <µs> is the time from the start's return to the moment the hold
+// was seen (-1: never seen).
 
 #include <cerrno>
 #include <chrono>
@@ -25,6 +30,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include <climits>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -70,6 +77,16 @@ Masks readMasks(pid_t pid)
     return masks;
 }
 
+// The file the process runs; empty once it has ended.
+std::string runs(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", int(pid));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path, target, sizeof target - 1);
+    return length > 0 ? std::string(target, std::size_t(length)) : std::string();
+}
+
 long long microsecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -79,13 +96,19 @@ long long microsecondsSince(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char **argv)
 {
-    const bool held = argc >= 4 && std::strcmp(argv[1], "held") == 0;
+    const bool held = argc >= 5 && std::strcmp(argv[1], "held") == 0;
     const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
     if (!held && !atExec) {
-        std::fprintf(stderr, "usage: early_signal held <delay-us> <program> [args] | exec <program> [args]\n");
+        std::fprintf(stderr,
+                     "usage: early_signal held <delay-us> <holder> <program> [args] | exec <program> [args]\n");
         return 2;
     }
-    char **program = argv + (held ? 3 : 2);
+    char holder[PATH_MAX] = "";
+    if (held && !::realpath(argv[3], holder)) {
+        std::fprintf(stderr, "early_signal: no such holder %s: %s\n", argv[3], std::strerror(errno));
+        return 2;
+    }
+    char **program = argv + (held ? 4 : 2);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, program[0], nullptr, nullptr, program, environ);
     if (spawned != 0) {
@@ -99,9 +122,13 @@ int main(int argc, char **argv)
     if (held) {
         seen = "late";
         for (;;) {
+            // The masks first, then the file: an exec cannot be undone, so
+            // the holder ran when the masks were read.
             const Masks masks = readMasks(pid);
             if (!masks.read)
                 break; // ended already
+            if (runs(pid) != holder)
+                break;
             if ((masks.blocked & termBit) && !(masks.caught & termBit)) {
                 heldAfter = microsecondsSince(started);
                 seen = "held";
@@ -115,8 +142,20 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::microseconds(std::atoll(argv[2])));
     }
     ::kill(pid, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            break;
+        if (microsecondsSince(signalled) > 80'000'000) {
+            const Masks masks = readMasks(pid);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            std::printf("%s running SigBlk %016llx %lld\n", seen.c_str(), masks.blocked, heldAfter);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(status))
         std::printf("%s exit %d %lld\n", seen.c_str(), WEXITSTATUS(status), heldAfter);
