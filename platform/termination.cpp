@@ -142,14 +142,16 @@ void readHandedRequests(const char *text, sigset_t *held)
     sigemptyset(held);
     if (!text)
         return;
-    const char *at = text;
-    while (*at) {
+    // Numbers as the launcher writes them: decimal, without leading zeros,
+    // one comma between two.
+    for (const char *at = text; *at;) {
         int number = 0;
         const char *digits = at;
-        while (*at >= '0' && *at <= '9' && at - digits < 3)
+        while (*at >= '0' && *at <= '9' && at - digits < 2)
             number = number * 10 + (*at++ - '0');
         const bool handled = std::find(handledSignals.begin(), handledSignals.end(), number) != handledSignals.end();
-        if (at == digits || !handled || (*at != ',' && *at != '\0') || (*at == ',' && at[1] == '\0')) {
+        const bool ends = *at == '\0' || (*at == ',' && at[1] != '\0');
+        if (at == digits || *digits == '0' || !handled || !ends) {
             sigemptyset(held);
             return;
         }

@@ -269,6 +269,9 @@ TEST(TerminationDeathTest, RequestsHeldFromTheStartAreTakenByTheFirstObject)
         {",1", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
         {"1,9", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
         {"0001", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"01", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"2,,1", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"151", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
         {"1 ", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
         {"HUP", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
     };
