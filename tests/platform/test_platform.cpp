@@ -190,7 +190,7 @@ TEST(StartEnvironment, TheStartedFileIsTheLauncherThatHandedItsPath)
         std::string entry = c.entry;
         char *environment[] = {entry.data(), nullptr};
         sw::platform::takeLauncherFromStart(environment);
-        EXPECT_EQ(sw::platform::startedFile(), c.started);
+        EXPECT_EQ(sw::platform::startedFile().toStdString(), c.started.toStdString());
     }
     char *none[] = {nullptr};
     sw::platform::takeLauncherFromStart(none);
