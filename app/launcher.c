@@ -3,10 +3,10 @@
  * before its first instruction; its first act holds the requests to end
  * (SIGTERM, SIGINT, SIGHUP), then it replaces itself by the window program,
  * <own folder>/../libexec/sumwright/sumwright, with the same arguments and
- * environment (on x86-64 the hold comes before the C library's start-up,
- * at the entry point below). The hold outlives the exec: a request that comes while the
- * loader maps the program's fifty libraries stays pending until the program
- * has its handlers in place, and then ends the start cleanly.
+ * environment (on x86-64 the hold comes before the C library's start-up, at
+ * the entry point below). The hold outlives the exec: a request that comes
+ * while the loader maps the program's fifty libraries stays pending until
+ * the program has its handlers in place, and then ends the start cleanly.
  *
  * Two variables tell the program what the launcher did:
  *   SUMWRIGHT_HELD_REQUESTS  the signals it blocked ("15,2,1"; those a
@@ -58,6 +58,7 @@ __asm__(".text\n"
 static const char heldName[] = "SUMWRIGHT_HELD_REQUESTS=";
 static const char launcherName[] = "SUMWRIGHT_LAUNCHER=";
 static const char programBelowRoot[] = "/libexec/sumwright/sumwright";
+static const char notStarted[] = "Das Programm \"%s\" konnte nicht gestartet werden: %s";
 
 /* The reason an exec failed, in the words the program uses for the system's
  * reasons. */
@@ -93,12 +94,14 @@ static const char *execReason(int error, char *buffer, size_t size)
     }
 }
 
-static void say(const char *path, const char *reason)
+/* Says on standard error, in one write (no line torn by another writer),
+ * "Sumwright: " and the words `format` makes of the path and the reason. */
+static void say(const char *format, const char *path, const char *reason)
 {
-    /* One write, so that the line is not torn by another writer. */
-    char line[PATH_MAX + 512];
-    const int length = snprintf(line, sizeof line, "Sumwright: Das Programm \"%s\" konnte nicht gestartet werden: %s\n",
-                                path, reason);
+    char words[PATH_MAX + 512];
+    snprintf(words, sizeof words, format, path, reason);
+    char line[PATH_MAX + 600];
+    const int length = snprintf(line, sizeof line, "Sumwright: %s\n", words);
     if (length > 0) {
         const size_t size = (size_t)length < sizeof line ? (size_t)length : sizeof line - 1;
         ssize_t written = write(2, line, size);
@@ -153,9 +156,10 @@ int main(int argc, char **argv, char **envp)
 
     char self[PATH_MAX];
     const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (selfLength <= 0) {
+    if (selfLength <= 0 || selfLength >= (ssize_t)sizeof self - 1) {
         char buffer[128];
-        say("/proc/self/exe", execReason(errno, buffer, sizeof buffer));
+        say("Der Ort dieses Programms ist nicht zu erfahren (%s): %s Das Programm wurde nicht gestartet.",
+            "/proc/self/exe", execReason(selfLength <= 0 ? errno : ENAMETOOLONG, buffer, sizeof buffer));
         return 127;
     }
     self[selfLength] = '\0';
@@ -187,7 +191,7 @@ int main(int argc, char **argv, char **envp)
     }
     if (!environment || !addEntry(environment, &count, heldName, held)
         || !addEntry(environment, &count, launcherName, self)) {
-        say(program, execReason(ENOMEM, NULL, 0));
+        say(notStarted, program, execReason(ENOMEM, NULL, 0));
         return 127;
     }
     environment[count] = NULL;
@@ -195,6 +199,6 @@ int main(int argc, char **argv, char **envp)
     execve(program, argv, environment);
     const int error = errno;
     char buffer[128];
-    say(program, execReason(error, buffer, sizeof buffer));
+    say(notStarted, program, execReason(error, buffer, sizeof buffer));
     return 127;
 }

@@ -78,14 +78,14 @@ touch "$sandbox/mute.stop"
 signaller="$(dirname "$prog")/early_signal"
 [ -x "$signaller" ] || fail "no early_signal beside the program"
 [ -x "$window_program" ] || fail "no window program at $window_program"
-for row in "window program:$window_program:$window_program:5" "launcher:$prog:$prog:40"; do
-    IFS=: read -r who started holder attempts <<<"$row"
+for row in "window program:$window_program:5" "launcher:$prog:40"; do
+    IFS=: read -r who started attempts <<<"$row"
     for delay_us in 0 1000 5000 20000 50000; do
         what="SIGTERM $delay_us µs after the $who held it"
         outcome=
         for ((attempt = 1; attempt <= attempts; attempt++)); do
             rm -rf "$data"
-            outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$holder" "$started" 2>"$sandbox/held.log")
+            outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$started" "$started" 2>"$sandbox/held.log")
             case $outcome in late*) continue ;; esac
             break
         done

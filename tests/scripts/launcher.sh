@@ -2,7 +2,8 @@
 # The file the user starts is the launcher (bin/sumwright), which holds the
 # requests to end and starts the window program in libexec/sumwright:
 #   1. a launcher that cannot start the window program says so, naming the
-#      program's path and the reason, and ends with 127;
+#      program's path and the reason (or that it cannot learn where it lies),
+#      and ends with 127;
 #   2. on a real X server, once the window runs, no thread of the program
 #      holds a signal blocked, and a process it starts (the help opened with
 #      the desktop's program) inherits neither a blocked signal nor what the
@@ -37,6 +38,20 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
         || fail "launcher, window program $case: said \"$(cat "$sandbox/copy.err")\" instead of \"$expected\""
     [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
 done
+
+# A launcher that cannot learn where it lies (no /proc, here in a mount
+# namespace of its own, where that can be had) says so as well.
+if unshare --mount --propagation private true 2>/dev/null; then
+    timeout $cap unshare --mount --propagation private \
+        sh -c 'mount -t tmpfs none /proc && exec "$1" -v' sh "$prog" >"$sandbox/noproc.out" 2>"$sandbox/noproc.err"
+    rc=$?
+    [ $rc -eq 127 ] || fail "launcher without /proc: ended with $rc instead of 127 ($(cat "$sandbox/noproc.err"))"
+    expected="Sumwright: Der Ort dieses Programms ist nicht zu erfahren (/proc/self/exe): Die Datei oder das Verzeichnis ist nicht vorhanden. Das Programm wurde nicht gestartet."
+    [ "$(cat "$sandbox/noproc.err")" = "$expected" ] \
+        || fail "launcher without /proc: said \"$(cat "$sandbox/noproc.err")\" instead of \"$expected\""
+else
+    echo "SKIP: no mount namespace of its own for the launcher without /proc"
+fi
 
 # 2. The window on a real X server.
 missing=()
