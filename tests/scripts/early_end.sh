@@ -73,19 +73,27 @@ touch "$sandbox/mute.stop"
 #    (before the libraries start). Started as the user starts it, the
 #    launcher holds them from its first instruction, and the hold lasts
 #    through the exec and the dynamic loader's work on the window program,
-#    which takes over what the launcher held; the launcher's moment is
-#    short, so it is tried more often.
+#    which takes over what the launcher held. The launcher's moment is too
+#    short to be caught from outside on a busy machine, so the helper runs
+#    it under ptrace up to the hold ("traced"); where ptrace is refused, it
+#    watches from outside and tries more often.
 signaller="$(dirname "$prog")/early_signal"
 [ -x "$signaller" ] || fail "no early_signal beside the program"
 [ -x "$window_program" ] || fail "no window program at $window_program"
-for row in "window program:$window_program:5" "launcher:$prog:40"; do
-    IFS=: read -r who started attempts <<<"$row"
+for row in "window program:$window_program:held:5" "launcher:$prog:traced:40"; do
+    IFS=: read -r who started mode attempts <<<"$row"
     for delay_us in 0 1000 5000 20000 50000; do
         what="SIGTERM $delay_us µs after the $who held it"
         outcome=
         for ((attempt = 1; attempt <= attempts; attempt++)); do
             rm -rf "$data"
-            outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$started" "$started" 2>"$sandbox/held.log")
+            if [ "$mode" = traced ]; then
+                outcome=$(timeout -s KILL $cap "$signaller" traced "$delay_us" "$started" 2>"$sandbox/held.log")
+                [ "$outcome" = untraced ] && mode=held
+            fi
+            if [ "$mode" = held ]; then
+                outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$started" "$started" 2>"$sandbox/held.log")
+            fi
             case $outcome in late*) continue ;; esac
             break
         done

@@ -2,12 +2,18 @@
 // early_end.sh:
 //
 //   early_signal held <delay-µs> <holder> <program> [arguments...]
+//   early_signal traced <delay-µs> <program> [arguments...]
 //   early_signal exec <program> [arguments...]
 //
 // "held": waits (reading /proc/<pid>/status without pause) until the process
 // runs <holder> (its /proc/<pid>/exe; the launcher, or the window program
 // it starts) and that holds SIGTERM back (blocked, no handler yet), then
-// sends it after the delay. "exec": sends it as soon as the start has
+// sends it after the delay. "traced" waits for the same moment of <program>
+// itself without depending on when this helper gets a processor: it starts
+// the program under ptrace and lets it run from one system call to the next
+// until it holds SIGTERM back (or runs something else: "late"), then lets it
+// go and sends the signal after the delay; where ptrace is refused it prints
+// "untraced". "exec": sends it as soon as the start has
 // replaced this helper's child by the program, while the dynamic loader
 // still works. Then it waits up to 80 s for the program's end and prints
 // one line:
@@ -36,6 +42,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +94,48 @@ std::string runs(pid_t pid)
     return length > 0 ? std::string(target, std::size_t(length)) : std::string();
 }
 
+// Starts the program under ptrace and runs it, one system call at a time,
+// until it holds SIGTERM back while it still runs `holder`; then lets it go.
+// `seen` is "held" or "late" then; the pid is 0 where ptrace is refused.
+pid_t startTracedUntilHeld(char **program, const std::string &holder, std::string &seen)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(126);
+        ::execve(program[0], program, environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSTOPPED(status)) {
+        seen = "untraced";
+        return 0;
+    }
+    // An exec under trace stops as an event, not with a SIGTRAP that would
+    // reach the program after the helper let it go.
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    seen = "late";
+    int passOn = 0;
+    for (;;) {
+        const Masks masks = readMasks(pid);
+        if (!masks.read || runs(pid) != holder || (masks.caught & termBit))
+            break;
+        if (masks.blocked & termBit) {
+            seen = "held";
+            break;
+        }
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, passOn);
+        if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+            return pid; // ended: the caller's wait reports how
+        passOn = WSTOPSIG(status) == (SIGTRAP | 0x80) || WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+    }
+    ::ptrace(PTRACE_DETACH, pid, nullptr, passOn);
+    return pid;
+}
+
 long long microsecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -97,28 +146,40 @@ long long microsecondsSince(std::chrono::steady_clock::time_point start)
 int main(int argc, char **argv)
 {
     const bool held = argc >= 5 && std::strcmp(argv[1], "held") == 0;
+    const bool traced = argc >= 4 && std::strcmp(argv[1], "traced") == 0;
     const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
-    if (!held && !atExec) {
-        std::fprintf(stderr,
-                     "usage: early_signal held <delay-us> <holder> <program> [args] | exec <program> [args]\n");
+    if (!held && !traced && !atExec) {
+        std::fprintf(stderr, "usage: early_signal held <delay-us> <holder> <program> [args] | traced <delay-us> "
+                             "<program> [args] | exec <program> [args]\n");
         return 2;
     }
     char holder[PATH_MAX] = "";
-    if (held && !::realpath(argv[3], holder)) {
+    if ((held || traced) && !::realpath(argv[3], holder)) {
         std::fprintf(stderr, "early_signal: no such holder %s: %s\n", argv[3], std::strerror(errno));
         return 2;
     }
-    char **program = argv + (held ? 4 : 2);
+    char **program = argv + (held ? 4 : traced ? 3 : 2);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program[0], nullptr, nullptr, program, environ);
-    if (spawned != 0) {
-        std::fprintf(stderr, "early_signal: cannot start %s: %s\n", program[0], std::strerror(spawned));
-        return 2;
+    std::string seen = "exec";
+    long long heldAfter = -1;
+    if (traced) {
+        pid = startTracedUntilHeld(program, holder, seen);
+        if (pid <= 0) {
+            std::printf("untraced\n");
+            return pid == 0 ? 0 : 2;
+        }
+        if (seen == "held")
+            heldAfter = 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(std::atoll(argv[2])));
+    } else {
+        const int spawned = ::posix_spawn(&pid, program[0], nullptr, nullptr, program, environ);
+        if (spawned != 0) {
+            std::fprintf(stderr, "early_signal: cannot start %s: %s\n", program[0], std::strerror(spawned));
+            return 2;
+        }
     }
     // posix_spawn returns once the child runs the program.
     const auto started = std::chrono::steady_clock::now();
-    std::string seen = "exec";
-    long long heldAfter = -1;
     if (held) {
         seen = "late";
         for (;;) {
