@@ -15,6 +15,7 @@
 #include "app/ui/main/firstpaint.h"
 #include "app/ui/main/frmmain.h"
 #include "app/ui/main/runview.h"
+#include "platform/paths.h"
 #include "platform/termination.h"
 #include "platform/toolkitpool.h"
 #include "platform/ui/desktopsession.h"
@@ -35,10 +36,15 @@ namespace {
 // The executable's first code, before any shared library's initialisers (the
 // toolkit's among them) and before main: from here on a request to end from
 // outside is held until main has its handler in place, instead of ending the
-// start by the signal. Only the dynamic loader's own work comes before it.
-extern "C" void holdRequestsToEnd(int, char **, char **)
+// start by the signal. Only the dynamic loader's own work comes before it;
+// started through the launcher (app/launcher.c), the requests are held from
+// the launcher's first instruction on, the loader's work included. What the
+// launcher handed over is taken out of the environment here, before anything
+// could start a process.
+extern "C" void holdRequestsToEnd(int, char **, char **environment)
 {
-    sw::platform::Termination::holdRequestsFromStart();
+    sw::platform::Termination::holdRequestsFromStart(environment);
+    sw::platform::takeLauncherFromStart(environment);
 }
 [[gnu::used, gnu::section(".preinit_array")]] void (*const holdRequestsAtStart)(int, char **, char **) =
     holdRequestsToEnd;

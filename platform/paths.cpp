@@ -2,8 +2,11 @@
 
 #include "platform/paths.h"
 
+#include "platform/startenvironment.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,15 +35,36 @@ QString &programFolderOverride()
     static QString folder;
     return folder;
 }
+
+// The launcher's path as it handed it; null when the program was started
+// directly.
+const char *g_launcher = nullptr;
 } // namespace
 
 QString programFolder()
 {
     if (!programFolderOverride().isEmpty())
         return programFolderOverride();
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    if (!QCoreApplication::instance())
+        return QDir::currentPath();
+    const QString folder = QCoreApplication::applicationDirPath();
+    static const QString windowProgramFolder = QStringLiteral("/libexec/sumwright");
+    if (folder.endsWith(windowProgramFolder))
+        return folder.chopped(windowProgramFolder.size()) + QStringLiteral("/bin");
+    return folder;
+}
+
+void takeLauncherFromStart(char **environment)
+{
+    const char *handed = takeFromEnvironment(environment, launcherVariable);
+    g_launcher = handed && handed[0] == '/' ? handed : nullptr;
+}
+
+QString startedFile()
+{
+    if (g_launcher)
+        return QFile::decodeName(g_launcher);
+    return QCoreApplication::applicationFilePath();
 }
 
 void setProgramFolder(const QString &folder)

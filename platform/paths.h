@@ -8,10 +8,22 @@
 
 namespace sw::platform {
 
-// The folder the executable lives in; the hashing library and "language.lng"
-// are looked up there.
+// The program folder: the hashing library, "help.html" and "language.lng"
+// are looked up there. It is the folder the executable lives in, except for
+// the window program in <root>/libexec/sumwright, whose folder is that of
+// the launcher that starts it, <root>/bin.
 QString programFolder();
 void setProgramFolder(const QString &folder); // tests and tools; "" restores the real one
+
+// Takes the launcher's path (the variable launcherVariable, set by
+// app/launcher.c) out of `environment` (the process's environ), as
+// Termination::holdRequestsFromStart does with its variable: called from the
+// executable's first code, without allocating. The text stays where it is.
+void takeLauncherFromStart(char **environment);
+inline constexpr const char *launcherVariable = "SUMWRIGHT_LAUNCHER";
+// The file the user started: the launcher when it started this program,
+// otherwise the executable itself.
+QString startedFile();
 
 // $XDG_DATA_HOME (default ~/.local/share) + "/Sumwright", without trailing "/".
 QString dataFolder();

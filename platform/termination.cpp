@@ -2,6 +2,8 @@
 
 #include "platform/termination.h"
 
+#include "platform/startenvironment.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -131,8 +133,40 @@ void releaseHeldRequests()
 
 } // namespace
 
-void Termination::holdRequestsFromStart()
+namespace {
+
+// Reads the launcher's list of the requests it held ("15,2,1"; empty: none)
+// into `held`; anything else leaves `held` empty.
+void readHandedRequests(const char *text, sigset_t *held)
 {
+    sigemptyset(held);
+    if (!text)
+        return;
+    // Numbers as the launcher writes them: decimal, without leading zeros,
+    // one comma between two.
+    for (const char *at = text; *at;) {
+        int number = 0;
+        const char *digits = at;
+        while (*at >= '0' && *at <= '9' && at - digits < 2)
+            number = number * 10 + (*at++ - '0');
+        const bool handled = std::find(handledSignals.begin(), handledSignals.end(), number) != handledSignals.end();
+        const bool ends = *at == '\0' || (*at == ',' && at[1] != '\0');
+        if (at == digits || *digits == '0' || !handled || !ends) {
+            sigemptyset(held);
+            return;
+        }
+        sigaddset(held, number);
+        if (*at == ',')
+            ++at;
+    }
+}
+
+} // namespace
+
+void Termination::holdRequestsFromStart(char **environment)
+{
+    sigset_t handed;
+    readHandedRequests(takeFromEnvironment(environment, heldRequestsVariable), &handed);
     sigset_t requests;
     sigemptyset(&requests);
     for (const int signalNumber : handledSignals)
@@ -142,7 +176,7 @@ void Termination::holdRequestsFromStart()
         return;
     sigemptyset(&g_held);
     for (const int signalNumber : handledSignals) {
-        if (!sigismember(&before, signalNumber))
+        if (!sigismember(&before, signalNumber) || sigismember(&handed, signalNumber))
             sigaddset(&g_held, signalNumber);
     }
     g_holding = true;

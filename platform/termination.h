@@ -37,11 +37,18 @@ public:
     // only one then), so one that comes while the libraries load and start
     // stays pending instead of ending the process by the signal. The
     // executable calls it from its .preinit_array, before any library's
-    // initialisers; it touches nothing but the signal mask. The first object
+    // initialisers; it touches nothing but the signal mask and the
+    // environment's list (no allocation). The first object
     // made afterwards lets the held requests through once its handlers are
     // in place, so a pending one is taken by them as any later one is.
-    // Signals the process had blocked before are left blocked.
-    static void holdRequestsFromStart();
+    // Signals the process had blocked before are left blocked, except those
+    // the launcher (app/launcher.c) blocked on the program's behalf: it
+    // names them in the variable heldRequestsVariable ("15,2,1"), which is
+    // taken out of `environment` (the process's environ) here, so that no
+    // process the program starts sees it. A value that does not read as
+    // such a list counts as none.
+    static void holdRequestsFromStart(char **environment);
+    static constexpr const char *heldRequestsVariable = "SUMWRIGHT_HELD_REQUESTS";
 
     // The object may be made before the application object, so that a
     // request in the program's first moments is kept instead of ending it at

@@ -3,8 +3,7 @@
 #include "app/core/autostart.h"
 
 #include "platform/autostart.h"
-
-#include <QCoreApplication>
+#include "platform/paths.h"
 
 bool setAutostart(const QString &valueName, const QString &data, QString *error)
 {
@@ -23,5 +22,5 @@ bool removeAutostart(const QString &valueName)
 
 QString autostartData()
 {
-    return sw::platform::autostartCommand(QCoreApplication::applicationFilePath());
+    return sw::platform::autostartCommand(sw::platform::startedFile());
 }

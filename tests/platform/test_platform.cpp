@@ -5,6 +5,7 @@
 #include "platform/cpuload.h"
 #include "platform/paths.h"
 #include "platform/specialfolders.h"
+#include "platform/startenvironment.h"
 #include "platform/sysinfo.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/shell.h"
@@ -15,6 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,6 +150,50 @@ TEST(Autostart, NamesThatWouldLeaveTheFolderAreRefused)
         EXPECT_FALSE(writeAutostartEntry(name, QStringLiteral("x"))) << name.toStdString();
         EXPECT_FALSE(removeAutostartEntry(name)) << name.toStdString();
     }
+}
+
+// What the launcher hands over leaves the environment whole, however often
+// it is there; entries whose names only begin alike stay, in their order.
+TEST(StartEnvironment, TakesEveryEntryOfTheNameAndKeepsTheRest)
+{
+    char a[] = "A=1", first[] = "SUMWRIGHT_LAUNCHER=/first", longer[] = "SUMWRIGHT_LAUNCHER_X=2",
+         shorter[] = "SUMWRIGHT_LAUNCHE=3", last[] = "SUMWRIGHT_LAUNCHER=/last", b[] = "B=";
+    char *environment[] = {a, first, longer, shorter, last, b, nullptr};
+    const char *value = sw::platform::takeFromEnvironment(environment, "SUMWRIGHT_LAUNCHER");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "/last");
+    const std::vector<std::string> kept(environment, std::find(environment, environment + 7, nullptr));
+    EXPECT_EQ(kept, (std::vector<std::string>{"A=1", "SUMWRIGHT_LAUNCHER_X=2", "SUMWRIGHT_LAUNCHE=3", "B="}));
+    EXPECT_EQ(sw::platform::takeFromEnvironment(environment, "SUMWRIGHT_LAUNCHER"), nullptr);
+    EXPECT_STREQ(sw::platform::takeFromEnvironment(environment, "B"), "");
+}
+
+// The file the user started, which the autostart entry names: the
+// launcher's path when it handed one over (a path from the root only),
+// else the program itself.
+TEST(StartEnvironment, TheStartedFileIsTheLauncherThatHandedItsPath)
+{
+    const QString itself = QCoreApplication::applicationFilePath();
+    const struct
+    {
+        const char *entry;
+        QString started;
+    } cases[] = {
+        {"SUMWRIGHT_LAUNCHER=/opt/sw/bin/sumwright", QStringLiteral("/opt/sw/bin/sumwright")},
+        {"SUMWRIGHT_LAUNCHER=/opt/Prüf\xfc/sumwright", QFile::decodeName("/opt/Prüf\xfc/sumwright")},
+        {"SUMWRIGHT_LAUNCHER=bin/sumwright", itself},
+        {"SUMWRIGHT_LAUNCHER=", itself},
+        {"OTHER=/opt/sw/bin/sumwright", itself},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::string entry = c.entry;
+        char *environment[] = {entry.data(), nullptr};
+        sw::platform::takeLauncherFromStart(environment);
+        EXPECT_EQ(sw::platform::startedFile().toStdString(), c.started.toStdString());
+    }
+    char *none[] = {nullptr};
+    sw::platform::takeLauncherFromStart(none);
 }
 
 TEST(Placeholders, ResolvedWithoutRegardToCase)

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -242,36 +244,64 @@ TEST(TerminationDeathTest, ABusyThreadDoesNotKeepTheProcessAlive)
 // Requests held back from the start (as the executable's first code holds
 // them) wait, pending, instead of ending the process, and the first object
 // takes them once its handlers are in place; a signal the process had
-// blocked before stays blocked.
+// blocked before stays blocked, unless the launcher names it as one it
+// blocked for the program. A list that does not read counts as none.
 TEST(TerminationDeathTest, RequestsHeldFromTheStartAreTakenByTheFirstObject)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signalNumber);
-        EXPECT_EXIT(
-            {
-                sigset_t blockedBefore;
-                sigemptyset(&blockedBefore);
-                sigaddset(&blockedBefore, SIGUSR1);
-                if (signalNumber != SIGHUP)
-                    sigaddset(&blockedBefore, SIGHUP);
-                pthread_sigmask(SIG_BLOCK, &blockedBefore, nullptr);
-                Termination::holdRequestsFromStart();
-                raise(signalNumber);
-                std::fprintf(stderr, "held\n");
-                Termination termination;
-                QSignalSpy spy(&termination, &Termination::requested);
-                if (!spy.wait(2000) || spy.at(0).at(0).toInt() != signalNumber)
-                    std::_Exit(3);
-                sigset_t now;
-                pthread_sigmask(SIG_BLOCK, nullptr, &now);
-                std::fprintf(stderr, "taken; blocked now: TERM %d INT %d HUP %d USR1 %d\n", sigismember(&now, SIGTERM),
-                             sigismember(&now, SIGINT), sigismember(&now, SIGHUP), sigismember(&now, SIGUSR1));
-                std::_Exit(0);
-            },
-            testing::ExitedWithCode(0),
-            signalNumber == SIGHUP ? "held\ntaken; blocked now: TERM 0 INT 0 HUP 0 USR1 1"
-                                   : "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 1");
+    const struct
+    {
+        const char *handed; // SUMWRIGHT_HELD_REQUESTS, null: not set
+        std::vector<int> blockedBefore;
+        int raised;
+        const char *said;
+    } cases[] = {
+        {nullptr, {SIGUSR1, SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 1"},
+        {nullptr, {SIGUSR1, SIGHUP}, SIGINT, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 1"},
+        {nullptr, {SIGUSR1}, SIGHUP, "held\ntaken; blocked now: TERM 0 INT 0 HUP 0 USR1 1"},
+        // Through the launcher: all three come blocked.
+        {"15,2,1", {SIGUSR1, SIGTERM, SIGINT, SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 0 USR1 1"},
+        {"15,2,1", {SIGTERM, SIGINT, SIGHUP}, SIGHUP, "held\ntaken; blocked now: TERM 0 INT 0 HUP 0 USR1 0"},
+        {"1,15", {SIGTERM, SIGINT, SIGHUP}, SIGHUP, "held\ntaken; blocked now: TERM 0 INT 1 HUP 0 USR1 0"},
+        {"", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        // Lists that do not read: HUP, blocked by the parent, stays blocked.
+        {"1,", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {",1", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"1,9", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"0001", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"01", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"2,,1", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"151", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"1 ", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+        {"HUP", {SIGHUP}, SIGTERM, "held\ntaken; blocked now: TERM 0 INT 0 HUP 1 USR1 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.handed ? c.handed : "(none)") << " " << c.raised);
+        // Ends the process: 0 once the request was taken, with the mask
+        // said; 3 when it was not, 4 when the list was left in the
+        // environment.
+        const auto holdAndTake = [&c] {
+            sigset_t blockedBefore;
+            sigemptyset(&blockedBefore);
+            for (const int signalNumber : c.blockedBefore)
+                sigaddset(&blockedBefore, signalNumber);
+            pthread_sigmask(SIG_BLOCK, &blockedBefore, nullptr);
+            std::string entry = std::string(Termination::heldRequestsVariable) + "=" + (c.handed ? c.handed : "");
+            char *environment[] = {entry.data(), nullptr};
+            Termination::holdRequestsFromStart(c.handed ? environment : environment + 1);
+            raise(c.raised);
+            std::fprintf(stderr, "held\n");
+            Termination termination;
+            QSignalSpy spy(&termination, &Termination::requested);
+            if (!spy.wait(2000) || spy.at(0).at(0).toInt() != c.raised)
+                std::_Exit(3);
+            sigset_t now;
+            pthread_sigmask(SIG_BLOCK, nullptr, &now);
+            std::fprintf(stderr, "taken; blocked now: TERM %d INT %d HUP %d USR1 %d\n", sigismember(&now, SIGTERM),
+                         sigismember(&now, SIGINT), sigismember(&now, SIGHUP), sigismember(&now, SIGUSR1));
+            std::_Exit(environment[0] == nullptr || !c.handed ? 0 : 4);
+        };
+        EXPECT_EXIT(holdAndTake(), testing::ExitedWithCode(0), c.said);
     }
 }
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # SIGTERM in the first moments of a start ends the program cleanly: the
-# request is taken from the very start, before the toolkit reaches the
-# display. A start whose display never answers ends with code 0 and its last
+# request is taken from the very start (the launcher's first instruction),
+# before the toolkit reaches the display. A start whose display never answers ends with code 0 and its last
 # words; a start signalled at once or within its first seconds ends as the
 # end of the session does (code 0, settings written).
 # Usage: early_end.sh <path of sumwright>
@@ -13,12 +13,12 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 # machine, a font cache being built), then the 5 s of the ordinary end.
 cap=90
 
-# True once the program runs in the process (the shell's fork before it has
-# handlers of its own) and has its handler for SIGTERM (bit 15 of the caught
-# signals).
+# True once the window program runs in the process (not the shell's fork
+# before it has handlers of its own, nor the launcher) and has its handler
+# for SIGTERM (bit 15 of the caught signals).
 handles_term() {
     local mask
-    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$prog" ] || return 1
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$window_program" ] || return 1
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
     [ -n "$mask" ] && (( 0x$mask & 0x4000 ))
 }
@@ -65,31 +65,49 @@ ended "$silent" "waiting for the display"
 grep -qF "wird auf Anforderung beendet" "$sandbox/mute.log" || fail "the start waiting for its display left no words"
 touch "$sandbox/mute.stop"
 
-# 2. Off the screen: SIGTERM before the handler is there, while the program
-#    holds requests to end back from its first code (before the libraries
-#    start), at once and after short delays: the request waits for the
-#    handler and the start ends cleanly. The helper catches the program in
-#    that moment; a start it catches only once the handler is there is tried
-#    again.
+# 2. Off the screen: SIGTERM before the handler is there, while requests to
+#    end are held back, at once and after short delays: the request waits
+#    for the handler and the start ends cleanly. The helper catches the
+#    holder in that moment; a start it catches only later is tried again.
+#    Started directly, the window program holds them from its first code
+#    (before the libraries start). Started as the user starts it, the
+#    launcher holds them from its first instruction, and the hold lasts
+#    through the exec and the dynamic loader's work on the window program,
+#    which takes over what the launcher held. The launcher's moment is too
+#    short to be caught from outside on a busy machine, so the helper runs
+#    it under ptrace up to the hold ("traced"); where ptrace is refused, it
+#    watches from outside and tries more often.
 signaller="$(dirname "$prog")/early_signal"
 [ -x "$signaller" ] || fail "no early_signal beside the program"
-for delay_us in 0 1000 5000 20000 50000; do
-    outcome=
-    for attempt in 1 2 3 4 5; do
-        rm -rf "$data"
-        outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$prog" 2>"$sandbox/held.log")
-        case $outcome in late*) continue ;; esac
-        break
+[ -x "$window_program" ] || fail "no window program at $window_program"
+for row in "window program:$window_program:held:5" "launcher:$prog:traced:40"; do
+    IFS=: read -r who started mode attempts <<<"$row"
+    for delay_us in 0 1000 5000 20000 50000; do
+        what="SIGTERM $delay_us µs after the $who held it"
+        outcome=
+        for ((attempt = 1; attempt <= attempts; attempt++)); do
+            rm -rf "$data"
+            if [ "$mode" = traced ]; then
+                outcome=$(timeout -s KILL $cap "$signaller" traced "$delay_us" "$started" 2>"$sandbox/held.log")
+                [ "$outcome" = untraced ] && mode=held
+            fi
+            if [ "$mode" = held ]; then
+                outcome=$(timeout -s KILL $cap "$signaller" held "$delay_us" "$started" "$started" 2>"$sandbox/held.log")
+            fi
+            case $outcome in late*) continue ;; esac
+            break
+        done
+        case $outcome in
+            "held exit 0 "*) ;;
+            "held running "*) fail "$what: the program still ran 80 s later, the request still blocked? (${outcome#held running })" ;;
+            held*) fail "$what: the program ended with ${outcome#held } instead of exit 0" ;;
+            late*) fail "the $who never held a request to end back before the window program's handler was there, so one in its first moments ends it by the signal ($attempts starts: $outcome)" ;;
+            *) fail "$what: no end seen ($outcome)" ;;
+        esac
+        [ -s "$data/settings.dat" ] || fail "$what: settings.dat was not written"
+        leftovers=$(find "$data" -name '.sumwright-save-*' 2>/dev/null)
+        [ -z "$leftovers" ] || fail "$what: half-written files left: $leftovers"
     done
-    case $outcome in
-        "held exit 0 "*) ;;
-        held*) fail "SIGTERM $delay_us µs after the start held it: the program ended with ${outcome#held } instead of exit 0" ;;
-        late*) fail "the program never held a request to end back before its handler was there, so one in its first moments ends it by the signal (5 starts: $outcome)" ;;
-        *) fail "SIGTERM $delay_us µs after the start held it: no end seen ($outcome)" ;;
-    esac
-    [ -s "$data/settings.dat" ] || fail "SIGTERM $delay_us µs after the start held it: settings.dat was not written"
-    leftovers=$(find "$data" -name '.sumwright-save-*' 2>/dev/null)
-    [ -z "$leftovers" ] || fail "SIGTERM $delay_us µs after the start held it: half-written files left: $leftovers"
 done
 
 # 3. Off the screen: SIGTERM as soon as the handler is there, and at moments

@@ -7,8 +7,10 @@
 #   - a library does not export the toolkit's inline container functions it
 #     happens to instantiate (QArrayDataPointer<...>): every user compiles its
 #     own copy, and each exported one is one more name in every lookup;
-#   - the program, the benchmarks and the libraries keep their relative
-#     relocations packed (DT_RELR).
+#   - the window program, the benchmarks and the libraries keep their
+#     relative relocations packed (DT_RELR);
+#   - the launcher the user starts is static: nothing for the dynamic
+#     linker to do before it holds the requests to end.
 # Usage: start_binding.sh <path of sumwright>
 set -u
 
@@ -32,8 +34,12 @@ for name in "${libraries[@]}"; do
         fail "$name exports $(wc -l <"$sandbox/inline.txt") inline functions of the toolkit, e.g. $(head -3 "$sandbox/inline.txt" | tr '\n' ' ')"
 done
 
-for name in sumwright engine_bench "${libraries[@]}" libPTHash.so; do
-    [ -f "$folder/$name" ] || fail "no $name in the program folder"
-    readelf -W -d "$folder/$name" | grep -q '(RELR)' || fail "$name keeps its relative relocations unpacked (no DT_RELR)"
+# The window program lies in libexec/sumwright; bin/sumwright is the static
+# launcher, which the dynamic linker never sees.
+for file in "$window_program" "$folder/engine_bench" "${libraries[@]/#/$folder/}" "$folder/libPTHash.so"; do
+    name=$(basename "$file")
+    [ -f "$file" ] || fail "no $file"
+    readelf -W -d "$file" | grep -q '(RELR)' || fail "$name keeps its relative relocations unpacked (no DT_RELR)"
 done
+readelf -W -l "$prog" | grep -q 'INTERP' && fail "the launcher $prog needs the dynamic linker (it is to be static)"
 echo "PASS"

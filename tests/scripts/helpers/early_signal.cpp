@@ -1,22 +1,33 @@
 // Starts a program and sends it SIGTERM in its first moments, for
 // early_end.sh:
 //
-//   early_signal held <delay-µs> <program> [arguments...]
+//   early_signal held <delay-µs> <holder> <program> [arguments...]
+//   early_signal traced <delay-µs> <program> [arguments...]
 //   early_signal exec <program> [arguments...]
 //
-// "held": waits (reading /proc/<pid>/status without pause) until the
-// program's main thread holds SIGTERM back (blocked, no handler yet), then
-// sends it after the delay. "exec": sends it as soon as the start has
+// "held": waits (reading /proc/<pid>/status without pause) until the process
+// runs <holder> (its /proc/<pid>/exe; the launcher, or the window program
+// it starts) and that holds SIGTERM back (blocked, no handler yet), then
+// sends it after the delay. "traced" waits for the same moment of <program>
+// itself without depending on when this helper gets a processor: it starts
+// the program under ptrace and lets it run from one system call to the next
+// until it holds SIGTERM back (or runs something else: "late"), then lets it
+// go and sends the signal after the delay; where ptrace is refused it prints
+// "untraced". "exec": sends it as soon as the start has
 // replaced this helper's child by the program, while the dynamic loader
-// still works. Then it waits for the program's end and prints one line:
+// still works. Then it waits up to 80 s for the program's end and prints
+// one line:
 //
 //   <seen> <how> <µs>
 //
-// <seen> is "held" when the signal was sent while the program held it back,
-// "late" when the program had its handler before the hold was seen (or
-// never held it), "exec" for the second form; <how> is "exit <code>" or
-// "signal <number>"; <µs> is the time from the start's return to the moment
-// the hold was seen (-1: never seen).
+// <seen> is "held" when the signal was sent while the holder held it back,
+// "late" when the holder had its handler, or the process ran something else
+// already, before the hold was seen (or the holder never held it), "exec"
+// for the second form; <how> is "exit <code>" or "signal <number>", or
+// "running SigBlk <mask>" when the program had not ended 80 s after the
+// signal (it is then killed; the mask shows whether the request stayed
+// blocked); <µs> is the time from the start's return to the moment the hold
+// was seen (-1: never seen).
 
 #include <cerrno>
 #include <chrono>
@@ -26,9 +37,12 @@
 #include <string>
 #include <thread>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +84,58 @@ Masks readMasks(pid_t pid)
     return masks;
 }
 
+// The file the process runs; empty once it has ended.
+std::string runs(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", int(pid));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path, target, sizeof target - 1);
+    return length > 0 ? std::string(target, std::size_t(length)) : std::string();
+}
+
+// Starts the program under ptrace and runs it, one system call at a time,
+// until it holds SIGTERM back while it still runs `holder`; then lets it go.
+// `seen` is "held" or "late" then; the pid is 0 where ptrace is refused.
+pid_t startTracedUntilHeld(char **program, const std::string &holder, std::string &seen)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(126);
+        ::execve(program[0], program, environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSTOPPED(status)) {
+        seen = "untraced";
+        return 0;
+    }
+    // An exec under trace stops as an event, not with a SIGTRAP that would
+    // reach the program after the helper let it go.
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    seen = "late";
+    int passOn = 0;
+    for (;;) {
+        const Masks masks = readMasks(pid);
+        if (!masks.read || runs(pid) != holder || (masks.caught & termBit))
+            break;
+        if (masks.blocked & termBit) {
+            seen = "held";
+            break;
+        }
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, passOn);
+        if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+            return pid; // ended: the caller's wait reports how
+        passOn = WSTOPSIG(status) == (SIGTRAP | 0x80) || WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+    }
+    ::ptrace(PTRACE_DETACH, pid, nullptr, passOn);
+    return pid;
+}
+
 long long microsecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -79,29 +145,51 @@ long long microsecondsSince(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char **argv)
 {
-    const bool held = argc >= 4 && std::strcmp(argv[1], "held") == 0;
+    const bool held = argc >= 5 && std::strcmp(argv[1], "held") == 0;
+    const bool traced = argc >= 4 && std::strcmp(argv[1], "traced") == 0;
     const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
-    if (!held && !atExec) {
-        std::fprintf(stderr, "usage: early_signal held <delay-us> <program> [args] | exec <program> [args]\n");
+    if (!held && !traced && !atExec) {
+        std::fprintf(stderr, "usage: early_signal held <delay-us> <holder> <program> [args] | traced <delay-us> "
+                             "<program> [args] | exec <program> [args]\n");
         return 2;
     }
-    char **program = argv + (held ? 3 : 2);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program[0], nullptr, nullptr, program, environ);
-    if (spawned != 0) {
-        std::fprintf(stderr, "early_signal: cannot start %s: %s\n", program[0], std::strerror(spawned));
+    char holder[PATH_MAX] = "";
+    if ((held || traced) && !::realpath(argv[3], holder)) {
+        std::fprintf(stderr, "early_signal: no such holder %s: %s\n", argv[3], std::strerror(errno));
         return 2;
+    }
+    char **program = argv + (held ? 4 : traced ? 3 : 2);
+    pid_t pid = 0;
+    std::string seen = "exec";
+    long long heldAfter = -1;
+    if (traced) {
+        pid = startTracedUntilHeld(program, holder, seen);
+        if (pid <= 0) {
+            std::printf("untraced\n");
+            return pid == 0 ? 0 : 2;
+        }
+        if (seen == "held")
+            heldAfter = 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(std::atoll(argv[2])));
+    } else {
+        const int spawned = ::posix_spawn(&pid, program[0], nullptr, nullptr, program, environ);
+        if (spawned != 0) {
+            std::fprintf(stderr, "early_signal: cannot start %s: %s\n", program[0], std::strerror(spawned));
+            return 2;
+        }
     }
     // posix_spawn returns once the child runs the program.
     const auto started = std::chrono::steady_clock::now();
-    std::string seen = "exec";
-    long long heldAfter = -1;
     if (held) {
         seen = "late";
         for (;;) {
+            // The masks first, then the file: an exec cannot be undone, so
+            // the holder ran when the masks were read.
             const Masks masks = readMasks(pid);
             if (!masks.read)
                 break; // ended already
+            if (runs(pid) != holder)
+                break;
             if ((masks.blocked & termBit) && !(masks.caught & termBit)) {
                 heldAfter = microsecondsSince(started);
                 seen = "held";
@@ -115,8 +203,20 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::microseconds(std::atoll(argv[2])));
     }
     ::kill(pid, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            break;
+        if (microsecondsSince(signalled) > 80'000'000) {
+            const Masks masks = readMasks(pid);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            std::printf("%s running SigBlk %016llx %lld\n", seen.c_str(), masks.blocked, heldAfter);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(status))
         std::printf("%s exit %d %lld\n", seen.c_str(), WEXITSTATUS(status), heldAfter);

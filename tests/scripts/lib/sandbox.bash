@@ -3,9 +3,13 @@
 # processes to kill on exit, and the helpers fail, wait_for and second_start.
 # Source it with the path of sumwright:
 #   source "$(dirname "$0")/lib/sandbox.bash" "$1"
-# Afterwards: $prog, $sandbox, $data (the data folder), the array pids.
+# Afterwards: $prog, $window_program (the window program), $sandbox, $data (the data
+# folder), the array pids.
 
 prog=$(readlink -f "$1")
+# The window program the launcher $prog starts: <root>/bin/sumwright starts
+# <root>/libexec/sumwright/sumwright, whose process keeps the launcher's id.
+window_program=$(readlink -f "$(dirname "$prog")/../libexec/sumwright/sumwright")
 sandbox=$(mktemp -d)
 pids=()
 

@@ -1,0 +1,117 @@
+#!/bin/bash
+# The file the user starts is the launcher (bin/sumwright), which holds the
+# requests to end and starts the window program in libexec/sumwright:
+#   1. a launcher that cannot start the window program says so, naming the
+#      program's path and the reason (or that it cannot learn where it lies),
+#      and ends with 127;
+#   2. on a real X server, once the window runs, no thread of the program
+#      holds a signal blocked, and a process it starts (the help opened with
+#      the desktop's program) inherits neither a blocked signal nor what the
+#      launcher handed over in the environment.
+# The autostart entry that names the launcher is checked by first_start.sh.
+# Usage: launcher.sh <path of sumwright>
+# Without Xvfb, icewm or xdotool the second part says so and is skipped.
+set -u
+
+source "$(dirname "$0")/lib/sandbox.bash" "$1"
+cap=90
+
+# 1. A copy of the launcher without the window program beside it, and one
+#    whose window program is a file that may not be run.
+for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
+           "not executable|Zugriff verweigert (keine Berechtigung)."; do
+    IFS='|' read -r case reason <<<"$row"
+    root="$sandbox/copy-${case// /-}"
+    mkdir -p "$root/bin"
+    cp "$prog" "$root/bin/sumwright"
+    if [ "$case" = "not executable" ]; then
+        mkdir -p "$root/libexec/sumwright"
+        cp "$window_program" "$root/libexec/sumwright/sumwright"
+        chmod 644 "$root/libexec/sumwright/sumwright"
+    fi
+    # Root too needs an execute bit to run a file: no ordinary user needed.
+    timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+    rc=$?
+    [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
+    expected="Sumwright: Das Programm \"$root/libexec/sumwright/sumwright\" konnte nicht gestartet werden: $reason"
+    [ "$(cat "$sandbox/copy.err")" = "$expected" ] \
+        || fail "launcher, window program $case: said \"$(cat "$sandbox/copy.err")\" instead of \"$expected\""
+    [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
+done
+
+# A launcher that cannot learn where it lies (no /proc, here in a mount
+# namespace of its own, where that can be had) says so as well.
+if unshare --mount --propagation private true 2>/dev/null; then
+    timeout $cap unshare --mount --propagation private \
+        sh -c 'mount -t tmpfs none /proc && exec "$1" -v' sh "$prog" >"$sandbox/noproc.out" 2>"$sandbox/noproc.err"
+    rc=$?
+    [ $rc -eq 127 ] || fail "launcher without /proc: ended with $rc instead of 127 ($(cat "$sandbox/noproc.err"))"
+    expected="Sumwright: Der Ort dieses Programms ist nicht zu erfahren (/proc/self/exe): Die Datei oder das Verzeichnis ist nicht vorhanden. Das Programm wurde nicht gestartet."
+    [ "$(cat "$sandbox/noproc.err")" = "$expected" ] \
+        || fail "launcher without /proc: said \"$(cat "$sandbox/noproc.err")\" instead of \"$expected\""
+else
+    echo "SKIP: no mount namespace of its own for the launcher without /proc"
+fi
+
+# 2. The window on a real X server.
+missing=()
+for tool in Xvfb icewm xdotool; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "SKIP: the window part needs ${missing[*]} (Debian: xvfb icewm xdotool)"
+    echo "PASS"
+    exit 0
+fi
+source "$(dirname "$0")/lib/xserver.bash"
+start_xvfb window 1280x1024x24 $cap
+export QT_QPA_PLATFORM=xcb
+HOME="$sandbox/icewm" icewm >"$sandbox/icewm.log" 2>&1 &
+pids+=($!)
+wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+
+# The desktop's program that opens files: one of ours that writes down what
+# it was given (grep's mask is the one the script was started with: the
+# shell blocks SIGCHLD for itself while it waits, never for its commands).
+mkdir -p "$sandbox/opener"
+cat >"$sandbox/opener/xdg-open" <<OPENER
+#!/bin/bash
+{ echo "opened: \$*"; env; grep '^SigBlk:' /proc/self/status; } >"$sandbox/opened.part"
+mv "$sandbox/opened.part" "$sandbox/opened.txt"
+OPENER
+chmod +x "$sandbox/opener/xdg-open"
+
+# The help is given to the desktop's program only when the program folder
+# holds it (it is bin, not libexec/sumwright, where the window program lies).
+[ -f "$(dirname "$prog")/help.html" ] || fail "no help.html in the program folder $(dirname "$prog")"
+PATH="$sandbox/opener:$PATH" "$prog" >"$sandbox/window.log" 2>&1 &
+started=$!
+pids+=("$started")
+main_window() { timeout 10 xdotool search --onlyvisible --pid "$started" --name '^Sumwright' 2>/dev/null | head -n 1; }
+wait_for "[ -n \"\$(main_window)\" ]" $cap || fail "the main window did not appear within $cap s"
+[ "$(readlink "/proc/$started/exe")" = "$window_program" ] || fail "the launcher's process runs $(readlink "/proc/$started/exe"), not $window_program"
+
+# Every thread of the window program: nothing blocked.
+for status in /proc/"$started"/task/*/status; do
+    mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$status")
+    [ -n "$mask" ] || continue
+    (( 0x$mask == 0 )) || fail "thread $(sed -n 's/^Name:[[:space:]]*//p' "$status") of the running program blocks signals (SigBlk $mask)"
+done
+
+window=$(main_window)
+timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || timeout 10 xdotool windowfocus --sync "$window"
+timeout 10 xdotool key --window "$window" F1
+wait_for "[ -f '$sandbox/opened.txt' ]" $cap || fail "F1 in the main window started no desktop program for the help within $cap s"
+grep -q "^opened: .*$(dirname "$prog")/help.html" "$sandbox/opened.txt" \
+    || fail "the desktop's program was not given the help of the program folder: $(head -n 1 "$sandbox/opened.txt")"
+leaked=$(grep '^SUMWRIGHT_' "$sandbox/opened.txt")
+[ -z "$leaked" ] || fail "the process the program started inherited the launcher's variables: $leaked"
+blocked=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$sandbox/opened.txt")
+[ -n "$blocked" ] && (( 0x$blocked == 0 )) || fail "the process the program started inherited blocked signals (SigBlk $blocked)"
+
+kill -TERM "$started"
+wait_for "! kill -0 $started 2>/dev/null" $cap || fail "the program did not end within $cap s of SIGTERM"
+wait "$started"
+status=$?
+[ $status -eq 0 ] || fail "the program ended with status $status instead of 0"
+echo "PASS"
