@@ -223,7 +223,7 @@ int main(int argc, char **argv)
     // Too few open files, too little address space or too few threads for
     // the window: said where the program was started, and in a box where
     // the toolkit can still show one.
-    if (!startLimitsAllow(argc, argv))
+    if (!startLimitsAllow(argc, argv, termination))
         return 1;
 
     // The font configuration is read while the toolkit starts; the windows'

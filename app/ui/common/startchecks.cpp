@@ -5,6 +5,7 @@
 #include "app/core/language.h"
 #include "app/ui/common/messagebox.h"
 #include "platform/startlimits.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -33,14 +34,23 @@ constexpr int toolkitStartThreads = 3;
 constexpr std::uint64_t mebibyte = std::uint64_t(1) << 20;
 
 // Says `words` where the program was started and, when `boxFits`, in a box.
-void refuse(const QString &words, bool boxFits, int &argc, char **argv)
+void refuse(const QString &words, bool boxFits, int &argc, char **argv, sw::platform::Termination &termination)
 {
     sayOnStandardError(words);
     if (!boxFits)
         return;
     QApplication app(argc, argv);
-    if (boxCanBeSeen())
-        msgBox(words, msgOKOnly | msgCritical);
+    if (!boxCanBeSeen())
+        return;
+    // The box answers: a request to end takes it down as the end of the
+    // session takes down every box, and the start ends refused.
+    termination.watchEventLoop();
+    termination.setStage(sw::platform::Termination::Stage::Answering);
+    QObject::connect(&termination, &sw::platform::Termination::requested, &app, [] {
+        setMessagesUnattended();
+        dismissModalDialogs();
+    });
+    msgBox(words, msgOKOnly | msgCritical);
 }
 
 } // namespace
@@ -56,7 +66,7 @@ bool boxCanBeSeen()
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-bool startLimitsAllow(int &argc, char **argv)
+bool startLimitsAllow(int &argc, char **argv, sw::platform::Termination &termination)
 {
     const sw::platform::StartLimit openFiles = sw::platform::openFilesFor(leastOpenFiles);
     const sw::platform::StartLimit addressSpace = sw::platform::addressSpaceFor(leastAddressSpace);
@@ -70,7 +80,7 @@ bool startLimitsAllow(int &argc, char **argv)
                                       "mindestens %2 und wurde nicht gestartet."))
                    .replace(QStringLiteral("%1"), QString::number(openFiles.given))
                    .replace(QStringLiteral("%2"), QString::number(leastOpenFiles)),
-               openFiles.given >= leastOpenFilesForABox && addressSpaceForABox, argc, argv);
+               openFiles.given >= leastOpenFilesForABox && addressSpaceForABox, argc, argv, termination);
         return false;
     }
 
@@ -84,7 +94,7 @@ bool startLimitsAllow(int &argc, char **argv)
                                       "mindestens %2 MB und wurde nicht gestartet."))
                    .replace(QStringLiteral("%1"), QString::number(addressSpace.given / mebibyte))
                    .replace(QStringLiteral("%2"), QString::number(leastAddressSpace / mebibyte)),
-               addressSpaceForABox, argc, argv);
+               addressSpaceForABox, argc, argv, termination);
         return false;
     }
 

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace sw::platform {
+class Termination;
+}
+
 // Why this start ends, where it was started: "Sumwright: <words>".
 void sayOnStandardError(const QString &words);
 
@@ -28,5 +32,6 @@ inline constexpr std::uint64_t leastAddressSpaceForABox = std::uint64_t(110) << 
 // address space and of threads leave the window what it needs (a low soft
 // limit of open files is raised where the hard one allows). When one does
 // not, says so on standard error and, where the toolkit can still show one,
-// in a box, and returns false: the start then ends with 1.
-bool startLimitsAllow(int &argc, char **argv);
+// in a box, and returns false: the start then ends with 1. A request to end
+// (`termination`) takes such a box down at once.
+bool startLimitsAllow(int &argc, char **argv, sw::platform::Termination &termination);
