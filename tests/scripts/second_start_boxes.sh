@@ -148,6 +148,8 @@ with_standard_task() {
       printf '\x00\x00\x00\x0a\x00'; streamed_text "$task"
       streamed_text chkCPU; printf '\x00\x00\x00\x02\x00\x00\x00\x00\x00'; } >"$data/settings.dat"
 }
+# The height of a place: left top right bottom.
+height() { if [ $# -eq 4 ]; then echo $(($4 - $2)); else echo -1; fi; }
 # The place of the window $1 on the screen: its left, top, right and bottom.
 place() {
     timeout 10 xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
@@ -207,6 +209,13 @@ try_wm() {
     progress=$(client_named '^Checkfile überprüfen - ') || fail "$wm: no progress window"
     wait_for "all_viewable $main $progress $box" $cap || fail "$wm: not all shown: $(states $main $progress $box)"
     wait_for "icon_centre >/dev/null" $cap || fail "$wm: the icon never reached the tray"
+    # The question's place before the due task's line: the task may come due
+    # while the windows are minimised and brought back below (on a loaded
+    # machine those take minutes), so its last place of the first height is
+    # kept at each step.
+    local shown unGrown
+    shown=$(place "$box")
+    unGrown=$shown
 
     local way
     for way in "-v" "" double-click menu; do
@@ -242,14 +251,16 @@ try_wm() {
         wait_for "all_viewable $main $progress $box" $cap \
             || fail "$wm: the minimised window did not come back with its question ($way): $(states $main $progress $box)"
         wait_for "above $box $main" $cap || fail "$wm: the question ($way) is not above the window"
+        local now
+        now=$(place "$box")
+        [ "$(height $now)" = "$(height $shown)" ] && unGrown=$now
     done
     [ -n "${shots:-}" ] && import -window root "$shots/back-$wm.png"
 
     # The task that comes due adds its line to the question; the question
     # grows, its lower right corner (and the buttons with it) stays.
-    local before after
-    before=$(place "$box")
-    wait_for "[ \"\$(place $box | cut -d' ' -f2)\" != \"$(echo "$before" | cut -d' ' -f2)\" ]" 200 \
+    local before=$unGrown
+    wait_for "[ \"\$(height \$(place $box))\" -gt $(height $shown) ]" 200 \
         || fail "$wm: the due task added no line to the question within 200 s (at $before): $(tail -3 "$sandbox/first-$wm.log")"
     # The window manager's answer to a misplaced box, and its correction, come within the cap.
     wait_for "[ \"\$(place $box | cut -d' ' -f3-)\" = \"$(echo "$before" | cut -d' ' -f3-)\" ]" $cap \
