@@ -91,10 +91,17 @@ main_window() { timeout 10 xdotool search --onlyvisible --pid "$started" --name 
 wait_for "[ -n \"\$(main_window)\" ]" $cap || fail "the main window did not appear within $cap s"
 [ "$(readlink "/proc/$started/exe")" = "$window_program" ] || fail "the launcher's process runs $(readlink "/proc/$started/exe"), not $window_program"
 
-# Every thread of the window program: nothing blocked.
+# Every thread of the window program: nothing blocked. The thread
+# sanitizer's runtime has one thread of its own that blocks every signal.
+runtime_threads=0
+readelf -d "$window_program" 2>/dev/null | grep -q 'NEEDED.*libtsan' && runtime_threads=1
 for status in /proc/"$started"/task/*/status; do
     mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$status")
     [ -n "$mask" ] || continue
+    if [ "$mask" = fffffffe7ffbfeff ] && [ $runtime_threads -gt 0 ]; then
+        runtime_threads=$((runtime_threads - 1))
+        continue
+    fi
     (( 0x$mask == 0 )) || fail "thread $(sed -n 's/^Name:[[:space:]]*//p' "$status") of the running program blocks signals (SigBlk $mask)"
 done
 
