@@ -99,10 +99,9 @@ std::string runs(pid_t pid)
     return length > 0 ? std::string(target, std::size_t(length)) : std::string();
 }
 
-// Starts the program under ptrace and runs it, one system call at a time,
-// until it holds SIGTERM back while it still runs `holder`; then lets it go.
-// `seen` is "held" or "late" then; the pid is 0 where ptrace is refused.
-pid_t startTracedUntilHeld(char **program, const std::string &holder, std::string &seen)
+// Starts the program under ptrace, stopped at its exec; 0 where ptrace is
+// refused, -1 when no process could be made.
+pid_t startTraced(char **program)
 {
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -115,10 +114,20 @@ pid_t startTracedUntilHeld(char **program, const std::string &holder, std::strin
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFSTOPPED(status)) {
+    return WIFSTOPPED(status) ? pid : 0;
+}
+
+// Starts the program under ptrace and runs it, one system call at a time,
+// until it holds SIGTERM back while it still runs `holder`; then lets it go.
+// `seen` is "held" or "late" then; the pid is 0 where ptrace is refused.
+pid_t startTracedUntilHeld(char **program, const std::string &holder, std::string &seen)
+{
+    const pid_t pid = startTraced(program);
+    if (pid <= 0) {
         seen = "untraced";
-        return 0;
+        return pid;
     }
+    int status = 0;
     // An exec under trace stops as an event, not with a SIGTRAP that would
     // reach the program after the helper let it go.
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
@@ -145,21 +154,12 @@ pid_t startTracedUntilHeld(char **program, const std::string &holder, std::strin
 // ("first SigBlk <mask>"), then the program is killed.
 int printMaskAfterFirstCall(char **program)
 {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return 2;
-    if (pid == 0) {
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            ::_exit(126);
-        ::execve(program[0], program, environ);
-        ::_exit(127);
+    const pid_t pid = startTraced(program);
+    if (pid <= 0) {
+        std::printf("untraced\n");
+        return pid == 0 ? 0 : 2;
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFSTOPPED(status)) {
-        std::printf("untraced\n");
-        return 0;
-    }
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     // The stop at the call's entry, then the one at its return.
     for (int stop = 0; stop < 2; ++stop) {
