@@ -3,7 +3,9 @@
 # requests to end and starts the window program in libexec/sumwright:
 #   1. a launcher that cannot start the window program says so, naming the
 #      program's path and the reason (or that it cannot learn where it lies),
-#      and ends with 127;
+#      and ends with 127, in one line ended by a newline;
+#   the launcher blocks the three requests with its first system call, and a
+#   signal its parent had blocked stays blocked in the program (only that);
 #   2. on a real X server, once the window runs, no thread of the program
 #      holds a signal blocked, and a process it starts (the help opened with
 #      the desktop's program) inherits neither a blocked signal nor what the
@@ -19,7 +21,8 @@ cap=90
 # 1. A copy of the launcher without the window program beside it, and one
 #    whose window program is a file that may not be run.
 for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
-           "not executable|Zugriff verweigert (keine Berechtigung)."; do
+           "not executable|Zugriff verweigert (keine Berechtigung)." \
+           "libexec a file|Ein Teil des Pfades ist kein Verzeichnis."; do
     IFS='|' read -r case reason <<<"$row"
     root="$sandbox/copy-${case// /-}"
     mkdir -p "$root/bin"
@@ -29,13 +32,15 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
         cp "$window_program" "$root/libexec/sumwright/sumwright"
         chmod 644 "$root/libexec/sumwright/sumwright"
     fi
+    [ "$case" = "libexec a file" ] && : >"$root/libexec"
     # Root too needs an execute bit to run a file: no ordinary user needed.
     timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
     [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
     expected="Sumwright: Das Programm \"$root/libexec/sumwright/sumwright\" konnte nicht gestartet werden: $reason"
-    [ "$(cat "$sandbox/copy.err")" = "$expected" ] \
-        || fail "launcher, window program $case: said \"$(cat "$sandbox/copy.err")\" instead of \"$expected\""
+    # The words as one line, ended by its newline.
+    [ "$(cat "$sandbox/copy.err"; echo .)" = "$expected"$'\n.' ] \
+        || fail "launcher, window program $case: said \"$(cat -A "$sandbox/copy.err")\" instead of \"$expected\" and a newline"
     [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
 done
 
@@ -52,6 +57,45 @@ if unshare --mount --propagation private true 2>/dev/null; then
 else
     echo "SKIP: no mount namespace of its own for the launcher without /proc"
 fi
+
+# The hold is the launcher's first act: once its first system call has
+# returned, it blocks all three requests (x86-64, where its entry point
+# holds them before the C library starts).
+if [ "$(uname -m)" = x86_64 ]; then
+    signaller="$(dirname "$prog")/early_signal"
+    first=$(timeout $cap "$signaller" first "$prog" -v 2>&1)
+    case $first in
+        untraced) echo "SKIP: no ptrace here for the launcher's first system call" ;;
+        "first SigBlk "*)
+            (( (0x${first#first SigBlk } & 0x4003) == 0x4003 )) \
+                || fail "after the launcher's first system call, TERM, INT and HUP are not all blocked (${first#first })" ;;
+        *) fail "the launcher's first system call was not seen: $first" ;;
+    esac
+fi
+
+# A signal the parent had blocked stays blocked in the program, and only
+# that one: started with SIGINT blocked, the running program blocks INT and
+# neither TERM nor HUP.
+perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT)) or die; exec @ARGV or die' \
+    "$prog" >"$sandbox/parent-blocked.log" 2>&1 &
+blocked_start=$!
+pids+=("$blocked_start")
+handles_term() {
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$window_program" ] || return 1
+    local mask
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && (( 0x$mask & 0x4000 ))
+}
+wait_for "handles_term $blocked_start" $cap || fail "started with SIGINT blocked, the program took no request to end within $cap s"
+# The held requests are let through just after the handlers are in place.
+only_int_blocked() {
+    mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "/proc/$blocked_start/status")
+    [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x0002 ))
+}
+wait_for only_int_blocked $cap \
+    || fail "started with SIGINT blocked, the program blocks SigBlk $mask $cap s after its handlers (of TERM, INT, HUP only INT expected)"
+kill -TERM "$blocked_start"
+wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIGINT blocked, the program did not end within $cap s of SIGTERM"
 
 # 2. The window on a real X server.
 missing=()

@@ -4,6 +4,7 @@
 //   early_signal held <delay-µs> <holder> <program> [arguments...]
 //   early_signal traced <delay-µs> <program> [arguments...]
 //   early_signal exec <program> [arguments...]
+//   early_signal first <program> [arguments...]
 //
 // "held": waits (reading /proc/<pid>/status without pause) until the process
 // runs <holder> (its /proc/<pid>/exe; the launcher, or the window program
@@ -28,6 +29,10 @@
 // signal (it is then killed; the mask shows whether the request stayed
 // blocked); <µs> is the time from the start's return to the moment the hold
 // was seen (-1: never seen).
+//
+// "first": starts the program under ptrace, lets it make its first system
+// call, prints "first SigBlk <mask>", the signals it blocks once that call
+// has returned, and kills it ("untraced" where ptrace is refused).
 
 #include <cerrno>
 #include <chrono>
@@ -94,10 +99,9 @@ std::string runs(pid_t pid)
     return length > 0 ? std::string(target, std::size_t(length)) : std::string();
 }
 
-// Starts the program under ptrace and runs it, one system call at a time,
-// until it holds SIGTERM back while it still runs `holder`; then lets it go.
-// `seen` is "held" or "late" then; the pid is 0 where ptrace is refused.
-pid_t startTracedUntilHeld(char **program, const std::string &holder, std::string &seen)
+// Starts the program under ptrace, stopped at its exec; 0 where ptrace is
+// refused, -1 when no process could be made.
+pid_t startTraced(char **program)
 {
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -110,10 +114,20 @@ pid_t startTracedUntilHeld(char **program, const std::string &holder, std::strin
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFSTOPPED(status)) {
+    return WIFSTOPPED(status) ? pid : 0;
+}
+
+// Starts the program under ptrace and runs it, one system call at a time,
+// until it holds SIGTERM back while it still runs `holder`; then lets it go.
+// `seen` is "held" or "late" then; the pid is 0 where ptrace is refused.
+pid_t startTracedUntilHeld(char **program, const std::string &holder, std::string &seen)
+{
+    const pid_t pid = startTraced(program);
+    if (pid <= 0) {
         seen = "untraced";
-        return 0;
+        return pid;
     }
+    int status = 0;
     // An exec under trace stops as an event, not with a SIGTRAP that would
     // reach the program after the helper let it go.
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
@@ -136,6 +150,32 @@ pid_t startTracedUntilHeld(char **program, const std::string &holder, std::strin
     return pid;
 }
 
+// The mask of blocked signals right after the program's first system call
+// ("first SigBlk <mask>"), then the program is killed.
+int printMaskAfterFirstCall(char **program)
+{
+    const pid_t pid = startTraced(program);
+    if (pid <= 0) {
+        std::printf("untraced\n");
+        return pid == 0 ? 0 : 2;
+    }
+    int status = 0;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    // The stop at the call's entry, then the one at its return.
+    for (int stop = 0; stop < 2; ++stop) {
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, 0);
+        if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
+            std::printf("ended before its first system call returned\n");
+            return 0;
+        }
+    }
+    const Masks masks = readMasks(pid);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    std::printf("first SigBlk %016llx\n", masks.blocked);
+    return 0;
+}
+
 long long microsecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -148,9 +188,11 @@ int main(int argc, char **argv)
     const bool held = argc >= 5 && std::strcmp(argv[1], "held") == 0;
     const bool traced = argc >= 4 && std::strcmp(argv[1], "traced") == 0;
     const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
+    if (argc >= 3 && std::strcmp(argv[1], "first") == 0)
+        return printMaskAfterFirstCall(argv + 2);
     if (!held && !traced && !atExec) {
         std::fprintf(stderr, "usage: early_signal held <delay-us> <holder> <program> [args] | traced <delay-us> "
-                             "<program> [args] | exec <program> [args]\n");
+                             "<program> [args] | exec <program> [args] | first <program> [args]\n");
         return 2;
     }
     char holder[PATH_MAX] = "";
