@@ -13,35 +13,11 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
 words() { echo "Das System erlaubt diesem Programm nur $1 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet."; }
 
-# Starts the program under the limits $1 (prlimit's options) in the
-# background (its process id in $started), its standard error in
-# $sandbox/err.log.
-start_under() {
-    rm -rf "$data"
-    # shellcheck disable=SC2086 # $1 holds one or more options
-    prlimit $1 "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log" &
-    started=$!
-    pids+=("$started")
-}
-# Waits for the start $started under $1 to end refused, saying on a line of
-# its own that it was allowed $2 open files.
-ended_refused() {
-    local limits=$1 said=$2 rc
-    wait_for "! kill -0 $started 2>/dev/null" $cap || fail "$limits: the program did not end within $cap s"
-    wait "$started"
-    rc=$?
-    [ $rc -eq 1 ] || fail "$limits: ended with code $rc instead of 1"
-    grep -qxF "Sumwright: $(words "$said")" "$sandbox/err.log" \
-        || fail "$limits: stderr does not say why: $(cat "$sandbox/err.log")"
-    [ -z "$(tail -c 1 "$sandbox/err.log")" ] || fail "$limits: the words on stderr do not end their line"
-    [ -e "$data/settings.dat" ] && fail "$limits: a start that was refused wrote its settings"
-}
-
 # <prlimit's options>|<open files said>: off screen, where no box is shown.
 # Too little address space as well: the open files are named.
 while IFS='|' read -r limits said; do
     start_under "$limits"
-    ended_refused "$limits" "$said"
+    ended_refused "$limits" "$(words "$said")"
     echo "ok: $limits"
 done <<'ROWS'
 --nofile=12|12
@@ -71,7 +47,7 @@ wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 
 for limits in "--nofile=17" "--nofile=20 --as=104857600"; do
     start_under "$limits"
     said=${limits%% *}
-    ended_refused "$limits on X" "${said#--nofile=}"
+    ended_refused "$limits on X" "$(words "${said#--nofile=}")"
     grep -q "box shown" "$sandbox/err.log" && fail "$limits on X: a box was tried where none fits"
     echo "ok: $limits on X, standard error only"
 done
