@@ -32,15 +32,8 @@ starts_and_ends_cleanly "--nofile=20:4096" "$sandbox/raised.log" prlimit --nofil
 grep -q "geöffnete Dateien" "$sandbox/raised.log" && fail "--nofile=20:4096: a limit that could be raised was refused"
 
 # On a real X server under icewm.
-for tool in Xvfb icewm xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing; only the start off screen was tried"; echo PASS; exit 0; }
-done
 source "$(dirname "$0")/lib/xserver.bash"
-start_xvfb few 1280x800x24 $cap
-export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="sumwright.msgbox.debug=true"
-icewm >"$sandbox/icewm.log" 2>&1 &
-pids+=($!)
-wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+start_x_for_boxes few
 
 # Too few for a box, or too little address space for one: standard error
 # only, at once.
@@ -56,14 +49,7 @@ done
 # (Its answer is not given here: on this server under so few open files the
 # box took no key the test sent.)
 start_under --nofile=18
-box=
-wait_for "box=\$(timeout 10 xdotool search --onlyvisible --pid $started 2>/dev/null | head -1); [ -n \"\$box\" ]" $cap \
-    || fail "--nofile=18 on X: no box shown: $(cat "$sandbox/err.log")"
-wait_for "grep -qF 'box shown: Sumwright: $(words 18)' '$sandbox/err.log'" $cap \
-    || fail "--nofile=18 on X: the box does not say why: $(cat "$sandbox/err.log")"
-kill -0 "$started" 2>/dev/null || fail "--nofile=18 on X: ended without waiting for its box"
-wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = $box ]" $cap \
-    || fail "--nofile=18 on X: the box did not get the keyboard"
+box_waits_with "--nofile=18 on X" "$(words 18)"
 kill -KILL "$started"
 wait "$started" 2>/dev/null
 echo "ok: --nofile=18 on X, in a box"

@@ -28,15 +28,8 @@ ROWS
 starts_and_ends_cleanly "--as=${least}MiB" "$sandbox/least.log" prlimit --as=$((least * mib)) "$prog"
 
 # On a real X server under icewm.
-for tool in Xvfb icewm xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing; only the start off screen was tried"; echo PASS; exit 0; }
-done
 source "$(dirname "$0")/lib/xserver.bash"
-start_xvfb little 1280x800x24 $cap
-export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="sumwright.msgbox.debug=true"
-icewm >"$sandbox/icewm.log" 2>&1 &
-pids+=($!)
-wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+start_x_for_boxes little
 
 # Too little for a box: standard error only, at once.
 start_under "--as=$((100 * mib))"
@@ -46,14 +39,7 @@ echo "ok: --as=100MiB on X, standard error only"
 
 # Enough for a box: the box says the same words and waits for its answer.
 start_under "--as=$((least * mib - mib))"
-box=
-wait_for "box=\$(timeout 10 xdotool search --onlyvisible --pid $started 2>/dev/null | head -1); [ -n \"\$box\" ]" $cap \
-    || fail "--as=$((least - 1))MiB on X: no box shown: $(cat "$sandbox/err.log")"
-wait_for "grep -qF 'box shown: Sumwright: $(words $((least - 1)))' '$sandbox/err.log'" $cap \
-    || fail "--as=$((least - 1))MiB on X: the box does not say why: $(cat "$sandbox/err.log")"
-kill -0 "$started" 2>/dev/null || fail "--as=$((least - 1))MiB on X: ended without waiting for its box"
-wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = $box ]" $cap \
-    || fail "--as=$((least - 1))MiB on X: the box did not get the keyboard"
+box_waits_with "--as=$((least - 1))MiB on X" "$(words $((least - 1)))"
 timeout 10 xdotool key Return
 ended_refused "--as=$((least - 1))MiB on X" "$(words $((least - 1)))"
 echo "ok: --as=$((least - 1))MiB on X, in a box"
