@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +28,20 @@ bool setSoftLimit(int resource, rlim_t soft, rlim_t hard = RLIM_SAVED_MAX)
     if (hard != RLIM_SAVED_MAX)
         limit.rlim_max = hard;
     return ::setrlimit(resource, &limit) == 0;
+}
+
+// The threads this process holds (0 when they cannot be read).
+rlim_t threadsOfThisProcess()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    unsigned long threads = 0;
+    while (std::fgets(line, sizeof line, status) && std::sscanf(line, "Threads: %lu", &threads) != 1) {
+    }
+    std::fclose(status);
+    return rlim_t(threads);
 }
 
 } // namespace
@@ -96,6 +111,37 @@ TEST(StartLimits, OpenFilesRaisedWhereTheHardLimitAllows)
                 std::fprintf(stderr, "given %llu enough %d now %llu\n", static_cast<unsigned long long>(found.given),
                              int(found.enough), static_cast<unsigned long long>(now.rlim_cur));
                 std::_Exit(found.given == row.soft && found.enough == row.enough && now.rlim_cur == row.after ? 0 : 4);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Threads are had only when all `count` start side by side: under a limit of
+// processes that leaves fewer spare, none is had. The child takes a user id
+// of its own (root is not held by the limit), so that only its own threads
+// count against it, beside those it holds. <spare threads under the limit>, <3 can be had>.
+TEST(StartLimits, ThreadsCanBeHadOnlyWhenAllOfThemStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can take a user id of its own";
+    const struct
+    {
+        rlim_t spare;
+        bool had;
+    } rows[] = {{0, false}, {2, false}, {3, true}};
+    const uid_t user = 62000 + uid_t(::getpid() % 1000);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.spare);
+        EXPECT_EXIT(
+            {
+                const rlim_t held = threadsOfThisProcess();
+                if (held == 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0
+                    || !setSoftLimit(RLIMIT_NPROC, held + row.spare, held + row.spare))
+                    std::_Exit(3);
+                const bool had = sw::platform::threadsCanBeHad(3);
+                std::fprintf(stderr, "had %d\n", int(had));
+                std::_Exit(had == row.had ? 0 : 4);
             },
             ::testing::ExitedWithCode(0), "");
     }

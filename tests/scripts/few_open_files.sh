@@ -3,31 +3,54 @@
 # says in its own words how many it was allowed and how many it needs, and
 # ends with exit code 1 writing nothing, instead of the toolkit's abort or a
 # window that stays black. A limit the system lets the program raise is
-# raised, and the program starts.
+# raised, and the program starts. Where a box still fits (18 open files and
+# room for it in the address space), it says the same in a box on a real X
+# server (under icewm).
 # Usage: few_open_files.sh <path of sumwright>
 set -u
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
+words() { echo "Das System erlaubt diesem Programm nur $1 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet."; }
 
-# <limit given to prlimit>|<what stderr says after "Sumwright: ">
-while IFS='|' read -r limit words; do
-    rm -rf "$data"
-    timeout -k 5 $cap prlimit --nofile="$limit" "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
-    rc=$?
-    [ $rc -ne 124 ] || fail "--nofile=$limit: the program did not end within $cap s"
-    [ $rc -eq 1 ] || fail "--nofile=$limit: ended with code $rc instead of 1"
-    grep -qxF "Sumwright: $words" "$sandbox/err.log" || fail "--nofile=$limit: stderr does not say why: $(cat "$sandbox/err.log")"
-    [ -e "$data/settings.dat" ] && fail "--nofile=$limit: a start that was refused wrote its settings"
-    echo "ok: --nofile=$limit"
+# <prlimit's options>|<open files said>: off screen, where no box is shown.
+# Too little address space as well: the open files are named.
+while IFS='|' read -r limits said; do
+    start_under "$limits"
+    ended_refused "$limits" "$(words "$said")"
+    echo "ok: $limits"
 done <<'ROWS'
-12|Das System erlaubt diesem Programm nur 12 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
-20|Das System erlaubt diesem Programm nur 20 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
-31|Das System erlaubt diesem Programm nur 31 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
+--nofile=12|12
+--nofile=20|20
+--nofile=31|31
+--nofile=20 --as=104857600|20
 ROWS
 
 # A low soft limit under a high hard one is raised: the program starts and
 # ends cleanly when asked.
 starts_and_ends_cleanly "--nofile=20:4096" "$sandbox/raised.log" prlimit --nofile=20:4096 "$prog"
 grep -q "geöffnete Dateien" "$sandbox/raised.log" && fail "--nofile=20:4096: a limit that could be raised was refused"
+
+# On a real X server under icewm.
+source "$(dirname "$0")/lib/xserver.bash"
+start_x_for_boxes few
+
+# Too few for a box, or too little address space for one: standard error
+# only, at once.
+for limits in "--nofile=17" "--nofile=20 --as=104857600"; do
+    start_under "$limits"
+    said=${limits%% *}
+    ended_refused "$limits on X" "$(words "${said#--nofile=}")"
+    grep -q "box shown" "$sandbox/err.log" && fail "$limits on X: a box was tried where none fits"
+    echo "ok: $limits on X, standard error only"
+done
+
+# Enough for a box: the box says the same words and waits for its answer.
+# (Its answer is not given here: on this server under so few open files the
+# box took no key the test sent.)
+start_under --nofile=18
+box_waits_with "--nofile=18 on X" "$(words 18)"
+kill -KILL "$started"
+wait "$started" 2>/dev/null
+echo "ok: --nofile=18 on X, in a box"
 echo "PASS"

@@ -21,33 +21,11 @@ mib=$((1024 * 1024))
 least=150
 words() { echo "Das System erlaubt diesem Programm nur $1 MB Adressraum; es braucht mindestens $least MB und wurde nicht gestartet."; }
 
-# Starts the program under a limit of $1 bytes in the background (its
-# process id in $started; prlimit becomes the program), its standard error
-# in $sandbox/err.log.
-start_under() {
-    rm -rf "$data"
-    prlimit --as="$1" "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log" &
-    started=$!
-    pids+=("$started")
-}
-# Waits for the start $started to end refused, saying it was allowed $2 MB;
-# $1 names the case.
-ended_refused() {
-    local name=$1 said=$2 rc
-    wait_for "! kill -0 $started 2>/dev/null" $cap || fail "--as=$name: the program did not end within $cap s"
-    wait "$started"
-    rc=$?
-    [ $rc -eq 1 ] || fail "--as=$name: ended with code $rc instead of 1"
-    grep -qxF "Sumwright: $(words "$said")" "$sandbox/err.log" \
-        || fail "--as=$name: stderr does not say why: $(cat "$sandbox/err.log")"
-    [ -e "$data/settings.dat" ] && fail "--as=$name: a start that was refused wrote its settings"
-}
-
 # <limit given to prlimit, bytes>|<megabytes said>: off screen, where no box
 # is shown. Below about 75 MB the libraries are not loaded at all.
 while IFS='|' read -r bytes said; do
-    start_under "$bytes"
-    ended_refused "$bytes" "$said"
+    start_under "--as=$bytes"
+    ended_refused "--as=$bytes" "$(words "$said")"
     echo "ok: --as=$bytes"
 done <<ROWS
 $((100 * mib))|100
@@ -57,34 +35,20 @@ ROWS
 starts_and_ends_cleanly "--as=${least}MiB" "$sandbox/least.log" prlimit --as=$((least * mib)) "$prog"
 
 # On a real X server under icewm.
-for tool in Xvfb icewm xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing; only the start off screen was tried"; echo PASS; exit 0; }
-done
 source "$(dirname "$0")/lib/xserver.bash"
-start_xvfb little 1280x800x24 $cap
-export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="sumwright.msgbox.debug=true"
-icewm >"$sandbox/icewm.log" 2>&1 &
-pids+=($!)
-wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+start_x_for_boxes little
 
 # Too little for a box: standard error only, at once.
-start_under $((100 * mib))
-ended_refused "100MiB on X" 100
+start_under "--as=$((100 * mib))"
+ended_refused "--as=100MiB on X" "$(words 100)"
 grep -q "box shown" "$sandbox/err.log" && fail "--as=100MiB on X: a box was tried where none fits"
 echo "ok: --as=100MiB on X, standard error only"
 
 # Enough for a box: the box says the same words and waits for its answer.
-start_under $((least * mib - mib))
-box=
-wait_for "box=\$(timeout 10 xdotool search --onlyvisible --pid $started 2>/dev/null | head -1); [ -n \"\$box\" ]" $cap \
-    || fail "--as=$((least - 1))MiB on X: no box shown: $(cat "$sandbox/err.log")"
-wait_for "grep -qF 'box shown: Sumwright: $(words $((least - 1)))' '$sandbox/err.log'" $cap \
-    || fail "--as=$((least - 1))MiB on X: the box does not say why: $(cat "$sandbox/err.log")"
-kill -0 "$started" 2>/dev/null || fail "--as=$((least - 1))MiB on X: ended without waiting for its box"
-wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = $box ]" $cap \
-    || fail "--as=$((least - 1))MiB on X: the box did not get the keyboard"
+start_under "--as=$((least * mib - mib))"
+box_waits_with "--as=$((least - 1))MiB on X" "$(words $((least - 1)))"
 timeout 10 xdotool key Return
-ended_refused "$((least - 1))MiB on X" $((least - 1))
+ended_refused "--as=$((least - 1))MiB on X" "$(words $((least - 1)))"
 echo "ok: --as=$((least - 1))MiB on X, in a box"
 
 # A request to end takes the waiting box down: the start ends refused, at

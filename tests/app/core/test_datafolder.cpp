@@ -18,13 +18,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -225,6 +230,66 @@ TEST(DataFolder, APrivateGroupIsTheUsersNameWithNoOtherMember)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(isPrivateGroupOf("anna", row.group, row.members), row.isPrivate);
+    }
+}
+
+// A folder its group may write, as the group database holds the group: the
+// user's own group with no member but the user leaves it the user's alone;
+// with another member, or under a group id the database does not know, others
+// may write it. Each row gives the group database its lines in a mount
+// namespace of a child process of its own.
+// <the group database's lines>, <the folder's group>, <trusted>.
+TEST(DataFolder, AFolderOfTheGroupIsTrustedAsTheGroupDatabaseHoldsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the group database lines of its own";
+    const pid_t probe = ::fork();
+    if (probe == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "no mount namespace of its own can be made here";
+    const struct
+    {
+        const char *what;
+        const char *groups;
+        gid_t gid; // the folder's
+        bool trusted;
+    } rows[] = {
+        {"root's group, no member", "root:x:0:\n", 0, true},
+        {"root's group, root its member", "root:x:0:root\n", 0, true},
+        {"root's group with another member", "root:x:0:daemon\n", 0, false},
+        {"root's group with root and another member", "root:x:0:root,daemon\n", 0, false},
+        {"a group id the database does not know", "root:x:0:\n", 54321, false},
+    };
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray folder = QFile::encodeName(base.path() + QStringLiteral("/folder"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0770), 0);
+    const QString groups = base.path() + QStringLiteral("/group");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile file(groups);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(row.groups), qint64(std::strlen(row.groups)));
+        file.close();
+        ASSERT_EQ(::chown(folder.constData(), 0, row.gid), 0);
+        EXPECT_EXIT(
+            {
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount(QFile::encodeName(groups).constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+                    std::_Exit(3);
+                const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                const QString reason = fd < 0 ? QStringLiteral("not opened") : distrustedFolderReason(fd);
+                std::fprintf(stderr, "reason: %s\n", reason.toUtf8().constData());
+                const QString expected =
+                    row.trusted ? QString() : QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben.");
+                std::_Exit(reason == expected ? 0 : 4);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -86,3 +86,28 @@ starts_and_ends_cleanly() {
     status=$?
     [ $status -eq 0 ] || fail "$name: the program ended with status $status instead of 0"
 }
+
+# Starts the program under the limits $1 (prlimit's options, one or more) in
+# the background on a fresh data folder (its process id in $started; prlimit
+# becomes the program), its standard error in $sandbox/err.log.
+start_under() {
+    rm -rf "$data"
+    # shellcheck disable=SC2086 # $1 holds one or more options
+    prlimit $1 "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log" &
+    started=$!
+    pids+=("$started")
+}
+
+# Waits up to $cap seconds for the start $started, named $1 in a failure, to
+# end refused: with code 1, the line "Sumwright: $2" on standard error, ended
+# with a line end, and no settings written.
+ended_refused() {
+    local name=$1 words=$2 rc
+    wait_for "! kill -0 $started 2>/dev/null" $cap || fail "$name: the program did not end within $cap s"
+    wait "$started"
+    rc=$?
+    [ $rc -eq 1 ] || fail "$name: ended with code $rc instead of 1"
+    grep -qxF "Sumwright: $words" "$sandbox/err.log" || fail "$name: stderr does not say why: $(cat "$sandbox/err.log")"
+    [ -z "$(tail -c 1 "$sandbox/err.log")" ] || fail "$name: the words on stderr do not end their line"
+    [ -e "$data/settings.dat" ] && fail "$name: a start that was refused wrote its settings"
+}

@@ -20,3 +20,35 @@ start_xvfb() {
     wait_for "timeout 10 xwininfo -root >/dev/null 2>&1" "$cap" \
         || fail "$name: Xvfb on $DISPLAY did not answer within $cap s"
 }
+
+# A real X server under icewm for the boxes a refused start shows, named $1
+# in its log and a failure: without Xvfb, icewm, xwininfo or xdotool the
+# script ends here as passed, saying that only the start off screen was
+# tried. Afterwards the program shows its boxes there and says on standard
+# error what each box shows.
+start_x_for_boxes() {
+    local tool
+    for tool in Xvfb icewm xwininfo xdotool; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing; only the start off screen was tried"; echo PASS; exit 0; }
+    done
+    start_xvfb "$1" 1280x800x24 $cap
+    export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="sumwright.msgbox.debug=true"
+    icewm >"$sandbox/icewm.log" 2>&1 &
+    pids+=($!)
+    wait_for "timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" $cap || fail "icewm did not start"
+}
+
+# Waits up to $cap seconds for the start $started, named $1 in a failure, to
+# show a box that says "Sumwright: $2", waits for its answer and has the
+# keyboard; its window id in $box.
+box_waits_with() {
+    local name=$1 words=$2
+    box=
+    wait_for "box=\$(timeout 10 xdotool search --onlyvisible --pid $started 2>/dev/null | head -1); [ -n \"\$box\" ]" $cap \
+        || fail "$name: no box shown: $(cat "$sandbox/err.log")"
+    wait_for "grep -qF 'box shown: Sumwright: $words' '$sandbox/err.log'" $cap \
+        || fail "$name: the box does not say why: $(cat "$sandbox/err.log")"
+    kill -0 "$started" 2>/dev/null || fail "$name: ended without waiting for its box"
+    wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = $box ]" $cap \
+        || fail "$name: the box did not get the keyboard"
+}
