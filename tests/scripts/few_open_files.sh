@@ -3,7 +3,7 @@
 # says in its own words how many it was allowed and how many it needs, and
 # ends with exit code 1 writing nothing, instead of the toolkit's abort or a
 # window that stays black. A limit the system lets the program raise is
-# raised, and the program starts. Where a box still fits (18 open files and
+# raised, and the program starts. Where a box still fits (22 open files and
 # room for it in the address space), it says the same in a box on a real X
 # server (under icewm).
 # Usage: few_open_files.sh <path of sumwright>
@@ -37,7 +37,7 @@ start_x_for_boxes few
 
 # Too few for a box, or too little address space for one: standard error
 # only, at once.
-for limits in "--nofile=17" "--nofile=20 --as=104857600"; do
+for limits in "--nofile=18" "--nofile=21" "--nofile=24 --as=104857600"; do
     start_under "$limits"
     said=${limits%% *}
     ended_refused "$limits on X" "$(words "${said#--nofile=}")"
@@ -45,12 +45,11 @@ for limits in "--nofile=17" "--nofile=20 --as=104857600"; do
     echo "ok: $limits on X, standard error only"
 done
 
-# Enough for a box: the box says the same words and waits for its answer.
-# (Its answer is not given here: on this server under so few open files the
-# box took no key the test sent.)
-start_under --nofile=18
-box_waits_with "--nofile=18 on X" "$(words 18)"
-kill -KILL "$started"
-wait "$started" 2>/dev/null
-echo "ok: --nofile=18 on X, in a box"
+# Enough for a box: the box says the same words, waits for its answer and
+# takes it.
+start_under --nofile=22
+box_waits_with "--nofile=22 on X" "$(words 22)"
+timeout 10 xdotool key Return
+ended_refused "--nofile=22 on X" "$(words 22)"
+echo "ok: --nofile=22 on X, in a box"
 echo "PASS"

@@ -53,11 +53,10 @@ echo "ok: --as=$((least - 1))MiB on X, in a box"
 
 # A request to end takes the waiting box down: the start ends refused, at
 # once, and does not say it stopped answering.
-start_under $((least * mib - mib))
-wait_for "grep -qF 'box shown: Sumwright: $(words $((least - 1)))' '$sandbox/err.log'" $cap \
-    || fail "--as=$((least - 1))MiB on X, SIGTERM: no box shown: $(cat "$sandbox/err.log")"
+start_under "--as=$((least * mib - mib))"
+box_waits_with "--as=$((least - 1))MiB on X, SIGTERM" "$(words $((least - 1)))"
 kill -TERM "$started"
-ended_refused "$((least - 1))MiB on X, SIGTERM to the box" $((least - 1))
+ended_refused "--as=$((least - 1))MiB on X, SIGTERM to the box" "$(words $((least - 1)))"
 grep -q "antwortet nicht" "$sandbox/err.log" \
     && fail "--as=$((least - 1))MiB on X: the box did not take the request to end: $(cat "$sandbox/err.log")"
 echo "ok: --as=$((least - 1))MiB on X, a request to end takes the box down"

@@ -21,9 +21,10 @@ namespace {
 // the toolkit ends the program before it can say anything.
 constexpr std::uint64_t leastOpenFiles = 32;
 
-// Enough for the toolkit and one box alone; fewer, and the toolkit ends
-// the program as it starts.
-constexpr std::uint64_t leastOpenFilesForABox = 18;
+// Enough for the toolkit and one box alone, with room to spare: below 18
+// the toolkit ends the program as it starts, and at 18 the box is shown
+// but takes no key and no request to end (measured under icewm).
+constexpr std::uint64_t leastOpenFilesForABox = 22;
 
 // The threads the toolkit starts for itself as it starts (the event queue
 // of its display connection, the session bus) and the font configuration's
