@@ -16,6 +16,8 @@ words() { echo "Das System erlaubt diesem Programm nur $1 geöffnete Dateien; es
 # <prlimit's options>|<open files said>: off screen, where no box is shown.
 # Too little address space as well: the open files are named.
 while IFS='|' read -r limits said; do
+    # (No limit of the address space for a program built with a sanitizer.)
+    [ -n "$sanitizer" ] && [[ $limits == *--as=* ]] && { echo "skipped: $limits (built with $sanitizer)"; continue; }
     start_under "$limits"
     ended_refused "$limits" "$(words "$said")"
     echo "ok: $limits"
@@ -38,6 +40,7 @@ start_x_for_boxes few
 # Too few for a box, or too little address space for one: standard error
 # only, at once.
 for limits in "--nofile=18" "--nofile=21" "--nofile=24 --as=104857600"; do
+    [ -n "$sanitizer" ] && [[ $limits == *--as=* ]] && { echo "skipped: $limits on X (built with $sanitizer)"; continue; }
     start_under "$limits"
     said=${limits%% *}
     ended_refused "$limits on X" "$(words "${said#--nofile=}")"

@@ -138,7 +138,7 @@ wait_for "[ -n \"\$(main_window)\" ]" $cap || fail "the main window did not appe
 # Every thread of the window program: nothing blocked. The thread
 # sanitizer's runtime has one thread of its own that blocks every signal.
 runtime_threads=0
-readelf -d "$window_program" 2>/dev/null | grep -q 'NEEDED.*libtsan' && runtime_threads=1
+[ "$sanitizer" = tsan ] && runtime_threads=1
 for status in /proc/"$started"/task/*/status; do
     mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$status")
     [ -n "$mask" ] || continue

@@ -11,8 +11,7 @@ set -u
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 # A sanitizer's runtime reserves its shadow memory in the address space as
 # the program loads: no limit of the address space leaves it room to start.
-window_program="$(dirname "$prog")/../libexec/sumwright/sumwright"
-if readelf -d "$window_program" 2>/dev/null | grep -qE 'NEEDED.*lib(a|t)san'; then
+if [ -n "$sanitizer" ]; then
     echo "skipped: the program is built with a sanitizer, which cannot start under a limit of the address space"
     exit 0
 fi

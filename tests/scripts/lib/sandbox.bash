@@ -10,6 +10,10 @@ prog=$(readlink -f "$1")
 # The window program the launcher $prog starts: <root>/bin/sumwright starts
 # <root>/libexec/sumwright/sumwright, whose process keeps the launcher's id.
 window_program=$(readlink -f "$(dirname "$prog")/../libexec/sumwright/sumwright")
+# The sanitizer whose runtime the window program carries: "asan", "tsan" or
+# empty. A sanitizer's shadow memory leaves no room under a limit of the
+# address space, and the thread sanitizer has a thread of its own.
+sanitizer=$(readelf -d "$window_program" 2>/dev/null | sed -n 's/.*NEEDED.*lib\(asan\|tsan\)\.so.*/\1/p' | head -n 1)
 sandbox=$(mktemp -d)
 pids=()
 
