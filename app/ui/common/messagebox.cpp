@@ -492,10 +492,10 @@ void frmMsg::setSizeKeepingButtons(const QSize &size)
         place.moveLeft(qMax(place.left(), free.left()));
         place.moveTop(qMax(place.top(), free.top()));
     }
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // One change of place and size, so the window system never shows the
     // buttons anywhere else.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(place);
     setFixedSize(size);
 }

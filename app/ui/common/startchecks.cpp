@@ -46,7 +46,6 @@ void refuse(const QString &words, bool boxFits, int &argc, char **argv, sw::plat
     // The box answers: a request to end takes it down as the end of the
     // session takes down every box, and the start ends refused.
     termination.watchEventLoop();
-    termination.setStage(sw::platform::Termination::Stage::Answering);
     QObject::connect(&termination, &sw::platform::Termination::requested, &app, [] {
         setMessagesUnattended();
         dismissModalDialogs();
