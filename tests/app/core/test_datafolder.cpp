@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -205,6 +206,61 @@ TEST(DataFolder, AFolderItsGroupMayWriteIsTrustedOnlyForTheUsersPrivateGroup)
         ::close(fd);
         EXPECT_EQ(reason, row.trusted ? QString() : QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben."));
     }
+}
+
+// The same as an ordinary user: "nobody", whose group "nogroup" is not a
+// group of its name, may not trust a folder that group may write. Root makes
+// the folders and runs this test again as that user, who does the asking.
+TEST(DataFolder, AnOrdinaryUserTrustsAFolderItsGroupMayWriteOnlyForItsPrivateGroup)
+{
+    static const char variable[] = "SW_GROUP_FOLDERS";
+    const QString given = qEnvironmentVariable(variable);
+    if (!given.isEmpty()) {
+        const struct
+        {
+            const char *what;
+            bool trusted;
+        } rows[] = {{"private", true}, {"group", false}};
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.what);
+            const QByteArray path = QFile::encodeName(given + QStringLiteral("/") + QLatin1String(row.what));
+            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            const QString reason = distrustedFolderReason(fd);
+            ::close(fd);
+            EXPECT_EQ(reason, row.trusted ? QString() : QStringLiteral("Auch andere Benutzer dürfen in ihn schreiben."));
+        }
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make folders for another user";
+    const passwd *nobody = ::getpwnam("nobody");
+    const group *nogroup = ::getgrnam("nogroup");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_NE(nogroup, nullptr);
+    QByteArray base = QByteArrayLiteral("/tmp/sw-groupfolders-XXXXXX");
+    ASSERT_TRUE(::mkdtemp(base.data()));
+    ASSERT_EQ(::chmod(base.constData(), 0755), 0);
+    for (const auto &[name, mode] : {std::pair{"private", 0700}, std::pair{"group", 0770}}) {
+        const QByteArray path = base + "/" + name;
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nogroup->gr_gid), 0);
+        ASSERT_EQ(::chmod(path.constData(), mode_t(mode)), 0);
+    }
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    const sw::test::ProgramRun run = sw::test::runProgram(
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
+         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+         QStringLiteral("%1=%2").arg(QLatin1String(variable), QFile::decodeName(base)),
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))},
+        QString(), sw::test::kOrdinaryUserRunMs);
+    EXPECT_TRUE(run.started) << "setpriv could not be started";
+    EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    QDir(QFile::decodeName(base)).removeRecursively();
 }
 
 // The user's private group is the group of the user's name with no member
