@@ -56,6 +56,25 @@ void writePlanted(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// Runs the current test again as "nobody" (group "nogroup"), with
+// `variable` set to `value`, and expects it to pass there.
+void runThisTestAsNobody(const char *variable, const QString &value)
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    const sw::test::ProgramRun run = sw::test::runProgram(
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
+         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+         QStringLiteral("%1=%2").arg(QLatin1String(variable), value),
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))},
+        QString(), sw::test::kOrdinaryUserRunMs);
+    EXPECT_TRUE(run.started) << "setpriv could not be started";
+    EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
 // The other user's side, as root: a folder everyone may write (sticky, as
 // /tmp, and root's), a folder of the other user's that everyone may write too with a list planted
 // in it, and their link to it in the shared folder. Runs this test as
@@ -89,19 +108,7 @@ void plantAndRunAsOrdinaryUser()
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other, other), 0);
     const QStringList before = entriesBelow(theirs);
 
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    const sw::test::ProgramRun run = sw::test::runProgram(
-        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
-         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-         QStringLiteral("%1=%2").arg(QLatin1String(kPlantedBaseVariable), root),
-         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))},
-        QString(), sw::test::kOrdinaryUserRunMs);
-    EXPECT_TRUE(run.started) << "setpriv could not be started";
-    EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    runThisTestAsNobody(kPlantedBaseVariable, root);
     // Nothing was made in the other user's folder, and their list is as it was.
     EXPECT_EQ(entriesBelow(theirs), before);
     QDir(root).removeRecursively();
@@ -247,19 +254,7 @@ TEST(DataFolder, AnOrdinaryUserTrustsAFolderItsGroupMayWriteOnlyForItsPrivateGro
         ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nogroup->gr_gid), 0);
         ASSERT_EQ(::chmod(path.constData(), mode_t(mode)), 0);
     }
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    const sw::test::ProgramRun run = sw::test::runProgram(
-        {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
-         QStringLiteral("TMPDIR=/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-         QStringLiteral("%1=%2").arg(QLatin1String(variable), QFile::decodeName(base)),
-         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-         QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))},
-        QString(), sw::test::kOrdinaryUserRunMs);
-    EXPECT_TRUE(run.started) << "setpriv could not be started";
-    EXPECT_TRUE(run.finished) << SW_ORDINARY_USER_RUN_HUNG;
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    runThisTestAsNobody(variable, QFile::decodeName(base));
     QDir(QFile::decodeName(base)).removeRecursively();
 }
 
