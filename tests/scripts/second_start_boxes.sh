@@ -141,6 +141,7 @@ with_standard_task() {
     mkdir -p "$data"
     local at
     at=$(date -d "@$(($(date +%s) + 120))" +%H%M)
+    fotos_at="${at:0:2}:${at:2:2}"
     write_task "$sandbox/tasks/fotos.md5" Fotos "type=\"daily\", time=\"${at:0:2}:${at:2:2} [${at}00]\", repeat=\"no\""
     printf '1\tSicherung\tEinmal\t%s\t20261217080000\t\r\n1\tFotos\tTäglich\t%s\t20261217080000\t\r\n' \
         "$task" "$sandbox/tasks/fotos.md5" >"$data/tasks.dat"
@@ -216,6 +217,8 @@ try_wm() {
     local shown unGrown
     shown=$(place "$box")
     unGrown=$shown
+    local shown_at
+    shown_at=$(date +%T)
 
     local way
     for way in "-v" "" double-click menu; do
@@ -236,7 +239,7 @@ try_wm() {
             # first entry is chosen with it.
             read -r x y < <(icon_centre)
             timeout 10 xdotool mousemove "$x" "$y" click 3
-            wait_for menu_shown $cap || fail "$wm: a right click on the icon opened no menu while the question waits"
+            wait_for menu_shown $cap || fail "$wm: a right click on the icon opened no menu while the question waits (the menu was filled $(grep -c 'tray menu: ' "$sandbox/first-$wm.log") times; the program's windows: $(timeout 10 xwininfo -root -tree | grep -cF '("sumwright" "Sumwright")'))"
             [ -n "${shots:-}" ] && import -window root "$shots/menu-$wm.png"
             timeout 10 xdotool key Down Return
             wait_for "! menu_shown" $cap || fail "$wm: the tray menu took no entry from the keyboard"
@@ -260,8 +263,10 @@ try_wm() {
     # The task that comes due adds its line to the question; the question
     # grows, its lower right corner (and the buttons with it) stays.
     local before=$unGrown
-    wait_for "[ \"\$(height \$(place $box))\" -gt $(height $shown) ]" 200 \
-        || fail "$wm: the due task added no line to the question within 200 s (at $before): $(tail -3 "$sandbox/first-$wm.log")"
+    wait_for "grep -q '^sumwright.msgbox: box note: .*Fotos' '$sandbox/first-$wm.log'" 200 \
+        || fail "$wm: the task due at $fotos_at was not noted in the question within 200 s (the question first seen at $shown_at, now $(date +%T)): $(tail -3 "$sandbox/first-$wm.log")"
+    wait_for "[ \"\$(height \$(place $box))\" -gt $(height $shown) ]" $cap \
+        || fail "$wm: the due task's line did not grow the question (at $before, first seen at $shown_at as $shown, now at $(place "$box")): $(grep 'box note' "$sandbox/first-$wm.log")"
     # The window manager's answer to a misplaced box, and its correction, come within the cap.
     wait_for "[ \"\$(place $box | cut -d' ' -f3-)\" = \"$(echo "$before" | cut -d' ' -f3-)\" ]" $cap \
         || fail "$wm: the question grew, but its lower right corner moved from $before to $(place "$box")"

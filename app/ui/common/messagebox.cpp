@@ -447,6 +447,8 @@ void frmMsg::setNote(const QString &note)
 {
     if (note == this->note())
         return;
+    // For the scripts that watch a real box grow.
+    qCDebug(lcBox).noquote() << "box note:" << QString(note).replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
     if (!m_note) {
         m_note = new QLabel(this);
         m_note->setObjectName(QStringLiteral("Note"));
