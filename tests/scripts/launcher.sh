@@ -22,7 +22,8 @@ cap=90
 #    whose window program is a file that may not be run.
 for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
            "not executable|Zugriff verweigert (keine Berechtigung)." \
-           "libexec a file|Ein Teil des Pfades ist kein Verzeichnis."; do
+           "libexec a file|Ein Teil des Pfades ist kein Verzeichnis." \
+           "not a program|Die Datei ist kein ausführbares Programm."; do
     IFS='|' read -r case reason <<<"$row"
     root="$sandbox/copy-${case// /-}"
     mkdir -p "$root/bin"
@@ -33,6 +34,11 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
         chmod 644 "$root/libexec/sumwright/sumwright"
     fi
     [ "$case" = "libexec a file" ] && : >"$root/libexec"
+    if [ "$case" = "not a program" ]; then
+        mkdir -p "$root/libexec/sumwright"
+        echo "no program" >"$root/libexec/sumwright/sumwright"
+        chmod 755 "$root/libexec/sumwright/sumwright"
+    fi
     # Root too needs an execute bit to run a file: no ordinary user needed.
     timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
@@ -74,28 +80,31 @@ if [ "$(uname -m)" = x86_64 ]; then
 fi
 
 # A signal the parent had blocked stays blocked in the program, and only
-# that one: started with SIGINT blocked, the running program blocks INT and
-# neither TERM nor HUP.
-perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT)) or die; exec @ARGV or die' \
-    "$prog" >"$sandbox/parent-blocked.log" 2>&1 &
-blocked_start=$!
-pids+=("$blocked_start")
+# that one: started with SIGINT (or SIGHUP) blocked, the running program
+# blocks that one and neither of the other two requests.
 handles_term() {
     [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$window_program" ] || return 1
     local mask
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
     [ -n "$mask" ] && (( 0x$mask & 0x4000 ))
 }
-wait_for "handles_term $blocked_start" $cap || fail "started with SIGINT blocked, the program took no request to end within $cap s"
 # The held requests are let through just after the handlers are in place.
-only_int_blocked() {
+only_parents_blocked() {
     mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "/proc/$blocked_start/status")
-    [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x0002 ))
+    [ -n "$mask" ] && (( (0x$mask & 0x4003) == $1 ))
 }
-wait_for only_int_blocked $cap \
-    || fail "started with SIGINT blocked, the program blocks SigBlk $mask $cap s after its handlers (of TERM, INT, HUP only INT expected)"
-kill -TERM "$blocked_start"
-wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIGINT blocked, the program did not end within $cap s of SIGTERM"
+for row in "INT|0x0002" "HUP|0x0001"; do
+    IFS='|' read -r name bit <<<"$row"
+    perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(POSIX->can("SIG" . shift)->())) or die; exec @ARGV or die' \
+        "$name" "$prog" >"$sandbox/parent-blocked.log" 2>&1 &
+    blocked_start=$!
+    pids+=("$blocked_start")
+    wait_for "handles_term $blocked_start" $cap || fail "started with SIG$name blocked, the program took no request to end within $cap s"
+    wait_for "only_parents_blocked $bit" $cap \
+        || fail "started with SIG$name blocked, the program blocks SigBlk $mask $cap s after its handlers (of TERM, INT, HUP only $name expected)"
+    kill -TERM "$blocked_start"
+    wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIG$name blocked, the program did not end within $cap s of SIGTERM"
+done
 
 # 2. The window on a real X server.
 missing=()
