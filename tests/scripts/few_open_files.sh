@@ -48,11 +48,17 @@ for limits in "--nofile=18" "--nofile=21" "--nofile=24 --as=104857600"; do
     echo "ok: $limits on X, standard error only"
 done
 
-# Enough for a box: the box says the same words, waits for its answer and
-# takes it.
-start_under --nofile=22
-box_waits_with "--nofile=22 on X" "$(words 22)"
-timeout 10 xdotool key Return
-ended_refused "--nofile=22 on X" "$(words 22)"
-echo "ok: --nofile=22 on X, in a box"
+# Enough for a box: the box says the same words with the sign of an error,
+# waits for its answer and takes it. Also with no more address space than a
+# box needs (110 MB, less than the window's 150): the open files are named,
+# in a box.
+for limits in "--nofile=22" "--nofile=22 --as=$((110 * 1024 * 1024))"; do
+    [ -n "$sanitizer" ] && [[ $limits == *--as=* ]] && { echo "skipped: $limits on X (built with $sanitizer)"; continue; }
+    start_under "$limits"
+    box_waits_with "$limits on X" "$(words 22)"
+    box_shows_the_error_sign "$limits on X"
+    timeout 10 xdotool key Return
+    ended_refused "$limits on X" "$(words 22)"
+    echo "ok: $limits on X, in a box"
+done
 echo "PASS"

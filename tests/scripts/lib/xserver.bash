@@ -52,3 +52,21 @@ box_waits_with() {
     wait_for "[ \"\$(timeout 10 xdotool getactivewindow 2>/dev/null)\" = $box ]" $cap \
         || fail "$name: the box did not get the keyboard"
 }
+
+# The strongly red pixels of the box $box as shown on the screen (its
+# picture in $sandbox/box.png).
+red_pixels_of_box() {
+    timeout 10 import -window "$box" "$sandbox/box.png" 2>/dev/null \
+        && convert "$sandbox/box.png" -fx '(r > 0.6 && g < 0.35 && b < 0.35) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
+}
+
+# Waits up to $cap seconds for the box $box, named $1 in a failure, to show
+# the red sign of an error (a box of msgCritical), not the sign of a warning
+# or a question. Without import and convert (imagemagick) it says so and
+# checks nothing.
+box_shows_the_error_sign() {
+    command -v import >/dev/null && command -v convert >/dev/null \
+        || { echo "skipped: the sign of the box ($1; import or convert is missing)"; return; }
+    wait_for '[ "$(red_pixels_of_box)" -ge 200 ] 2>/dev/null' $cap \
+        || fail "$1: the box does not show the red sign of an error ($(red_pixels_of_box) red pixels)"
+}
