@@ -63,6 +63,17 @@ TEST(StartLimits, AddressSpaceAgainstTheLeastAStartNeeds)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.soft);
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer's runtime maps memory of its own whenever it
+        // likes (a new thread's signal stack): under a limit this low it may
+        // end the child before the code under test runs, as the scripts'
+        // rows of the address space are left out in such a build.
+        if (row.soft != RLIM_INFINITY) {
+            std::printf("skipped under the address sanitizer: a soft limit of %llu bytes\n",
+                        static_cast<unsigned long long>(row.soft));
+            continue;
+        }
+#endif
         if (row.soft != RLIM_INFINITY) {
             struct rlimit hard = {};
             ASSERT_EQ(::getrlimit(RLIMIT_AS, &hard), 0);
