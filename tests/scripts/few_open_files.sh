@@ -16,8 +16,7 @@ words() { echo "Das System erlaubt diesem Programm nur $1 geöffnete Dateien; es
 # <prlimit's options>|<open files said>: off screen, where no box is shown.
 # Too little address space as well: the open files are named.
 while IFS='|' read -r limits said; do
-    # (No limit of the address space for a program built with a sanitizer.)
-    [ -n "$sanitizer" ] && [[ $limits == *--as=* ]] && { echo "skipped: $limits (built with $sanitizer)"; continue; }
+    skipped_for_sanitizer "$limits" "$limits" && continue
     start_under "$limits"
     ended_refused "$limits" "$(words "$said")"
     echo "ok: $limits"
@@ -40,7 +39,7 @@ start_x_for_boxes few
 # Too few for a box, or too little address space for one: standard error
 # only, at once.
 for limits in "--nofile=18" "--nofile=21" "--nofile=24 --as=104857600"; do
-    [ -n "$sanitizer" ] && [[ $limits == *--as=* ]] && { echo "skipped: $limits on X (built with $sanitizer)"; continue; }
+    skipped_for_sanitizer "$limits" "$limits on X" && continue
     start_under "$limits"
     said=${limits%% *}
     ended_refused "$limits on X" "$(words "${said#--nofile=}")"
@@ -53,7 +52,7 @@ done
 # box needs (110 MB, less than the window's 150): the open files are named,
 # in a box.
 for limits in "--nofile=22" "--nofile=22 --as=$((110 * 1024 * 1024))"; do
-    [ -n "$sanitizer" ] && [[ $limits == *--as=* ]] && { echo "skipped: $limits on X (built with $sanitizer)"; continue; }
+    skipped_for_sanitizer "$limits" "$limits on X" && continue
     start_under "$limits"
     box_waits_with "$limits on X" "$(words 22)"
     box_shows_the_error_sign "$limits on X"

@@ -14,6 +14,13 @@ window_program=$(readlink -f "$(dirname "$prog")/../libexec/sumwright/sumwright"
 # empty. A sanitizer's shadow memory leaves no room under a limit of the
 # address space, and the thread sanitizer has a thread of its own.
 sanitizer=$(readelf -d "$window_program" 2>/dev/null | sed -n 's/.*NEEDED.*lib\(asan\|tsan\)\.so.*/\1/p' | head -n 1)
+# Whether prlimit's options $1 limit the address space of a program built
+# with a sanitizer, which cannot start under such a limit: the case, named
+# $2, is then said to be skipped.
+skipped_for_sanitizer() {
+    [ -n "$sanitizer" ] && [[ $1 == *--as=* ]] || return 1
+    echo "skipped: $2 (built with $sanitizer)"
+}
 sandbox=$(mktemp -d)
 pids=()
 
