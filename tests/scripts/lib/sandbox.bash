@@ -24,10 +24,22 @@ skipped_for_sanitizer() {
 sandbox=$(mktemp -d)
 pids=()
 
-cleanup() {
+# Kills what this script started and is still running. A process that ended
+# long ago has given its number back, and on a busy machine the number soon
+# belongs to someone else's process (another test's, a build's): only a
+# number that is still a child of this script is killed.
+end_started() {
+    local pid stat
     for pid in "${pids[@]}"; do
-        kill -9 "$pid" 2>/dev/null
+        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+        # The parent is the second field after the name, which ends in ")".
+        stat=${stat##*) }
+        stat=${stat#* }
+        [ "${stat%% *}" = "$$" ] && kill -9 "$pid" 2>/dev/null
     done
+}
+cleanup() {
+    end_started
     wait 2>/dev/null
     # Folders a script left read-only or closed are opened up first: an
     # ordinary user could remove nothing in them.
