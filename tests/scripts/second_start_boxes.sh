@@ -35,12 +35,14 @@ map_state() { [ -n "$1" ] && timeout 10 xwininfo -id "$1" 2>/dev/null | sed -n '
 # The window ids of the root property $1 (a list of the window manager's
 # clients), one a line, as xprop writes them (0x…).
 client_ids() { timeout 10 xprop -root "$1" 2>/dev/null | sed 's/^[^#]*# //' | tr -d ' ' | tr ',' '\n'; }
-# The client whose title is $1 (a pattern of xdotool's search).
+# The client whose title is $1 (a pattern of xdotool's search), other than
+# the window $2 if one is given.
 client_named() {
     local id clients
     clients=$(client_ids _NET_CLIENT_LIST)
     for id in $(timeout 10 xdotool search --name "$1" 2>/dev/null); do
         id=$(printf '0x%x' "$id")
+        [ "$id" = "${2:-}" ] && continue
         printf '%s\n' "$clients" | grep -qix "$id" && { echo "$id"; return 0; }
     done
     return 1
@@ -204,10 +206,15 @@ try_wm() {
     local first=$!
     pids+=("$first")
     local main= progress= box=
-    wait_for "[ -S '$socket' ] && box=\$(client_named '^Checkfile überprüfen\$')" $cap \
-        || fail "$wm: the question of the run did not come up"
+    # The progress window bears the question's title too until it first
+    # shows a percentage: the question is the other window of that title,
+    # looked for once the program has shown it.
+    wait_for "[ -S '$socket' ] && grep -q '^sumwright.msgbox: box shown: Checkfile überprüfen: ' '$sandbox/first-$wm.log'" $cap \
+        || fail "$wm: the question of the run did not come up: $(tail -3 "$sandbox/first-$wm.log")"
     main=$(client_named '^Sumwright$') || fail "$wm: no main window"
-    progress=$(client_named '^Checkfile überprüfen - ') || fail "$wm: no progress window"
+    wait_for "progress=\$(client_named '^Checkfile überprüfen - ')" $cap || fail "$wm: no progress window"
+    wait_for "box=\$(client_named '^Checkfile überprüfen\$' $progress)" $cap \
+        || fail "$wm: the question has no window of its own beside the progress window $progress"
     wait_for "all_viewable $main $progress $box" $cap || fail "$wm: not all shown: $(states $main $progress $box)"
     wait_for "icon_centre >/dev/null" $cap || fail "$wm: the icon never reached the tray"
     # The question's place before the due task's line: the task may come due
