@@ -47,15 +47,16 @@ for limits in "--nofile=18" "--nofile=21" "--nofile=24 --as=104857600"; do
     echo "ok: $limits on X, standard error only"
 done
 
-# Enough for a box: the box says the same words with the sign of an error,
-# waits for its answer and takes it. Also with no more address space than a
-# box needs (110 MB, less than the window's 150): the open files are named,
-# in a box.
+# Enough for a box: the box says the same words with the sign of an error and
+# OK alone, waits for its answer and takes it. Also with no more address
+# space than a box needs (110 MB, less than the window's 150): the open files
+# are named, in a box.
 for limits in "--nofile=22" "--nofile=22 --as=$((110 * 1024 * 1024))"; do
     skipped_for_sanitizer "$limits" "$limits on X" && continue
     start_under "$limits"
     box_waits_with "$limits on X" "$(words 22)"
     box_shows_the_error_sign "$limits on X"
+    box_shows_only_ok "$limits on X"
     timeout 10 xdotool key Return
     ended_refused "$limits on X" "$(words 22)"
     echo "ok: $limits on X, in a box"

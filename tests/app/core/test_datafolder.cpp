@@ -285,7 +285,8 @@ TEST(DataFolder, APrivateGroupIsTheUsersNameWithNoOtherMember)
 }
 
 // A folder its group may write, as the group database holds the group: the
-// user's own group with no member but the user leaves it the user's alone;
+// user's own group (of the login name, whatever full name the user database
+// gives) with no member but the user leaves it the user's alone;
 // with another member, or under a group id the database does not know, others
 // may write it. Each row gives the group database its lines in a mount
 // namespace of a child process of its own.
@@ -320,6 +321,14 @@ TEST(DataFolder, AFolderOfTheGroupIsTrustedAsTheGroupDatabaseHoldsIt)
     ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
     ASSERT_EQ(::chmod(folder.constData(), 0770), 0);
     const QString groups = base.path() + QStringLiteral("/group");
+    // The user database gives root a full name, as a desktop user's entry
+    // has one: the private group is the group of the login name.
+    const QString users = base.path() + QStringLiteral("/passwd");
+    {
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write("root:x:0:0:Root Admin:/root:/bin/sh\n"), 0);
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -331,7 +340,8 @@ TEST(DataFolder, AFolderOfTheGroupIsTrustedAsTheGroupDatabaseHoldsIt)
         EXPECT_EXIT(
             {
                 if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                    || ::mount(QFile::encodeName(groups).constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+                    || ::mount(QFile::encodeName(groups).constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0
+                    || ::mount(QFile::encodeName(users).constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
                     std::_Exit(3);
                 const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 const QString reason = fd < 0 ? QStringLiteral("not opened") : distrustedFolderReason(fd);

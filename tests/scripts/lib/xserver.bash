@@ -70,3 +70,23 @@ box_shows_the_error_sign() {
     wait_for '[ "$(red_pixels_of_box)" -ge 200 ] 2>/dev/null' $cap \
         || fail "$1: the box does not show the red sign of an error ($(red_pixels_of_box) red pixels)"
 }
+
+# The buttons of the box $box as shown on the screen: the frames of at least
+# 40 by 15 pixels in the lowest 50 pixels of its picture (its button bar).
+buttons_of_box() {
+    timeout 10 import -window "$box" "$sandbox/box.png" 2>/dev/null \
+        && convert "$sandbox/box.png" -gravity South -crop x50+0+0 +repage -colorspace Gray -threshold 70% -negate \
+            -define connected-components:verbose=true -connected-components 8 null: \
+        | awk 'NR > 1 && $NF ~ /gray\(255\)/ { split($2, size, /[x+]/); if (size[1] >= 40 && size[2] >= 15) n++ } END { print n + 0 }'
+}
+
+# Fails, naming $1, unless the shown box $box has one button, OK: a box that
+# only says why offers no choice. Without import and convert (imagemagick) it
+# says so and checks nothing.
+box_shows_only_ok() {
+    command -v import >/dev/null && command -v convert >/dev/null \
+        || { echo "skipped: the buttons of the box ($1; import or convert is missing)"; return; }
+    local buttons
+    buttons=$(buttons_of_box)
+    [ "$buttons" = 1 ] || fail "$1: the box shows $buttons buttons instead of OK alone"
+}
