@@ -153,17 +153,20 @@ TEST(Autostart, NamesThatWouldLeaveTheFolderAreRefused)
 }
 
 // What the launcher hands over leaves the environment whole, however often
-// it is there; entries whose names only begin alike stay, in their order.
+// it is there; entries whose names only begin alike, or differ in the last
+// letter, stay, in their order.
 TEST(StartEnvironment, TakesEveryEntryOfTheNameAndKeepsTheRest)
 {
     char a[] = "A=1", first[] = "SUMWRIGHT_LAUNCHER=/first", longer[] = "SUMWRIGHT_LAUNCHER_X=2",
-         shorter[] = "SUMWRIGHT_LAUNCHE=3", last[] = "SUMWRIGHT_LAUNCHER=/last", b[] = "B=";
-    char *environment[] = {a, first, longer, shorter, last, b, nullptr};
+         shorter[] = "SUMWRIGHT_LAUNCHE=3", other[] = "SUMWRIGHT_LAUNCHES=4", last[] = "SUMWRIGHT_LAUNCHER=/last",
+         b[] = "B=";
+    char *environment[] = {a, first, longer, shorter, other, last, b, nullptr};
     const char *value = sw::platform::takeFromEnvironment(environment, "SUMWRIGHT_LAUNCHER");
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, "/last");
-    const std::vector<std::string> kept(environment, std::find(environment, environment + 7, nullptr));
-    EXPECT_EQ(kept, (std::vector<std::string>{"A=1", "SUMWRIGHT_LAUNCHER_X=2", "SUMWRIGHT_LAUNCHE=3", "B="}));
+    const std::vector<std::string> kept(environment, std::find(environment, environment + 8, nullptr));
+    EXPECT_EQ(kept, (std::vector<std::string>{"A=1", "SUMWRIGHT_LAUNCHER_X=2", "SUMWRIGHT_LAUNCHE=3",
+                                              "SUMWRIGHT_LAUNCHES=4", "B="}));
     EXPECT_EQ(sw::platform::takeFromEnvironment(environment, "SUMWRIGHT_LAUNCHER"), nullptr);
     EXPECT_STREQ(sw::platform::takeFromEnvironment(environment, "B"), "");
 }

@@ -18,12 +18,15 @@ set -u
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
 
-# 1. A copy of the launcher without the window program beside it, and one
-#    whose window program is a file that may not be run.
+# 1. Copies of the launcher whose window program is missing, may not be
+#    run, lies below a file, is no program, is a link in a loop or is open
+#    for writing.
 for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
            "not executable|Zugriff verweigert (keine Berechtigung)." \
            "libexec a file|Ein Teil des Pfades ist kein Verzeichnis." \
-           "not a program|Die Datei ist kein ausführbares Programm."; do
+           "not a program|Die Datei ist kein ausführbares Programm." \
+           "a link loop|Zu viele symbolische Verknüpfungen (Schleife)." \
+           "busy|Die Datei wird gerade benutzt."; do
     IFS='|' read -r case reason <<<"$row"
     root="$sandbox/copy-${case// /-}"
     mkdir -p "$root/bin"
@@ -39,9 +42,20 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
         echo "no program" >"$root/libexec/sumwright/sumwright"
         chmod 755 "$root/libexec/sumwright/sumwright"
     fi
+    if [ "$case" = "a link loop" ]; then
+        mkdir -p "$root/libexec/sumwright"
+        ln -s sumwright "$root/libexec/sumwright/sumwright"
+    fi
+    # A window program open for writing (as while it is being copied) is busy.
+    if [ "$case" = busy ]; then
+        mkdir -p "$root/libexec/sumwright"
+        cp "$window_program" "$root/libexec/sumwright/sumwright"
+        exec 3>>"$root/libexec/sumwright/sumwright"
+    fi
     # Root too needs an execute bit to run a file: no ordinary user needed.
     timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
+    [ "$case" = busy ] && exec 3>&-
     [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
     expected="Sumwright: Das Programm \"$root/libexec/sumwright/sumwright\" konnte nicht gestartet werden: $reason"
     # The words as one line, ended by its newline.
