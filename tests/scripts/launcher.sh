@@ -31,33 +31,25 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
     root="$sandbox/copy-${case// /-}"
     mkdir -p "$root/bin"
     cp "$prog" "$root/bin/sumwright"
-    if [ "$case" = "not executable" ]; then
-        mkdir -p "$root/libexec/sumwright"
-        cp "$window_program" "$root/libexec/sumwright/sumwright"
-        chmod 644 "$root/libexec/sumwright/sumwright"
-    fi
-    [ "$case" = "libexec a file" ] && : >"$root/libexec"
-    if [ "$case" = "not a program" ]; then
-        mkdir -p "$root/libexec/sumwright"
-        echo "no program" >"$root/libexec/sumwright/sumwright"
-        chmod 755 "$root/libexec/sumwright/sumwright"
-    fi
-    if [ "$case" = "a link loop" ]; then
-        mkdir -p "$root/libexec/sumwright"
-        ln -s sumwright "$root/libexec/sumwright/sumwright"
-    fi
-    # A window program open for writing (as while it is being copied) is busy.
-    if [ "$case" = busy ]; then
-        mkdir -p "$root/libexec/sumwright"
-        cp "$window_program" "$root/libexec/sumwright/sumwright"
-        exec 3>>"$root/libexec/sumwright/sumwright"
-    fi
+    program="$root/libexec/sumwright/sumwright"
+    case $case in
+        missing) ;;
+        "libexec a file") : >"$root/libexec" ;;
+        *) mkdir -p "$root/libexec/sumwright" ;;
+    esac
+    case $case in
+        "not executable") cp "$window_program" "$program"; chmod 644 "$program" ;;
+        "not a program") echo "no program" >"$program"; chmod 755 "$program" ;;
+        "a link loop") ln -s sumwright "$program" ;;
+        # A window program open for writing (as while it is being copied) is busy.
+        busy) cp "$window_program" "$program"; exec 3>>"$program" ;;
+    esac
     # Root too needs an execute bit to run a file: no ordinary user needed.
     timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
     [ "$case" = busy ] && exec 3>&-
     [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
-    expected="Sumwright: Das Programm \"$root/libexec/sumwright/sumwright\" konnte nicht gestartet werden: $reason"
+    expected="Sumwright: Das Programm \"$program\" konnte nicht gestartet werden: $reason"
     # The words as one line, ended by its newline.
     [ "$(cat "$sandbox/copy.err"; echo .)" = "$expected"$'\n.' ] \
         || fail "launcher, window program $case: said \"$(cat -A "$sandbox/copy.err")\" instead of \"$expected\" and a newline"

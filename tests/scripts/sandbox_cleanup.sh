@@ -11,10 +11,8 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 # Whether the process $1 runs: a killed one whose parent has not taken its
 # end yet is still there, as a zombie.
 runs() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat%% *}" != Z ]
+    local state
+    read -r state _ < <(process_state "$1") && [ "$state" != Z ]
 }
 
 sleep 600 &

@@ -29,14 +29,18 @@ pids=()
 # belongs to someone else's process (another test's, a build's): only a
 # number that is still a child of this script is killed.
 end_started() {
-    local pid stat
+    local pid state parent
     for pid in "${pids[@]}"; do
-        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
-        # The parent is the second field after the name, which ends in ")".
-        stat=${stat##*) }
-        stat=${stat#* }
-        [ "${stat%% *}" = "$$" ] && kill -9 "$pid" 2>/dev/null
+        read -r state parent _ < <(process_state "$pid") && [ "$parent" = "$$" ] && kill -9 "$pid" 2>/dev/null
     done
+}
+# The state and what follows it in the kernel's line of the process $1 (its
+# parent next); false when there is no such process. The name before them
+# ends in ")" and may hold spaces.
+process_state() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    echo "${stat##*) }"
 }
 cleanup() {
     end_started

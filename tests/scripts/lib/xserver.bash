@@ -53,20 +53,28 @@ box_waits_with() {
         || fail "$name: the box did not get the keyboard"
 }
 
-# The strongly red pixels of the box $box as shown on the screen (its
-# picture in $sandbox/box.png).
+# The picture of the box $box as shown on the screen, in $sandbox/box.png.
+picture_of_box() { timeout 10 import -window "$box" "$sandbox/box.png" 2>/dev/null; }
+
+# Whether import and convert (imagemagick) are there to look at a box: if
+# not, says that the look at $1 is skipped.
+can_look_at_box() {
+    command -v import >/dev/null && command -v convert >/dev/null && return 0
+    echo "skipped: $1 (import or convert is missing)"
+    return 1
+}
+
+# The strongly red pixels of the box $box as shown on the screen.
 red_pixels_of_box() {
-    timeout 10 import -window "$box" "$sandbox/box.png" 2>/dev/null \
+    picture_of_box \
         && convert "$sandbox/box.png" -fx '(r > 0.6 && g < 0.35 && b < 0.35) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
 }
 
 # Waits up to $cap seconds for the box $box, named $1 in a failure, to show
 # the red sign of an error (a box of msgCritical), not the sign of a warning
-# or a question. Without import and convert (imagemagick) it says so and
-# checks nothing.
+# or a question. Without imagemagick it says so and checks nothing.
 box_shows_the_error_sign() {
-    command -v import >/dev/null && command -v convert >/dev/null \
-        || { echo "skipped: the sign of the box ($1; import or convert is missing)"; return; }
+    can_look_at_box "the sign of the box ($1)" || return 0
     wait_for '[ "$(red_pixels_of_box)" -ge 200 ] 2>/dev/null' $cap \
         || fail "$1: the box does not show the red sign of an error ($(red_pixels_of_box) red pixels)"
 }
@@ -74,18 +82,17 @@ box_shows_the_error_sign() {
 # The buttons of the box $box as shown on the screen: the frames of at least
 # 40 by 15 pixels in the lowest 50 pixels of its picture (its button bar).
 buttons_of_box() {
-    timeout 10 import -window "$box" "$sandbox/box.png" 2>/dev/null \
+    picture_of_box \
         && convert "$sandbox/box.png" -gravity South -crop x50+0+0 +repage -colorspace Gray -threshold 70% -negate \
             -define connected-components:verbose=true -connected-components 8 null: \
         | awk 'NR > 1 && $NF ~ /gray\(255\)/ { split($2, size, /[x+]/); if (size[1] >= 40 && size[2] >= 15) n++ } END { print n + 0 }'
 }
 
 # Fails, naming $1, unless the shown box $box has one button, OK: a box that
-# only says why offers no choice. Without import and convert (imagemagick) it
-# says so and checks nothing.
+# only says why offers no choice. Without imagemagick it says so and checks
+# nothing.
 box_shows_only_ok() {
-    command -v import >/dev/null && command -v convert >/dev/null \
-        || { echo "skipped: the buttons of the box ($1; import or convert is missing)"; return; }
+    can_look_at_box "the buttons of the box ($1)" || return 0
     local buttons
     buttons=$(buttons_of_box)
     [ "$buttons" = 1 ] || fail "$1: the box shows $buttons buttons instead of OK alone"
