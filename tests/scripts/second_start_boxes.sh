@@ -246,7 +246,7 @@ try_wm() {
             # first entry is chosen with it.
             read -r x y < <(icon_centre)
             timeout 10 xdotool mousemove "$x" "$y" click 3
-            wait_for menu_shown $cap || fail "$wm: a right click on the icon opened no menu while the question waits (the menu was filled $(grep -c 'tray menu: ' "$sandbox/first-$wm.log") times; the program's windows: $(timeout 10 xwininfo -root -tree | grep -cF '("sumwright" "Sumwright")'))"
+            wait_for menu_shown $cap || fail "$wm: a right click on the icon opened no menu while the question waits (the menu was filled $(grep -c "tray menu: " "$sandbox/first-$wm.log") times and closed: $(grep "tray menu closed" "$sandbox/first-$wm.log" | tail -1); the program's windows: $(timeout 10 xwininfo -root -tree | grep -cF '("sumwright" "Sumwright")'))"
             [ -n "${shots:-}" ] && import -window root "$shots/menu-$wm.png"
             timeout 10 xdotool key Down Return
             wait_for "! menu_shown" $cap || fail "$wm: the tray menu took no entry from the keyboard"

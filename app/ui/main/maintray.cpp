@@ -154,6 +154,13 @@ MainTray::MainTray(frmMain &window, ProgramState &state, RunController &runs, Ma
     // holds the program (a popup is not blocked by a modal window); it is
     // filled just before it shows.
     connect(mnuPopUp, &QMenu::aboutToShow, this, &MainTray::fillTrayMenu);
+    // For the scripts that open it in a real tray: how long it stayed (a
+    // menu the toolkit closed at once says so here).
+    connect(mnuPopUp, &QMenu::aboutToHide, this, [this] {
+        const QWidget *active = QApplication::activeWindow();
+        qCDebug(lcTray).noquote() << "tray menu closed after" << m_menuShown.elapsed() << "ms, active window:"
+                                  << (active ? active->windowTitle() : QStringLiteral("none"));
+    });
     Noticlet->setContextMenu(mnuPopUp);
 }
 
@@ -238,6 +245,7 @@ void MainTray::fillTrayMenu()
 
     // The entries as the menu shows them, for the scripts that open it in a
     // real tray.
+    m_menuShown.start();
     if (lcTray().isDebugEnabled()) {
         QStringList entries;
         for (const QAction *entry : mnuPopUp->actions()) {

@@ -10,6 +10,7 @@
 
 #include "app/ui/main/taskscheduler.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -110,5 +111,6 @@ private:
     QMenu *mnuReports = nullptr;
     QList<QAction *> mnuLogs;
     QString m_popupReport;
+    QElapsedTimer m_menuShown;
     bool m_animating = false;
 };
