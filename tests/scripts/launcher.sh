@@ -18,6 +18,17 @@ set -u
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
 
+# The launcher ended with rc ($rc) 127 and said, in one line ended by its
+# newline on standard error, that it could not start <program> for <reason>.
+refused_as() {
+    local case=$1 program=$2 reason=$3
+    [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
+    expected="Sumwright: Das Programm \"$program\" konnte nicht gestartet werden: $reason"
+    [ "$(cat "$sandbox/copy.err"; echo .)" = "$expected"$'\n.' ] \
+        || fail "launcher, window program $case: said \"$(cat -A "$sandbox/copy.err")\" instead of \"$expected\" and a newline"
+    [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
+}
+
 # 1. Copies of the launcher whose window program is missing, may not be
 #    run, lies below a file, is no program, is a link in a loop or is open
 #    for writing.
@@ -48,13 +59,30 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
     timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
     [ "$case" = busy ] && exec 3>&-
-    [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
-    expected="Sumwright: Das Programm \"$program\" konnte nicht gestartet werden: $reason"
-    # The words as one line, ended by its newline.
-    [ "$(cat "$sandbox/copy.err"; echo .)" = "$expected"$'\n.' ] \
-        || fail "launcher, window program $case: said \"$(cat -A "$sandbox/copy.err")\" instead of \"$expected\" and a newline"
-    [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
+    refused_as "$case" "$program" "$reason"
 done
+
+# The reasons no copy brings about (a want of memory, an error of the
+# disk, a reason the launcher has no words of its own for): the system call
+# that starts the window program is made to fail with that error number.
+if [ "$(uname -m)" = x86_64 ]; then
+    for row in "EPERM|1|Zugriff verweigert (keine Berechtigung)." \
+               "EIO|5|Ein-/Ausgabefehler des Datenträgers." \
+               "E2BIG|7|Die Argumente und die Umgebung sind zu groß." \
+               "ENOMEM|12|Nicht genug Arbeitsspeicher." \
+               "EISDIR|21|Der Pfad ist ein Verzeichnis, keine Datei." \
+               "ENAMETOOLONG|36|Der Name ist zu lang." \
+               "ELIBBAD|80|Systemfehler 80 (Accessing a corrupted shared library)."; do
+        IFS='|' read -r case number reason <<<"$row"
+        timeout $cap "$(dirname "$prog")/early_signal" failexec "$number" "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+        rc=$?
+        if [ "$(cat "$sandbox/copy.out")" = untraced ]; then
+            echo "SKIP: no ptrace here for the launcher's failed starts"
+            break
+        fi
+        refused_as "$case" "$window_program" "$reason"
+    done
+fi
 
 # A launcher that cannot learn where it lies (no /proc, here in a mount
 # namespace of its own, where that can be had) says so as well.

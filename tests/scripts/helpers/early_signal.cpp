@@ -33,6 +33,15 @@
 // "first": starts the program under ptrace, lets it make its first system
 // call, prints "first SigBlk <mask>", the signals it blocks once that call
 // has returned, and kills it ("untraced" where ptrace is refused).
+//
+//   early_signal failexec <errno> <program> [arguments...]
+//
+// "failexec" (for launcher.sh): starts the program under ptrace and makes
+// its first execve fail with <errno> (a number) without running it, as the
+// kernel fails it for a reason a test cannot bring about (a want of memory,
+// an error of the disk); then lets it go and ends with its exit code (128 and
+// the number of a signal that ended it). Where ptrace is refused, or on
+// another machine than x86-64, it prints "untraced".
 
 #include <cerrno>
 #include <chrono>
@@ -48,6 +57,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
+#if defined(__x86_64__)
+#include <sys/user.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +189,55 @@ int printMaskAfterFirstCall(char **program)
     return 0;
 }
 
+// Runs the program until its first execve, makes that fail with `error`
+// and returns the program's exit code once it ended.
+int failFirstExec(int error, char **program)
+{
+#if defined(__x86_64__)
+    const pid_t pid = startTraced(program);
+    if (pid <= 0) {
+        std::printf("untraced\n");
+        return pid == 0 ? 0 : 2;
+    }
+    int status = 0;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool atEntry = false;
+    bool skipped = false;
+    int passOn = 0;
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, passOn);
+        if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+            break;
+        passOn = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            passOn = WSTOPSIG(status);
+            continue;
+        }
+        atEntry = !atEntry;
+        user_regs_struct regs{};
+        ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+        if (atEntry && regs.orig_rax == SYS_execve) {
+            // No system call -1: the kernel skips it.
+            regs.orig_rax = static_cast<unsigned long long>(-1);
+            ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+            skipped = true;
+        } else if (!atEntry && skipped) {
+            regs.rax = static_cast<unsigned long long>(-static_cast<long long>(error));
+            ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+            ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 2;
+#else
+    (void)error;
+    (void)program;
+    std::printf("untraced\n");
+    return 0;
+#endif
+}
+
 long long microsecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -190,9 +252,12 @@ int main(int argc, char **argv)
     const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
     if (argc >= 3 && std::strcmp(argv[1], "first") == 0)
         return printMaskAfterFirstCall(argv + 2);
+    if (argc >= 4 && std::strcmp(argv[1], "failexec") == 0)
+        return failFirstExec(std::atoi(argv[2]), argv + 3);
     if (!held && !traced && !atExec) {
         std::fprintf(stderr, "usage: early_signal held <delay-us> <holder> <program> [args] | traced <delay-us> "
-                             "<program> [args] | exec <program> [args] | first <program> [args]\n");
+                             "<program> [args] | exec <program> [args] | first <program> [args] | failexec <errno> "
+                             "<program> [args]\n");
         return 2;
     }
     char holder[PATH_MAX] = "";
