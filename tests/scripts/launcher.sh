@@ -114,8 +114,10 @@ if [ "$(uname -m)" = x86_64 ]; then
 fi
 
 # A signal the parent had blocked stays blocked in the program, and only
-# that one: started with SIGINT (or SIGHUP) blocked, the running program
-# blocks that one and neither of the other two requests.
+# that one: started with SIGINT (or SIGHUP, or SIGTERM) blocked, the running
+# program blocks that one and neither of the other two requests, and ends
+# on one of those (SIGHUP, not SIGINT, which a job started in the
+# background of a script ignores).
 handles_term() {
     [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$window_program" ] || return 1
     local mask
@@ -127,8 +129,8 @@ only_parents_blocked() {
     mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "/proc/$blocked_start/status")
     [ -n "$mask" ] && (( (0x$mask & 0x4003) == $1 ))
 }
-for row in "INT|0x0002" "HUP|0x0001"; do
-    IFS='|' read -r name bit <<<"$row"
+for row in "INT|0x0002|TERM" "HUP|0x0001|TERM" "TERM|0x4000|HUP"; do
+    IFS='|' read -r name bit end <<<"$row"
     perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(POSIX->can("SIG" . shift)->())) or die; exec @ARGV or die' \
         "$name" "$prog" >"$sandbox/parent-blocked.log" 2>&1 &
     blocked_start=$!
@@ -136,8 +138,8 @@ for row in "INT|0x0002" "HUP|0x0001"; do
     wait_for "handles_term $blocked_start" $cap || fail "started with SIG$name blocked, the program took no request to end within $cap s"
     wait_for "only_parents_blocked $bit" $cap \
         || fail "started with SIG$name blocked, the program blocks SigBlk $mask $cap s after its handlers (of TERM, INT, HUP only $name expected)"
-    kill -TERM "$blocked_start"
-    wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIG$name blocked, the program did not end within $cap s of SIGTERM"
+    kill -"$end" "$blocked_start"
+    wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIG$name blocked, the program did not end within $cap s of SIG$end"
 done
 
 # 2. The window on a real X server.
