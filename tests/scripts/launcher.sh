@@ -9,7 +9,8 @@
 #   2. on a real X server, once the window runs, no thread of the program
 #      holds a signal blocked, and a process it starts (the help opened with
 #      the desktop's program) inherits neither a blocked signal nor what the
-#      launcher handed over in the environment.
+#      launcher handed over in the environment, but every variable of the
+#      user's.
 # The autostart entry that names the launcher is checked by first_start.sh.
 # Usage: launcher.sh <path of sumwright>
 # Without Xvfb, icewm or xdotool the second part says so and is skipped.
@@ -173,7 +174,10 @@ chmod +x "$sandbox/opener/xdg-open"
 # The help is given to the desktop's program only when the program folder
 # holds it (it is bin, not libexec/sumwright, where the window program lies).
 [ -f "$(dirname "$prog")/help.html" ] || fail "no help.html in the program folder $(dirname "$prog")"
-PATH="$sandbox/opener:$PATH" "$prog" >"$sandbox/window.log" 2>&1 &
+# The launcher's two variables, inherited from a start before, give way to
+# its own; the user's variables of names close to them are kept.
+PATH="$sandbox/opener:$PATH" SUMWRIGHT_LAUNCHER=/elsewhere/sumwright SUMWRIGHT_HELD_REQUESTS=1 \
+    SUMWRIGHT_LAUNCHERS=kept SUMWRIGHT_HELD_REQUESTS_X=kept "$prog" >"$sandbox/window.log" 2>&1 &
 started=$!
 pids+=("$started")
 main_window() { timeout 10 xdotool search --onlyvisible --pid "$started" --name '^Sumwright' 2>/dev/null | head -n 1; }
@@ -200,8 +204,11 @@ timeout 10 xdotool key --window "$window" F1
 wait_for "[ -f '$sandbox/opened.txt' ]" $cap || fail "F1 in the main window started no desktop program for the help within $cap s"
 grep -q "^opened: .*$(dirname "$prog")/help.html" "$sandbox/opened.txt" \
     || fail "the desktop's program was not given the help of the program folder: $(head -n 1 "$sandbox/opened.txt")"
-leaked=$(grep '^SUMWRIGHT_' "$sandbox/opened.txt")
+leaked=$(grep '^SUMWRIGHT_' "$sandbox/opened.txt" | grep -Fvx -e SUMWRIGHT_LAUNCHERS=kept -e SUMWRIGHT_HELD_REQUESTS_X=kept)
 [ -z "$leaked" ] || fail "the process the program started inherited the launcher's variables: $leaked"
+for kept in SUMWRIGHT_LAUNCHERS=kept SUMWRIGHT_HELD_REQUESTS_X=kept; do
+    grep -Fqx "$kept" "$sandbox/opened.txt" || fail "the process the program started was not given the user's $kept"
+done
 blocked=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$sandbox/opened.txt")
 [ -n "$blocked" ] && (( 0x$blocked == 0 )) || fail "the process the program started inherited blocked signals (SigBlk $blocked)"
 
