@@ -3,7 +3,8 @@
 # requests to end and starts the window program in libexec/sumwright:
 #   1. a launcher that cannot start the window program says so, naming the
 #      program's path and the reason (or that it cannot learn where it lies),
-#      and ends with 127, in one line ended by a newline;
+#      and ends with 127, in one line ended by a newline (as the README's
+#      table of exit codes shows);
 #   the launcher blocks the three requests with its first system call, and a
 #   signal its parent had blocked stays blocked in the program (only that);
 #   2. on a real X server, once the window runs, no thread of the program
@@ -61,6 +62,12 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
     rc=$?
     [ "$case" = busy ] && exec 3>&-
     refused_as "$case" "$program" "$reason"
+    # The README's table of exit codes shows these words for 127.
+    if [ "$case" = missing ]; then
+        readme="$(dirname "$0")/../../README.md"
+        grep -Fq "| 127 | the launcher could not start the window program (\"${expected/"$root"/…}\" on standard error) |" "$readme" \
+            || fail "the README's exit code 127 does not show the launcher's words \"${expected/"$root"/…}\": $(grep -F '| 127 |' "$readme")"
+    fi
 done
 
 # The reasons no copy brings about (a want of memory, an error of the
