@@ -72,7 +72,8 @@ done
 
 # The reasons no copy brings about (a want of memory, an error of the
 # disk, a reason the launcher has no words of its own for): the system call
-# that starts the window program is made to fail with that error number.
+# that starts the window program is made to fail with that error number
+# (under ptrace).
 if [ "$(uname -m)" = x86_64 ]; then
     for row in "EPERM|1|Zugriff verweigert (keine Berechtigung)." \
                "EIO|5|Ein-/Ausgabefehler des Datenträgers." \
@@ -90,6 +91,13 @@ if [ "$(uname -m)" = x86_64 ]; then
         fi
         refused_as "$case" "$window_program" "$reason"
     done
+    # Nor a want of memory for the environment it hands over: 40000
+    # variables, more than the C library's start-up leaves room for, and no
+    # memory once main has begun.
+    perl -e '%ENV = (%ENV, map { ("FILL_$_", 1) } 1 .. 40000); exec @ARGV or die' \
+        "$(dirname "$prog")/early_signal" nomemory "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+    rc=$?
+    [ "$(cat "$sandbox/copy.out")" = untraced ] || refused_as "no memory" "$window_program" "Nicht genug Arbeitsspeicher."
 fi
 
 # A launcher that cannot learn where it lies (no /proc, here in a mount
