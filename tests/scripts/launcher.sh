@@ -20,8 +20,9 @@ set -u
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
 
-# The launcher ended with rc ($rc) 127 and said, in one line ended by its
-# newline on standard error, that it could not start <program> for <reason>.
+# The launcher that just ran (its exit code in rc, its output in copy.out
+# and copy.err) ended with 127 and said, in one line ended by its newline on
+# standard error, that it could not start <program> for <reason>.
 refused_as() {
     local case=$1 program=$2 reason=$3
     [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
