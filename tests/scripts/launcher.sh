@@ -96,7 +96,7 @@ if [ "$(uname -m)" = x86_64 ]; then
     # variables, more than the C library's start-up leaves room for, and no
     # memory once main has begun.
     perl -e '%ENV = (%ENV, map { ("FILL_$_", 1) } 1 .. 40000); exec @ARGV or die' \
-        "$(dirname "$prog")/early_signal" nomemory "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+        timeout $cap "$(dirname "$prog")/early_signal" nomemory "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
     [ "$(cat "$sandbox/copy.out")" = untraced ] || refused_as "no memory" "$window_program" "Nicht genug Arbeitsspeicher."
 fi
