@@ -3,13 +3,15 @@
 # requests to end and starts the window program in libexec/sumwright:
 #   1. a launcher that cannot start the window program says so, naming the
 #      program's path and the reason (or that it cannot learn where it lies),
-#      and ends with 127, in one line ended by a newline;
+#      and ends with 127, in one line ended by a newline (as the README's
+#      table of exit codes shows);
 #   the launcher blocks the three requests with its first system call, and a
 #   signal its parent had blocked stays blocked in the program (only that);
 #   2. on a real X server, once the window runs, no thread of the program
 #      holds a signal blocked, and a process it starts (the help opened with
 #      the desktop's program) inherits neither a blocked signal nor what the
-#      launcher handed over in the environment.
+#      launcher handed over in the environment, but every variable of the
+#      user's.
 # The autostart entry that names the launcher is checked by first_start.sh.
 # Usage: launcher.sh <path of sumwright>
 # Without Xvfb, icewm or xdotool the second part says so and is skipped.
@@ -17,6 +19,18 @@ set -u
 
 source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
+
+# The launcher that just ran (its exit code in rc, its output in copy.out
+# and copy.err) ended with 127 and said, in one line ended by its newline on
+# standard error, that it could not start <program> for <reason>.
+refused_as() {
+    local case=$1 program=$2 reason=$3
+    [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
+    expected="Sumwright: Das Programm \"$program\" konnte nicht gestartet werden: $reason"
+    [ "$(cat "$sandbox/copy.err"; echo .)" = "$expected"$'\n.' ] \
+        || fail "launcher, window program $case: said \"$(cat -A "$sandbox/copy.err")\" instead of \"$expected\" and a newline"
+    [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
+}
 
 # 1. Copies of the launcher whose window program is missing, may not be
 #    run, lies below a file, is no program, is a link in a loop or is open
@@ -48,13 +62,44 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
     timeout $cap "$root/bin/sumwright" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
     rc=$?
     [ "$case" = busy ] && exec 3>&-
-    [ $rc -eq 127 ] || fail "launcher, window program $case: ended with $rc instead of 127"
-    expected="Sumwright: Das Programm \"$program\" konnte nicht gestartet werden: $reason"
-    # The words as one line, ended by its newline.
-    [ "$(cat "$sandbox/copy.err"; echo .)" = "$expected"$'\n.' ] \
-        || fail "launcher, window program $case: said \"$(cat -A "$sandbox/copy.err")\" instead of \"$expected\" and a newline"
-    [ -s "$sandbox/copy.out" ] && fail "launcher, window program $case: wrote to standard output: $(cat "$sandbox/copy.out")"
+    refused_as "$case" "$program" "$reason"
+    # The README's table of exit codes shows these words for 127.
+    if [ "$case" = missing ]; then
+        readme="$(dirname "$0")/../../README.md"
+        grep -Fq "| 127 | the launcher could not start the window program (\"${expected/"$root"/…}\" on standard error) |" "$readme" \
+            || fail "the README's exit code 127 does not show the launcher's words \"${expected/"$root"/…}\": $(grep -F '| 127 |' "$readme")"
+    fi
 done
+
+# The reasons no copy brings about (a want of memory, an error of the
+# disk, a reason the launcher has no words of its own for): the system call
+# that starts the window program is made to fail with that error number
+# (under ptrace).
+if [ "$(uname -m)" = x86_64 ]; then
+    for row in "EPERM|1|Zugriff verweigert (keine Berechtigung)." \
+               "EIO|5|Ein-/Ausgabefehler des Datenträgers." \
+               "E2BIG|7|Die Argumente und die Umgebung sind zu groß." \
+               "ENOMEM|12|Nicht genug Arbeitsspeicher." \
+               "EISDIR|21|Der Pfad ist ein Verzeichnis, keine Datei." \
+               "ENAMETOOLONG|36|Der Name ist zu lang." \
+               "ELIBBAD|80|Systemfehler 80 (Accessing a corrupted shared library)."; do
+        IFS='|' read -r case number reason <<<"$row"
+        timeout $cap "$(dirname "$prog")/early_signal" failexec "$number" "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+        rc=$?
+        if [ "$(cat "$sandbox/copy.out")" = untraced ]; then
+            echo "SKIP: no ptrace here for the launcher's failed starts"
+            break
+        fi
+        refused_as "$case" "$window_program" "$reason"
+    done
+    # Nor a want of memory for the environment it hands over: 40000
+    # variables, more than the C library's start-up leaves room for, and no
+    # memory once main has begun.
+    perl -e '%ENV = (%ENV, map { ("FILL_$_", 1) } 1 .. 40000); exec @ARGV or die' \
+        timeout $cap "$(dirname "$prog")/early_signal" nomemory "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+    rc=$?
+    [ "$(cat "$sandbox/copy.out")" = untraced ] || refused_as "no memory" "$window_program" "Nicht genug Arbeitsspeicher."
+fi
 
 # A launcher that cannot learn where it lies (no /proc, here in a mount
 # namespace of its own, where that can be had) says so as well.
@@ -86,8 +131,10 @@ if [ "$(uname -m)" = x86_64 ]; then
 fi
 
 # A signal the parent had blocked stays blocked in the program, and only
-# that one: started with SIGINT (or SIGHUP) blocked, the running program
-# blocks that one and neither of the other two requests.
+# that one: started with SIGINT (or SIGHUP, or SIGTERM) blocked, the running
+# program blocks that one and neither of the other two requests, and ends
+# on one of those (SIGHUP, not SIGINT, which a job started in the
+# background of a script ignores).
 handles_term() {
     [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$window_program" ] || return 1
     local mask
@@ -99,8 +146,8 @@ only_parents_blocked() {
     mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "/proc/$blocked_start/status")
     [ -n "$mask" ] && (( (0x$mask & 0x4003) == $1 ))
 }
-for row in "INT|0x0002" "HUP|0x0001"; do
-    IFS='|' read -r name bit <<<"$row"
+for row in "INT|0x0002|TERM" "HUP|0x0001|TERM" "TERM|0x4000|HUP"; do
+    IFS='|' read -r name bit end <<<"$row"
     perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(POSIX->can("SIG" . shift)->())) or die; exec @ARGV or die' \
         "$name" "$prog" >"$sandbox/parent-blocked.log" 2>&1 &
     blocked_start=$!
@@ -108,8 +155,8 @@ for row in "INT|0x0002" "HUP|0x0001"; do
     wait_for "handles_term $blocked_start" $cap || fail "started with SIG$name blocked, the program took no request to end within $cap s"
     wait_for "only_parents_blocked $bit" $cap \
         || fail "started with SIG$name blocked, the program blocks SigBlk $mask $cap s after its handlers (of TERM, INT, HUP only $name expected)"
-    kill -TERM "$blocked_start"
-    wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIG$name blocked, the program did not end within $cap s of SIGTERM"
+    kill -"$end" "$blocked_start"
+    wait_for "! kill -0 $blocked_start 2>/dev/null" $cap || fail "started with SIG$name blocked, the program did not end within $cap s of SIG$end"
 done
 
 # 2. The window on a real X server.
@@ -143,7 +190,10 @@ chmod +x "$sandbox/opener/xdg-open"
 # The help is given to the desktop's program only when the program folder
 # holds it (it is bin, not libexec/sumwright, where the window program lies).
 [ -f "$(dirname "$prog")/help.html" ] || fail "no help.html in the program folder $(dirname "$prog")"
-PATH="$sandbox/opener:$PATH" "$prog" >"$sandbox/window.log" 2>&1 &
+# The launcher's two variables, inherited from a start before, give way to
+# its own; the user's variables of names close to them are kept.
+PATH="$sandbox/opener:$PATH" SUMWRIGHT_LAUNCHER=/elsewhere/sumwright SUMWRIGHT_HELD_REQUESTS=1 \
+    SUMWRIGHT_LAUNCHERS=kept SUMWRIGHT_HELD_REQUESTS_X=kept "$prog" >"$sandbox/window.log" 2>&1 &
 started=$!
 pids+=("$started")
 main_window() { timeout 10 xdotool search --onlyvisible --pid "$started" --name '^Sumwright' 2>/dev/null | head -n 1; }
@@ -170,8 +220,11 @@ timeout 10 xdotool key --window "$window" F1
 wait_for "[ -f '$sandbox/opened.txt' ]" $cap || fail "F1 in the main window started no desktop program for the help within $cap s"
 grep -q "^opened: .*$(dirname "$prog")/help.html" "$sandbox/opened.txt" \
     || fail "the desktop's program was not given the help of the program folder: $(head -n 1 "$sandbox/opened.txt")"
-leaked=$(grep '^SUMWRIGHT_' "$sandbox/opened.txt")
+leaked=$(grep '^SUMWRIGHT_' "$sandbox/opened.txt" | grep -Fvx -e SUMWRIGHT_LAUNCHERS=kept -e SUMWRIGHT_HELD_REQUESTS_X=kept)
 [ -z "$leaked" ] || fail "the process the program started inherited the launcher's variables: $leaked"
+for kept in SUMWRIGHT_LAUNCHERS=kept SUMWRIGHT_HELD_REQUESTS_X=kept; do
+    grep -Fqx "$kept" "$sandbox/opened.txt" || fail "the process the program started was not given the user's $kept"
+done
 blocked=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$sandbox/opened.txt")
 [ -n "$blocked" ] && (( 0x$blocked == 0 )) || fail "the process the program started inherited blocked signals (SigBlk $blocked)"
 

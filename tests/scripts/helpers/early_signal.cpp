@@ -33,6 +33,22 @@
 // "first": starts the program under ptrace, lets it make its first system
 // call, prints "first SigBlk <mask>", the signals it blocks once that call
 // has returned, and kills it ("untraced" where ptrace is refused).
+//
+//   early_signal failexec <errno> <program> [arguments...]
+//
+// "failexec" (for launcher.sh): starts the program under ptrace and makes
+// its first execve fail with <errno> (a number) without running it, as the
+// kernel fails it for a reason a test cannot bring about (a want of memory,
+// an error of the disk), and ends with the program's exit code (128 and the
+// number of a signal that ended it). Where ptrace is refused, or on
+// another machine than x86-64, it prints "untraced".
+//
+//   early_signal nomemory <program> [arguments...]
+//
+// "nomemory" (for launcher.sh) runs the program likewise, but no system call
+// gives it memory once its second rt_sigprocmask has returned: in the
+// launcher, the block in main (its entry point made the first), when the C
+// library's start-up, which cannot do without memory, is done.
 
 #include <cerrno>
 #include <chrono>
@@ -48,6 +64,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
+#if defined(__x86_64__)
+#include <sys/user.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,17 +170,27 @@ pid_t startTracedUntilHeld(char **program, const std::string &holder, std::strin
     return pid;
 }
 
+// Starts the program under ptrace, to be stopped at the entry and the
+// return of its system calls; prints "untraced" when that fails (the pid is
+// 0 where ptrace is refused, -1 when no process could be made).
+pid_t startTracingCalls(char **program)
+{
+    const pid_t pid = startTraced(program);
+    if (pid <= 0)
+        std::printf("untraced\n");
+    else
+        ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    return pid;
+}
+
 // The mask of blocked signals right after the program's first system call
 // ("first SigBlk <mask>"), then the program is killed.
 int printMaskAfterFirstCall(char **program)
 {
-    const pid_t pid = startTraced(program);
-    if (pid <= 0) {
-        std::printf("untraced\n");
+    const pid_t pid = startTracingCalls(program);
+    if (pid <= 0)
         return pid == 0 ? 0 : 2;
-    }
     int status = 0;
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     // The stop at the call's entry, then the one at its return.
     for (int stop = 0; stop < 2; ++stop) {
         ::ptrace(PTRACE_SYSCALL, pid, nullptr, 0);
@@ -174,6 +204,74 @@ int printMaskAfterFirstCall(char **program)
     ::waitpid(pid, &status, 0);
     std::printf("first SigBlk %016llx\n", masks.blocked);
     return 0;
+}
+
+// Runs the program under ptrace to its end and makes some of its system
+// calls fail: its first execve with `execError` (when not 0), and, with
+// `noMemory`, every call for memory once its second rt_sigprocmask has
+// returned (brk leaves the break where it is, mmap fails with ENOMEM). Returns the
+// program's exit code (128 and the number of a signal that ended it).
+int runWithFailingCalls(char **program, int execError, bool noMemory)
+{
+#if defined(__x86_64__)
+    const pid_t pid = startTracingCalls(program);
+    if (pid <= 0)
+        return pid == 0 ? 0 : 2;
+    int status = 0;
+    bool atEntry = false;
+    bool execFailed = false;
+    int masksSet = 0;
+    long long failWith = 0;
+    unsigned long long askedBreak = 0;
+    int passOn = 0;
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, passOn);
+        if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+            break;
+        passOn = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            passOn = WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+            continue;
+        }
+        atEntry = !atEntry;
+        user_regs_struct regs{};
+        ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+        if (atEntry) {
+            const bool failExec = execError != 0 && !execFailed && regs.orig_rax == SYS_execve;
+            const bool failMmap = noMemory && masksSet >= 2 && regs.orig_rax == SYS_mmap;
+            if (failExec || failMmap) {
+                // No system call -1: the kernel skips it.
+                regs.orig_rax = static_cast<unsigned long long>(-1);
+                failWith = failExec ? execError : ENOMEM;
+                execFailed = execFailed || failExec;
+                ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+            } else if (noMemory && masksSet >= 2 && regs.orig_rax == SYS_brk && regs.rdi != 0) {
+                // Asks for the break as it is; the caller's register gets
+                // its value back at the return (the C library compares it).
+                askedBreak = regs.rdi;
+                regs.rdi = 0;
+                ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+            }
+        } else if (askedBreak != 0) {
+            regs.rdi = askedBreak;
+            askedBreak = 0;
+            ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+        } else if (failWith != 0) {
+            regs.rax = static_cast<unsigned long long>(-failWith);
+            failWith = 0;
+            ::ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+        } else if (regs.orig_rax == SYS_rt_sigprocmask) {
+            ++masksSet;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 2;
+#else
+    (void)program;
+    (void)execError;
+    (void)noMemory;
+    std::printf("untraced\n");
+    return 0;
+#endif
 }
 
 long long microsecondsSince(std::chrono::steady_clock::time_point start)
@@ -190,9 +288,14 @@ int main(int argc, char **argv)
     const bool atExec = argc >= 3 && std::strcmp(argv[1], "exec") == 0;
     if (argc >= 3 && std::strcmp(argv[1], "first") == 0)
         return printMaskAfterFirstCall(argv + 2);
+    if (argc >= 4 && std::strcmp(argv[1], "failexec") == 0)
+        return runWithFailingCalls(argv + 3, std::atoi(argv[2]), false);
+    if (argc >= 3 && std::strcmp(argv[1], "nomemory") == 0)
+        return runWithFailingCalls(argv + 2, 0, true);
     if (!held && !traced && !atExec) {
         std::fprintf(stderr, "usage: early_signal held <delay-us> <holder> <program> [args] | traced <delay-us> "
-                             "<program> [args] | exec <program> [args] | first <program> [args]\n");
+                             "<program> [args] | exec <program> [args] | first <program> [args] | failexec <errno> "
+                             "<program> [args] | nomemory <program> [args]\n");
         return 2;
     }
     char holder[PATH_MAX] = "";
