@@ -17,17 +17,28 @@ chmod 755 "$sandbox"
 chown -R "$user:$user" "$sandbox"
 as_user=(setpriv --reuid=$user --regid=$user --clear-groups)
 
-for limit in 1 3; do
+threads="Das System gibt diesem Programm nicht die Threads, die es zum Anzeigen seiner Fenster braucht (Grenze der Prozesse des Benutzers erreicht), und es wurde nicht gestartet."
+# <prlimit's options>|<the words said>. Under a limit of open files or of the
+# address space as well, that limit is named: a want of address space also
+# refuses threads (their stacks), and the threads' words would then name a
+# limit of processes that is not the cause.
+while IFS='|' read -r limits said; do
+    skipped_for_sanitizer "$limits" "$limits" && continue
     rm -rf "$data"
-    timeout -k 5 $cap "${as_user[@]}" prlimit --nproc=$limit "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
+    # shellcheck disable=SC2086 # $limits holds one or more options
+    timeout -k 5 $cap "${as_user[@]}" prlimit $limits "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
     rc=$?
-    [ $rc -ne 124 ] || fail "--nproc=$limit: the program did not end within $cap s"
-    [ $rc -eq 1 ] || fail "--nproc=$limit: ended with code $rc instead of 1"
-    grep -qxF "Sumwright: Das System gibt diesem Programm nicht die Threads, die es zum Anzeigen seiner Fenster braucht (Grenze der Prozesse des Benutzers erreicht), und es wurde nicht gestartet." \
-        "$sandbox/err.log" || fail "--nproc=$limit: stderr does not say why: $(cat "$sandbox/err.log")"
-    [ -e "$data/settings.dat" ] && fail "--nproc=$limit: a start that was refused wrote its settings"
-    echo "ok: --nproc=$limit"
-done
+    [ $rc -ne 124 ] || fail "$limits: the program did not end within $cap s"
+    [ $rc -eq 1 ] || fail "$limits: ended with code $rc instead of 1"
+    grep -qxF "Sumwright: $said" "$sandbox/err.log" || fail "$limits: stderr does not say why: $(cat "$sandbox/err.log")"
+    [ -e "$data/settings.dat" ] && fail "$limits: a start that was refused wrote its settings"
+    echo "ok: $limits"
+done <<ROWS
+--nproc=1|$threads
+--nproc=3|$threads
+--nproc=1 --nofile=12|Das System erlaubt diesem Programm nur 12 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
+--nproc=1 --as=$((100 * 1024 * 1024))|Das System erlaubt diesem Programm nur 100 MB Adressraum; es braucht mindestens 150 MB und wurde nicht gestartet.
+ROWS
 
 starts_and_ends_cleanly "--nproc=16" "$sandbox/enough.log" "${as_user[@]}" prlimit --nproc=16 "$prog"
 echo "PASS"
