@@ -41,4 +41,25 @@ done <<ROWS
 ROWS
 
 starts_and_ends_cleanly "--nproc=16" "$sandbox/enough.log" "${as_user[@]}" prlimit --nproc=16 "$prog"
+
+# At the edge. When the program asks for the three threads the toolkit starts
+# for itself, it holds its own, the toolkit pool's (one per core, at most two)
+# and the watch of requests to end: with one thread fewer than those it is
+# refused in words (in a desktop session the toolkit would wait for ever for
+# its own), with them it starts. A sanitizer's runtime may hold threads of its
+# own: there the edge is not tried.
+if [ -n "$sanitizer" ]; then
+    echo "skipped: the edge of the limit of processes (built with $sanitizer)"
+else
+    cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+    edge=$((2 + (cores < 2 ? cores : 2) + 3))
+    rm -rf "$data"
+    timeout -k 5 $cap "${as_user[@]}" prlimit --nproc=$((edge - 1)) "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
+    rc=$?
+    [ $rc -eq 1 ] && grep -qxF "Sumwright: $threads" "$sandbox/err.log" \
+        || fail "--nproc=$((edge - 1)), one thread short of the toolkit's three: ended with code $rc: $(cat "$sandbox/err.log")"
+    echo "ok: --nproc=$((edge - 1)) refused"
+    starts_and_ends_cleanly "--nproc=$edge" "$sandbox/edge.log" "${as_user[@]}" prlimit --nproc=$edge "$prog"
+    echo "ok: --nproc=$edge starts"
+fi
 echo "PASS"
