@@ -12,7 +12,9 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
 command -v setpriv >/dev/null || { echo "SKIP: needs setpriv (util-linux)"; exit 0; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to run the program as a user of its own"; exit 0; }
-user=61085
+# A user id no one else runs as, not even this script beside itself (another
+# suite on the same machine): the limit counts every process of the user.
+user=$((61000 + $$ % 1000))
 chmod 755 "$sandbox"
 chown -R "$user:$user" "$sandbox"
 as_user=(setpriv --reuid=$user --regid=$user --clear-groups)
