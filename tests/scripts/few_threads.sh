@@ -12,22 +12,56 @@ source "$(dirname "$0")/lib/sandbox.bash" "$1"
 cap=90
 command -v setpriv >/dev/null || { echo "SKIP: needs setpriv (util-linux)"; exit 0; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to run the program as a user of its own"; exit 0; }
-user=61085
+# A user id no one else runs as, not even this script beside itself (another
+# suite on the same machine): the limit counts every process of the user.
+user=$((61000 + $$ % 1000))
 chmod 755 "$sandbox"
 chown -R "$user:$user" "$sandbox"
 as_user=(setpriv --reuid=$user --regid=$user --clear-groups)
 
-for limit in 1 3; do
+threads="Das System gibt diesem Programm nicht die Threads, die es zum Anzeigen seiner Fenster braucht (Grenze der Prozesse des Benutzers erreicht), und es wurde nicht gestartet."
+# <prlimit's options>|<the words said>. Under a limit of open files or of the
+# address space as well, that limit is named: a want of address space also
+# refuses threads (their stacks), and the threads' words would then name a
+# limit of processes that is not the cause.
+while IFS='|' read -r limits said; do
+    skipped_for_sanitizer "$limits" "$limits" && continue
     rm -rf "$data"
-    timeout -k 5 $cap "${as_user[@]}" prlimit --nproc=$limit "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
+    # shellcheck disable=SC2086 # $limits holds one or more options
+    timeout -k 5 $cap "${as_user[@]}" prlimit $limits "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
     rc=$?
-    [ $rc -ne 124 ] || fail "--nproc=$limit: the program did not end within $cap s"
-    [ $rc -eq 1 ] || fail "--nproc=$limit: ended with code $rc instead of 1"
-    grep -qxF "Sumwright: Das System gibt diesem Programm nicht die Threads, die es zum Anzeigen seiner Fenster braucht (Grenze der Prozesse des Benutzers erreicht), und es wurde nicht gestartet." \
-        "$sandbox/err.log" || fail "--nproc=$limit: stderr does not say why: $(cat "$sandbox/err.log")"
-    [ -e "$data/settings.dat" ] && fail "--nproc=$limit: a start that was refused wrote its settings"
-    echo "ok: --nproc=$limit"
-done
+    [ $rc -ne 124 ] || fail "$limits: the program did not end within $cap s"
+    [ $rc -eq 1 ] || fail "$limits: ended with code $rc instead of 1"
+    grep -qxF "Sumwright: $said" "$sandbox/err.log" || fail "$limits: stderr does not say why: $(cat "$sandbox/err.log")"
+    [ -e "$data/settings.dat" ] && fail "$limits: a start that was refused wrote its settings"
+    echo "ok: $limits"
+done <<ROWS
+--nproc=1|$threads
+--nproc=3|$threads
+--nproc=1 --nofile=12|Das System erlaubt diesem Programm nur 12 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
+--nproc=1 --as=$((100 * 1024 * 1024))|Das System erlaubt diesem Programm nur 100 MB Adressraum; es braucht mindestens 150 MB und wurde nicht gestartet.
+ROWS
 
 starts_and_ends_cleanly "--nproc=16" "$sandbox/enough.log" "${as_user[@]}" prlimit --nproc=16 "$prog"
+
+# At the edge. When the program asks for the three threads the toolkit starts
+# for itself, it holds its own, the toolkit pool's (one per core, at most two)
+# and the watch of requests to end: with one thread fewer than those it is
+# refused in words (in a desktop session the toolkit would wait for ever for
+# its own), with them it starts. A sanitizer's runtime may hold threads of its
+# own: there the edge is not tried.
+if [ -n "$sanitizer" ]; then
+    echo "skipped: the edge of the limit of processes (built with $sanitizer)"
+else
+    cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+    edge=$((2 + (cores < 2 ? cores : 2) + 3))
+    rm -rf "$data"
+    timeout -k 5 $cap "${as_user[@]}" prlimit --nproc=$((edge - 1)) "$prog" >"$sandbox/out.log" 2>"$sandbox/err.log"
+    rc=$?
+    [ $rc -eq 1 ] && grep -qxF "Sumwright: $threads" "$sandbox/err.log" \
+        || fail "--nproc=$((edge - 1)), one thread short of the toolkit's three: ended with code $rc: $(cat "$sandbox/err.log")"
+    echo "ok: --nproc=$((edge - 1)) refused"
+    starts_and_ends_cleanly "--nproc=$edge" "$sandbox/edge.log" "${as_user[@]}" prlimit --nproc=$edge "$prog"
+    echo "ok: --nproc=$edge starts"
+fi
 echo "PASS"

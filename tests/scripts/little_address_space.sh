@@ -37,11 +37,13 @@ starts_and_ends_cleanly "--as=${least}MiB" "$sandbox/least.log" prlimit --as=$((
 source "$(dirname "$0")/lib/xserver.bash"
 start_x_for_boxes little
 
-# Too little for a box: standard error only, at once.
-start_under "--as=$((100 * mib))"
-ended_refused "--as=100MiB on X" "$(words 100)"
-grep -q "box shown" "$sandbox/err.log" && fail "--as=100MiB on X: a box was tried where none fits"
-echo "ok: --as=100MiB on X, standard error only"
+# Too little for a box (below 110 MB): standard error only, at once.
+for bytes in $((100 * mib)) $((110 * mib - 1)); do
+    start_under "--as=$bytes"
+    ended_refused "--as=$bytes on X" "$(words $((bytes / mib)))"
+    grep -q "box shown" "$sandbox/err.log" && fail "--as=$bytes on X: a box was tried where none fits"
+    echo "ok: --as=$bytes on X, standard error only"
+done
 
 # Enough for a box: the box says the same words and waits for its answer.
 start_under "--as=$((least * mib - mib))"

@@ -302,18 +302,26 @@ TEST(DataFolder, AFolderOfTheGroupIsTrustedAsTheGroupDatabaseHoldsIt)
     ASSERT_EQ(::waitpid(probe, &status, 0), probe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         GTEST_SKIP() << "no mount namespace of its own can be made here";
+    // The user database gives root a full name, as a desktop user's entry
+    // has one: the private group is the group of the login name.
+    static const char root[] = "root:x:0:0:Root Admin:/root:/bin/sh\n";
     const struct
     {
         const char *what;
+        const char *users;
         const char *groups;
+        uid_t user; // the asking user's, the folder's owner
         gid_t gid; // the folder's
         bool trusted;
     } rows[] = {
-        {"root's group, no member", "root:x:0:\n", 0, true},
-        {"root's group, root its member", "root:x:0:root\n", 0, true},
-        {"root's group with another member", "root:x:0:daemon\n", 0, false},
-        {"root's group with root and another member", "root:x:0:root,daemon\n", 0, false},
-        {"a group id the database does not know", "root:x:0:\n", 54321, false},
+        {"root's group, no member", root, "root:x:0:\n", 0, 0, true},
+        {"root's group, root its member", root, "root:x:0:root\n", 0, 0, true},
+        {"root's group with another member", root, "root:x:0:daemon\n", 0, 0, false},
+        {"root's group with root and another member", root, "root:x:0:root,daemon\n", 0, 0, false},
+        {"a group id the database does not know", root, "root:x:0:\n", 0, 54321, false},
+        // A user the user database does not know (a container's user id)
+        // has no name, and so no group of its name.
+        {"a user the user database does not know", root, "root:x:0:\nu54321:x:54321:\n", 54321, 54321, false},
     };
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
@@ -321,22 +329,16 @@ TEST(DataFolder, AFolderOfTheGroupIsTrustedAsTheGroupDatabaseHoldsIt)
     ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
     ASSERT_EQ(::chmod(folder.constData(), 0770), 0);
     const QString groups = base.path() + QStringLiteral("/group");
-    // The user database gives root a full name, as a desktop user's entry
-    // has one: the private group is the group of the login name.
     const QString users = base.path() + QStringLiteral("/passwd");
-    {
-        QFile file(users);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_GT(file.write("root:x:0:0:Root Admin:/root:/bin/sh\n"), 0);
-    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
-        QFile file(groups);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(row.groups), qint64(std::strlen(row.groups)));
-        file.close();
-        ASSERT_EQ(::chown(folder.constData(), 0, row.gid), 0);
+        for (const auto &[path, lines] : {std::pair{groups, row.groups}, std::pair{users, row.users}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(lines), qint64(std::strlen(lines)));
+        }
+        ASSERT_EQ(::chown(folder.constData(), row.user, row.gid), 0);
         EXPECT_EXIT(
             {
                 if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
@@ -344,6 +346,8 @@ TEST(DataFolder, AFolderOfTheGroupIsTrustedAsTheGroupDatabaseHoldsIt)
                     || ::mount(QFile::encodeName(users).constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
                     std::_Exit(3);
                 const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (::seteuid(row.user) != 0)
+                    std::_Exit(3);
                 const QString reason = fd < 0 ? QStringLiteral("not opened") : distrustedFolderReason(fd);
                 std::fprintf(stderr, "reason: %s\n", reason.toUtf8().constData());
                 const QString expected =
