@@ -23,7 +23,11 @@ threads="Das System gibt diesem Programm nicht die Threads, die es zum Anzeigen 
 # <prlimit's options>|<the words said>. Under a limit of open files or of the
 # address space as well, that limit is named: a want of address space also
 # refuses threads (their stacks), and the threads' words would then name a
-# limit of processes that is not the cause.
+# limit of processes that is not the cause. Twenty open files, not fewer: in
+# the sanitizer build the failed start of a thread has the checker of
+# undefined behaviour look at the thread's state through a pipe of its own,
+# and with the descriptors a test runner passes on, a dozen left it none (it
+# then took the state for a broken object).
 while IFS='|' read -r limits said; do
     skipped_for_sanitizer "$limits" "$limits" && continue
     rm -rf "$data"
@@ -38,7 +42,7 @@ while IFS='|' read -r limits said; do
 done <<ROWS
 --nproc=1|$threads
 --nproc=3|$threads
---nproc=1 --nofile=12|Das System erlaubt diesem Programm nur 12 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
+--nproc=1 --nofile=20|Das System erlaubt diesem Programm nur 20 geöffnete Dateien; es braucht mindestens 32 und wurde nicht gestartet.
 --nproc=1 --as=$((100 * 1024 * 1024))|Das System erlaubt diesem Programm nur 100 MB Adressraum; es braucht mindestens 150 MB und wurde nicht gestartet.
 ROWS
 
