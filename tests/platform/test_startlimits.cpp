@@ -4,9 +4,10 @@
 
 #include "platform/startlimits.h"
 
+#include "childbound.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -43,18 +44,6 @@ rlim_t threadsOfThisProcess()
     }
     std::fclose(status);
     return rlim_t(threads);
-}
-
-// A child that is still in the call after `seconds` says so and ends with 5,
-// instead of holding the test until its runner gives up.
-void boundChild(unsigned seconds)
-{
-    std::signal(SIGALRM, [](int) {
-        static const char said[] = "threadsCanBeHad(3) did not return within its bound\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, said, sizeof said - 1);
-        ::_exit(5);
-    });
-    ::alarm(seconds);
 }
 
 } // namespace
@@ -163,7 +152,7 @@ TEST(StartLimits, ThreadsCanBeHadOnlyWhenAllOfThemStart)
                 if (held == 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0
                     || !setSoftLimit(RLIMIT_NPROC, held + row.spare, held + row.spare))
                     std::_Exit(3);
-                boundChild(120);
+                boundChild(120, "threadsCanBeHad(3)");
                 const bool had = sw::platform::threadsCanBeHad(3);
                 std::fprintf(stderr, "had %d\n", int(had));
                 std::_Exit(had == row.had ? 0 : 4);

@@ -1,5 +1,7 @@
 #include "platform/termination.h"
 
+#include "childbound.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -281,6 +283,7 @@ TEST(TerminationDeathTest, RequestsHeldFromTheStartAreTakenByTheFirstObject)
         // said; 3 when it was not, 4 when the list was left in the
         // environment.
         const auto holdAndTake = [&c] {
+            boundChild(60, "holding and taking the request");
             sigset_t blockedBefore;
             sigemptyset(&blockedBefore);
             for (const int signalNumber : c.blockedBefore)
