@@ -277,6 +277,7 @@ TEST(DataFolder, APrivateGroupIsTheUsersNameWithNoOtherMember)
         {"another only", "anna", {"bert"}, false},
         {"a group named otherwise", "staff", {}, false},
         {"a group named otherwise, the user its member", "staff", {"anna"}, false},
+        {"a group whose name begins with the user's", "annas", {}, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);

@@ -1604,6 +1604,7 @@ TEST_F(WindowScheduler, AnOpenBoxKeepsItsButtonsWhereTheyAreAsTasksComeDue)
     QStringList notes;
     std::vector<QRect> places;
     std::vector<QSize> sizes;
+    std::vector<bool> fixed;
     ASSERT_TRUE(sw::test::withRealBox(
         [] { msgBox(QStringLiteral("Möchten Sie fortfahren?"), msgYesNo | msgQuestion); },
         [&](frmMsg &box) {
@@ -1616,6 +1617,9 @@ TEST_F(WindowScheduler, AnOpenBoxKeepsItsButtonsWhereTheyAreAsTasksComeDue)
                 for (int i = 0; i < box.buttonCount(); ++i)
                     places.emplace_back(box.button(i)->mapToGlobal(QPoint(0, 0)), box.button(i)->size());
                 sizes.push_back(box.size());
+                // The box keeps a size of its own: the window manager offers
+                // no handle to pull it out of its layout.
+                fixed.push_back(box.minimumSize() == box.size() && box.maximumSize() == box.size());
                 notes << note();
             };
             seen();
@@ -1632,6 +1636,7 @@ TEST_F(WindowScheduler, AnOpenBoxKeepsItsButtonsWhereTheyAreAsTasksComeDue)
         EXPECT_EQ(notes[i].count(QLatin1Char('\n')), i - 1) << notes[i].toStdString();
         EXPECT_TRUE(notes[i].contains(names[i - 1])) << notes[i].toStdString();
         EXPECT_GT(sizes[i].height(), sizes[i - 1].height()) << "step " << i;
+        EXPECT_TRUE(fixed[size_t(i)]) << "the box can be resized after step " << i;
     }
     EXPECT_GT(sizes[3].width(), sizes[2].width()) << "the longer name widened the box";
     // Yes and No, after each step.
