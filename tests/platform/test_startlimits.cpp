@@ -5,6 +5,7 @@
 #include "platform/startlimits.h"
 
 #include "childbound.h"
+#include "threadstarts.h"
 
 #include <gtest/gtest.h>
 
@@ -158,5 +159,25 @@ TEST(StartLimits, ThreadsCanBeHadOnlyWhenAllOfThemStart)
                 std::_Exit(had == row.had ? 0 : 4);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A limit of processes counts the threads that run at once: the check keeps
+// each thread until the last has started, so a thread that would have ended
+// at once still counts when the next is asked for. <spare threads>, <had>.
+TEST(StartLimits, TheThreadsOfTheCheckRunTogetherUntilTheLastHasStarted)
+{
+    const struct
+    {
+        int spare;
+        bool had;
+    } rows[] = {{2, false}, {3, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.spare);
+        sw::test::g_spareThreads = row.spare;
+        const bool had = sw::platform::threadsCanBeHad(3);
+        sw::test::g_spareThreads = 0;
+        EXPECT_EQ(had, row.had) << "three threads asked for with " << row.spare << " to spare";
+        EXPECT_EQ(sw::test::g_runningThreads, 0) << "a thread of the check still runs after it returned";
     }
 }

@@ -3,17 +3,34 @@
 
 #pragma once
 
+#include "threadstarts.h"
+
 #include <atomic>
 #include <cerrno>
+#include <memory>
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
-namespace sw::test {
-// While set, every thread start of the program is refused and counted.
-inline std::atomic<bool> g_refuseThreads{false};
-inline std::atomic<int> g_refusedThreads{0};
-} // namespace sw::test
+namespace sw::test::detail {
+// A thread started under a number of spare threads: says when it has ended.
+struct CountedStart
+{
+    void *(*run)(void *);
+    void *argument;
+    std::shared_ptr<std::atomic<bool>> ended;
+};
+
+inline void *runCounted(void *start)
+{
+    const std::unique_ptr<CountedStart> counted(static_cast<CountedStart *>(start));
+    void *result = counted->run(counted->argument);
+    --g_runningThreads;
+    counted->ended->store(true);
+    return result;
+}
+} // namespace sw::test::detail
 
 // Every thread start of the test program, the toolkit's included, comes here
 // before the C library's.
@@ -25,6 +42,23 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     if (sw::test::g_refuseThreads) {
         ++sw::test::g_refusedThreads;
         return EAGAIN;
+    }
+    if (const int spare = sw::test::g_spareThreads; spare > 0) {
+        if (sw::test::g_runningThreads >= spare) {
+            ++sw::test::g_refusedThreads;
+            return EAGAIN;
+        }
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        auto *start = new sw::test::detail::CountedStart{run, argument, ended};
+        ++sw::test::g_runningThreads;
+        if (const int failed = real(thread, attributes, sw::test::detail::runCounted, start); failed != 0) {
+            --sw::test::g_runningThreads;
+            delete start;
+            return failed;
+        }
+        for (int waited = 0; waited < 50 && !ended->load(); ++waited)
+            ::usleep(10000);
+        return 0;
     }
     return real(thread, attributes, run, argument);
 }
