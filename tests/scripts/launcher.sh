@@ -71,6 +71,16 @@ for row in "missing|Die Datei oder das Verzeichnis ist nicht vorhanden." \
     fi
 done
 
+# Starts the launcher with -v under early_signal's mode $@, through the
+# command in the array `through` where one is set; its exit code in rc, its
+# output in copy.out and copy.err. Fails where ptrace is refused.
+through=()
+traced_launch() {
+    "${through[@]}" timeout $cap "$(dirname "$prog")/early_signal" "$@" "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
+    rc=$?
+    [ "$(cat "$sandbox/copy.out")" != untraced ]
+}
+
 # The reasons no copy brings about (a want of memory, an error of the
 # disk, a reason the launcher has no words of its own for): the system call
 # that starts the window program is made to fail with that error number
@@ -84,21 +94,15 @@ if [ "$(uname -m)" = x86_64 ]; then
                "ENAMETOOLONG|36|Der Name ist zu lang." \
                "ELIBBAD|80|Systemfehler 80 (Accessing a corrupted shared library)."; do
         IFS='|' read -r case number reason <<<"$row"
-        timeout $cap "$(dirname "$prog")/early_signal" failexec "$number" "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
-        rc=$?
-        if [ "$(cat "$sandbox/copy.out")" = untraced ]; then
-            echo "SKIP: no ptrace here for the launcher's failed starts"
-            break
-        fi
+        traced_launch failexec "$number" || { echo "SKIP: no ptrace here for the launcher's failed starts"; break; }
         refused_as "$case" "$window_program" "$reason"
     done
     # Nor a want of memory for the environment it hands over: 40000
     # variables, more than the C library's start-up leaves room for, and no
     # memory once main has begun.
-    perl -e '%ENV = (%ENV, map { ("FILL_$_", 1) } 1 .. 40000); exec @ARGV or die' \
-        timeout $cap "$(dirname "$prog")/early_signal" nomemory "$prog" -v >"$sandbox/copy.out" 2>"$sandbox/copy.err"
-    rc=$?
-    [ "$(cat "$sandbox/copy.out")" = untraced ] || refused_as "no memory" "$window_program" "Nicht genug Arbeitsspeicher."
+    through=(perl -e '%ENV = (%ENV, map { ("FILL_$_", 1) } 1 .. 40000); exec @ARGV or die' --)
+    traced_launch nomemory && refused_as "no memory" "$window_program" "Nicht genug Arbeitsspeicher."
+    through=()
 fi
 
 # A launcher that cannot learn where it lies (no /proc, here in a mount
